@@ -23,7 +23,7 @@
 
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
-#include "app/panels/BrushesPanel.h"
+#include "app/brush/BrushesPanel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushLibraryStorage.h"

@@ -18,7 +18,8 @@
 
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
-#include "app/CanvasView.h"
+#include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

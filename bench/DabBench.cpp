@@ -106,8 +106,8 @@ void Capped(benchmark::State& state) {
     });
 }
 
-// Sections that leave the coverage as it is: the dab takes the pixel kernel
-// alone, as every capped dab did before its rows were painted eight at a time.
+// Sections that leave the coverage as it is: the rows still ask them for
+// every pixel the dab covers, as a textured tip's dabs do.
 struct UnchangedSections final : ITipSections {
     float NextTextureDepth() const override { return 0.0f; }
     float Modulate(int32_t, int32_t, float coverage, float, float, float) const override { return coverage; }
@@ -115,7 +115,8 @@ struct UnchangedSections final : ITipSections {
 
 // 2000 px at size 100 and spacing 0.25: a dab every 25 px, 81 dabs, over a
 // layer whose alpha is the first argument (a new layer, half transparent,
-// opaque); the second argument 1 paints with the pixel kernel alone.
+// opaque); the second argument 1 paints through sections, which the rows
+// ask pixel by pixel.
 // `frames` is the stroke's time in 60 Hz frames (the target: at most 1).
 void Stroke2000AtSize100(benchmark::State& state) {
     BenchCanvas canvas(2200, 200, static_cast<uint8_t>(state.range(0)));
@@ -134,7 +135,7 @@ void Stroke2000AtSize100(benchmark::State& state) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["frames"] =
         elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())) * 60.0;
-    state.SetLabel(sections ? "pixel kernel" : "rows");
+    state.SetLabel(sections ? "rows with sections" : "rows");
 }
 
 BENCHMARK(Plain)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);

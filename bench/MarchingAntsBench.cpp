@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/SelectionOverlay.h"
+#include "app/canvas/SelectionOverlay.h"
 #include "core/Guid.h"
 #include "shell/canvas/SelectionAntsBitmap.h"
 

@@ -2,7 +2,8 @@
 // pixels), photographic and mostly empty. Throughput counts raw pixel bytes;
 // peak_rss_mb is the process's peak resident size so far, so run one case
 // per process (--benchmark_filter) to read it per case. BM_SaveFile saves to
-// a file as the editor does. BM_SaveBesidePigz saves ten photographic
+// a file as the editor does, and BM_LoadFile opens one as the editor does
+// (its peak counts from the load on). BM_SaveBesidePigz saves ten photographic
 // 2048 x 2048 layers to a file and, in the same run, times pigz -1 (every
 // core) compressing the same raw bytes from a file to /dev/null; its
 // x_peak_pixels is the process's peak resident size over the layers' raw
@@ -169,11 +170,32 @@ void BM_Load(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
+// Forgets the process's peak resident size so far, so that PeakRssMb reads
+// the peak from here on.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Opens a saved file as the editor does, from its path, with neither the
+// document it was saved from nor the file's bytes in memory: x_peak_pixels
+// is the peak resident size while loading over the layers' raw bytes.
+void BM_LoadFile(benchmark::State& state) {
+    const TemporaryFile file("zamo-bench-load.zamo");
+    ZamoNativeCodec::SaveNativeDocument(Build(state.range(0) != 0), file.Path);
+    ResetPeakRss();
+    for (auto _ : state) {
+        NativeDocumentResult read = ZamoNativeCodec::LoadNativeDocument(file.Path);
+        benchmark::DoNotOptimize(read.Layers.data());
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["x_peak_pixels"] = PeakRssMb() * 1024.0 * 1024.0 / static_cast<double>(RawBytes);
+}
+
 // Argument 1: photographic layers; 0: mostly empty ones.
 BENCHMARK(BM_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveBesidePigz)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zamo

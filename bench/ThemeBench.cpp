@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "BenchApplication.h"
-#include "app/ThemeStyler.h"
-#include "app/ZamoStyle.h"
+#include "app/theme/ThemeStyler.h"
+#include "app/theme/ZamoStyle.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"

@@ -16,7 +16,8 @@
 
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
-#include "app/CanvasView.h"
+#include "app/canvas/CanvasView.h"
+#include "shell/canvas/TransformController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -47,10 +48,10 @@ void FreeTransformPreviewFrame(benchmark::State& state) {
     view.show();
     view.grab();  // the first frame fits the document
     view.Controller().SetTool(ToolKind::Transform);
-    const TransformFrame frame = *view.Controller().TransformedFrame();
+    const TransformFrame frame = *view.Controller().Transform().TransformedFrame();
     const QPointF handle(frame.RotateHandle.X, frame.RotateHandle.Y);
     SendMouse(view, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
-    if (!view.Controller().IsTransformDragging()) {
+    if (!view.Controller().Transform().IsTransformDragging()) {
         state.SkipWithError("the press did not grab the rotate handle");
         return;
     }
@@ -66,7 +67,7 @@ void FreeTransformPreviewFrame(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
     }
     SendMouse(view, QEvent::MouseButtonRelease, handle, Qt::LeftButton, Qt::NoButton);
-    view.Controller().CancelTransform();
+    view.Controller().Transform().CancelTransform();
     view.SetEngine(nullptr);
     state.counters["p50_ms"] = Percentile(frames, 0.5);
     state.counters["p95_ms"] = Percentile(frames, 0.95);

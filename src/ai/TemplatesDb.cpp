@@ -8,6 +8,7 @@
 
 #include "core/Json.h"
 #include "core/Unicode.h"
+#include "vision/ProgramFolder.h"
 
 namespace zamo {
 namespace {
@@ -223,12 +224,6 @@ std::string Subst(std::string text, const std::vector<std::pair<std::string, std
     return text;
 }
 
-std::filesystem::path ProgramDirectory() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 }  // namespace
 
 TemplatesDb::Catalogue TemplatesDb::LoadTemplates(const std::filesystem::path& file) {
@@ -251,7 +246,7 @@ TemplatesDb::Catalogue TemplatesDb::LoadTemplates(const std::filesystem::path& f
 }
 
 const TemplatesDb& TemplatesDb::Shared() {
-    static const TemplatesDb db(LoadTemplates(ProgramDirectory() / "templates_db.json"));
+    static const TemplatesDb db(LoadTemplates(ProgramFolder() / "templates_db.json"));
     return db;
 }
 
@@ -271,11 +266,13 @@ TemplatesDb::Catalogue TemplatesDb::SearchTemplates(std::string_view query) cons
     return hits;
 }
 
-float TemplatesDb::Eval(std::string_view text, const Numbers& numbers) {
-    if (auto whole = ReadNumber(text)) return *whole;
+float TemplatesDb::Eval(std::string_view text, const Numbers& numbers) { return TryEval(text, numbers).value_or(0.0f); }
+
+std::optional<float> TemplatesDb::TryEval(std::string_view text, const Numbers& numbers) {
+    if (auto whole = ReadNumber(text)) return whole;
     const auto tokens = Tokenize(text);
     ExprParser parser(tokens, numbers);
-    return parser.Expr().value_or(0.0f);
+    return parser.Expr();
 }
 
 std::vector<TemplateComponent> TemplatesDb::EvalTemplate(const ShapeTemplateDef& def,

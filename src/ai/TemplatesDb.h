@@ -69,6 +69,9 @@ public:
                                                        const std::map<std::string, std::string>* arguments);
     // One expression against numeric parameters; 0 when it does not parse.
     static float Eval(std::string_view text, const std::vector<std::pair<std::string, float>>& numbers);
+    // The same, none when it does not parse (so also for the empty text).
+    static std::optional<float> TryEval(std::string_view text,
+                                        const std::vector<std::pair<std::string, float>>& numbers);
 
 private:
     Catalogue templates_;

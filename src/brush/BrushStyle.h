@@ -53,4 +53,11 @@ enum class BrushStyle : int32_t {
 // value outside the enumeration gives its number.
 std::string BrushStyleName(BrushStyle style);
 
+// The wet styles, which keep a wetness map even when the tip deposits no
+// wetness: Oil, WetPaint, Mixer, Blender, Smudge and PaletteKnife.
+bool IsWetStyle(BrushStyle style);
+// The wet and mixing styles, whose tips take a smudge amount: the wet styles
+// and Watercolor, Bristle, Hairy, DryBrush, RoundFan and FlatBrush.
+bool IsWetBrushStyle(BrushStyle style);
+
 }  // namespace zamo

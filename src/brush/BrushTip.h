@@ -6,6 +6,7 @@
 
 #include "brush/BrushSections.h"
 #include "brush/BrushStyle.h"
+#include "brush/BrushTipParameters.h"
 #include "document/BlendMode.h"
 
 namespace zamo {
@@ -24,25 +25,23 @@ public:
     BrushTip Clone() const;
 
     BrushStyle Style = BrushStyle::Round;
-    // Dab diameter in pixels at full pressure.
-    float Size = 10.0f;
-    float Opacity = 1.0f;
-    float Hardness = 0.8f;
-    // Distance between dabs as a fraction of Size.
-    float Spacing = 0.25f;
+    // The settings the brush declares with their ranges (BrushTipParameters).
+    float Size = BrushTipParameters::Size.Default;
+    float Opacity = BrushTipParameters::Opacity.Default;
+    float Hardness = BrushTipParameters::Hardness.Default;
+    float Spacing = BrushTipParameters::Spacing.Default;
     float Jitter = 0.0f;
     float Scatter = 0.0f;
     // Radians.
     float Angle = 0.0f;
-    // Minor to major axis, 0..1.
-    float Roundness = 1.0f;
+    float Roundness = BrushTipParameters::Roundness.Default;
     float SprayParticleSize = 2.0f;
     int32_t SprayDensity = 100;
     // Sampled tip: one coverage byte per pixel, TipMaskWidth x TipMaskHeight.
     std::vector<uint8_t> TipMask;
     int32_t TipMaskWidth = 0;
     int32_t TipMaskHeight = 0;
-    float Flow = 1.0f;
+    float Flow = BrushTipParameters::Flow.Default;
     float VariantAmount = 0.0f;
     float Density = 1.0f;
     // Fraction of a full turn, 0..1.

@@ -1,6 +1,7 @@
 #include "brush/DabOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -105,18 +106,24 @@ private:
 constexpr int64_t ParallelDabPixels = 128 * 128;
 constexpr int64_t PixelsPerTask = 32 * 1024;
 
-template <typename Row>
-void ForEachRow(const PixelRect& rect, const Row& row) {
+// Hands rows(first, end) the rows of the rectangle, all at once or in tasks.
+template <typename Rows>
+void ForEachRows(const PixelRect& rect, const Rows& rows) {
     if (rect.Width() * rect.Height() < ParallelDabPixels) {
-        for (int32_t i = rect.Y0; i < rect.Y1; ++i) row(i);
+        rows(rect.Y0, rect.Y1);
         return;
     }
     ParallelFor(
         rect.Y0, rect.Y1,
-        [&](int64_t first, int64_t end) {
-            for (int64_t i = first; i < end; ++i) row(static_cast<int32_t>(i));
-        },
+        [&](int64_t first, int64_t end) { rows(static_cast<int32_t>(first), static_cast<int32_t>(end)); },
         std::max<int64_t>(1, PixelsPerTask / rect.Width()));
+}
+
+template <typename Row>
+void ForEachRow(const PixelRect& rect, const Row& row) {
+    ForEachRows(rect, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) row(i);
+    });
 }
 
 // Hands the pixels [from, to) of row i of a dab to paint(pixel index,
@@ -227,15 +234,85 @@ struct RoundRow {
     float X;
     float Outer2;
     float Start;
+    // The largest squared distance whose square root is at most Start: the
+    // flat core of the falloff, told apart without the root.
+    float Core2;
     float Width;
     float ColourAlpha;
     float Opacity;
     Rgba Colour;
     bool Erase;
+    // The tip's sections with the dab's texture depth, or none.
+    const ITipSections* Sections;
+    float Depth;
 };
 
 [[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
 [[gnu::always_inline]] inline Words SplatWord(uint32_t v) { return Words{} + v; }
+
+// Eight bytes in and out of the low bytes of words.
+using EightBytes = uint8_t __attribute__((vector_size(RowLanes)));
+[[gnu::always_inline]] inline Words LoadBytes(const uint8_t* from) {
+    EightBytes v;
+    std::memcpy(&v, from, sizeof v);
+    return __builtin_convertvector(v, Words);
+}
+[[gnu::always_inline]] inline void StoreBytes(uint8_t* to, Words v) {
+    const EightBytes bytes = __builtin_convertvector(v, EightBytes);
+    std::memcpy(to, &bytes, sizeof bytes);
+}
+
+// Whether any or every lane of a comparison is set: its halves folded
+// together in registers down to two 64-bit words.
+using TwoWords = uint64_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline bool AnyLane(Ints mask) {
+    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
+                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    return (folded[0] | folded[1]) != 0;
+}
+[[gnu::always_inline]] inline bool EveryLane(Ints mask) {
+    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
+                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    return (folded[0] & folded[1]) == ~uint64_t{0};
+}
+
+// The squared distances d with sqrt(d) <= start are those up to one bound,
+// the square root rounding monotonically; this finds it by stepping from
+// start squared, so the core test d <= bound answers exactly as the root's.
+float CoreBound(float start) {
+    if (start < 0.0f) return -1.0f;
+    // Positive floats step to their neighbours through their bits.
+    const auto step = [](float v, int32_t by) { return std::bit_cast<float>(std::bit_cast<int32_t>(v) + by); };
+    float bound = start * start;
+    while (bound > 0.0f && std::sqrt(bound) > start) bound = step(bound, -1);
+    while (std::sqrt(step(bound, 1)) <= start) bound = step(bound, 1);
+    return bound;
+}
+
+// BlendOver of eight source pixels (their alpha bytes ignored) at the alpha
+// bytes a over eight opaque pixels d, in whole numbers. Over an opaque pixel
+// the formula's alpha is 1 and each channel is (d (255 - a) + s a) / 255 in
+// single precision, rounded: within 10^-4 of that quotient, which lies at
+// least 1/510 from any half (255 is odd), so the rounding to the nearest
+// whole number here gives the same byte for every d, s and a (the tests
+// check all of them). The alpha channel works out to 255 alike, and a pixel
+// that takes no paint (a = 0) keeps its bytes whatever its alpha. Channels 0
+// and 2, then 1 and 3, are worked in the 16-bit halves of each word.
+using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
+
+[[gnu::always_inline]] inline Words OpaqueOverPair(Words d, Words s, Shorts weight) {
+    const Shorts sum = reinterpret_cast<Shorts>(d) * (255 - weight) + reinterpret_cast<Shorts>(s) * weight + 128;
+    return reinterpret_cast<Words>((sum + (sum >> 8)) >> 8);
+}
+
+[[gnu::always_inline]] inline Words OpaqueOver(Words d, Words s, Words a) {
+    const Words pairs = SplatWord(0x00FF00FF);
+    s |= 0xFF000000u;
+    const Shorts weight = reinterpret_cast<Shorts>(a | (a << 16));
+    return OpaqueOverPair(d & pairs, s & pairs, weight) |
+           (OpaqueOverPair((d >> 8) & pairs, (s >> 8) & pairs, weight) << 8);
+}
 
 // RoundToByte, lane-wise, left as floats.
 [[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
@@ -270,38 +347,77 @@ struct CoverageLanes {
     bool Any;
 };
 
-[[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, Lanes dy2) {
+// Built apart with and without sections, so that rows without them keep
+// their registers.
+template <bool Sectioned>
+[[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
+                                                       float dy, Lanes dy2, Ints lanes) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes one = Splat(1.0f);
     const Lanes zero = Splat(0.0f);
     const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
     const Lanes d2 = dx * dx + dy2;
     CoverageLanes out{};
-    out.Inside = d2 <= Splat(k.Outer2);
+    out.Inside = (d2 <= Splat(k.Outer2)) & lanes;
     out.M = one;
     if (mask) {
-        Words w{};
-        for (int32_t l = 0; l < RowLanes; ++l) w[l] = mask[j + l];
-        out.M = ToLanes(w) / 255.0f;
+        out.M = ToLanes(LoadBytes(mask + j)) / 255.0f;
         out.Inside &= out.M != zero;
     }
-    const Lanes distance = SqrtLanes(d2);
-    Lanes e = (distance - k.Start) / k.Width;
-    e = e < zero ? zero : (one < e ? one : e);
-    out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
-    out.Inside &= out.C > zero;
-    out.Any = false;
-    for (int32_t l = 0; l < RowLanes; ++l) out.Any |= out.Inside[l] != 0;
+    out.Any = AnyLane(out.Inside);
+    if (!out.Any) return out;
+    if (EveryLane(d2 <= Splat(k.Core2))) {
+        // All eight in the flat core: full coverage, no root or division.
+        out.C = one;
+    } else {
+        const Lanes distance = SqrtLanes(d2);
+        Lanes e = (distance - k.Start) / k.Width;
+        e = e < zero ? zero : (one < e ? one : e);
+        out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
+        out.Inside &= out.C > zero;
+        out.Any = AnyLane(out.Inside);
+    }
+    if (Sectioned && out.Any) {
+        // The sections modulate each pixel the dab covers, left to right, as
+        // the pixel kernel asks them.
+        for (int32_t l = 0; l < RowLanes; ++l) {
+            if (!out.Inside[l]) continue;
+            out.C[l] = k.Sections->Modulate(j + l, row, out.C[l], dx[l], dy, k.Depth);
+            if (!(out.C[l] > 0.0f)) out.Inside[l] = 0;
+        }
+        out.Any = AnyLane(out.Inside);
+    }
     return out;
+}
+
+// Hands group(j, lanes) every group of eight pixels from column j of the
+// pixels [from, to) of a row, lanes marking those of the eight it paints: the
+// whole groups, then, for a row of at least eight, one that ends at the
+// row's end and leaves out the pixels painted already. Returns where the
+// groups end, for the pixel kernel to finish a shorter row.
+template <typename Group>
+[[gnu::always_inline]] inline int32_t ForEachGroup(int32_t from, int32_t to, const Group& group) {
+    int32_t j = from;
+    for (; j + RowLanes <= to; j += RowLanes) group(j, Ints{} - 1);
+    if (j < to && to - from >= RowLanes) {
+        const int32_t last = to - RowLanes;
+        const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+        group(last, (Ints{} + last) + steps >= j);
+        j = to;
+    }
+    return j;
 }
 
 // BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
 // over the pixels d, with its shortcuts: nothing, the colour itself, and the
 // colour over a transparent pixel.
-[[gnu::always_inline]] inline Words BlendLanes(const RoundRow& k, Words d, Words a, Lanes alpha) {
+// Lanes outside painted are left to the caller; where every other one is
+// opaque or takes no paint, the whole-number blend serves.
+[[gnu::always_inline]] inline Words BlendLanes(const RoundRow& k, Words d, Words a, Lanes alpha, Ints painted) {
     const Words bytes = SplatWord(0xFF);
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
+    if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
     const Lanes o = alpha / 255.0f;
     const Lanes r = ToLanes(da) / 255.0f;
     const Lanes rest = 1.0f - o;
@@ -323,40 +439,70 @@ struct CoverageLanes {
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
-// Paints whole groups of eight of the pixels [from, to) of one row (row and
-// mask point at column 0); returns where the groups end, for the pixel
-// kernel to finish the row. Inlined into a baseline and a 256-bit copy.
+// The rows [First, End) and columns [From, To) of a dab whose centre lies
+// on row Y, in buffers of Width pixels a row.
+struct DabRows {
+    size_t Width;
+    int32_t First, End, From, To;
+    float Y;
+};
+
+// Paints the pixels [from, to) of one row eight at a time (row and mask
+// point at column 0); returns where the groups end, for the pixel kernel to
+// finish a row of fewer than eight.
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
-                                                        int32_t from, int32_t to, float dy) {
+                                                        int32_t from, int32_t to, int32_t i, float dy) {
     const Lanes dy2 = Splat(dy * dy);
-    int32_t j = from;
-    for (; j + RowLanes <= to; j += RowLanes) {
-        const CoverageLanes cover = CoverLanes(k, mask, j, dy2);
-        if (!cover.Any) continue;
-        const Lanes alpha = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
-        const Words a = ToWords(alpha);
-        Words old;
-        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
-        const Words painted = k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha);
-        const Words result = cover.Inside ? painted : old;
-        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+    return ForEachGroup(
+        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes);
+            if (!cover.Any) return;
+            const Lanes alpha = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+            const Words a = ToWords(alpha);
+            Words old;
+            std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+            const Words painted =
+                k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha, cover.Inside);
+            const Words result = cover.Inside ? painted : old;
+            std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+        });
+}
+
+// The rows of a dab (pixels and mask point at the buffers' start); returns
+// where the groups end in every row. Inlined into a baseline and a 256-bit
+// copy.
+template <bool Sectioned>
+[[gnu::always_inline]] inline int32_t PaintRoundRowsBody(const RoundRow& constants, uint8_t* pixels,
+                                                         const uint8_t* mask, const DabRows& rows) {
+    // Copies, which the pixel stores cannot alias, so they stay in registers.
+    const RoundRow k = constants;
+    const DabRows r = rows;
+    int32_t done = r.From;
+    for (int32_t i = r.First; i < r.End; ++i) {
+        const size_t start = static_cast<size_t>(i) * r.Width;
+        done = PaintRoundRowBody<Sectioned>(k, pixels + start * 4, mask ? mask + start : nullptr, r.From, r.To, i,
+                                            static_cast<float>(i) - r.Y);
     }
-    return j;
+    return done;
 }
 
-int32_t PaintRoundRow(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from, int32_t to, float dy) {
-    return PaintRoundRowBody(k, row, mask, from, to, dy);
+template <bool Sectioned>
+int32_t PaintRoundRows(const RoundRow& k, uint8_t* pixels, const uint8_t* mask, const DabRows& rows) {
+    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
 }
 
-[[gnu::target("avx2")]] int32_t PaintRoundRowWide(const RoundRow& k, uint8_t* row, const uint8_t* mask, int32_t from,
-                                                  int32_t to, float dy) {
-    return PaintRoundRowBody(k, row, mask, from, to, dy);
+template <bool Sectioned>
+[[gnu::target("avx2")]] int32_t PaintRoundRowsWide(const RoundRow& k, uint8_t* pixels, const uint8_t* mask,
+                                                   const DabRows& rows) {
+    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
 }
 
-using RoundRowKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, int32_t, int32_t, float);
+using RoundRowsKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, const DabRows&);
 
-RoundRowKernel RoundRowOfThisProcessor() {
-    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintRoundRowWide : &PaintRoundRow;
+RoundRowsKernel RoundRowsOfThisProcessor(bool sectioned) {
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return sectioned ? &PaintRoundRowsWide<true> : &PaintRoundRowsWide<false>;
+    return sectioned ? &PaintRoundRows<true> : &PaintRoundRows<false>;
 }
 
 // The same through the stroke cap: each pixel's alpha comes from the
@@ -367,51 +513,70 @@ struct CappedRow {
     float Cap;
 };
 
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
                                                          uint8_t* coverage, const uint8_t* mask, int32_t from,
-                                                         int32_t to, float dy) {
+                                                         int32_t to, int32_t i, float dy) {
     const RoundRow& round = k.Round;
     const Lanes dy2 = Splat(dy * dy);
     const Lanes cap = Splat(k.Cap);
-    int32_t j = from;
-    for (; j + RowLanes <= to; j += RowLanes) {
-        const CoverageLanes cover = CoverLanes(round, mask, j, dy2);
-        if (!cover.Any) continue;
-        Words reached{};
-        for (int32_t l = 0; l < RowLanes; ++l) reached[l] = coverage[j + l];
-        const Lanes q = ToLanes(reached) / 255.0f;
-        const Lanes n = round.ColourAlpha * (cover.C * round.Opacity) * cover.M * (1.0f - q) + q;
-        const Lanes v = cap < n ? cap : n;
-        const Lanes alpha = RoundLanes(v * 255.0f);
-        const Words a = ToWords(alpha);
-        const Words covered = cover.Inside ? a : reached;
-        for (int32_t l = 0; l < RowLanes; ++l) coverage[j + l] = static_cast<uint8_t>(covered[l]);
-        Words before, old;
-        std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
-        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
-        const Words painted = round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha);
-        const Words result = cover.Inside ? painted : old;
-        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+    return ForEachGroup(
+        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+            const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes);
+            if (!cover.Any) return;
+            const Words reached = LoadBytes(coverage + j);
+            const Lanes q = ToLanes(reached) / 255.0f;
+            const Lanes n = round.ColourAlpha * (cover.C * round.Opacity) * cover.M * (1.0f - q) + q;
+            const Lanes v = cap < n ? cap : n;
+            const Lanes alpha = RoundLanes(v * 255.0f);
+            const Words a = ToWords(alpha);
+            const Words covered = cover.Inside ? a : reached;
+            StoreBytes(coverage + j, covered);
+            Words before, old;
+            std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
+            std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+            const Words painted =
+                round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha, cover.Inside);
+            const Words result = cover.Inside ? painted : old;
+            std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+        });
+}
+
+template <bool Sectioned>
+[[gnu::always_inline]] inline int32_t PaintCappedRowsBody(const CappedRow& constants, uint8_t* pixels,
+                                                          const uint8_t* base, uint8_t* coverage, const uint8_t* mask,
+                                                          const DabRows& rows) {
+    const CappedRow k = constants;
+    const DabRows r = rows;
+    int32_t done = r.From;
+    for (int32_t i = r.First; i < r.End; ++i) {
+        const size_t start = static_cast<size_t>(i) * r.Width;
+        done =
+            PaintCappedRowBody<Sectioned>(k, pixels + start * 4, base + start * 4, coverage + start,
+                                          mask ? mask + start : nullptr, r.From, r.To, i, static_cast<float>(i) - r.Y);
     }
-    return j;
+    return done;
 }
 
-int32_t PaintCappedRow(const CappedRow& k, uint8_t* row, const uint8_t* base, uint8_t* coverage, const uint8_t* mask,
-                       int32_t from, int32_t to, float dy) {
-    return PaintCappedRowBody(k, row, base, coverage, mask, from, to, dy);
+template <bool Sectioned>
+int32_t PaintCappedRows(const CappedRow& k, uint8_t* pixels, const uint8_t* base, uint8_t* coverage,
+                        const uint8_t* mask, const DabRows& rows) {
+    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
 }
 
-[[gnu::target("avx2")]] int32_t PaintCappedRowWide(const CappedRow& k, uint8_t* row, const uint8_t* base,
-                                                   uint8_t* coverage, const uint8_t* mask, int32_t from, int32_t to,
-                                                   float dy) {
-    return PaintCappedRowBody(k, row, base, coverage, mask, from, to, dy);
+template <bool Sectioned>
+[[gnu::target("avx2")]] int32_t PaintCappedRowsWide(const CappedRow& k, uint8_t* pixels, const uint8_t* base,
+                                                    uint8_t* coverage, const uint8_t* mask, const DabRows& rows) {
+    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
 }
 
-using CappedRowKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, int32_t,
-                                    int32_t, float);
+using CappedRowsKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
+                                     const DabRows&);
 
-CappedRowKernel CappedRowOfThisProcessor() {
-    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintCappedRowWide : &PaintCappedRow;
+CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
+    if (ActiveSimdLevel() == SimdLevel::Avx2)
+        return sectioned ? &PaintCappedRowsWide<true> : &PaintCappedRowsWide<false>;
+    return sectioned ? &PaintCappedRows<true> : &PaintCappedRows<false>;
 }
 
 // Eight pixels at a time of the stroke scratch laid over the base (see
@@ -426,9 +591,7 @@ CappedRowKernel CappedRowOfThisProcessor() {
         Words stroke;
         std::memcpy(&stroke, scratch + at, sizeof stroke);
         const Words coverage = stroke >> 24;
-        bool any = false;
-        for (int32_t l = 0; l < RowLanes; ++l) any |= coverage[l] != 0;
-        if (!any) continue;
+        if (!AnyLane(reinterpret_cast<Ints>(coverage != 0u))) continue;
         const Lanes a = ToLanes(coverage) / 255.0f * opacity;
         const Ints painted = a > Splat(0.0f);
         const Words sa = ToWords(RoundLanes(a * 255.0f));
@@ -436,18 +599,23 @@ CappedRowKernel CappedRowOfThisProcessor() {
         std::memcpy(&from, base + at, sizeof from);
         std::memcpy(&old, out + at, sizeof old);
         const Words da = from >> 24;
-        const Lanes o = ToLanes(sa) / 255.0f;
-        const Lanes r = ToLanes(da) / 255.0f;
-        const Lanes rest = 1.0f - o;
-        const Lanes total = r * rest + o;
-        const auto channel = [&](uint32_t shift) {
-            const Lanes d = ToLanes((from >> shift) & bytes);
-            const Lanes c = ToLanes((stroke >> shift) & bytes);
-            return ToWords(RoundLanes((d * r * rest + c * o) / total)) << shift;
-        };
-        const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * total)) << 24);
-        const Words source = (stroke & SplatWord(0x00FFFFFF)) | (sa << 24);
-        const Words over = (da == 0u) | (sa == 255u) ? source : blended;
+        Words over;
+        if (EveryLane(reinterpret_cast<Ints>(da == 255u))) {
+            over = OpaqueOver(from, stroke, sa);
+        } else {
+            const Lanes o = ToLanes(sa) / 255.0f;
+            const Lanes r = ToLanes(da) / 255.0f;
+            const Lanes rest = 1.0f - o;
+            const Lanes total = r * rest + o;
+            const auto channel = [&](uint32_t shift) {
+                const Lanes d = ToLanes((from >> shift) & bytes);
+                const Lanes c = ToLanes((stroke >> shift) & bytes);
+                return ToWords(RoundLanes((d * r * rest + c * o) / total)) << shift;
+            };
+            const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * total)) << 24);
+            const Words source = (stroke & SplatWord(0x00FFFFFF)) | (sa << 24);
+            over = (da == 0u) | (sa == 255u) ? source : blended;
+        }
         const Words result = painted ? (sa == 0u ? from : over) : old;
         std::memcpy(out + at, &result, sizeof result);
     }
@@ -501,24 +669,43 @@ private:
     bool hardSquare_ = false;
 };
 
-// The rows of a plain round dab (no stamp, sections or aliasing): whole
-// groups of eight by rowKernel(row start, mask row or null, from, to, dy),
-// which returns where it stopped, and the rest of each row by the pixel
-// kernel paint. A mask that ends within a row leaves the row to the pixel
-// kernel.
-template <typename RowKernel, typename Paint>
+// The rows of a plain round dab (no stamp or aliasing; sections, which the
+// constants hold, modulate it): by rowsKernel(rows, mask or null), eight
+// pixels at a time, which returns where it stopped in each row, and the rest
+// of each row by the pixel kernel paint. The rows past the end of a mask
+// that ends within a row are left to the pixel kernel.
+template <typename RowsKernel, typename Paint>
 void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootprint& footprint,
-                    const RowKernel& rowKernel, const Paint& paint) {
+                    const RoundRow& constants, const RowsKernel& rowsKernel, const Paint& paint) {
     const PixelRect rect = CandidateRect(target, x, y, footprint.Radius());
-    ForEachRow(rect, [&](int32_t i) {
-        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
-        const bool masked = target.Mask.has_value();
-        const bool wholeMask = !masked || target.Mask->size() >= rowStart + static_cast<size_t>(rect.X1);
-        const int32_t done = wholeMask ? rowKernel(rowStart, masked ? target.Mask->data() + rowStart : nullptr, rect.X0,
-                                                   rect.X1, static_cast<float>(i) - y)
-                                       : rect.X0;
-        RasteriseRow(target, x, y, nullptr, 0.0f, footprint, paint, i, done, rect.X1);
+    const auto width = static_cast<size_t>(target.Width);
+    const bool masked = target.Mask.has_value();
+    // The rows whose mask holds every column the dab reaches.
+    int64_t maskRows = rect.Y1;
+    if (masked) {
+        const size_t size = target.Mask->size();
+        maskRows = size < static_cast<size_t>(rect.X1) ? 0 : static_cast<int64_t>((size - rect.X1) / width) + 1;
+    }
+    ForEachRows(rect, [&](int32_t first, int32_t end) {
+        const auto whole = static_cast<int32_t>(std::clamp<int64_t>(maskRows, first, end));
+        const int32_t done = first < whole ? rowsKernel(DabRows{width, first, whole, rect.X0, rect.X1, y},
+                                                        masked ? target.Mask->data() : nullptr)
+                                           : rect.X0;
+        for (int32_t i = first; i < end; ++i)
+            RasteriseRow(target, x, y, constants.Sections, constants.Depth, footprint, paint, i,
+                         i < whole ? done : rect.X0, rect.X1);
     });
+}
+
+// Takes the dab's texture depth from the sections: once per dab, after the
+// footprint.
+RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha, float opacity, const Rgba& colour,
+                      bool erase, const ITipSections* sections) {
+    const Falloff& edge = footprint.Edge();
+    const float depth = sections ? sections->NextTextureDepth() : 0.0f;
+    return {
+        x,     footprint.Outer2(), edge.Start(), CoreBound(edge.Start()), edge.Width(), colourAlpha, opacity, colour,
+        erase, sections,           depth};
 }
 
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
@@ -568,18 +755,15 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
         const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
         PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
     };
-    if (sections || !footprint.Plain()) {
+    if (!footprint.Plain()) {
         Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
         return;
     }
-    const RoundRow constants{
-        x, footprint.Outer2(), footprint.Edge().Start(), footprint.Edge().Width(), colourAlpha, opacity, colour, erase};
-    const RoundRowKernel kernel = RoundRowOfThisProcessor();
+    const RoundRow constants = RowConstants(x, footprint, colourAlpha, opacity, colour, erase, sections);
+    const RoundRowsKernel kernel = RoundRowsOfThisProcessor(sections != nullptr);
     PaintPlainRows(
-        target, x, y, footprint,
-        [&](size_t rowStart, const uint8_t* mask, int32_t from, int32_t to, float dy) {
-            return kernel(constants, target.Pixels.data() + rowStart * 4, mask, from, to, dy);
-        },
+        target, x, y, footprint, constants,
+        [&](const DabRows& rows, const uint8_t* mask) { return kernel(constants, target.Pixels.data(), mask, rows); },
         paint);
 }
 
@@ -619,19 +803,16 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
             StoreBlend(pixel, from, colour, alpha);
         }
     };
-    if (sections || !footprint.Plain()) {
+    if (!footprint.Plain()) {
         Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
         return;
     }
-    const CappedRow constants{{x, footprint.Outer2(), footprint.Edge().Start(), footprint.Edge().Width(), colourAlpha,
-                               opacity, colour, erase},
-                              cap.Cap};
-    const CappedRowKernel kernel = CappedRowOfThisProcessor();
+    const CappedRow constants{RowConstants(x, footprint, colourAlpha, opacity, colour, erase, sections), cap.Cap};
+    const CappedRowsKernel kernel = CappedRowsOfThisProcessor(sections != nullptr);
     PaintPlainRows(
-        target, x, y, footprint,
-        [&](size_t rowStart, const uint8_t* mask, int32_t from, int32_t to, float dy) {
-            return kernel(constants, target.Pixels.data() + rowStart * 4, base + rowStart * 4,
-                          cap.Coverage.data() + rowStart, mask, from, to, dy);
+        target, x, y, footprint, constants.Round,
+        [&](const DabRows& rows, const uint8_t* mask) {
+            return kernel(constants, target.Pixels.data(), base, cap.Coverage.data(), mask, rows);
         },
         paint);
 }

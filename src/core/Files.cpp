@@ -307,19 +307,42 @@ std::filesystem::path CreateUniqueDirectory(const std::filesystem::path& parent,
     throw IoError("No free folder name for '" + (parent / std::string(stem)).string() + "'.");
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
+FileReader::FileReader(const std::filesystem::path& path) : path_(path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) ThrowSystemError("Could not open", path, errno);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) ThrowSystemError("Could not read", path, errno);
     if (S_ISDIR(st.st_mode)) ThrowSystemError("Could not read", path, EISDIR);
-    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+    size_ = static_cast<uint64_t>(st.st_size);
+    fd_ = fd.Release();
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FileReader::ReadAt(uint64_t offset, std::span<uint8_t> into) const {
+    size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowSystemError("Could not read", path_, errno);
+        }
+        if (n == 0) throw IoError("Could not read '" + path_.string() + "': it ends before the bytes it should hold.");
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
+    const FileReader file(path);
+    if (file.Size() > maxBytes)
         throw IoError("The file '" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes.");
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    bytes.reserve(static_cast<size_t>(file.Size()));
     uint8_t buffer[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        ssize_t n = ::read(file.fd_, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowSystemError("Could not read", path, errno);

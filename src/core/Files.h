@@ -114,4 +114,26 @@ private:
 // IoError when it cannot be read or is larger than maxBytes.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes);
 
+// A file open for reading at any offset, from any thread, for readers that
+// take a large file a piece at a time instead of holding it whole. Opening
+// fails as ReadFileBytes does; ReadAt fails with IoError, also where the
+// file has become shorter than the bytes asked for.
+class FileReader {
+public:
+    explicit FileReader(const std::filesystem::path& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The size the file had when it was opened.
+    uint64_t Size() const { return size_; }
+    void ReadAt(uint64_t offset, std::span<uint8_t> into) const;
+
+private:
+    friend std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes);
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::filesystem::path path_;
+};
+
 }  // namespace zamo

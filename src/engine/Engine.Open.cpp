@@ -228,6 +228,7 @@ void Engine::InstallKra(KraImportResult kra) {
     // The archive's own canvas: its bottom layer may be cropped or grown.
     doc.Width = kra.CanvasWidth;
     doc.Height = kra.CanvasHeight;
+    doc.ResolutionPpi = kra.ResolutionPpi;
     doc.SourceFormat = DocumentFormatKind::Kra;
     doc.Guides.reset();
     doc.Paths.reset();

@@ -90,7 +90,8 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
               std::string_view documentName, OutputSink& target, std::optional<std::span<const uint8_t>> selection) {
-    formats.Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target, selection);
+    formats.Kra()->SaveKraToStream(doc.Layers, doc.Width, doc.Height, composite, documentName, target, selection,
+                                   doc.ResolutionPpi);
 }
 
 }  // namespace

@@ -824,6 +824,10 @@ public:
                                                               float pad);
     // The selection in the layer's own pixels, or none without a selection.
     std::optional<std::span<const uint8_t>> LayerLocalSelectionMask(const Layer& layer);
+    // The bounds of the selected (non-zero) bytes of that cut, `local`: the
+    // selection's own bounds, found once per selection and kept with it,
+    // moved into the layer's pixels.
+    PixelRect LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local);
 
     // ---- Services ----
 
@@ -1372,6 +1376,9 @@ private:
     std::optional<std::vector<uint8_t>> selection_;
     uint64_t selectionGeneration_ = 0;
     std::optional<LocalSelection> localSelection_;
+    // The bounds of the selection's non-zero bytes, and the selection
+    // generation they were found for.
+    std::optional<std::pair<uint64_t, PixelRect>> selectionBounds_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
     uint64_t quickMaskGeneration_ = 0;

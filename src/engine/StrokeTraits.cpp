@@ -25,18 +25,6 @@ bool IsSpecializedStyle(BrushStyle style) {
     }
 }
 
-bool IsWetStyle(BrushStyle style) {
-    switch (style) {
-        case BrushStyle::Oil:
-        case BrushStyle::WetPaint:
-        case BrushStyle::Mixer:
-        case BrushStyle::Blender:
-        case BrushStyle::Smudge:
-        case BrushStyle::PaletteKnife: return true;
-        default: return false;
-    }
-}
-
 // The wet styles and watercolour, which runs without a wetness map.
 bool IsTransportStyle(BrushStyle style) { return IsWetStyle(style) || style == BrushStyle::Watercolor; }
 

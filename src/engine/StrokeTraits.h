@@ -20,9 +20,8 @@ bool IsTransportStyle(BrushStyle style);
 // Styles whose whole strokes run through the stroke pipeline rather than the
 // simple stamped stroke.
 bool IsSpecializedStyle(BrushStyle style);
-// Styles that keep a wetness map even when the tip deposits no wetness.
-bool IsWetStyle(BrushStyle style);
-// A stroke is wet when the tip deposits wetness or its style is wet.
+// A stroke is wet when the tip deposits wetness or its style is wet
+// (IsWetStyle).
 bool IsWetStroke(const BrushTip& tip);
 
 // True when the stroke is painted into a scratch buffer at the tip's flow and

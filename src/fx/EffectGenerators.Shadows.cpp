@@ -329,7 +329,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         }
         return out;
     }
-    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+    FxMath::ForPixels(n, width, p.Within, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
             if (m == 0) continue;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "core/Numerics.h"
+#include "core/Simd.h"
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/FxHelpers.h"
@@ -33,11 +36,14 @@ std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
 }
 
 // One box pass over a line: taps 2r - 1 at full weight and two end taps of
-// weight f, samples outside the source reading 0.
-void BoxLine(const float* src, int32_t srcLength, int32_t start, float* dst, int32_t count, float f, float scale,
-             int32_t r) {
-    auto at = [&](int64_t p) { return p < 0 || p >= srcLength ? 0.0f : src[p]; };
-    float inner = 0;
+// weight f, samples outside the source reading 0. T is a float, or lanes of
+// floats that carry several lines at once, each lane through the same
+// operations as one line alone.
+template <typename T>
+ZAMO_SIMD_INLINE void BoxLine(const T* src, int32_t srcLength, int32_t start, T* dst, int32_t count, float f,
+                              float scale, int32_t r) {
+    auto at = [&](int64_t p) __attribute__((always_inline)) { return p < 0 || p >= srcLength ? T{} : src[p]; };
+    T inner{};
     for (int64_t q = static_cast<int64_t>(start) - r + 1; q <= static_cast<int64_t>(start) + r - 1; ++q) inner += at(q);
     for (int32_t j = 0; j < count; ++j) {
         const int64_t p = static_cast<int64_t>(start) + j;
@@ -46,9 +52,65 @@ void BoxLine(const float* src, int32_t srcLength, int32_t start, float* dst, int
     }
 }
 
-BevelRasters Paint(const AmountMaps& maps, const BevelParams& p) {
-    return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor);
+BevelRasters Paint(const AmountMaps& maps, int32_t width, const BevelParams& p) {
+    return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor, width, p.Within);
 }
+
+// The one configuration whose relief is read from the measured stamp
+// tables: a smooth inner bevel of size 14 at depth 100 %, unsoftened, with
+// a shaped profile.
+bool UsesContourStamps(const BevelParams& p, float size, std::span<const float> profile) {
+    return p.Technique == Technique::Smooth && p.Style == BevelStyle::InnerBevel && size == 14.0f &&
+           Finite(p.Depth) == 100.0f && Finite(p.Soften) < 1.0f && !IsLinearContourLut(profile);
+}
+
+}  // namespace
+
+namespace {
+
+// The tent blur's column passes over eight neighbouring columns at once:
+// the two box passes of every column, in lanes.
+constexpr int32_t ColumnLanes = 8;
+using ColumnFloats = float __attribute__((vector_size(4 * ColumnLanes)));
+
+// A thread's lines of lanes, kept from call to call; new[] aligns them as
+// the lanes need.
+class LaneLines {
+public:
+    ColumnFloats* Get(size_t count) {
+        if (count > size_) {
+            lines_.reset(new ColumnFloats[count]);
+            size_ = count;
+        }
+        return lines_.get();
+    }
+
+private:
+    std::unique_ptr<ColumnFloats[]> lines_;
+    size_t size_ = 0;
+};
+
+struct TentColumns {
+    float* Map;
+    int32_t Width, Height, R;
+    float F, Scale;
+};
+
+ZAMO_SIMD_INLINE void BlurColumnGroupBody(const TentColumns& t, int32_t x) {
+    const auto w = static_cast<size_t>(t.Width);
+    const auto rows = static_cast<size_t>(t.Height);
+    thread_local LaneLines lineLanes, wideLanes, backLanes;
+    ColumnFloats* lines = lineLanes.Get(rows);
+    ColumnFloats* wide = wideLanes.Get(rows + 2 * static_cast<size_t>(t.R));
+    ColumnFloats* back = backLanes.Get(rows);
+    for (size_t y = 0; y < rows; ++y) std::memcpy(&lines[y], t.Map + y * w + static_cast<size_t>(x), sizeof *lines);
+    BoxLine(lines, t.Height, -t.R, wide, t.Height + 2 * t.R, t.F, t.Scale, t.R);
+    BoxLine(wide, t.Height + 2 * t.R, t.R, back, t.Height, t.F, t.Scale, t.R);
+    for (size_t y = 0; y < rows; ++y) std::memcpy(t.Map + y * w + static_cast<size_t>(x), &back[y], sizeof *back);
+}
+
+void BlurColumnGroup(const TentColumns& t, int32_t x) { BlurColumnGroupBody(t, x); }
+ZAMO_TARGET_AVX2 void BlurColumnGroupWide(const TentColumns& t, int32_t x) { BlurColumnGroupBody(t, x); }
 
 }  // namespace
 
@@ -74,63 +136,181 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
     };
     const size_t cols = static_cast<size_t>(width), rows = static_cast<size_t>(height);
     FxMath::ForRows(height, width, [&](int32_t y) { blurLine(out.data() + cols * static_cast<size_t>(y), width); });
+    const TentColumns columns{out.data(), width, height, r, f, scale};
+    const auto group = ActiveSimdLevel() == SimdLevel::Avx2 ? &BlurColumnGroupWide : &BlurColumnGroup;
     FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
-        const size_t count = static_cast<size_t>(x1 - x0);
+        // Eight columns at a time down the image, the rest line by line.
+        int32_t x = x0;
+        for (; x + ColumnLanes <= x1; x += ColumnLanes) group(columns, x);
+        const size_t count = static_cast<size_t>(x1 - x);
         std::vector<float> lines(count * rows);
         for (size_t y = 0; y < rows; ++y)
-            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x0) + i + cols * y];
+            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x) + i + cols * y];
         for (size_t i = 0; i < count; ++i) blurLine(lines.data() + i * rows, height);
         for (size_t y = 0; y < rows; ++y)
-            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x0) + i + cols * y] = lines[i * rows + y];
+            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x) + i + cols * y] = lines[i * rows + y];
     });
     return out;
 }
 
+namespace {
+
+// What the bevel's shading of one row needs; the row is shaded eight pixels
+// at a time where all their neighbours lie inside the map, pixel by pixel
+// along the sides.
+struct Shading {
+    const float* Heights;
+    const float* Coverage;
+    int32_t Width, Height;
+    bool UseCoverage, IncludeDiagonals;
+    float Scale, Lx, Ly, Lz, Level;
+    const std::vector<float>* GlossTable;
+    float* Highlight;
+    float* Shadow;
+};
+
+// One pixel's weight, light and amounts; every lane of ShadeLanes takes the
+// same operations in the same order.
+void ShadePixel(const Shading& s, int32_t x, int32_t y) {
+    auto h = [&](int32_t px, int32_t py) {
+        px = std::clamp(px, 0, s.Width - 1);
+        py = std::clamp(py, 0, s.Height - 1);
+        return s.Heights[static_cast<size_t>(px) + static_cast<size_t>(s.Width) * py];
+    };
+    const size_t i = static_cast<size_t>(x) + static_cast<size_t>(s.Width) * y;
+    float weight;
+    if (s.UseCoverage) {
+        weight = s.Coverage[i];
+    } else {
+        const bool relief =
+            h(x, y) > ReliefThreshold ||
+            (s.IncludeDiagonals && (h(x - 1, y - 1) > ReliefThreshold || h(x + 1, y - 1) > ReliefThreshold ||
+                                    h(x - 1, y + 1) > ReliefThreshold || h(x + 1, y + 1) > ReliefThreshold));
+        weight = relief && s.Coverage[i] < OpaqueCoverage ? 1.0f : 0.0f;
+    }
+    if (weight == 0.0f) return;
+    const float gx = 0.5f * (h(x + 1, y) - h(x - 1, y)) * s.Scale;
+    const float gy = 0.5f * (h(x, y + 1) - h(x, y - 1)) * s.Scale;
+    float light = (-gx * s.Lx - gy * s.Ly + s.Lz) / std::sqrt(gx * gx + gy * gy + 1.0f);
+    if (s.GlossTable) light = SampleContourLut(*s.GlossTable, light);
+    light -= s.Level;
+    if (light > 0.0f)
+        s.Highlight[i] = std::clamp(light / std::max(0.001f, 1.0f - s.Level), 0.0f, 1.0f) * weight;
+    else
+        s.Shadow[i] = std::clamp(-light / std::max(0.001f, s.Level), 0.0f, 1.0f) * weight;
+}
+
+constexpr int32_t ShadeLanes = 8;
+using Floats = float __attribute__((vector_size(4 * ShadeLanes)));
+using Masks = int32_t __attribute__((vector_size(4 * ShadeLanes)));
+
+ZAMO_SIMD_INLINE Floats LoadFloats(const float* from) {
+    Floats v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+ZAMO_SIMD_INLINE bool NoLane(Masks m) {
+    int32_t any = 0;
+    for (int32_t l = 0; l < ShadeLanes; ++l) any |= m[l];
+    return any == 0;
+}
+
+// std::clamp(v, 0, 1) lane by lane, a NaN kept.
+ZAMO_SIMD_INLINE Floats ClampUnit(Floats v) { return v < 0.0f ? Floats{} : (1.0f < v ? Floats{} + 1.0f : v); }
+
+// The pixels [1, width - 1) of an inner row (0 < y < height - 1), eight at a
+// time; returns where the groups end.
+ZAMO_SIMD_INLINE int32_t ShadeRowBody(const Shading& s, int32_t y) {
+    const size_t w = static_cast<size_t>(s.Width);
+    const float* row = s.Heights + w * static_cast<size_t>(y);
+    const float* above = row - w;
+    const float* below = row + w;
+    const float high = std::max(0.001f, 1.0f - s.Level), low = std::max(0.001f, s.Level);
+    int32_t x = 1;
+    for (; x + ShadeLanes <= s.Width - 1; x += ShadeLanes) {
+        const size_t i = w * static_cast<size_t>(y) + static_cast<size_t>(x);
+        Floats weight;
+        if (s.UseCoverage) {
+            weight = LoadFloats(s.Coverage + i);
+        } else {
+            Masks relief = LoadFloats(row + x) > ReliefThreshold;
+            if (s.IncludeDiagonals)
+                relief |= (LoadFloats(above + x - 1) > ReliefThreshold) |
+                          (LoadFloats(above + x + 1) > ReliefThreshold) |
+                          (LoadFloats(below + x - 1) > ReliefThreshold) | (LoadFloats(below + x + 1) > ReliefThreshold);
+            weight = relief & (LoadFloats(s.Coverage + i) < OpaqueCoverage) ? Floats{} + 1.0f : Floats{};
+        }
+        const Masks shaded = weight != 0.0f;
+        if (NoLane(shaded)) continue;
+        const Floats gx = 0.5f * (LoadFloats(row + x + 1) - LoadFloats(row + x - 1)) * s.Scale;
+        const Floats gy = 0.5f * (LoadFloats(below + x) - LoadFloats(above + x)) * s.Scale;
+        const Floats norm = gx * gx + gy * gy + 1.0f;
+        Floats root{};
+        for (int32_t l = 0; l < ShadeLanes; ++l) root[l] = std::sqrt(norm[l]);
+        Floats light = (-gx * s.Lx - gy * s.Ly + s.Lz) / root;
+        if (s.GlossTable)
+            for (int32_t l = 0; l < ShadeLanes; ++l) light[l] = SampleContourLut(*s.GlossTable, light[l]);
+        light -= s.Level;
+        const Masks lit = light > 0.0f;
+        const Floats highlight = ClampUnit(light / high) * weight, shadow = ClampUnit(-light / low) * weight;
+        Floats first = LoadFloats(s.Highlight + i), second = LoadFloats(s.Shadow + i);
+        first = shaded & lit ? highlight : first;
+        second = shaded & ~lit ? shadow : second;
+        std::memcpy(s.Highlight + i, &first, sizeof first);
+        std::memcpy(s.Shadow + i, &second, sizeof second);
+    }
+    return x;
+}
+
+int32_t ShadeRow(const Shading& s, int32_t y) { return ShadeRowBody(s, y); }
+ZAMO_TARGET_AVX2 int32_t ShadeRowWide(const Shading& s, int32_t y) { return ShadeRowBody(s, y); }
+
+}  // namespace
+
 AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
                           int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
-                          float lz, float level, const std::vector<float>* glossTable) {
+                          float lz, float level, const std::vector<float>* glossTable,
+                          const std::optional<PixelRect>& window) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(heights, n, "heights");
     FxMath::RequireLength(coverage, n, "coverage");
     AmountMaps maps{std::vector<float>(n), std::vector<float>(n)};
-    auto h = [&](int32_t x, int32_t y) {
-        x = std::clamp(x, 0, width - 1);
-        y = std::clamp(y, 0, height - 1);
-        return heights[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
-    };
-    FxMath::ForRows(height, width, [&](int32_t y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
-            float weight;
-            if (useCoverage) {
-                weight = coverage[i];
-            } else {
-                const bool relief =
-                    h(x, y) > ReliefThreshold ||
-                    (includeDiagonals && (h(x - 1, y - 1) > ReliefThreshold || h(x + 1, y - 1) > ReliefThreshold ||
-                                          h(x - 1, y + 1) > ReliefThreshold || h(x + 1, y + 1) > ReliefThreshold));
-                weight = relief && coverage[i] < OpaqueCoverage ? 1.0f : 0.0f;
-            }
-            if (weight == 0.0f) continue;
-            const float gx = 0.5f * (h(x + 1, y) - h(x - 1, y)) * scale;
-            const float gy = 0.5f * (h(x, y + 1) - h(x, y - 1)) * scale;
-            float light = (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1.0f);
-            if (glossTable) light = SampleContourLut(*glossTable, light);
-            light -= level;
-            if (light > 0.0f)
-                maps.first[i] = std::clamp(light / std::max(0.001f, 1.0f - level), 0.0f, 1.0f) * weight;
-            else
-                maps.second[i] = std::clamp(-light / std::max(0.001f, level), 0.0f, 1.0f) * weight;
-        }
+    const Shading shading{heights.data(),
+                          coverage.data(),
+                          width,
+                          height,
+                          useCoverage,
+                          includeDiagonals,
+                          scale,
+                          lx,
+                          ly,
+                          lz,
+                          level,
+                          glossTable,
+                          maps.first.data(),
+                          maps.second.data()};
+    const auto rowKernel = ActiveSimdLevel() == SimdLevel::Avx2 ? &ShadeRowWide : &ShadeRow;
+    const int32_t first = window ? window->Y0 : 0;
+    FxMath::ForRows(window ? static_cast<int32_t>(window->Height()) : height, width, [&](int32_t row) {
+        const int32_t y = first + row;
+        // The first and last rows and columns clamp their neighbours.
+        const bool inner = y > 0 && y < height - 1;
+        const int32_t done = inner ? rowKernel(shading, y) : 0;
+        if (inner) ShadePixel(shading, 0, y);
+        for (int32_t x = inner ? done : 0; x < width; ++x) ShadePixel(shading, x, y);
     });
     return maps;
 }
 
 BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
-                                   const Rgba& highlightColor, const Rgba& shadowColor) {
-    auto paint = [](std::span<const float> amounts, const Rgba& colour) {
+                                   const Rgba& highlightColor, const Rgba& shadowColor, int32_t width,
+                                   const std::optional<PixelRect>& window) {
+    auto paint = [&](std::span<const float> amounts, const Rgba& colour) {
         std::vector<uint8_t> strength(amounts.size());
-        for (size_t i = 0; i < amounts.size(); ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
+        FxMath::ForPixels(amounts.size(), width, window, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
+        });
         return GeneratorSupport::Paint(strength, colour);
     };
     return {paint(highlight, highlightColor), paint(shadow, shadowColor)};
@@ -166,6 +346,16 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
     const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
     const Light light = LightFrom(p.Angle, p.Altitude);
     const std::vector<float> c = Coverage(alpha, n);
+    std::optional<std::vector<float>> profile;
+    if (p.ProfileContour) profile = ContourCurveLut(p.ProfileContour, 4096);
+    if (profile && UsesContourStamps(p, s, *profile)) {
+        // The tables hold a raised bevel; a lowered one is lit from the
+        // opposite side, as the computed relief's sign of k does.
+        const float toward = p.Direction == Direction::Up ? 1.0f : -1.0f;
+        return Paint(GenerateContourStampMaps(c, width, height, ContourHasInteriorDip(*profile).Dip, toward * light.X,
+                                              toward * light.Y),
+                     width, p);
+    }
 
     std::vector<float> h;
     if (p.Technique == Technique::Smooth) {
@@ -203,10 +393,8 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
         if ((soft && embossLike) || p.Style == BevelStyle::PillowEmboss)
             h = TentBlur(h, width, height, std::max(1.0f, s / 4.0f));
     }
-    if (p.ProfileContour) {
-        const std::vector<float> profile = ContourCurveLut(p.ProfileContour, 4096);
-        for (float& v : h) v = SampleContourLut(profile, v);
-    }
+    if (profile)
+        for (float& v : h) v = SampleContourLut(*profile, v);
     if (Finite(p.Soften) >= 1.0f) h = TentBlur(h, width, height, p.Soften);
     std::optional<std::vector<float>> gloss;
     if (p.GlossContour) gloss = ContourCurveLut(p.GlossContour, 4096);
@@ -214,13 +402,13 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
 
     AmountMaps maps = ShadeBevelMaps(h, c, width, height, p.Style != BevelStyle::OuterBevel,
                                      p.Style == BevelStyle::OuterBevel && p.Technique != Technique::Smooth, k, light.X,
-                                     light.Y, light.Z, light.Z, glossTable);
+                                     light.Y, light.Z, light.Z, glossTable, p.Within);
     if (embossLike && !p.NormalBlend) {
         // Both modes non-Normal: the outside is lit too, a pillow in the
         // opposite sense.
         const float k2 = p.Style == BevelStyle::PillowEmboss ? -k : k;
-        const AmountMaps outside =
-            ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z, light.Z, glossTable);
+        const AmountMaps outside = ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z,
+                                                  light.Z, glossTable, p.Within);
         for (size_t i = 0; i < n; ++i) {
             const float w = 1.0f - std::min(1.0f, c[i]);
             if (c[i] > ReliefThreshold) {
@@ -232,7 +420,7 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
         }
     }
-    return Paint(maps, p);
+    return Paint(maps, width, p);
 }
 
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,

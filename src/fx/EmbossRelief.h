@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 
 #include "document/ContourCurve.h"
 #include "document/LayerEffectEnums.h"
+#include "document/PixelRect.h"
 #include "document/Point2.h"
 #include "document/Rgba.h"
 
@@ -59,6 +61,9 @@ struct BevelParams {
     const ContourCurve* ProfileContour = nullptr;
     // True when the highlight or the shadow blends in Normal mode.
     bool NormalBlend = false;
+    // Where the bevel is wanted: only the pixels within it are drawn, the
+    // rest of the rasters are left clear.
+    std::optional<PixelRect> Within;
 };
 
 // (highlight raster, shadow raster): RGBA of width x height in the two
@@ -80,13 +85,43 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
 
 // Lights the height map from (lx, ly, lz) and splits the light around level
 // into highlight and shadow amounts, weighted by coverage or by relief.
+// With a window (inside the map) only its rows are shaded.
 AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
                           int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
-                          float lz, float level, const std::vector<float>* glossTable);
+                          float lz, float level, const std::vector<float>* glossTable,
+                          const std::optional<PixelRect>& window = std::nullopt);
+// The amounts (of a map width pixels wide) in the two colours; with a
+// window (inside the map) only the pixels within it, the rest clear.
 BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
-                                   const Rgba& highlightColor, const Rgba& shadowColor);
+                                   const Rgba& highlightColor, const Rgba& shadowColor, int32_t width = 0,
+                                   const std::optional<PixelRect>& window = std::nullopt);
 // Two box passes per axis of total width `width` (1..512), zero beyond the
 // borders.
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
+
+// ---- Contour stamps ----
+
+// The smooth inner bevel of size 14 at depth 100 % with a shaped profile
+// and no softening is not computed: its amounts come from measured tables,
+// a row per shading index (how the nearby edge faces the light) and a
+// column per depth in half pixels.
+inline constexpr int32_t StampRows = 12, StampColumns = 33;
+using StampTable = std::array<std::array<float, StampColumns>, StampRows>;
+// Highlight and shadow tables in pairs: far from a second edge without and
+// with an interior dip of the contour, then near two edges likewise.
+extern const std::array<StampTable, 8> ContourStampTables;
+
+struct InteriorDip {
+    bool Dip = false;
+    float Peak = 0;
+};
+// Whether the contour table climbs again, by more than 0.35 of its peak,
+// after falling from the peak.
+InteriorDip ContourHasInteriorDip(std::span<const float> contourTable);
+// The amounts of every pixel read from the tables by its depth inside the
+// coverage (0..1 per pixel) and by how its edge faces the horizontal light
+// (lx, ly); nothing outside and nothing deeper than 16.6 pixels.
+AmountMaps GenerateContourStampMaps(std::span<const float> coverage, int32_t width, int32_t height, bool dip, float lx,
+                                    float ly);
 
 }  // namespace zamo::EmbossRelief

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "composite/BlendOps.h"
 #include "composite/RandomByteSource.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "core/SplitMix64.h"
 #include "fx/FxMath.h"
 
@@ -257,6 +259,44 @@ std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma) {
     return radii;
 }
 
+namespace {
+
+// One row step of the vertical box passes over count columns: each column's
+// output is its running sum scaled, and the sum moves on by the row entering
+// and the row leaving; eight columns at a time in lanes, the rest one by one,
+// every column through the same operations.
+constexpr size_t BoxLanes = 8;
+using BoxFloats = float __attribute__((vector_size(4 * BoxLanes)));
+
+ZAMO_SIMD_INLINE void BoxColumnsStepBody(float* out, float* sums, const float* add, const float* sub, size_t count,
+                                         float k) {
+    size_t i = 0;
+    for (; i + BoxLanes <= count; i += BoxLanes) {
+        BoxFloats sum, in, leaving;
+        std::memcpy(&sum, sums + i, sizeof sum);
+        std::memcpy(&in, add + i, sizeof in);
+        std::memcpy(&leaving, sub + i, sizeof leaving);
+        const BoxFloats scaled = sum * k;
+        std::memcpy(out + i, &scaled, sizeof scaled);
+        sum += in - leaving;
+        std::memcpy(sums + i, &sum, sizeof sum);
+    }
+    for (; i < count; ++i) {
+        out[i] = sums[i] * k;
+        sums[i] += add[i] - sub[i];
+    }
+}
+
+void BoxColumnsStep(float* out, float* sums, const float* add, const float* sub, size_t count, float k) {
+    BoxColumnsStepBody(out, sums, add, sub, count, k);
+}
+ZAMO_TARGET_AVX2 void BoxColumnsStepWide(float* out, float* sums, const float* add, const float* sub, size_t count,
+                                         float k) {
+    BoxColumnsStepBody(out, sums, add, sub, count, k);
+}
+
+}  // namespace
+
 std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
                                       float sigma) {
     const size_t n = FxMath::PixelCount(width, height);
@@ -265,6 +305,7 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
     if (!(sigma > 0.0f) || width == 0 || height == 0) return b;
     std::vector<float> t(n);
     const size_t w = static_cast<size_t>(width);
+    const auto step = ActiveSimdLevel() == SimdLevel::Avx2 ? &BoxColumnsStepWide : &BoxColumnsStep;
     for (int32_t r : GetGaussianBoxRadii(passes, sigma)) {
         if (r <= 0) continue;
         const float k = 1.0f / static_cast<float>(2 * r + 1);
@@ -294,16 +335,9 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
                 const float* in = row(p);
                 for (size_t i = 0; i < count; ++i) sums[i] += in[x0 + static_cast<int32_t>(i)];
             }
-            for (int32_t y = 0; y < height; ++y) {
-                float* out = b.data() + w * static_cast<size_t>(y);
-                const float* add = row(y + r + 1);
-                const float* sub = row(y - r);
-                for (size_t i = 0; i < count; ++i) {
-                    const int32_t x = x0 + static_cast<int32_t>(i);
-                    out[x] = sums[i] * k;
-                    sums[i] += add[x] - sub[x];
-                }
-            }
+            for (int32_t y = 0; y < height; ++y)
+                step(b.data() + w * static_cast<size_t>(y) + x0, sums.data(), row(y + r + 1) + x0, row(y - r) + x0,
+                     count, k);
         });
     }
     return b;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "document/PixelRect.h"
 
 // Small numeric helpers shared by the effect kernels and generators.
 namespace zamo::FxMath {
@@ -57,6 +59,23 @@ void ForRows(int32_t height, int32_t width, Row&& row) {
             for (int64_t y = first; y < last; ++y) row(static_cast<int32_t>(y));
         },
         std::max<int64_t>(1, 32768 / std::max(1, width)));
+}
+
+// Runs span(begin, end) over the indices of the pixels of a surface width
+// pixels wide holding n, on several threads: all of them, or those within a
+// window (inside the surface) only, a row at a time.
+template <typename Span>
+void ForPixels(size_t n, int32_t width, const std::optional<PixelRect>& window, Span&& span) {
+    if (!window) {
+        ForChunks(n, span);
+        return;
+    }
+    const auto columns = static_cast<size_t>(window->Width());
+    ForRows(static_cast<int32_t>(window->Height()), static_cast<int32_t>(columns), [&](int32_t row) {
+        const size_t start =
+            static_cast<size_t>(window->Y0 + row) * static_cast<size_t>(width) + static_cast<size_t>(window->X0);
+        span(start, start + columns);
+    });
 }
 
 // Runs block(x0, x1) over blocks of 64 columns on several threads: vertical

@@ -18,46 +18,120 @@ int64_t MarginRows(float reach) { return 2 * static_cast<int64_t>(std::ceil(reac
 
 // The two sweeps over rows [first, end) of the image, which act as if they
 // were the whole image; rows [keepFirst, keepEnd) of the result go to out.
+// Which pixels of a window of rows lie within margin pixels of a seed along
+// both axes (a square around each seed, which holds the circle of that
+// radius), and which rows hold any of them.
+struct NearSeeds {
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> Rows;
+};
+
+NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, int64_t margin) {
+    NearSeeds near{std::vector<uint8_t>(width * rows), std::vector<uint8_t>(rows)};
+    const auto m = static_cast<size_t>(margin);
+    // Along rows: a seed within m columns; then along columns: such a pixel
+    // within m rows, counted in a window that slides down the rows.
+    std::vector<uint8_t> across(width * rows);
+    std::vector<int32_t> seeds(width + 1);
+    for (size_t y = 0; y < rows; ++y) {
+        const uint8_t* row = window + y * width;
+        for (size_t x = 0; x < width; ++x) seeds[x + 1] = seeds[x] + (row[x] != 0);
+        for (size_t x = 0; x < width; ++x)
+            across[y * width + x] = seeds[std::min(width, x + m + 1)] > seeds[x > m ? x - m : 0];
+    }
+    std::vector<int32_t> count(width);
+    for (size_t y = 0; y < std::min(rows, m); ++y)
+        for (size_t x = 0; x < width; ++x) count[x] += across[y * width + x];
+    for (size_t y = 0; y < rows; ++y) {
+        if (y + m < rows)
+            for (size_t x = 0; x < width; ++x) count[x] += across[(y + m) * width + x];
+        if (y > m)
+            for (size_t x = 0; x < width; ++x) count[x] -= across[(y - m - 1) * width + x];
+        uint8_t any = 0;
+        for (size_t x = 0; x < width; ++x) any |= near.Pixels[y * width + x] = count[x] > 0;
+        near.Rows[y] = any;
+    }
+    return near;
+}
+
+// The two sweeps over rows [first, end) of the image, which act as if they
+// were the whole image; rows [keepFirst, keepEnd) of the result go to out.
+// Pixels farther than the margin from every seed are left out of the
+// sweeps: they are not reached, and they carry no seed to a pixel within the
+// reach of one, for the reason the bands' margin gives.
 void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, int64_t end, int64_t keepFirst,
-                 int64_t keepEnd, float reach, std::span<float> out) {
+                 int64_t keepEnd, float reach, int64_t margin, std::span<float> out) {
     const auto w = static_cast<size_t>(width);
     const size_t n = w * static_cast<size_t>(end - first);
-    constexpr int32_t None = -1;
-    std::vector<int32_t> seedX(n, None), seedY(n, None);
-    std::vector<float> d(n, Edt::Unreached);
     const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
+    const size_t skip = static_cast<size_t>(keepFirst - first) * w;
+    float* target = out.data() + static_cast<size_t>(keepFirst) * w;
+    const size_t kept = static_cast<size_t>(keepEnd - keepFirst) * w;
+    // Without a seed nothing is reached (out reads Unreached already); with
+    // nothing but seeds each keeps its own distance, which no other beats.
+    if (std::none_of(window, window + n, [](uint8_t v) { return v != 0; })) return;
+    if (std::find(window, window + n, uint8_t{0}) == window + n) {
+        for (size_t i = 0; i < kept; ++i) {
+            const float v = -window[skip + i] / 255.0f;
+            target[i] = v < reach ? v : Edt::Unreached;
+        }
+        return;
+    }
+    // The nearest seed a pixel has been offered, with its weight's share.
+    struct Seed {
+        int32_t X, Y;
+        float Weight;
+    };
+    constexpr int32_t None = -1;
+    std::vector<Seed> seeds(n, Seed{None, None, 0.0f});
+    std::vector<float> d(n, Edt::Unreached);
     for (size_t i = 0; i < n; ++i)
         if (window[i] != 0) {
-            seedX[i] = static_cast<int32_t>(i % w);
-            seedY[i] = static_cast<int32_t>(i / w);
+            seeds[i] = {static_cast<int32_t>(i % w), static_cast<int32_t>(i / w), window[i] / 255.0f};
             d[i] = -window[i] / 255.0f;
         }
     const auto rows = static_cast<int32_t>(end - first);
+    const NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
     auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
-        const size_t from = static_cast<size_t>(nx) + w * static_cast<size_t>(ny);
-        if (seedX[from] == None) return;
         const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
-        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
-        const size_t seed = static_cast<size_t>(seedX[from]) + w * static_cast<size_t>(seedY[from]);
-        const float candidate = std::sqrt(dx * dx + dy * dy) - window[seed] / 255.0f;
-        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
+        const Seed& from = seeds[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)];
+        if (from.X == None) return;
+        // The pixel's own seed gives the distance it holds: no change.
+        if (from.X == seeds[to].X && from.Y == seeds[to].Y) return;
+        const float dx = static_cast<float>(x - from.X), dy = static_cast<float>(y - from.Y);
+        const float candidate = std::sqrt(dx * dx + dy * dy) - from.Weight;
+        if (candidate < d[to]) d[to] = candidate, seeds[to] = from;
     };
+    // Only pixels near a seed whose distance is above 0 take offers: another
+    // seed lies a pixel or more away and weighs at most one, so it offers 0
+    // or more, and a distance of 0 or less (a seed's own) stays. Offers
+    // never take a distance below 0, so the test holds for all of them.
     for (int32_t y = 0; y < rows; ++y) {
+        if (!near.Rows[static_cast<size_t>(y)]) continue;
+        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
+        const float* dRow = d.data() + static_cast<size_t>(y) * w;
+        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
         for (int32_t x = 0; x < width; ++x) {
+            if (!open(x)) continue;
             offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
         }
-        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
+        for (int32_t x = width - 1; x >= 0; --x)
+            if (open(x)) offer(x, y, x + 1, y);
     }
     for (int32_t y = rows - 1; y >= 0; --y) {
+        if (!near.Rows[static_cast<size_t>(y)]) continue;
+        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
+        const float* dRow = d.data() + static_cast<size_t>(y) * w;
+        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
         for (int32_t x = width - 1; x >= 0; --x) {
+            if (!open(x)) continue;
             offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
         }
-        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
+        for (int32_t x = 0; x < width; ++x)
+            if (open(x)) offer(x, y, x - 1, y);
     }
-    const size_t skip = static_cast<size_t>(keepFirst - first) * w;
-    float* target = out.data() + static_cast<size_t>(keepFirst) * w;
-    for (size_t i = 0; i < static_cast<size_t>(keepEnd - keepFirst) * w; ++i) {
+    for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];
         target[i] = v < reach ? v : Edt::Unreached;
     }
@@ -71,16 +145,19 @@ std::vector<float> Distance(std::span<const uint8_t> weight, int32_t width, int3
     if (width <= 0 || height <= 0) return out;
     const float limit = std::isfinite(reach) ? std::max(reach, 0.0f) : static_cast<float>(width + height);
     const int64_t margin = MarginRows(std::min(limit, static_cast<float>(width + height)));
-    // About two dozen bands keep every core busy; a band of at least twice
-    // the margin keeps the rows swept twice within one more sweep of the
-    // image. The bands follow from the image and the reach alone.
-    const int64_t band = bandRows > 0 ? bandRows : std::max<int64_t>({64, 2 * margin, (height + 23) / 24});
+    // About two dozen bands keep every core busy on a large image; a band of
+    // at least four margins keeps the rows swept twice within half a sweep
+    // more of the image, and one of 128 rows or more within a third for
+    // short reaches (a small image, such as a tile of effects drawn beside
+    // other tiles, is left to few bands). The bands follow from the image
+    // and the reach alone.
+    const int64_t band = bandRows > 0 ? bandRows : std::max<int64_t>({128, 4 * margin, (height + 23) / 24});
     const int64_t bands = (height + band - 1) / band;
     ParallelFor(0, bands, [&](int64_t firstBand, int64_t endBand) {
         for (int64_t b = firstBand; b < endBand; ++b) {
             const int64_t keepFirst = b * band, keepEnd = std::min<int64_t>(height, keepFirst + band);
             SweepWindow(weight, width, std::max<int64_t>(0, keepFirst - margin),
-                        std::min<int64_t>(height, keepEnd + margin), keepFirst, keepEnd, limit, out);
+                        std::min<int64_t>(height, keepEnd + margin), keepFirst, keepEnd, limit, margin, out);
         }
     });
     return out;

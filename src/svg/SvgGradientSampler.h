@@ -21,6 +21,10 @@ public:
 
     SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds, uint64_t pixels = 0);
     Rgba At(float x, float y) const;
+    // The colours of count pixels of a row, from column x of row y: out[k]
+    // is At of the centre (x + k + 0.5, y + 0.5) mapped by toUser, the same
+    // bytes, worked out eight pixels at a time.
+    void Row(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
 
 private:
     struct Stop {
@@ -30,6 +34,10 @@ private:
     };
     Rgba Interpolate(float t) const;
     float Parameter(float x, float y) const;
+    // The colour at a parameter the spread has not been applied to.
+    Rgba ColourAt(float t) const;
+    void RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
+    void RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
 
     const SvgGradientPaint& paint_;
     SvgBounds bounds_;
@@ -43,6 +51,8 @@ private:
     // Radial: focal point and radius, end-circle radius, and the terms of
     // the circle equation that do not depend on the point.
     float fx_ = 0, fy_ = 0, fr_ = 0, r_ = 0;
+    // The circles are of the unit box, the point taken into it.
+    bool radialBox_ = false;
     double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
 };
 

@@ -325,9 +325,19 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
         limit(Around(b, 0));
     }
     if (group->Mask) {
+        // The mask lets through only where its content draws: its outlines,
+        // and the reach of what it draws as content (unknown for text).
         SvgBoundsBuilder b;
-        for (const auto& shape : *group->Mask->Shapes) Include(b, shape.Contours);
-        limit(Around(b, 0));
+        std::optional<PixelBox> drawn = PixelBox{};
+        for (const auto& shape : *group->Mask->Shapes) {
+            Include(b, shape.Contours);
+            if (shape.Drawn && shape.Contours->empty())
+                for (const auto& node : *shape.Drawn) {
+                    const auto reach = drawn ? ReachOf(*node) : std::nullopt;
+                    drawn = reach ? std::optional<PixelBox>(Union(*drawn, *reach)) : std::nullopt;
+                }
+        }
+        if (drawn) limit(Union(Around(b, 0), *drawn));
     }
     return box;
 }
@@ -562,12 +572,9 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     const SvgGradientSampler sampler(
         gradient, bounds,
         box.Empty() ? 0 : static_cast<uint64_t>(box.X1 - box.X0) * static_cast<uint64_t>(box.Y1 - box.Y0));
-    return PaintThroughCoverage(
+    return PaintRowsThroughCoverage(
                layer, contours, evenOdd, alpha,
-               [&](int32_t x, int32_t y) {
-                   const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-                   return sampler.At(p.X, p.Y);
-               })
+               [&](int32_t x, int32_t y, size_t n, Rgba* out) { sampler.Row(inverse, x, y, n, out); })
                ? 1
                : 0;
 }

@@ -79,12 +79,14 @@ PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas);
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
 
-// Blends sample(x, y) onto every pixel the contours cover, its alpha
-// weighed by alpha and the coverage: the anti-aliased edges of solid
-// fills, for paints that vary per pixel. False when nothing is covered.
-template <class Sample>
-bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, bool evenOdd, float alpha,
-                          Sample&& sample) {
+// Blends the paint onto every pixel the contours cover, its alpha weighed
+// by alpha and the coverage: the anti-aliased edges of solid fills, for
+// paints that vary per pixel. sampleRow(x, y, count, colours) gives the
+// colours of count pixels of row y from column x, the covered span of each
+// row at once. False when nothing is covered.
+template <class SampleRow>
+bool PaintRowsThroughCoverage(const Canvas& layer, const vector::Outline& contours, bool evenOdd, float alpha,
+                              SampleRow&& sampleRow) {
     const PixelBox box = BoxOf(contours, layer);
     if (contours.empty() || box.Empty()) return false;
     // Coverage of the box alone, so that small shapes on large layers cost
@@ -102,15 +104,22 @@ bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, 
     const auto& cov = coverage.Get().Pixels;
     // A row of paint at a time, blended in one pass.
     std::vector<uint8_t> paint(static_cast<size_t>(bw) * 4);
+    std::vector<Rgba> colours(bw);
     for (uint32_t row = 0; row < bh; ++row) {
         const int32_t y = box.Y0 + static_cast<int32_t>(row);
+        const uint8_t* rowCoverage = cov.data() + static_cast<size_t>(row) * bw * 4;
+        uint32_t from = 0, to = bw;
+        while (from < bw && rowCoverage[static_cast<size_t>(from) * 4 + 3] == 0) ++from;
+        while (to > from && rowCoverage[static_cast<size_t>(to - 1) * 4 + 3] == 0) --to;
+        if (from == to) continue;
+        sampleRow(box.X0 + static_cast<int32_t>(from), y, static_cast<size_t>(to - from), colours.data());
         uint32_t first = bw, last = 0;
-        for (uint32_t col = 0; col < bw; ++col) {
+        for (uint32_t col = from; col < to; ++col) {
             uint8_t* out = paint.data() + static_cast<size_t>(col) * 4;
-            const uint8_t c = cov[(static_cast<size_t>(row) * bw + col) * 4 + 3];
+            const uint8_t c = rowCoverage[static_cast<size_t>(col) * 4 + 3];
             out[3] = 0;
             if (c == 0) continue;
-            Rgba color = sample(box.X0 + static_cast<int32_t>(col), y);
+            Rgba color = colours[col - from];
             color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
             if (color[3] == 0) continue;
             std::memcpy(out, color.data(), 4);
@@ -124,6 +133,15 @@ bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, 
                                                     static_cast<size_t>(last - first + 1) * 4));
     }
     return true;
+}
+
+// The same with a paint sampled pixel by pixel: sample(x, y).
+template <class Sample>
+bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, bool evenOdd, float alpha,
+                          Sample&& sample) {
+    return PaintRowsThroughCoverage(layer, contours, evenOdd, alpha, [&](int32_t x, int32_t y, size_t n, Rgba* out) {
+        for (size_t k = 0; k < n; ++k) out[k] = sample(x + static_cast<int32_t>(k), y);
+    });
 }
 
 // Paints a gradient through the contours' coverage, sampled in the user

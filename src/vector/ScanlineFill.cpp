@@ -1,6 +1,7 @@
 #include "vector/ScanlineFill.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -198,12 +199,29 @@ void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba&
     if (row > last) return;
     detail::CheckPixels(layer);
     const size_t start = static_cast<size_t>(y) * layer.Width;
+    uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
     if (color[3] == 255) {
-        uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
         for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, color.data(), 4);
         return;
     }
-    for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
+    // A colour without alpha still clears transparent pixels, which the row
+    // blend would skip.
+    if (color[3] == 0) {
+        for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
+        return;
+    }
+    // Pieces of the run blended against a row of the colour by the
+    // compositor's row kernel, eight pixels at a time.
+    constexpr size_t Piece = 256;
+    std::array<uint8_t, Piece * 4> source;
+    for (size_t i = 0; i < Piece; ++i) std::memcpy(source.data() + i * 4, color.data(), 4);
+    for (auto left = static_cast<size_t>(x1 - x0); left > 0;) {
+        const size_t count = std::min(left, Piece);
+        BlendOps::BlendRowSkippingTransparent(std::span(out, count * 4), std::span(source).first(count * 4),
+                                              BlendMode::Normal, nullptr, 1.0f);
+        out += count * 4;
+        left -= count;
+    }
 }
 
 void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t> rgba) {

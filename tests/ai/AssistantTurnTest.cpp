@@ -96,6 +96,62 @@ TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
     EXPECT_EQ(Top()->Pixels[(static_cast<size_t>(80) * Top()->Width + 10) * 4], 255);
 }
 
+// The assistant's template tools on the catalogue shipped beside the program.
+TEST_F(AssistantTurnTest, TemplatesAreSearchedAndDrawnFromTheShippedCatalogue) {
+    std::atomic<int> n{0};
+    FakeHttpServer server([&](const RecordedRequest&) {
+        if (n++ == 0)
+            return FakeReply::Json(ToolReply(
+                FnCall("a", "search_templates_db", R"("{\"object_name\":\"Gear\"}")") + "," +
+                FnCall("b", "search_templates_db", R"("{\"object_name\":\"spaceship\"}")") + "," +
+                FnCall("c", "draw_template", R"("{\"template\":\"house\",\"cx\":0.5,\"cy\":0.5,\"scale\":0.5}")") +
+                "," +
+                FnCall(
+                    "d", "draw_template",
+                    R"("{\"template\":\"star_5\",\"cx\":0.25,\"cy\":0.5,\"scale\":0.4,\"params\":{\"fill\":\"#00ff00\"}}")") +
+                "," +
+                FnCall("e", "draw_template", R"("{\"template\":\"unicorn\",\"cx\":0.5,\"cy\":0.5,\"scale\":1}")")));
+        return FakeReply::Json(kTextReply);
+    });
+    auto provider = Provider(server);
+    const auto result = AssistantTurn(provider, session_, engine_).Run("Draw a house and a star");
+    EXPECT_EQ(result.ToolResults, (std::vector<std::string>{
+                                      "Templates matching 'Gear': gear.",
+                                      "No templates found for 'spaceship'.",
+                                      "Drew template 'house' with 3 component(s).",
+                                      "Drew template 'star_5' with 1 component(s).",
+                                      "Template 'unicorn' not found.",
+                                  }));
+
+    const auto& layers = engine_.GetDocument().Layers;
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[1]->Name, "Template house");
+    EXPECT_EQ(layers[2]->Name, "Template star_5");
+    const auto house = engine_.GetLayerShapesDirect(layers[1]->Id).value();
+    ASSERT_EQ(house.size(), 3u);
+    const auto& walls = std::get<FreePathShape>(house[0]);
+    // (0.15, 0.45) of the template, half the canvas in size around its centre.
+    EXPECT_FLOAT_EQ(walls.Pts[0].X, 65);
+    EXPECT_FLOAT_EQ(walls.Pts[0].Y, 47.5f);
+    EXPECT_TRUE(walls.Closed);
+    EXPECT_EQ(walls.FillColor, (Rgba{242, 216, 167, 255}));
+    EXPECT_EQ(std::get<FreePathShape>(house[1]).FillColor, (Rgba{181, 68, 58, 255}));
+    // The walls are painted into the layer, under the door's column.
+    const auto pixel = [&](const Layer& layer, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * layer.Width + x) * 4;
+        return Rgba{layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 2], layer.Pixels[i + 3]};
+    };
+    EXPECT_EQ(pixel(*layers[1], 80, 65), (Rgba{242, 216, 167, 255}));
+
+    // The star sits where it was asked for, its top tip straight above.
+    const auto star = std::get<FreePathShape>(engine_.GetLayerShapesDirect(layers[2]->Id).value().at(0));
+    ASSERT_EQ(star.Pts.size(), 10u);
+    EXPECT_NEAR(star.Pts[0].X, 50, 1e-4);
+    EXPECT_NEAR(star.Pts[0].Y, 30, 1e-4);
+    EXPECT_EQ(star.FillColor, (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(*layers[2], 50, 50), (Rgba{0, 255, 0, 255}));
+}
+
 TEST_F(AssistantTurnTest, CallsThatBreakTheSchemaAreRefusedUnapplied) {
     std::atomic<int> n{0};
     FakeHttpServer server([&](const RecordedRequest&) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "ai/TemplatesDb.h"
 
@@ -78,6 +80,9 @@ TEST_F(TemplatesDbTest, ExpressionsFollowTheGrammar) {
                           {"0-w", -10},    {"-3", -3},    {"(w/2", 5},     {"w/2)", 5},        {"2*-3", 0},
                           {"", 0},         {" 1e1 ", 10}, {"x+1", 0},      {"w / 0", INFINITY}};
     for (const Case& c : cases) EXPECT_EQ(TemplatesDb::Eval(c.Text, n), c.Value) << c.Text;
+    // What evaluates to 0 for want of an expression is told apart.
+    for (const char* bad : {"", " ", "x+1", "-w", "2*-3", "w h"}) EXPECT_FALSE(TemplatesDb::TryEval(bad, n)) << bad;
+    EXPECT_EQ(TemplatesDb::TryEval("0", n), 0.0f);
 }
 
 TEST_F(TemplatesDbTest, EvaluationSubstitutesAndBuildsShapes) {
@@ -105,6 +110,46 @@ TEST_F(TemplatesDbTest, EvaluationSubstitutesAndBuildsShapes) {
     EXPECT_EQ(TemplatesDb::EvalTemplate(*def, &numeric)[0].FillColor, "{c}");
     // Defaults apply without arguments.
     EXPECT_EQ(TemplatesDb::EvalTemplate(*def, nullptr)[0].Pts[1], (std::array<float, 2>{10, 0}));
+}
+
+// The catalogue shipped beside the program: every template draws all of its
+// components with its defaults, from expressions that all parse, in colours
+// the assistant can paint, within the template box.
+TEST(ShippedTemplatesTest, EveryTemplateDraws) {
+    const TemplatesDb& shipped = TemplatesDb::Shared();
+    const auto source =
+        TemplatesDb::LoadTemplates(std::filesystem::path(ZAMO_TEST_SOURCE_DIR) / "../src/ai/Assets/templates_db.json");
+    ASSERT_GE(shipped.Templates().size(), 40u);
+    ASSERT_EQ(shipped.Templates().size(), source.size()) << "the copy beside the program is stale";
+
+    std::set<std::string> names;
+    for (const auto& def : shipped.Templates()) {
+        SCOPED_TRACE(def->Name);
+        EXPECT_TRUE(names.insert(def->Name).second) << "a second template of the name";
+        EXPECT_FALSE(def->Description.empty());
+        std::vector<std::pair<std::string, float>> numbers;
+        for (const auto& [name, param] : def->Parameters)
+            if (const auto v = TemplatesDb::TryEval(param.Default, {})) numbers.emplace_back(name, *v);
+        for (const ComponentDef& c : def->Components) {
+            std::vector<std::string> expressions;
+            if (c.Type == "path")
+                for (const auto& [x, y] : c.Pts) expressions.insert(expressions.end(), {x, y});
+            else if (c.Type == "circle")
+                expressions = c.R.empty() ? std::vector{c.Cx, c.Cy, c.Rx, c.Ry} : std::vector{c.Cx, c.Cy, c.R};
+            else
+                expressions = {c.Cx, c.Cy, c.Rx, c.Ry};
+            for (const std::string& e : expressions) EXPECT_TRUE(TemplatesDb::TryEval(e, numbers)) << e;
+        }
+        const auto drawn = TemplatesDb::EvalTemplate(*def, nullptr);
+        EXPECT_EQ(drawn.size(), def->Components.size());
+        for (const TemplateComponent& c : drawn) {
+            EXPECT_GE(c.Pts.size(), c.Closed ? 3u : 2u);
+            EXPECT_TRUE(c.FillColor == "none" || std::regex_match(c.FillColor, std::regex("#[0-9a-f]{6}")))
+                << c.FillColor;
+            for (const auto& p : c.Pts)
+                for (const float v : p) EXPECT_TRUE(v >= -0.01f && v <= 1.01f) << v;
+        }
+    }
 }
 
 }  // namespace

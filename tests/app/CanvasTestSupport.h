@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/CanvasView.h"
+#include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"

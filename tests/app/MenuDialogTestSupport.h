@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "QtTestApplication.h"
-#include "app/MenuBuilder.h"
+#include "app/menus/MenuBuilder.h"
 
 namespace zamo {
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QInputDevice>
 
-#include "app/ZamoApplication.h"
+#include "app/startup/ZamoApplication.h"
 
 namespace zamo {
 

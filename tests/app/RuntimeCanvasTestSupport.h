@@ -17,13 +17,14 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
-#include "app/ApplicationRuntime.h"
-#include "app/DocumentCanvas.h"
-#include "app/MainWindow.h"
-#include "app/MenuBuilder.h"
+#include "app/canvas/DocumentCanvas.h"
+#include "app/main/MainWindow.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::test {
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
+
 #include "brush/BrushTip.h"
 
 namespace zamo {
@@ -92,6 +95,37 @@ TEST(BrushTip, StylesAreNamedByMember) {
     EXPECT_EQ(BrushStyleName(BrushStyle::FlatBrush), "FlatBrush");
     EXPECT_EQ(BrushStyleName(static_cast<BrushStyle>(40)), "40");
     EXPECT_EQ(BrushStyleName(static_cast<BrushStyle>(-1)), "-1");
+}
+
+// The size's range is what the controls offer; a gesture may carry a size
+// past its top, never below its bottom. NaN counts as below.
+TEST(BrushTip, DeclaredSizeClampsToItsRange) {
+    const BrushTipParameter& size = BrushTipParameters::Size;
+    EXPECT_EQ(BrushTip().Size, size.Default);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float Value, Clamped, AtLeastMinimum;
+    } cases[] = {
+        {-3, 1, 1}, {nan, 1, 1}, {0.5f, 1, 1}, {1, 1, 1}, {250, 250, 250}, {800, 500, 800}, {infinity, 500, infinity}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(size.Clamp(c.Value), c.Clamped) << c.Value;
+        EXPECT_EQ(size.AtLeastMinimum(c.Value), c.AtLeastMinimum) << c.Value;
+    }
+}
+
+// The wet styles keep a wetness map of their own accord; the wet and mixing
+// styles, which take a smudge amount, hold them and six more. A value outside
+// the enumeration is neither.
+TEST(BrushTip, WetStylesAndWetAndMixingStyles) {
+    using S = BrushStyle;
+    const std::set<S> wet{S::Oil, S::WetPaint, S::Mixer, S::Blender, S::Smudge, S::PaletteKnife};
+    std::set<S> wetOrMixing{S::Watercolor, S::Bristle, S::Hairy, S::DryBrush, S::RoundFan, S::FlatBrush};
+    wetOrMixing.insert(wet.begin(), wet.end());
+    for (int32_t value = -1; value <= 40; ++value) {
+        const S style = static_cast<S>(value);
+        EXPECT_EQ(IsWetStyle(style), wet.contains(style)) << BrushStyleName(style);
+        EXPECT_EQ(IsWetBrushStyle(style), wetOrMixing.contains(style)) << BrushStyleName(style);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "BrushTestSupport.h"
@@ -67,6 +71,38 @@ TEST(DabOps, ScratchRowOverGivesThePixelBlendInEveryLaneAndTail) {
                 ASSERT_EQ(out, expected) << "opacity " << opacity << ", " << count << " pixels, level "
                                          << static_cast<int>(level);
             }
+        }
+    }
+}
+
+// Over an opaque base the lanes blend in whole numbers: every base channel,
+// stroke channel and stroke alpha, at both levels, against the pixel blend.
+TEST(DabOps, ScratchRowOverAnOpaqueBaseGivesThePixelBlendForEveryByte) {
+    constexpr int32_t count = 256 * 256;
+    std::vector<uint8_t> base(static_cast<size_t>(count) * 4), scratch(base.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const auto d = static_cast<uint8_t>(i >> 8), c = static_cast<uint8_t>(i);
+        const uint8_t b[4] = {d, static_cast<uint8_t>(255 - d), static_cast<uint8_t>(d ^ 0x5A), 255};
+        std::copy_n(b, 4, &base[static_cast<size_t>(i) * 4]);
+        scratch[static_cast<size_t>(i) * 4] = c;
+        scratch[static_cast<size_t>(i) * 4 + 1] = static_cast<uint8_t>(c ^ 0x33);
+        scratch[static_cast<size_t>(i) * 4 + 2] = static_cast<uint8_t>(255 - c);
+    }
+    std::vector<uint8_t> expected(base.size()), out(base.size());
+    for (int alpha = 1; alpha < 256; ++alpha) {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* b = &base[static_cast<size_t>(i) * 4];
+            uint8_t* s = &scratch[static_cast<size_t>(i) * 4];
+            s[3] = static_cast<uint8_t>(alpha);
+            const uint32_t packed = DabOps::AlphaBlendValues(b[0], b[1], b[2], b[3], s[0], s[1], s[2],
+                                                             RoundToByte(static_cast<float>(alpha) / 255.0f * 255.0f));
+            std::memcpy(&expected[static_cast<size_t>(i) * 4], &packed, 4);
+        }
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            std::fill(out.begin(), out.end(), uint8_t{7});
+            DabOps::CompositeScratchRowOver(base.data(), scratch.data(), out.data(), count, 1.0f);
+            ASSERT_EQ(out, expected) << "alpha " << alpha << ", level " << static_cast<int>(level);
         }
     }
 }
@@ -360,65 +396,178 @@ TEST(DabOps, CappedDabPaintedTwiceEqualsOnceWhereTheCapIsReached) {
     EXPECT_EQ(once.canvas.At(12, 12)[2], 127);
 }
 
-// Sections that leave the coverage as it is send a dab through the pixel
-// kernel alone: the reference for the rows painted eight pixels at a time.
-struct UnchangedSections final : ITipSections {
-    float NextTextureDepth() const override { return 0.0f; }
-    float Modulate(int32_t, int32_t, float coverage, float, float, float) const override { return coverage; }
+// Sections that modulate the coverage by where the pixel lies and the dab's
+// texture depth, and take it away altogether from every seventh column.
+struct RippleSections final : ITipSections {
+    float NextTextureDepth() const override { return 0.25f; }
+    float Modulate(int32_t column, int32_t row, float coverage, float dx, float dy, float depth) const override {
+        if (column % 7 == 0) return 0.0f;
+        return coverage * (0.55f + 0.45f * std::sin(static_cast<float>(column) * 0.7f + static_cast<float>(row) * 0.3f +
+                                                    dx * 0.01f - dy * 0.02f + depth));
+    }
 };
 
-TEST(DabOps, CappedRowsGiveThePixelKernelsBytesOnEveryPathAndLevel) {
-    struct Case {
-        float Size, Hardness, Opacity, Cap;
-        uint8_t ColourAlpha;
-        bool Erase, Masked;
-        float X, Y;
-    };
-    // Dabs over a varied base and a stroke coverage already part reached,
-    // small and large enough for the thread pool, clipped by the edges, with
-    // a mask that ends within a row.
-    const Case cases[] = {
-        {41, 0.8f, 0.5f, 0.7f, 255, false, false, 60.3f, 61.7f},
-        {41, 0.0f, 1.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
-        {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},
-        {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
-        {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f},
-        {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
-        {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},
-        {7, 1.0f, 0.002f, 1.0f, 3, false, false, 30.5f, 30.5f},
-    };
-    constexpr int32_t side = 220;
-    std::vector<uint8_t> mask(static_cast<size_t>(side) * (side - 7) + 5);
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 37 % 256);
-    const UnchangedSections unchanged;
-    for (const Case& c : cases) {
-        CappedCanvas reference(side, side, {0, 0, 0, 0});
-        for (size_t i = 0; i < reference.base.size(); ++i) reference.base[i] = static_cast<uint8_t>(i * 13 + i / 997);
+// A round dab pixel by pixel as its formulas read: the falloff of the
+// distance to the centre, the selection's weight, the sections, and the
+// blend over the pixel, or, capped, over the base from the coverage the
+// stroke has reached.
+struct PlainDab {
+    float X, Y, Size, Hardness, Opacity;
+    Rgba Colour;
+    bool Erase;
+};
+
+struct StrokeState {
+    std::vector<uint8_t>& Coverage;
+    const std::vector<uint8_t>& Base;
+    float Cap;
+};
+
+void DrawPixelByPixel(Canvas& canvas, const std::vector<uint8_t>* mask, const PlainDab& d, const ITipSections* sections,
+                      const std::optional<StrokeState>& stroke) {
+    const float r = std::max(0.5f, d.Size * 0.5f);
+    const float depth = sections ? sections->NextTextureDepth() : 0.0f;
+    const float colourAlpha = d.Colour[3] / 255.0f;
+    for (int32_t i = 0; i < canvas.height; ++i)
+        for (int32_t j = 0; j < canvas.width; ++j) {
+            const auto index = static_cast<size_t>(i) * canvas.width + j;
+            const float m = !mask ? 1.0f : (index < mask->size() ? (*mask)[index] / 255.0f : 0.0f);
+            if (m == 0.0f) continue;
+            const float dx = static_cast<float>(j) - d.X, dy = static_cast<float>(i) - d.Y;
+            if (dx * dx + dy * dy > (r + 0.5f) * (r + 0.5f)) continue;
+            float c = DabOps::TipFalloff(std::sqrt(dx * dx + dy * dy), r, d.Hardness);
+            if (!(c > 0.0f)) continue;
+            if (sections) c = sections->Modulate(j, i, c, dx, dy, depth);
+            if (!(c > 0.0f)) continue;
+            uint8_t* pixel = canvas.pixels.data() + index * 4;
+            float share = m * (colourAlpha * (c * d.Opacity));
+            const uint8_t* from = pixel;
+            if (stroke) {
+                const float q = stroke->Coverage[index] / 255.0f;
+                share = std::min(colourAlpha * (c * d.Opacity) * m * (1.0f - q) + q, stroke->Cap);
+                stroke->Coverage[index] = RoundToByte(share * 255.0f);
+                from = stroke->Base.data() + index * 4;
+            }
+            const uint8_t alpha = RoundToByte(share * 255.0f);
+            if (d.Erase) {
+                pixel[3] = RoundToByte(from[3] / 255.0f * (1.0f - (stroke ? share : alpha / 255.0f)) * 255.0f);
+                continue;
+            }
+            const uint32_t packed = DabOps::AlphaBlendValues(from[0], from[1], from[2], from[3], d.Colour[0],
+                                                             d.Colour[1], d.Colour[2], alpha);
+            std::memcpy(pixel, &packed, 4);
+        }
+}
+
+// Dabs over a varied background and a stroke coverage already part reached,
+// small and large enough for the thread pool, clipped by the edges, with a
+// mask that ends within a row: soft and hard dabs whose rows hold whole
+// groups of eight in the flat core, groups on the rim and a last group that
+// overlaps the one before; over paint of every alpha and over opaque paint
+// with a few holes, which the rows blend in whole numbers; without sections
+// and with sections that modulate every pixel. Painted twice, the second
+// time over the paint (and coverage) of the first.
+struct RowCase {
+    float Size, Hardness, Opacity, Cap;
+    uint8_t ColourAlpha;
+    bool Erase, Masked;
+    float X, Y;
+};
+constexpr RowCase RowCases[] = {
+    {41, 0.8f, 0.5f, 0.7f, 255, false, false, 60.3f, 61.7f}, {41, 0.0f, 1.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
+    {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},    {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
+    {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f}, {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
+    {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},     {7, 1.0f, 0.3f, 1.0f, 3, false, false, 30.5f, 30.5f},
+    {11, 0.9f, 0.3f, 0.8f, 255, false, false, 100.5f, 40},
+};
+constexpr int32_t RowSide = 220;
+
+std::vector<uint8_t> RowMask() {
+    std::vector<uint8_t> mask(static_cast<size_t>(RowSide) * (RowSide - 7) + 5);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i % 3 == 0 ? 255 : i * 37 % 256);
+    return mask;
+}
+
+std::vector<uint8_t> RowBackground(bool opaque) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(RowSide) * RowSide * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i % 4 == 3 && opaque && i % 203 > 8 ? 255 : i * 13 + i / 997);
+    return pixels;
+}
+
+// check(opaque, sections, case) for both backgrounds, without and with
+// sections, and every case.
+template <typename Check>
+void ForEveryRowCase(const Check& check) {
+    const RippleSections ripple;
+    for (const bool opaque : {false, true})
+        for (const ITipSections* sections :
+             {static_cast<const ITipSections*>(nullptr), static_cast<const ITipSections*>(&ripple)})
+            for (const RowCase& c : RowCases) check(opaque, sections, c);
+}
+
+// draw(path) on all threads at the widest level, on one thread, and at the
+// baseline level; path names the one taken.
+template <typename Draw>
+void OnEveryKernelPath(const Draw& draw) {
+    for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                                        std::pair{false, SimdLevel::Baseline}}) {
+        const ScopedForceSerial scope(serial);
+        const ScopedSimdLevel pin(level);
+        draw(" serial " + std::to_string(serial) + " level " + std::to_string(static_cast<int>(level)));
+    }
+}
+
+TEST(DabOps, CappedRowsGiveThePixelByPixelBytesOnEveryPathAndLevel) {
+    const std::vector<uint8_t> mask = RowMask();
+    ForEveryRowCase([&](bool opaque, const ITipSections* sections, const RowCase& c) {
+        CappedCanvas reference(RowSide, RowSide, {0, 0, 0, 0});
+        reference.base = RowBackground(opaque);
         for (size_t i = 0; i < reference.coverage.size(); ++i)
             reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
         reference.canvas.pixels = reference.base;
         const Rgba colour{40, 200, 90, c.ColourAlpha};
-        const auto draw = [&](CappedCanvas& on, const ITipSections* sections) {
-            const DabTarget target = c.Masked ? on.canvas.Target(mask) : on.canvas.Target();
-            // Twice, the second time over coverage the first one reached.
+        CappedCanvas expected = reference;
+        for (const float dx : {0.0f, 3.5f})
+            DrawPixelByPixel(expected.canvas, c.Masked ? &mask : nullptr,
+                             {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections,
+                             StrokeState{expected.coverage, expected.base, c.Cap});
+        ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
+        OnEveryKernelPath([&](const std::string& path) {
+            CappedCanvas got = reference;
+            const DabTarget target = c.Masked ? got.canvas.Target(mask) : got.canvas.Target();
             for (const float dx : {0.0f, 3.5f})
                 DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
-                                      on.Cap(c.Cap), sections, {});
-        };
-        CappedCanvas expected = reference;
-        draw(expected, &unchanged);
-        ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
-        for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
-                                            std::pair{false, SimdLevel::Baseline}}) {
-            const ScopedForceSerial scope(serial);
-            const ScopedSimdLevel pin(level);
-            CappedCanvas got = reference;
-            draw(got, nullptr);
+                                      got.Cap(c.Cap), sections, {});
             EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
-                << c.Size << " erase " << c.Erase << " serial " << serial << " level " << static_cast<int>(level);
-            EXPECT_EQ(got.coverage, expected.coverage) << c.Size << " level " << static_cast<int>(level);
-        }
-    }
+                << c.Size << " erase " << c.Erase << " opaque " << opaque << " sections " << (sections != nullptr)
+                << path;
+            EXPECT_EQ(got.coverage, expected.coverage) << c.Size << path;
+        });
+    });
+}
+
+TEST(DabOps, RoundRowsGiveThePixelByPixelBytesOverOpaqueAndMixedPaint) {
+    const std::vector<uint8_t> mask = RowMask();
+    ForEveryRowCase([&](bool opaque, const ITipSections* sections, const RowCase& c) {
+        Canvas reference(RowSide, RowSide);
+        reference.pixels = RowBackground(opaque);
+        const Rgba colour{40, 200, 90, c.ColourAlpha};
+        Canvas expected = reference;
+        for (const float dx : {0.0f, 3.5f})
+            DrawPixelByPixel(expected, c.Masked ? &mask : nullptr,
+                             {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections, std::nullopt);
+        ASSERT_NE(expected.pixels, reference.pixels) << c.Size;
+        OnEveryKernelPath([&](const std::string& path) {
+            Canvas got = reference;
+            const DabTarget target = c.Masked ? got.Target(mask) : got.Target();
+            for (const float dx : {0.0f, 3.5f})
+                DabOps::DrawDabWithStamp(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, 1.0f,
+                                         {}, sections, {});
+            EXPECT_EQ(got.pixels, expected.pixels) << c.Size << " erase " << c.Erase << " opaque " << opaque
+                                                   << " sections " << (sections != nullptr) << path;
+        });
+    });
 }
 
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {

@@ -157,6 +157,23 @@ TEST_F(FilesTest, ReadFileBytesWithCap) {
     EXPECT_THROW(ReadFileBytes(dir_, 100), IoError);
 }
 
+TEST_F(FilesTest, FileReaderReadsAnyPieceAndRefusesWhatTheFileDoesNotHold) {
+    fs::path p = dir_ / "blob";
+    Put(p, "0123456789");
+    const FileReader file(p);
+    EXPECT_EQ(file.Size(), 10u);
+    std::vector<uint8_t> piece(4);
+    file.ReadAt(6, piece);
+    EXPECT_EQ(piece, Bytes("6789"));
+    file.ReadAt(0, std::span(piece).first(0));
+    // Past the end, also of a file cut short since it was opened.
+    EXPECT_THROW(file.ReadAt(7, piece), IoError);
+    Put(p, "01");
+    EXPECT_THROW(file.ReadAt(0, piece), IoError);
+    EXPECT_THROW(FileReader(dir_ / "absent"), FileNotFoundError);
+    EXPECT_THROW(FileReader{dir_}, IoError);
+}
+
 // Runs `child` in a forked process and returns what it wrote to the pipe
 // it is given; the child ends with _exit, never returning into the test.
 template <typename Child>

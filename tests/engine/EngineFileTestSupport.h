@@ -202,7 +202,7 @@ struct FakeKra final : IKraExchange {
     KraImportResult ImportKraDocument(const std::filesystem::path&) const override { return Result; }
     KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t>) const override { return Result; }
     void SaveKraToStream(const LayerList&, int32_t, int32_t, std::span<const uint8_t>, std::string_view documentName,
-                         OutputSink& target, std::optional<std::span<const uint8_t>> selection) const override {
+                         OutputSink& target, std::optional<std::span<const uint8_t>> selection, float) const override {
         DocumentNames.emplace_back(documentName);
         Selections.push_back(selection ? Bytes(selection->begin(), selection->end()) : Bytes{});
         target.Write(std::string_view("PK\x03\x04"));

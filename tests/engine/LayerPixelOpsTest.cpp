@@ -143,14 +143,14 @@ TEST(StrokeTraitsTest, RadiiAndStyles) {
     int specialised = 0, wet = 0, transport = 0;
     for (int s = 0; s <= 39; ++s) {
         specialised += StrokeTraits::IsSpecializedStyle(static_cast<BrushStyle>(s));
-        wet += StrokeTraits::IsWetStyle(static_cast<BrushStyle>(s));
+        wet += IsWetStyle(static_cast<BrushStyle>(s));
         transport += StrokeTraits::IsTransportStyle(static_cast<BrushStyle>(s));
     }
     EXPECT_EQ(specialised, 12);
     EXPECT_EQ(wet, 6);
     EXPECT_EQ(transport, 7);
     EXPECT_TRUE(StrokeTraits::IsSpecializedStyle(BrushStyle::Charcoal));
-    EXPECT_FALSE(StrokeTraits::IsWetStyle(BrushStyle::Watercolor));
+    EXPECT_FALSE(IsWetStyle(BrushStyle::Watercolor));
     EXPECT_TRUE(StrokeTraits::IsTransportStyle(BrushStyle::Watercolor));
 
     EXPECT_FLOAT_EQ(StrokeTraits::StrokePolylineLength(std::vector<Point3>{{0, 0, 1}, {3, 4, 1}, {3, 5, 0}}), 6);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/Errors.h"
+#include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/EmbossRelief.h"
@@ -333,10 +334,46 @@ TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
         }
 }
 
+// The two sweeps of the soft-edge distance over the whole image, written
+// plainly: every neighbour's seed is offered to every pixel.
+std::vector<float> PlainSoftEdgeSweeps(const std::vector<uint8_t>& weight, int32_t width, int32_t height, float reach) {
+    const auto w = static_cast<size_t>(width);
+    std::vector<int32_t> seedX(weight.size(), -1), seedY(weight.size(), -1);
+    std::vector<float> d(weight.size(), Edt::Unreached);
+    for (size_t i = 0; i < weight.size(); ++i)
+        if (weight[i] != 0) {
+            seedX[i] = static_cast<int32_t>(i % w), seedY[i] = static_cast<int32_t>(i / w);
+            d[i] = -weight[i] / 255.0f;
+        }
+    const auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
+        const size_t from = static_cast<size_t>(nx) + w * static_cast<size_t>(ny);
+        if (seedX[from] < 0) return;
+        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
+        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
+        const float candidate =
+            std::sqrt(dx * dx + dy * dy) -
+            weight[static_cast<size_t>(seedX[from]) + w * static_cast<size_t>(seedY[from])] / 255.0f;
+        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
+        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
+    }
+    for (int32_t y = height - 1; y >= 0; --y) {
+        for (int32_t x = width - 1; x >= 0; --x)
+            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
+        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
+    }
+    for (float& v : d) v = v < reach ? v : Edt::Unreached;
+    return d;
+}
+
 // The soft-edge distance worked in bands of rows gives, bit for bit, what one
-// sweep over the whole image gives, on random shapes: soft discs, hard
-// blocks and scattered specks, for short and long reaches and bands of a few
-// rows up to many.
+// sweep over the whole image gives, and that the plain sweeps, on random
+// shapes: soft discs, hard blocks and scattered specks, for short and long
+// reaches and bands of a few rows up to many.
 TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
     std::mt19937 random(20261230);
     for (const auto& [width, height] : {std::pair{97, 181}, std::pair{40, 300}, std::pair{211, 53}}) {
@@ -361,11 +398,27 @@ TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
                 static_cast<uint8_t>(1 + unit(random) * 254);
         std::vector<uint8_t> complement(shape.size());
         for (size_t i = 0; i < shape.size(); ++i) complement[i] = static_cast<uint8_t>(255 - shape[i]);
+        // Bands of nothing but seeds and of no seed at all: a third of rows
+        // of every weight but 0, a third of clear rows, then the shape.
+        std::vector<uint8_t> banded = shape;
+        for (size_t i = 0; i < banded.size() / 3; ++i) banded[i] = static_cast<uint8_t>(1 + i % 255);
+        std::fill(banded.begin() + static_cast<std::ptrdiff_t>(banded.size() / 3),
+                  banded.begin() + static_cast<std::ptrdiff_t>(banded.size() * 2 / 3), uint8_t{0});
+        // Seeds along the sides only, as the stroke inside a layer sees it:
+        // an inside far from every seed, which the sweeps leave out.
+        std::vector<uint8_t> framed(shape.size(), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                    framed[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(255 - (x + y) % 7);
 
         for (const float reach : {1.0f, 2.5f, 6.0f, 17.0f, 60.0f})
-            for (const auto* weight : {&shape, &complement}) {
+            for (const auto* weight : {&shape, &complement, &banded, &framed}) {
                 const std::vector<float> whole = SoftEdge::Distance(*weight, width, height, reach, height);
                 ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [&](float d) { return d > 0 && d < reach; }));
+                const std::vector<float> plain = PlainSoftEdgeSweeps(*weight, width, height, reach);
+                EXPECT_EQ(std::memcmp(plain.data(), whole.data(), whole.size() * sizeof(float)), 0)
+                    << width << "x" << height << ", reach " << reach;
                 for (const int32_t band : {1, 5, 16, 0}) {
                     const std::vector<float> banded = SoftEdge::Distance(*weight, width, height, reach, band);
                     ASSERT_EQ(banded.size(), whole.size());

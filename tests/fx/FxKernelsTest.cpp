@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "composite/BlendOps.h"
@@ -88,6 +89,53 @@ TEST(FxKernelsTest, GaussianBlurKeepsAConstantFieldAndReplicatesEdges) {
     EXPECT_FLOAT_EQ(blurred[0], 0.0f);
     EXPECT_FLOAT_EQ(blurred[39], 10.0f);
     EXPECT_NEAR(blurred[19] + blurred[20], 10.0f, 1e-4f);
+}
+
+// The Gaussian's box passes written plainly: per radius, each row and then
+// each column with a running sum, the end values replicated beyond the ends.
+std::vector<float> PlainGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma) {
+    std::vector<float> t(b.size());
+    for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, sigma)) {
+        if (r <= 0) continue;
+        const float k = 1.0f / static_cast<float>(2 * r + 1);
+        const auto line = [&](const auto& get, const auto& put, int32_t length) {
+            const auto at = [&](int32_t p) { return get(std::clamp(p, 0, length - 1)); };
+            float sum = static_cast<float>(r) * at(0);
+            for (int32_t p = 0; p <= r; ++p) sum += at(p);
+            for (int32_t p = 0; p < length; ++p) {
+                put(p, sum * k);
+                sum += at(p + r + 1) - at(p - r);
+            }
+        };
+        for (int32_t y = 0; y < height; ++y)
+            line([&](int32_t x) { return b[static_cast<size_t>(y * width + x)]; },
+                 [&](int32_t x, float v) { t[static_cast<size_t>(y * width + x)] = v; }, width);
+        for (int32_t x = 0; x < width; ++x)
+            line([&](int32_t y) { return t[static_cast<size_t>(y * width + x)]; },
+                 [&](int32_t y, float v) { b[static_cast<size_t>(y * width + x)] = v; }, height);
+    }
+    return b;
+}
+
+// Columns blurred eight at a time give the plain passes' bits, on fields
+// narrower and wider than the groups and the blocks of columns, at both
+// levels.
+TEST(FxKernelsTest, GaussianBlurGivesThePlainPassesBits) {
+    std::mt19937 random(5150);
+    std::uniform_real_distribution<float> unit(0, 255);
+    for (const auto& [width, height] : {std::pair{3, 11}, std::pair{21, 9}, std::pair{77, 30}, std::pair{150, 12}}) {
+        std::vector<float> field(static_cast<size_t>(width) * height);
+        for (float& v : field) v = unit(random) < 100 ? 0.0f : unit(random);
+        for (const float sigma : {1.0f, 2.5f, 7.0f}) {
+            const std::vector<float> plain = PlainGaussianBoxBlur(field, width, height, sigma);
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                const ScopedSimdLevel pin(level);
+                const std::vector<float> got = FxHelpers::GaussianBoxBlurF32(field, width, height, 3, sigma);
+                EXPECT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                    << width << "x" << height << " sigma " << sigma << " level " << static_cast<int>(level);
+            }
+        }
+    }
 }
 
 TEST(FxKernelsTest, SpreadGain) {

@@ -13,7 +13,7 @@ struct NoKra final : IKraExchange {
     KraImportResult ImportKraDocument(const std::filesystem::path&) const override { return {}; }
     KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t>) const override { return {}; }
     void SaveKraToStream(const LayerList&, int32_t, int32_t, std::span<const uint8_t>, std::string_view, OutputSink&,
-                         std::optional<std::span<const uint8_t>>) const override {}
+                         std::optional<std::span<const uint8_t>>, float) const override {}
 };
 
 TEST(ExchangeFormatsTest, AFormatWithoutCodecIsNotAvailable) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "vector/CairoOracle.h"
 #include "vector/ScanlineFill.h"
 #include "vector/ShapePoints.h"
@@ -173,38 +174,54 @@ TEST(ScanlineFillTest, BlendPixelComposites) {
 }
 
 // A run of one colour and a row of colours are their pixels blended one by
-// one, clipped to the layer, whatever the backdrop and the opacities.
+// one, clipped to the layer, whatever the backdrop and the opacities, in
+// runs shorter and longer than the row kernels' groups, at both levels.
 TEST(ScanlineFillTest, BlendRunAndRowMatchTheirPixelsBlendedOneByOne) {
     const struct {
         int32_t x0, x1, y;
         Rgba color;
     } cases[] = {
-        {1, 4, 1, Red},      {-3, 2, 0, HalfRed}, {3, 9, 2, Rgba{0, 90, 200, 77}}, {2, 2, 1, Red}, {0, 5, 3, Red},
-        {0, 5, -1, HalfRed}, {4, 1, 0, Red},
+        {1, 4, 1, Red},
+        {-3, 2, 0, HalfRed},
+        {3, 9, 2, Rgba{0, 90, 200, 77}},
+        {2, 2, 1, Red},
+        {0, 5, 3, Red},
+        {0, 5, -1, HalfRed},
+        {4, 1, 0, Red},
+        {-9, 40, 1, HalfRed},
+        {2, 31, 2, Rgba{250, 3, 128, 1}},
+        {5, 30, 0, Rgba{9, 9, 9, 0}},
+        {0, 37, 2, Rgba{40, 200, 90, 254}},
     };
     const auto backdrop = [] {
-        auto layer = Transparent(5, 3);
-        for (size_t i = 0; i < layer->Pixels.size(); ++i) layer->Pixels[i] = static_cast<uint8_t>(i * 37);
+        auto layer = Transparent(37, 3);
+        for (size_t i = 0; i < layer->Pixels.size(); ++i) {
+            // Opaque, transparent and part-covered pixels among the alphas.
+            const bool alpha = i % 4 == 3;
+            layer->Pixels[i] = static_cast<uint8_t>(alpha && i % 7 < 3 ? 255 : alpha && i % 11 < 3 ? 0 : i * 37);
+        }
         return layer;
     };
-    for (const auto& c : cases) {
-        auto run = backdrop(), row = backdrop(), single = backdrop();
-        BlendRunPublic(*run, c.x0, c.x1, c.y, c.color);
-        // The row varies the colour and leaves one pixel transparent.
-        std::vector<uint8_t> colors;
-        for (int32_t x = c.x0; x < c.x1; ++x) {
-            Rgba color = c.color;
-            color[1] = static_cast<uint8_t>(color[1] + x * 20);
-            color[3] = x == 1 ? 0 : static_cast<uint8_t>(color[3] - (x & 1) * 60);
-            colors.insert(colors.end(), color.begin(), color.end());
-            if (color[3] != 0) BlendPixelPublic(*single, x, c.y, color);
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+        for (const auto& c : cases) {
+            const ScopedSimdLevel pin(level);
+            auto run = backdrop(), row = backdrop(), single = backdrop();
+            BlendRunPublic(*run, c.x0, c.x1, c.y, c.color);
+            // The row varies the colour and leaves one pixel transparent.
+            std::vector<uint8_t> colors;
+            for (int32_t x = c.x0; x < c.x1; ++x) {
+                Rgba color = c.color;
+                color[1] = static_cast<uint8_t>(color[1] + x * 20);
+                color[3] = x == 1 ? 0 : static_cast<uint8_t>(color[3] - (x & 1) * 60);
+                colors.insert(colors.end(), color.begin(), color.end());
+                if (color[3] != 0) BlendPixelPublic(*single, x, c.y, color);
+            }
+            BlendRowPublic(*row, c.x0, c.y, colors);
+            EXPECT_EQ(row->Pixels, single->Pixels) << "row " << c.x0 << ".." << c.x1 << " at " << c.y;
+            single = backdrop();
+            for (int32_t x = c.x0; x < c.x1; ++x) BlendPixelPublic(*single, x, c.y, c.color);
+            EXPECT_EQ(run->Pixels, single->Pixels) << "run " << c.x0 << ".." << c.x1 << " at " << c.y;
         }
-        BlendRowPublic(*row, c.x0, c.y, colors);
-        EXPECT_EQ(row->Pixels, single->Pixels) << "row " << c.x0 << ".." << c.x1 << " at " << c.y;
-        single = backdrop();
-        for (int32_t x = c.x0; x < c.x1; ++x) BlendPixelPublic(*single, x, c.y, c.color);
-        EXPECT_EQ(run->Pixels, single->Pixels) << "run " << c.x0 << ".." << c.x1 << " at " << c.y;
-    }
 }
 
 TEST(ScanlineFillTest, SoftDiscFollowsItsHardness) {

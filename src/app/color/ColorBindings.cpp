@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorsViewModel.h"

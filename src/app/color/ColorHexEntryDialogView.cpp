@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

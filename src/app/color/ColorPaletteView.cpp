@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorPalette.h"
 #include "shell/color/ColorsViewModel.h"

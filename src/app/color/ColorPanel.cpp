@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "app/color/ColorPaletteView.h"
-#include "app/toolbox/ToolFlyout.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/tools/ToolFlyout.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"

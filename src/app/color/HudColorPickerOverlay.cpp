@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "shell/color/ColorsViewModel.h"
 

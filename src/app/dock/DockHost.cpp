@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/QtKeyChord.h"
+#include "app/menus/QtKeyChord.h"
 
 namespace zamo {
 

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {

@@ -6,10 +6,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/HistogramControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/panels/HistogramViewModel.h"
 
 namespace zamo {

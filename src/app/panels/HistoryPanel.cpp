@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 
 namespace zamo {
 namespace {

@@ -9,10 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/QtUiDispatcher.h"
-#include "app/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
-#include "shell/main/MainViewModel.h"
+#include "app/mvvm/QtUiDispatcher.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/panels/LayerCompsViewModel.h"
 
 namespace zamo {
@@ -138,13 +137,13 @@ void LayerCompsPanel::Pull(std::string_view name) {
     syncing_ = false;
 }
 
-void InstallLayerCompsWindow(QWidget* window, MainViewModel& viewModel) {
-    auto* panel = new LayerCompsPanel(viewModel.LayerComps(), window);
+void InstallLayerCompsWindow(QWidget* window, LayerCompsViewModel& viewModel) {
+    auto* panel = new LayerCompsPanel(viewModel, window);
     panel->setWindowFlag(Qt::Tool);
     panel->resize(280, 360);
     panel->hide();
     Binding::FollowLanguage(panel, [panel] { panel->setWindowTitle(panel::Tr("Ui.LayerComps.Title")); });
-    auto* show = new ScopedSubscription(viewModel.LayerComps().ShowRequested, [panel] {
+    auto* show = new ScopedSubscription(viewModel.ShowRequested, [panel] {
         panel->show();
         panel->raise();
         panel->activateWindow();

@@ -14,7 +14,6 @@ class QPushButton;
 namespace zamo {
 
 class LayerCompsViewModel;
-class MainViewModel;
 
 // The layer comps of the active document: the outcome line, a name and New
 // comp, the list, the selected comp's comment with Save, Apply and Delete.
@@ -41,6 +40,6 @@ private:
 };
 
 // A tool window over the main window that Window > Layer Comps shows.
-void InstallLayerCompsWindow(QWidget* window, MainViewModel& viewModel);
+void InstallLayerCompsWindow(QWidget* window, LayerCompsViewModel& viewModel);
 
 }  // namespace zamo

@@ -19,9 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {

@@ -8,10 +8,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
-#include "app/panels/TextEditBox.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/text/TextEditBox.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Event.h"
 #include "shell/panels/LayersViewModel.h"
 

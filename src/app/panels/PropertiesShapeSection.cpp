@@ -18,10 +18,10 @@
 
 #include <cmath>
 
-#include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
-#include "app/panels/PanelControls.h"
+#include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PropertiesPanel.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/SvgEditSession.h"

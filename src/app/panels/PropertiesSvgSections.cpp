@@ -15,10 +15,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
-#include "app/panels/PanelControls.h"
+#include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PropertiesPanel.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"

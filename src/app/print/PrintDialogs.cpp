@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/NumberText.h"
 #include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 
 class QComboBox;

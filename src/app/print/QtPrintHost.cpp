@@ -11,10 +11,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/print/PrintDialogs.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/print/PrintJob.h"
 #include "shell/print/PrintViewModel.h"

@@ -17,10 +17,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DialogControls.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
+#include "app/widgets/PanelControls.h"
 
 namespace zamo {
 

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "app/QtUiDispatcher.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/viewer/BatchDialogViewModel.h"
 
 class QCheckBox;

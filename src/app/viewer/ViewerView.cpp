@@ -23,12 +23,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DialogControls.h"
-#include "app/files/FilePrompts.h"
-#include "app/panels/PanelControls.h"
+#include "app/documents/FilePrompts.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/viewer/ViewerBatchDialog.h"
+#include "app/widgets/DialogControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/ThemePreset.h"

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/EditorDialogView.h"
-#include "app/QtUiDispatcher.h"
+#include "app/mvvm/EditorDialogView.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/viewer/ViewerViewModel.h"
 
 class QComboBox;

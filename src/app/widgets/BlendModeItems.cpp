@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/i18n/BlendModeNames.h"
 
 namespace zamo {

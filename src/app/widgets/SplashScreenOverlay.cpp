@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "io/ByteReader.h"
 
 namespace zamo::abr {
 namespace {
@@ -20,43 +21,10 @@ constexpr uint32_t MaxLegacyName = 4096;
 
 bool IsBudget(const Exception& error) { return std::string_view(error.what()).starts_with("Sample budget exceeded"); }
 
-// A cursor over one record or section body; every read checks its bytes.
-struct Reader {
-    Bytes Data;
-    size_t Position = 0;
-
-    size_t Remaining() const { return Data.size() - Position; }
-    void Need(size_t count) const {
-        if (count > Remaining()) Fail("Unexpected end of .abr data at offset " + std::to_string(Position) + ".");
-    }
-    uint8_t U8() {
-        Need(1);
-        return Data[Position++];
-    }
-    uint16_t U16() {
-        Need(2);
-        const uint16_t value = static_cast<uint16_t>(Data[Position] << 8 | Data[Position + 1]);
-        Position += 2;
-        return value;
-    }
-    uint32_t U32() {
-        Need(4);
-        const uint32_t value = uint32_t{Data[Position]} << 24 | uint32_t{Data[Position + 1]} << 16 |
-                               uint32_t{Data[Position + 2]} << 8 | Data[Position + 3];
-        Position += 4;
-        return value;
-    }
-    void Skip(size_t count) {
-        Need(count);
-        Position += count;
-    }
-    Bytes Take(size_t count) {
-        Need(count);
-        const Bytes piece = Data.subspan(Position, count);
-        Position += count;
-        return piece;
-    }
-};
+// Every read of a record is checked; one past its end fails the record.
+void ShortRead(uint64_t position, uint64_t, uint64_t) {
+    Fail("Unexpected end of .abr data at offset " + std::to_string(position) + ".");
+}
 
 std::string Ascii(Bytes bytes) {
     std::string text;
@@ -72,22 +40,22 @@ std::string Ascii(Bytes bytes) {
     return text;
 }
 
-std::string ReadUnicodeCapped(Reader& r, uint32_t cap) {
-    const uint32_t count = r.U32();
+std::string ReadUnicodeCapped(ByteReader& r, uint32_t cap) {
+    const uint32_t count = r.ReadU32();
     if (count > cap) Fail("A name carries more than " + std::to_string(cap) + " code units.");
     if (uint64_t{count} * 2 > r.Remaining()) Fail("Truncated Unicode name.");
     std::u16string units;
-    for (uint32_t i = 0; i < count; ++i) units.push_back(static_cast<char16_t>(r.U16()));
+    for (uint32_t i = 0; i < count; ++i) units.push_back(static_cast<char16_t>(r.ReadU16()));
     const size_t first = units.find_first_not_of(u'\0');
     if (first == std::u16string::npos) return "";
     units = units.substr(first, units.find_last_not_of(u'\0') - first + 1);
     return FromUtf16(units);
 }
 
-std::string ReadPascalId(Reader& r) {
-    const uint8_t length = r.U8();
+std::string ReadPascalId(ByteReader& r) {
+    const uint8_t length = r.ReadU8();
     if (length > r.Remaining()) Fail("Truncated pascal uuid.");
-    return Ascii(r.Take(length));
+    return Ascii(r.ReadSpan(length));
 }
 
 class Parser {
@@ -97,7 +65,7 @@ public:
     AbrFileData Parse() {
         if (bytes_.size() < 2) Fail("An .abr file needs at least its u16 version.");
         data_.Version = static_cast<uint16_t>(bytes_[0] << 8 | bytes_[1]);
-        Reader rest{bytes_.subspan(2)};
+        ByteReader rest(bytes_.subspan(2), ShortRead);
         if (data_.Version == 1 || data_.Version == 2) {
             ParseLegacy(rest);
         } else if (data_.Version >= 6 && data_.Version <= 10) {
@@ -124,9 +92,9 @@ private:
         Fail("The .abr file holds no readable brushes: " + (warnings_.empty() ? std::string(fallback) : warnings_[0]));
     }
 
-    void ParseLegacy(Reader& r) {
+    void ParseLegacy(ByteReader& r) {
         if (r.Remaining() < 2) Fail("Truncated .abr: missing the brush count.");
-        const uint16_t count = r.U16();
+        const uint16_t count = r.ReadU16();
         for (uint32_t i = 0; i < count; ++i) {
             if (data_.LegacyBrushes.size() >= AbrFile::MaxEntries) {
                 Warn("Legacy brush count beyond the cap: the rest of the brushes are skipped.");
@@ -136,10 +104,10 @@ private:
                 Warn("The file ends after " + std::to_string(i) + " of " + std::to_string(count) + " brushes.");
                 break;
             }
-            const uint16_t type = r.U16();
-            uint64_t length = r.U32();
+            const uint16_t type = r.ReadU16();
+            uint64_t length = r.ReadU32();
             if ((length & 0x80000000u) || length > r.Remaining()) length = r.Remaining();
-            Reader body{r.Take(static_cast<size_t>(length))};
+            ByteReader body = r.Sub(length);
             try {
                 data_.LegacyBrushes.push_back(ParseLegacyBrush(body, type));
             } catch (const Exception& error) {
@@ -150,40 +118,40 @@ private:
         if (data_.LegacyBrushes.empty()) NothingReadable("no brushes parsed");
     }
 
-    AbrLegacyBrush ParseLegacyBrush(Reader& r, uint16_t type) {
+    AbrLegacyBrush ParseLegacyBrush(ByteReader& r, uint16_t type) {
         if (type != 1 && type != 2) Fail("Unknown legacy brush type " + std::to_string(type) + ".");
         AbrLegacyBrush brush;
         r.Skip(4);
-        brush.SpacingPct = r.U16();
+        brush.SpacingPct = r.ReadU16();
         if (type == 1) {
             AbrComputedTip tip;
-            tip.Diameter = r.U16();
-            tip.RoundnessPct = r.U16();
-            tip.AngleDeg = static_cast<int16_t>(r.U16());
-            tip.HardnessPct = r.U16();
+            tip.Diameter = r.ReadU16();
+            tip.RoundnessPct = r.ReadU16();
+            tip.AngleDeg = static_cast<int16_t>(r.ReadU16());
+            tip.HardnessPct = r.ReadU16();
             brush.Tip = tip;
             return brush;
         }
         if (data_.Version == 2) brush.Name = ReadUnicodeCapped(r, MaxLegacyName);
-        brush.AntiAlias = r.U8() != 0;
+        brush.AntiAlias = r.ReadU8() != 0;
         r.Skip(8);
         brush.Tip = AbrSampledTip{ReadSampleBody(r, "")};
         return brush;
     }
 
-    AbrSample ReadSampleBody(Reader& r, std::string id) {
-        const int32_t top = static_cast<int32_t>(r.U32());
-        const int32_t left = static_cast<int32_t>(r.U32());
-        const int32_t bottom = static_cast<int32_t>(r.U32());
-        const int32_t right = static_cast<int32_t>(r.U32());
+    AbrSample ReadSampleBody(ByteReader& r, std::string id) {
+        const int32_t top = static_cast<int32_t>(r.ReadU32());
+        const int32_t left = static_cast<int32_t>(r.ReadU32());
+        const int32_t bottom = static_cast<int32_t>(r.ReadU32());
+        const int32_t right = static_cast<int32_t>(r.ReadU32());
         const int64_t width = int64_t{right} - left;
         const int64_t height = int64_t{bottom} - top;
         if (width <= 0 || height <= 0) Fail("A sample needs a positive rectangle.");
         if (width > AbrFile::MaxSampleEdge || height > AbrFile::MaxSampleEdge)
             Fail("A sample edge caps at " + std::to_string(AbrFile::MaxSampleEdge) + " pixels.");
-        const uint16_t depth = r.U16();
+        const uint16_t depth = r.ReadU16();
         if (depth != 8 && depth != 16) Fail("Unsupported sample depth " + std::to_string(depth) + " (8 or 16).");
-        const uint8_t compression = r.U8();
+        const uint8_t compression = r.ReadU8();
         const uint64_t plane = static_cast<uint64_t>(width * height) * (depth / 8);
         Spend(plane);
         AbrSample sample;
@@ -193,10 +161,10 @@ private:
         sample.Depth = depth;
         if (compression == 0) {
             if (r.Remaining() < plane) Fail("Truncated raw sample plane.");
-            const Bytes raw = r.Take(static_cast<size_t>(plane));
+            const Bytes raw = r.ReadSpan(static_cast<size_t>(plane));
             sample.Data.assign(raw.begin(), raw.end());
         } else if (compression == 1) {
-            sample.Data = AbrPackBits::DecodeChannelRows(r.Take(r.Remaining()), height, width * (depth / 8), false);
+            sample.Data = AbrPackBits::DecodeChannelRows(r.ReadSpan(r.Remaining()), height, width * (depth / 8), false);
             if (sample.Data.size() != plane) Fail("Decoded sample plane size mismatch.");
         } else {
             Fail("Unsupported sample compression " + std::to_string(compression) + " (0 raw, 1 PackBits).");
@@ -204,27 +172,26 @@ private:
         return sample;
     }
 
-    void ParseModern(Reader& r) {
+    void ParseModern(ByteReader& r) {
         if (r.Remaining() < 2) Fail("Truncated .abr: missing the subversion.");
-        data_.Subversion = r.U16();
+        data_.Subversion = r.ReadU16();
         if (data_.Subversion != 1 && data_.Subversion != 2)
             Fail("Unsupported .abr subversion " + std::to_string(data_.Subversion) + " (only 1 or 2).");
         while (r.Remaining() > 0) {
-            if (r.Remaining() < 12 || !std::equal(r.Data.begin() + static_cast<std::ptrdiff_t>(r.Position),
-                                                  r.Data.begin() + static_cast<std::ptrdiff_t>(r.Position) + 4,
-                                                  std::string_view("8BIM").begin())) {
-                Warn("Unexpected data at offset " + std::to_string(r.Position) + ".");
+            if (r.Remaining() < 12 ||
+                !std::ranges::equal(r.Data().subspan(r.Position(), 4), std::string_view("8BIM"))) {
+                Warn("Unexpected data at offset " + std::to_string(r.Position()) + ".");
                 break;
             }
             r.Skip(4);
-            const std::string tag = Ascii(r.Take(4));
-            uint64_t length = r.U32();
+            const std::string tag = Ascii(r.ReadSpan(4));
+            uint64_t length = r.ReadU32();
             bool truncated = false;
             if ((length & 0x80000000u) || length > r.Remaining()) {
                 length = r.Remaining();
                 truncated = true;
             }
-            Reader payload{r.Take(static_cast<size_t>(length))};
+            ByteReader payload = r.Sub(length);
             try {
                 if (tag == "samp") {
                     ParseSampleSection(payload);
@@ -249,11 +216,11 @@ private:
     }
 
     // A failure inside one section loses that section's patterns only.
-    void ParsePatternSection(Reader& r) {
+    void ParsePatternSection(ByteReader& r) {
         int64_t used = 0;
         std::vector<AbrPattern> patterns;
         try {
-            patterns = AbrPatternBlock::DecodeBlock(r.Data, budget_, used);
+            patterns = AbrPatternBlock::DecodeBlock(r.Data(), budget_, used);
         } catch (const Exception& error) {
             Warn(std::string("Embedded patterns unreadable: ") + error.what());
             return;
@@ -262,9 +229,9 @@ private:
         for (AbrPattern& pattern : patterns) data_.Patterns.push_back(std::move(pattern));
     }
 
-    void ParseSampleSection(Reader& r) {
+    void ParseSampleSection(ByteReader& r) {
         while (r.Remaining() >= 4) {
-            uint64_t length = r.U32();
+            uint64_t length = r.ReadU32();
             if (length == 0) return;
             if (length & 0x80000000u) length = r.Remaining();
             if (length > r.Remaining()) {
@@ -272,7 +239,7 @@ private:
                 return;
             }
             const uint64_t padded = std::min<uint64_t>((length + 3) / 4 * 4, r.Remaining());
-            Reader entry{r.Take(static_cast<size_t>(padded)).first(static_cast<size_t>(length))};
+            ByteReader entry = r.Over(r.ReadSpan(padded).first(static_cast<size_t>(length)));
             try {
                 std::string id = ReadPascalId(entry);
                 entry.Skip(data_.Subversion == 1 ? 10 : 264);
@@ -289,8 +256,8 @@ private:
         }
     }
 
-    static psd::DescriptorStructure ParseVersioned(Reader& r) {
-        psd::SliceCursor cursor(r.Data.subspan(r.Position));
+    static psd::DescriptorStructure ParseVersioned(ByteReader& r) {
+        psd::SliceCursor cursor(r.Data().subspan(r.Position()));
         cursor.ReadU32();
         return psd::PsdDescriptorParser::ReadDescriptorStructure(cursor);
     }
@@ -300,7 +267,7 @@ private:
         return text ? *text : "";
     }
 
-    void ParseDescriptorSection(Reader& r) {
+    void ParseDescriptorSection(ByteReader& r) {
         const psd::DescriptorStructure root = ParseVersioned(r);
         const psd::FieldList* list = root.Get<psd::FieldList>("Brsh");
         if (!list) {
@@ -321,7 +288,7 @@ private:
         if (list->Items.size() > AbrFile::MaxEntries) Warn("desc presets beyond the cap are skipped.");
     }
 
-    void ParseHierarchyTokens(Reader& r) {
+    void ParseHierarchyTokens(ByteReader& r) {
         try {
             const psd::DescriptorStructure root = ParseVersioned(r);
             const psd::FieldList* list = root.Get<psd::FieldList>("hierarchy");

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "io/ByteReader.h"
 #include "io/abr/AbrFile.h"
 
 namespace zamo::abr::AbrPatternBlock {
@@ -11,46 +12,18 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& message) { throw ZamoException(message); }
 
-struct Reader {
-    std::span<const uint8_t> Data;
-    size_t Position = 0;
+// Every read of a record is checked; one past its end fails the record.
+void ShortRead(uint64_t position, uint64_t, uint64_t) {
+    Fail("Unexpected end of pattern data at offset " + std::to_string(position) + ".");
+}
 
-    size_t Remaining() const { return Data.size() - Position; }
-    void Need(size_t count) const {
-        if (count > Remaining()) Fail("Unexpected end of pattern data at offset " + std::to_string(Position) + ".");
-    }
-    uint8_t U8() {
-        Need(1);
-        return Data[Position++];
-    }
-    uint16_t U16() {
-        Need(2);
-        const auto value = static_cast<uint16_t>(Data[Position] << 8 | Data[Position + 1]);
-        Position += 2;
-        return value;
-    }
-    uint32_t U32() {
-        Need(4);
-        const uint32_t value = uint32_t{Data[Position]} << 24 | uint32_t{Data[Position + 1]} << 16 |
-                               uint32_t{Data[Position + 2]} << 8 | Data[Position + 3];
-        Position += 4;
-        return value;
-    }
-    std::span<const uint8_t> Take(size_t count) {
-        Need(count);
-        const auto piece = Data.subspan(Position, count);
-        Position += count;
-        return piece;
-    }
-};
-
-std::string ReadUnicodeName(Reader& r) {
-    const uint32_t count = r.U32();
+std::string ReadUnicodeName(ByteReader& r) {
+    const uint32_t count = r.ReadU32();
     if (count > MaxNameUnits) Fail("Pattern name carries more than " + std::to_string(MaxNameUnits) + " code units.");
     if (uint64_t{count} * 2 > r.Remaining()) Fail("Truncated pattern name.");
     std::u16string units;
     units.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) units.push_back(static_cast<char16_t>(r.U16()));
+    for (uint32_t i = 0; i < count; ++i) units.push_back(static_cast<char16_t>(r.ReadU16()));
     const size_t first = units.find_first_not_of(u'\0');
     if (first == std::u16string::npos) return "";
     return FromUtf16(units.substr(first, units.find_last_not_of(u'\0') - first + 1));
@@ -81,36 +54,36 @@ struct Budgets {
 
 std::vector<uint8_t> RequireBytes(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-void ReadVirtualMemoryArrayList(Reader& r, AbrPattern& pattern, Budgets& budgets) {
-    const auto top = static_cast<int32_t>(r.U32());
-    const auto left = static_cast<int32_t>(r.U32());
-    const auto bottom = static_cast<int32_t>(r.U32());
-    const auto right = static_cast<int32_t>(r.U32());
+void ReadVirtualMemoryArrayList(ByteReader& r, AbrPattern& pattern, Budgets& budgets) {
+    const auto top = static_cast<int32_t>(r.ReadU32());
+    const auto left = static_cast<int32_t>(r.ReadU32());
+    const auto bottom = static_cast<int32_t>(r.ReadU32());
+    const auto right = static_cast<int32_t>(r.ReadU32());
     const int64_t width = int64_t{right} - left, height = int64_t{bottom} - top;
     if (width <= 0 || height <= 0 || width > MaxEdge || height > MaxEdge)
         Fail("Pattern rectangle is empty, negative or beyond the size cap.");
     pattern.Width = static_cast<int32_t>(width);
     pattern.Height = static_cast<int32_t>(height);
-    const uint32_t count = r.U32();
+    const uint32_t count = r.ReadU32();
     if (count > MaxSlots)
         Fail("Pattern declares " + std::to_string(count) + " array slots (cap " + std::to_string(MaxSlots) + ").");
 
     std::vector<ChannelSlot> slots;
     bool depthFixed = false;
     for (uint32_t i = 0; i < count + 2 && r.Remaining() > 0; ++i) {
-        if (r.U32() == 0) continue;  // not written
-        const uint32_t length = r.U32();
+        if (r.ReadU32() == 0) continue;  // not written
+        const uint32_t length = r.ReadU32();
         if (length == 0) continue;
         if (length < 23) Fail("Short virtual memory array.");
-        const uint32_t wideDepth = r.U32();
-        const auto sTop = static_cast<int32_t>(r.U32());
-        const auto sLeft = static_cast<int32_t>(r.U32());
-        const auto sBottom = static_cast<int32_t>(r.U32());
-        const auto sRight = static_cast<int32_t>(r.U32());
-        const uint16_t narrowDepth = r.U16();
-        const uint8_t compression = r.U8();
+        const uint32_t wideDepth = r.ReadU32();
+        const auto sTop = static_cast<int32_t>(r.ReadU32());
+        const auto sLeft = static_cast<int32_t>(r.ReadU32());
+        const auto sBottom = static_cast<int32_t>(r.ReadU32());
+        const auto sRight = static_cast<int32_t>(r.ReadU32());
+        const uint16_t narrowDepth = r.ReadU16();
+        const uint8_t compression = r.ReadU8();
         if (length - 23 > r.Remaining()) Fail("Truncated virtual memory array payload.");
-        const auto payload = r.Take(length - 23);
+        const auto payload = r.ReadSpan(length - 23);
 
         uint16_t depth = 0;
         if (KnownDepth(narrowDepth)) {
@@ -170,32 +143,32 @@ void ReadVirtualMemoryArrayList(Reader& r, AbrPattern& pattern, Budgets& budgets
     }
 }
 
-AbrPattern ReadPattern(Reader& r, Budgets& budgets) {
+AbrPattern ReadPattern(ByteReader& r, Budgets& budgets) {
     AbrPattern pattern;
-    const uint32_t version = r.U32();
+    const uint32_t version = r.ReadU32();
     if (version != 1) Fail("Pattern version " + std::to_string(version) + " (only 1 is supported).");
-    pattern.Mode = r.U32();
-    r.Take(4);
+    pattern.Mode = r.ReadU32();
+    r.ReadSpan(4);
     pattern.Name = ReadUnicodeName(r);
-    const uint8_t idLength = r.U8();
+    const uint8_t idLength = r.ReadU8();
     if (idLength > r.Remaining()) Fail("Truncated pattern id.");
-    pattern.Id = Latin1(r.Take(idLength));
+    pattern.Id = Latin1(r.ReadSpan(idLength));
     if (pattern.Mode == 2) {
         if (r.Remaining() < 768) Fail("Truncated indexed pattern palette.");
-        pattern.Palette = RequireBytes(r.Take(768));
+        pattern.Palette = RequireBytes(r.ReadSpan(768));
         // Some writers put four more bytes here; the list version (3) follows directly otherwise.
         if (r.Remaining() >= 4) {
-            const auto next = r.Data.subspan(r.Position, 4);
+            const auto next = r.Data().subspan(r.Position(), 4);
             const uint32_t value = uint32_t{next[0]} << 24 | uint32_t{next[1]} << 16 | uint32_t{next[2]} << 8 | next[3];
-            if (value != 3) r.Take(4);
+            if (value != 3) r.ReadSpan(4);
         }
     }
-    const uint32_t listVersion = r.U32();
+    const uint32_t listVersion = r.ReadU32();
     if (listVersion != 3)
         Fail("Virtual memory array list version " + std::to_string(listVersion) + " (only 3 is supported).");
-    const uint32_t listLength = r.U32();
+    const uint32_t listLength = r.ReadU32();
     if ((listLength & 0x80000000u) || listLength > r.Remaining()) Fail("Truncated virtual memory array list.");
-    Reader list{r.Take(listLength)};
+    ByteReader list = r.Sub(listLength);
     ReadVirtualMemoryArrayList(list, pattern, budgets);
     return pattern;
 }
@@ -262,16 +235,16 @@ std::vector<AbrPattern> DecodeBlock(std::span<const uint8_t> payload, int64_t re
     const int64_t start = budgets.Decoded;
     budgetUsed = 0;
     std::vector<AbrPattern> patterns;
-    Reader r{payload};
+    ByteReader r(payload, ShortRead);
     try {
         while (r.Remaining() >= 4) {
-            const uint32_t length = r.U32();
+            const uint32_t length = r.ReadU32();
             if (length == 0) break;
             if ((length & 0x80000000u) || length > r.Remaining()) Fail("Truncated pattern block.");
-            Reader record{r.Take(length)};
+            ByteReader record = r.Sub(length);
             patterns.push_back(ReadPattern(record, budgets));
             const size_t padding = std::min<size_t>((4 - length % 4) % 4, r.Remaining());
-            r.Position += padding;
+            r.Skip(padding);
         }
     } catch (...) {
         budgetUsed = start - budgets.Decoded;

@@ -17,6 +17,10 @@ struct ConversionCapabilities {
     // The control points of adjustment curves are stored (the native format
     // keeps them although it drops other Photoshop-only state).
     bool KeepsAdjustmentCurvePoints = false;
+    // Of a layered format: fill opacity is stored apart from opacity.
+    bool KeepsFillOpacity = false;
+    // Of a layered format: every adjustment kind stays an adjustment.
+    bool KeepsEveryAdjustmentKind = false;
 
     // The capabilities of a kind; an ArgumentOutOfRangeError for "format"
     // ("Unknown document format") outside the declared kinds.

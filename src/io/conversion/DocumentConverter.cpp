@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
+#include "io/kra/KraAdjustments.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -80,6 +81,24 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
                 "Layer effects ZAMO could not interpret are preserved as rendered pixels only.",
                 WithPsdPayload([](const PsdRoundTripPayload& p) { return !p.EffectBlocks.empty(); }));
     }
+
+    // A flattening format loses these with the layer stack.
+    if (keeps.KeepsLayers && !keeps.KeepsFillOpacity)
+        Collect(layers, losses, "FillOpacity",
+                "Fill opacity is not stored by this format: it fades the layer's own pixels, and layer styles are "
+                "drawn from the faded pixels.",
+                [](const Layer& layer) { return layer.FillOpacity < 1.0f; });
+    // KRA is the one layered format without every kind; its filters decide.
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(
+            layers, losses, "AdjustmentAsPixels",
+            "An adjustment this format has no filter for is stored as its adjusted pixels, so it stops being "
+            "editable.",
+            [](const Layer& layer) { return layer.Adjustment && !kra::KraAdjustments::HasFilter(*layer.Adjustment); });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(layers, losses, "DisabledAdjustmentMask",
+                "A disabled mask of an adjustment layer is not stored by this format.",
+                [](const Layer& layer) { return layer.Adjustment && layer.Mask && layer.MaskDisabled; });
 
     if (!keeps.KeepsColorLabels)
         Collect(layers, losses, "LayerColorLabel", "Layer colour labels are not stored by this format.",

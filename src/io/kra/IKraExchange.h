@@ -25,10 +25,12 @@ public:
 
     // Streams the archive of the layers over a canvas of width x height, with
     // the flattened canvas as its merged image, the document named
-    // documentName and the selection (one byte per canvas pixel) when given.
+    // documentName, the selection (one byte per canvas pixel) when given and
+    // the document's resolution in pixels per inch.
     virtual void SaveKraToStream(const LayerList& layers, int32_t width, int32_t height,
                                  std::span<const uint8_t> compositeRgba, std::string_view documentName,
-                                 OutputSink& target, std::optional<std::span<const uint8_t>> selection) const = 0;
+                                 OutputSink& target, std::optional<std::span<const uint8_t>> selection,
+                                 float resolutionPpi = 72) const = 0;
 };
 
 }  // namespace zamo

@@ -323,11 +323,46 @@ std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast) {
     return lut;
 }
 
+std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
+    try {
+        const auto [params, version] = ParseParams(xml);
+        const auto color = params.find("color");
+        if (color == params.end()) return std::nullopt;
+        pugi::xml_document document;
+        if (!document.load_buffer(color->second.data(), color->second.size())) return std::nullopt;
+        const pugi::xml_node rgb = document.select_node("//RGB").node();
+        if (!rgb) return std::nullopt;
+        Rgba result{0, 0, 0, 255};
+        const char* names[3] = {"r", "g", "b"};
+        for (size_t c = 0; c < 3; ++c)
+            result[c] = RoundByte(ParseUnit(rgb.attribute(names[c]).value(), names[c]) * 255);
+        return result;
+    } catch (const ZamoException&) {
+        return std::nullopt;
+    }
+}
+
 int32_t ExpectedVersion(std::string_view filterName) {
     if (filterName == "perchannel" || filterName == "brightnesscontrast") return 1;
     if (filterName == "gradientmap") return 2;
     if (filterName == "hsvadjustment") return 0;
     return -1;
+}
+
+bool HasFilter(const Adjustment& a) {
+    const auto full = [&] {
+        return Table(a.LutR).size() == 256 && Table(a.LutG).size() == 256 && Table(a.LutB).size() == 256;
+    };
+    switch (a.Kind) {
+        case AdjustmentKind::Curves:
+        case AdjustmentKind::GradientMap: return full();
+        case AdjustmentKind::HueSaturation:
+            return a.HueRanges.empty() && !a.Colorize && a.Hue >= -180 && a.Hue <= 180 && a.Saturation >= -100 &&
+                   a.Saturation <= 100 && a.Lightness >= -100 && a.Lightness <= 100;
+        case AdjustmentKind::BrightnessContrast:
+            return !a.UseLegacy && std::isfinite(a.Brightness) && std::isfinite(a.Contrast);
+        default: return false;
+    }
 }
 
 KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {

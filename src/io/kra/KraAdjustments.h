@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/Adjustment.h"
+#include "document/Rgba.h"
 
 namespace zamo::kra {
 
@@ -23,12 +25,20 @@ struct KraAdjustmentConfig {
 // exactly is refused with a ZamoException.
 namespace KraAdjustments {
 
+// Whether a KRA filter draws the adjustment as this system does: curves and
+// gradient maps of full tables, hue/saturation without colour ranges or
+// colorize, and brightness/contrast of finite values by the current
+// formula. EncodeAdjustment refuses the rest.
+bool HasFilter(const Adjustment& adjustment);
 KraAdjustmentConfig EncodeAdjustment(const Adjustment& adjustment);
 Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml);
 // The filters read and the configuration version each is written with; -1
 // for a filter this system does not model.
 int32_t ExpectedVersion(std::string_view filterName);
 std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
+// The opaque colour of a fill layer's "color" generator configuration; none
+// when it holds no readable RGB colour.
+std::optional<Rgba> ParseColorGenerator(std::string_view xml);
 
 }  // namespace KraAdjustments
 }  // namespace zamo::kra

@@ -479,7 +479,15 @@ void WritePatternOverlay(Descriptor& lefx, const PatternOverlayStyle& p) {
     lefx.Add("patternFill", d);
 }
 
-void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
+// A pattern stroke names its pattern by one text: the identifier of the
+// pattern of the file that goes by it, the text itself when none does.
+std::string_view StrokePatternId(std::string_view name, std::span<const KraAslPattern> patterns) {
+    for (const KraAslPattern& pattern : patterns)
+        if (pattern.Name == name || pattern.Id == name) return pattern.Id;
+    return name;
+}
+
+void WriteStroke(Descriptor& lefx, const StrokeStyle& s, std::span<const KraAslPattern> patterns) {
     Descriptor d = Effect("FrFX", s);
     d.AddEnum("Styl", "FStl", StrokePositionKey(s.Position));
     d.AddEnum("PntT", "FrFl", StrokeFillKey(s.FillType));
@@ -496,7 +504,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
         d.AddOffsetPoint("Ofst", s.OffsetHorizontal, s.OffsetVertical);
         d.AddBool("Dthr", false);
     } else if (EqualsIgnoringCase(s.FillType, "pattern")) {
-        d.AddPatternReference("Ptrn", "", s.PatternName);
+        d.AddPatternReference("Ptrn", StrokePatternId(s.PatternName, patterns), s.PatternName);
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddBool("Lnkd", true);
@@ -509,6 +517,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
 
 struct StyleWriters {
     Descriptor& Lefx;
+    std::span<const KraAslPattern> Patterns;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s); }
@@ -518,7 +527,7 @@ struct StyleWriters {
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
     void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s); }
     void operator()(const PatternOverlayStyle& s) const { WritePatternOverlay(Lefx, s); }
-    void operator()(const StrokeStyle& s) const { WriteStroke(Lefx, s); }
+    void operator()(const StrokeStyle& s) const { WriteStroke(Lefx, s, Patterns); }
 };
 
 }  // namespace
@@ -561,7 +570,8 @@ std::string_view AslBlendKey(std::string_view label) {
     return "Nrml";
 }
 
-std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles) {
+std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
+                                     std::span<const KraAslPattern> patterns) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -572,7 +582,7 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     Descriptor lefx("Lefx");
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx}, style);
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -580,7 +590,50 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     return out;
 }
 
-std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer) {
+namespace {
+
+// One pattern as the pattern sections of ASL files hold it: its header and
+// a list of raw 8-bit channel arrays over its rectangle (grey or red, green
+// and blue written; the other slots of the list empty).
+Bytes PatternBytes(const KraAslPattern& pattern) {
+    const EffectPixelSource& source = *pattern.Pixels;
+    const uint32_t w = source.Width, h = source.Height;
+    const size_t n = static_cast<size_t>(w) * h;
+    const int channels = pattern.Gray ? 1 : 3;
+    Bytes out;
+    WriteUInt32(out, 1);
+    WriteUInt32(out, pattern.Gray ? 1 : 3);
+    WriteUInt16(out, h);
+    WriteUInt16(out, w);
+    WriteUnicodeString(out, pattern.Name);
+    out.push_back(static_cast<uint8_t>(std::min<size_t>(pattern.Id.size(), 255)));
+    WriteAscii(out, std::string_view(pattern.Id).substr(0, 255));
+    Bytes list;
+    for (const int32_t edge : {0, 0, static_cast<int32_t>(h), static_cast<int32_t>(w)}) WriteInt32Value(list, edge);
+    constexpr uint32_t Slots = 24;
+    WriteUInt32(list, Slots);
+    for (int c = 0; c < channels; ++c) {
+        WriteUInt32(list, 1);
+        WriteUInt32(list, static_cast<uint32_t>(23 + n));
+        WriteUInt32(list, 8);
+        for (const int32_t edge : {0, 0, static_cast<int32_t>(h), static_cast<int32_t>(w)}) WriteInt32Value(list, edge);
+        WriteUInt16(list, 8);
+        list.push_back(0);
+        const size_t step = pattern.Gray ? 1 : 4;
+        for (size_t i = 0; i < n; ++i) list.push_back(source.Samples[i * step + static_cast<size_t>(c)]);
+    }
+    // The remaining channel slots, the user mask and the sheet mask.
+    for (uint32_t slot = static_cast<uint32_t>(channels); slot < Slots + 2; ++slot) WriteUInt32(list, 0);
+    WriteUInt32(out, 3);
+    WriteUInt32(out, static_cast<uint32_t>(list.size()));
+    out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer,
+                                    std::span<const KraAslPattern> patterns) {
     for (const auto& [identifier, styles] : stylesPerLayer) {
         if (styles.empty())
             throw ArgumentError("Every ASL style entry must carry at least one style", "stylesPerLayer");
@@ -592,10 +645,18 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     WriteUInt16(out, 2);
     WriteAscii(out, "8BSL");
     WriteUInt16(out, 3);
-    WriteUInt32(out, 0);
+    Bytes section;
+    for (const KraAslPattern& pattern : patterns) {
+        const Bytes bytes = PatternBytes(pattern);
+        WriteUInt32(section, static_cast<uint32_t>(bytes.size()));
+        section.insert(section.end(), bytes.begin(), bytes.end());
+        PadToFourBytes(section);
+    }
+    WriteUInt32(out, static_cast<uint32_t>(section.size()));
+    out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const auto& [identifier, styles] : stylesPerLayer) {
-        const Bytes block = BuildStyleBlock(identifier, styles);
+        const Bytes block = BuildStyleBlock(identifier, styles, patterns);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

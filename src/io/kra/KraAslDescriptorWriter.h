@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/EffectPixelSource.h"
 #include "document/LayerStyles.h"
 
 namespace zamo::kra {
@@ -15,20 +16,34 @@ namespace zamo::kra {
 // `layerstyle` attribute names (without braces) and its records in order.
 using KraAslStyleSource = std::pair<std::string, std::vector<LayerStyle>>;
 
-// The "layerstyles.asl" file of a KRA archive: an ASL frame with an empty
-// pattern section and one action-descriptor style per layer. Patterns are
-// referred to by name and identifier only.
+// A pattern the styles refer to: its identifier and name (as the records
+// name it) and its pixels, RGBA or, for a bevel's texture, one grey byte a
+// pixel.
+struct KraAslPattern {
+    std::string Id;
+    std::string Name;
+    PixelSourcePtr Pixels;
+    bool Gray = false;
+};
+
+// The "layerstyles.asl" file of a KRA archive: an ASL frame with the
+// patterns the styles refer to and one action-descriptor style per layer.
+// Records refer to patterns by name and identifier; a pattern stroke names
+// its pattern by the one text it holds, as both.
 namespace KraAslDescriptorWriter {
 
-// The whole file. Fails with an ArgumentError for "stylesPerLayer" when an
+// The whole file, with the patterns (whose pixels must be usable) in its
+// pattern section. Fails with an ArgumentError for "stylesPerLayer" when an
 // entry has no style ("Every ASL style entry must carry at least one style"),
 // a blank identifier ("Every ASL style entry must carry a uuid") or when
 // there is no entry ("At least one ASL style entry is required").
-std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer);
+std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer,
+                                    std::span<const KraAslPattern> patterns = {});
 
 // One style block without its length prefix: the identity descriptor and the
 // "Styl" descriptor holding the effects.
-std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles);
+std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
+                                     std::span<const KraAslPattern> patterns = {});
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");
 // labels outside the vocabulary give "Nrml".

@@ -15,9 +15,10 @@ KraImportResult KraExchange::ImportKraDocumentFromBytes(std::span<const uint8_t>
 
 void KraExchange::SaveKraToStream(const LayerList& layers, int32_t width, int32_t height,
                                   std::span<const uint8_t> compositeRgba, std::string_view documentName,
-                                  OutputSink& target, std::optional<std::span<const uint8_t>> selection) const {
+                                  OutputSink& target, std::optional<std::span<const uint8_t>> selection,
+                                  float resolutionPpi) const {
     // The archive is complete before its first byte reaches the target.
-    target.Write(KraExporter::BuildKra(layers, width, height, compositeRgba, documentName, selection));
+    target.Write(KraExporter::BuildKra(layers, width, height, compositeRgba, documentName, selection, resolutionPpi));
 }
 
 }  // namespace zamo::kra

@@ -11,7 +11,7 @@ public:
     KraImportResult ImportKraDocumentFromBytes(std::span<const uint8_t> bytes) const override;
     void SaveKraToStream(const LayerList& layers, int32_t width, int32_t height, std::span<const uint8_t> compositeRgba,
                          std::string_view documentName, OutputSink& target,
-                         std::optional<std::span<const uint8_t>> selection) const override;
+                         std::optional<std::span<const uint8_t>> selection, float resolutionPpi = 72) const override;
 };
 
 }  // namespace zamo::kra

@@ -15,6 +15,7 @@
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
@@ -55,16 +56,88 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+// The patterns the layers' styles draw with, each under one identifier.
+// A record whose pattern has no pixels here refers to none: a pattern
+// overlay is left out, a pattern stroke strokes with its colour and a bevel
+// loses its texture, as a reader could draw them no other way.
+class PatternLibrary {
+public:
+    // The pattern entered for the pixels, or none when they are not usable.
+    const KraAslPattern* Add(const PixelSourcePtr& pixels, const std::string& id, const std::string& name, bool gray) {
+        if (!pixels || !pixels->IsUsable() ||
+            pixels->Samples.size() < uint64_t{pixels->Width} * pixels->Height * (gray ? 1 : 4))
+            return nullptr;
+        for (const KraAslPattern& known : patterns_)
+            if (known.Gray == gray && (known.Pixels == pixels || *known.Pixels == *pixels)) return &known;
+        std::string key = id.empty() ? name : id;
+        if (key.empty() || Holds(key)) {
+            key = RandomUuid();
+            key = key.substr(1, key.size() - 2);
+        }
+        patterns_.push_back({key, name.empty() ? key : name, pixels, gray});
+        return &patterns_.back();
+    }
+
+    bool Holds(std::string_view id) const {
+        return !id.empty() && std::any_of(patterns_.begin(), patterns_.end(),
+                                          [&](const KraAslPattern& p) { return p.Id == id || p.Name == id; });
+    }
+
+    const std::vector<KraAslPattern>& Patterns() const { return patterns_; }
+
+private:
+    std::vector<KraAslPattern> patterns_;
+};
+
+// Records that refer only to patterns of the library; none for a pattern
+// overlay without one.
+std::optional<LayerStyle> WithKnownPatterns(LayerStyle style, const PatternLibrary& library) {
+    if (auto* overlay = std::get_if<PatternOverlayStyle>(&style)) {
+        if (!library.Holds(overlay->EffectivePatternId())) return std::nullopt;
+    } else if (auto* stroke = std::get_if<StrokeStyle>(&style)) {
+        if (EqualsIgnoreCase(stroke->FillType, "pattern") && !library.Holds(stroke->PatternName))
+            stroke->FillType = "Color";
+    } else if (auto* bevel = std::get_if<BevelEmbossStyle>(&style)) {
+        if (bevel->UseTexture &&
+            !library.Holds(bevel->TexturePatternId.empty() ? bevel->TexturePatternName : bevel->TexturePatternId))
+            bevel->UseTexture = false;
+    }
+    return style;
+}
+
+// The record of an effect, its patterns entered in the library under the
+// identifiers the record names.
+std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, PatternLibrary& library) {
+    std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(effect);
+    if (!record) return record;
+    if (auto* overlay = std::get_if<PatternOverlayStyle>(&*record)) {
+        if (const KraAslPattern* p =
+                library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+            overlay->PatternId = p->Id, overlay->PatternName = p->Name;
+    } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
+        if (effect.FillType() == StrokeFillType::Pattern)
+            if (const KraAslPattern* p =
+                    library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+                stroke->PatternName = p->Name;
+    } else if (auto* bevel = std::get_if<BevelEmbossStyle>(&*record)) {
+        if (bevel->UseTexture)
+            if (const KraAslPattern* p =
+                    library.Add(effect.TextureSource(), effect.TexturePatternId(), effect.TexturePatternName(), true))
+                bevel->TexturePatternId = p->Id, bevel->TexturePatternName = p->Name;
+    }
+    return record;
+}
+
 // The layer's style as the compositor draws it: the records of its effects
 // (the form the style editor works on), then its style records.
-std::vector<LayerStyle> LayerStyleOf(const Layer& layer) {
-    std::vector<LayerStyle> styles;
+std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library) {
+    std::vector<LayerStyle> records;
     for (const auto& effect : layer.Effects)
         if (effect)
-            if (std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(*effect))
-                styles.push_back(std::move(*record));
-    styles.insert(styles.end(), layer.Styles.begin(), layer.Styles.end());
-    return styles;
+            if (std::optional<LayerStyle> record = EffectRecord(*effect, library))
+                records.push_back(std::move(*record));
+    records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
+    return records;
 }
 
 // The mask value at a canvas pixel, as the compositor reads it.
@@ -80,16 +153,28 @@ uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
 
 class Writer {
 public:
-    Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection)
-        : layers_(layers), width_(width), height_(height), title_(std::move(title)), hasSelection_(hasSelection) {
+    Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection, float ppi)
+        : layers_(layers),
+          width_(width),
+          height_(height),
+          title_(std::move(title)),
+          hasSelection_(hasSelection),
+          ppi_(ppi) {
         // Every configuration is made first, so a refused one stops the
         // export before anything is built.
         for (const auto& layer : layers_)
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
-        for (const auto& layer : layers_) {
-            std::vector<LayerStyle> styles = LayerStyleOf(*layer);
+        // Every pattern is known before any record is checked against them.
+        std::vector<std::vector<LayerStyle>> records;
+        for (const auto& layer : layers_) records.push_back(LayerStyleOf(*layer, patterns_));
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const auto& layer = layers_[i];
+            std::vector<LayerStyle> styles;
+            for (LayerStyle& record : records[i])
+                if (std::optional<LayerStyle> kept = WithKnownPatterns(std::move(record), patterns_))
+                    styles.push_back(std::move(*kept));
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
@@ -102,7 +187,7 @@ public:
     // no layer has any.
     std::optional<std::vector<uint8_t>> LayerStyles() const {
         if (styles_.empty()) return std::nullopt;
-        return KraAslDescriptorWriter::WriteAslStyles(styles_);
+        return KraAslDescriptorWriter::WriteAslStyles(styles_, patterns_.Patterns());
     }
 
     std::string Maindoc() {
@@ -133,7 +218,8 @@ public:
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
                EscapeXml(title_) +
                "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
-               std::string(KraColorProfile::SrgbName) + "\" x-res=\"100\" y-res=\"100\">\n";
+               std::string(KraColorProfile::SrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
+               FormatFloat(ppi_) + "\">\n";
         xml += "    <layers>\n";
         if (hasSelection_)
             xml +=
@@ -156,13 +242,16 @@ public:
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
             if (configs_[i]) {
                 zip.Add(base + ".filterconfig", configs_[i]->Xml);
-                if (HasMask(layer)) {
+                // A filter layer's selection cannot be switched off: a
+                // disabled mask is left out, so the filter covers the canvas.
+                if (HasMask(layer) && !layer.MaskDisabled) {
                     zip.Add(base + ".pixelselection", MaskTiles(layer));
                     zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
                 }
                 continue;
             }
             if (WriteShapeLayer(zip, layer, base)) {
+                WriteMask(zip, layer, base);
                 // The rendered pixels travel beside the SVG, so this system
                 // gets the layer back exactly as it was drawn.
                 const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
@@ -170,12 +259,12 @@ public:
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
-            if (!IsPaintLayer(layer)) continue;
-            zip.Add(base, LayerTiles(layer));
-            if (HasMask(layer)) {
-                zip.Add(base + "_mask", MaskTiles(layer));
-                zip.Add(base + "_mask.defaultpixel", std::vector<uint8_t>{layer.MaskDefaultColor});
+            if (!IsPaintLayer(layer)) {
+                WriteMask(zip, layer, base);
+                continue;
             }
+            zip.Add(base, LayerTiles(layer));
+            WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             if (!layer.Heightmap && !layer.WetnessMap) continue;
             const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
@@ -186,11 +275,7 @@ public:
             if (layer.WetnessMap) zip.Add(side + ".durvwetness", *layer.WetnessMap);
             zip.Add(side + ".durvphysics",
                     std::to_string(layer.WetnessUpdatedUnixMs) + " " + FormatFloat(layer.DryingHalfLifeSecs));
-            if (!manifest.empty()) manifest += ",";
-            manifest += "{\"kra_filename\":\"layer" + std::to_string(i + 1) +
-                        "\",\"layer_id\":" + std::to_string(layer.Id) +
-                        ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
-                        ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+            AddManifestEntry(manifest, i, layer);
         }
         manifest_ = manifest;
     }
@@ -206,14 +291,22 @@ private:
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
     }
 
+    // The pixels of a layer's transparency mask: its pixel selection. A
+    // mask listed without them hides its whole layer in Krita.
+    void WriteMask(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
+        if (!HasMask(layer)) return;
+        zip.Add(base + "_mask.pixelselection", MaskTiles(layer));
+        zip.Add(base + "_mask.pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
+    }
+
     // A vector layer with vector data or a text layer with text data as a
     // shape layer's SVG; false for every other layer.
     bool WriteShapeLayer(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
         std::string svg;
         if (const auto* vector = std::get_if<VectorData>(&layer.Data); vector && layer.Type == LayerType::Vector) {
-            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_);
+            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_, ppi_);
         } else if (const auto* text = std::get_if<TextData>(&layer.Data); text && layer.Type == LayerType::Text) {
-            svg = KraShapeSvg::TextToSvg(*text, width_, height_);
+            svg = KraShapeSvg::TextToSvg(*text, width_, height_, ppi_);
         } else {
             return false;
         }
@@ -249,6 +342,8 @@ private:
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
+        // A clipped layer inherits the alpha of what lies below it.
+        if (layer.ClippingMask) xml += " channelflags=\"1110\"";
         if (config)
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
@@ -266,7 +361,8 @@ private:
             for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
             if (listedMask)
                 xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
-                       "_mask\" nodetype=\"transparencymask\" visible=\"1\" opacity=\"255\" uuid=\"" + RandomUuid() +
+                       "_mask\" nodetype=\"transparencymask\" visible=\"" + (layer.MaskDisabled ? "0" : "1") +
+                       "\" opacity=\"255\" uuid=\"" + RandomUuid() +
                        "\" compositeop=\"normal\" colorspacename=\"GRAYA\" channeldepth=\"U8\" profile=\"" +
                        std::string(KraColorProfile::GrayName) + "\" x=\"0\" y=\"0\" />\n";
             xml += inner + "</layers>\n";
@@ -282,6 +378,8 @@ private:
         const int64_t w = layer.Width;
         const uint64_t held = layer.Pixels.size();
         const std::array<uint8_t, 4> empty{};
+        // The format has no fill opacity: it fades the layer's own pixels.
+        const float fill = std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f);
         return EncodeTiles(
             4, ox, oy, ox + layer.Width, oy + layer.Height,
             [&](int64_t x, int64_t y, uint8_t* cell) {
@@ -291,11 +389,12 @@ private:
                     return;
                 }
                 const uint8_t* p = layer.Pixels.data() + at;
-                if (p[3] == 0) {
+                const uint8_t alpha = fill < 1 ? static_cast<uint8_t>(std::nearbyint(p[3] * fill)) : p[3];
+                if (alpha == 0) {
                     std::fill_n(cell, 4, 0);
                     return;
                 }
-                cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = p[3];
+                cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = alpha;
             },
             empty);
     }
@@ -314,8 +413,10 @@ private:
     int32_t height_;
     std::string title_;
     bool hasSelection_;
+    float ppi_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    PatternLibrary patterns_;
     std::vector<KraAslStyleSource> styles_;
     std::map<uint64_t, std::string> styleIds_;
     std::string manifest_;
@@ -348,14 +449,18 @@ std::string RandomUuid() {
 
 std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t height,
                               std::span<const uint8_t> composite, std::string_view title,
-                              std::optional<std::span<const uint8_t>> documentSelectionMask) {
+                              std::optional<std::span<const uint8_t>> documentSelectionMask, float ppi) {
+    if (!(std::isfinite(ppi) && ppi > 0)) ppi = 72;
     const std::string name = IsNullOrWhiteSpace(title) ? "document" : std::string(title);
     const uint64_t area = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     if (documentSelectionMask && documentSelectionMask->size() != area)
         throw ArgumentError("Selection mask length " + std::to_string(documentSelectionMask->size()) +
                                 " does not match canvas area " + std::to_string(area) + ".",
                             "documentSelectionMask");
-    Writer writer(layers, width, height, name, documentSelectionMask.has_value());
+    // Adjustments without a filter of their own travel as their result,
+    // clipping bases in groups of their own.
+    const LayerList prepared = KraPreparedLayers::Prepare(layers, width, height);
+    Writer writer(prepared, width, height, name, documentSelectionMask.has_value(), ppi);
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the
     // export before anything else is built.

@@ -58,6 +58,13 @@ std::string Describe(std::string_view note) {
         return "Layer " + Quoted(layer) + " uses the colour space " + Quoted(space) +
                ", which cannot be read; it was imported transparent.";
     }
+    if (TrySplitTag(note, MaskMissing, rest))
+        return "Mask " + Quoted(rest) + " has no pixel data in the file and was not imported.";
+    if (TrySplitTag(note, GeneratorUnsupported, rest)) {
+        const auto [layer, generator] = SplitArrow(rest);
+        return "Fill layer " + Quoted(layer) + " uses the generator " + Quoted(generator) +
+               ", which cannot be drawn; it was imported empty.";
+    }
     if (TrySplitTag(note, StylesDamaged, rest))
         return "The layer styles in " + Quoted(rest) +
                " are damaged; the layers whose styles could not be read were imported without them.";
@@ -77,7 +84,9 @@ std::optional<std::string> ShortLabel(std::string_view note) {
     if (note.starts_with(BlendSubstituted) || note.starts_with(BlendUnrecognized)) return "Blend mode";
     if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
     if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
-    if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported)) return "Pixels";
+    if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported) || note.starts_with(MaskMissing) ||
+        note.starts_with(GeneratorUnsupported))
+        return "Pixels";
     if (note.starts_with(StylesDamaged) || note.starts_with(StyleMissing)) return "Layer style";
     return std::nullopt;
 }

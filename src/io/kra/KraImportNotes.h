@@ -24,6 +24,12 @@ inline constexpr std::string_view PixelsDamaged = "kra.pixels.damaged:";
 // name, "->" and the colour space.
 inline constexpr std::string_view PixelsUnsupported = "kra.pixels.unsupported:";
 
+// A transparency mask whose pixel data is not in the file: the mask name.
+inline constexpr std::string_view MaskMissing = "kra.mask.missing:";
+// A fill layer whose generator this system does not draw: the layer name,
+// "->" and the generator's name. The layer is imported empty.
+inline constexpr std::string_view GeneratorUnsupported = "kra.generator.unsupported:";
+
 // A layer-style library that could not be read, wholly or in part (a
 // document note): the archive entry's name.
 inline constexpr std::string_view StylesDamaged = "kra.styles.damaged:";

@@ -19,6 +19,9 @@ struct KraImportResult {
     std::vector<std::string> ImportNotes;
     int32_t CanvasWidth = 0;
     int32_t CanvasHeight = 0;
+    // The document's resolution in pixels per inch (72 when the file gives
+    // none).
+    float ResolutionPpi = 72;
 };
 
 }  // namespace zamo

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -47,6 +48,7 @@ struct KritaLayerInfo {
     std::optional<std::string> ParentFileName;
     std::string LayerStyleUuid;
     std::string FilterName;
+    std::string GeneratorName;
     std::string Profile;
     std::string ColorSpace;
     float Opacity = 1;
@@ -55,6 +57,8 @@ struct KritaLayerInfo {
     bool Visible = true;
     bool Locked = false;
     bool AlphaLocked = false;
+    // The layer takes the alpha of what lies below it in its group.
+    bool InheritsAlpha = false;
     bool Collapsed = false;
     bool PassThrough = false;
 };
@@ -117,6 +121,7 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     while (!style.empty() && style.back() == '}') style.remove_suffix(1);
     info.LayerStyleUuid = std::string(style);
     info.FilterName = element.attribute("filtername").value();
+    info.GeneratorName = element.attribute("generatorname").value();
     const std::string_view profile = element.attribute("profile").value();
     info.Profile = profile.empty() ? documentProfile : std::string(profile);
     info.ColorSpace = element.attribute("colorspacename").value();
@@ -130,6 +135,9 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     info.Locked = FlagAttr(element, "locked");
     const std::string_view lockFlags = element.attribute("channellockflags").value();
     info.AlphaLocked = !lockFlags.empty() && lockFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
+    const std::string_view channelFlags = element.attribute("channelflags").value();
+    info.InheritsAlpha =
+        !channelFlags.empty() && channelFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
     info.Collapsed = FlagAttr(element, "collapsed");
     info.PassThrough = FlagAttr(element, "passthrough") || FlagAttr(element, "pass-through");
     return info;
@@ -258,6 +266,9 @@ private:
             throw ZamoException("KRA canvas " + std::to_string(width_) + " x " + std::to_string(height_) +
                                 " is larger than this editor can open");
         const std::string documentProfile = image ? image.attribute("profile").value() : "";
+        if (const std::optional<float> ppi = ParseFloat(image.attribute("x-res").value());
+            ppi && std::isfinite(*ppi) && *ppi > 0)
+            result.ResolutionPpi = *ppi;
         LoadAslStyles(result);
 
         std::vector<KritaLayerInfo> infos;
@@ -284,6 +295,10 @@ private:
             if (it->ParentFileName)
                 if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
                     layer->ParentId = parent->second;
+            // Clipped to what lies beneath it: there must be something.
+            layer->ClippingMask = it->InheritsAlpha && std::any_of(built.begin(), built.end(), [&](const auto& below) {
+                                      return below.second->ParentId == layer->ParentId;
+                                  });
             built.emplace_back(it->FileName, std::move(layer));
         }
         for (const KritaLayerInfo& info : infos) {
@@ -384,6 +399,7 @@ private:
             layer->Type = LayerType::Group;
             layer->IsGroup = true;
             ApplyCommon(*layer, info);
+            ApplyLayerStyles(*layer, info);
             return layer;
         }
         if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer") {
@@ -404,7 +420,46 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
+        if (info.NodeType == "generatorlayer") return BuildGenerator(info);
         return BuildPaint(info);
+    }
+
+    // A fill layer: its generator's paint over its pixel selection (the
+    // whole canvas without one). A colour fills; another generator keeps
+    // the pixels the file caches for it, else the layer is empty with a note.
+    std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
+        std::optional<Rgba> color;
+        if (info.GeneratorName == "color")
+            if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
+                const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
+                color = KraAdjustments::ParseColorGenerator(
+                    std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+            }
+        if (!color) {
+            if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
+            auto layer = NewCanvasLayer(info, TakeCanvas(4));
+            ApplyCommon(*layer, info);
+            AddNote(*layer, std::string(KraImportNotes::GeneratorUnsupported) + info.Name + "->" + info.GeneratorName);
+            ApplyLayerStyles(*layer, info);
+            return layer;
+        }
+        std::optional<std::vector<uint8_t>> coverage;
+        bool damaged = false;
+        if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/"))
+            coverage =
+                DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged);
+        std::vector<uint8_t> pixels = TakeCanvas(4);
+        for (size_t i = 0; i * 4 < pixels.size(); ++i) {
+            const uint8_t alpha = coverage ? (*coverage)[i] : 255;
+            if (alpha == 0) continue;
+            std::copy_n(color->begin(), 3, pixels.begin() + static_cast<ptrdiff_t>(i * 4));
+            pixels[i * 4 + 3] = alpha;
+        }
+        auto layer = NewCanvasLayer(info, std::move(pixels));
+        ApplyCommon(*layer, info);
+        if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
+        ApplyLayerStyles(*layer, info);
+        return layer;
     }
 
     // A modelled filter becomes the layer's adjustment. One the editor
@@ -469,9 +524,13 @@ private:
             } else {
                 pixels = TakeCanvas(4);
             }
+        } else if (shape) {
+            // Shapes and text are drawn from their SVG.
+            Reserve(4);
+            pixels = KraShapeSvg::RenderSvg(bytes, width_, height_);
         } else {
             pixels = TakeCanvas(4);
-            if (!shape) PlaceImage(bytes, info.X, info.Y, pixels);
+            PlaceImage(bytes, info.X, info.Y, pixels);
         }
         if (std::optional<std::string> note = ApplyProfileTransfer(info.Profile, pixels)) notes.push_back(*note);
         auto layer = NewCanvasLayer(info, std::move(pixels));
@@ -518,13 +577,24 @@ private:
         }
     }
 
+    // A transparency mask keeps its pixels as its pixel selection; files
+    // from earlier versions of this system keep them under the mask's own
+    // file name.
     void AttachMask(Layer& layer, const KritaLayerInfo& info) {
-        const std::optional<std::string> entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
-        if (!entry) return;
+        std::string selection = info.FileName + ".pixelselection";
+        std::optional<std::string> entry = archive_.FirstEndingWith("/" + selection);
+        if (!entry) {
+            entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+            selection = info.FileName;
+        }
+        if (!entry) {
+            AddNote(layer, std::string(KraImportNotes::MaskMissing) + info.Name);
+            return;
+        }
         bool damaged = false;
         std::optional<std::vector<uint8_t>> mask;
         try {
-            mask = DecodeSingle(*entry, info.X, info.Y, DefaultPixel(info.FileName), damaged);
+            mask = DecodeSingle(*entry, info.X, info.Y, DefaultPixel(selection), damaged);
         } catch (const ZamoException&) {
             // A mask that cannot be read is dropped, as the layer is whole
             // without it.
@@ -535,6 +605,7 @@ private:
         layer.Mask = std::move(*mask);
         layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
         layer.MaskDefaultColor = 0;
+        layer.MaskDisabled = !info.Visible;
     }
 
     // The styles of the archive's layer-style library by identifier. A

@@ -11,17 +11,29 @@
 
 namespace zamo::kra::KraShapeSvg {
 
+// Both SVGs are sized in points at the document's resolution (ppi), as
+// Krita reads a shape layer, over a view box in canvas pixels.
+
 // The SVG of a vector layer: rectangles, ellipses, lines and free paths;
 // other shape kinds are not written.
-std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight);
+std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight,
+                        float ppi = 72);
 // The SVG of a text layer: one text element with font, size, colour,
-// position and rotation.
-std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight);
+// alignment and rotation, placed where this system draws it: SVG's x and y
+// are the start (middle, end) of the first line's baseline, which lies the
+// raster inset and the font's ascent below the layout anchor (type read
+// from a PSD file keeps that format's origin instead).
+std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi = 72);
 
 // The shapes of a shape layer's SVG scaled onto the canvas by its viewBox
 // (or width and height); nothing when it is no well-formed SVG.
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
-// The first text element of a shape layer's SVG, its entities decoded.
+// A shape layer's SVG drawn by the SVG renderer, its view box laid over the
+// canvas: canvas width x height x 4 bytes of straight RGBA, transparent when
+// the SVG cannot be read.
+std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
+// The first text element of a shape layer's SVG, its entities decoded, its
+// baseline position turned back into the layout anchor.
 std::optional<TextData> ParseText(std::span<const uint8_t> svg);
 
 }  // namespace zamo::kra::KraShapeSvg

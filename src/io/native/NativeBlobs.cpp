@@ -22,8 +22,9 @@ constexpr size_t WindowBytes = 32768;
 // Header of a stream of the fastest level: deflate, 32 KiB window, FLEVEL 0.
 constexpr uint8_t StreamHeader[2] = {0x78, 0x01};
 constexpr uint64_t MaxDeflateRatio = 1032;
-// What one inflate call is handed at a time (zlib counts in 32 bits).
-constexpr uint64_t MaxCallBytes = uint64_t{1} << 30;
+// What one inflate call is handed at a time: a piece of a stream read from a
+// file is in memory only while it is inflated.
+constexpr uint64_t PieceBytes = uint64_t{4} << 20;
 
 struct Chunk {
     size_t input;
@@ -160,7 +161,12 @@ uint64_t MaxInflatedSize(uint64_t streamLength) {
 }
 
 std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedSize) {
-    if (expectedSize > MaxInflatedSize(stream.size()))
+    return Inflate([&](uint64_t offset, size_t length) { return stream.subspan(static_cast<size_t>(offset), length); },
+                   stream.size(), expectedSize);
+}
+
+std::vector<uint8_t> Inflate(const StreamPieces& read, uint64_t streamLength, uint64_t expectedSize) {
+    if (expectedSize > MaxInflatedSize(streamLength))
         throw FormatError("The zlib stream is too short for the " + std::to_string(expectedSize) +
                           " bytes it should hold.");
     if (expectedSize > std::numeric_limits<uInt>::max())
@@ -180,9 +186,10 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedS
     z.avail_out = static_cast<uInt>(out.size());
     bool overflowed = false;
     for (;;) {
-        if (z.avail_in == 0 && fed < stream.size()) {
-            const uint64_t n = std::min<uint64_t>(MaxCallBytes, stream.size() - fed);
-            z.next_in = const_cast<Bytef*>(stream.data() + fed);
+        if (z.avail_in == 0 && fed < streamLength) {
+            const auto n = static_cast<size_t>(std::min<uint64_t>(PieceBytes, streamLength - fed));
+            const std::span<const uint8_t> piece = read(fed, n);
+            z.next_in = const_cast<Bytef*>(piece.data());
             z.avail_in = static_cast<uInt>(n);
             fed += n;
         }
@@ -199,7 +206,7 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedS
         if (overflowed && z.avail_out == 0)
             throw FormatError("The zlib stream holds more than the " + std::to_string(expectedSize) +
                               " bytes it should.");
-        if (result == Z_BUF_ERROR && z.avail_in == 0 && fed == stream.size())
+        if (result == Z_BUF_ERROR && z.avail_in == 0 && fed == streamLength)
             throw FormatError("The zlib stream ends before its end marker.");
         throw FormatError("The data is not a valid zlib stream.");
     }

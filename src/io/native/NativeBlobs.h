@@ -44,5 +44,11 @@ uint64_t MaxInflatedSize(uint64_t streamLength);
 // stream that ends early, one that holds more or fewer bytes, or one whose
 // check value does not match, fails with FormatError.
 std::vector<uint8_t> Inflate(std::span<const uint8_t> stream, uint64_t expectedSize);
+// The same for a stream of streamLength bytes handed over in pieces:
+// read(offset, length) gives the stream's bytes [offset, offset + length),
+// valid until the next call, so a stream read from a file never needs to be
+// in memory whole.
+using StreamPieces = std::function<std::span<const uint8_t>(uint64_t offset, size_t length)>;
+std::vector<uint8_t> Inflate(const StreamPieces& read, uint64_t streamLength, uint64_t expectedSize);
 
 }  // namespace zamo::NativeBlobs

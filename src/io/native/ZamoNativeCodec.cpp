@@ -212,7 +212,47 @@ const JsonValue* Given(const JsonValue& record, std::string_view key) {
     return v != nullptr && !v->IsNull() ? v : nullptr;
 }
 
-std::optional<NativePreview> ReadPreview(const JsonValue& record, const JsonPath& path, std::span<const uint8_t> data) {
+// The data section of a file being read: its size and its bytes on demand,
+// from the file's bytes in memory or from the file itself, so that a large
+// file is read a piece at a time instead of held whole.
+class DataSection {
+public:
+    virtual ~DataSection() = default;
+    virtual uint64_t Size() const = 0;
+    // The bytes [offset, offset + length) of the section, which lie within
+    // it; buffer may be where they are put, and they stay valid while it is
+    // left alone.
+    virtual std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& buffer) const = 0;
+};
+
+class BytesSection final : public DataSection {
+public:
+    explicit BytesSection(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>&) const override {
+        return bytes_.subspan(static_cast<size_t>(offset), length);
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+class FileSection final : public DataSection {
+public:
+    FileSection(const FileReader& file, uint64_t start) : file_(file), start_(start) {}
+    uint64_t Size() const override { return file_.Size() - start_; }
+    std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& buffer) const override {
+        buffer.resize(length);
+        file_.ReadAt(start_ + offset, buffer);
+        return buffer;
+    }
+
+private:
+    const FileReader& file_;
+    uint64_t start_;
+};
+
+std::optional<NativePreview> ReadPreview(const JsonValue& record, const JsonPath& path, const DataSection& data) {
     const JsonValue* v = Given(record, "preview");
     if (v == nullptr) return std::nullopt;
     if (!v->IsObject()) path.Fail(*v, "Expected an object for the preview");
@@ -225,10 +265,10 @@ std::optional<NativePreview> ReadPreview(const JsonValue& record, const JsonPath
         path.Fail(*v, "The preview's size is out of range");
     // The preview is not document content: one that cannot be found is
     // simply not there.
-    if (length == 0 || !RangeFits(offset, length, data.size())) return std::nullopt;
+    if (length == 0 || !RangeFits(offset, length, data.Size())) return std::nullopt;
     NativePreview preview;
-    preview.Bytes.assign(data.begin() + static_cast<ptrdiff_t>(offset),
-                         data.begin() + static_cast<ptrdiff_t>(offset + length));
+    const std::span<const uint8_t> bytes = data.Read(offset, static_cast<size_t>(length), preview.Bytes);
+    if (bytes.data() != preview.Bytes.data()) preview.Bytes.assign(bytes.begin(), bytes.end());
     preview.Width = SaturateToInt32(static_cast<double>(width));
     preview.Height = SaturateToInt32(static_cast<double>(height));
     return preview;
@@ -339,13 +379,18 @@ void PlanBlobs(size_t index, const Layer& layer, const LayerBlobPlaces& places, 
     if (places.ShapeStroke) add(BlobKind::ShapeStroke, *places.ShapeStroke, MapBytes(layer));
 }
 
-std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, std::span<const uint8_t> data,
-                              bool zlib) {
-    const auto bytes =
-        data.subspan(static_cast<size_t>(request.place.Offset), static_cast<size_t>(request.place.Length));
-    if (!zlib) return {bytes.begin(), bytes.end()};
+std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, const DataSection& data, bool zlib) {
+    const uint64_t offset = request.place.Offset;
+    if (!zlib) {
+        std::vector<uint8_t> raw;
+        const std::span<const uint8_t> bytes = data.Read(offset, static_cast<size_t>(request.place.Length), raw);
+        if (bytes.data() != raw.data()) raw.assign(bytes.begin(), bytes.end());
+        return raw;
+    }
+    std::vector<uint8_t> piece;
     try {
-        return NativeBlobs::Inflate(bytes, request.expected);
+        return NativeBlobs::Inflate([&](uint64_t at, size_t length) { return data.Read(offset + at, length, piece); },
+                                    request.place.Length, request.expected);
     } catch (const FormatError& e) {
         Damaged("the " + std::string(Describe(request.kind)) + " of " + LayerLabel(request.layer, layer) +
                 " cannot be inflated: " + e.Message());
@@ -560,19 +605,25 @@ void SaveNativeDocument(const NativeDocumentResult& document, const std::filesys
     });
 }
 
-NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const NativeCodecOptions& options) {
-    auto magicIs = [&](std::string_view magic) { return std::memcmp(file.data(), magic.data(), 4) == 0; };
-    if (file.size() < HeaderBytes || !(magicIs(Magic) || magicIs(LegacyMagic)))
+namespace {
+
+// The metadata's length from the header (the file's first bytes, as many as
+// there are up to HeaderBytes) of a file of fileSize bytes.
+uint32_t MetadataLength(std::span<const uint8_t> header, uint64_t fileSize) {
+    auto magicIs = [&](std::string_view magic) { return std::memcmp(header.data(), magic.data(), 4) == 0; };
+    if (header.size() < HeaderBytes || !(magicIs(Magic) || magicIs(LegacyMagic)))
         throw ZamoException("Not a valid ZAMO or legacy DURV file");
-    const auto version = static_cast<int32_t>(LoadU32LE(file.data() + 4));
+    const auto version = static_cast<int32_t>(LoadU32LE(header.data() + 4));
     if (version < 1 || version > FormatVersion)
         throw ZamoException("Unsupported ZAMO version: " + std::to_string(version));
-    const uint32_t metaLength = LoadU32LE(file.data() + 8);
-    if (!RangeFits(HeaderBytes, metaLength, file.size())) throw ZamoException("Truncated ZAMO metadata");
-    const std::span<const uint8_t> data = file.subspan(HeaderBytes + metaLength);
+    const uint32_t metaLength = LoadU32LE(header.data() + 8);
+    if (!RangeFits(HeaderBytes, metaLength, fileSize)) throw ZamoException("Truncated ZAMO metadata");
+    return metaLength;
+}
 
-    const JsonDocument meta =
-        JsonDocument::Parse(std::string(reinterpret_cast<const char*>(file.data()) + HeaderBytes, metaLength));
+NativeDocumentResult LoadDocument(std::string_view metadata, const DataSection& data,
+                                  const NativeCodecOptions& options) {
+    const JsonDocument meta = JsonDocument::Parse(std::string(metadata));
     const JsonValue& root = meta.Root();
     const JsonPath path(meta.Source());
     if (!root.IsObject()) path.Fail(root, "Expected an object for the document");
@@ -621,7 +672,7 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
             if (!SizeFits(layer.Width, layer.Height))
                 Damaged(LayerLabel(i, layer) + " is " + std::to_string(layer.Width) + " x " +
                         std::to_string(layer.Height) + " pixels, more than a layer can hold");
-            PlanBlobs(i, layer, record.Places, doc, zlib, data.size(), requests);
+            PlanBlobs(i, layer, record.Places, doc, zlib, data.Size(), requests);
             doc.Layers.push_back(std::move(record.Layer));
         }
     }
@@ -675,10 +726,26 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
     return doc;
 }
 
+}  // namespace
+
+NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const NativeCodecOptions& options) {
+    const uint32_t metaLength = MetadataLength(file.first(std::min(file.size(), HeaderBytes)), file.size());
+    return LoadDocument(std::string_view(reinterpret_cast<const char*>(file.data()) + HeaderBytes, metaLength),
+                        BytesSection(file.subspan(HeaderBytes + metaLength)), options);
+}
+
 NativeDocumentResult LoadNativeDocument(const std::filesystem::path& path, const NativeCodecOptions& options) {
     if (IsNullOrWhiteSpace(path.string())) throw ArgumentError("ZAMO path must not be null or whitespace.", "path");
-    const std::vector<uint8_t> bytes = ReadFileBytes(path, std::numeric_limits<uint64_t>::max());
-    return LoadNativeDocument(bytes, options);
+    // The blobs are read from the file a piece at a time as they are
+    // inflated: the document's pixels are all a load holds at its peak.
+    const FileReader file(path);
+    std::vector<uint8_t> header(static_cast<size_t>(std::min<uint64_t>(file.Size(), HeaderBytes)));
+    file.ReadAt(0, header);
+    const uint32_t metaLength = MetadataLength(header, file.Size());
+    std::vector<uint8_t> metadata(metaLength);
+    file.ReadAt(HeaderBytes, metadata);
+    return LoadDocument(std::string_view(reinterpret_cast<const char*>(metadata.data()), metadata.size()),
+                        FileSection(file, HeaderBytes + metaLength), options);
 }
 
 std::vector<uint8_t> Compress(std::span<const uint8_t> bytes) {

@@ -24,61 +24,34 @@ std::string DescriptorStructure::EnumValue(std::string_view key) const {
     return e ? std::string(e->Enum.begin(), e->Enum.end()) : std::string();
 }
 
+namespace {
+
+void ReadPastTheEnd(uint64_t position, uint64_t count, uint64_t length) {
+    throw ArgumentOutOfRangeError("count", "The descriptor needs " + std::to_string(count) + " bytes at " +
+                                               std::to_string(position) + " of " + std::to_string(length) + ".");
+}
+
+}  // namespace
+
 SliceCursor::SliceCursor(std::span<const uint8_t> data, uint32_t position)
-    : data_(data.first(std::min<size_t>(data.size(), UINT32_MAX))),
-      length_(static_cast<uint32_t>(data_.size())),
-      position_(position) {}
-
-uint32_t SliceCursor::PeekU32() const {
-    if (Remaining() < 4) return 0;
-    const uint8_t* p = data_.data() + position_;
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    : ByteReader(data.first(std::min<size_t>(data.size(), UINT32_MAX)), ReadPastTheEnd) {
+    Seek(position);
 }
-
-std::span<const uint8_t> SliceCursor::ReadBytes(uint32_t count) {
-    if (count > Remaining())
-        throw ArgumentOutOfRangeError("count", "The descriptor needs " + std::to_string(count) + " bytes at " +
-                                                   std::to_string(position_) + " of " + std::to_string(length_) + ".");
-    auto bytes = data_.subspan(position_, count);
-    position_ += count;
-    return bytes;
-}
-
-uint8_t SliceCursor::ReadU8() { return ReadBytes(1)[0]; }
-
-uint16_t SliceCursor::ReadU16() {
-    auto b = ReadBytes(2);
-    return static_cast<uint16_t>(b[0] << 8 | b[1]);
-}
-
-uint32_t SliceCursor::ReadU32() {
-    auto b = ReadBytes(4);
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
-
-int64_t SliceCursor::ReadI64() {
-    auto b = ReadBytes(8);
-    uint64_t v = 0;
-    for (uint8_t x : b) v = v << 8 | x;
-    return static_cast<int64_t>(v);
-}
-
-double SliceCursor::ReadDouble() { return std::bit_cast<double>(static_cast<uint64_t>(ReadI64())); }
 
 std::string SliceCursor::ReadUnicodeStringPadding(uint32_t padding) {
-    const uint32_t start = position_;
+    const uint64_t start = Position();
     const uint32_t count = ReadU32();
     if (count > Remaining() / 2) {
-        position_ = start;
+        Seek(start);
         throw ArgumentOutOfRangeError(
             "count", "The descriptor's string of " + std::to_string(count) + " units runs past its data.");
     }
-    auto bytes = ReadBytes(count * 2);
+    auto bytes = ReadSpan(uint64_t{count} * 2);
     std::u16string units(count, u'\0');
     for (uint32_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     // The skip itself is not checked: a position past the end fails the next read.
     const uint64_t used = 4 + uint64_t{count} * 2;
-    if (padding > 1 && used % padding != 0) position_ += static_cast<uint32_t>(padding - used % padding);
+    if (padding > 1 && used % padding != 0) Seek(Position() + (padding - used % padding));
     return FromUtf16(units);
 }
 
@@ -130,7 +103,7 @@ DescriptorStructure ReadBody(SliceCursor& cursor, int depth, bool lenient = fals
 DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient = false);
 
 DescriptorField ReadReferenceItem(SliceCursor& cursor) {
-    const auto type = cursor.ReadBytes(4);
+    const auto type = cursor.ReadSpan(4);
     if (Is(type, "prop")) {
         PropertyStructure p;
         p.Name = cursor.ReadUnicodeStringPadding(4);
@@ -172,7 +145,7 @@ DescriptorField ReadReferenceItem(SliceCursor& cursor) {
 
 DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
     if (depth > MaxDepth) throw ZamoException("The descriptor nests too deeply.");
-    const auto tag = cursor.ReadBytes(4);
+    const auto tag = cursor.ReadSpan(4);
     if (Is(tag, "obj ")) {
         FieldReference r;
         const uint32_t count = ReadCount(cursor);
@@ -191,7 +164,7 @@ DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
     }
     if (Is(tag, "doub")) return {cursor.ReadDouble()};
     if (Is(tag, "UntF")) {
-        const auto code = cursor.ReadBytes(4);
+        const auto code = cursor.ReadSpan(4);
         const double value = cursor.ReadDouble();
         // A lenient reader keeps a number in a unit it does not know rather
         // than losing the rest of the body.
@@ -220,10 +193,10 @@ DescriptorField ReadField(SliceCursor& cursor, int depth, bool lenient) {
         c.ClassId = ReadKeyLength(cursor);
         return {std::move(c)};
     }
-    if (Is(tag, "alis")) return {AliasStructure{Copy(cursor.ReadBytes(cursor.ReadU32()))}};
-    if (Is(tag, "tdta")) return {FieldRawData{Copy(cursor.ReadBytes(cursor.ReadU32()))}};
+    if (Is(tag, "alis")) return {AliasStructure{Copy(cursor.ReadSpan(cursor.ReadU32()))}};
+    if (Is(tag, "tdta")) return {FieldRawData{Copy(cursor.ReadSpan(cursor.ReadU32()))}};
     if (Is(tag, "UnFl")) {
-        const auto code = cursor.ReadBytes(4);
+        const auto code = cursor.ReadSpan(4);
         const uint32_t count = cursor.ReadU32();
         if (count >= 0x80000000u) throw ZamoException("Invalid unit float array length.");
         FieldUnitFloats f;
@@ -303,7 +276,7 @@ DescriptorBytes ReadKeyLength(SliceCursor& cursor) {
         throw ArgumentOutOfRangeError("length",
                                       "The descriptor key of " + std::to_string(n) + " bytes runs past its data.");
     }
-    return Copy(cursor.ReadBytes(n));
+    return Copy(cursor.ReadSpan(n));
 }
 
 bool IsZeroClassId(std::span<const uint8_t> bytes) {

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "io/ByteReader.h"
+
 namespace zamo::psd {
 
 // The action-descriptor encoding that many PSD structures use (fills, placed
@@ -120,33 +122,16 @@ struct DescriptorStructure {
     std::string EnumValue(std::string_view key) const;
 };
 
-// The reading state over a block's bytes; every read checks its bytes first
-// and leaves the position where it was when they are not there.
-class SliceCursor {
+// The reading state over a block's bytes (at most 4 GiB of them): the io
+// reader, where a read that does not fit fails with an out-of-range error
+// and leaves the position where it was.
+class SliceCursor : public ByteReader {
 public:
     explicit SliceCursor(std::span<const uint8_t> data, uint32_t position = 0);
-    uint32_t Position() const { return position_; }
-    uint32_t Length() const { return length_; }
-    uint32_t Remaining() const { return position_ <= length_ ? length_ - position_ : 0; }
-    void Seek(uint32_t position) { position_ = position; }
-    // The u32 at the position without moving it; 0 when fewer than 4 bytes remain.
-    uint32_t PeekU32() const;
 
-    std::span<const uint8_t> ReadBytes(uint32_t count);
-    uint8_t ReadU8();
-    uint16_t ReadU16();
-    uint32_t ReadU32();
-    int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
-    int64_t ReadI64();
-    double ReadDouble();
     // A u32 count of UTF-16 units and the units (big-endian), as UTF-8 and
     // kept as stored; then padding to a multiple of `padding` bytes.
     std::string ReadUnicodeStringPadding(uint32_t padding);
-
-private:
-    std::span<const uint8_t> data_;
-    uint32_t length_ = 0;
-    uint32_t position_ = 0;
 };
 
 namespace PsdDescriptorParser {

@@ -545,13 +545,13 @@ std::optional<std::vector<uint64_t>> SoLdOffsets(std::span<const uint8_t> data) 
         SliceCursor cursor(data, 12);
         const uint32_t nameUnits = cursor.ReadU32();
         if (nameUnits > cursor.Remaining() / 2) return std::nullopt;
-        cursor.ReadBytes(nameUnits * 2);
+        cursor.ReadSpan(nameUnits * 2);
         const uint32_t classLength = cursor.ReadU32();
-        cursor.ReadBytes(classLength == 0 ? 4 : classLength);
+        cursor.ReadSpan(classLength == 0 ? 4 : classLength);
         const uint32_t count = cursor.ReadU32();
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t keyLength = cursor.ReadU32();
-            const std::string key = Ascii(cursor.ReadBytes(keyLength == 0 ? 4 : keyLength));
+            const std::string key = Ascii(cursor.ReadSpan(keyLength == 0 ? 4 : keyLength));
             const uint32_t at = cursor.Position();
             const DescriptorField field = PsdDescriptorParser::ReadDescriptorField(cursor);
             if (key != "Trnf" && key != "nonAffineTransform") continue;

@@ -9,30 +9,26 @@
 
 namespace zamo::psd {
 
-void PsdReader::SetPosition(uint64_t value) {
-    if (value > data_.size()) throw ArgumentOutOfRangeError("value");
-    position_ = value;
+namespace {
+
+void ReadPastTheEnd(uint64_t position, uint64_t count, uint64_t length) {
+    throw InvalidOperationError("Read(" + std::to_string(count) + ") at pos " + std::to_string(position) +
+                                " exceeds length " + std::to_string(length));
 }
 
-void PsdReader::Skip(uint64_t count) { ReadSpan(count); }
+}  // namespace
 
-std::span<const uint8_t> PsdReader::ReadSpan(uint64_t n) {
-    if (!RangeFits(position_, n, data_.size()))
-        throw InvalidOperationError("Read(" + std::to_string(n) + ") at pos " + std::to_string(position_) +
-                                    " exceeds length " + std::to_string(data_.size()));
-    const std::span<const uint8_t> result = data_.subspan(static_cast<size_t>(position_), static_cast<size_t>(n));
-    position_ += n;
-    return result;
+PsdReader::PsdReader(std::span<const uint8_t> data) : ByteReader(data, ReadPastTheEnd) {}
+
+void PsdReader::SetPosition(uint64_t value) {
+    if (value > Length()) throw ArgumentOutOfRangeError("value");
+    Seek(value);
 }
 
 uint8_t PsdReader::ReadU8() {
-    if (position_ >= data_.size()) throw InvalidOperationError("Unexpected end of data reading byte.");
-    return data_[position_++];
+    if (Remaining() == 0) throw InvalidOperationError("Unexpected end of data reading byte.");
+    return ByteReader::ReadU8();
 }
-
-uint16_t PsdReader::ReadU16() { return LoadU16BE(ReadSpan(2).data()); }
-uint32_t PsdReader::ReadU32() { return LoadU32BE(ReadSpan(4).data()); }
-uint64_t PsdReader::ReadU64() { return LoadU64BE(ReadSpan(8).data()); }
 
 std::string PsdReader::ReadPascalString(int alignment) {
     const uint8_t length = ReadU8();

@@ -7,31 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "io/ByteReader.h"
+
 namespace zamo::psd {
 
-// A big-endian cursor over a PSD or PSB file held in memory. Every read is
-// checked against the bytes present in 64-bit arithmetic; reads return views
-// into the file's bytes.
-class PsdReader {
+// A big-endian cursor over a PSD or PSB file held in memory: the io reader,
+// failing with the format's errors. Every read is checked against the bytes
+// present in 64-bit arithmetic; reads return views into the file's bytes. A
+// read past the end fails with "Read(n) at pos p exceeds length l" and leaves
+// the position.
+class PsdReader : public ByteReader {
 public:
-    explicit PsdReader(std::span<const uint8_t> data) : data_(data) {}
+    explicit PsdReader(std::span<const uint8_t> data);
 
-    uint64_t Position() const { return position_; }
-    uint64_t Length() const { return data_.size(); }
-    uint64_t Remaining() const { return data_.size() - position_; }
-    std::span<const uint8_t> Data() const { return data_; }
     // Fails with an out-of-range error beyond the end.
     void SetPosition(uint64_t value);
-    void Skip(uint64_t count);
-
-    // Fails with "Read(n) at pos p exceeds length l" and leaves the position.
-    std::span<const uint8_t> ReadSpan(uint64_t n);
+    // Fails with "Unexpected end of data reading byte." at the end.
     uint8_t ReadU8();
-    uint16_t ReadU16();
-    int16_t ReadI16() { return static_cast<int16_t>(ReadU16()); }
-    uint32_t ReadU32();
-    int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
-    uint64_t ReadU64();
     // One length byte, ASCII (bytes 0x80 and above read as "?"), then padding
     // to a multiple of alignment counting the length byte.
     std::string ReadPascalString(int alignment);
@@ -42,10 +34,6 @@ public:
     // run that does not fit is not written at all.
     static size_t PackBitsDecompress(std::span<const uint8_t> input, std::span<uint8_t> output);
     static std::vector<uint8_t> PackBitsCompress(std::span<const uint8_t> input);
-
-private:
-    std::span<const uint8_t> data_;
-    uint64_t position_ = 0;
 };
 
 // Version 1 (PSD) or 2 (PSB) and the widths of lengths that depend on it.

@@ -11,6 +11,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Unicode.h"
+#include "io/ByteReader.h"
 
 namespace zamo::psd {
 
@@ -52,44 +53,35 @@ struct TyShValue {
     std::optional<double> Number;
 };
 
-class BinaryReader {
-public:
-    explicit BinaryReader(std::span<const uint8_t> data) : data_(data) {}
-    size_t Position() const { return at_; }
+void TruncatedPayload(uint64_t, uint64_t, uint64_t) { throw TyShParseError("TySh payload is truncated."); }
 
-    std::span<const uint8_t> Read(uint64_t count) {
-        if (!RangeFits(at_, count, data_.size())) throw TyShParseError("TySh payload is truncated.");
-        const std::span<const uint8_t> bytes = data_.subspan(at_, static_cast<size_t>(count));
-        at_ += static_cast<size_t>(count);
-        return bytes;
-    }
-    uint16_t U16() { return LoadU16BE(Read(2).data()); }
-    uint32_t U32() { return LoadU32BE(Read(4).data()); }
-    uint64_t U64() { return LoadU64BE(Read(8).data()); }
-    double Double() { return std::bit_cast<double>(U64()); }
+class BinaryReader : public ByteReader {
+public:
+    explicit BinaryReader(std::span<const uint8_t> data) : ByteReader(data, TruncatedPayload) {}
+
     std::string Key() {
-        const uint32_t length = U32();
-        const std::span<const uint8_t> bytes = Read(length == 0 ? 4 : length);
+        const uint32_t length = ReadU32();
+        const std::span<const uint8_t> bytes = ReadSpan(length == 0 ? 4 : length);
         return std::string(bytes.begin(), bytes.end());
     }
     std::string Unicode() {
-        const uint32_t count = U32();
+        const uint32_t count = ReadU32();
         if (count > 1000000) throw TyShParseError("TySh Unicode string is excessive.");
-        return Utf16Be(Read(uint64_t{count} * 2));
+        return Utf16Be(ReadSpan(uint64_t{count} * 2));
     }
 
     std::shared_ptr<TyShValue> Descriptor(int depth = 0) {
         if (depth > 64) throw TyShParseError("TySh descriptor nests too deeply.");
         Unicode();
         Key();
-        const uint32_t count = U32();
+        const uint32_t count = ReadU32();
         if (count > 100000) throw TyShParseError("TySh descriptor item count is excessive.");
         auto value = std::make_shared<TyShValue>();
         value->Type = TyShValue::Kind::Container;
         value->HasFields = true;
         for (uint32_t i = 0; i < count; ++i) {
             const std::string key = Key();
-            const std::span<const uint8_t> type = Read(4);
+            const std::span<const uint8_t> type = ReadSpan(4);
             auto item = Value(std::string(type.begin(), type.end()), depth);
             value->Fields[key] = item;
             value->Children.push_back(std::move(item));
@@ -102,36 +94,36 @@ public:
         if (type == "TEXT") {
             value->Text = Unicode();
         } else if (type == "long") {
-            value->Number = static_cast<int32_t>(U32());
+            value->Number = static_cast<int32_t>(ReadU32());
         } else if (type == "comp") {
-            value->Number = static_cast<double>(static_cast<int64_t>(U64()));
+            value->Number = static_cast<double>(static_cast<int64_t>(ReadU64()));
         } else if (type == "doub") {
-            value->Number = Double();
+            value->Number = ReadDouble();
         } else if (type == "UntF") {
-            Read(4);
-            value->Number = Double();
+            ReadSpan(4);
+            value->Number = ReadDouble();
         } else if (type == "bool") {
-            Read(1);
+            ReadSpan(1);
         } else if (type == "enum") {
             Key();
             value->Text = Key();
         } else if (type == "Objc" || type == "GlbO") {
             return Descriptor(depth + 1);
         } else if (type == "ObAr") {
-            U32();
+            ReadU32();
             return Descriptor(depth + 1);
         } else if (type == "VlLs") {
-            const uint32_t count = U32();
+            const uint32_t count = ReadU32();
             if (count > 100000) throw TyShParseError("TySh list item count is excessive.");
             value->Type = TyShValue::Kind::Container;
             for (uint32_t i = 0; i < count; ++i) {
-                const std::span<const uint8_t> itemType = Read(4);
+                const std::span<const uint8_t> itemType = ReadSpan(4);
                 value->Children.push_back(Value(std::string(itemType.begin(), itemType.end()), depth + 1));
             }
         } else if (type == "tdta") {
-            const uint32_t length = U32();
-            if (length > data_.size() - at_) throw TyShParseError("TySh raw data length exceeds payload.");
-            const std::span<const uint8_t> bytes = Read(length);
+            const uint32_t length = ReadU32();
+            if (length > Remaining()) throw TyShParseError("TySh raw data length exceeds payload.");
+            const std::span<const uint8_t> bytes = ReadSpan(length);
             value->Type = TyShValue::Kind::Raw;
             value->RawData = std::vector<uint8_t>(bytes.begin(), bytes.end());
         } else {
@@ -139,10 +131,6 @@ public:
         }
         return value;
     }
-
-private:
-    std::span<const uint8_t> data_;
-    size_t at_ = 0;
 };
 
 const TyShValue* FindTyShValue(const TyShValue* value, std::string_view key) {
@@ -473,21 +461,21 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
     std::vector<std::string>& diagnostics = result.Diagnostics;
     try {
         BinaryReader reader(bytes);
-        const uint16_t version = reader.U16();
+        const uint16_t version = reader.ReadU16();
         if (version != 1) {
             diagnostics.push_back("Unsupported TySh version " + std::to_string(version) + ".");
             return result;
         }
         double t[6];
-        for (double& v : t) v = reader.Double();
-        reader.U16();
-        reader.U32();
+        for (double& v : t) v = reader.ReadDouble();
+        reader.ReadU16();
+        reader.ReadU32();
         const std::shared_ptr<TyShValue> textDescriptor = reader.Descriptor();
-        reader.U16();
-        reader.U32();
+        reader.ReadU16();
+        reader.ReadU32();
         const std::shared_ptr<TyShValue> warpDescriptor = reader.Descriptor();
         int32_t box[4];
-        for (int32_t& v : box) v = static_cast<int32_t>(reader.U32());
+        for (int32_t& v : box) v = static_cast<int32_t>(reader.ReadU32());
 
         bool editable = true;
         std::optional<EngineDataValue> engine;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "brush/BrushTipParameters.h"
 #include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
@@ -31,30 +32,15 @@ float Percent(double value, double fallbackPercent, float low, float high) {
     return Clamped(Finite(value, fallbackPercent) / 100.0, fallbackPercent / 100.0, low, high);
 }
 
+// A percentage of the view model as the tip's fraction, within the tip's range.
+float Percent(double value, double fallbackPercent, const BrushTipParameter& parameter) {
+    return Percent(value, fallbackPercent, parameter.Minimum, parameter.Maximum);
+}
+
+// The view model's size as the tip's, at least the tip's minimum.
+float TipSize(double size) { return BrushTipParameters::Size.AtLeastMinimum(static_cast<float>(Finite(size, 30.0))); }
+
 float Radians(double degrees) { return static_cast<float>(std::numbers::pi * Finite(degrees, 0.0) / 180.0); }
-
-float AtLeastOne(double size, double fallback) {
-    const double finite = Finite(size, fallback);
-    return finite < 1.0 ? 1.0f : static_cast<float>(finite);
-}
-
-bool IsWetStyle(BrushStyle style) {
-    switch (style) {
-        case BrushStyle::Oil:
-        case BrushStyle::Watercolor:
-        case BrushStyle::WetPaint:
-        case BrushStyle::Bristle:
-        case BrushStyle::Mixer:
-        case BrushStyle::Blender:
-        case BrushStyle::Hairy:
-        case BrushStyle::Smudge:
-        case BrushStyle::PaletteKnife:
-        case BrushStyle::DryBrush:
-        case BrushStyle::RoundFan:
-        case BrushStyle::FlatBrush: return true;
-        default: return false;
-    }
-}
 
 bool IsMixingStyle(BrushStyle style) {
     switch (style) {
@@ -174,19 +160,19 @@ bool BrushViewModel::UpdateBrushColumns(double availableWidth) {
 bool BrushViewModel::AreStyleBrushControlsVisible() const {
     return Tools().CurrentToolSettingsKind() == ToolSettingsKind::Brush && Tools().CurrentTool() != ToolKind::Spray;
 }
-bool BrushViewModel::IsSmudgeVisible() const { return IsWetStyle(BrushStyle()); }
+bool BrushViewModel::IsSmudgeVisible() const { return IsWetBrushStyle(BrushStyle()); }
 bool BrushViewModel::IsAngleVisible() const { return !IsMixingStyle(BrushStyle()); }
 bool BrushViewModel::IsRoundnessVisible() const { return !IsMixingStyle(BrushStyle()); }
 
 BrushTip BrushViewModel::BuildBrushTip() const {
     BrushTip tip;
     tip.Style = BrushStyle();
-    tip.Size = AtLeastOne(StrokeSize(), 30.0);
-    tip.Opacity = Percent(BrushOpacity(), 100.0, 0.01f, 1.0f);
-    tip.Hardness = Percent(BrushHardness(), 28.8, 0.01f, 1.0f);
-    tip.Spacing = Percent(BrushSpacing(), 25.0, 0.01f, 10.0f);
-    tip.Roundness = Percent(BrushRoundness(), 100.0, 0.01f, 1.0f);
-    tip.Flow = Percent(BrushFlow(), 100.0, 0.01f, 1.0f);
+    tip.Size = TipSize(StrokeSize());
+    tip.Opacity = Percent(BrushOpacity(), 100.0, BrushTipParameters::Opacity);
+    tip.Hardness = Percent(BrushHardness(), 28.8, BrushTipParameters::Hardness);
+    tip.Spacing = Percent(BrushSpacing(), 25.0, BrushTipParameters::Spacing);
+    tip.Roundness = Percent(BrushRoundness(), 100.0, BrushTipParameters::Roundness);
+    tip.Flow = Percent(BrushFlow(), 100.0, BrushTipParameters::Flow);
     tip.ColorVariant = ColorVariant();
     tip.VariantAmount = static_cast<float>(Finite(VariantAmount(), 20.0) / 100.0);
     tip.Angle = Radians(BrushAngle());
@@ -204,7 +190,7 @@ BrushTip BrushViewModel::BuildBrushTip() const {
     ApplyBrushCardExtrasToTip(tip);
     if (Tools().CurrentTool() == ToolKind::Spray) {
         tip.Style = zamo::BrushStyle::Spray;
-        tip.Size = AtLeastOne(StrokeSize(), 30.0);
+        tip.Size = TipSize(StrokeSize());
         tip.Spacing = 0.5f;
         tip.SprayParticleSize = Clamped(SprayParticleSize(), 2.0, 1.0f, 20.0f);
         // Clamped and finite before the conversion, which drops the fraction.
@@ -266,7 +252,7 @@ void BrushViewModel::PushDeferredBrush() {
 
 void BrushViewModel::OnStrokeSizeChanged(float value) {
     PushBrush();
-    const float size = value >= 1.0f ? value : 1.0f;
+    const float size = BrushTipParameters::Size.AtLeastMinimum(value);
     switch (Tools().CurrentTool()) {
         case ToolKind::CloneStamp: Tools().SetCloneSize(size); break;
         case ToolKind::Recolor: Tools().SetRecolorSize(size); break;
@@ -317,7 +303,7 @@ void BrushViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item)
             return std::isnan(v) ? low : std::clamp(v, low, high);
         };
         SetBrushStyle(item->Style());
-        SetStrokeSize(p->Size >= 1.0f ? p->Size : 1.0f);
+        SetStrokeSize(BrushTipParameters::Size.AtLeastMinimum(p->Size));
         SetBrushOpacity(static_cast<float>(clamp(p->Opacity, 0, 100)));
         SetBrushHardness(clamp(p->Hardness, 0, 100));
         SetBrushFlow(clamp(p->Flow, 0, 100));

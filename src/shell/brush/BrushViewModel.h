@@ -12,10 +12,10 @@
 #include "core/Event.h"
 #include "document/BlendMode.h"
 #include "shell/brush/IBrushSettings.h"
-#include "shell/brush/StrokePreviewMode.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/mvvm/RelayCommand.h"
+#include "shell/settings/StrokePreviewMode.h"
 #include "shell/tools/ToolSnapshot.h"
 
 namespace zamo {

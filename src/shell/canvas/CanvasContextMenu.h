@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zamo {
@@ -24,6 +25,20 @@ struct CanvasMenuItem {
     bool Checked = false;
     ICommand* Command = nullptr;
     std::function<void()> Run;
+
+    static CanvasMenuItem Separator() {
+        CanvasMenuItem item;
+        item.Type = Kind::Separator;
+        return item;
+    }
+    // An action that runs its own step.
+    static CanvasMenuItem Step(std::string key, std::function<void()> run, bool checked = false) {
+        CanvasMenuItem item;
+        item.TextKey = std::move(key);
+        item.Run = std::move(run);
+        item.Checked = checked;
+        return item;
+    }
 };
 
 }  // namespace zamo

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/brush/StrokePreviewMode.h"
+#include "shell/settings/StrokePreviewMode.h"
 
 namespace zamo {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

@@ -5,10 +5,10 @@
 
 #include "core/Unicode.h"
 #include "shell/brush/IBrushSettings.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 namespace {

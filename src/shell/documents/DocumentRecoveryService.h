@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/documents/RecoveryDraftMetadata.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/platform/DateTimeOffset.h"
 #include "shell/settings/ISettingsStore.h"
+#include "shell/settings/RecoveryDraftMetadata.h"
 
 namespace zamo {
 

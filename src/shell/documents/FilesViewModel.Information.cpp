@@ -26,7 +26,7 @@ ImageInspectionReport BuildDocumentReport(EngineService& service, const std::str
 
 ApplicationFacts FilesViewModel::CurrentApplicationFacts(const EngineService& service) const {
     ApplicationFacts facts;
-    facts.BuildText = BuildInfo::FormatBuildLabel(BuildInfo::BuildId());
+    facts.BuildText = BuildInfo::Label();
     facts.RenderBackend = service.ActiveBackend() == PreviewBackendKind::SkiaGpu ? "GPU" : "CPU";
     facts.PresentationBitmap = std::to_string(service.CanvasWidth()) + " \u00D7 " +
                                std::to_string(service.CanvasHeight()) + " RGBA, straight alpha";

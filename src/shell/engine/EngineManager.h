@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "shell/documents/DocumentCloseMemoryReclaimer.h"
+#include "shell/engine/DocumentCloseMemoryReclaimer.h"
 #include "shell/engine/EnginePerformanceEvents.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/IUiDispatcher.h"

@@ -13,8 +13,8 @@
 #include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "io/DocumentMemory.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/UiInvoke.h"
-#include "shell/plugins/PluginEvents.h"
 
 namespace zamo {
 

@@ -30,12 +30,12 @@
 #include "shell/engine/PixelToolEdits.h"
 #include "shell/engine/PlacedGraphicEdits.h"
 #include "shell/engine/PresentationRecords.h"
+#include "shell/engine/PreviewView.h"
 #include "shell/engine/SelectionEdits.h"
 #include "shell/engine/SvgEdits.h"
 #include "shell/engine/TextEdits.h"
 #include "shell/engine/TransformEdits.h"
 #include "shell/engine/VectorEdits.h"
-#include "shell/filters/FilterPreviewFrame.h"
 #include "shell/mvvm/IUiDispatcher.h"
 
 namespace zamo {

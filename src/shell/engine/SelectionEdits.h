@@ -10,8 +10,8 @@
 #include "engine/MoveSelectionTool.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineEditFamily.h"
-#include "shell/selection/NamedSelectionStore.h"
-#include "shell/selection/SelectionModifierType.h"
+#include "shell/engine/NamedSelectionStore.h"
+#include "shell/engine/SelectionModifierType.h"
 
 namespace zamo {
 

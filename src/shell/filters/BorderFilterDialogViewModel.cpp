@@ -5,8 +5,8 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/engine/EngineService.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

@@ -13,20 +13,11 @@
 #include "core/Json.h"
 #include "document/PixelBuffer.h"
 #include "document/PixelRect.h"
+#include "shell/engine/PreviewView.h"
 
 namespace zamo {
 
 class Layer;
-
-// What the canvas shows of the document: a rectangle in document pixels and
-// the device pixels per document pixel.
-struct PreviewView {
-    double X = 0;
-    double Y = 0;
-    double Width = 0;
-    double Height = 0;
-    double Scale = 1;
-};
 
 // The part of a layer a preview renders (layer pixels) and the side of the
 // square of layer pixels that one computed pixel stands for: 1 renders every

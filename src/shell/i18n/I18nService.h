@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "shell/documents/CompositeFormat.h"
+#include "shell/i18n/CompositeFormat.h"
 #include "shell/i18n/LanguageOption.h"
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/OrderedMap.h"

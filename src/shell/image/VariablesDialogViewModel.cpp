@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/selection/NamedSelectionStore.h"
+#include "shell/engine/NamedSelectionStore.h"
 
 namespace zamo {
 

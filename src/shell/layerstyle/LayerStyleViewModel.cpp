@@ -7,13 +7,13 @@
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
-#include "shell/color/ColorText.h"
 #include "shell/dock/IPanelDock.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/ILayerSelection.h"
+#include "shell/settings/ColorText.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {

@@ -1,8 +1,8 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/brush/BrushViewModel.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/settings/ColorText.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 

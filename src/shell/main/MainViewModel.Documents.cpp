@@ -90,7 +90,7 @@ void MainViewModel::Detach() {
     if (recentFilesFeature_) recentFilesFeature_->Detach();
 }
 
-std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLabel(BuildInfo::BuildId()); }
+std::string MainViewModel::BuildLabel() const { return BuildInfo::Label(); }
 
 void MainViewModel::ReportSettingsNotices() {
     for (const SettingsNotice& notice : SettingsRecovery::TakeNotices()) {

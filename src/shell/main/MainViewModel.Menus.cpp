@@ -21,6 +21,12 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
+        // What this host allows, which hides the menu entries that need it.
+        {"CanShowModalDialogs", [this] { return V(CanShowModalDialogs()); }},
+        {"CanEncryptDocuments", [this] { return V(CanEncryptDocuments()); }},
+        {"CanPlaceLinkedResources", [this] { return V(CanPlaceLinkedResources()); }},
+        {"CanWriteFolders", [this] { return V(CanWriteFolders()); }},
+        {"CanExitApplication", [this] { return V(CanExitApplication()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }

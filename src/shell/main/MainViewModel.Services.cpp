@@ -45,9 +45,7 @@ std::string MainViewModelServices::GetEffectiveShortcut(std::string_view key) co
     return root_.GetEffectiveShortcut(key);
 }
 
-bool MainViewModelServices::IsShortcutCustomized(std::string_view key) const {
-    return root_.IsShortcutCustomized(key);
-}
+bool MainViewModelServices::IsShortcutCustomized(std::string_view key) const { return root_.IsShortcutCustomized(key); }
 
 CustomShortcutTable::Assignment MainViewModelServices::SetCustomShortcut(std::string_view key,
                                                                          std::string_view gesture) {

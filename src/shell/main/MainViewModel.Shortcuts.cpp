@@ -1,7 +1,7 @@
 #include "shell/main/MainViewModel.h"
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

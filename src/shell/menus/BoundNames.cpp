@@ -22,6 +22,7 @@ void Gather(const std::vector<MenuEntry>& entries, std::vector<std::string>& nam
         AddOnce(names, entry.Command);
         AddOnce(names, Conditions::Name(entry.EnabledWhen));
         AddOnce(names, Conditions::Name(entry.VisibleWhen));
+        AddOnce(names, HostCapabilityFlag(entry.Capability));
         AddOnce(names, entry.CheckedWhen);
         AddOnce(names, entry.BoundHeader);
         AddOnce(names, entry.ItemsSource);

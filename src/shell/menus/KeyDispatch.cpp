@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 
+#include "brush/BrushTipParameters.h"
 #include "core/Errors.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -182,8 +183,9 @@ std::optional<std::string> NormalizeKeyForPluginTable(const KeyChord& c) {
 
 float StepToolSize(float size, bool increase, bool shapeTool, std::string_view tool) {
     const float step = size < 10.0f ? 1.0f : (size < 100.0f ? 5.0f : 10.0f);
-    const float minimum = shapeTool ? 0.5f : 1.0f;
-    const float maximum = (shapeTool || tool == "RedEyeRemoval" || tool == "SpotRemoval") ? 200.0f : 500.0f;
+    const float minimum = shapeTool ? 0.5f : BrushTipParameters::Size.Minimum;
+    const float maximum =
+        (shapeTool || tool == "RedEyeRemoval" || tool == "SpotRemoval") ? 200.0f : BrushTipParameters::Size.Maximum;
     return std::clamp(increase ? size + step : size - step, minimum, maximum);
 }
 

@@ -70,8 +70,9 @@ std::optional<int> TryResolveOpacityDigit(std::string_view key);
 std::optional<std::string> NormalizeKeyForPluginTable(const KeyChord& chord);
 
 // The size after one [ (decrease) or ] (increase) step: 1 below 10, 5 below
-// 100, else 10; at least 0.5 for shape tools and 1 otherwise; at most 200
-// for shape tools, red-eye and spot removal and 500 otherwise.
+// 100, else 10; from 0.5 to 200 for shape tools, from the brush size's
+// minimum to 200 for red-eye and spot removal, and within the brush size's
+// range (1 to 500) otherwise.
 float StepToolSize(float size, bool increase, bool shapeTool, std::string_view tool);
 
 // The fixed table of menu gestures (Ctrl, Ctrl+Shift, Ctrl+Alt and

@@ -9,6 +9,18 @@
 
 namespace zamo {
 
+std::string_view HostCapabilityFlag(HostCapability capability) {
+    switch (capability) {
+        case HostCapability::ModalHost: return "CanShowModalDialogs";
+        case HostCapability::Encryption: return "CanEncryptDocuments";
+        case HostCapability::LinkedResource: return "CanPlaceLinkedResources";
+        case HostCapability::FolderOutput: return "CanWriteFolders";
+        case HostCapability::AppExit: return "CanExitApplication";
+        case HostCapability::None: break;
+    }
+    return {};
+}
+
 namespace MenuEntries {
 
 namespace {

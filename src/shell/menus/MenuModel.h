@@ -17,6 +17,11 @@ enum class MenuEntryKind { Command, Check, Radio, Submenu, Separator, PluginItem
 // What a host must be able to do for an entry to be shown at all.
 enum class HostCapability { None, ModalHost, Encryption, LinkedResource, FolderOutput, AppExit };
 
+// The root view model's flag that answers for a capability
+// ("CanShowModalDialogs", "CanEncryptDocuments", "CanPlaceLinkedResources",
+// "CanWriteFolders", "CanExitApplication"); empty for None.
+std::string_view HostCapabilityFlag(HostCapability capability);
+
 // The two hosts of the editor's workspace; their menus differ only where a
 // host cannot offer an entry.
 enum class MenuHost { MainWindow, EditorView };

@@ -4,12 +4,19 @@
 
 #include <cstdio>
 
+#include "BuildStamp.h"
 #include "core/Errors.h"
 
 namespace zamo::BuildInfo {
 
-int64_t BuildId(std::chrono::system_clock::time_point now) {
-    const int64_t seconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+std::chrono::system_clock::time_point BuildTime() {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(ZAMO_BUILD_UNIX_SECONDS));
+}
+
+std::string BuildCommit() { return ZAMO_BUILD_COMMIT; }
+
+int64_t BuildId(std::chrono::system_clock::time_point at) {
+    const int64_t seconds = std::chrono::floor<std::chrono::seconds>(at.time_since_epoch()).count();
     if (seconds <= ProjectEpochUnixSeconds) return 0;
     return (seconds - ProjectEpochUnixSeconds) / BuildIntervalSeconds;
 }
@@ -32,5 +39,7 @@ std::string FormatBuildLabel(int64_t id) {
                   utc.tm_hour, utc.tm_min);
     return "build." + std::to_string(id) + " \u00B7 " + date;
 }
+
+std::string Label() { return FormatBuildLabel(BuildId()) + " \u00B7 " + BuildCommit(); }
 
 }  // namespace zamo::BuildInfo

@@ -8,7 +8,7 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
-#include "shell/plugins/PluginEvents.h"
+#include "shell/engine/PluginEvents.h"
 
 namespace zamo::PluginToolHost {
 

@@ -75,6 +75,10 @@ public:
     // the lists change, and the status says so, on the user-interface
     // thread.
     void OnPluginsReloaded();
+    // Says in the status line which plugins crashed and were disabled since
+    // the last time (PluginSafety's notices), with the way to start without
+    // plugins: after every plugin event, and at the end of the start.
+    void AnnounceCrashes();
 
 private:
     // Refreshes the plugin lists on the user-interface thread, once for a

@@ -40,7 +40,7 @@ SystemFacts SystemFacts::Probe() {
 }
 
 std::string AboutDialogViewModel::BuildLabel() const {
-    static const std::string label = BuildInfo::FormatBuildLabel(BuildInfo::BuildId());
+    static const std::string label = BuildInfo::Label();
     return label;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/Errors.h"
 #include "shell/engine/EngineService.h"
-#include "shell/selection/NamedSelectionStore.h"
+#include "shell/engine/NamedSelectionStore.h"
 
 namespace zamo {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/engine/SelectionModifierType.h"
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/RelayCommand.h"
-#include "shell/selection/SelectionModifierType.h"
 
 namespace zamo {
 

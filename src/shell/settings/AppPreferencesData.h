@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "shell/brush/StrokePreviewMode.h"
 #include "shell/settings/SettingsValues.h"
+#include "shell/settings/StrokePreviewMode.h"
 
 namespace zamo {
 

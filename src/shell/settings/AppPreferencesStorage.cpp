@@ -5,9 +5,9 @@
 #include <set>
 
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/platform/AppPaths.h"
+#include "shell/settings/ColorText.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/documents/RecoveryDraftMetadata.h"
 #include "shell/settings/AppPreferencesData.h"
 #include "shell/settings/LayoutSettingsData.h"
+#include "shell/settings/RecoveryDraftMetadata.h"
 #include "shell/settings/SaveSettingsData.h"
 #include "shell/settings/SettingsData.h"
 #include "shell/settings/WindowPlacementData.h"

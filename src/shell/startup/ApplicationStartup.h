@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "shell/engine/EngineManager.h"
-#include "shell/main/MainViewModel.h"
 
 namespace zamo {
+
+class MainViewModel;
 
 // What the start-up sequence asks of the platform, one call a step: the Qt
 // layer does the real work, tests record the order.

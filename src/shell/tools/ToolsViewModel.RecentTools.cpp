@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "shell/brush/IBrushSettings.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/IPalette.h"
+#include "shell/settings/ColorText.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/BrushTipParameters.h"
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
@@ -355,8 +356,8 @@ float ToolsViewModel::QuickToolSize() const {
 }
 
 void ToolsViewModel::SetQuickToolSize(float value) {
-    // NaN counts as below 1.
-    const float size = value >= 1.0f ? value : 1.0f;
+    // NaN counts as below the minimum.
+    const float size = BrushTipParameters::Size.AtLeastMinimum(value);
     switch (CurrentTool()) {
         case ToolKind::Recolor: SetRecolorSize(size); break;
         case ToolKind::RedEyeRemoval: SetRedEyeSize(size); break;

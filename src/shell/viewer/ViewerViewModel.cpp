@@ -113,30 +113,34 @@ void ViewerViewModel::LoadTypedFolder(const std::string& text) {
 void ViewerViewModel::StartJob(std::vector<std::string> files) {
     auto inbox = std::make_shared<Inbox>();
     inbox_ = inbox;
-    std::erase_if(workers_, [](const std::jthread& w) { return !w.joinable(); });
-    workers_.emplace_back([this, inbox, files = std::move(files)] {
-        const std::stop_token stop = inbox->stop.get_token();
-        // Called with the inbox locked: one drain at a time is queued.
-        auto postDrain = [this, &inbox] {
-            if (inbox->drainPosted) return;
-            inbox->drainPosted = true;
-            ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
-                if (auto held = weak.lock()) Drain(held);
-            });
-        };
-        for (const std::string& file : files) {
-            if (stop.stop_requested()) break;
-            // A file gone since the listing is skipped; the rest still come.
-            std::optional<ViewerItem> item = ViewerFolder::MakeItem(file);
-            if (!item) continue;
-            std::lock_guard lock(inbox->mutex);
-            inbox->items.push_back(std::move(*item));
-            postDrain();
-        }
-        std::lock_guard lock(inbox->mutex);
-        inbox->workerDone = true;
-        postDrain();  // the UI thread hears that the listing is complete
+    // A worker that has said it is done only returns: joining it is immediate.
+    std::erase_if(workers_, [](const Worker& w) {
+        std::lock_guard lock(w.inbox->mutex);
+        return w.inbox->workerDone;
     });
+    workers_.push_back({inbox, std::jthread([this, inbox, files = std::move(files)] {
+                            const std::stop_token stop = inbox->stop.get_token();
+                            // Called with the inbox locked: one drain at a time is queued.
+                            auto postDrain = [this, &inbox] {
+                                if (inbox->drainPosted) return;
+                                inbox->drainPosted = true;
+                                ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
+                                    if (auto held = weak.lock()) Drain(held);
+                                });
+                            };
+                            for (const std::string& file : files) {
+                                if (stop.stop_requested()) break;
+                                // A file gone since the listing is skipped; the rest still come.
+                                std::optional<ViewerItem> item = ViewerFolder::MakeItem(file);
+                                if (!item) continue;
+                                std::lock_guard lock(inbox->mutex);
+                                inbox->items.push_back(std::move(*item));
+                                postDrain();
+                            }
+                            std::lock_guard lock(inbox->mutex);
+                            inbox->workerDone = true;
+                            postDrain();  // the UI thread hears that the listing is complete
+                        })});
 }
 
 void ViewerViewModel::StopJob() {

@@ -82,6 +82,8 @@ public:
     ViewerDisplayMode ModeBeforeFullscreen() const { return modeBeforeFullscreen_; }
     // The thumbnail job has files left to hand over.
     bool IsListing() const;
+    // The listing workers held (the running one and any not yet dropped).
+    size_t HeldWorkers() const { return workers_.size(); }
 
     // A file: its folder is listed and the file shown once its item arrives.
     // A folder: listed. Anything else lists `fallbackFolder`.
@@ -167,9 +169,14 @@ private:
     std::shared_ptr<const RgbaImage> fullscreen_;
     std::shared_ptr<const RgbaImage> inspector_;
     std::shared_ptr<Inbox> inbox_;
-    // Every job started, the finished ones included: joined on destruction,
-    // so no worker outlives the dispatcher it posts to.
-    std::vector<std::jthread> workers_;
+    // The jobs whose workers may still run: joined on destruction, so no
+    // worker outlives the dispatcher it posts to. A finished one is dropped
+    // when the next job starts.
+    struct Worker {
+        std::shared_ptr<Inbox> inbox;
+        std::jthread thread;
+    };
+    std::vector<Worker> workers_;
     // Flows that resume after this object is gone see it expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,7 +11,7 @@
 #include "app/color/ColorDialogCommands.h"
 #include "app/color/ColorPaletteView.h"
 #include "app/color/ColorPanel.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/tools/ToolboxPanel.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/color/ColorsViewModel.h"

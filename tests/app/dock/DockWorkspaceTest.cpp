@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/dock/FloatingPanelWindow.h"
+#include "app/main/MainWindow.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 namespace {

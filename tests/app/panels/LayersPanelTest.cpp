@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
+#include "app/main/MainWindow.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/LayerEffect.h"

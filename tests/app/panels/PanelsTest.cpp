@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/NavigatorPanel.h"
+#include "app/canvas/NavigatorPanel.h"
+#include "app/documents/StartSurface.h"
 #include "app/panels/PathsPanel.h"
-#include "app/panels/StartSurface.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"

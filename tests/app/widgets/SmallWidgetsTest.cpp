@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/PluginPanelView.h"
+#include "app/plugins/PluginPanelView.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ToolBalloon.h"
 #include "shell/i18n/I18nService.h"

@@ -31,6 +31,10 @@ std::shared_ptr<Layer> LayerWithEverything(const std::string& name) {
     layer->AdjustmentRawKey = std::array<uint8_t, 4>{'x', 'x', 'x', 'x'};
     layer->AdjustmentRawData = std::vector<uint8_t>{1};
     layer->ColorLabel = LayerColorLabel::Red;
+    layer->FillOpacity = 0.5f;
+    layer->Adjustment = Adjustment{};
+    layer->Adjustment->Kind = AdjustmentKind::Vibrance;
+    layer->MaskDisabled = true;
     return layer;
 }
 
@@ -79,7 +83,8 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
         {DocumentFormatKind::Psd, {}},
         {DocumentFormatKind::Kra,
          {"PhotoshopLayerResources", "AdjustmentCurvePoints", "RawAdjustmentPayload", "SmartObjectPlacement",
-          "EffectReferencePoint", "UnparsedLayerEffects", "LayerColorLabel"}},
+          "EffectReferencePoint", "UnparsedLayerEffects", "FillOpacity", "AdjustmentAsPixels", "DisabledAdjustmentMask",
+          "LayerColorLabel"}},
         {DocumentFormatKind::Gimp,
          {"PhotoshopLayerResources", "AdjustmentCurvePoints", "LayerStyles", "LayerStack", "LayerMasks",
           "RawAdjustmentPayload", "SmartObjectPlacement", "EffectReferencePoint", "UnparsedLayerEffects",

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "composite/CompositeOps.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -12,6 +13,7 @@
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
+#include "io/psd/PsdFillLayers.h"
 
 namespace zamo::kra {
 namespace {
@@ -178,8 +180,8 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "My doc/layers/layer1 8",
         "My doc/layers/layer1.defaultpixel 8",
         "My doc/layers/layer2 8",
-        "My doc/layers/layer2_mask 8",
-        "My doc/layers/layer2_mask.defaultpixel 8",
+        "My doc/layers/layer2_mask.pixelselection 8",
+        "My doc/layers/layer2_mask.pixelselection.defaultpixel 8",
         "My doc/layers/layer2.defaultpixel 8",
         "My doc/layers/layer3 8",
         "My doc/layers/layer3.defaultpixel 8",
@@ -210,6 +212,145 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
     EXPECT_EQ(pixels["layer2"], Hex(OnCanvas(*layers[1])));
     EXPECT_EQ(pixels["layer2_mask"], Hex(MaskOnCanvas(*layers[1])));
     EXPECT_EQ(pixels["layer6"], Hex(OnCanvas(*layers[5])));
+}
+
+// What Krita looks for in a file: a mask's pixels as its pixel selection
+// with its own visible flag, inherit-alpha for a clipped layer, the patterns
+// the styles name in the style library's pattern section, and layers for
+// adjustments it has no filter for.
+TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
+    auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
+    back->Id = 1;
+    for (size_t i = 3; i < back->Pixels.size(); i += 4) back->Pixels[i] = 255;
+    auto clipped = Raster("Clipped", W, H, 2, 2);
+    clipped->ClippingMask = true;
+    clipped->FillOpacity = 0.5f;
+    clipped->Mask = Bytes(static_cast<size_t>(W * H), 40);
+    clipped->MaskBounds = LayerMaskBounds{0, 0, H, W};
+    clipped->MaskDisabled = true;
+    auto pattern = std::make_shared<LayerEffect>();
+    pattern->SetKind("PatternOverlay");
+    pattern->SetEnabled(true);
+    pattern->SetPatternName("Checks");
+    pattern->SetPatternSource(std::make_shared<const EffectPixelSource>(
+        EffectPixelSource{Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255}, 2, 2}));
+    clipped->Effects = {pattern};
+    // A pattern overlay whose pattern is nowhere in the document is left out.
+    clipped->Styles = {PatternOverlayStyle{}};
+    auto vibrance = Layer::NewTransparent("Vibrance", W, H);
+    vibrance->Id = 3;
+    vibrance->Adjustment = Adjustment{};
+    vibrance->Adjustment->Kind = AdjustmentKind::Vibrance;
+    vibrance->Adjustment->VibranceSaturation = -100;
+    const LayerList layers{back, clipped, vibrance};
+    const Bytes file = Export(layers);
+    const KraArchiveReader archive(file);
+    const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    EXPECT_NE(maindoc.find("name=\"Clipped\" filename=\"layer2\" nodetype=\"paintlayer\""), std::string::npos);
+    EXPECT_NE(maindoc.find("channelflags=\"1110\""), std::string::npos);
+    EXPECT_NE(maindoc.find("filename=\"layer2_mask\" nodetype=\"transparencymask\" visible=\"0\""), std::string::npos);
+    EXPECT_NE(maindoc.find("name=\"Vibrance\" filename=\"layer3\" nodetype=\"paintlayer\""), std::string::npos);
+    EXPECT_TRUE(archive.Contains("My doc/layers/layer2_mask.pixelselection"));
+    EXPECT_EQ(archive.Read("My doc/layers/layer2_mask.pixelselection.defaultpixel", 8), Bytes{0});
+
+    // The library holds the overlay's pattern under the name and identifier
+    // its record gives.
+    const std::vector<uint8_t> asl = archive.Read("My doc/annotations/layerstyles.asl", 1 << 20);
+    const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+    const std::vector<psd::PsdFillLayers::EmbeddedPattern> patterns =
+        psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
+    ASSERT_EQ(patterns.size(), 1u);
+    EXPECT_EQ(patterns[0].Name, "Checks");
+    EXPECT_EQ(patterns[0].Rgba, pattern->PatternSource()->Samples);
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    const Layer& clippedBack = *result.Layers[1];
+    ASSERT_EQ(clippedBack.Effects.size(), 1u);
+    EXPECT_EQ(clippedBack.Effects[0]->PatternName(), "Checks");
+    EXPECT_EQ(clippedBack.Effects[0]->PatternId(), patterns[0].Id);
+    EXPECT_TRUE(clippedBack.MaskDisabled);
+    EXPECT_EQ(clippedBack.Mask, Bytes(static_cast<size_t>(W * H), 40));
+    // Fill opacity fades the layer's own pixels.
+    ASSERT_GT(clipped->Pixels[7], 1);
+    EXPECT_EQ(clippedBack.Pixels[7], static_cast<uint8_t>(std::nearbyint(clipped->Pixels[7] * 0.5f)));
+    // The vibrance layer holds the grey of the layer beneath it.
+    const Layer& baked = *result.Layers[2];
+    EXPECT_FALSE(baked.Adjustment);
+    EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
+    EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
+    EXPECT_EQ(baked.Pixels[7], 255);
+
+    // The document's resolution, which Krita also reads shape layers' points by.
+    const Bytes hires = KraExporter::BuildKra({back}, W, H, test::NoiseImage(W, H, 9), "d", std::nullopt, 300);
+    const std::vector<uint8_t> hiresMaindoc = KraArchiveReader(hires).Read("maindoc.xml", 1 << 20);
+    EXPECT_NE(std::string(hiresMaindoc.begin(), hiresMaindoc.end()).find(" x-res=\"300\" y-res=\"300\""),
+              std::string::npos);
+    EXPECT_EQ(KraImporter::ImportKraDocumentFromBytes(hires).ResolutionPpi, 300);
+}
+
+// A clipped layer of the format takes the alpha of all below it in its
+// group: a clipping base with layers beneath it goes, with what it clips,
+// into a group of its own (taking its blend mode and opacity); the lowest
+// layer needs none, unless it has an overlay, which covers what it clips and
+// so becomes its group's style. All come back clipped, and normal bases at
+// full opacity draw alike.
+TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
+    const auto half = [](std::shared_ptr<Layer> layer) {
+        for (size_t i = 0; i < layer->Pixels.size(); i += 8) layer->Pixels[i + 3] = 0;
+        return layer;
+    };
+    auto back = Raster("Back", W, H, 1, 1);
+    auto lowClip = Raster("Low clip", W, H, 2, 2);
+    lowClip->ClippingMask = true;
+    auto base = half(Raster("Base", W, H, 3, 3));
+    base->Opacity = 0.6f;
+    base->BlendMode = BlendMode::Screen;
+    auto clip = Raster("Clip", W, H, 4, 4);
+    clip->ClippingMask = true;
+    auto bottom = Raster("Bottom", W, H, 5, 5);
+    auto overlay = std::make_shared<LayerEffect>();
+    overlay->SetKind("ColorOverlay");
+    overlay->SetEnabled(true);
+    overlay->SetOpacity(0.5f);
+    overlay->SetColor({0, 200, 0, 255});
+    bottom->Effects = {overlay};
+    auto bottomClip = Raster("Bottom clip", W, H, 6, 6);
+    bottomClip->ClippingMask = true;
+    auto inner = Group("Inner", 7);
+    bottom->ParentId = bottomClip->ParentId = 7;
+    const LayerList layers{back, lowClip, base, clip, bottom, bottomClip, inner};
+    const Bytes file = Export(layers);
+    const KraArchiveReader archive(file);
+    const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    const size_t group = maindoc.find("<layer name=\"Base\" filename=\"layer5\" nodetype=\"grouplayer\"");
+    ASSERT_NE(group, std::string::npos) << maindoc;
+    EXPECT_NE(maindoc.find("opacity=\"153\"", group), std::string::npos);
+    EXPECT_NE(maindoc.find("compositeop=\"screen\"", group), std::string::npos);
+
+    const size_t covering = maindoc.find("<layer name=\"Bottom\" filename=\"layer8\" nodetype=\"grouplayer\"");
+    ASSERT_NE(covering, std::string::npos) << maindoc;
+    EXPECT_NE(maindoc.substr(covering, maindoc.find('>', covering) - covering).find("layerstyle="), std::string::npos);
+
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 9u);
+    EXPECT_TRUE(result.Layers[5]->Effects.empty());
+    EXPECT_TRUE(result.Layers[6]->ClippingMask);
+    EXPECT_EQ(result.Layers[7]->Effects.size(), 1u);
+    EXPECT_FALSE(result.Layers[0]->ClippingMask);
+    EXPECT_TRUE(result.Layers[1]->ClippingMask);
+    EXPECT_FALSE(result.Layers[2]->ClippingMask);
+    EXPECT_TRUE(result.Layers[3]->ClippingMask);
+    EXPECT_EQ(result.Layers[3]->ParentId, result.Layers[4]->Id);
+    base->Opacity = 1;
+    base->BlendMode = BlendMode::Normal;
+    const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
+    const Bytes after =
+        CompositeOps::CompositeTiled(KraImporter::ImportKraDocumentFromBytes(Export(layers)).Layers, {}, W, H);
+    ASSERT_EQ(before.size(), after.size());
+    int worst = 0;
+    for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+    EXPECT_LE(worst, 2);
 }
 
 TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
@@ -414,6 +555,32 @@ TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
                               {{"d/layers/p.png", grey}});
     const Bytes litPixels = KraImporter::ImportKraDocumentFromBytes(lit).Layers[0]->Pixels;
     EXPECT_EQ(Bytes(litPixels.begin(), litPixels.begin() + 4), (Bytes{195, 195, 195, 200}));
+}
+
+// Krita keeps a mask's pixels as its pixel selection and says whether it is
+// on; a mask whose pixels are not in the file is dropped with a note.
+TEST(KraExchangeTest, KritaMasksAreReadFromTheirPixelSelections) {
+    const std::string layers =
+        "<layer name=\"P\" filename=\"p\" nodetype=\"paintlayer\"><masks>"
+        "<mask name=\"Off\" filename=\"mask1\" nodetype=\"transparencymask\" visible=\"0\"/></masks></layer>"
+        "<layer name=\"Q\" filename=\"q\" nodetype=\"paintlayer\"><masks>"
+        "<mask name=\"Gone\" filename=\"mask2\" nodetype=\"transparencymask\"/></masks></layer>";
+    const std::string head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 0\n";
+    const Bytes empty(head.begin(), head.end());
+    const Bytes file = Archive(Maindoc(layers, "width=\"4\" height=\"2\" profile=\"sRGB IEC61966-2.1\""),
+                               {{"d/layers/p.png", Png(4, 2, 1)},
+                                {"d/layers/q.png", Png(4, 2, 2)},
+                                {"d/layers/mask1.pixelselection", empty},
+                                {"d/layers/mask1.pixelselection.defaultpixel", Bytes{90}}});
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& off = *result.Layers[1];
+    ASSERT_TRUE(off.Mask);
+    EXPECT_EQ(*off.Mask, Bytes(8, 90));
+    EXPECT_TRUE(off.MaskDisabled);
+    const Layer& gone = *result.Layers[0];
+    EXPECT_FALSE(gone.Mask);
+    EXPECT_EQ(gone.ImportNotes, (std::vector<std::string>{"kra.mask.missing:Gone"}));
 }
 
 TEST(KraExchangeTest, DamagedAndHostileArchives) {

@@ -532,6 +532,22 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
             combinedSource->Styles.push_back(cases[mixed[k]].in);
     }
     layers.push_back(combinedSource);
+    // The patterns the records name, drawn by this layer's effects: records
+    // keep their references to patterns the file holds.
+    auto patterns = StyledLayer("Patterns", 97, {});
+    const auto pixels = std::make_shared<const EffectPixelSource>(EffectPixelSource{Bytes(2 * 2 * 4, 200), 2, 2});
+    const auto texture = std::make_shared<const EffectPixelSource>(EffectPixelSource{Bytes(2 * 2, 90), 2, 2});
+    for (const auto& [kind, id, name] :
+         {std::tuple{"PatternOverlay", "id-1", "Dots"}, {"BevelEmboss", "pid", "Bricks"}}) {
+        auto effect = std::make_shared<LayerEffect>();
+        effect->SetKind(kind);
+        effect->SetEnabled(false);
+        effect->SetPatternId(id), effect->SetPatternName(name), effect->SetPatternSource(pixels);
+        effect->SetUseTexture(true);
+        effect->SetTexturePatternId(id), effect->SetTexturePatternName(name), effect->SetTextureSource(texture);
+        patterns->Effects.push_back(effect);
+    }
+    layers.push_back(patterns);
     layers.push_back(StyledLayer("Plain", 98, {}));
 
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
 
@@ -31,8 +33,9 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     rect.Fill = true;
     const std::vector<VectorShape> shapes = {path, rect, With<CircleShape>(0, 0, 100, 40),
                                              With<LineShape>(1, 2, 3, 4.5f), With<StarShape>(0, 0, 5, 5)};
-    EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300),
-              "<svg width='400' height='300' xmlns='http://www.w3.org/2000/svg'>\n"
+    // Sized in points at the resolution, over a view box in pixels.
+    EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300, 144),
+              "<svg xmlns='http://www.w3.org/2000/svg' width='200pt' height='150pt' viewBox='0 0 400 300'>\n"
               "  <path d='M 0 0 L 10 0 L 10 10 Z ' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
               "  <rect x='10' y='10' width='20' height='30' fill='#01020380' stroke='#ff0010' stroke-width='2.5' />\n"
               "  <ellipse cx='50' cy='20' rx='50' ry='20' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
@@ -45,11 +48,45 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     text.Color = {0, 128, 255, 255};
     text.X = 5;
     text.Y = 6;
-    EXPECT_EQ(KraShapeSvg::TextToSvg(text, 40, 30),
-              "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><text x='5' y='6' font-family='Sans' "
-              "font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
+    // SVG's y is the baseline: the raster inset (4) and the font's ascent
+    // below the anchor; x starts the line at the inset.
+    const std::string svg = KraShapeSvg::TextToSvg(text, 40, 30);
+    const std::string head =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40pt' height='30pt' viewBox='0 0 40 30'><text x='9' y='";
+    ASSERT_TRUE(svg.starts_with(head)) << svg;
+    const float baseline = std::stof(svg.substr(head.size()));
+    EXPECT_GT(baseline - 10, 0.7f * 12.5f);
+    EXPECT_LT(baseline - 10, 1.1f * 12.5f);
+    EXPECT_TRUE(svg.ends_with("' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>"))
+        << svg;
+    // Centred and right-aligned lines are anchored at their middle and end.
+    for (const auto& [alignment, x, anchor] : {std::tuple{TextAlignment::Center, "x='19'", "text-anchor='middle'"},
+                                               std::tuple{TextAlignment::Right, "x='29'", "text-anchor='end'"}}) {
+        TextData aligned = text;
+        aligned.Alignment = alignment;
+        aligned.UnrotatedW = 20;
+        const std::string written = KraShapeSvg::TextToSvg(aligned, 40, 30);
+        EXPECT_NE(written.find(x), std::string::npos) << written;
+        EXPECT_NE(written.find(anchor), std::string::npos) << written;
+        EXPECT_EQ(KraShapeSvg::ParseText(Of(written))->Alignment, alignment);
+    }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
+    // Lines are spans of their own, each a line's advance below the last.
+    TextData lines = text;
+    lines.Text = "One\r\nTwo\rThree";
+    lines.Leading = 15;
+    const std::string spans = KraShapeSvg::TextToSvg(lines, 40, 30);
+    EXPECT_NE(spans.find("><tspan x='9'>One</tspan><tspan x='9' dy='15'>Two</tspan><tspan x='9' dy='15'>Three</tspan>"
+                         "</text>"),
+              std::string::npos)
+        << spans;
+    EXPECT_EQ(KraShapeSvg::ParseText(Of(spans))->Text, "One\nTwo\nThree");
+    // Point type read from a PSD file has its origin on its baseline.
+    TextData psd = text;
+    psd.TyShRaw = Bytes{1};
+    psd.Angle = 0;
+    EXPECT_NE(KraShapeSvg::TextToSvg(psd, 40, 30).find("<text x='5' y='6' "), std::string::npos);
     // Read back, the text keeps its characters.
     const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)));
     ASSERT_TRUE(back);
@@ -58,6 +95,8 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(back->Size, 12.5f);
     EXPECT_EQ(back->Color, (Rgba{0, 128, 255, 255}));
     EXPECT_EQ(back->Angle, 30);
+    EXPECT_NEAR(back->X, 5, 1e-4);
+    EXPECT_NEAR(back->Y, 6, 1e-4);
 }
 
 TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
@@ -68,11 +107,15 @@ TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
         "<circle cx='10' cy='10' r='5' stroke-width='3'/>"
         "<line x1='3' y1='3' x2='3' y2='3'/>"
         "<polygon points='0,0 10,0 10,10'/><polyline points='0 0 10 0 10 10'/>"
-        "<ellipse cx='0' cy='0' rx='4' ry='2' fill='none' transform='translate(1,2)'/></svg>";
+        "<ellipse cx='0' cy='0' rx='4' ry='2' fill='none' transform='translate(1,2)'/>"
+        // As Krita writes shapes: a matrix on each, path data without spaces.
+        "<rect width='10' height='10' transform='matrix(0 1 -1 0 50 0)'/>"
+        "<path transform='matrix(0.5 0 0 0.5 10 0)' d='M0 10L30 18L10 0Z M40 0 50 0'/></svg>";
     const std::vector<VectorShape> shapes = KraShapeSvg::ParseShapes(Of(svg), 400, 400);
-    ASSERT_EQ(shapes.size(), 5u);
+    ASSERT_EQ(shapes.size(), 8u);
+    // The group's translation moves the rectangle too.
     const auto& rect = std::get<RectShape>(shapes[0]);
-    EXPECT_EQ(std::tie(rect.X1, rect.Y1, rect.X2, rect.Y2), std::make_tuple(20.0f, 40.0f, 120.0f, 120.0f));
+    EXPECT_EQ(std::tie(rect.X1, rect.Y1, rect.X2, rect.Y2), std::make_tuple(30.0f, 60.0f, 130.0f, 140.0f));
     EXPECT_TRUE(rect.Fill);
     EXPECT_EQ(rect.FillColor, (Rgba{255, 0, 0, 128}));
     const auto& circle = std::get<CircleShape>(shapes[1]);
@@ -85,6 +128,15 @@ TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
     EXPECT_TRUE(polygon.Closed);
     const auto& ellipse = std::get<CircleShape>(shapes[4]);
     EXPECT_EQ(std::tie(ellipse.X1, ellipse.Y1), std::make_tuple(-6.0f, 0.0f));
+    // A quarter turn keeps the square's corners, as an outline.
+    const auto& turned = std::get<FreePathShape>(shapes[5]);
+    EXPECT_EQ(turned.Pts, (std::vector<PointF>{{100, 0}, {100, 40}, {80, 40}, {80, 0}}));
+    EXPECT_TRUE(turned.Closed);
+    // Each subpath is a path of its own.
+    const auto& triangle = std::get<FreePathShape>(shapes[6]);
+    EXPECT_EQ(triangle.Pts, (std::vector<PointF>{{20, 20}, {50, 36}, {30, 0}}));
+    EXPECT_TRUE(triangle.Closed);
+    EXPECT_FALSE(std::get<FreePathShape>(shapes[7]).Closed);
     // Without a viewBox the width and height scale; an unreadable colour
     // spoils the layer; malformed markup gives nothing.
     const std::vector<VectorShape> sized = KraShapeSvg::ParseShapes(

@@ -163,8 +163,9 @@ def main(path):
                 print("pixels", layer.get("filename"), tiles(archive.read(entry), width, height, 4,
                                                             bytes([default[2], default[1], default[0], default[3]])).hex())
             elif kind == "transparencymask":
-                default = archive.read(entry + ".defaultpixel")
-                print("pixels", layer.get("filename"), tiles(archive.read(entry), width, height, 1, default).hex())
+                default = archive.read(entry + ".pixelselection.defaultpixel")
+                print("pixels", layer.get("filename"),
+                      tiles(archive.read(entry + ".pixelselection"), width, height, 1, default).hex())
             walk(layer, depth + 1)
 
     walk(image, 0)

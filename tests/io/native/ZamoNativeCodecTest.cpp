@@ -45,12 +45,28 @@ std::string MetadataOf(std::span<const uint8_t> file) {
     return std::string(reinterpret_cast<const char*>(file.data()) + 12, LoadU32LE(file.data() + 8));
 }
 
+// The bytes written to a file of their own, loaded from there: what a load
+// reads a piece at a time from the file.
+NativeDocumentResult LoadThroughFile(std::span<const uint8_t> file) {
+    test::TempDir dir;
+    const std::filesystem::path path = dir.Path() / "doc.zamo";
+    AtomicWriteFile(path, file);
+    return LoadNativeDocument(path);
+}
+
+// Loading the bytes fails with the message, from memory and from a file.
 void ExpectZamoError(std::span<const uint8_t> file, const std::string& message) {
-    try {
-        LoadNativeDocument(file);
-        ADD_FAILURE() << "loaded: " << message;
-    } catch (const ZamoException& e) {
-        EXPECT_EQ(e.Message(), message);
+    for (const bool fromFile : {false, true}) {
+        try {
+            if (fromFile) {
+                LoadThroughFile(file);
+            } else {
+                LoadNativeDocument(file);
+            }
+            ADD_FAILURE() << "loaded: " << message << (fromFile ? " (file)" : "");
+        } catch (const ZamoException& e) {
+            EXPECT_EQ(e.Message(), message) << (fromFile ? "file" : "memory");
+        }
     }
 }
 
@@ -288,9 +304,31 @@ TEST(ZamoNativeCodec, EveryStoredFieldReadsBackEqual) {
     ASSERT_EQ(read.Layers.size(), doc->Layers.size());
     for (size_t i = 0; i < doc->Layers.size(); ++i) test::ExpectSameLayer(*doc->Layers[i], *read.Layers[i]);
 
-    // Written again, the file is the same.
+    // Written again, the file is the same, also when it was read from a file.
     NativeDocumentResult again = read;
     EXPECT_EQ(EncodeNativeDocument(again), file);
+    EXPECT_EQ(EncodeNativeDocument(LoadThroughFile(file)), file);
+}
+
+// Blobs larger than the pieces a load reads from a file at once, compressed
+// and raw, come back whole.
+TEST(ZamoNativeCodec, LargeBlobsReadFromAFileComeBackWhole) {
+    constexpr uint32_t width = 1300, height = 1100;
+    std::vector<uint8_t> pixels(size_t{width} * height * 4);
+    uint64_t state = 88172645463325252ull;
+    for (uint8_t& byte : pixels) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        byte = static_cast<uint8_t>(state);
+    }
+    NativeDocumentResult doc;
+    doc.CanvasWidth = width;
+    doc.CanvasHeight = height;
+    doc.Layers.push_back(Layer::WithPixels("Noise", width, height, pixels, LayerType::Raster));
+    const std::vector<uint8_t> file = EncodeNativeDocument(doc);
+    ASSERT_GT(file.size(), size_t{5} << 20);
+    EXPECT_EQ(LoadThroughFile(file).Layers.at(0)->Pixels, pixels);
+    const std::string raw = R"({"name":"Raw","width":1300,"height":1100,"pixel_offset":0,"pixel_len":5720000})";
+    EXPECT_EQ(LoadThroughFile(Container(Meta(raw, ""), pixels)).Layers.at(0)->Pixels, pixels);
 }
 
 TEST(ZamoNativeCodec, ContainerLayout) {

@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "document/DocumentTransforms.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/CompositeDifference.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
@@ -26,33 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How far our composite is from a reference, both seen over white.
-struct Difference {
-    double Mean = 0;      // mean absolute difference over R, G and B
-    double FarShare = 0;  // share of pixels with a channel off by more than 8
-};
+using Difference = test::CompositeDifference;
+using test::Compare;
+using test::OverWhite;
 
-uint8_t OverWhite(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
-
-Difference Compare(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs) {
-    Difference d;
-    const size_t pixels = ours.size() / 4;
-    uint64_t sum = 0, far = 0;
-    for (size_t p = 0; p < pixels; ++p) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int delta =
-                std::abs(OverWhite(ours[p * 4 + c], ours[p * 4 + 3]) - OverWhite(theirs[p * 4 + c], theirs[p * 4 + 3]));
-            sum += static_cast<uint64_t>(delta);
-            worst = std::max(worst, delta);
-        }
-        far += worst > 8;
-    }
-    if (pixels) d.Mean = static_cast<double>(sum) / (3.0 * pixels), d.FarShare = static_cast<double>(far) / pixels;
-    return d;
-}
-
-bool Within(const Difference& d) { return d.Mean <= 2 && d.FarShare <= 0.01; }
+bool Within(const Difference& d) { return d.Within(); }
 
 class ScopedEffects {
 public:
@@ -256,7 +235,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "a gradient fill without a shape spans its user mask's rectangle, not the canvas (2.1 levels off over the "
          "canvas), and eases between its two stops with half the span's slope at each end (0.41 levels off with 4 % "
          "of pixels far under a cosine ease)"},
-        {"fill_adjustments.psd", 7.07, 0.446,
+        {"fill_adjustments.psd", 6.35, 0.458,
+         "its curve overshoots between its points, its hue/saturation raises saturation by 1 / (1 - s) and mixes "
+         "lightness into every channel (7.06 levels and 44.5 % far with a monotone curve, a saturation scaled by "
+         "1 + s and the HSL lightness moved: each of the three alone back as it was leaves it further off); "
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
          "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the rest is the saturated "
          "gradients (10.5 levels off, the flowers 3.1, white 4): the merged image keeps every channel at 12 or more "

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/color/ColorPalette.h"
-#include "shell/color/ColorText.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Json.h"
-#include "shell/documents/CompositeFormat.h"
+#include "shell/i18n/CompositeFormat.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/platform/EmbeddedAssetSource.h"

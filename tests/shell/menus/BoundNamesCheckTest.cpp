@@ -23,10 +23,12 @@ TEST(BoundNamesCheckTest, TheCheckerReportsEveryNameNothingAnswersTo) {
         Submenu("Ui.View", {Check("Ui.Grid", "NoSuchFlag"), Item("Ui.Redo", "NoSuchCommand")}),
         Generated("Ui.PluginItems", "NoSuchList", "InvokePluginActionCommand"),
         bound,
+        Item("Ui.Exit", "UndoCommand").Needs(HostCapability::AppExit),
     };
     const std::vector<std::string> names = BoundNames::OfMenu(menu);
     EXPECT_EQ(names, (std::vector<std::string>{"UndoCommand", "CanUndo", "NoSuchFlag", "NoSuchCommand",
-                                               "InvokePluginActionCommand", "NoSuchList", "NoSuchHeader"}));
+                                               "InvokePluginActionCommand", "NoSuchList", "NoSuchHeader",
+                                               "CanExitApplication"}));
     EXPECT_EQ(BoundNames::Unresolved(vm.Bindings(), names),
               (std::vector<std::string>{"NoSuchFlag", "NoSuchCommand", "NoSuchList", "NoSuchHeader"}));
 }

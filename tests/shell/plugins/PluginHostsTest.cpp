@@ -5,9 +5,9 @@
 
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/plugins/PluginActionRegistry.h"
-#include "shell/plugins/PluginEvents.h"
 #include "shell/plugins/PluginMenuHost.h"
 #include "shell/plugins/PluginPanelHost.h"
 #include "shell/plugins/PluginToolDispatch.h"

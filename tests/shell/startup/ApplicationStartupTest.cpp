@@ -5,6 +5,7 @@
 #include "filter/FilterOps.h"
 #include "filter/PluginRegistry.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/startup/ApplicationStartup.h"

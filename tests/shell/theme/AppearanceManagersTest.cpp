@@ -9,6 +9,7 @@
 #include "shell/theme/DensityManager.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/TypographyManager.h"
+#include "shell/tools/ToolConverters.h"
 
 namespace zamo {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(AppearanceManagersTest, BooleanAndColourConverters) {
 }
 
 TEST_F(AppearanceManagersTest, ToolButtonConverters) {
-    using namespace ValueConverters;
+    using namespace ToolConverters;
     ThemeManager::Apply(ThemePresets::StudioLight);
     const ThemeColor bgActive = ThemeColor::Rgb(0xD4, 0xD4, 0xD4), text = ThemeColor::Rgb(0x1E, 0x1E, 0x1E);
     struct Case {
@@ -139,7 +140,7 @@ TEST_F(AppearanceManagersTest, ToolButtonConverters) {
 }
 
 TEST(ValueConvertersTest, AiToolForeground) {
-    using namespace ValueConverters;
+    using namespace ToolConverters;
     struct Case {
         std::optional<ToolKind> tool;
         std::optional<std::string_view> parameter;

@@ -2,12 +2,12 @@
 
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/ColorText.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

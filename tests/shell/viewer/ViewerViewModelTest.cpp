@@ -319,6 +319,17 @@ TEST_F(Viewer, NothingArrivesAfterTheViewerIsGone) {
     ui.RunPending();
 }
 
+TEST_F(Viewer, FinishedListingsDoNotKeepTheirWorkers) {
+    folder.Image("one.png", 1, 1);
+    auto vm = Make();
+    for (int i = 0; i < 20; ++i) {
+        vm->LoadFolder(folder.Path().string());
+        Listed(*vm);
+    }
+    EXPECT_EQ(vm->HeldWorkers(), 1u);
+    EXPECT_EQ(vm->Items().size(), 1u);
+}
+
 TEST_F(Viewer, BatchFilesAreTheSelectionOrEverything) {
     for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 1, 1);
     auto vm = Make();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPainter>
+
+namespace zamo {
+
+class CropController;
+
+// The crop rectangle over the canvas: the control outside it shaded, the
+// rule-of-thirds lines, its border, the eight handles and its size.
+void PaintCropOverlay(QPainter& p, const CropController& crop, const QSizeF& control);
+
+// The perspective crop's quad and its four corner handles.
+void PaintPerspectiveCropOverlay(QPainter& p, const CropController& crop);
+
+}  // namespace zamo

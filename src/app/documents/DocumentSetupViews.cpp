@@ -1,0 +1,250 @@
+#include "app/documents/DocumentSetupViews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
+#include "app/widgets/PanelControls.h"
+
+namespace zamo {
+
+using dialog::Named;
+using panel::Tr;
+
+namespace {
+
+// Cancel and the confirming button, right-aligned, 8 apart.
+QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confirmName, const char* confirmKey,
+                       QPushButton*& cancel) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 16, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    cancel = dialog::KeyedButton(parent, "CancelButton", "Ui.CancelButton", 80);
+    // Enter confirms wherever the focus sits; Cancel takes a click or Escape.
+    cancel->setAutoDefault(false);
+    confirm = dialog::KeyedButton(parent, confirmName, confirmKey, 80);
+    confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    return row;
+}
+
+}  // namespace
+
+// ---- New document ----
+
+NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> model, QWidget* parent)
+    : EditorDialogView(parent), model_(std::move(model)) {
+    setObjectName(QStringLiteral("NewDocumentView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    auto* name = Named(new QLineEdit(Binding::ToQt(model_->DocumentName), this), "Name");
+    auto* width = Named(new QDoubleSpinBox(this), "Width");
+    auto* height = Named(new QDoubleSpinBox(this), "Height");
+    auto* unit = Named(new QComboBox(this), "Unit");
+    for (const char* key : {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"}) unit->addItem(Tr(key));
+    auto* dpi = Named(new QSpinBox(this), "Dpi");
+    dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
+    auto* portrait = Named(new QPushButton(Tr("Ui.Portrait"), this), "Portrait");
+    auto* landscape = Named(new QPushButton(Tr("Ui.Landscape"), this), "Landscape");
+    for (QPushButton* chip : {portrait, landscape}) {
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+    }
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    orientation->addStretch(1);
+    auto* transparent = Named(new QCheckBox(Tr("Ui.TransparentBackground"), this), "Transparent");
+    auto* artboard = Named(new QCheckBox(Tr("Ui.Artboard"), this), "ArtboardCheckBox");
+    artboard->setToolTip(Tr("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFixedHeight(17);  // a 1 px bar with 8 above and below
+    auto* search = Named(new QLineEdit(this), "PresetSearch");
+    search->setPlaceholderText(Tr("Ui.SearchPresetsNameOrSize"));
+    auto* category = Named(new QComboBox(this), "PresetCategory");
+    for (const std::string& c : NewDocumentDialogViewModel::Categories())
+        category->addItem(Binding::ToQt(c), Binding::ToQt(c));
+    auto* presets = Named(new QListWidget(this), "Presets");
+    presets->setMaximumHeight(174);
+    presets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form->addRow(Tr("Ui.Name"), name);
+    form->addRow(Tr("Ui.Width"), width);
+    form->addRow(Tr("Ui.Height_2"), height);
+    form->addRow(Tr("Ui.Unit"), unit);
+    form->addRow(Tr("Ui.ResolutionDPI"), dpi);
+    form->addRow(Tr("Ui.Orientation"), orientation);
+    form->addRow(transparent);
+    form->addRow(artboard);
+    form->addRow(separator);
+    form->addRow(dialog::PlainLabel(this, Tr("Ui.Presets_2")));
+    form->addRow(search);
+    form->addRow(category);
+    form->addRow(presets);
+    column->addStretch(1);
+    QPushButton *create = nullptr, *cancel = nullptr;
+    column->addLayout(ButtonRow(this, create, "CreateButton", "Ui.Create", cancel));
+
+    // Every value comes from the model; the widgets only show it again.
+    auto refresh = [this, width, height, unit, dpi, portrait, landscape, create, presets] {
+        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
+        for (QDoubleSpinBox* box : {width, height}) {
+            box->setDecimals(model_->DisplayDecimals());
+            box->setSingleStep(model_->DisplayIncrement());
+            box->setRange(model_->DisplayMinimum(), model_->DisplayMaximum());
+        }
+        width->setValue(model_->DisplayWidth());
+        height->setValue(model_->DisplayHeight());
+        unit->setCurrentIndex(static_cast<int>(model_->Unit()));
+        dpi->setValue(model_->Dpi());
+        portrait->setChecked(model_->Orientation() == DocumentOrientation::Portrait);
+        landscape->setChecked(model_->Orientation() == DocumentOrientation::Landscape);
+        create->setEnabled(model_->CanCreate());
+        presets->clear();
+        for (int index : model_->FilteredPresets()) {
+            const auto& preset = model_->Presets()[static_cast<size_t>(index)];
+            auto* item = new QListWidgetItem(Binding::ToQt(preset.Name + "  " + preset.Dimensions()), presets);
+            item->setData(Qt::UserRole, index);
+            if (index == model_->SelectedPreset()) item->setSelected(true);
+        }
+    };
+    refresh();
+    transparent->setChecked(model_->TransparentBackground);
+    artboard->setChecked(model_->UseArtboard);
+    changed_ = ScopedSubscription(model_->Changed, refresh);
+    NewDocumentDialogViewModel* m = model_.get();
+    connect(name, &QLineEdit::textEdited, this, [m](const QString& t) { m->DocumentName = t.toStdString(); });
+    connect(width, &QDoubleSpinBox::valueChanged, this, [m](double v) { m->SetDisplayWidth(v); });
+    connect(height, &QDoubleSpinBox::valueChanged, this, [m](double v) { m->SetDisplayHeight(v); });
+    connect(unit, &QComboBox::currentIndexChanged, this, [m](int i) { m->SetUnit(static_cast<LengthUnit>(i)); });
+    connect(dpi, &QSpinBox::valueChanged, this, [m](int v) { m->SetDpi(v); });
+    connect(portrait, &QPushButton::clicked, this, [m] { m->SelectOrientation(DocumentOrientation::Portrait); });
+    connect(landscape, &QPushButton::clicked, this, [m] { m->SelectOrientation(DocumentOrientation::Landscape); });
+    connect(transparent, &QCheckBox::toggled, this, [m](bool on) { m->TransparentBackground = on; });
+    connect(artboard, &QCheckBox::toggled, this, [m](bool on) { m->UseArtboard = on; });
+    connect(search, &QLineEdit::textEdited, this, [m](const QString& t) { m->SetSearchText(t.toStdString()); });
+    connect(category, &QComboBox::currentIndexChanged, this,
+            [m, category](int) { m->SelectCategory(category->currentData().toString().toStdString()); });
+    // After the click has been handled: taking the preset rebuilds the list.
+    connect(presets, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = item->data(Qt::UserRole).toInt();
+        QTimer::singleShot(0, this, [this, index] { model_->SelectPreset(index); });
+    });
+    connect(create, &QPushButton::clicked, this, [this] {
+        confirmed_ = true;
+        RequestClose();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        confirmed_ = false;
+        RequestClose();
+    });
+}
+
+bool NewDocumentView::CancelOnEscape() {
+    confirmed_ = false;
+    RequestClose();
+    return true;
+}
+
+// ---- Canvas size and image size ----
+
+SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* parent)
+    : EditorDialogView(parent), model_(std::move(model)) {
+    const bool canvas = model_->DialogKind() == SizeDialogModel::Kind::CanvasSize;
+    setObjectName(canvas ? QStringLiteral("CanvasSizeView") : QStringLiteral("ImageSizeView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    auto* width = new QLineEdit(QString::number(model_->Width()), this);
+    auto* height = new QLineEdit(QString::number(model_->Height()), this);
+    width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
+    height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
+    auto* lock = new QCheckBox(Tr("Ui.LockAspectRatio"), this);
+    lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));
+    lock->setChecked(model_->LockAspectRatio);
+    form->addRow(Tr("Ui.Width"), width);
+    form->addRow(Tr("Ui.Height_2"), height);
+    form->addRow(lock);
+    SizeDialogModel* m = model_.get();
+    connect(lock, &QCheckBox::toggled, this, [m](bool on) { m->LockAspectRatio = on; });
+    auto pair = [m](bool isWidth, QLineEdit* other) {
+        return [m, isWidth, other](const QString& text) {
+            if (const auto derived = m->OnSizeEdited(isWidth, text.toStdString())) {
+                const QSignalBlocker block(other);
+                other->setText(Binding::ToQt(*derived));
+            }
+        };
+    };
+    connect(width, &QLineEdit::textEdited, this, pair(true, height));
+    connect(height, &QLineEdit::textEdited, this, pair(false, width));
+    if (canvas) {
+        form->addRow(dialog::PlainLabel(this, Tr("Ui.AnchorWhichPartStaysFixed")));
+        auto* grid = new QGridLayout;
+        grid->setSpacing(2);
+        auto cells = std::make_shared<std::vector<QPushButton*>>();
+        auto paint = [m, cells] {
+            for (int i = 0; i < 9; ++i)
+                (*cells)[static_cast<size_t>(i)]->setStyleSheet(i / 3 == m->AnchorRow() && i % 3 == m->AnchorColumn()
+                                                                    ? "background:#ADD8E6"
+                                                                    : "background:#D3D3D3");
+        };
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                auto* cell = new QPushButton(this);
+                cell->setObjectName(QStringLiteral("Anchor%1%2").arg(row).arg(col));
+                cell->setFixedSize(38, 38);
+                cell->setAutoDefault(false);
+                grid->addWidget(cell, row, col);
+                cells->push_back(cell);
+                connect(cell, &QPushButton::clicked, this, [m, paint, row, col] {
+                    m->SelectAnchor(row, col);
+                    paint();
+                });
+            }
+        paint();
+        form->addRow(grid);
+    }
+    column->addStretch(1);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    column->addLayout(ButtonRow(this, ok, "OkButton", "Ui.OkButton", cancel));
+    // OK checks both fields; a refusal marks them and keeps the dialog open.
+    connect(ok, &QPushButton::clicked, this, [this, width, height] {
+        if (model_->Confirm(width->text().toStdString(), height->text().toStdString())) {
+            confirmed_ = true;
+            RequestClose();
+            return;
+        }
+        for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        confirmed_ = false;
+        RequestClose();
+    });
+}
+
+bool SizeDialogView::CancelOnEscape() {
+    confirmed_ = false;
+    RequestClose();
+    return true;
+}
+
+}  // namespace zamo

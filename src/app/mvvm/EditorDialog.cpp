@@ -1,0 +1,98 @@
+#include "app/mvvm/EditorDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/mvvm/EditorDialogView.h"
+#include "core/Errors.h"
+
+namespace zamo {
+
+namespace {
+
+Task<> Awaited(Task<bool> closed) { co_await closed; }
+
+}  // namespace
+
+EditorDialog::EditorDialog(QWidget* body, QString title, int width, int height, bool canResize, bool isModal,
+                           QObject* parent)
+    : QObject(parent),
+      body_(body),
+      title_(std::move(title)),
+      width_(width),
+      height_(height),
+      canResize_(canResize),
+      isModal_(isModal) {
+    if (!body) throw ArgumentNullError("body");
+    if (auto* view = qobject_cast<EditorDialogView*>(body))
+        connect(view, &EditorDialogView::CloseRequested, this, &EditorDialog::CloseRequested);
+}
+
+void EditorDialog::Close() {
+    if (closed_) return;
+    closed_ = true;
+    emit Closed();
+    TaskSource<bool> source = whenClosed_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [source]() mutable { source.SetResult(true); }, Qt::QueuedConnection);
+}
+
+Task<> EditorDialog::WhenClosed() const { return Awaited(whenClosed_.GetTask()); }
+
+Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
+    if (!owner) throw ArgumentNullError("owner");
+    if (!dialog) throw ArgumentNullError("dialog");
+    if (dialog->IsClosed()) return dialog->WhenClosed();
+    QWidget* body = dialog->Body();
+    if (auto* view = qobject_cast<EditorDialogView*>(body)) {
+        QWidget* focused = QApplication::focusWidget();
+        view->CaptureOpenerFocus(focused && focused->window() == owner->window() ? focused : nullptr);
+    }
+    // A modeless dialog stands on its own and may outlive the owner's focus.
+    auto* window = new QDialog(dialog->IsModal() ? owner : nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (body) window->setObjectName(body->objectName());
+    window->setWindowTitle(dialog->Title());
+    window->setWindowModality(dialog->IsModal() ? Qt::WindowModal : Qt::NonModal);
+    window->resize(dialog->Width(), dialog->Height());
+    window->setMinimumSize(std::min(320, dialog->Width()), std::min(240, dialog->Height()));
+    if (!dialog->CanResize()) window->setFixedSize(dialog->Width(), dialog->Height());
+    if (!dialog->IsModal()) {
+        if (QScreen* screen = owner->screen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (body) layout->addWidget(body);
+    QPointer<EditorDialog> guarded(dialog);
+    QObject::connect(dialog, &EditorDialog::CloseRequested, window, &QDialog::close);
+    QObject::connect(dialog, &EditorDialog::Closed, window, &QDialog::close);
+    auto finish = [guarded] {
+        if (!guarded) return;
+        // The body belongs to its opener, not to the window that showed it.
+        if (QWidget* content = guarded->Body()) {
+            content->hide();
+            content->setParent(nullptr);
+        }
+        guarded->Close();
+    };
+    QObject::connect(window, &QDialog::finished, dialog, finish);
+    // An owner torn down with the dialog open still ends the dialog.
+    QObject::connect(window, &QObject::destroyed, dialog, finish);
+    window->show();
+    // The dialog takes the keys at once: typing into it must never reach the
+    // window beneath, whatever the window manager does about focus.
+    window->raise();
+    window->activateWindow();
+    if (!window->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget* first = window->focusWidget()) first->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return dialog->WhenClosed();
+}
+
+}  // namespace zamo

@@ -1,0 +1,333 @@
+#include "app/scripting/ScriptView.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/main/ChromeWidgets.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/scripting/ScriptSyntaxHighlighter.h"
+#include "app/widgets/DialogControls.h"
+#include "app/widgets/PanelControls.h"
+#include "core/Errors.h"
+#include "shell/mvvm/ICommand.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+// A button labelled from a key that runs the command while it can.
+QPushButton* CommandButton(QWidget* parent, const char* name, const char* key, ICommand& command, int height,
+                           double pixelSize) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedHeight(height);
+    button->setAutoDefault(false);
+    panel::FollowKey(button, key);
+    panel::SetPixelSize(button, pixelSize, false);
+    const auto sync = [button, &command] { button->setEnabled(command.CanExecute({})); };
+    sync();
+    auto subscription = std::make_shared<ScopedSubscription>(command.CanExecuteChanged, sync);
+    QObject::connect(button, &QObject::destroyed, [subscription] { subscription->Reset(); });
+    QObject::connect(button, &QPushButton::clicked, button, [&command] {
+        if (command.CanExecute({})) command.Execute({});
+    });
+    return button;
+}
+
+QLabel* KeyedLabel(QWidget* parent, const char* key, double pixelSize) {
+    auto* label = dialog::PlainLabel(parent);
+    panel::FollowKey(label, key);
+    panel::SetPixelSize(label, pixelSize);
+    return label;
+}
+
+// A text box that writes the model's property as it is typed and follows
+// it; read and write are the box's own text accessors.
+template <typename Box, typename Read, typename Write, typename Signal>
+void BindText(Box* box, ScriptPanelViewModel& model, const char* property,
+              const std::string& (ScriptPanelViewModel::*get)() const,
+              void (ScriptPanelViewModel::*set)(const std::string&), Read read, Write write, Signal changed) {
+    write(box, Binding::ToQt((model.*get)()));
+    Binding::Follow(box, model, property, [box, &model, get, read, write] {
+        const QString text = Binding::ToQt((model.*get)());
+        if (read(box) == text) return;
+        const QSignalBlocker quiet(box);
+        write(box, text);
+    });
+    QObject::connect(box, changed, box, [box, &model, set, read] { (model.*set)(read(box).toStdString()); });
+}
+
+void BindLine(QLineEdit* box, ScriptPanelViewModel& model, const char* property,
+              const std::string& (ScriptPanelViewModel::*get)() const,
+              void (ScriptPanelViewModel::*set)(const std::string&)) {
+    BindText(
+        box, model, property, get, set, [](QLineEdit* b) { return b->text(); },
+        [](QLineEdit* b, const QString& t) { b->setText(t); }, &QLineEdit::textChanged);
+}
+
+void BindPlain(QPlainTextEdit* box, ScriptPanelViewModel& model, const char* property,
+               const std::string& (ScriptPanelViewModel::*get)() const,
+               void (ScriptPanelViewModel::*set)(const std::string&)) {
+    BindText(
+        box, model, property, get, set, [](QPlainTextEdit* b) { return b->toPlainText(); },
+        [](QPlainTextEdit* b, const QString& t) { b->setPlainText(t); }, &QPlainTextEdit::textChanged);
+}
+
+void FollowPlaceholder(QPlainTextEdit* box, std::function<QString()> text) {
+    box->setPlaceholderText(text());
+    Binding::FollowLanguage(box, [box, text] { box->setPlaceholderText(text()); });
+}
+
+}  // namespace
+
+// The child widgets stop following the model when they go, so they go while
+// the model (which this view may hold last) is still there.
+ScriptView::~ScriptView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
+
+ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget* parent)
+    : EditorDialogView(parent), viewModel_(std::move(viewModel)) {
+    if (!viewModel_) throw ArgumentNullError("viewModel");
+    setObjectName(QStringLiteral("ScriptView"));
+    ScriptPanelViewModel& model = *viewModel_;
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(14, 14, 14, 14);
+    root->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 8);
+    auto* title = KeyedLabel(this, "Ui.ZamoScriptV3OrganicDSL", 14);
+    title->setObjectName(QStringLiteral("ScriptTitle"));
+    QFont bold = title->font();
+    bold.setWeight(QFont::Bold);
+    title->setFont(bold);
+    header->addWidget(title, 1);
+    QToolButton* close = Chrome::IconButton(this, QStringLiteral("close_x.svg"), 24, 24, "Ui.Close",
+                                            QStringLiteral("ScriptCloseButton"));
+    connect(close, &QToolButton::clicked, this, [this] { OnCloseClicked(); });
+    header->addWidget(close);
+    root->addLayout(header);
+
+    errorPanel_ = new QFrame(this);
+    errorPanel_->setObjectName(QStringLiteral("ScriptErrorPanel"));
+    errorPanel_->setStyleSheet(QStringLiteral(
+        "#ScriptErrorPanel { background: rgba(185, 28, 28, 0.2); border: 1px solid #B91C1C; border-radius: 4px; }"));
+    auto* errorColumn = new QVBoxLayout(errorPanel_);
+    errorColumn->setContentsMargins(8, 6, 8, 6);
+    errorColumn->setSpacing(2);
+    errorText_ = dialog::PlainLabel(errorPanel_);
+    errorText_->setObjectName(QStringLiteral("ScriptErrorText"));
+    errorText_->setWordWrap(true);
+    errorText_->setStyleSheet(QStringLiteral("color: #FF8888;"));
+    panel::SetPixelSize(errorText_, 11, true);
+    hintText_ = dialog::PlainLabel(errorPanel_);
+    hintText_->setObjectName(QStringLiteral("ScriptHintText"));
+    hintText_->setWordWrap(true);
+    panel::SetPixelSize(hintText_, 10);
+    errorColumn->addWidget(errorText_);
+    errorColumn->addWidget(hintText_);
+    root->addWidget(errorPanel_);
+    root->addSpacing(8);
+    const auto syncError = [this] {
+        const ScriptPanelViewModel& m = *viewModel_;
+        errorText_->setText(Binding::ToQt(m.LastError()));
+        hintText_->setText(Binding::ToQt(m.Suggestion()));
+        hintText_->setVisible(!m.Suggestion().empty());
+        errorPanel_->setVisible(m.HasError());
+    };
+    syncError();
+    Binding::Follow(errorPanel_, model, "LastError", syncError);
+    Binding::Follow(errorPanel_, model, "Suggestion", syncError);
+
+    editor_ = new QPlainTextEdit(this);
+    editor_->setObjectName(QStringLiteral("ScriptEditor"));
+    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    mono.setPixelSize(12);
+    editor_->setFont(mono);
+    editor_->setPlaceholderText(QStringLiteral(
+        "# Mountain Lake Landscape \u2014 800x600\nlayer Sky\ngradient 0,0 800,400 #4A80C9 #A0D8F0 24\nbrush "
+        "clouds\nopacity 0.20"));
+    new ScriptSyntaxHighlighter(editor_->document());
+    BindPlain(editor_, model, "Script", &ScriptPanelViewModel::Script, &ScriptPanelViewModel::SetScript);
+    root->addWidget(editor_, 1);
+
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(0, 10, 0, 0);
+    foot->setSpacing(8);
+    foot->addWidget(BuildActions());
+    foot->addWidget(BuildReference());
+    foot->addWidget(BuildAssistant());
+    root->addLayout(foot);
+}
+
+QWidget* ScriptView::BuildActions() {
+    ScriptPanelViewModel& model = *viewModel_;
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QPushButton* run = CommandButton(row, "RunScriptButton", "Ui.RunScript", model.RunScriptCommand(), 28, 11);
+    run->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    QPushButton* stop = CommandButton(row, "StopScriptButton", "Ui.StopScript", model.StopRunCommand(), 28, 11);
+    const auto syncRunning = [run, stop, this] {
+        run->setVisible(!viewModel_->IsRunning());
+        stop->setVisible(viewModel_->IsRunning());
+    };
+    syncRunning();
+    Binding::Follow(row, model, "IsRunning", syncRunning);
+    layout->addWidget(run);
+    layout->addWidget(stop);
+    layout->addWidget(CommandButton(row, "ClearScriptButton", "Ui.Clear", model.ClearCommand(), 28, 11));
+    layout->addWidget(
+        CommandButton(row, "LandscapeExampleButton", "Ui.LandscapeExample", model.LoadDefaultCommand(), 28, 11));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* ScriptView::BuildReference() {
+    ScriptPanelViewModel& model = *viewModel_;
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* toggle = new QToolButton(box);
+    toggle->setObjectName(QStringLiteral("CommandReferenceToggle"));
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setAutoRaise(true);
+    panel::FollowKey(toggle, "Ui.CommandReference");
+    auto* scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("CommandReference"));
+    scroll->setMaximumHeight(140);
+    scroll->setWidgetResizable(true);
+    auto* lines = new QWidget(scroll);
+    auto* linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(2, 2, 2, 2);
+    linesColumn->setSpacing(4);
+    for (const char* key :
+         {"Ui.LayersLayerNameVectorLayerNameSelectLayerLayerOp", "Ui.BrushesBrushStyleOilWatercolorCloudsTreeLeafMead",
+          "Ui.PropertiesColorHexSizeOpacityHardnessFlowWiggle", "Ui.DrawingDrawX1Y1X2Y2LineX1Y1X2Y2RectX1Y1X2Y2Circl",
+          "Ui.VariablesLoopsVarNameValueRepeatNSetKeyValKeyVal"})
+        linesColumn->addWidget(KeyedLabel(lines, key, 9));
+    scroll->setWidget(lines);
+    column->addWidget(toggle);
+    column->addWidget(scroll);
+    const auto sync = [this, toggle, scroll] {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(viewModel_->IsCommandReferenceExpanded());
+        toggle->setArrowType(toggle->isChecked() ? Qt::DownArrow : Qt::RightArrow);
+        scroll->setVisible(toggle->isChecked());
+    };
+    sync();
+    Binding::Follow(box, model, "IsCommandReferenceExpanded", sync);
+    connect(toggle, &QToolButton::toggled, this,
+            [this](bool expanded) { viewModel_->SetIsCommandReferenceExpanded(expanded); });
+    return box;
+}
+
+QWidget* ScriptView::BuildAssistant() {
+    ScriptPanelViewModel& model = *viewModel_;
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("ScriptAssistant"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto* heading = KeyedLabel(frame, "Ui.AIScriptGenerator", 11);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::Bold);
+    heading->setFont(bold);
+    column->addWidget(heading);
+
+    auto* modelRow = new QHBoxLayout;
+    auto* modelLabel = KeyedLabel(frame, "Ui.Model", 10);
+    modelLabel->setContentsMargins(0, 0, 6, 0);
+    modelRow->addWidget(modelLabel);
+    models_ = new QComboBox(frame);
+    models_->setObjectName(QStringLiteral("ScriptModelCombo"));
+    models_->setEditable(true);
+    models_->setFixedHeight(24);
+    modelRow->addWidget(models_, 1);
+    SyncModels();
+    Binding::Follow(models_, model, "AvailableModels", [this] { SyncModels(); });
+    Binding::Follow(models_, model, "Model", [this] { SyncModels(); });
+    connect(models_, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { viewModel_->SetModel(text.toStdString()); });
+    QToolButton* refetch = Chrome::IconButton(frame, QStringLiteral("color-reset.svg"), 26, 24,
+                                              "Ui.ReFetchModelsFromServer", QStringLiteral("RefetchModelsButton"));
+    connect(refetch, &QToolButton::clicked, this, [this] {
+        ICommand& fetch = viewModel_->FetchModelsCommand();
+        if (fetch.CanExecute({})) fetch.Execute({});
+    });
+    Binding::Follow(refetch, model, "IsFetchingModels",
+                    [this, refetch] { refetch->setEnabled(!viewModel_->IsFetchingModels()); });
+    modelRow->addWidget(refetch);
+    auto* scenarios = new QComboBox(frame);
+    scenarios->setObjectName(QStringLiteral("ScenarioCombo"));
+    scenarios->setFixedSize(100, 24);
+    panel::FollowKey(scenarios, "Ui.SenaryoRehberi", panel::KeyedText::ToolTip);
+    for (const std::string& name : ScriptPanelViewModel::Scenarios()) scenarios->addItem(Binding::ToQt(name));
+    {
+        const QSignalBlocker quiet(scenarios);
+        scenarios->setCurrentIndex(scenarios->findText(Binding::ToQt(model.SelectedScenario())));
+    }
+    connect(scenarios, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { viewModel_->SetSelectedScenario(text.toStdString()); });
+    modelRow->addWidget(scenarios);
+    column->addLayout(modelRow);
+
+    auto* endpointRow = new QHBoxLayout;
+    endpointRow->setSpacing(4);
+    auto* baseUrl = new QLineEdit(frame);
+    baseUrl->setObjectName(QStringLiteral("ScriptBaseUrlBox"));
+    baseUrl->setPlaceholderText(Binding::ToQt(ScriptPanelViewModel::DefaultBaseUrl));
+    BindLine(baseUrl, model, "BaseUrl", &ScriptPanelViewModel::BaseUrl, &ScriptPanelViewModel::SetBaseUrl);
+    auto* key = new QLineEdit(frame);
+    key->setObjectName(QStringLiteral("ScriptApiKeyBox"));
+    key->setEchoMode(QLineEdit::Password);
+    panel::FollowKey(key, "Ui.APIKeyOptional", panel::KeyedText::Placeholder);
+    BindLine(key, model, "ApiKey", &ScriptPanelViewModel::ApiKey, &ScriptPanelViewModel::SetApiKey);
+    endpointRow->addWidget(baseUrl, 1);
+    endpointRow->addWidget(key, 1);
+    column->addLayout(endpointRow);
+
+    column->addWidget(KeyedLabel(frame, "Ui.DescribeWhatYouWantToDraw", 10));
+    prompt_ = new QPlainTextEdit(frame);
+    prompt_->setObjectName(QStringLiteral("ScriptPromptBox"));
+    prompt_->setFixedHeight(52);
+    FollowPlaceholder(prompt_, [] { return Binding::Localised("Ui.EGASunsetOverTheOceanWithPalmTrees"); });
+    BindPlain(prompt_, model, "Prompt", &ScriptPanelViewModel::Prompt, &ScriptPanelViewModel::SetPrompt);
+    column->addWidget(prompt_);
+
+    auto* generateRow = new QHBoxLayout;
+    generateRow->setSpacing(6);
+    generateRow->addWidget(
+        CommandButton(frame, "GenerateScriptButton", "Ui.GenerateScript", model.GenerateScriptCommand(), 26, 10));
+    generateRow->addWidget(
+        CommandButton(frame, "ClearAiPromptButton", "Ui.ClearAiScript", model.ClearAiPromptCommand(), 26, 10));
+    generateRow->addStretch(1);
+    column->addLayout(generateRow);
+    return frame;
+}
+
+void ScriptView::SyncModels() {
+    const QSignalBlocker quiet(models_);
+    models_->clear();
+    for (const std::string& name : viewModel_->AvailableModels()) models_->addItem(Binding::ToQt(name));
+    models_->setCurrentText(Binding::ToQt(viewModel_->Model()));
+}
+
+}  // namespace zamo

@@ -1,0 +1,111 @@
+#include "app/widgets/DialogControls.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/PanelControls.h"
+#include "app/widgets/ToolBalloon.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/mvvm/ICommand.h"
+
+namespace zamo::dialog {
+
+QLabel* PlainLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* key, int minimumWidth) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    panel::FollowKey(button, key);
+    button->setMinimumWidth(minimumWidth);
+    return button;
+}
+
+QLabel* ErrorLine(QWidget* parent, int pixelSize) {
+    QLabel* error = PlainLabel(parent);
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color: #FF6B6B; font-size: %1px;").arg(pixelSize));
+    error->hide();
+    return error;
+}
+
+QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    auto* cancelButton = new QPushButton;
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton->setFixedWidth(80);
+    // Enter accepts wherever the focus sits; Cancel takes a click or Escape.
+    cancelButton->setAutoDefault(false);
+    panel::FollowKey(cancelButton, "Ui.Cancel");
+    QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
+    auto* acceptButton = new QPushButton;
+    acceptButton->setObjectName(QString::fromLatin1(acceptObjectName));
+    acceptButton->setFixedWidth(80);
+    acceptButton->setDefault(true);
+    panel::FollowKey(acceptButton, acceptKey);
+    QObject::connect(acceptButton, &QPushButton::clicked, acceptButton, [&accept] { accept.Execute({}); });
+    row->addWidget(cancelButton);
+    row->addWidget(acceptButton);
+    return row;
+}
+
+void WipeBox(QLineEdit* box) {
+    if (!box) return;
+    QString text = box->text();
+    text.fill(QChar(0));
+    box->clear();
+}
+
+void SetHeadingFont(QLabel* heading) {
+    QFont bold = heading->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+}
+
+FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
+                                         bool applyIsDefault) {
+    auto* preview = Named(new QCheckBox(owner), "PreviewCheck");
+    panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
+    preview->setChecked(model->IsPreviewEnabled());
+    QFont strong = preview->font();
+    strong.setWeight(QFont::DemiBold);
+    preview->setFont(strong);
+    column->addWidget(preview);
+
+    auto* banner = Named(new FilterBlockedBanner(owner), "ErrorBanner");
+    banner->setMessage(Binding::ToQt(model->ApplyError()));
+    column->addWidget(banner);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
+    QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
+    apply->setProperty("class", "accent");
+    apply->setDefault(applyIsDefault);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+
+    QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });
+    QObject::connect(apply, &QPushButton::clicked, owner, [model] { model->Apply(); });
+    QObject::connect(cancel, &QPushButton::clicked, owner, [model] { model->Cancel(); });
+    return banner;
+}
+
+}  // namespace zamo::dialog

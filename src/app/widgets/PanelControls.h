@@ -1,0 +1,89 @@
+#pragma once
+
+// Small helpers the settings panels share for their labels and for running
+// view-model setters from Qt.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "app/mvvm/ViewModelBinding.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+namespace zamo {
+
+class ValueSlider;
+
+namespace panel {
+
+// The view-model-to-control updates of a panel. While they run, the
+// controls' own change signals must not write back to the view model.
+class PullList {
+public:
+    void add(std::function<void()> pull) { pulls_.push_back(std::move(pull)); }
+    void pullAll() {
+        if (pulling_) return;
+        pulling_ = true;
+        for (const auto& pull : pulls_) pull();
+        pulling_ = false;
+    }
+    bool pulling() const { return pulling_; }
+
+private:
+    std::vector<std::function<void()>> pulls_;
+    bool pulling_ = false;
+};
+
+// The active language's text for a "Ui." key.
+QString Tr(const char* key);
+
+// Which of a widget's texts a localisation key fills.
+enum class KeyedText { Text, ToolTip, Placeholder };
+// Fills that text from `key` now and again after every language change, so
+// a panel built once still follows a switch. Text works for labels, buttons
+// and line edits; Placeholder for line edits.
+void FollowKey(QWidget* widget, std::string key, KeyedText role = KeyedText::Text);
+void SetPixelSize(QWidget* widget, double size, bool semiBold = false);
+// Runs a setter or command; a failure becomes the status message.
+using Binding::Guarded;
+// Colours a label with a theme token, with the fallback before a theme is set.
+void SetTextColor(QLabel* label, std::string_view token, const char* fallback);
+
+// A linear whole-number slider row named and captioned `label`, added to
+// the parent's layout.
+ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit);
+
+// A label column and an editor column, the label vertically centred, added
+// to the section's layout.
+QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor);
+QComboBox* MakeCombo(QWidget* parent, const char* name, int height);
+// A framed box whose content stacks, added to the section's layout.
+QFrame* GroupBox(QWidget* section, const char* name);
+
+// A panel's content column inside a frameless scroll area that fills the
+// panel. The caller fills `Column`, then hands `Content` to `Scroll`
+// (setWidget) so the area measures it whole.
+struct ScrollingColumn {
+    QScrollArea* Scroll;
+    QWidget* Content;
+    QVBoxLayout* Column;
+};
+ScrollingColumn AddScrollingColumn(QWidget* panel);
+
+// A named widget stacking its children top to bottom with no margins and
+// `spacing` between them, added to the layout of `parent` when it has one.
+QWidget* AddStack(QWidget* parent, const char* name, int spacing);
+
+}  // namespace panel
+}  // namespace zamo

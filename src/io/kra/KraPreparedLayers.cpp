@@ -1,0 +1,188 @@
+#include "io/kra/KraPreparedLayers.h"
+
+#include <algorithm>
+#include <map>
+
+#include "composite/CompositeOps.h"
+#include "composite/PreparedAdjustment.h"
+#include "io/kra/KraAdjustments.h"
+
+namespace zamo::kra::KraPreparedLayers {
+namespace {
+
+bool NeedsBaking(const Layer& layer) {
+    return layer.Adjustment && !layer.IsSectionDivider && !KraAdjustments::HasFilter(*layer.Adjustment);
+}
+
+class Tree {
+public:
+    explicit Tree(const LayerList& layers) : layers_(layers) {
+        for (size_t i = 0; i < layers.size(); ++i) byId_.emplace(layers[i]->Id, i);
+    }
+
+    const Layer* Parent(const Layer& layer) const {
+        if (!layer.ParentId) return nullptr;
+        const auto found = byId_.find(*layer.ParentId);
+        return found == byId_.end() ? nullptr : layers_[found->second].get();
+    }
+
+    // The nearest enclosing group that composites by itself; none at the top.
+    const Layer* IsolatingGroup(const Layer& layer) const {
+        for (const Layer* parent = Parent(layer); parent; parent = Parent(*parent))
+            if (parent->BlendMode != BlendMode::PassThrough) return parent;
+        return nullptr;
+    }
+
+    bool Within(const Layer& layer, const Layer* group) const {
+        if (!group) return true;
+        for (const Layer* parent = Parent(layer); parent; parent = Parent(*parent))
+            if (parent == group) return true;
+        return false;
+    }
+
+    // What the layer at index draws over: the layers beneath it inside its
+    // isolating group, each whose parent is not among them taken as a root.
+    LayerList Beneath(size_t index) const {
+        const Layer* group = IsolatingGroup(*layers_[index]);
+        LayerList beneath;
+        std::map<uint64_t, bool> kept;
+        for (size_t i = 0; i < index; ++i)
+            if (Within(*layers_[i], group)) kept[layers_[i]->Id] = true;
+        for (size_t i = 0; i < index; ++i) {
+            const auto& layer = layers_[i];
+            if (!kept.contains(layer->Id)) continue;
+            if (layer->ParentId && !kept.contains(*layer->ParentId)) {
+                auto root = Layer::CloneLayer(*layer);
+                root->ParentId.reset();
+                beneath.push_back(std::move(root));
+            } else {
+                beneath.push_back(layer);
+            }
+        }
+        return beneath;
+    }
+
+private:
+    const LayerList& layers_;
+    std::map<uint64_t, size_t> byId_;
+};
+
+std::shared_ptr<Layer> Baked(const Layer& layer, const LayerList& beneath, int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels = CompositeOps::CompositeTiled(beneath, {}, width, height);
+    const PreparedAdjustment adjustment(*layer.Adjustment);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        if (pixels[i + 3] != 0)
+            adjustment.ApplyInto(pixels[i], pixels[i + 1], pixels[i + 2], std::span<uint8_t>(pixels).subspan(i, 3));
+    auto baked = Layer::CloneLayer(layer);
+    baked->Adjustment.reset();
+    baked->Type = LayerType::Raster;
+    baked->Data = RasterData{};
+    baked->Width = static_cast<uint32_t>(width);
+    baked->Height = static_cast<uint32_t>(height);
+    baked->OffsetX = baked->OffsetY = 0;
+    baked->Pixels = std::move(pixels);
+    baked->MarkContentChanged();
+    return baked;
+}
+
+// Whether the base at index clips only itself when its clipped layers take
+// the alpha of all below them: it is the lowest layer of a group that
+// composites by itself (or of the document).
+bool ClipsAlone(const LayerList& layers, size_t index, const Tree& tree) {
+    const Layer& base = *layers[index];
+    const Layer* parent = tree.Parent(base);
+    if (parent && parent->BlendMode == BlendMode::PassThrough) return false;
+    for (size_t i = 0; i < index; ++i)
+        if (!layers[i]->IsSectionDivider && tree.Parent(*layers[i]) == parent) return false;
+    return true;
+}
+
+// The effects of a clipping base that draw over the layers clipped to it
+// (bevels and overlays, unless its interior blends as a group without its
+// clipped layers): in the format they are the style of the base's group.
+bool CoversClippedLayers(std::string_view kind) {
+    return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
+}
+
+bool CoversClippedLayers(const LayerStyle& style) {
+    return std::holds_alternative<BevelEmbossStyle>(style) || std::holds_alternative<ColorOverlayStyle>(style) ||
+           std::holds_alternative<GradientOverlayStyle>(style) || std::holds_alternative<PatternOverlayStyle>(style);
+}
+
+bool EffectsCoverClippedLayers(const Layer& base) {
+    if (base.BlendInteriorAsGroup && !base.BlendClippedAsGroup) return false;
+    return std::any_of(base.Effects.begin(), base.Effects.end(),
+                       [](const auto& e) { return e && CoversClippedLayers(e->Kind()); }) ||
+           std::any_of(base.Styles.begin(), base.Styles.end(),
+                       [](const LayerStyle& s) { return CoversClippedLayers(s); });
+}
+
+// Moves the base's covering effects and records onto its group.
+void MoveCoveringStyle(Layer& base, Layer& group) {
+    const auto covers = [](const auto& e) { return e && CoversClippedLayers(e->Kind()); };
+    std::copy_if(base.Effects.begin(), base.Effects.end(), std::back_inserter(group.Effects), covers);
+    std::erase_if(base.Effects, covers);
+    const auto coversRecord = [](const LayerStyle& s) { return CoversClippedLayers(s); };
+    std::copy_if(base.Styles.begin(), base.Styles.end(), std::back_inserter(group.Styles), coversRecord);
+    std::erase_if(base.Styles, coversRecord);
+}
+
+LayerList GroupClippingRuns(const LayerList& layers) {
+    const Tree tree(layers);
+    uint64_t nextId = 1;
+    for (const auto& layer : layers) nextId = std::max(nextId, layer->Id + 1);
+    LayerList grouped;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& base = *layers[i];
+        // The run of layers clipped to the base, with the subtrees of the
+        // clipped groups among them (which come before their groups).
+        const Layer* parent = tree.Parent(base);
+        size_t end = i + 1;
+        for (size_t k = i + 1; k < layers.size() && tree.Within(*layers[k], parent); ++k) {
+            if (layers[k]->ParentId != base.ParentId) continue;
+            if (!layers[k]->ClippingMask) break;
+            end = k + 1;
+        }
+        const bool covering = EffectsCoverClippedLayers(base);
+        if (base.ClippingMask || end == i + 1 || base.IsSectionDivider || (ClipsAlone(layers, i, tree) && !covering)) {
+            grouped.push_back(layers[i]);
+            continue;
+        }
+        auto group = Layer::NewTransparent(base.Name, 1, 1);
+        group->Type = LayerType::Group;
+        group->IsGroup = true;
+        group->Id = nextId++;
+        group->ParentId = base.ParentId;
+        group->BlendMode = base.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : base.BlendMode;
+        group->Opacity = base.Opacity;
+        group->Visible = base.Visible;
+        for (size_t k = i; k < end; ++k) {
+            if (layers[k]->ParentId != base.ParentId) {
+                grouped.push_back(layers[k]);
+                continue;
+            }
+            auto member = Layer::CloneLayer(*layers[k]);
+            member->ParentId = group->Id;
+            if (k == i) {
+                member->BlendMode = BlendMode::Normal, member->Opacity = 1, member->Visible = true;
+                if (covering) MoveCoveringStyle(*member, *group);
+            }
+            grouped.push_back(std::move(member));
+        }
+        grouped.push_back(std::move(group));
+        i = end - 1;
+    }
+    return grouped;
+}
+
+}  // namespace
+
+LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
+    const Tree tree(layers);
+    LayerList prepared = layers;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (NeedsBaking(*layers[i])) prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
+    return GroupClippingRuns(prepared);
+}
+
+}  // namespace zamo::kra::KraPreparedLayers

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "document/Layer.h"
+
+namespace zamo::kra::KraPreparedLayers {
+
+// The layers as a KRA file can hold them: an adjustment layer whose
+// adjustment has no filter that draws it alike becomes a paint layer holding
+// the adjusted result of what lies beneath it (within its nearest group that
+// does not pass through), with the layer's name, opacity, blend mode, mask
+// and place in the tree. A clipping base that is not the lowest layer of a
+// group that composites by itself goes, with the layers clipped to it, into
+// a group of its own that takes its blend mode and opacity, since a clipped
+// layer of the format takes the alpha of all that lies below it in its
+// group; the group also takes the base's bevels and overlays, which draw
+// over what the base clips. Every other layer is the caller's own.
+LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
+
+}  // namespace zamo::kra::KraPreparedLayers

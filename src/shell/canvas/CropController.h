@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "document/Point2.h"
+#include "shell/canvas/CanvasCursor.h"
+#include "shell/canvas/CanvasGeometry.h"
+#include "shell/canvas/CanvasInput.h"
+
+namespace zamo {
+
+class CanvasContext;
+
+// Which part of the pending crop rectangle lies under a point.
+enum class CropHandle : int32_t {
+    Outside = 0,
+    Inside = 1,
+    TopLeft = 2,
+    Top = 3,
+    TopRight = 4,
+    Right = 5,
+    BottomRight = 6,
+    Bottom = 7,
+    BottomLeft = 8,
+    Left = 9
+};
+
+enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
+
+// The crop rectangle as the canvas shows it: clipped to the canvas, in
+// control units, with the clipped size in document pixels for its label.
+struct CropPreview {
+    CanvasRect Rect;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+
+// The crop tools on the canvas. The crop tool drags a rectangle, moves it
+// from inside and resizes it by its eight handles (5 screen pixels of
+// tolerance); Enter crops the document to it and Escape forgets it without
+// touching the document. The perspective crop's four corners (top-left,
+// top-right, bottom-right, bottom-left, document pixels) start 10 % inside
+// the canvas and are dragged onto a skewed object; Enter straightens the quad
+// into an upright rectangle and crops to it, Escape puts the corners back.
+class CropController {
+public:
+    explicit CropController(CanvasContext& context) : context_(context) {}
+    CropController(const CropController&) = delete;
+    CropController& operator=(const CropController&) = delete;
+
+    const CanvasContext& Context() const { return context_; }
+
+    bool IsCropPending() const { return cropPending_; }
+    bool IsCropDragging() const { return cropDragging_; }
+    // The rectangle, normalised: left, top, right, bottom (document pixels).
+    std::array<float, 4> CropRectangle() const;
+    CropHandle HitTestCropHandle(float x, float y) const;
+    // Crops the document to the pending rectangle when it is wider and higher
+    // than 4 pixels, then forgets it.
+    void CommitCropRectangle();
+    void ClearCropPending();
+    // Enter and Escape with the crop tool: crop to the pending rectangle,
+    // respectively forget it (or the one being dragged); false when there is
+    // nothing to do, so the key goes on.
+    bool ConfirmCrop();
+    bool CancelCrop();
+    // The rectangle becomes the selection's bounds; false without a selection
+    // that selects anything.
+    bool TryInitializeCropFromSelection();
+    // None while no rectangle is dragged or pending, or it lies off the canvas.
+    std::optional<CropPreview> CropPreviewGeometry() const;
+
+    bool IsPerspectiveCropInitialized() const { return perspectiveInitialized_; }
+    const std::array<PointD, 4>& PerspectiveCropCorners() const { return perspectiveCorners_; }
+    void InitializePerspectiveCrop();
+    void ClearPerspectiveCrop();
+    // The nearest corner within 5 screen pixels (the later at equal
+    // distance), or -1.
+    int32_t HitTestPerspectiveCropCorner(double x, double y) const;
+    void CommitPerspectiveCrop();
+
+    // ---- The gestures ----
+
+    // The crop tool's press, the drag (also beside the canvas) and the
+    // release; false when no rectangle is dragged.
+    void Press(PointF point);
+    bool DragMove(const PointerInput& e, std::optional<PointF> point);
+    bool Release();
+    // The perspective crop's press on a corner, its drag and release.
+    void PressPerspective(PointF point);
+    bool PerspectiveDragMove(PointD screen);
+    bool ReleasePerspective();
+    // Enter and Escape with either crop tool.
+    bool HandleKey(const KeyInput& e);
+    // The cursor over the pending rectangle's handles with the crop tool.
+    std::optional<CanvasCursor> HoverCursor(std::optional<PointF> point) const;
+    // The crop tool starts from the selection's bounds, the perspective crop
+    // from its corners; other tools leave neither pending.
+    void ToolChanged();
+    void EngineSwapped();
+
+private:
+    // Every change of cropPending_ goes through here, so the workspace hears it.
+    void SetCropPending(bool pending);
+    void ApplyCropDrag(float x, float y);
+
+    CanvasContext& context_;
+    // Two opposite corners in any order, and the gesture's start.
+    float cropX0_ = 0, cropY0_ = 0, cropX1_ = 0, cropY1_ = 0;
+    bool cropDragging_ = false;
+    bool cropPending_ = false;
+    CropDragMode cropDragMode_ = CropDragMode::None;
+    CropHandle cropResizeHandle_ = CropHandle::Outside;
+    float cropDragStartX_ = 0, cropDragStartY_ = 0;
+    std::array<float, 4> cropDragOrig_{};
+    std::array<PointD, 4> perspectiveCorners_{};
+    bool perspectiveInitialized_ = false;
+    int32_t perspectiveDragIndex_ = -1;
+};
+
+}  // namespace zamo

@@ -1,0 +1,362 @@
+#include "shell/canvas/SelectionController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "engine/Engine.h"
+#include "shell/canvas/CanvasContext.h"
+#include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/MagneticLassoSelection.h"
+#include "shell/canvas/VisionSegmentationProvider.h"
+#include "shell/engine/EngineService.h"
+#include "shell/tools/ToolKinds.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr std::chrono::milliseconds MarchingAntsInterval{50};
+
+bool IsPolygonSelectionTool(ToolKind tool) {
+    return tool == ToolKind::PolygonSelect || tool == ToolKind::MagneticLasso;
+}
+
+}  // namespace
+
+SelectionController::SelectionController(CanvasContext& context)
+    : context_(context), segmentation_(std::make_shared<VisionSegmentationProvider>()) {
+    antsTimer_ = context_.Ui().CreateTimer([this] { StepMarchingAnts(); }, false);
+    antsTimer_->Start(MarchingAntsInterval);
+}
+
+SelectionController::~SelectionController() = default;
+
+bool SelectionController::IsDragSelectionTool(ToolKind tool) {
+    return tool == ToolKind::Select || tool == ToolKind::Lasso || tool == ToolKind::EllipseSelect ||
+           IsSegmentationTool(tool);
+}
+
+bool SelectionController::IsSegmentationTool(ToolKind tool) {
+    return tool == ToolKind::SmartSelect || tool == ToolKind::VisionSelect;
+}
+
+SelectionMode SelectionController::GetSelectionMode(KeyModifiers modifiers) {
+    const bool shift = HasAny(modifiers, KeyModifiers::Shift), alt = HasAny(modifiers, KeyModifiers::Alt);
+    if (shift && alt) return SelectionMode::Intersect;
+    if (shift) return SelectionMode::Add;
+    if (alt) return SelectionMode::Subtract;
+    return SelectionMode::Replace;
+}
+
+void SelectionController::SelectionChanged(bool byAi) {
+    lastSelectionIsAi_ = byAi;
+    context_.Engine()->NotifySelectionChanged();
+    context_.Repaint();
+}
+
+void SelectionController::PaintQuickMaskAt(PointF point, KeyModifiers modifiers) {
+    // Alt erases; the brush's hardness is 0..100.
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    const double hardness = workspace ? workspace->BrushHardness() / 100 : 0;
+    context_.Engine()->QuickMaskPaint(point.X, point.Y, !HasAny(modifiers, KeyModifiers::Alt), context_.StrokeSize,
+                                      static_cast<float>(hardness));
+}
+
+bool SelectionController::PressQuickMask(const PointerInput& e, PointF point) {
+    if (!context_.QuickMaskActive() || !ToolKinds::IsDrawTool(context_.Tool())) return false;
+    context_.Pointer.Drawing = true;
+    quickMaskDragging_ = true;
+    context_.Engine()->QuickMaskResetStroke();
+    PaintQuickMaskAt(point, e.Modifiers);
+    context_.Repaint();
+    return true;
+}
+
+bool SelectionController::PressSelectionTool(const PointerInput& e, PointF point) {
+    const ToolKind tool = context_.Tool();
+    if (IsDragSelectionTool(tool)) {
+        selectionPolygon_.assign({context_.ClampToCanvas(point)});
+        isSelecting_ = true;
+        context_.Repaint();
+        return true;
+    }
+    if (IsPolygonSelectionTool(tool)) {
+        context_.Pointer.Drawing = false;
+        PolygonClick(e, point);
+        return true;
+    }
+    if (tool == ToolKind::MagicWand) {
+        context_.Pointer.Drawing = false;
+        // A pair rather than bindings: clang before 16 lets no lambda capture a binding.
+        const std::pair<uint32_t, uint32_t> at = context_.ClampToCanvas(point);
+        const CanvasToolOptions options = context_.ToolOptions();
+        context_.Engine()->ApplySilently([&](zamo::Engine& engine) {
+            engine.CreateSelectionMagicWand(at.first, at.second, options.MagicWandTolerance,
+                                            GetSelectionMode(e.Modifiers), options.SelectionAntiAlias);
+        });
+        SelectionChanged(false);
+        return true;
+    }
+    return false;
+}
+
+void SelectionController::PolygonClick(const PointerInput& e, PointF point) {
+    const std::pair<uint32_t, uint32_t> p = context_.ClampToCanvas(point);
+    if (!isSelecting_) {
+        selectionPolygon_.assign({p});
+        isSelecting_ = true;
+        context_.Repaint();
+        return;
+    }
+    const size_t n = selectionPolygon_.size();
+    auto within = [&](const std::pair<uint32_t, uint32_t>& q, int64_t limit) {
+        return std::llabs(int64_t{p.first} - q.first) < limit && std::llabs(int64_t{p.second} - q.second) < limit;
+    };
+    const bool nearFirst = n >= 3 && within(selectionPolygon_.front(), 11);
+    const bool nearLast = n >= 1 && within(selectionPolygon_.back(), 5);
+    if ((nearFirst || nearLast || e.ClickCount > 1) && n > 2) {
+        EngineService* service = context_.Engine();
+        const SelectionMode mode = GetSelectionMode(e.Modifiers);
+        if (context_.Tool() == ToolKind::PolygonSelect) {
+            service->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
+            SelectionChanged(false);
+        } else {
+            const std::shared_ptr<const std::vector<uint8_t>> composite = service->DocumentCompositeBytes();
+            const std::vector<std::pair<uint32_t, uint32_t>> ring =
+                composite ? MagneticLassoSelection::Trace(*composite, service->CanvasWidth(), service->CanvasHeight(),
+                                                          selectionPolygon_)
+                          : std::vector<std::pair<uint32_t, uint32_t>>{};
+            if (ring.size() > 2) {
+                service->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(ring, mode); });
+                SelectionChanged(false);
+            } else {
+                context_.ShowStatus("Code.Status.MagneticLassoNoEdgePathFoundClickThreeOrMorePoin");
+            }
+        }
+        isSelecting_ = false;
+        selectionPolygon_.clear();
+        context_.Repaint();
+        return;
+    }
+    selectionPolygon_.push_back(p);
+    context_.Repaint();
+}
+
+bool SelectionController::DragMove(std::optional<PointF> point) {
+    if (quickMaskDragging_) {
+        if (point && context_.QuickMaskActive()) PaintQuickMaskAt(*point, context_.Pointer.Modifiers);
+        context_.Repaint();
+        return true;
+    }
+    const ToolKind tool = context_.Tool();
+    if (!isSelecting_ || !context_.Pointer.Drawing || !IsDragSelectionTool(tool)) return false;
+    if (point && tool == ToolKind::Lasso) selectionPolygon_.push_back(context_.ClampToCanvas(*point));
+    context_.Repaint();
+    return true;
+}
+
+bool SelectionController::Release(const PointerInput& e) {
+    if (quickMaskDragging_) {
+        quickMaskDragging_ = false;
+        context_.Pointer.Drawing = false;
+        context_.StopFrameTimer();
+        context_.Repaint();
+        return true;
+    }
+    const ToolKind tool = context_.Tool();
+    if (!isSelecting_ || !IsDragSelectionTool(tool)) return false;
+    // A release beside the canvas selects up to its edge.
+    const PointF end = context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    EngineService* service = context_.Engine();
+    if (context_.Pointer.DragStart && service) {
+        const SelectionMode mode = GetSelectionMode(e.Modifiers);
+        const PointF start = *context_.Pointer.DragStart;
+        if (tool == ToolKind::Select) {
+            // Pairs rather than bindings: clang before 16 lets no lambda capture a binding.
+            const std::pair<uint32_t, uint32_t> from = context_.ClampToCanvas(start);
+            const std::pair<uint32_t, uint32_t> to = context_.ClampToCanvas(end);
+            service->ApplySilently([&](zamo::Engine& engine) {
+                engine.CreateSelectionRect(from.first, from.second, to.first, to.second, mode);
+            });
+            SelectionChanged(false);
+        } else if (IsSegmentationTool(tool)) {
+            // Shift merges the object with the current selection.
+            StartSegmentation(start, end, HasAny(e.Modifiers, KeyModifiers::Shift));
+        } else if (tool == ToolKind::Lasso) {
+            if (selectionPolygon_.size() >= 3) {
+                service->ApplySilently(
+                    [&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
+                SelectionChanged(false);
+            }
+        } else {
+            const std::pair<uint32_t, uint32_t> centre =
+                context_.ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
+            const auto radius = [](float a, float b) { return std::max(1u, SaturateToUInt32(std::fabs(b - a) / 2)); };
+            service->ApplySilently([&](zamo::Engine& engine) {
+                engine.CreateSelectionEllipse(centre.first, centre.second, radius(start.X, end.X),
+                                              radius(start.Y, end.Y), mode);
+            });
+            SelectionChanged(false);
+        }
+    }
+    CancelSelectionGesture();
+    return true;
+}
+
+bool SelectionController::Escape() {
+    if (movingSelection_) {
+        CancelMoveGesture();
+        return true;
+    }
+    if (context_.QuickMaskActive()) {
+        quickMaskDragging_ = false;
+        context_.Pointer.Drawing = false;
+        ICanvasWorkspace* workspace = context_.Workspace();
+        if (!workspace || !workspace->CancelQuickMask()) context_.Engine()->CancelQuickMask();
+        context_.Repaint();
+        return true;
+    }
+    if (isSelecting_) {
+        CancelSelectionGesture();
+        return true;
+    }
+    return false;
+}
+
+void SelectionController::CancelSelectionGesture() {
+    isSelecting_ = false;
+    selectionPolygon_.clear();
+    context_.Pointer.Drawing = false;
+    quickMaskDragging_ = false;
+    context_.Pointer.DragStart.reset();
+    context_.Repaint();
+}
+
+void SelectionController::PointerCaptureLost() {
+    if (quickMaskDragging_ || (isSelecting_ && IsDragSelectionTool(context_.Tool()))) CancelSelectionGesture();
+    CancelMoveGesture();
+}
+
+void SelectionController::ToolChanged() {
+    if (isSelecting_) CancelSelectionGesture();
+}
+
+void SelectionController::EngineSwapped() {
+    isSelecting_ = false;
+    selectionPolygon_.clear();
+    quickMaskDragging_ = false;
+    lastSelectionIsAi_ = false;
+}
+
+void SelectionController::SetViewVisible(bool visible) {
+    if (visible)
+        antsTimer_->Start(MarchingAntsInterval);
+    else
+        antsTimer_->Stop();
+}
+
+void SelectionController::StepMarchingAnts() {
+    if (context_.QuickMaskActive()) return;
+    EngineService* engine = context_.Engine();
+    const bool showsSelection = engine && engine->GetSelectionMask() && !lastSelectionIsAi_;
+    if (!showsSelection && !isSelecting_) return;
+    marchingAntsOffset_ = (marchingAntsOffset_ + 1) % 8;
+    context_.Repaint();
+}
+
+SelectionGesturePreview SelectionController::SelectionPreview() const {
+    SelectionGesturePreview preview;
+    const CanvasPointerState& pointer = context_.Pointer;
+    if (!isSelecting_ || !pointer.DragStart || !pointer.Position) return preview;
+    const CanvasCamera& camera = context_.Camera();
+    const std::optional<PointF> at = camera.ToCanvas(pointer.Position->X, pointer.Position->Y);
+    if (!at) return preview;
+    const ToolKind tool = context_.Tool();
+    const double sx = pointer.DragStart->X, sy = pointer.DragStart->Y, cx = at->X, cy = at->Y;
+    if (tool == ToolKind::Select || IsSegmentationTool(tool)) {
+        const std::optional<PointD> a = camera.FromCanvas(std::min(sx, cx), std::min(sy, cy));
+        const std::optional<PointD> b =
+            camera.FromCanvas(std::min(sx, cx) + std::fabs(cx - sx), std::min(sy, cy) + std::fabs(cy - sy));
+        if (!a || !b) return preview;
+        preview.Kind = SelectionGesturePreview::Shape::Rectangle;
+        preview.Box = {std::min(a->X, b->X), std::min(a->Y, b->Y), std::fabs(b->X - a->X), std::fabs(b->Y - a->Y)};
+    } else if (tool == ToolKind::EllipseSelect) {
+        const std::optional<PointD> a = camera.FromCanvas(sx, sy), b = camera.FromCanvas(cx, cy);
+        if (!a || !b) return preview;
+        const double rx = std::fabs(b->X - a->X) / 2, ry = std::fabs(b->Y - a->Y) / 2;
+        preview.Kind = SelectionGesturePreview::Shape::Ellipse;
+        preview.Box = {(a->X + b->X) / 2 - rx, (a->Y + b->Y) / 2 - ry, 2 * rx, 2 * ry};
+    } else if (tool == ToolKind::Lasso || IsPolygonSelectionTool(tool)) {
+        preview.Kind = SelectionGesturePreview::Shape::Polyline;
+        if (selectionPolygon_.empty() ||
+            !camera.FromCanvas(selectionPolygon_.front().first, selectionPolygon_.front().second))
+            return preview;
+        for (const auto& [x, y] : selectionPolygon_)
+            if (const std::optional<PointD> p = camera.FromCanvas(x, y)) preview.Points.push_back(*p);
+        if (IsPolygonSelectionTool(tool)) preview.RubberBandEnd = camera.FromCanvas(cx, cy);
+    }
+    return preview;
+}
+
+// ---- Moving selected pixels ----
+
+void SelectionController::BeginMovePress(PointF point) {
+    context_.Pointer.Drawing = false;
+    const std::optional<MoveErrorKind> error = context_.Engine()->BeginMoveSelection(point.X, point.Y);
+    if (!error) {
+        movingSelection_ = true;
+        context_.Repaint();
+        return;
+    }
+    // Without a selection under the point the whole layer would move, which
+    // waits for the engine's layer moves.
+    if (*error == MoveErrorKind::NoSelection || *error == MoveErrorKind::PointOutsideSelection) return;
+    if (*error == MoveErrorKind::LayerNotEditable)
+        context_.ShowStatus("Code.Status.MoveToolActiveLayerIsNotEditable");
+    else
+        context_.ShowStatus("Code.Status.MoveTool0",
+                            {*error == MoveErrorKind::AlreadyInProgress ? "AlreadyInProgress" : "NotInProgress"});
+}
+
+bool SelectionController::MoveDragMove(std::optional<PointF> point) {
+    if (!movingSelection_) return false;
+    if (point) {
+        context_.Engine()->MoveSelectionTo(point->X, point->Y);
+        context_.Repaint();
+    }
+    return true;
+}
+
+bool SelectionController::ReleaseMove() {
+    if (!movingSelection_) return false;
+    movingSelection_ = false;
+    if (EngineService* engine = context_.Engine()) engine->EndMoveSelection();
+    context_.Repaint();
+    return true;
+}
+
+void SelectionController::CancelMoveGesture() {
+    if (!movingSelection_) return;
+    movingSelection_ = false;
+    if (EngineService* engine = context_.Engine()) engine->CancelMoveSelection();
+    context_.Repaint();
+}
+
+std::optional<SelectionController::FloatingMovePreview> SelectionController::MovePreview() const {
+    EngineService* engine = context_.Engine();
+    if (!engine || !movingSelection_) return std::nullopt;
+    const std::optional<FloatingSelectionBounds> bounds = engine->GetMoveSelectionBounds();
+    if (!bounds || bounds->Width == 0 || bounds->Height == 0) return std::nullopt;
+    const CanvasCamera& camera = context_.Camera();
+    const std::optional<PointD> corner =
+        camera.ToScreen(static_cast<float>(bounds->X) + bounds->Dx, static_cast<float>(bounds->Y) + bounds->Dy);
+    if (!corner) return std::nullopt;
+    const double s = camera.LogicalScale();
+    return FloatingMovePreview{{corner->X, corner->Y, bounds->Width * s, bounds->Height * s},
+                               engine->Engine().MoveSelection().FloatingPixels(),
+                               bounds->Width,
+                               bounds->Height};
+}
+
+}  // namespace zamo

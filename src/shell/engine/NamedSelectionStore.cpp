@@ -1,0 +1,37 @@
+#include "shell/engine/NamedSelectionStore.h"
+
+namespace zamo {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string_view NamedSelectionStore::Trim(std::string_view name) {
+    while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    return name;
+}
+
+bool NamedSelectionStore::Save(std::string_view name, const std::vector<uint8_t>& mask) {
+    const std::string_view key = Trim(name);
+    if (key.empty()) return false;
+    masks_.insert_or_assign(std::string(key), mask);
+    return true;
+}
+
+const std::vector<uint8_t>* NamedSelectionStore::Find(std::string_view name) const {
+    auto it = masks_.find(Trim(name));
+    return it == masks_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> NamedSelectionStore::Names() const {
+    // std::map over std::string orders bytewise, which is the ordinal order.
+    std::vector<std::string> names;
+    names.reserve(masks_.size());
+    for (const auto& entry : masks_) names.push_back(entry.first);
+    return names;
+}
+
+}  // namespace zamo

@@ -1,0 +1,1224 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/AppTestEnvironment.h"
+#include "app/FileDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/ImageInformationView.h"
+#include "app/documents/QtExternalEditorHost.h"
+#include "app/documents/StartSurface.h"
+#include "app/documents/StarterSamplePainter.h"
+#include "app/panels/HistogramPanel.h"
+#include "app/panels/LayersPanel.h"
+#include "app/panels/PathsPanel.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "app/viewer/ViewerView.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/HistogramControls.h"
+#include "core/Files.h"
+#include "document/VectorShape.h"
+#include "engine/Engine.h"
+#include "io/ImageCodecs.h"
+#include "io/ImageEncryption.h"
+#include "io/native/ZamoNativeCodec.h"
+#include "io/png/PngCodec.h"
+#include "io/psd/PsdFixtures.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
+#include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
+#include "shell/settings/SaveSettingsStorage.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+using test::AnswerFileDialog;
+using test::OpenWindow;
+using test::WaitForWindow;
+
+// Clicks a button of the prompt whose window carries the view's name.
+void ClickButton(const char* viewName, const char* buttonName) {
+    QWidget* window = WaitForWindow(viewName);
+    ASSERT_NE(window, nullptr) << viewName;
+    auto* button = window->findChild<QPushButton*>(QLatin1String(buttonName));
+    ASSERT_NE(button, nullptr) << buttonName << " in " << viewName;
+    button->click();
+}
+
+QString LabelText(const char* viewName, const char* labelName) {
+    QWidget* window = WaitForWindow(viewName);
+    if (!window) return {};
+    auto* label = window->findChild<QLabel*>(QLatin1String(labelName));
+    return label ? label->text() : QString();
+}
+
+// The view a dialog window shows: the window itself or its content.
+template <typename View>
+View* ViewOf(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* view = qobject_cast<View*>(window)) return view;
+    return window->findChild<View*>();
+}
+
+// The real start-up with its main window and file host; the pickers and
+// prompts are answered by driving their widgets.
+class DocumentFilesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        folder_ = test::AppTestHome() / ("files-" + std::to_string(counter_++));
+        fs::create_directories(folder_);
+        runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
+        runtime_->Start({});
+        vm().FilesFeature().RecoveryService().ClearRecovery();
+        // The recent list lives in the shared test configuration folder.
+        for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
+            vm().RecentFilesFeature().List()->Unpin(path);
+        vm().RecentFilesFeature().List()->RemoveUnpinned();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        runtime_.reset();
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
+    void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
+    // A second layer with a painted block, as a brush would leave it.
+    static void Paint(DocumentViewModel& tab) {
+        EngineService& service = *tab.Engine();
+        service.AddLayer("Ink");
+        Layer& layer = *MutableEngine(service).MutableDocument().Layers.back();
+        for (int y = 5; y < 9; ++y)
+            for (int x = 10; x < 20; ++x) {
+                uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
+                p[0] = 200, p[1] = 30, p[2] = 40, p[3] = 255;
+            }
+        MutableEngine(service).MutableDocument().Modified = true;
+        service.RefreshComposite();
+    }
+    // A new 40 x 30 document whose second layer has a painted block.
+    std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
+        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        Paint(*tab);
+        return tab;
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    static inline int counter_ = 0;
+    bool exited_ = false;
+    fs::path folder_;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+};
+
+TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
+    QWidget* dialog = WaitForWindow("NewDocumentView");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "New Image");
+    dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
+    dialog->findChild<QDoubleSpinBox*>("Height")->setValue(30);
+    dialog->findChild<QCheckBox*>("Transparent")->setChecked(false);
+    dialog->findChild<QLineEdit*>("Name")->setText("Round");
+    emit dialog->findChild<QLineEdit*>("Name")->textEdited("Round");
+    dialog->findChild<QPushButton*>("CreateButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab() && ActiveTab()->Engine()->CanvasWidth() == 40u; }));
+    auto tab = ActiveTab();
+    const Document& made = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(made.Height, 30);
+    EXPECT_EQ(made.Name, "Round");
+    EXPECT_EQ(made.Layers.front()->Pixels[0], 255);  // filled, not transparent
+    Paint(*tab);
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
+
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
+    EXPECT_FALSE(tab->IsDirty());
+    auto* pane = runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), "round.zamo") << "the saved file, without the marker";
+
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
+
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
+    const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
+    ASSERT_EQ(layers.size(), pixels.size());
+    for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i]->Pixels, pixels[i]) << i;
+}
+
+TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
+    QWidget* options = WaitForWindow("SaveFormatOptionsView");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->windowTitle(), "PNG Options");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 RGB/8");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 2.3 KB (estimate)");
+    auto* depth = options->findChild<QComboBox*>("PngBitDepth");
+    ASSERT_NE(depth, nullptr);
+    depth->setCurrentIndex(1);                                           // 16 bits
+    options->findChild<QComboBox*>("PngColorType")->setCurrentIndex(2);  // grayscale
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 1.2 KB (estimate)");
+    ClickButton("SaveFormatOptionsView", "OkButton");
+
+    EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),
+              "Saving as PNG will flatten the image. The following will be lost:");
+    EXPECT_EQ(WaitForWindow("FlatSaveWarningView")->windowTitle(), "Possible data loss");
+    ClickButton("FlatSaveWarningView", "ContinueButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
+    EXPECT_TRUE(tab->IsDirty());
+    const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
+    EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
+}
+
+TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
+    ClickButton("ConfirmSaveView", "CancelButton");
+    SpinUntil([] { return false; }, 50);
+    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    ClickButton("ConfirmSaveView", "DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
+    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
+    const std::string path = PathOf("damaged.png");
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
+    const size_t tabs = vm().OpenDocuments().size();
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    const QString message = LabelText("MessageDialogView", "MessageBlock");
+    EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Open failed");
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    ClickButton("MessageDialogView", "OkButton");
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+}
+
+// A document kept away from the folder its SVG layer reads images from asks,
+// naming that folder, before the open reads it; Yes lets the layer keep it.
+TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFirst) {
+    const std::filesystem::path art = std::filesystem::path(PathOf("art"));
+    std::filesystem::create_directories(art);
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 16; ++i) green.insert(green.end(), {0, 128, 0, 255});
+    AtomicWriteFile(art / "pixel.png", ImageCodecs::EncodePng(green, 4, 4));
+    const std::string markup =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+        "<rect width=\"8\" height=\"8\" fill=\"red\"/>"
+        "<image href=\"pixel.png\" width=\"8\" height=\"8\"/></svg>";
+    AtomicWriteFile(art / "drawing.svg", std::vector<uint8_t>(markup.begin(), markup.end()));
+    std::filesystem::create_directories(PathOf("away"));
+    const std::string away = PathOf("away/kept.zamo");
+    {
+        Engine source("x", 1, 1, false);
+        source.ImportSvgDocument(art / "drawing.svg");
+        source.SaveNative(away);
+    }
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", away);
+    ASSERT_NE(WaitForWindow("ConfirmRemoveView"), nullptr);
+    const QString question = LabelText("ConfirmRemoveView", "MessageText");
+    EXPECT_TRUE(question.contains("kept.zamo")) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromStdString(std::filesystem::weakly_canonical(art).string())))
+        << question.toStdString();
+    ClickButton("ConfirmRemoveView", "YesButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened kept.zamo"; })) << vm().StatusMessage();
+    const Engine& engine = vm().ActiveEngine()->Engine();
+    const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+    ASSERT_TRUE(shapes && !shapes->empty());
+    EXPECT_TRUE(std::get<SvgShape>(shapes->front()).SourceFolder.has_value());
+}
+
+// Enter where the focus first sits, and on the other button, gives the answer
+// that loses nothing: New creates, the recovery prompt recovers.
+TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
+    const auto pressEnterOn = [](QWidget* window, const char* focused) {
+        window->activateWindow();
+        QPushButton* button = window->findChild<QPushButton*>(QLatin1String(focused));
+        ASSERT_NE(button, nullptr) << focused;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    };
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
+    QWidget* dialog = WaitForWindow("NewDocumentView");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
+    pressEnterOn(dialog, "CancelButton");
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab() && ActiveTab()->Engine()->CanvasWidth() == 40u; }))
+        << "Enter on the focused Cancel cancelled the new image";
+
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    QWidget* prompt = WaitForWindow("RecoveryPromptView");
+    ASSERT_NE(prompt, nullptr);
+    pressEnterOn(prompt, "DiscardDraftButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
+}
+
+TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
+    const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
+    const auto recovered = ActiveTab();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
+TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().OpenCanvasSizeDialogCommand());
+    QWidget* dialog = WaitForWindow("CanvasSizeView");
+    ASSERT_NE(dialog, nullptr);
+    auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
+    auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
+    EXPECT_EQ(width->text(), "40");
+    width->setText("12+");
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(width->styleSheet().contains("#FF0000"));
+
+    dialog->findChild<QPushButton*>("Anchor22")->click();  // bottom right stays
+    width->setText("50");
+    height->setText("35");
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Canvas resized to 50\u00d735"; }))
+        << vm().StatusMessage();
+    const Document& doc = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(doc.Width, 50);
+    // The painted block moved by the growth, 10 right and 5 down.
+    const Layer& ink = *doc.Layers.back();
+    const auto alphaAt = [&](int x, int y) {
+        const int lx = x - static_cast<int>(ink.OffsetX), ly = y - static_cast<int>(ink.OffsetY);
+        if (lx < 0 || ly < 0 || lx >= static_cast<int>(ink.Width) || ly >= static_cast<int>(ink.Height))
+            return uint8_t{0};
+        return ink.Pixels[(static_cast<size_t>(ly) * ink.Width + static_cast<size_t>(lx)) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(20, 10), 255);
+    EXPECT_EQ(alphaAt(10, 5), 0);
+}
+
+TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
+    RunCommand(vm().FilesFeature().OpenSaveBackupSettingsCommand());
+    QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
+    dialog->findChild<QLineEdit*>("BackupDirectory")->setText(QString::fromStdString(PathOf("kept")));
+    dialog->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(vm().FilesFeature().SaveSettings.MaxRingBackups, 0);
+    const auto stored = SaveSettingsStorage::Load();
+    EXPECT_EQ(stored.MaxRingBackups, 0);
+    EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
+
+    auto tab = NewPaintedDocument();
+    std::ofstream(PathOf("over.zamo")) << "old";
+    tab->SetFilePath(PathOf("over.zamo"));
+    vm().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
+    EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
+    SaveSettingsStorage::Save(SaveSettingsData{});
+}
+
+TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAfterTheAnswer) {
+    NewPaintedDocument();
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveView", "CancelButton");
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(runtime_->Window()->isVisible());
+    EXPECT_FALSE(exited_);
+
+    runtime_->Window()->close();
+    ClickButton("ConfirmSaveView", "DontSaveButton");
+    ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+    EXPECT_FALSE(runtime_->Window()->isVisible());
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
+    NewPaintedDocument();
+    const std::string path = PathOf("again.zamo");
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
+    auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
+    ASSERT_NE(recent, nullptr);
+    QStringList texts;
+    for (QAction* action : recent->actions()) texts << (action->isSeparator() ? "---" : action->text());
+    EXPECT_EQ(texts, (QStringList{"again.zamo", "---", "Pin to Top", "Clear Recent Files"}));
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    // The pin marks the pin action, and the entry once it is pinned.
+    EXPECT_TRUE(recent->actions().front()->icon().isNull());
+    EXPECT_FALSE(recent->actions()[2]->icon().isNull());
+    vm().RecentFilesFeature().PinRecentFile(path);
+    ASSERT_TRUE(SpinUntil([&] { return !recent->actions().front()->icon().isNull(); }));
+    EXPECT_EQ(recent->actions().front()->text(), "again.zamo");
+    vm().RecentFilesFeature().UnpinRecentFile(path);
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+
+    const size_t tabs = vm().OpenDocuments().size();
+    recent->actions().front()->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(ActiveTab()->FilePath(), path);
+}
+
+TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
+    const std::string path = PathOf("gone.png");
+    vm().RecentFilesFeature().List()->Add(path);
+    auto* start = runtime_->Window()->findChild<StartSurface*>();
+    ASSERT_EQ(start->recentFileButtons().size(), 1);
+    const size_t tabs = vm().OpenDocuments().size();
+    start->recentFileButtons().front()->click();
+    const QString question = LabelText("ConfirmRemoveView", "MessageText");
+    EXPECT_EQ(question.toStdString(),
+              "The file could not be found:\n" + path + "\n\nRemove it from the Recent Files list?");
+    EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Confirm Removal");
+    ClickButton("ConfirmRemoveView", "NoButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Kept in the recent files list"; }));
+    EXPECT_EQ(vm().RecentFilesFeature().List()->Entries().size(), 1u);
+
+    start->recentFileButtons().front()->click();
+    ClickButton("ConfirmRemoveView", "YesButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
+    EXPECT_TRUE(vm().RecentFilesFeature().List()->Entries().empty());
+    EXPECT_TRUE(start->recentFileButtons().isEmpty());
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+}
+
+// Types a password into the open prompt and presses OK.
+void AnswerPassword(const char* password) {
+    QWidget* window = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>("PasswordBox")->setText(QString::fromUtf8(password));
+    window->findChild<QPushButton*>("OkButton")->click();
+}
+
+TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsksAgain) {
+    const std::string path = PathOf("photo.zamo-enc");
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
+    AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
+    AnswerPassword("wrong");
+    EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Decryption Failed");
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Decryption failed: ")) << vm().StatusMessage();
+    ClickButton("MessageDialogView", "OkButton");
+    AnswerPassword("open sesame");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
+    EXPECT_EQ(MutableEngine(ActiveTab()->Engine()).GetCompositePixels(), rgba);
+    EXPECT_FALSE(ActiveTab()->FilePath().has_value());
+}
+
+TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().EncryptImageCommand());
+    QWidget* prompt = WaitForWindow("PasswordDialogView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("   ");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_EQ(prompt->findChild<QLabel*>("ErrorText")->text(), "Password cannot be empty.");
+    prompt->findChild<QLineEdit*>("PasswordBox")->setText("two");
+    prompt->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("two");
+    prompt->findChild<QPushButton*>("OkButton")->click();
+    const std::string path = PathOf("flat.zamo-enc");
+    AnswerFileDialog("SaveFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Encrypted and saved to flat.zamo-enc"; }, 20000))
+        << vm().StatusMessage();
+    const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
+    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).GetCompositePixels());
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilenced) {
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const std::string path = (*dir / "16bit5x5.psd").string();
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    QWidget* notice = WaitForWindow("ImportDegradationView");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Some content could not be imported exactly");
+    EXPECT_EQ(LabelText("ImportDegradationView", "SummaryText"),
+              "Some document-level state in this Photoshop (PSD) file could not be carried over.");
+    EXPECT_EQ(LabelText("ImportDegradationView", "Where"), "Document");
+    notice->findChild<QPushButton*>("CopyDetailsButton")->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Document: "))
+        << QGuiApplication::clipboard()->text().toStdString();
+    notice->findChild<QCheckBox*>("SuppressForSession")->setChecked(true);
+    ClickButton("ImportDegradationView", "OkButton");
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
+    EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
+    const size_t tabs = vm().OpenDocuments().size();
+    ASSERT_TRUE(SpinUntil([&] { return vm().FilesFeature().OpenFileCommand().CanExecute({}); }));
+
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
+    SpinUntil([] { return false; }, 200);
+    EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
+}
+
+TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
+    auto tab = NewPaintedDocument();
+    MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
+    RunCommand(vm().FilesFeature().GenerateAssetsCommand());
+    auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
+    ASSERT_NE(picker, nullptr);
+    picker->setDirectory(QString::fromStdString(folder_.string()));
+    picker->selectFile(QString::fromStdString(folder_.string()));
+    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Generated "); })) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
+    const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer
+}
+
+// The rows of a tab of the information dialog, each under its section:
+// (section, label, value), in the order shown.
+struct InfoRow {
+    QString Section, Label, Value;
+};
+std::vector<InfoRow> RowsOf(ImageInformationView& view, int tab) {
+    std::vector<InfoRow> rows;
+    auto* page = view.findChild<QWidget*>(QStringLiteral("InformationTab%1").arg(tab));
+    QString section;
+    for (int i = 0; page && i < page->layout()->count(); ++i) {
+        QWidget* widget = page->layout()->itemAt(i)->widget();
+        if (!widget) continue;
+        if (widget->objectName() == "SectionHeader") section = static_cast<QLabel*>(widget)->text();
+        if (widget->objectName() == "InfoRow") {
+            auto* label = widget->findChild<QLabel*>("RowLabel");
+            auto* value = widget->findChild<QLabel*>("RowValue");
+            EXPECT_EQ(value->textFormat(), Qt::PlainText);
+            rows.push_back({section, label->text(), value->text()});
+        }
+    }
+    return rows;
+}
+
+// exiftool's EXIF tags of a file: name (as `-s` prints it) and value. With
+// `-a`, since a composite tag of the same name (GPSLatitude) would
+// otherwise hide the EXIF one.
+std::map<std::string, std::string> ExiftoolFields(const std::string& path) {
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-EXIF:All"),
+                                                QString::fromStdString(path)});
+    std::map<std::string, std::string> fields;
+    if (!exiftool.waitForFinished(20000) || exiftool.exitCode() != 0) return fields;
+    for (const QString& line : QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) fields[line.left(colon).trimmed().toStdString()] = line.mid(colon + 1).trimmed().toStdString();
+    }
+    return fields;
+}
+
+// The EXIF rows of the information dialog's metadata tab, named as
+// exiftool -s names them (exiv2's names without blanks).
+std::map<std::string, std::string> ShownExifFields(ImageInformationView& view) {
+    // exiv2 and exiftool name one tag differently.
+    const std::map<std::string, std::string> aliases{{"ISOSpeedRatings", "ISO"}};
+    std::map<std::string, std::string> shown;
+    for (const InfoRow& row : RowsOf(view, 3)) {
+        if (!row.Section.startsWith("EXIF (")) continue;
+        std::string name = row.Label.toStdString();
+        std::erase(name, ' ');
+        if (const auto alias = aliases.find(name); alias != aliases.end()) name = alias->second;
+        shown[name] = row.Value.toStdString();
+    }
+    return shown;
+}
+
+std::vector<std::string> NamesOf(const std::map<std::string, std::string>& fields) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : fields) names.push_back(name);
+    return names;
+}
+
+ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
+    viewModel.FilesFeature().OpenFileCommand().Execute(CommandParameter());
+    AnswerFileDialog("OpenFileDialog", path);
+    const std::string opened = "Opened " + fs::path(path).filename().string();
+    if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
+        ADD_FAILURE() << viewModel.StatusMessage();
+        return nullptr;
+    }
+    viewModel.FilesFeature().OpenImageInformationCommand().Execute(CommandParameter());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    if (!window) return nullptr;
+    auto* view = ViewOf<ImageInformationView>(window);
+    if (view && !SpinUntil([&] { return view->Report().File.has_value(); }, 20000)) return nullptr;
+    return view;
+}
+
+void CloseInformation() {
+    if (QWidget* window = OpenWindow("ImageInformationView")) window->findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationShowsTheSameExifFieldsAsExiftool) {
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // Every JPEG fixture: a camera's tags with markup in a text, a GPS
+    // directory with centimetre resolution, and files with no EXIF at all.
+    const std::string data = std::string(ZAMO_SOURCE_DIR) + "/tests/data/";
+    for (const char* fixture : {"app/exif-camera.jpg", "io/inspection/exif-cm.jpg", "io/inspection/jfif-cm.jpg",
+                                "io/decode/ycc420.jpg", "io/decode/progressive.jpg", "io/decode/gray.jpg"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = data + fixture;
+        const auto expected = ExiftoolFields(path);
+        ImageInformationView* view = OpenInformationOf(vm(), path);
+        ASSERT_NE(view, nullptr);
+        const auto shown = ShownExifFields(*view);
+        EXPECT_EQ(NamesOf(shown), NamesOf(expected));
+        // Texts come across as they are, markup included; numbers are shown
+        // with their units, which exiftool leaves out.
+        for (const char* text :
+             {"Make", "Model", "Software", "Artist", "Copyright", "DateTimeOriginal", "ImageDescription", "ISO"})
+            if (expected.contains(text)) {
+                EXPECT_EQ(shown.at(text), expected.at(text)) << text;
+            }
+        CloseInformation();
+    }
+}
+
+TEST_F(DocumentFilesUiTest, ImageInformationOfAPhotoHasItsFileFactsHistogramAndACopyableReport) {
+    const std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg";
+    ImageInformationView* view = OpenInformationOf(vm(), path);
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    EXPECT_EQ(window->windowTitle(), "Image Information");
+    EXPECT_EQ(view->Tabs()->count(), 5);
+    EXPECT_EQ(view->Tabs()->tabText(3), "Metadata");
+    EXPECT_EQ(ShownExifFields(*view).at("ImageDescription"), "<b>x</b>");
+
+    // The overview has the file's facts, the histogram tab the composite's.
+    std::map<QString, QString> overview;
+    for (const InfoRow& row : RowsOf(*view, 0)) overview[row.Label] = row.Value;
+    EXPECT_EQ(overview["File name"], "exif-camera.jpg");
+    EXPECT_EQ(overview["Dimensions"], "8 \u00D7 6 px");
+    EXPECT_EQ(overview["File size"], QString::number(fs::file_size(path)) + " B");
+    ASSERT_EQ(view->Report().Channels.size(), 5u);
+    EXPECT_EQ(view->Histogram()->report()->Channels.size(), 5u);
+    EXPECT_EQ(view->Report().Alpha.Opaque, 48);
+
+    window->findChild<QPushButton*>("CopyButton")->click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("ZAMO Image Information\n")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("[EXIF] Make = Zamo Test Camera\n"));
+    CloseInformation();
+}
+
+TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
+    for (const char* name : {"a.png", "b.bmp"}) {
+        auto tab = NewPaintedDocument();
+        MutableEngine(tab->Engine()).SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
+    }
+    fs::create_directories(folder_ / "inner");
+    fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
+    QWidget* window = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
+    auto* view = ViewOf<BatchEncryptionDialogView>(window);
+    ASSERT_NE(view, nullptr);
+    auto* status = window->findChild<QLabel*>("StatusText");
+    EXPECT_EQ(status->text(), "Ready.");
+    auto notice = [&](const char* expected) {
+        window->findChild<QPushButton*>("StartButton")->click();
+        QWidget* message = WaitForWindow("MessageDialog");
+        ASSERT_NE(message, nullptr) << expected;
+        EXPECT_EQ(message->findChild<QLabel*>("MessageBlock")->text(), expected);
+        message->close();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    };
+    notice("Please add at least one file to process.");
+
+    // A folder is scanned without its subfolders, and fills the output folder.
+    view->AddFolder(folder_.string());
+    view->AddFolder(folder_.string());
+    EXPECT_EQ(view->Files().Files(), (std::vector<std::string>{PathOf("a.png"), PathOf("b.bmp")}));
+    EXPECT_EQ(status->text(), "Added 0 files from folder (2 total).");
+    auto* output = window->findChild<QLineEdit*>("OutputFolderBox");
+    EXPECT_EQ(output->text().toStdString(), folder_.string());
+    output->setText(QString::fromStdString((folder_ / "out").string()));
+    window->findChild<QLineEdit*>("PasswordBox")->setText("  ");
+    notice("Password cannot be empty.");
+    window->findChild<QLineEdit*>("PasswordBox")->setText(" s3cret ");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("s3cret");
+    notice("Passwords do not match.");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText(" s3cret ");
+    window->findChild<QPushButton*>("StartButton")->click();
+    EXPECT_FALSE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    // The key derivation runs once per file: slow on a busy machine.
+    QWidget* done = WaitForWindow("MessageDialog", 60000);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    EXPECT_EQ(window->findChild<QProgressBar*>("BatchProgressBar")->value(), 100);
+    EXPECT_TRUE(window->findChild<QPushButton*>("CloseButton")->isEnabled());
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    const RgbaImage a =
+        ImageEncryption::DecryptImage(ReadFileBytes(folder_ / "out" / "a.durv-enc", 1 << 20), " s3cret ");
+    EXPECT_EQ(a.Width, 40u);
+
+    // Decrypting the run's output into another folder gives the pixels back.
+    window->findChild<QRadioButton*>("DecryptRadio")->setChecked(true);
+    EXPECT_FALSE(window->findChild<QWidget*>("ConfirmPasswordPanel")->isVisible());
+    window->findChild<QPushButton*>("ClearAllButton")->click();
+    EXPECT_EQ(status->text(), "Cleared files list.");
+    view->AddFolder((folder_ / "out").string());
+    EXPECT_EQ(view->Files().Files().size(), 2u);
+    output->setText(QString::fromStdString((folder_ / "back").string()));
+    window->findChild<QPushButton*>("StartButton")->click();
+    done = WaitForWindow("MessageDialog", 60000);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(status->text(), "Completed: All 2 files processed successfully.");
+    done->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    EXPECT_TRUE(fs::exists(folder_ / "back" / "a.png"));
+
+    // Closing takes the typed password away with the dialog.
+    QPointer<QLineEdit> password = window->findChild<QLineEdit*>("PasswordBox");
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+    EXPECT_TRUE(!password || password->text().isEmpty());
+}
+
+TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
+    HistogramPanel panel(vm().HistogramFeature(), vm());
+    panel.resize(300, 240);
+    auto tab = NewPaintedDocument();
+    // The painted layer announces its new pixels to the composite.
+    MutableEngine(tab->Engine()).MutableDocument().Layers.back()->MarkContentChanged();
+    MutableEngine(tab->Engine()).MutableDocument().Dirty = true;
+    tab->Engine()->RefreshComposite();
+    tab->Engine()->NotifyDocumentChanged();
+    ASSERT_TRUE(SpinUntil([&] { return panel.Plot()->series() && panel.Plot()->series()->size() == 3; }));
+    EXPECT_EQ(panel.StatsText()->toolTip(), "1,200 px \u00B7 256 bins");
+    QComboBox* channel = panel.ChannelSelector();
+    ASSERT_EQ(channel->count(), 5);
+    EXPECT_EQ(channel->currentText(), "RGB");
+    channel->setCurrentIndex(channel->findData("Red"));
+    EXPECT_EQ(vm().HistogramFeature().HistogramChannel(), "Red");
+    ASSERT_EQ(panel.Plot()->series()->size(), 1u);
+    // 40 of 1200 pixels are painted red (200).
+    EXPECT_TRUE(SpinUntil([&] { return (*panel.Plot()->series())[0].Bins->at(200) == 40; }));
+    EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
+    vm().HistogramFeature().SetHistogramChannel("Blue");
+    EXPECT_EQ(channel->currentText(), "Blue");
+}
+
+// The Paths and Slices panels show the active document's: a file's as it
+// opens, none for a new document, the file's again when it is active again;
+// an edit that leaves the paths alone keeps the row the user picked.
+TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
+    PathsPanel paths(vm().PathsFeature());
+    SlicesPanel slices(vm().SlicesFeature());
+    Document declared("Declared", 40, 30, true);
+    DocumentPaths declaredPaths;
+    for (const char* name : {"Outline", "Cut"}) {
+        DocumentPath path;
+        path.Name = name;
+        path.Contours.push_back(PathContour{true, 0, 0, std::vector<PathKnot>(4)});
+        declaredPaths.Paths.push_back(path);
+    }
+    declaredPaths.ClippingPathName = "Outline";
+    declaredPaths.ClippingFlatness = 0.5;
+    declared.Paths = declaredPaths;
+    DocumentSlice banner;
+    banner.SliceId = 2;
+    banner.Name = "Banner";
+    banner.Right = 20;
+    banner.Bottom = 10;
+    declared.Slices = DocumentSlices{};
+    declared.Slices->Slices = {banner};
+    ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(declared), PathOf("declared.zamo"));
+
+    Task<bool> open = vm().FilesFeature().OpenDocumentAsync(PathOf("declared.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return open.IsCompleted(); }));
+    ASSERT_TRUE(open.Result()) << vm().StatusMessage();
+    const auto opened = ActiveTab();
+    ASSERT_TRUE(opened);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(paths.isShowingEmptyState());
+    ASSERT_EQ(paths.list()->count(), 2);
+    EXPECT_EQ(paths.summaryText(), "Clipping path: Outline \u00B7 flatness 0.5 (0.2-100)");
+    EXPECT_FALSE(slices.isShowingEmptyState());
+    EXPECT_EQ(slices.list()->count(), 1);
+
+    NewPaintedDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paths.isShowingEmptyState());
+    EXPECT_EQ(paths.list()->count(), 0);
+    EXPECT_TRUE(slices.isShowingEmptyState());
+    EXPECT_EQ(slices.emptyStateText(), "Slices are a PSD resource. This document is not PSD-sourced.");
+    // The lines the panels show follow the language.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(slices.emptyStateText(),
+              "Slices sind eine PSD-Ressource. Dieses Dokument stammt nicht aus einer PSD-Datei.");
+    EXPECT_EQ(paths.summaryText(), "Dieses Dokument enth\u00E4lt keine Pfade.");
+    I18nService::Instance().SetLanguage("en");
+
+    runtime_->Engines().Activate(opened->Engine());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(paths.list()->count(), 2);
+    EXPECT_EQ(slices.list()->count(), 1);
+    paths.list()->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    opened->Engine()->AddLayer("Ink");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paths.list()->currentRow(), 1);
+    ASSERT_TRUE(vm().PathsFeature().SelectedPathRow());
+    EXPECT_EQ(vm().PathsFeature().SelectedPathRow()->DisplayName, "Cut");
+}
+
+// The Fade dialog over an invert: every change previews on the layer, Cancel
+// and the close box give the full result back with the fade still pending,
+// and OK keeps what was previewed as one entry named after the filter.
+TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
+    auto tab = NewPaintedDocument();
+    EngineService& service = *tab->Engine();
+    MutableEngine(service).ApplyFilter("invert", nullptr);
+    service.NotifyDocumentChanged();
+    const Layer& ink = *service.Engine().GetDocument().Layers.back();
+    auto pixel = [&ink] {
+        const uint8_t* p = ink.Pixels.data() + (6 * 40 + 12) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const std::array<int, 4> inverted = pixel();
+    ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
+    ASSERT_TRUE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade invert\u2026");
+    const int history = service.HistoryLen();
+
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "cancel");
+        // The previous round's command ends once its dialog is gone.
+        ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+        RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+        QWidget* window = WaitForWindow("FadeView");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Fade invert");
+        EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade invert");
+        window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
+        EXPECT_EQ(window->findChild<QLabel*>("FadeOpacityValue")->text(), "50%");
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        auto* preview = window->findChild<QCheckBox*>("FadePreviewCheck");
+        preview->setChecked(false);
+        EXPECT_EQ(pixel(), inverted);
+        preview->setChecked(true);
+        EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
+        if (closeBox)
+            window->close();
+        else
+            window->findChild<QPushButton*>("FadeCancelButton")->click();
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
+        EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
+        EXPECT_EQ(service.HistoryLen(), history);
+        EXPECT_TRUE(vm().EditFeature().CanFade());
+    }
+
+    ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+    QWidget* window = WaitForWindow("FadeView");
+    ASSERT_NE(window, nullptr);
+    window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
+    auto* mode = window->findChild<QComboBox*>("FadeBlendMode");
+    // Every blend mode but Pass Through, which is for groups only.
+    ASSERT_EQ(mode->count(), 27);
+    EXPECT_EQ(mode->findData(static_cast<int>(BlendMode::PassThrough)), -1);
+    mode->setCurrentIndex(mode->findData(static_cast<int>(BlendMode::Multiply)));
+    const std::array<int, 4> previewed = pixel();
+    EXPECT_NE(previewed, inverted);
+    window->findChild<QPushButton*>("FadeOkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied fade."; })) << vm().StatusMessage();
+    EXPECT_EQ(pixel(), previewed);
+    ASSERT_EQ(service.HistoryLen(), history + 1);
+    EXPECT_EQ(service.HistoryDescription(history), "Fade invert");
+    // The same edit cannot be faded twice.
+    EXPECT_FALSE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade\u2026");
+}
+
+// The welcome picture: the dark gradient from corner to corner under the
+// faint strip, and the product's name in light text across the middle.
+TEST(StarterSampleTest, ThePictureIsTheGradientWithTheNameAcrossIt) {
+    QtTestApplication::Ensure();
+    const std::vector<uint8_t> rgba = PaintStarterSample();
+    ASSERT_EQ(rgba.size(), size_t(StarterSample::Width) * StarterSample::Height * 4);
+    auto at = [&rgba](int x, int y) {
+        const uint8_t* p = rgba.data() + (size_t(y) * StarterSample::Width + x) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    auto near = [](std::array<int, 4> a, std::array<int, 4> b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 2) return false;
+        return true;
+    };
+    // #1B1B22 under #FF9958 at 13/255, then the gradient's far end.
+    EXPECT_TRUE(near(at(0, 0), {39, 33, 37, 255}));
+    EXPECT_TRUE(near(at(0, 10), {0x1B, 0x1B, 0x22, 255}));
+    EXPECT_TRUE(near(at(1279, 719), {0x10, 0x10, 0x15, 255}));
+    int bright = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 500; x < 780; ++x) bright += at(x, y)[0] > 200;
+    EXPECT_GT(bright, 200) << "the name is drawn";
+    int margins = 0;
+    for (int y = 290; y < 335; ++y)
+        for (int x = 0; x < 300; ++x) margins += at(x, y)[0] > 200;
+    EXPECT_EQ(margins, 0) << "and centred";
+    if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+        fs::create_directories(folder);
+        const QImage image(rgba.data(), StarterSample::Width, StarterSample::Height, QImage::Format_RGBA8888);
+        EXPECT_TRUE(image.save(QString::fromLocal8Bit(folder) + "/starter-sample.png"));
+    }
+}
+
+// Runs a program while the event loop keeps serving the X clipboard (the
+// program asks this process for the data it reads).
+QByteArray RunServed(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    SpinUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+// Runs this same test again in an X server of its own (xvfb-run), where the
+// child does the exchange; the child's result is this test's.
+void RunInAnXServer(const char* testName) {
+    for (const char* tool : {"xvfb-run", "Xvfb", "xclip"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            << tool << " is not installed (packages xvfb and xclip, which scripts/install-deps installs)";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("ZAMO_X_CLIPBOARD_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24",
+                             QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                             QStringLiteral("--gtest_filter=") + QLatin1String(testName)});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Under a real X server (the test starts one and runs itself in it): Zamo owns the
+// clipboard after a copy and xclip reads the pixels; xclip owns it after
+// placing a picture and Zamo pastes that.
+TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1")
+        return RunInAnXServer("DocumentFilesUiTest.SystemClipboardUnderXExchangesPicturesWithXclip");
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    auto tab = NewPaintedDocument();
+    Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
+    RunCommand(vm().ClipboardFeature().CopyCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
+        << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    const QString targets = RunServed("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+    for (const char* target : {"image/png", "image/bmp", "application/x-zamo-token"})
+        EXPECT_TRUE(targets.contains(QLatin1String(target))) << target << " in " << targets.toStdString();
+    int exit = -1;
+    const QByteArray png = RunServed("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &exit);
+    ASSERT_EQ(exit, 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(copied.size(), QSize(40, 30));
+    for (int y = 0; y < 30; ++y)
+        ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
+    EXPECT_TRUE(vm().ClipboardFeature().IsInternalClipboard());
+
+    // A 4000 x 3000 picture another program placed there.
+    QImage outside(4000, 3000, QImage::Format_RGBA8888);
+    for (int y = 0; y < outside.height(); ++y)
+        for (int x = 0; x < outside.width(); ++x) outside.setPixelColor(x, y, QColor(x % 256, y % 256, 77, 255));
+    const QString file = QString::fromStdString(PathOf("outside.png"));
+    ASSERT_TRUE(outside.save(file, "PNG"));
+    ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
+    ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
+    EXPECT_FALSE(vm().ClipboardFeature().IsInternalClipboard());
+    RunCommand(vm().ClipboardFeature().PasteCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
+    const Document& document = tab->Engine()->Engine().GetDocument();
+    const Layer& pasted = *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
+    ASSERT_EQ(pasted.Width, 4000);
+    ASSERT_EQ(pasted.Height, 3000);
+    for (const QPoint p : {QPoint(0, 0), QPoint(3999, 2999), QPoint(1234, 567)}) {
+        const uint8_t* px = pasted.Pixels.data() + (size_t(p.y()) * 4000 + p.x()) * 4;
+        EXPECT_EQ(px[0], p.x() % 256);
+        EXPECT_EQ(px[1], p.y() % 256);
+        EXPECT_EQ(px[2], 77);
+        EXPECT_EQ(px[3], 255);
+    }
+}
+
+// Pictures of the information dialog's tabs, the batch dialog and the
+// document set-up dialogs, written when ZAMO_SCREENSHOT_DIR is set
+// (scripts/screenshots).
+TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) fs::create_directories(folder);
+    auto save = [&](QWidget* window, const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        EXPECT_GT(shot.width(), 300) << name.toStdString();
+        if (folder) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+        }
+    };
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
+    RunCommand(vm().FilesFeature().OpenImageInformationCommand());
+    QWidget* window = WaitForWindow("ImageInformationView");
+    ASSERT_NE(window, nullptr);
+    auto* view = ViewOf<ImageInformationView>(window);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->Report().File.has_value(); }, 20000));
+    const char* names[] = {"overview", "histogram", "transparency", "metadata", "application"};
+    for (int tab = 0; tab < ImageInformationView::TabCount; ++tab) {
+        view->Tabs()->setCurrentIndex(tab);
+        save(window, QStringLiteral("image-information-") + names[tab]);
+    }
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
+
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
+    QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(batch, nullptr);
+    auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
+    ASSERT_NE(batchView, nullptr);
+    batchView->AddPaths({std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg",
+                         std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/red-3x2.png"});
+    save(batch, QStringLiteral("batch-encryption"));
+    batch->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
+
+    for (auto [command, view, name] : {std::tuple{"NewDocumentCommand", "NewDocumentView", "new-document"},
+                                       std::tuple{"OpenCanvasSizeDialogCommand", "CanvasSizeView", "canvas-size"},
+                                       std::tuple{"OpenImageSizeDialogCommand", "ImageSizeView", "image-size"}}) {
+        RunCommand(*vm().FindCommand(command));
+        QWidget* shown = WaitForWindow(view);
+        ASSERT_NE(shown, nullptr) << view;
+        save(shown, QString::fromLatin1(name));
+        shown->findChild<QPushButton*>("CancelButton")->click();
+        ASSERT_TRUE(SpinUntil([view] { return OpenWindow(view) == nullptr; })) << view;
+    }
+
+    auto faded = NewPaintedDocument();
+    MutableEngine(faded->Engine()).ApplyFilter("gaussian_blur", nullptr);
+    faded->Engine()->NotifyDocumentChanged();
+    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+    QWidget* fade = WaitForWindow("FadeView");
+    ASSERT_NE(fade, nullptr);
+    save(fade, QStringLiteral("fade"));
+    fade->findChild<QPushButton*>("FadeCancelButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
+
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    QWidget* viewer = WaitForWindow("ViewerWindow");
+    ASSERT_NE(viewer, nullptr);
+    ViewerViewModel& browsing = ViewOf<ViewerView>(viewer)->Model();
+    browsing.LoadFolder(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app");
+    ASSERT_TRUE(SpinUntil([&] { return !browsing.IsListing(); }));
+    save(viewer, QStringLiteral("image-viewer"));
+    browsing.SelectFileByPath(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/rose-blemish.png");
+    browsing.SetMode(ViewerDisplayMode::ImageView);
+    save(viewer, QStringLiteral("image-viewer-image"));
+    browsing.SetMode(ViewerDisplayMode::Browser);
+    viewer->findChild<QPushButton*>("BatchButton")->click();
+    QWidget* batchDialog = WaitForWindow("ViewerBatchDialog");
+    ASSERT_NE(batchDialog, nullptr);
+    save(batchDialog, QStringLiteral("viewer-batch"));
+    batchDialog->close();
+    viewer->close();
+}
+
+TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClosesOnTheSecondRun) {
+    auto tab = NewPaintedDocument();
+    const std::string path = PathOf("viewed.png");
+    MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
+    tab->SetFilePath(path);
+    fs::copy_file(path, PathOf("another.png"));
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    QWidget* window = WaitForWindow("ViewerWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
+    auto* view = ViewOf<ViewerView>(window);
+    ASSERT_NE(view, nullptr);
+    // The saved file is shown in the image view once its thumbnail arrives.
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    ASSERT_EQ(view->ThumbnailList()->count(), 2);
+    EXPECT_EQ(view->Model().DisplayMode(), ViewerDisplayMode::ImageView);
+    EXPECT_EQ(view->Model().LoadedImagePath(), path);
+    EXPECT_FALSE(window->findChild<QLabel*>("MainViewportImage")->pixmap().isNull());
+    EXPECT_EQ(window->findChild<QLabel*>("StatusBarText")->text(), "Viewing: viewed.png (40×30)");
+
+    view->ThumbnailList()->setCurrentRow(0);  // another.png
+    const size_t tabs = vm().OpenDocuments().size();
+    window->findChild<QPushButton*>("OpenInEditorButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    // Opening in the editor closes the viewer; the command then opens it
+    // again, and a second run closes it.
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    ASSERT_NE(WaitForWindow("ViewerWindow"), nullptr);
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
+}
+
+TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTakesItAway) {
+    auto tab = NewPaintedDocument();
+    EngineService& service = *tab->Engine();
+    std::vector<uint8_t> rgba(6 * 4 * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 255, rgba[i + 3] = 255;
+    const std::string path = PathOf("badge.png");
+    AtomicWriteFile(path, PngCodec::EncodeWithOptions(rgba, 6, 4, nullptr));
+    const size_t layers = service.Engine().GetDocument().Layers.size();
+
+    RunCommand(vm().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectCommand());
+    QFileDialog* picker = WaitForWindow<QFileDialog>("OpenFileDialog");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Place Embedded");
+    EXPECT_EQ(picker->nameFilters().front(), "Smart Object source files (*.png *.jpg *.jpeg *.psd)");
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Placed 'badge.png' as a Smart Object."; }))
+        << vm().StatusMessage();
+    const Document& document = service.Engine().GetDocument();
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    const Layer& placed = *document.Layers.back();
+    EXPECT_EQ(placed.Name, "badge");
+    EXPECT_EQ(placed.Pixels, rgba);
+    ASSERT_TRUE(placed.PlacedGraphicSource);
+    EXPECT_EQ(placed.PlacedGraphicSource->FileName, "badge.png");
+    EXPECT_EQ(vm().LayersFeature().Layers().front()->Name(), "badge");
+
+    // The layers panel of the window offers the source items for this row.
+    auto* panel = runtime_->Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().LayersFeature().Layers().front()));
+    for (const char* item : {"ExportContents", "ReplaceContents", "EditContents", "RasterizeLayer"}) {
+        ASSERT_NE(menu->findChild<QAction*>(item), nullptr) << item;
+        EXPECT_TRUE(menu->findChild<QAction*>(item)->isEnabled()) << item;
+    }
+    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().LayersFeature().Layers().back()));
+    EXPECT_FALSE(other->findChild<QAction*>("EditContents")->isEnabled());
+    EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
+    EXPECT_TRUE(vm().PlacedGraphicsFeature().CanEditContentsWithExternalEditor());
+
+    RunCommand(vm().HistoryFeature().UndoCommand());
+    EXPECT_EQ(document.Layers.size(), layers);
+    EXPECT_NE(vm().LayersFeature().Layers().front()->Name(), "badge");
+}
+
+TEST_F(DocumentFilesUiTest, TheDesktopWatchSeesSavesInPlaceAndByRenameAndAsksBeforeAForeignFile) {
+    auto* host = runtime_->Window()->findChild<QtExternalEditorHost*>();
+    ASSERT_NE(host, nullptr);
+    const std::string path = PathOf("watched.png");
+    AtomicWriteFile(path, std::vector<uint8_t>{1});
+    int saves = 0;
+    auto watch = host->WatchFile(path, [&] { ++saves; });
+    // Written in place, in two bursts: one save once the writes settle.
+    {
+        std::ofstream(path, std::ios::binary) << "ab";
+        std::ofstream(path, std::ios::binary | std::ios::app) << "cd";
+    }
+    ASSERT_TRUE(SpinUntil([&] { return saves == 1; }, 5000)) << saves;
+    // Saved by renaming a new file over it, as many editors do; then in place again.
+    AtomicWriteFile(path, std::vector<uint8_t>{2, 3});
+    ASSERT_TRUE(SpinUntil([&] { return saves == 2; }, 5000)) << saves;
+    std::ofstream(path, std::ios::binary) << "e";
+    ASSERT_TRUE(SpinUntil([&] { return saves == 3; }, 5000)) << saves;
+    // Dropped, the watch reports nothing more.
+    watch.reset();
+    std::ofstream(path, std::ios::binary) << "f";
+    SpinUntil([] { return false; }, 2 * QtExternalEditorHost::SettleMilliseconds);
+    EXPECT_EQ(saves, 3);
+
+    // The question names the path and No declines.
+    Task<bool> asked = host->ConfirmOpenLinkedFile("/home/someone/art.png");
+    QWidget* prompt = WaitForWindow("ConfirmRemoveView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(LabelText("ConfirmRemoveView", "MessageText").contains("/home/someone/art.png"));
+    ClickButton("ConfirmRemoveView", "NoButton");
+    ASSERT_TRUE(SpinUntil([&] { return asked.IsCompleted(); }));
+    EXPECT_FALSE(asked.Result());
+}
+
+}  // namespace
+}  // namespace zamo

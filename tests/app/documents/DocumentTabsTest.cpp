@@ -1,0 +1,285 @@
+// The documents pane follows the open documents, and each tab's canvas paints
+// its own document through the real window.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/canvas/DocumentCanvas.h"
+#include "app/canvas/NavigatorView.h"
+#include "app/main/MainWindow.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
+#include "shell/brush/BrushViewModel.h"
+#include "shell/canvas/NavigatorGeometry.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/documents/DocumentTab.h"
+#include "shell/documents/FilesViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+class DocumentTabsTest : public ::testing::Test {
+protected:
+    void SetUp() override { runtime_ = test::StartShownRuntime(); }
+    void TearDown() override { runtime_.reset(); }
+
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    std::shared_ptr<DocumentViewModel> Open(uint32_t width, uint32_t height) {
+        return test::OpenEmptyTab(*runtime_, width, height);
+    }
+    // The canvas the documents pane shows for the document's engine.
+    DocumentCanvas* CanvasOf(const DocumentViewModel& document) { return test::CanvasOf(*runtime_, document); }
+    QTabWidget* DocumentsPane() { return runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane")); }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+};
+
+TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
+    auto first = Open(64, 48);
+    auto second = Open(32, 32);
+    QTabWidget* pane = DocumentsPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(vm().FindDocumentTab(first.get()), nullptr);
+    ASSERT_NE(vm().FindDocumentTab(second.get()), nullptr);
+    EXPECT_NE(CanvasOf(*first), nullptr);
+    EXPECT_NE(CanvasOf(*second), nullptr);
+    // The active document's tab is the current one.
+    ASSERT_GE(pane->currentIndex(), 0);
+    EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), second->TabTitle());
+    const int tabs = pane->count();
+
+    Task<bool> closing = vm().FilesFeature().CloseSpecificDocumentAsync(second);
+    ASSERT_TRUE(SpinUntil([&] { return closing.IsCompleted(); }));
+    ASSERT_TRUE(closing.Result());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().FindDocumentTab(second.get()), nullptr);
+    EXPECT_EQ(pane->count(), tabs - 1);
+}
+
+TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
+    auto first = Open(64, 48);
+    auto second = Open(32, 32);
+    QTabWidget* pane = DocumentsPane();
+    ASSERT_NE(pane, nullptr);
+    auto textOf = [&](const std::shared_ptr<DocumentViewModel>& document) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->widget(i) && pane->widget(i)->isAncestorOf(CanvasOf(*document))) return pane->tabText(i);
+        return QString();
+    };
+    const QString clean = textOf(second);
+    ASSERT_FALSE(clean.isEmpty());
+    EXPECT_FALSE(clean.endsWith(QString::fromUtf8(" \u25CF")));
+
+    vm().LayersFeature().AddLayer();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second->IsDirty());
+    EXPECT_EQ(textOf(second).toStdString(), clean.toStdString() + " \u25CF");
+    EXPECT_EQ(textOf(first).toStdString(), first->TabTitle()) << "the other tab keeps its own label";
+}
+
+TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
+    auto tab = Open(200, 150);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().BrushFeature().SetStrokeSize(12);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible() && canvas->width() > 50; }));
+    QCoreApplication::processEvents();
+
+    const Layer& layer = *tab->Engine()->Engine().GetDocument().Layers.back();
+    const auto before = layer.Pixels;
+    const QPoint centre = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, centre - QPoint(30, 0));
+    for (int step = -30; step <= 30; step += 5) {
+        QTest::mouseMove(canvas, centre + QPoint(step, step / 3));
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, centre + QPoint(30, 10));
+    ASSERT_TRUE(SpinUntil([&] { return !tab->Engine()->StrokeActive(); }));
+
+    EXPECT_NE(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before) << "the drag painted nothing";
+    EXPECT_TRUE(vm().HistoryFeature().CanUndo());
+    EXPECT_TRUE(tab->IsDirty());
+    vm().HistoryFeature().Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before);
+}
+
+TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsItsZoom) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
+    const double before = canvas->Controller().Camera().Zoom();
+    vm().ViewFeature().ZoomIn();
+    QCoreApplication::processEvents();
+    EXPECT_GT(canvas->Controller().Camera().Zoom(), before);
+    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().ViewFeature().CanvasZoom());
+
+    // A zoom the canvas makes itself (the wheel) reaches the view model.
+    const double commanded = vm().ViewFeature().CanvasZoom();
+    const QPoint centre = canvas->rect().center();
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    canvas->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_NE(canvas->Controller().Camera().Zoom(), commanded) << "the wheel did not zoom";
+    EXPECT_DOUBLE_EQ(vm().ViewFeature().CanvasZoom(), canvas->Controller().Camera().Zoom());
+}
+
+// The selected path and the slices are drawn where they lie on the
+// document, following the view's flips.
+TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
+    auto tab = Open(200, 160);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
+    DocumentPaths paths;
+    DocumentPath square;
+    square.Name = "Square";
+    PathContour contour;
+    contour.Closed = true;
+    for (auto [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}})
+        contour.Knots.push_back({x, y, x, y, x, y});
+    square.Contours.push_back(contour);
+    paths.Paths.push_back(square);
+    doc.Paths = paths;
+    DocumentSlices slices;
+    DocumentSlice slice;
+    slice.SliceId = 3;
+    slice.Left = 10, slice.Top = 100, slice.Right = 60, slice.Bottom = 150;
+    slices.Slices.push_back(slice);
+    doc.Slices = slices;
+    vm().PathsFeature().RefreshPaths(&doc);
+    vm().SlicesFeature().RefreshSlices(&doc);
+    vm().PathsFeature().SelectPathRow(0);
+    vm().SlicesFeature().SetSliceOverlayEnabled(true);
+    QCoreApplication::processEvents();
+
+    // Whether a pixel within two of the document point's place on screen matches.
+    auto near = [&](double docX, double docY, auto match) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        EXPECT_TRUE(at.has_value());
+        const double ratio = shot.devicePixelRatio();
+        const int cx = int(std::lround(at->X * ratio)), cy = int(std::lround(at->Y * ratio));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (match(shot.pixelColor(cx + dx, cy + dy))) return true;
+        return false;
+    };
+    auto orange = [](QColor c) { return c.red() > 230 && c.green() > 150 && c.green() < 200 && c.blue() < 100; };
+    auto blue = [](QColor c) { return c.blue() > 220 && c.red() < 90 && c.green() > 160; };
+    auto sliceColour = [&](QColor c) { return orange(c) || blue(c); };
+    // The square's top edge at a quarter of the height; its middle is the document.
+    EXPECT_TRUE(near(100, 40, orange));
+    EXPECT_FALSE(near(100, 80, orange));
+    EXPECT_TRUE(near(35, 150, sliceColour));
+    // Flipped, the outlines stay on the same document points.
+    canvas->Controller().Camera().SetViewFlipHorizontal(true);
+    canvas->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(150, 60, orange));
+    EXPECT_TRUE(near(10, 125, sliceColour));
+    EXPECT_FALSE(near(120, 125, sliceColour));
+    // Without the slice overlay, the slice is not drawn.
+    vm().SlicesFeature().SetSliceOverlayEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(near(10, 125, sliceColour));
+}
+
+TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
+    auto tab = Open(400, 300);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    vm().ViewFeature().SetGridSpacing(50.0);
+    auto bluish = [&](double docX, double docY) {
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        const double ratio = shot.devicePixelRatio();
+        for (int d = -1; d <= 1; ++d) {
+            const QColor c = shot.pixelColor(int(std::lround(at->X * ratio)) + d, int(std::lround(at->Y * ratio)));
+            if (c.blue() > c.red() + 15) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
+    vm().ViewFeature().SetGridEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
+    EXPECT_FALSE(bluish(125, 77));
+    vm().ViewFeature().SetGridSpacing(25.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bluish(125, 77));
+    vm().ViewFeature().SetGridEnabled(false);
+}
+
+// The navigator shows the active document with the canvas's view on it; a
+// press beside the view centres the canvas there, a drag on it pans along.
+TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
+    auto tab = Open(800, 600);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    auto* navigator = new NavigatorView(vm().ViewFeature(), runtime_->Window());
+    navigator->setGeometry(0, 0, 208, 164);
+    navigator->show();
+    navigator->refresh();
+    ASSERT_FALSE(navigator->thumbnail().isNull());
+    EXPECT_EQ(navigator->thumbnail().width(), 256);
+    EXPECT_EQ(navigator->thumbnail().height(), 192);
+
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetZoomMode(CanvasCameraMode::Manual);
+    camera.SetZoom(camera.Zoom() * 4);
+    canvas->repaint();
+    auto centre = [&] {
+        const auto quad = NavigatorGeometry::ViewportQuad(camera);
+        return PointD{((*quad)[0].X + (*quad)[2].X) / 2, ((*quad)[0].Y + (*quad)[2].Y) / 2};
+    };
+    const CanvasRect thumb = navigator->thumbDestination();
+    auto onThumb = [&](double docX, double docY) {
+        const PointD c = NavigatorGeometry::DocumentToControl({docX, docY}, thumb, 800, 600);
+        return QPoint(int(std::lround(c.X)), int(std::lround(c.Y)));
+    };
+    // A press on the document's upper left, outside the view, centres it there
+    // (far enough in that the canvas's pan limits do not hold it back).
+    QTest::mouseClick(navigator, Qt::LeftButton, {}, onThumb(250, 220));
+    canvas->repaint();
+    EXPECT_NEAR(centre().X, 250, 8);
+    EXPECT_NEAR(centre().Y, 220, 8);
+    EXPECT_FALSE(navigator->isDraggingViewport());
+
+    // A drag that starts on the view carries it along.
+    const PointD before = centre();
+    QTest::mousePress(navigator, Qt::LeftButton, {}, onThumb(before.X, before.Y));
+    EXPECT_TRUE(navigator->isDraggingViewport());
+    QMouseEvent move(QEvent::MouseMove, QPointF(onThumb(before.X + 100, before.Y + 50)),
+                     navigator->mapToGlobal(QPointF(onThumb(before.X + 100, before.Y + 50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(navigator, &move);
+    QTest::mouseRelease(navigator, Qt::LeftButton, {}, onThumb(before.X + 100, before.Y + 50));
+    canvas->repaint();
+    EXPECT_FALSE(navigator->isDraggingViewport());
+    EXPECT_NEAR(centre().X, before.X + 100, 8);
+    EXPECT_NEAR(centre().Y, before.Y + 50, 8);
+    delete navigator;
+}
+
+}  // namespace
+}  // namespace zamo

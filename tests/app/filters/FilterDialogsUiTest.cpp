@@ -1,0 +1,355 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/filters/AdjustmentsDialogView.h"
+#include "app/filters/CurvesDialogView.h"
+#include "app/filters/FiltersPanel.h"
+#include "app/filters/GaussianBlurView.h"
+#include "app/main/MainWindow.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/ToolBalloon.h"
+#include "document/Adjustment.h"
+#include "engine/Engine.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/FiltersViewModel.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+constexpr int W = 40, H = 30;
+
+// The real window over one document whose only layer is dark on the left
+// and light on the right, so that every blur and adjustment changes it.
+class FilterDialogsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
+        vm().AddOpenDocument(tab_);
+        vm().OnActiveDocumentChanged();
+        Layer& layer = Active();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                layer.SetPixel(x, y, x < W / 2 ? Rgba{30, 60, 90, 255} : Rgba{220, 200, 180, 255});
+        layer.MarkContentChanged();
+        tab_->Engine()->RefreshComposite();
+        original_ = layer.Pixels.Bytes();
+        entries_ = Engine().HistoryLen();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QCoreApplication::processEvents();
+        panel_.reset();
+        tab_.reset();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    EngineService& Engine() { return *tab_->Engine(); }
+    Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
+    std::vector<uint8_t> Pixels() { return Active().Pixels.Bytes(); }
+    // The filter's result on a copy of the original pixels.
+    std::vector<uint8_t> Filtered(const std::string& id, const std::string& parameters) {
+        EngineService copy(*vm().UiDispatcher, W, H);
+        Layer& layer = *MutableEngine(copy).MutableDocument().ActiveLayerRef();
+        std::copy(original_.begin(), original_.end(), layer.Pixels.begin());
+        layer.MarkContentChanged();
+        const JsonValue values = ParseJson(parameters);
+        MutableEngine(copy).ApplyFilter(id, &values);
+        return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
+    }
+    // Runs the menu item once the command may run again.
+    void Trigger(const char* command, const char* parameter = nullptr) {
+        QAction* action = CommandAction(runtime_->Window(), command, parameter);
+        ASSERT_NE(action, nullptr) << command;
+        const CommandParameter argument = parameter ? CommandParameter(std::string(parameter)) : CommandParameter();
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled() && vm().FindCommand(command)->CanExecute(argument); }))
+            << command;
+        action->trigger();
+    }
+    // The panel as the dock builds it, bound to the window's view model.
+    FiltersPanel* ShowFiltersPanel() {
+        panel_ = std::make_unique<FiltersPanel>(vm());
+        panel_->resize(240, 600);
+        panel_->show();
+        return panel_.get();
+    }
+    QPushButton* Entry(QWidget* panel, const char* name) {
+        return panel->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::unique_ptr<FiltersPanel> panel_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    std::vector<uint8_t> original_;
+    int32_t entries_ = 0;
+};
+
+TEST_F(FilterDialogsUiTest, ThePanelAppliesFiltersAndKeepsTheRecentOnes) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->RecentSection()->isVisible()) << "nothing used yet";
+    EXPECT_EQ(Entry(panel, "FilterEntry_bevel_border")->text(), "3D Bevel / Button");
+    EXPECT_EQ(Entry(panel, "FilterEntry_box_blur_gamma")->text(), "Gamma-aware Box Blur");
+
+    QTest::mouseClick(Entry(panel, "FilterEntry_box_blur_gamma"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EXPECT_EQ(Pixels(), Filtered("box_blur_gamma", "{}"));
+    ASSERT_TRUE(SpinUntil([&] { return panel->RecentSection()->isVisible(); }));
+    QPushButton* recent = Entry(panel, "RecentFilter_box_blur_gamma");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), "Box Blur (Gamma-Aware)") << "the library's name, not the entry's";
+    // The recent item applies it again.
+    ASSERT_TRUE(SpinUntil([&] { return recent->isEnabled(); }));
+    QTest::mouseClick(recent, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 2; }));
+}
+
+TEST_F(FilterDialogsUiTest, GaussianBlurPreviewsAndAppliesOnceAndCancelLeavesNoTrace) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>("RadiusValueText")->text(), "2.0");
+    EXPECT_TRUE(SpinUntil([&] { return Pixels() == Filtered("gaussian_blur", R"({"radius":2})"); }))
+        << "previewed at opening";
+    ASSERT_TRUE(SpinUntil([&] { return Entry(panel, "RecentFilter_gaussian_blur") != nullptr; }))
+        << "recent once its dialog opens";
+    auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+    radius->setDoubleValue(12.34);
+    EXPECT_EQ(view->findChild<QLabel*>("RadiusValueText")->text(), "12.3");
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == Filtered("gaussian_blur", R"({"radius":12.34})"); }))
+        << "the debounced preview";
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == original_; }));
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    // A transparency-locked layer is refused in the dialog, which stays open.
+    Active().LockFlags = LayerLockFlags::Transparency;
+    ASSERT_TRUE(SpinUntil([&] { return Entry(panel, "FilterEntry_gaussian_blur")->isEnabled(); }));
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "ApplyButton");
+    EXPECT_EQ(view->findChild<FilterBlockedBanner*>("ErrorBanner")->message(),
+              "Gaussian Blur can only be applied to an unlocked raster layer.");
+    EXPECT_TRUE(view->isVisible());
+    Active().LockFlags = LayerLockFlags::None;
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(5);
+    Click(view, "ApplyButton");
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":5})"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1) << "one entry for a double click";
+}
+
+TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("OpenAdjustmentsDialogCommand", "threshold");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "128");
+    EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":128})"));
+    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(20);
+    EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "20");
+    EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":20})"));
+    view->findChild<QCheckBox*>("LivePreviewCheck")->setChecked(false);
+    EXPECT_EQ(Pixels(), original_);
+    view->findChild<QCheckBox*>("LivePreviewCheck")->setChecked(true);
+    // The window's close box puts the layer back.
+    view->window()->close();
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    Trigger("OpenAdjustmentsDialogCommand", "threshold");
+    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(150);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Threshold"; })) << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":150})"));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+}
+
+TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("OpenCurvesDialogCommand");
+    auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {"Point1InputSliderValue", "Point1OutputSliderValue"})
+        EXPECT_EQ(view->findChild<QLabel*>(name)->text(), "64") << name;
+    EXPECT_EQ(view->findChild<QLabel*>("Point2InputSliderValue")->text(), "192");
+    // The dark half's luminance is 54 and the light half's 204: nothing clips.
+    EXPECT_EQ(view->findChild<QLabel*>("CurvesClipStats")->text(), "Shadow clip 0 px  \u00B7  Highlight clip 0 px");
+    auto* input1 = view->findChild<DoubleSlider*>("Point1InputSlider");
+    input1->setFocus();
+    QTest::keyPress(input1, Qt::Key_Alt);
+    EXPECT_TRUE(view->ClippingOverlay()->showClipping());
+    QTest::keyRelease(input1, Qt::Key_Alt);
+    EXPECT_FALSE(view->ClippingOverlay()->showClipping());
+    // Moving point 1 past point 2 pushes it along.
+    input1->setDoubleValue(255);
+    EXPECT_EQ(view->findChild<DoubleSlider*>("Point2InputSlider")->doubleValue(), 254);
+    EXPECT_EQ(input1->doubleValue(), 253);
+    input1->setDoubleValue(64);
+    view->findChild<DoubleSlider*>("Point2InputSlider")->setDoubleValue(192);
+    view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: curves"; })) << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), Filtered("curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+
+    Trigger("OpenCurvesDialogCommand");
+    view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> applied = Pixels();
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_EQ(Pixels(), applied);
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+}
+
+TEST_F(FilterDialogsUiTest, FrequencySeparationFromTheMenuMakesTheTwoLayers) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("FrequencySeparationCommand");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Frequency Separation created (4 px)"; }))
+        << vm().StatusMessage();
+    const Document& document = Engine().Engine().GetDocument();
+    ASSERT_EQ(document.Layers.size(), 3u);
+    EXPECT_EQ(document.Layers[1]->Pixels.Bytes(), Filtered("gaussian_blur", R"({"radius":4})"));
+    EXPECT_EQ(document.Layers[2]->BlendMode, BlendMode::LinearLight);
+}
+
+// On a curves adjustment layer the dialog edits the layer itself: it opens
+// on the layer's points (read from its table when a file brought none),
+// and OK stores the points with the table the curves filter makes of them,
+// as one entry.
+TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithTheLayer) {
+    ASSERT_TRUE(homeIsSet);
+    std::vector<uint8_t> lifted(256);
+    for (size_t v = 0; v < lifted.size(); ++v) lifted[v] = static_cast<uint8_t>(std::min<size_t>(255, v + 20));
+    uint64_t id = 0;
+    EditDocument(Engine(), [&](zamo::Engine& e) {
+        id = e.AddLayer("Curves 1");
+        Layer& layer = *e.MutableDocument().GetLayerByIdMut(id);
+        Adjustment curves;
+        curves.LutR = curves.LutG = curves.LutB = lifted;
+        layer.Adjustment = curves;
+        e.MutableDocument().MarkStructuralChange();
+    });
+    entries_ = Engine().HistoryLen();
+    const auto shown = [&](const char* name) {
+        auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+        return view ? view->findChild<QLabel*>(name)->text() : QString();
+    };
+    Trigger("OpenCurvesDialogCommand");
+    EXPECT_EQ(shown("Point1OutputSliderValue"), "84") << "the table at 64";
+    EXPECT_EQ(shown("Point2OutputSliderValue"), "212");
+    auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Curves"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    const Layer& layer = *Engine().Engine().GetDocument().GetLayerById(id);
+    EXPECT_EQ(layer.CurvePoints,
+              (std::vector<std::pair<uint16_t, uint16_t>>{{0, 20}, {64, 120}, {192, 212}, {255, 255}}));
+    // The table renders what the curves filter gives for the same points.
+    const std::string points = R"({"points":[[0,20],[64,120],[192,212],[255,255]]})";
+    EXPECT_EQ(*Engine().CompositeBytes(), Filtered("curves", points));
+
+    Trigger("OpenCurvesDialogCommand");
+    EXPECT_EQ(shown("Point1OutputSliderValue"), "120") << "the stored points show again";
+    EXPECT_EQ(shown("Point2OutputSliderValue"), "212");
+    Click(OpenDialogView<CurvesDialogView>("CurvesDialogView"), "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    Engine().Undo();
+    EXPECT_TRUE(Engine().Engine().GetDocument().GetLayerById(id)->CurvePoints.empty());
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->LutR, lifted);
+}
+
+// Pictures of the filters panel and the filter dialogs in the light and
+// dark themes, written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
+TEST_F(FilterDialogsUiTest, DialogScreenshots) {
+    ASSERT_TRUE(homeIsSet);
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) std::filesystem::create_directories(folder);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    auto save = [&](QWidget* widget, const std::string& name) {
+        QCoreApplication::processEvents();
+        const QImage shot = widget->window()->grab().toImage();
+        EXPECT_GT(shot.width(), 100) << name;
+        if (folder) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png"));
+        }
+    };
+    // Fade needs an edit to fade.
+    MutableEngine(tab_->Engine()).ApplyFilter("invert", nullptr);
+    Engine().NotifyDocumentChanged();
+    const struct {
+        const char* Command;
+        const char* Parameter;
+        const char* View;
+        const char* Name;
+    } dialogs[] = {
+        {"OpenAdjustmentsDialogCommand", "hue_saturation", "AdjustmentsDialogView", "adjustments"},
+        {"ApplyFilterCommand", "gaussian_blur", "GaussianBlurView", "gaussian-blur"},
+        {"OpenFadeDialogCommand", nullptr, "FadeView", "fade"},
+        {"OpenApplyImageDialogCommand", nullptr, "ApplyImageView", "apply-image"},
+        {"OpenCalculationsDialogCommand", nullptr, "ChannelOperationsView", "calculations"},
+        {"OpenCurvesDialogCommand", nullptr, "CurvesDialogView", "curves"},
+    };
+    for (const char* theme : {"studio_light", "studio_dark"}) {
+        vm().ViewFeature().SetTheme(theme);
+        const std::string suffix = std::string("-") + (std::string(theme) == "studio_light" ? "light" : "dark");
+        save(panel, "filters-panel" + suffix);
+        for (const auto& d : dialogs) {
+            ICommand* command = vm().FindCommand(d.Command);
+            ASSERT_NE(command, nullptr) << d.Command;
+            const CommandParameter parameter =
+                d.Parameter ? CommandParameter(std::string(d.Parameter)) : CommandParameter();
+            ASSERT_TRUE(SpinUntil([&] { return command->CanExecute(parameter); })) << d.Command;
+            command->Execute(parameter);
+            QWidget* view = OpenDialogView(d.View);
+            ASSERT_NE(view, nullptr) << d.View;
+            save(view, std::string("dialog-") + d.Name + suffix);
+            view->window()->close();
+            ASSERT_TRUE(DialogGone(d.View)) << d.View;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,330 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/filters/BorderFilterView.h"
+#include "app/filters/DistortFilterView.h"
+#include "app/main/MainWindow.h"
+#include "app/mvvm/EditorDialogView.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
+#include "filter/FilterOps.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/BorderFilterDialogViewModel.h"
+#include "shell/filters/DistortFilterDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+using test::FindMenuAction;
+
+// The dialog body of that name (its window carries the same name).
+QWidget* VisibleWidget(const char* objectName) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible() &&
+            qobject_cast<EditorDialogView*>(widget))
+            return widget;
+    return nullptr;
+}
+
+QAction* FindActionByText(QWidget* window, const QString& text) {
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (action->text() == text && !action->menu()) return action;
+            if (QMenu* menu = action->menu())
+                if (QAction* found = search(menu->actions())) return found;
+        }
+        return nullptr;
+    };
+    auto* bar = window->findChild<QMenuBar*>();
+    return bar ? search(bar->actions()) : nullptr;
+}
+
+// The real window over a 40 x 30 document with a hard edge: the border,
+// distort, colour range, colour lookup and HDR toning entries open their
+// dialogs, and what OK, Apply, Cancel and the window's close leave in the
+// document is checked in the engine.
+class FilterFamilyDialogsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        // The texts are checked in English, whatever an earlier test chose.
+        I18nService::Instance().SetLanguage("en");
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
+        vm().AddOpenDocument(tab_);
+        vm().OnActiveDocumentChanged();
+        Layer& layer = Active();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                layer.SetPixel(x, y, x < 20 ? Rgba{200, 30, 40, 255} : Rgba{20, 90, static_cast<uint8_t>(6 * y), 255});
+        layer.MarkContentChanged();
+        tab_->Engine()->RefreshComposite();
+        before_ = layer.Pixels.Bytes();
+        entries_ = Hist().EntryCount();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QApplication::processEvents();
+        tab_.reset();
+        runtime_.reset();
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
+    const Document& Doc() { return tab_->Engine()->Engine().GetDocument(); }
+    const HistoryManager<LayerList>& Hist() { return Doc().History; }
+    QWidget* Open(const char* key, const char* view) {
+        QAction* action = FindMenuAction(runtime_->Window(), key);
+        EXPECT_NE(action, nullptr) << key;
+        if (!action) return nullptr;
+        EXPECT_TRUE(action->isEnabled()) << key;
+        action->trigger();
+        EXPECT_TRUE(SpinUntil([&] { return VisibleWidget(view) != nullptr; })) << view;
+        return VisibleWidget(view);
+    }
+    bool Closed(const char* view) {
+        const bool gone = SpinUntil([&] { return VisibleWidget(view) == nullptr; });
+        QApplication::processEvents();
+        return gone;
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    std::vector<uint8_t> before_;
+    int32_t entries_ = 0;
+};
+
+TEST_F(FilterFamilyDialogsUiTest, BorderDialogShowsTheTypesOptionsAppliesOnceAndRestoresOnEveryOtherClose) {
+    ASSERT_TRUE(homeIsSet);
+    QWidget* view = Open("Ui.BorderOptions", "BorderFilterView");
+    ASSERT_NE(view, nullptr);
+    auto* type = view->findChild<QComboBox*>("BorderTypeCombo");
+    ASSERT_EQ(type->count(), 30);
+    const auto shown = [&](const char* name) {
+        QWidget* widget = view->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(view);
+    };
+    EXPECT_TRUE(shown("ThicknessBoxRow"));
+    EXPECT_FALSE(shown("RadiusBoxRow"));
+    EXPECT_FALSE(shown("SecondaryCard"));
+    type->setCurrentIndex(6);  // round corners
+    EXPECT_FALSE(shown("ThicknessBoxRow"));
+    EXPECT_FALSE(shown("ExpandCanvasCheck"));
+    EXPECT_TRUE(shown("RadiusBoxRow"));
+    EXPECT_TRUE(shown("FadeToTransparentCheck"));
+    type->setCurrentIndex(1);  // two-colour frame
+    EXPECT_TRUE(shown("SecondaryCard"));
+    EXPECT_TRUE(shown("SwapColorsButton"));
+    EXPECT_FALSE(shown("FadeToTransparentCheck"));
+
+    // The boxes take more than the sliders.
+    auto* thickness = view->findChild<QDoubleSpinBox*>("ThicknessBox");
+    EXPECT_EQ(thickness->maximum(), 1000);
+    EXPECT_EQ(view->findChild<QSlider*>("ThicknessBoxSlider")->maximum(), 200);
+    thickness->setValue(6);
+    view->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(2);  // outside
+    EXPECT_TRUE(view->findChild<QCheckBox*>("ExpandCanvasCheck")->isChecked());
+    EXPECT_EQ(Doc().Width, 52) << "the preview grows the canvas";
+    view->findChild<QLineEdit*>("PrimaryHex")->setText(QString());
+    QTest::keyClicks(view->findChild<QLineEdit*>("PrimaryHex"), QStringLiteral("#FF00FF00"));
+    // The window's close button: the document is as it opened.
+    view->window()->close();
+    ASSERT_TRUE(Closed("BorderFilterView"));
+    EXPECT_EQ(Doc().Width, 40);
+    EXPECT_EQ(Active().Pixels.Bytes(), before_);
+    EXPECT_EQ(Hist().EntryCount(), entries_);
+
+    view = Open("Ui.BorderOptions", "BorderFilterView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QPushButton*>("CancelButton")->click();
+    ASSERT_TRUE(Closed("BorderFilterView"));
+    EXPECT_EQ(Active().Pixels.Bytes(), before_);
+    EXPECT_EQ(Hist().EntryCount(), entries_);
+
+    view = Open("Ui.BorderOptions", "BorderFilterView");
+    ASSERT_NE(view, nullptr);
+    const std::string parameters = static_cast<BorderFilterView*>(view)->ViewModel()->BuildParamsJson();
+    view->findChild<QPushButton*>("ApplyButton")->click();
+    ASSERT_TRUE(Closed("BorderFilterView"));
+    ASSERT_EQ(Hist().EntryCount(), entries_ + 1);
+    auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
+    const JsonValue values = ParseJson(parameters);
+    FilterOps::ApplyFilterMasked(*expected, "border", {}, &values);
+    EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+}
+
+TEST_F(FilterFamilyDialogsUiTest, ShearAndMeltDialogsPreviewApplyAndRollBack) {
+    ASSERT_TRUE(homeIsSet);
+    QWidget* view = Open("Ui.Shear", "DistortFilterView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->findChild<QCheckBox*>("HorizontalCheck"), nullptr);
+    auto* amount = view->findChild<QSpinBox*>("AmountBox");
+    EXPECT_EQ(amount->minimum(), 1);
+    EXPECT_EQ(amount->maximum(), 200);
+    amount->setValue(12);
+    view->findChild<QCheckBox*>("ReverseCheck")->click();
+    const std::string parameters = static_cast<DistortFilterView*>(view)->ViewModel()->BuildParamsJson();
+    EXPECT_EQ(parameters, R"({"amount":12,"horizontal":true,"direction":-1})");
+    view->findChild<QPushButton*>("ApplyButton")->click();
+    ASSERT_TRUE(Closed("DistortFilterView"));
+    ASSERT_EQ(Hist().EntryCount(), entries_ + 1);
+    auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
+    const JsonValue values = ParseJson(parameters);
+    FilterOps::ApplyFilterMasked(*expected, "shear", {}, &values);
+    EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+
+    const std::vector<uint8_t> sheared = Active().Pixels.Bytes();
+    view = Open("Ui.Melt", "DistortFilterView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QCheckBox*>("HorizontalCheck"), nullptr) << "melt has no axis";
+    view->findChild<QSpinBox*>("AmountBox")->setValue(25);
+    EXPECT_NE(Active().Pixels.Bytes(), sheared) << "the preview shows at once";
+    view->window()->close();
+    ASSERT_TRUE(Closed("DistortFilterView"));
+    EXPECT_EQ(Active().Pixels.Bytes(), sheared);
+    EXPECT_EQ(Hist().EntryCount(), entries_ + 1);
+}
+
+TEST_F(FilterFamilyDialogsUiTest, ColorRangeSelectsOnOkAndPutsTheSelectionBackOtherwise) {
+    ASSERT_TRUE(homeIsSet);
+    QWidget* view = Open("Ui.ColorRange_2", "ColorRangeView");
+    ASSERT_NE(view, nullptr);
+    auto* hex = view->findChild<QLineEdit*>("ColorRangeHex");
+    hex->clear();
+    QTest::keyClicks(hex, QStringLiteral("#c81e28"));
+    EXPECT_EQ(view->findChild<QSpinBox*>("RedBox")->value(), 200);
+    ASSERT_NE(tab_->Engine()->GetSelectionMask(), nullptr) << "the preview selects";
+    view->window()->close();
+    ASSERT_TRUE(Closed("ColorRangeView"));
+    EXPECT_EQ(tab_->Engine()->GetSelectionMask(), nullptr) << "closed without OK: no selection, as before";
+
+    view = Open("Ui.ColorRange_2", "ColorRangeView");
+    ASSERT_NE(view, nullptr);
+    hex = view->findChild<QLineEdit*>("ColorRangeHex");
+    hex->clear();
+    QTest::keyClicks(hex, QStringLiteral("zz"));
+    EXPECT_TRUE(view->findChild<QLabel*>("BlockedBanner")->isVisible());
+    hex->clear();
+    QTest::keyClicks(hex, QStringLiteral("#c81e28"));
+    view->findChild<QSpinBox*>("FuzzinessBox")->setValue(0);
+    view->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(Closed("ColorRangeView"));
+    const std::vector<uint8_t>* mask = tab_->Engine()->GetSelectionMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ((*mask)[5], 255) << "the left half is the colour";
+    EXPECT_EQ((*mask)[35], 0);
+    EXPECT_EQ(Hist().EntryCount(), entries_);
+}
+
+TEST_F(FilterFamilyDialogsUiTest, ColorLookupAppliesTheChosenTableAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zamo-ui-swap.cube";
+    const char* cube = "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
+    std::ofstream(file) << cube;
+    QWidget* view = Open("Ui.ColorLookup_2", "ColorLookupView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QPushButton*>("OkButton")->click();
+    EXPECT_TRUE(view->findChild<QLabel*>("ColorLookupError")->isVisible()) << "no path yet";
+    EXPECT_EQ(view->findChild<QLabel*>("ColorLookupError")->text(), "Choose a .cube or .3dl file first.");
+    view->findChild<QLineEdit*>("ColorLookupPath")->setText(QString::fromStdString(file.string()));
+    view->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(Closed("ColorLookupView"));
+    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries_ + 1 && !vm().IsAiBusy(); }));
+    std::filesystem::remove(file);
+    EXPECT_EQ(Active().GetPixel(2, 2), (Rgba{40, 30, 200, 255})) << "red and blue swapped";
+}
+
+TEST_F(FilterFamilyDialogsUiTest, HdrToningCollectsSettingsAndLeavesTheImage) {
+    ASSERT_TRUE(homeIsSet);
+    QAction* action = FindActionByText(runtime_->Window(), QString::fromUtf8("HDR Toning\xE2\x80\xA6"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWidget("HdrToningView") != nullptr; }));
+    QWidget* view = VisibleWidget("HdrToningView");
+    EXPECT_FALSE(view->findChild<QWidget*>("HdrToningExposureGroup")->isVisibleTo(view));
+    EXPECT_EQ(view->findChild<QLabel*>("HdrToningEdgeGlowRadiusValue")->text(), "16.0");
+    EXPECT_EQ(view->findChild<QLabel*>("HdrToningEdgeGlowStrengthValue")->text(), "1.00");
+    view->findChild<QComboBox*>("HdrToningPresetCombo")->setCurrentIndex(2);  // High Contrast
+    EXPECT_EQ(view->findChild<QComboBox*>("HdrToningMethodCombo")->currentIndex(), 3);
+    EXPECT_TRUE(view->findChild<QWidget*>("HdrToningDetailGroup")->isVisibleTo(view));
+    EXPECT_EQ(view->findChild<QLabel*>("HdrToningDetailValue")->text(), "40.0");
+    EXPECT_EQ(view->findChild<QLabel*>("HdrToningGammaValue")->text(), "0.80");
+    view->findChild<QPushButton*>("HdrToningOkButton")->click();
+    ASSERT_TRUE(Closed("HdrToningView"));
+    EXPECT_EQ(vm().StatusMessage(), "HDR toning settings kept (High Contrast); the image is not changed.");
+    EXPECT_EQ(Active().Pixels.Bytes(), before_);
+    EXPECT_EQ(Hist().EntryCount(), entries_);
+}
+
+// Pictures of the five dialogs in the light and dark themes, written when
+// ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
+TEST_F(FilterFamilyDialogsUiTest, DialogScreenshots) {
+    ASSERT_TRUE(homeIsSet);
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) std::filesystem::create_directories(folder);
+    struct Shot {
+        const char* Key;
+        const char* View;
+        const char* Name;
+    };
+    const Shot shots[] = {{"Ui.BorderOptions", "BorderFilterView", "border-filter"},
+                          {"Ui.Shear", "DistortFilterView", "distort-shear"},
+                          {"Ui.ColorRange_2", "ColorRangeView", "color-range"},
+                          {"Ui.ColorLookup_2", "ColorLookupView", "color-lookup"},
+                          {nullptr, "HdrToningView", "hdr-toning"}};
+    for (const char* theme : {"studio_light", "studio_dark"}) {
+        vm().ViewFeature().SetTheme(theme);
+        QApplication::processEvents();
+        for (const Shot& shot : shots) {
+            QAction* action = shot.Key
+                                  ? FindMenuAction(runtime_->Window(), shot.Key)
+                                  : FindActionByText(runtime_->Window(), QString::fromUtf8("HDR Toning\xE2\x80\xA6"));
+            ASSERT_NE(action, nullptr) << shot.Name;
+            action->trigger();
+            ASSERT_TRUE(SpinUntil([&] { return VisibleWidget(shot.View) != nullptr; })) << shot.Name;
+            QWidget* window = VisibleWidget(shot.View)->window();
+            QApplication::processEvents();
+            const QImage image = window->grab().toImage();
+            EXPECT_GT(image.width(), 300) << shot.Name;
+            if (folder) {
+                EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png")
+                                           .arg(QString::fromLocal8Bit(folder), QString::fromLatin1(shot.Name),
+                                                QString::fromLatin1(theme))));
+            }
+            window->close();
+            ASSERT_TRUE(Closed(shot.View)) << shot.Name;
+        }
+    }
+    EXPECT_EQ(Active().Pixels.Bytes(), before_);
+    EXPECT_EQ(Hist().EntryCount(), entries_);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,308 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/image/TrimDialog.h"
+#include "app/image/VariablesDialog.h"
+#include "app/main/MainWindow.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
+#include "engine/SelectionOps.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+constexpr int W = 40, H = 30;
+
+// The real window over one document: a transparent canvas with an opaque
+// red block at (10, 5)–(30, 20), ends exclusive, on the only layer.
+class ImageMenuUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
+        vm().AddOpenDocument(tab_);
+        vm().OnActiveDocumentChanged();
+        Layer& layer = Active();
+        for (int y = 5; y < 20; ++y)
+            for (int x = 10; x < 30; ++x) layer.SetPixel(x, y, Rgba{200, 30, 40, 255});
+        layer.MarkContentChanged();
+        tab_->Engine()->RefreshComposite();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QCoreApplication::processEvents();
+        tab_.reset();
+        runtime_.reset();
+        // The dialogs' views go with deferred deletes, which a plain event
+        // pass does not run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    EngineService& Engine() { return *tab_->Engine(); }
+    Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
+    int32_t Entries() { return Engine().HistoryLen(); }
+    // Runs the menu item once the command may run again (a dialog's flow
+    // ends from the event loop after its window has gone).
+    void Trigger(const char* command, const char* parameter = nullptr) {
+        QAction* action = CommandAction(runtime_->Window(), command, parameter);
+        ASSERT_NE(action, nullptr) << command;
+        const CommandParameter argument = parameter ? CommandParameter(std::string(parameter)) : CommandParameter();
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled() && vm().FindCommand(command)->CanExecute(argument); }))
+            << command;
+        action->trigger();
+    }
+    std::vector<uint8_t> Square() const {
+        std::vector<uint8_t> mask(W * H, 0);
+        for (int y = 8; y < 16; ++y)
+            for (int x = 12; x < 20; ++x) mask[y * W + x] = 255;
+        return mask;
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+};
+
+TEST_F(ImageMenuUiTest, TrimPreviewsItsResultAndCancelKeepsTheCanvas) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenTrimDialogCommand");
+    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(view->previewLabel()->text(), QStringLiteral("Would trim to 20\u00D715 at (10, 5)"));
+    view->topLeftColourRadio()->click();
+    EXPECT_TRUE(view->thresholdPanel()->isHidden());
+    view->transparentRadio()->click();
+    EXPECT_FALSE(view->thresholdPanel()->isHidden());
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("TrimOptionsView"));
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_F(ImageMenuUiTest, TrimOkTrimsToTheContentByTheChosenOptionAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenTrimDialogCommand");
+    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    view->topLeftColourRadio()->click();
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("TrimOptionsView"));
+    EXPECT_EQ(Engine().CanvasWidth(), 20u);
+    EXPECT_EQ(Engine().CanvasHeight(), 15u);
+    EXPECT_EQ(Active().GetPixel(0, 0), (Rgba{200, 30, 40, 255}));
+    EXPECT_EQ(Entries(), entries + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Trimmed to 20\u00D715");
+}
+
+TEST_F(ImageMenuUiTest, VariablesCancelLeavesTheDocumentAsItWas) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    const std::string status = vm().StatusMessage();
+    const auto changes = Engine().Engine().GetDocument().ChangeCounter;
+    Trigger("OpenVariablesDialogCommand");
+    auto* view = OpenDialogView<VariablesView>("VariablesView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    QTest::keyClicks(view->keyBox(), "Title");
+    QTest::keyClicks(view->valueBox(), "Sky");
+    Click(view, "SetButton");
+    ASSERT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 1);
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("VariablesView"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Engine().Engine().GetDocument().Variables.empty());
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(Engine().Engine().GetDocument().ChangeCounter, changes);
+    EXPECT_EQ(vm().StatusMessage(), status);
+}
+
+TEST_F(ImageMenuUiTest, VariablesOkStoresTheEditAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenVariablesDialogCommand");
+    auto* view = OpenDialogView<VariablesView>("VariablesView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_NE(view->listPanel()->findChild<QLabel*>("EmptyVariablesLine"), nullptr);
+    QTest::keyClicks(view->keyBox(), "  Title ");
+    QTest::keyClicks(view->valueBox(), "Sky");
+    Click(view, "SetButton");
+    EXPECT_TRUE(view->keyBox()->text().isEmpty());
+    EXPECT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 1);
+    EXPECT_EQ(view->listPanel()->findChild<QLabel*>("VariableKey")->text(), "Title");
+    view->listPanel()->findChild<QToolButton*>("RemoveVariableButton")->click();
+    EXPECT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 0);
+    EXPECT_NE(view->listPanel()->findChild<QLabel*>("EmptyVariablesLine"), nullptr);
+    EXPECT_TRUE(Engine().Engine().GetDocument().Variables.empty()) << "nothing reaches the document before OK";
+    QTest::keyClicks(view->keyBox(), "Author");
+    QTest::keyClicks(view->valueBox(), "Ada");
+    QTest::keyClick(view->valueBox(), Qt::Key_Return);
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("VariablesView"));
+    EXPECT_EQ(Engine().Engine().GetDocument().Variables,
+              (std::vector<std::pair<std::string, std::string>>{{"Author", "Ada"}}));
+    EXPECT_EQ(Entries(), entries + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Variables updated (1 defined)");
+}
+
+TEST_F(ImageMenuUiTest, SaveSelectionThenLoadSelectionBringsItBack) {
+    ASSERT_TRUE(homeIsSet);
+    Engine().SetSelectionMask(Square());
+    Trigger("OpenSaveSelectionCommand");
+    QWidget* view = OpenDialogView("NamedSelectionView");
+    ASSERT_NE(view, nullptr);
+    auto* name = view->findChild<QLineEdit*>("NameBox");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Selection 1");
+    name->clear();
+    Click(view, "OkButton");
+    auto* refusal = view->findChild<QLabel*>("ValidationText");
+    EXPECT_FALSE(refusal->isHidden());
+    EXPECT_EQ(refusal->text(), "Enter a name for the selection.");
+    QTest::keyClicks(name, "Sky");
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("NamedSelectionView"));
+    EXPECT_EQ(Engine().NamedSelectionNames(), (std::vector<std::string>{"Sky"}));
+
+    Engine().SetSelectionMask(std::vector<uint8_t>(W * H, 0));
+    Trigger("OpenLoadSelectionCommand");
+    view = OpenDialogView("NamedSelectionView");
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QListWidget*>("SavedSelectionList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "Sky");
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("NamedSelectionView"));
+    EXPECT_EQ(*Engine().GetSelectionMask(), Square());
+}
+
+TEST_F(ImageMenuUiTest, CalculationsMakeTheSelectionAndApplyImageBlendsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("OpenCalculationsDialogCommand");
+    QWidget* view = OpenDialogView("ChannelOperationsView");
+    ASSERT_NE(view, nullptr);
+    auto* blend = view->findChild<QComboBox*>("BlendModeCombo");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->currentText(), "Multiply");
+    Click(view, "CalculationsOkButton");
+    ASSERT_TRUE(DialogGone("ChannelOperationsView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Calculations applied to Selection"; }))
+        << vm().StatusMessage();
+    const std::vector<uint8_t>* mask = Engine().GetSelectionMask();
+    ASSERT_NE(mask, nullptr);
+    // Red × red, multiplied: 200 × 200 / 255 inside the block, 0 outside.
+    EXPECT_NEAR((*mask)[10 * W + 15], 157, 1);
+    EXPECT_EQ((*mask)[0], 0);
+
+    Engine().SetSelectionMask(std::vector<uint8_t>(W * H, 255));
+    const int32_t entries = Entries();
+    Trigger("OpenApplyImageDialogCommand");
+    view = OpenDialogView("ApplyImageView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("ApplyImageView"));
+    EXPECT_EQ(Entries(), entries);
+    Trigger("OpenApplyImageDialogCommand");
+    view = OpenDialogView("ApplyImageView");
+    ASSERT_NE(view, nullptr);
+    blend = view->findChild<QComboBox*>("BlendModeBox");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->currentText(), "Normal");
+    blend->setCurrentIndex(blend->findText("Multiply"));
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("ApplyImageView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Apply Image completed"; })) << vm().StatusMessage();
+    EXPECT_EQ(Entries(), entries + 1);
+    // The layer multiplied with itself: red 200 becomes 157.
+    EXPECT_NEAR(Active().GetPixel(15, 10)[0], 157, 1);
+}
+
+TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("ApplyImageModeCommand", "grayscale");
+    EXPECT_EQ(Engine().Engine().GetDocument().ColorMode, ColorMode::Grayscale);
+    const Rgba grey = Active().GetPixel(15, 10);
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(Entries(), entries + 1);
+    QAction* rgb = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "rgb");
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_TRUE(SpinUntil([&] {
+        QAction* gray = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "grayscale");
+        return gray->isChecked() && !rgb->isChecked();
+    })) << "the mode radio follows the document";
+
+    const size_t tabs = vm().OpenDocuments().size();
+    Trigger("DuplicateDocumentCommand");
+    ASSERT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_NE(vm().ActiveEngine().get(), &Engine());
+    EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
+}
+
+// Rotating from the Image menu turns an artboard with what it holds: its frame
+// lands where the canvas mapping takes it, around the turned red block, and
+// the composite draws the background there, in one undo step.
+TEST_F(ImageMenuUiTest, RotateClockwiseTurnsAnArtboardWithItsContent) {
+    ASSERT_TRUE(homeIsSet);
+    zamo::Engine& engine = MutableEngine(tab_->Engine());
+    const uint64_t art = Active().Id;
+    const uint64_t group = engine.AddGroup("Board");
+    ASSERT_TRUE(engine.ReparentLayer(art, true, group));
+    Layer& board = *engine.MutableDocument().GetLayerByIdMut(group);
+    board.ArtboardFrame = ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black};
+    engine.ResetTileLayersFromDocument();
+    tab_->Engine()->RefreshComposite();
+    const int32_t entries = Entries();
+
+    Trigger("RotateClockwiseCommand");
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(H));
+    EXPECT_EQ(Engine().CanvasHeight(), uint32_t(W));
+    EXPECT_EQ(Entries(), entries + 1);
+    const Layer* turned = Engine().Engine().GetDocument().GetLayerById(group);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_TRUE(turned->ArtboardFrame);
+    EXPECT_EQ(*turned->ArtboardFrame, (ArtboardFrame{5, 5, 28, 35, ArtboardBackground::Black}));
+    const std::vector<uint8_t> composite = Engine().CompositePixels();
+    const auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * H + x) * 4;
+        return Rgba{composite[i], composite[i + 1], composite[i + 2], composite[i + 3]};
+    };
+    EXPECT_EQ(at(6, 6), (Rgba{0, 0, 0, 255})) << "the background inside the frame";
+    EXPECT_EQ(at(12, 12), (Rgba{200, 30, 40, 255})) << "the block turned to (10, 10)-(25, 30)";
+    EXPECT_EQ(at(2, 2), (Rgba{0, 0, 0, 0})) << "outside the frame";
+    EXPECT_EQ(at(29, 10), (Rgba{0, 0, 0, 0}));
+
+    Trigger("UndoCommand");
+    ASSERT_TRUE(Engine().Engine().GetDocument().GetLayerById(group)->ArtboardFrame);
+    EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(group)->ArtboardFrame,
+              (ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black}));
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSyntaxHighlighter>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "app/QtTestApplication.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
+#include "app/scripting/ScriptView.h"
+#include "app/startup/QtApplicationDialogs.h"
+#include "engine/Engine.h"
+#include "script/AiScriptGenerator.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class WindowDialogHost final : public IEditorDialogHost {
+public:
+    QWidget Owner;
+    void ShowDialogAsync(EditorDialog* dialog) override { ShowInWindow(&Owner, dialog); }
+};
+
+// Filter > ZAMO-Script… run by name, as the menu runs it, with the real
+// editor; every check reads the engine's document.
+class ScriptViewTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        host_ = std::make_unique<WindowDialogHost>();
+        host_->Owner.show();
+        vm_ = MakeViewModel();
+        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, *host_, nullptr);
+        engine_ = OpenDocument(*vm_, 80, 60);
+    }
+    void TearDown() override {
+        dialogs_.reset();
+        QCoreApplication::processEvents();
+    }
+    ScriptView* Open() {
+        ICommand* open = vm_->FindCommand("OpenScriptPanelCommand");
+        EXPECT_NE(open, nullptr);
+        if (!open) return nullptr;
+        open->Execute({});
+        return Shown();
+    }
+    static ScriptView* Shown() {
+        QCoreApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* view = top->findChild<ScriptView*>(); view && top->isVisible()) return view;
+        return nullptr;
+    }
+    template <typename W>
+    static W* Find(ScriptView* view, const char* name) {
+        auto* widget = view->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // Types the script in place of the text and presses Run.
+    void RunTyped(ScriptView* view, const QString& script) {
+        auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        editor->insertPlainText(script);
+        QTest::mouseClick(Find<QPushButton>(view, "RunScriptButton"), Qt::LeftButton);
+        ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<WindowDialogHost> host_;
+    std::unique_ptr<MainViewModel> vm_;
+    std::unique_ptr<QtApplicationDialogs> dialogs_;
+    std::shared_ptr<EngineService> engine_;
+};
+
+TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHint) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    EXPECT_EQ(editor->toPlainText().toStdString(), ScriptDefaults::SampleScript());
+    EXPECT_EQ(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(Find<QLineEdit>(view, "ScriptApiKeyBox")->echoMode(), QLineEdit::Password);
+    auto* errorPanel = Find<QFrame>(view, "ScriptErrorPanel");
+    EXPECT_FALSE(errorPanel->isVisible());
+    // Comments, command words and colours are told apart as they are typed.
+    const QTextBlock title = editor->document()->firstBlock();
+    ASSERT_FALSE(title.layout()->formats().isEmpty());
+    EXPECT_TRUE(title.layout()->formats().front().format.fontItalic());
+
+    const size_t layers = engine_->Engine().LayerInfos().size();
+    RunTyped(view, QStringLiteral("layer Ink\ncolor #00FF00\nrect 0,0 40,30"));
+    const Document& document = engine_->Engine().GetDocument();
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    EXPECT_EQ(document.Layers.back()->Name, "Ink");
+    EXPECT_EQ(document.Layers.back()->GetPixel(20, 15), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(document.Layers.back()->GetPixel(60, 45)[3], 0);
+    EXPECT_FALSE(errorPanel->isVisible());
+
+    RunTyped(view, QStringLiteral("layer Second\ndraw 1,1"));
+    EXPECT_EQ(document.Layers.size(), layers + 1) << "a script that does not parse changes nothing";
+    EXPECT_TRUE(errorPanel->isVisible());
+    EXPECT_EQ(Find<QLabel>(view, "ScriptErrorText")->text(), QStringLiteral("Line 2: draw needs at least 2 points"));
+    EXPECT_TRUE(Find<QLabel>(view, "ScriptHintText")->isVisible());
+
+    RunTyped(view, QStringLiteral("circle 1,2,3"));
+    EXPECT_TRUE(errorPanel->isVisible());
+    EXPECT_FALSE(Find<QLabel>(view, "ScriptHintText")->isVisible()) << "this error has no hint";
+
+    // The close button ends the dialog; the next opening starts afresh.
+    QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
+    EXPECT_EQ(Shown(), nullptr);
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText().toStdString(), ScriptDefaults::SampleScript());
+}
+
+TEST_F(ScriptViewTest, TheButtonsAndTheReferenceFollowTheModel) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(Find<QPushButton>(view, "ClearScriptButton"), Qt::LeftButton);
+    EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText(), QString());
+    QTest::mouseClick(Find<QPushButton>(view, "LandscapeExampleButton"), Qt::LeftButton);
+    EXPECT_EQ(view->ViewModel().Script(), ScriptDefaults::SampleScript());
+    auto* reference = Find<QWidget>(view, "CommandReference");
+    EXPECT_FALSE(reference->isVisible());
+    QTest::mouseClick(Find<QToolButton>(view, "CommandReferenceToggle"), Qt::LeftButton);
+    EXPECT_TRUE(view->ViewModel().IsCommandReferenceExpanded());
+    EXPECT_TRUE(reference->isVisible());
+    // Without a prompt, Generate says what it needs.
+    QTest::mouseClick(Find<QPushButton>(view, "GenerateScriptButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Find<QLabel>(view, "ScriptErrorText")->text(),
+              QStringLiteral("Enter a prompt describing the image to generate."));
+    auto* scenario = Find<QComboBox>(view, "ScenarioCombo");
+    scenario->setCurrentIndex(0);
+    EXPECT_EQ(view->ViewModel().SelectedScenario(), "landscape");
+    Find<QLineEdit>(view, "ScriptBaseUrlBox")->setText(QStringLiteral("https://example.com/v1"));
+    EXPECT_EQ(view->ViewModel().BaseUrl(), "https://example.com/v1");
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/main/MainWindow.h"
+#include "app/preferences/AboutDialogView.h"
+#include "app/preferences/KeyboardShortcutsView.h"
+#include "app/preferences/PreferencesView.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/menus/CustomShortcuts.h"
+#include "shell/preferences/KeyboardShortcutsViewModel.h"
+#include "shell/preferences/PreferencesViewModel.h"
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/theme/ThemeManager.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+using test::FindMenuAction;
+
+template <typename View>
+View* OpenView() {
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* view = top->findChild<View*>(); view && top->isVisible()) return view;
+    return nullptr;
+}
+
+std::optional<std::string> StoredPreferences() {
+    return SettingsStoreHost::Current()->Read(AppPreferencesStorage::SettingsKey);
+}
+
+// The real window: Edit > Preferences, Help > About and Tools > Keyboard
+// Shortcuts… open their dialogs, and what the dialogs change is in force in
+// the window at once and in the settings files.
+class ApplicationDialogsUiTest : public ::testing::Test {
+protected:
+    // Without the start-up splash, which holds back every key while it shows.
+    void SetUp() override {
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        // The texts checked are the English ones, whatever an earlier test left.
+        vm().SetCurrentLanguage("en");
+        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
+        vm().AddOpenDocument(tab_);
+        vm().OnActiveDocumentChanged();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QCoreApplication::processEvents();
+        tab_.reset();
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    void Open(const char* key) {
+        QAction* action = FindMenuAction(runtime_->Window(), key);
+        ASSERT_NE(action, nullptr) << key;
+        ASSERT_TRUE(action->isEnabled()) << key;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    bool hadNoSplash_ = false;
+};
+
+TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAndStored) {
+    ASSERT_TRUE(homeIsSet);
+    // Opening and closing without an edit writes nothing.
+    const std::optional<std::string> before = StoredPreferences();
+    const std::string theme = ThemeManager::Current().Key;
+    Open("Ui.Preferences");
+    PreferencesView* view = OpenView<PreferencesView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageList()->count(), 6);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    EXPECT_EQ(OpenView<PreferencesView>(), nullptr);
+    EXPECT_EQ(StoredPreferences(), before);
+    EXPECT_EQ(vm().StatusMessage(), "Preferences closed");
+
+    Open("Ui.Preferences");
+    view = OpenView<PreferencesView>();
+    ASSERT_NE(view, nullptr);
+    const bool shown = vm().ViewFeature().ShowLayerNames();
+    view->pageList()->setCurrentRow(2);
+    QCheckBox* layerNames = view->flagBox("ShowLayerNames");
+    QTest::mouseClick(layerNames, Qt::LeftButton, {}, QPoint(6, layerNames->height() / 2));
+    EXPECT_EQ(vm().ViewFeature().ShowLayerNames(), !shown) << "in force while the dialog is open";
+    EXPECT_EQ(AppPreferencesStorage::Load().ShowLayerNames, !shown) << "and stored";
+
+    // The auto-save list, and a theme from its button.
+    view->autoSaveBox()->setCurrentIndex(3);
+    emit view->autoSaveBox()->activated(3);
+    EXPECT_EQ(vm().AutoSaveMinutes(), 10);
+    view->pageList()->setCurrentRow(0);
+    QTest::mouseClick(view->themeButton("studio_light"), Qt::LeftButton);
+    EXPECT_EQ(ThemeManager::Current().Key, "studio_light");
+    EXPECT_FALSE(vm().ViewFeature().IsDarkTheme());
+
+    // The key boxes never show what is typed; the model keeps the plain text.
+    view->pageList()->setCurrentRow(3);
+    QLineEdit* key = view->aiBox("GeminiApiKey");
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(key, QStringLiteral("sk-TEST-123"));
+    EXPECT_EQ(view->ViewModel()->AiField("GeminiApiKey"), "sk-TEST-123");
+    auto* status = view->findChild<QLabel*>(QStringLiteral("AiProviderStatusText"));
+    EXPECT_EQ(status->text().toStdString(),
+              "Google Gemini key is set. Cloud provider is ready; the AI tools are enabled.");
+    for (QLabel* label : view->findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("sk-TEST"));
+
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    EXPECT_EQ(OpenView<PreferencesView>(), nullptr);
+
+    // A fresh load, as the next start makes, sees the dialog's changes.
+    const AppPreferencesData stored = AppPreferencesStorage::Load();
+    EXPECT_EQ(stored.ShowLayerNames, !shown);
+    EXPECT_EQ(stored.AutoSaveMinutes, 10);
+    EXPECT_EQ(stored.ThemePreset, "studio_light");
+
+    // The later tests of this run start from the settings this one found.
+    vm().ViewFeature().SetTheme(theme);
+    vm().ViewFeature().SetShowLayerNames(shown);
+    vm().AiSettings().SetGeminiApiKey("");
+    if (before) SettingsStoreHost::Current()->Write(AppPreferencesStorage::SettingsKey, *before);
+}
+
+TEST_F(ApplicationDialogsUiTest, ThePanelWidthSliderSnapsAndReportsThroughTheModel) {
+    ASSERT_TRUE(homeIsSet);
+    Open("Ui.Preferences");
+    PreferencesView* view = OpenView<PreferencesView>();
+    ASSERT_NE(view, nullptr);
+    QSlider* slider = view->panelWidthSlider();
+    EXPECT_EQ(slider->minimum(), 140);
+    EXPECT_EQ(slider->maximum(), 900);
+    slider->setValue(347);
+    EXPECT_EQ(view->ViewModel()->PanelWidth(), 350);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("PanelWidthLabel"))->text().toStdString(),
+              view->ViewModel()->PanelWidthLabel());
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("ResetLayoutButton")), Qt::LeftButton);
+    EXPECT_EQ(slider->value(), 280);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("PreferencesStatusText"))->text(),
+              QStringLiteral("Layout reset to the 280 px default."));
+}
+
+TEST_F(ApplicationDialogsUiTest, AboutShowsTheVersionAndThePlatformAndOkCloses) {
+    ASSERT_TRUE(homeIsSet);
+    Open("Ui.AboutZAMO");
+    AboutDialogView* view = OpenView<AboutDialogView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("AboutVersion"))->text(), QStringLiteral("v0.1.0-alpha"));
+#if defined(__linux__)
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("AboutPlatformHost"))->text(), QStringLiteral("Desktop (Linux)"));
+#endif
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral(
+                        "^build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)$"))
+                    .match(view->findChild<QLabel*>(QStringLiteral("AboutBuildLabel"))->text())
+                    .hasMatch());
+    QTest::mouseClick(view->okButton(), Qt::LeftButton);
+    EXPECT_EQ(OpenView<AboutDialogView>(), nullptr);
+}
+
+TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWindow) {
+    ASSERT_TRUE(homeIsSet);
+    Open("Ui.KeyboardShortcuts_2");
+    KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->filterBox(), QStringLiteral("new layer"));
+    QListWidget* list = view->shortcutsList();
+    QWidget* row = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString().startsWith(QStringLiteral("NewLayerCommand")))
+            row = list->itemWidget(list->item(i));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("ChangeButton")), Qt::LeftButton);
+    ASSERT_TRUE(view->ViewModel()->IsCapturing());
+    // A bare modifier waits; the window's Ctrl+S is captured, not run. Keys go
+    // to the dialog's own focus: on a busy machine the window may still hold
+    // the application's.
+    QWidget* focus = view->focusWidget() ? view->focusWidget() : view;
+    QTest::keyClick(focus, Qt::Key_Shift);
+    EXPECT_TRUE(view->ViewModel()->IsCapturing());
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(view->ViewModel()->IsCapturing());
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Binding cancelled."));
+    EXPECT_NE(OpenView<KeyboardShortcutsView>(), nullptr) << "Escape in a capture does not close the dialog";
+
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString().startsWith(QStringLiteral("NewLayerCommand")))
+            row = list->itemWidget(list->item(i));
+    QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("ChangeButton")), Qt::LeftButton);
+    focus = view->focusWidget() ? view->focusWidget() : view;
+    QTest::keyClick(focus, Qt::Key_F9);
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Bound to F9."));
+    const std::string key = "NewLayerCommand" + std::string(1, '\0');
+    EXPECT_EQ(vm().GetEffectiveShortcut(key), "F9");
+    const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
+    ASSERT_TRUE(stored && stored->Find(key));
+    EXPECT_EQ(**stored->Find(key), "F9");
+
+    // Escape while browsing closes; F9 on the canvas now adds a layer.
+    focus = view->focusWidget() ? view->focusWidget() : view;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const size_t layers = active->Engine().GetDocument().Layers.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+    QTest::keyClick(runtime_->Window(), Qt::Key_F9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Layer added");
+    vm().ResetAllCustomShortcuts();
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,200 @@
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/platform/QtPlacementWindow.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/platform/FullscreenDiagnostics.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Fixture(const std::string& name) { return std::string(ZAMO_TEST_DATA_DIR) + "/" + name; }
+
+TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) {
+    QtTestApplication::Ensure();
+    std::optional<int> exitCode;
+    {
+        ApplicationRuntime runtime([&](int code) { exitCode = code; });
+        const auto damaged = test::AppTestHome() / "damaged.png";
+        std::ofstream(damaged) << "\x89PNG\r\n\x1a\n not really";
+        runtime.Start({"/no/such/file.png", Fixture("app/red-3x2.png"), damaged.string()});
+        ASSERT_NE(runtime.Window(), nullptr);
+        EXPECT_TRUE(runtime.Window()->isVisible());
+        MainViewModel& vm = runtime.ViewModel();
+        ASSERT_EQ(vm.OpenDocuments().size(), 1u);
+        EXPECT_EQ(vm.OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
+        EXPECT_EQ(vm.Title(), "red-3x2.png @ 100%");
+        EXPECT_TRUE(vm.StatusMessage().starts_with("Open failed: " + damaged.string() + ": ")) << vm.StatusMessage();
+
+        runtime.RequestClose();
+        ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
+        EXPECT_EQ(*exitCode, 0);
+        EXPECT_FALSE(runtime.Window()->isVisible());
+    }
+    const std::string log = ReadAll(*DiagnosticsLog::Process().LogPath());
+    EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
+    EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
+
+TEST(ApplicationRuntimeTest, OutsideWaylandEveryOpenedWindowLogsTheSkippedApplicationId) {
+    QtTestApplication::Ensure();
+    ::setenv("XDG_SESSION_TYPE", "x11", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto logPath = *DiagnosticsLog::Process().LogPath();
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({});
+    QWidget floating;
+    floating.setWindowTitle("Floating panel");
+    floating.show();
+    QWidget child(&floating);
+    child.show();
+    QCoreApplication::processEvents();
+    const std::string log = ReadAll(logPath);
+    size_t count = 0;
+    for (size_t at = log.find("[wayland] app_id skipped: session=x11"); at != std::string::npos;
+         at = log.find("[wayland] app_id skipped: session=x11", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << "the main window twice, the floating window once, the child never\n" << log;
+    EXPECT_EQ(runtime.ViewModel().OpenDocuments().size(), 1u) << "no file: one empty document";
+}
+
+// The real executable, started as a user would.
+QProcess& StartZamo(QProcess& process, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZAMO_EXECUTABLE), arguments);
+    process.waitForStarted();
+    return process;
+}
+
+TEST(ZamoExecutableTest, VersionAndUnknownOptionsNeedNoDisplay) {
+    QtTestApplication::Ensure();
+    QProcess version;
+    StartZamo(version, {"--version"}).waitForFinished();
+    EXPECT_EQ(version.exitCode(), 0);
+    // The label is the build's own, from the commit it was made from, not the clock's.
+    const QString printed = QString::fromUtf8(version.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zamo 0\\.1\\.0 \\(build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} "
+                                                  "\\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)\\)\n$"))
+                    .match(printed)
+                    .hasMatch())
+        << printed.toStdString();
+    QProcess unknown;
+    StartZamo(unknown, {"--frobnicate", "a.png"}).waitForFinished();
+    EXPECT_EQ(unknown.exitCode(), 2);
+    EXPECT_TRUE(unknown.readAllStandardError().contains("usage: zamo"));
+}
+
+TEST(ZamoExecutableTest, StartsOpensAFileAndQuitsCleanlyOnTermination) {
+    QtTestApplication::Ensure();
+    const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    const auto openLogPath = test::AppTestHome() / "state" / "zamo" / "open.log";
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    std::filesystem::remove(openLogPath, ec);
+    QProcess zamo;
+    StartZamo(zamo, {QString::fromStdString(Fixture("app/red-3x2.png"))});
+    ASSERT_TRUE(SpinUntil([&] { return ReadAll(logPath).find("[wayland]") != std::string::npos; }, 20000))
+        << zamo.readAllStandardError().toStdString();
+    zamo.terminate();  // SIGTERM: the main window closes as if the user closed it
+    ASSERT_TRUE(zamo.waitForFinished(20000));
+    EXPECT_EQ(zamo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zamo.exitCode(), 0);
+    const std::string log = ReadAll(logPath);
+    EXPECT_NE(log.find("Program.Main entered. args=["), std::string::npos);
+    EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0"), std::string::npos);
+    // The open is recorded in the private open log, and nothing of it goes to standard output.
+    EXPECT_NE(ReadAll(openLogPath).find("[open] .png loaded"), std::string::npos) << ReadAll(openLogPath);
+    const QByteArray output = zamo.readAllStandardOutput();
+    EXPECT_EQ(output.indexOf("[open]"), -1) << output.toStdString();
+}
+
+TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsMapped) {
+    QtTestApplication::Ensure();
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    QProcess weston;
+    weston.setProcessEnvironment(environment);
+    weston.start("weston", {"--backend=headless-backend.so", "--socket=zamo-test", "--idle-time=0"});
+    if (!weston.waitForStarted(5000)) GTEST_SKIP() << "weston cannot be started";
+    if (!SpinUntil([&] { return QFile::exists(runtimeDir.filePath("zamo-test")); }, 5000) ||
+        weston.state() != QProcess::Running) {
+        weston.kill();
+        weston.waitForFinished();
+        GTEST_SKIP() << "weston did not open its socket";
+    }
+    const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    const auto openLogPath = test::AppTestHome() / "state" / "zamo" / "open.log";
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    std::filesystem::remove(openLogPath, ec);
+    environment.insert("WAYLAND_DISPLAY", "zamo-test");
+    environment.insert("XDG_SESSION_TYPE", "wayland");
+    environment.insert("WAYLAND_DEBUG", "1");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess zamo;
+    zamo.setProcessEnvironment(environment);
+    zamo.setProcessChannelMode(QProcess::MergedChannels);
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
+    const bool painted =
+        SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame") != std::string::npos; }, 20000);
+    zamo.terminate();
+    zamo.waitForFinished(20000);
+    weston.terminate();
+    if (!weston.waitForFinished(5000)) weston.kill();
+    const QByteArray trace = zamo.readAll();
+    if (trace.contains("Could not find the Qt platform plugin \"wayland\""))
+        GTEST_SKIP() << "no Qt Wayland platform plugin";
+    ASSERT_TRUE(painted) << trace.right(2000).toStdString();
+    const qsizetype appId = trace.indexOf("xdg_toplevel@");
+    const qsizetype setAppId = trace.indexOf(".set_app_id(\"Zamo\")");
+    const qsizetype firstAttach = trace.indexOf(".attach(");
+    ASSERT_NE(appId, -1);
+    ASSERT_NE(setAppId, -1);
+    EXPECT_LT(setAppId, firstAttach) << "the id is set before the first buffer";
+    EXPECT_FALSE(trace.contains("xdg_toplevel@") && trace.contains(".move(")) << "no position is asked for";
+    EXPECT_NE(ReadAll(logPath).find("[wayland] app_id set to 'Zamo' before window mapping"), std::string::npos);
+    EXPECT_EQ(zamo.exitCode(), 0);
+}
+
+TEST(QtPlacementWindowTest, APositionOnAMissingScreenLandsOnThePrimaryOne) {
+    QtTestApplication::Ensure();
+    QWidget window;
+    QtPlacementWindow placement(window);
+    const auto screens = placement.Screens();
+    ASSERT_FALSE(screens.empty());
+    const ScreenRect area = screens.front().WorkingArea;
+    ASSERT_TRUE(WindowPlacementService::Apply(placement, {1, 1440, 900, area.X + area.Width + 3000, 0}));
+    window.show();
+    EXPECT_GE(window.x(), area.X);
+    EXPECT_LE(window.x() + window.width(), area.X + area.Width);
+    EXPECT_LE(window.width(), area.Width - 24) << "shrunk into the working area with its margins";
+    EXPECT_EQ(WindowPlacementService::Capture(placement).has_value(), window.width() >= 960 && window.height() >= 600);
+}
+
+}  // namespace
+}  // namespace zamo

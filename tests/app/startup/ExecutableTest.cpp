@@ -1,0 +1,46 @@
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "shell/theme/ThemePalettes.h"
+
+namespace zamo {
+namespace {
+
+// The real executable in the layout-shot mode: it opens its main window,
+// paints it once, writes it as a PNG and quits on its own.
+TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
+    QtTestApplication::Ensure();
+    QTemporaryDir shots;
+    QTemporaryDir config;
+    ASSERT_TRUE(shots.isValid() && config.isValid());
+    QProcess zamo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("ZAMO_LAYOUT_SHOT", "1");
+    environment.insert("ZAMO_LAYOUT_SHOT_DIR", shots.path());
+    zamo.setProcessEnvironment(environment);
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
+    ASSERT_TRUE(zamo.waitForFinished(30000)) << zamo.readAllStandardError().toStdString();
+    EXPECT_EQ(zamo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zamo.exitCode(), 0);
+
+    QImage shot(shots.filePath("main-window.png"));
+    ASSERT_FALSE(shot.isNull());
+    // The offscreen screen is 800 × 800: the window keeps a 12-pixel margin.
+    EXPECT_EQ(shot.size(), QSize(776, 776));
+    // The title bar lies inside the 6-pixel frame at the top, the status bar
+    // at the bottom, both in the bars' colour (the panel colour of the
+    // default theme, Studio Dark); the workspace between them.
+    const QRgb bar = ThemePalettes::Find("studio_dark")->BgPanel.ToArgb();
+    EXPECT_EQ(shot.pixel(9, 10), bar);
+    EXPECT_EQ(shot.pixel(9, shot.height() - 10), bar);
+    EXPECT_NE(shot.pixel(shot.width() / 3, shot.height() / 2), bar);
+}
+
+}  // namespace
+}  // namespace zamo

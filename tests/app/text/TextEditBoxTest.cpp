@@ -1,0 +1,176 @@
+// The properties panel's text box on the real window: shown while a text is
+// typed on the canvas, each field writes through to the edit and its layer,
+// and the accepted edit is one history entry holding every change.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <span>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/PanelTestSupport.h"
+#include "app/panels/PropertiesPanel.h"
+#include "app/text/TextEditBox.h"
+#include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/text/TextEditViewModel.h"
+#include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolsViewModel.h"
+#include "text/TextRenderer.h"
+
+namespace zamo {
+namespace {
+
+class TextEditBoxTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    void SetUp() override {
+        test::KeyedRuntimeCanvasTest::SetUp();
+        if (IsSkipped()) return;
+        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        QCoreApplication::processEvents();
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    void BeginAt(float x, float y) {
+        FocusCanvas();
+        const QPoint p = OnScreen(x, y);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
+        Settle();
+    }
+    TextEditBox* Box() {
+        auto* panel = runtime->Window()->findChild<PropertiesPanel*>();
+        return panel ? panel->textEditBox() : nullptr;
+    }
+    std::shared_ptr<TextEditSession> Session() { return vm().ActiveTextEdit(); }
+    const TextData& LayerText() {
+        return std::get<TextData>(engine().Engine().GetDocument().GetLayerById(Session()->LayerId())->Data);
+    }
+    static void Choose(QComboBox* box, const QString& item) {
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        Settle();
+    }
+};
+
+TEST_F(TextEditBoxTest, EachFieldWritesThroughToTheLayerAndTheAcceptIsOneEntry) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr) << "the edit brings the properties panel forward";
+    EXPECT_TRUE(box->isVisibleTo(box->parentWidget()));
+    QTest::keyClicks(canvas, "abcdefghij");
+    Settle();
+    const int history = engine().HistoryLen();
+
+    // Point layout hides the paragraph box's size rows; Paragraph shows them.
+    EXPECT_FALSE(box->slider("Box width")->isVisibleTo(box));
+    Choose(box->layoutBox(), QStringLiteral("Paragraph"));
+    EXPECT_EQ(LayerText().LayoutKind, TextLayoutKind::Paragraph);
+    EXPECT_TRUE(box->slider("Box width")->isVisibleTo(box));
+    EXPECT_TRUE(box->slider("Box height")->isVisibleTo(box));
+    test::TypeInto(box->slider("Box width"), QStringLiteral("9000"));
+    EXPECT_EQ(LayerText().BoxWidth, 8192) << "kept within the row's range";
+    Choose(box->layoutBox(), QStringLiteral("Point"));
+    EXPECT_FALSE(box->slider("Box height")->isVisibleTo(box));
+
+    // B and I are two views of one face.
+    box->boldButton()->click();
+    box->italicButton()->click();
+    Settle();
+    EXPECT_EQ(LayerText().FontStyle, TextFontStyle::BoldItalic);
+    box->boldButton()->click();
+    Settle();
+    EXPECT_EQ(LayerText().FontStyle, TextFontStyle::Italic);
+
+    struct Row {
+        const char* label;
+        const char* typed;
+        float TextData::*field;
+        float expected;
+    };
+    for (const Row& r :
+         {Row{"Size", "40", &TextData::Size, 40}, Row{"Outline", "3", &TextData::StrokeWidth, 3},
+          Row{"Line spacing", "12", &TextData::Leading, 12}, Row{"Letter spacing", "-30", &TextData::Tracking, -20}}) {
+        SCOPED_TRACE(r.label);
+        test::TypeInto(box->slider(r.label), QString::fromLatin1(r.typed));
+        Settle();
+        EXPECT_EQ(LayerText().*r.field, r.expected);
+    }
+    Choose(box->alignmentBox(), QStringLiteral("Center"));
+    Choose(box->scriptBox(), QStringLiteral("Greek"));
+    EXPECT_EQ(LayerText().Alignment, TextAlignment::Center);
+    EXPECT_EQ(LayerText().Script, TextScript::Greek);
+    EXPECT_EQ(engine().HistoryLen(), history) << "nothing is recorded before the accept";
+
+    box->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
+    Settle();
+    EXPECT_EQ(Session(), nullptr);
+    EXPECT_FALSE(box->isVisibleTo(box->parentWidget())) << "the box goes with the edit";
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    const Layer& layer = *engine().Engine().GetDocument().Layers.back();
+    const TextData& data = std::get<TextData>(layer.Data);
+    EXPECT_EQ(data.Text, "abcdefghij");
+    EXPECT_EQ(data.Size, 40);
+    EXPECT_EQ(data.FontStyle, TextFontStyle::Italic);
+    EXPECT_EQ(data.Tracking, -20);
+    const std::shared_ptr<Layer> fresh = text::TextRenderer().CreateTextLayer(data);
+    ASSERT_EQ(layer.Width, fresh->Width);
+    ASSERT_EQ(layer.Height, fresh->Height);
+    const std::span<const uint8_t> shown = layer.Pixels, rendered = fresh->Pixels;
+    EXPECT_TRUE(std::ranges::equal(shown, rendered)) << "the layer holds what the renderer draws for its data";
+}
+
+TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(canvas, "abcdefghij");
+    Settle();
+    EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << "an installed font warns of nothing";
+
+    // Characters 3 to 7 in a font that is not installed, then the whole text.
+    const int32_t old = Session()->SelectionAnchor, oldCaret = Session()->CaretIndex;
+    Session()->SelectionAnchor = 3;
+    Session()->CaretIndex = 7;
+    Session()->PublishSelectionChanges(old, oldCaret);
+    Session()->SetFont("Ghost");
+    box->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    Session()->SetFont("NoSuchFont");
+    vm().TextEditFeature().RedrawTextEdit();
+    Settle();
+    const std::vector<TextStyleRun>& runs = LayerText().StyleRuns;
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Start, 3);
+    EXPECT_EQ(runs[0].Length, 4);
+    const std::string substitute = text::TextRenderer().ResolveFontFamily("NoSuchFont").ResolvedName;
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Missing: NoSuchFont, Ghost. Using: " + substitute + ".");
+    EXPECT_TRUE(box->warningLine()->isVisibleTo(box));
+    // Both missing names are offered, the text's own one shown chosen.
+    EXPECT_GE(box->fontBox()->findText(QStringLiteral("Ghost")), 0);
+    EXPECT_EQ(box->fontBox()->currentText(), QStringLiteral("NoSuchFont"));
+
+    Choose(box->fontBox(), QStringLiteral("Inter"));
+    EXPECT_EQ(LayerText().Font, "Inter");
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Missing: Ghost. Using: Inter.");
+
+    // A collapsed selection takes no style.
+    Session()->SelectionAnchor = Session()->CaretIndex = 2;
+    Session()->PublishSelectionChanges(3, 7);
+    box->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    Settle();
+    EXPECT_EQ(LayerText().StyleRuns.size(), 1u);
+    box->findChild<QPushButton*>(QStringLiteral("CancelTextEdit"))->click();
+    Settle();
+    EXPECT_EQ(Session(), nullptr);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,267 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/QtTestApplication.h"
+#include "app/documents/FilePrompts.h"
+#include "app/viewer/ViewerBatchDialog.h"
+#include "app/viewer/ViewerView.h"
+#include "io/ImageCodecs.h"
+#include "shell/viewer/ViewerTestFolder.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewerUiTest : public ::testing::Test {
+protected:
+    void SetUp() override { QtTestApplication::Ensure(); }
+    void TearDown() override {
+        // Deleting a window deletes the dialogs it owns, so each is held weakly.
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ViewerWindow" || w->objectName() == "ViewerBatchDialog") windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows) delete w.data();
+        QCoreApplication::processEvents();
+    }
+    static QWidget* Shown(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == name) return w;
+        return nullptr;
+    }
+    static int CountShown(const char* name) {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) count += w->isVisible() && w->objectName() == name;
+        return count;
+    }
+    template <typename T = QWidget>
+    static T* Child(QWidget* root, const char* name) {
+        T* child = root->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static std::string Status(QWidget* window) { return Child<QLabel>(window, "StatusBarText")->text().toStdString(); }
+
+    ViewerTestFolder folder;
+};
+
+TEST_F(ViewerUiTest, TwoThousandImagesArriveWithoutStallingTheInterface) {
+    for (int i = 0; i < 2000; ++i) folder.Image("img" + std::to_string(10000 + i) + ".png", 24, 16, uint8_t(i));
+    // A heartbeat on the UI thread: it keeps ticking while the folder is
+    // listed, since the listing and the thumbnails are made off that thread.
+    ViewerWindow* window = nullptr;
+    int ticksWhileListing = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (window && window->view()->Model().IsListing()) ++ticksWhileListing;
+    });
+    heartbeat.start(5);
+    QTimer::singleShot(0, [&] {
+        window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+        window->show();
+    });
+    ASSERT_TRUE(SpinUntil([&] { return window && !window->view()->Model().IsListing(); }, 120000));
+    QCoreApplication::processEvents();
+    heartbeat.stop();
+    QListWidget* list = window->view()->ThumbnailList();
+    ASSERT_EQ(list->count(), 2000);
+    EXPECT_EQ(list->item(0)->text().toStdString().substr(0, 12), "img10000.png");
+    EXPECT_FALSE(list->item(1999)->icon().isNull());
+    EXPECT_EQ(Child<QLabel>(window, "IndexCounterText")->text(), "1 / 2000");
+    EXPECT_GE(ticksWhileListing, 2) << "the UI thread did not get round to its timers while the folder was listed";
+}
+
+TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
+    const std::string path = folder.Image("photo.png", 6, 4);
+    const auto original = folder.Read("photo.png");
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().DisplayMode() == ViewerDisplayMode::ImageView; }));
+    EXPECT_TRUE(Child(window, "QuickToolsPanel")->isVisible());
+    EXPECT_FALSE(Child(window, "BrowserViewGrid")->isVisible());
+    auto* viewport = Child<QLabel>(window, "MainViewportImage");
+    EXPECT_EQ(viewport->pixmap().size(), QSize(6, 4));
+
+    Child<QPushButton>(window, "RotateCwButton")->click();
+    EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
+    EXPECT_EQ(viewport->pixmap().size(), QSize(4, 6));
+    EXPECT_EQ(folder.Read("photo.png"), original);
+
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    EXPECT_EQ(Status(window), "Saved photo.png (backup: photo.png)");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+    const RgbaImage saved = ImageCodecs::LoadRgbaFromPath(path);
+    EXPECT_EQ(saved.Width, 4);
+    EXPECT_EQ(saved.Height, 6);
+    EXPECT_EQ(folder.Read("_backup/photo.png"), original);
+
+    // Escape goes back to the browser, then closes: nothing is unsaved.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
+    QPointer<ViewerWindow> alive(window);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+}
+
+TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
+    folder.Image("a.tga", 5, 5);
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    window->setWindowState(Qt::WindowMaximized);
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "FullscreenGrid")->isVisible());
+    EXPECT_FALSE(Child(window, "TopToolbarBorder")->isVisible());
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    // Decoded through the system's codecs: a TGA shows too.
+    EXPECT_FALSE(Child<QLabel>(window, "FullscreenImage")->pixmap().isNull());
+    EXPECT_EQ(Child<QLabel>(window, "FullscreenTitle")->text(), "a.tga (5×5)");
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
+    EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere) {
+    const std::string path = folder.Image("p.png", 3, 3);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    Child<QPushButton>(window, "GrayscaleButton")->click();
+
+    view->Model().SetMode(ViewerDisplayMode::Browser);
+    auto* box = Child<QLineEdit>(window, "FolderPathBox");
+    box->setFocus();
+    QTest::keyClicks(box, "v ");
+    EXPECT_TRUE(box->text().endsWith("v "));
+    EXPECT_EQ(CountShown("ViewerSavePrompt"), 0);
+
+    // V asks first; Cancel keeps the viewer and its edits.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 1; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "ViewerSavePrompt")
+            w->findChild<ConfirmSaveView*>()->Answer(SaveChoice::Cancel);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 0; }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(view->Model().HasUnsavedEdits());
+
+    QPointer<ViewerWindow> alive(window);
+    window->close();
+    window->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CountShown("ViewerSavePrompt"), 1);
+    EXPECT_TRUE(window->isVisible());
+    ConfirmSaveView* prompt = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "ViewerSavePrompt") prompt = w->findChild<ConfirmSaveView*>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->DocumentName(), "p.png");
+    prompt->Answer(SaveChoice::Discard);
+    EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
+TEST_F(ViewerUiTest, ClosingWhileThumbnailsLoadLeavesNothingBehind) {
+    for (int i = 0; i < 300; ++i) folder.Image("p" + std::to_string(i) + ".png", 64, 64);
+    QPointer<ViewerWindow> window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return window->view()->ThumbnailList()->count() > 0; }));
+    window->close();
+    ASSERT_TRUE(SpinUntil([&] { return window.isNull(); }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(ViewerUiTest, ABatchConvertShowsProgressAndStopsWhenCancelled) {
+    for (int i = 0; i < 50; ++i) folder.Image("IMG_" + std::to_string(1000 + i) + ".png", 640, 480, uint8_t(i));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return !window->view()->Model().IsListing(); }, 60000));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text(), "50 files selected for batch processing.");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "OutputDirBox")->text().toStdString(), folder.Path().string());
+
+    const fs::path out = folder.Path() / "out";
+    Child<QComboBox>(dialog, "FormatCombo")->setCurrentIndex(2);
+    auto* outputBox = Child<QLineEdit>(dialog, "OutputDirBox");
+    outputBox->selectAll();
+    QTest::keyClicks(outputBox, QString::fromStdString(out.string()));
+    auto* progress = Child<QProgressBar>(dialog, "EditProgressBar");
+    auto* cancel = Child<QPushButton>(dialog, "CancelBatchEditButton");
+    EXPECT_FALSE(cancel->isEnabled());
+    int shownProgress = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0 && shownProgress == 0) {
+            shownProgress = value;
+            dialog->close();  // refused while the job runs
+            cancel->click();
+        }
+    });
+    Child<QPushButton>(dialog, "ApplyBatchEditsButton")->click();
+    EXPECT_FALSE(Child(dialog, "ApplyBatchEditsButton")->isEnabled());
+    ASSERT_TRUE(SpinUntil([&] { return !dialog->Model().IsBusy(); }, 60000));
+    EXPECT_GT(shownProgress, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_LT(progress->value(), 100);
+
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().extension(), ".jpg") << entry.path();
+        const RgbaImage image = ImageCodecs::LoadRgbaFromPath(entry.path());
+        EXPECT_EQ(image.Width, 640);
+        ++written;
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 50);
+    EXPECT_EQ(Child<QLabel>(dialog, "EditStatusText")->text().toStdString(),
+              "Cancelled after " + std::to_string(written) + " of 50 files.");
+    EXPECT_TRUE(Child(dialog, "ApplyBatchEditsButton")->isEnabled());
+    Child<QPushButton>(dialog, "CloseEditButton")->click();
+    EXPECT_TRUE(SpinUntil([] { return Shown("ViewerBatchDialog") == nullptr; }));
+}
+
+TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
+    folder.Image("IMG_1234.JPG", 2, 2);
+    auto* dialog = new ViewerBatchDialog({folder.File("IMG_1234.JPG")}, folder.Path().string());
+    dialog->show();
+    auto* preview = Child<QListWidget>(dialog, "RenamePreviewList");
+    ASSERT_EQ(preview->count(), 1);
+    EXPECT_EQ(preview->item(0)->text(), "IMG_1234.JPG  →  IMG_1234_001.JPG");
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PrefixBox"), "trip_");
+    QTest::keyClicks(Child<QLineEdit>(dialog, "FindBox"), "img_");
+    Child<QComboBox>(dialog, "CaseModeCombo")->setCurrentIndex(1);
+    EXPECT_EQ(preview->item(0)->text(), "IMG_1234.JPG  →  trip_1234_001.JPG");
+    Child<QPushButton>(dialog, "ApplyRenamesButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    EXPECT_TRUE(fs::exists(folder.Path() / "trip_1234_001.JPG"));
+    EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "IMG_1234.JPG"));
+    QPointer<QDialog> alive(dialog);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+    // A rename that fully succeeded closes the dialog once its notice is gone.
+    EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+}
+
+}  // namespace
+}  // namespace zamo
