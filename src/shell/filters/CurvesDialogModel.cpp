@@ -29,7 +29,9 @@ bool IsCurvesAdjustmentLayer(const Layer& layer) {
 
 std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     std::vector<CurvePoint> points;
-    for (const auto& [x, y] : layer.CurvePoints) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    // A layer keeps its points as files store them: output first, then input.
+    for (const auto& [output, input] : layer.CurvePoints)
+        points.push_back({static_cast<double>(input), static_cast<double>(output)});
     if (points.size() >= 2) return points;
     points.assign(std::begin(DefaultPoints), std::end(DefaultPoints));
     // Older files keep only the tables: the points read them, where the
@@ -48,7 +50,7 @@ bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::
     for (size_t v = 0; v < table.size(); ++v)
         table[v] = ColorAdjustGraphite::MapValue(static_cast<uint8_t>(v), control);
     std::vector<std::pair<uint16_t, uint16_t>> stored;
-    for (const CurvePoint& point : points) stored.emplace_back(StoredCoordinate(point.X), StoredCoordinate(point.Y));
+    for (const CurvePoint& point : points) stored.emplace_back(StoredCoordinate(point.Y), StoredCoordinate(point.X));
     return engine.SetCurvesAdjustment(layerId, std::move(stored), table);
 }
 
