@@ -163,7 +163,7 @@ void PluginsViewModel::AnnounceCrashes() {
     if (files.empty()) return;
     std::string names;
     for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
-    SetStatusMessage(Context().Translations().GetString("Code.Status.Plugin0CrashedAndWasDisabled",
+    SetStatusMessage(Context().Translations().GetString("Code.Status.Plugin0CrashedAndWasDisabledAChangedModuleIsTrie",
                                                         std::vector<std::string>{names}));
 }
 
