@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Numerics.h"
-#include "engine/Engine.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ICommand.h"
@@ -39,7 +38,7 @@ CanvasToolOptions CanvasContext::ToolOptions() const {
     return workspace_ ? workspace_->ToolOptions() : CanvasToolOptions{};
 }
 
-bool CanvasContext::QuickMaskActive() const { return engine_ && engine_->Engine().QuickMaskActive(); }
+bool CanvasContext::QuickMaskActive() const { return engine_ && engine_->QuickMaskActive(); }
 
 std::pair<uint32_t, uint32_t> CanvasContext::ClampToCanvas(PointF point) const {
     if (!engine_) return {0, 0};
@@ -49,7 +48,7 @@ std::pair<uint32_t, uint32_t> CanvasContext::ClampToCanvas(PointF point) const {
 std::pair<int64_t, int32_t> CanvasContext::DocumentShape() const {
     if (!engine_) return {0, 0};
     return {static_cast<int64_t>(engine_->CanvasWidth()) * engine_->CanvasHeight(),
-            static_cast<int32_t>(engine_->Engine().GetDocument().Layers.size())};
+            static_cast<int32_t>(engine_->Document().Layers.size())};
 }
 
 bool CanvasContext::RunWorkspaceCommand(std::string_view name) const {

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/TransformController.h"
@@ -40,7 +39,7 @@ std::vector<CanvasMenuItem> CanvasController::BuildCanvasContextMenu() {
     };
 
     EngineService* engine = context_.Engine();
-    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(engine->ActiveLayerId()) : nullptr;
+    const Layer* layer = engine ? engine->Document().GetLayerById(engine->ActiveLayerId()) : nullptr;
     if (layer) {
         CanvasMenuItem header;
         header.Type = CanvasMenuItem::Kind::Header;

@@ -1,6 +1,5 @@
 #include "shell/canvas/CanvasController.h"
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/HoldKeyTools.h"
@@ -96,7 +95,7 @@ void CanvasController::OnEngineChanged() {
         navigation_->SyncDocument();
         vector_->ForgetVectorSelectionIfLayerChanged();
         // A deselect ends a waiting removal area and the AI tint with it.
-        if (EngineService* engine = context_.Engine(); !engine || !engine->Engine().GetSelectionMask()) {
+        if (EngineService* engine = context_.Engine(); !engine || !engine->GetSelectionMask()) {
             retouch_->ForgetPendingArea();
             selection_->ForgetAiSelection();
         }

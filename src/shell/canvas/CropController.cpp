@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "filter/PerspectiveCropOps.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -137,7 +136,7 @@ void CropController::CommitCropRectangle() {
 bool CropController::TryInitializeCropFromSelection() {
     EngineService* engine = context_.Engine();
     if (!engine) return false;
-    const std::optional<MaskBounds> bounds = engine->Engine().TryGetSelectionBounds();
+    const std::optional<MaskBounds> bounds = engine->SelectionBounds();
     if (!bounds) return false;
     cropX0_ = static_cast<float>(bounds->MinX);
     cropY0_ = static_cast<float>(bounds->MinY);

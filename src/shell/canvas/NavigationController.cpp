@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/CanvasZoomPresets.h"
@@ -24,7 +23,7 @@ void NavigationController::SyncDocument() {
         camera.SetDocument(std::nullopt, std::nullopt);
         return;
     }
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     camera.SetDocument(
         CanvasDocumentSize{static_cast<double>(engine->CanvasWidth()), static_cast<double>(engine->CanvasHeight())},
         CanvasOverlayGeometry::TryComputeArtboardUnion(doc.Artboards));

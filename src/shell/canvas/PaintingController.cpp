@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/HoldKeyTools.h"

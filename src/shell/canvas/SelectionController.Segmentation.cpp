@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/SelectionController.h"
@@ -75,7 +74,7 @@ void SelectionController::StartSegmentation(PointF start, PointF end, bool merge
         prompt.BoxPrompt = SegmentationPrompt::Box{x, y, w, h};
     }
     std::optional<std::vector<uint8_t>> existing;
-    if (merge) existing = engine->Engine().GetSelectionMask();
+    if (const std::vector<uint8_t>* mask = engine->GetSelectionMask(); merge && mask) existing = *mask;
     RunSegmentation(std::move(prompt), std::move(existing));
 }
 

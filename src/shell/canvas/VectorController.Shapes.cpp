@@ -4,7 +4,6 @@
 #include <string>
 #include <variant>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/VectorController.h"
@@ -56,9 +55,8 @@ std::pair<std::optional<VectorController::ConnectorSnap>, std::optional<VectorCo
 VectorController::ConnectorDrawSnaps(PointF start, PointF end) const {
     EngineService* service = context_.Engine();
     if (!service) return {};
-    const zamo::Engine& engine = service->Engine();
-    if (!engine.GetLayerConnectable(service->ActiveLayerId())) return {};
-    const std::vector<VectorShape>* shapes = engine.ActiveVectorShapes();
+    if (!service->GetLayerConnectable(service->ActiveLayerId())) return {};
+    const std::vector<VectorShape>* shapes = service->ActiveVectorShapes();
     if (!shapes) return {};
     return {NearestConnectorPort(*shapes, start), NearestConnectorPort(*shapes, end)};
 }
@@ -100,8 +98,7 @@ void VectorController::CommitShape() {
         else
             service->AddVectorShape(*shape);
         // The new vector shape is selected, ready for its handles.
-        if (const std::vector<VectorShape>* live = service->Engine().ActiveVectorShapes();
-            live && !live->empty() && !paint) {
+        if (const std::vector<VectorShape>* live = service->ActiveVectorShapes(); live && !live->empty() && !paint) {
             selectedShapeIndex_ = static_cast<int32_t>(live->size()) - 1;
             NotifyVectorShapeSelectionChanged();
         }
