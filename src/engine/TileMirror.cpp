@@ -61,6 +61,12 @@ std::shared_ptr<const Bytes> TightCopy(const Tile& tile, uint32_t width, uint32_
     return copy;
 }
 
+uint64_t PixelBytes(const std::vector<PreviewTileDescriptor>& tiles) {
+    uint64_t bytes = 0;
+    for (const PreviewTileDescriptor& tile : tiles) bytes += tile.Pixels ? tile.Pixels->size() : 0;
+    return bytes;
+}
+
 template <typename Map>
 uint64_t CounterOf(const Map& map, uint64_t key) {
     auto it = map.find(key);
@@ -213,7 +219,7 @@ void TileMirror::BumpAllTiles(uint64_t layerId, uint32_t width, uint32_t height)
 void TileMirror::ForgetLayer(uint64_t layerId) {
     contentGenerations_.erase(layerId);
     propertyGenerations_.erase(layerId);
-    fallbackCopies_.erase(layerId);
+    DropFallbackCopy(layerId);
     tileGenerations_.erase(layerId);
     tileCopies_.erase(layerId);
     maskCopies_.erase(layerId);
@@ -223,6 +229,7 @@ void TileMirror::ForgetLayer(uint64_t layerId) {
 void TileMirror::DropPreviewCopies() {
     tileCopies_.clear();
     fallbackCopies_.clear();
+    fallbackBytes_ = 0;
     maskCopies_.clear();
     heightmapCopies_.clear();
 }
@@ -309,7 +316,16 @@ const std::vector<PreviewTileDescriptor>* TileMirror::FindFallbackCopy(uint64_t 
 
 void TileMirror::StoreFallbackCopy(uint64_t layerId, uint64_t contentGeneration, uint64_t propertyGeneration,
                                    std::vector<PreviewTileDescriptor> tiles) {
+    DropFallbackCopy(layerId);
+    fallbackBytes_ += PixelBytes(tiles);
     fallbackCopies_[layerId] = {contentGeneration, propertyGeneration, topologyGeneration_, std::move(tiles)};
+}
+
+void TileMirror::DropFallbackCopy(uint64_t layerId) {
+    auto cached = fallbackCopies_.find(layerId);
+    if (cached == fallbackCopies_.end()) return;
+    fallbackBytes_ -= PixelBytes(cached->second.Tiles);
+    fallbackCopies_.erase(cached);
 }
 
 }  // namespace zamo

@@ -121,6 +121,9 @@ public:
                                                                uint64_t propertyGeneration) const;
     void StoreFallbackCopy(uint64_t layerId, uint64_t contentGeneration, uint64_t propertyGeneration,
                            std::vector<PreviewTileDescriptor> tiles);
+    void DropFallbackCopy(uint64_t layerId);
+    // The pixel bytes of every fallback copy kept.
+    uint64_t FallbackBytes() const { return fallbackBytes_; }
     void DropPreviewCopies();
 
 private:
@@ -150,6 +153,7 @@ private:
     std::unordered_map<uint64_t, std::unordered_map<int64_t, uint64_t>> tileGenerations_;
     std::unordered_map<uint64_t, std::unordered_map<int64_t, PreviewTileCopy>> tileCopies_;
     std::unordered_map<uint64_t, PreviewFallbackCopy> fallbackCopies_;
+    uint64_t fallbackBytes_ = 0;
     std::unordered_map<uint64_t, SharedBytes> maskCopies_;
     std::unordered_map<uint64_t, SharedBytes> heightmapCopies_;
 };
