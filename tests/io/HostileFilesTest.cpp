@@ -23,7 +23,8 @@ using test::MessageOf;
 // Files made by tests/data/io/hostile/make-fixtures.py: headers that declare
 // far more than their bytes hold, behind valid checksums. Each is refused
 // with its reader's message, and no single allocation on the way may exceed
-// the probe's slack: none of them justifies any buffer of its size.
+// the probe's slack: none of them justifies any buffer of its size, however
+// much memory there is.
 struct HostileFile {
     const char* Name;
     const char* Extension;
@@ -34,6 +35,8 @@ const HostileFile HostileFiles[] = {
     {"png-wide.png", "png", "The image declares an invalid dimension."},
     {"webp-small-frame.webp", "webp", "The image declares more pixels than its data can hold."},
     {"webp-no-frame.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"webp-lossy-stretched.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"webp-lossless-codes.webp", "webp", "The image could not be decoded (ErrorInInput)."},
     {"tiff-jpeg-strip.tif", "tif",
      "TIFF decode failed: strip 0 holds 159 bytes, too few for the 331537339 it declares"},
     {"tiff-empty-second-strip.tif", "tif",
@@ -53,6 +56,7 @@ const HostileFile HostileFiles[] = {
 std::vector<uint8_t> Hostile(const std::string& name) { return test::Fixture("hostile/" + name); }
 
 TEST(HostileFiles, AreRefusedBeforeAnythingTheirSizeIsAllocated) {
+    const DocumentMemory::ScopedBudget budget(uint64_t{64} << 30);
     for (const HostileFile& file : HostileFiles) {
         SCOPED_TRACE(file.Name);
         const std::vector<uint8_t> bytes = Hostile(file.Name);
@@ -104,51 +108,20 @@ TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt
     EXPECT_EQ(small.Rgba, rgba);
 }
 
-// With memory enough for its canvas, the 106-byte WebP is still refused
-// before its canvas is made: libwebp reads the entropy codes of lossless data
-// before it asks for the output, and these do not decode.
-TEST(HostileFiles, AWebpWhoseCodesDoNotDecodeIsRefusedBeforeItsCanvasIsMade) {
-    const DocumentMemory::ScopedBudget budget(uint64_t{64} << 30);
-    const std::vector<uint8_t> file = test::HugeLosslessWebp();
-    const test::AllocationProbe probe;
-    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(file, "webp"); }),
-              "The image could not be decoded (ErrorInInput).");
-    EXPECT_TRUE(probe.Within(0)) << probe.Largest();
-    // libwebp's code tables, nothing of the 381 MiB canvas.
-    EXPECT_LT(probe.PeakHeld(), size_t{64} << 10) << probe.PeakHeld();
-}
-
-// A lossy image of `width` x `height` in one colour, its canvas then
-// declared as 16383 x 16383 when `stretched`: its first partition holds the
-// prediction modes of 16 x 16 macroblocks, at most some hundred bytes,
-// where the declared canvas has over a million.
-std::vector<uint8_t> FlatLossyWebp(int32_t width, int32_t height, int32_t quality, bool stretched) {
-    const std::vector<uint8_t> rgba = [&] {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
-        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 40, pixels[i + 1] = 120;
-        return pixels;
-    }();
-    std::vector<uint8_t> file = LibraryRasterCodec::EncodeWebp(rgba, width, height, quality, false);
-    EXPECT_TRUE(MatchesAt(file, 8, "WEBPVP8 ")) << "a simple lossy file";
-    if (stretched) StoreU16LE(file.data() + 26, 16383), StoreU16LE(file.data() + 28, 16383);
-    return file;
-}
-
-TEST(HostileFiles, ALossyWebpIsBoundedByThePredictionModesItsDataHolds) {
-    const DocumentMemory::ScopedBudget budget(uint64_t{64} << 30);
-    const std::vector<uint8_t> stretched = FlatLossyWebp(64, 64, 90, true);
-    const test::AllocationProbe probe;
-    EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(stretched, "webp"); }),
-              "The image declares more pixels than its data can hold.");
-    EXPECT_TRUE(probe.Within(0)) << probe.Largest();
-    // A flat image is lossy data's best case; it still decodes, at either
-    // end of the quality scale.
+// Lossy data is bounded by the prediction modes its first partition holds;
+// a flat image, its best case, still decodes at either end of the quality
+// scale.
+TEST(HostileFiles, AFlatLossyWebpStillDecodes) {
+    std::vector<uint8_t> rgba(size_t{2000} * 1500 * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 40, rgba[i + 1] = 120;
     for (const int32_t quality : {1, 100}) {
-        const RgbaImage flat = ImageCodecs::LoadRgba(FlatLossyWebp(2000, 1500, quality, false), "webp");
+        SCOPED_TRACE(quality);
+        const std::vector<uint8_t> file = LibraryRasterCodec::EncodeWebp(rgba, 2000, 1500, quality, false);
+        const RgbaImage flat = ImageCodecs::LoadRgba(file, "webp");
         EXPECT_EQ(flat.Width, 2000);
         EXPECT_EQ(flat.Height, 1500);
         EXPECT_FALSE(flat.RowsDecoded);
-        EXPECT_NEAR(flat.Rgba[(1499 * 2000 + 1999) * 4 + 1], 120, 4);
+        EXPECT_NEAR(flat.Rgba[rgba.size() - 3], 120, 4) << "the last pixel's green";
     }
 }
 
