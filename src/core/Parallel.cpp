@@ -45,18 +45,20 @@ void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(i
         }
         return;
     }
-    // The same visible hand-over as ParallelFor's, from stage to stage.
+    // The same visible hand-over as ParallelFor's, from stage to stage and
+    // between the turns of each serial stage, which may run on any thread.
     std::atomic<int64_t> handOver{0};
     handOver.store(0, std::memory_order_release);
     int64_t next = 0;
     tbb::parallel_pipeline(
         static_cast<size_t>(inFlight),
         tbb::make_filter<void, int64_t>(tbb::filter_mode::serial_in_order, [&](tbb::flow_control& control) -> int64_t {
-            if (next == count) {
-                control.stop();
-                return 0;
-            }
-            return next++;
+            handOver.load(std::memory_order_acquire);
+            const bool done = next == count;
+            const int64_t item = done ? 0 : next++;
+            handOver.fetch_add(1, std::memory_order_release);
+            if (done) control.stop();
+            return item;
         }) & tbb::make_filter<int64_t, int64_t>(tbb::filter_mode::parallel, [&](int64_t i) {
             handOver.load(std::memory_order_acquire);
             work(i);
