@@ -116,32 +116,36 @@ void TileMirror::Sync(Document& document) {
     present.reserve(document.Layers.size());
     for (const std::shared_ptr<Layer>& layer : document.Layers) {
         present.insert(layer->Id);
-        Entry& entry = entries_[layer->Id];
-        // A layer without pixels waits, changed, until it has some.
-        if (layer->Pixels.empty()) continue;
-        const bool sized = !entry.Tiles || HasSize(*entry.Tiles, *layer);
-        // Dirty alone still counts, for a writer that sets only the flag.
-        if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) continue;
-        const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
-        if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
-            entry = {nullptr, layer, 0};
-        } else if (rect && entry.Tiles && sized && SameObject(entry.Source, layer)) {
-            entry.Tiles->UpdateTilesInRegion(layer->Pixels, static_cast<int32_t>(layer->Width), rect->X0, rect->Y0,
-                                             rect->X1, rect->Y1);
-            BumpTilesInRegion(layer->Id, rect->X0, rect->Y0, rect->X1, rect->Y1);
-        } else {
-            // Another object under the same id (a history step restored a
-            // copy) may differ anywhere: only a rebuild is sure.
-            entry = BuildEntry(layer, 0);
-            BumpAllTiles(layer->Id, layer->Width, layer->Height);
-        }
-        entry.ContentGeneration = layer->ContentGeneration();
-        layer->Dirty = false;
-        BumpLayerContent(layer->Id);
+        SyncLayer(document, layer);
     }
     if (entries_.size() > present.size())
         std::erase_if(entries_, [&](const auto& entry) { return !present.contains(entry.first); });
     ZAMO_ASSERT(entries_.size() == present.size());
+}
+
+void TileMirror::SyncLayer(Document& document, const std::shared_ptr<Layer>& layer) {
+    Entry& entry = entries_[layer->Id];
+    // A layer without pixels waits, changed, until it has some.
+    if (layer->Pixels.empty()) return;
+    const bool sized = !entry.Tiles || HasSize(*entry.Tiles, *layer);
+    // Dirty alone still counts, for a writer that sets only the flag.
+    if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) return;
+    const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
+    if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
+        entry = {nullptr, layer, 0};
+    } else if (rect && entry.Tiles && sized && SameObject(entry.Source, layer)) {
+        entry.Tiles->UpdateTilesInRegion(layer->Pixels, static_cast<int32_t>(layer->Width), rect->X0, rect->Y0,
+                                         rect->X1, rect->Y1);
+        BumpTilesInRegion(layer->Id, rect->X0, rect->Y0, rect->X1, rect->Y1);
+    } else {
+        // Another object under the same id (a history step restored a
+        // copy) may differ anywhere: only a rebuild is sure.
+        entry = BuildEntry(layer, 0);
+        BumpAllTiles(layer->Id, layer->Width, layer->Height);
+    }
+    entry.ContentGeneration = layer->ContentGeneration();
+    layer->Dirty = false;
+    BumpLayerContent(layer->Id);
 }
 
 void TileMirror::Rebuild(const LayerList& layers) {

@@ -67,6 +67,10 @@ public:
     // entries of layers no longer in the list are dropped. Each refreshed
     // layer advances its content generation and the tiles it touched.
     void Sync(Document& document);
+    // Brings the entry of one layer of the document up to date as Sync
+    // does, leaving the others: what reads a single layer pays for that
+    // layer alone.
+    void SyncLayer(Document& document, const std::shared_ptr<Layer>& layer);
     // Builds an entry for every layer at once, for reading before the first
     // sync; that sync still takes every layer up as changed.
     void Rebuild(const LayerList& layers);
