@@ -1,7 +1,8 @@
 // The engine's bookkeeping around every edit at the sizes the editor meets:
 // undo and redo of a stroke and of a deletion over 20 layers of 4096 x 4096,
-// the tile resync after a one-pixel edit of a 16384 x 16384 layer, and a
-// preview snapshot after a one-tile edit.
+// the tile resync after a one-pixel edit of a 16384 x 16384 layer, a
+// preview snapshot after a one-tile edit, and the layers panel's thumbnails
+// of the most one-pixel layers a PSD holds.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -104,6 +105,29 @@ void BM_SnapshotAfterOneTileEdit4096(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SnapshotAfterOneTileEdit4096)->Unit(benchmark::kMicrosecond);
+
+// Every thumbnail of 32,767 one-pixel layers, each asked for after its
+// layer changed, as the layers panel asks for them after an open: each
+// costs its layer alone, not a pass over every layer.
+void BM_ThumbnailsOf32767OnePixelLayers(benchmark::State& state) {
+    Engine engine("bench", 1000, 1000, true);
+    Document& doc = EngineTestAccess::Doc(engine);
+    for (int i = 1; i < 32767; ++i) {
+        auto layer = Layer::NewBlank("L", 1, 1);
+        layer->Id = doc.AllocateLayerId();
+        doc.Layers.push_back(layer);
+    }
+    engine.SyncTileLayers();
+    uint8_t value = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++value;
+        for (int32_t i = 1; i < 32767; ++i) PaintPixel(engine, i, 0, 0, value);
+        state.ResumeTiming();
+        for (const auto& layer : doc.Layers) benchmark::DoNotOptimize(engine.GetLayerThumbnail(layer->Id, 48));
+    }
+}
+BENCHMARK(BM_ThumbnailsOf32767OnePixelLayers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zamo

@@ -128,10 +128,10 @@ void ReadLayerBlocks(Bytes bytes) {
     // colour and the stroke's.
     if (const auto stroke = bytes.size() >= 4 ? psd::PsdFillLayers::TryParseVectorStroke(bytes) : std::nullopt) {
         const std::array<uint8_t, 3> fill = {bytes[0], bytes[1], bytes[2]};
-        auto shape = Layer::WithPixels(
-            "fuzz", 2, 1,
-            {fill[0], fill[1], fill[2], 255, stroke->Color[0], stroke->Color[1], stroke->Color[2], bytes[3]},
-            LayerType::Raster);
+        auto shape = Layer::WithPixels("fuzz", 2, 1,
+                                       {fill[0], fill[1], fill[2], 255, stroke->Color.Rgb[0], stroke->Color.Rgb[1],
+                                        stroke->Color.Rgb[2], bytes[3]},
+                                       LayerType::Raster);
         if (psd::PsdFillLayers::KeepShapeStroke(*shape, *stroke, fill) &&
             (!shape->ShapeStroke->Share || shape->ShapeStroke->Share->size() != 2))
             std::abort();
@@ -354,7 +354,8 @@ public:
 
 // The way a user opens a file: the engine manager's load by the file's
 // extension, the full presentation and its publication, the layers'
-// thumbnails and the import notes.
+// thumbnails and the import notes; and the preview snapshot a GPU renderer
+// would be handed, with the CPU renderings of the layers it cannot draw.
 void OpenAsUser(Bytes bytes, const char* fileName) {
     static NoEnvironment environment;
     static EnginePerformanceEvents log(environment);
@@ -362,6 +363,7 @@ void OpenAsUser(Bytes bytes, const char* fileName) {
     EngineManager manager(ui, log);
     const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
     if (!service->PublishPreparedPresentation(service->PrepareFullPresentation())) std::abort();
+    service->ApplySilently([](Engine& engine) { return engine.CreatePreviewSnapshot(); });
     for (const LayerInfo& layer : service->Layers()) service->GetLayerThumbnail(layer.Id, 48);
     const ImportDegradationDialogViewModel notice(ImportNotePresenter::FormatLabelForPath(fileName),
                                                   service->ImportNotes());

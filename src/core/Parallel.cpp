@@ -4,9 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_pipeline.h>
+#include "core/ParallelPool.h"
 
 namespace zamo {
 namespace {
@@ -24,15 +22,21 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
     // cannot see; these release/acquire pairs make visible what it already
     // guarantees: everything before the loop happens before each sub-range,
     // and each sub-range before everything after the loop.
-    std::atomic<int64_t> handOver{0};
-    handOver.store(0, std::memory_order_release);
-    tbb::parallel_for(tbb::blocked_range<int64_t>(begin, end, static_cast<size_t>(grain)),
-                      [&](const tbb::blocked_range<int64_t>& r) {
-                          handOver.load(std::memory_order_acquire);
-                          body(r.begin(), r.end());
-                          handOver.fetch_add(1, std::memory_order_release);
-                      });
-    handOver.load(std::memory_order_acquire);
+    struct Loop {
+        const std::function<void(int64_t, int64_t)>& Body;
+        std::atomic<int64_t> HandOver{0};
+    } loop{body};
+    loop.HandOver.store(0, std::memory_order_release);
+    pool::ForRanges(
+        begin, end, grain,
+        [](void* context, int64_t from, int64_t to) {
+            auto& self = *static_cast<Loop*>(context);
+            self.HandOver.load(std::memory_order_acquire);
+            self.Body(from, to);
+            self.HandOver.fetch_add(1, std::memory_order_release);
+        },
+        &loop);
+    loop.HandOver.load(std::memory_order_acquire);
 }
 
 void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
@@ -46,28 +50,22 @@ void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(i
         return;
     }
     // The same visible hand-over as ParallelFor's, from stage to stage.
-    std::atomic<int64_t> handOver{0};
-    handOver.store(0, std::memory_order_release);
-    int64_t next = 0;
-    tbb::parallel_pipeline(
-        static_cast<size_t>(inFlight),
-        tbb::make_filter<void, int64_t>(tbb::filter_mode::serial_in_order, [&](tbb::flow_control& control) -> int64_t {
-            if (next == count) {
-                control.stop();
-                return 0;
-            }
-            return next++;
-        }) & tbb::make_filter<int64_t, int64_t>(tbb::filter_mode::parallel, [&](int64_t i) {
-            handOver.load(std::memory_order_acquire);
-            work(i);
-            handOver.fetch_add(1, std::memory_order_release);
-            return i;
-        }) & tbb::make_filter<int64_t, void>(tbb::filter_mode::serial_in_order, [&](int64_t i) {
-            handOver.load(std::memory_order_acquire);
-            take(i);
-            handOver.fetch_add(1, std::memory_order_release);
-        }));
-    handOver.load(std::memory_order_acquire);
+    struct Stages {
+        const std::function<void(int64_t)>& Work;
+        const std::function<void(int64_t)>& Take;
+        std::atomic<int64_t> HandOver{0};
+        static void Run(void* context, int64_t i, bool taking) {
+            auto& self = *static_cast<Stages*>(context);
+            self.HandOver.load(std::memory_order_acquire);
+            (taking ? self.Take : self.Work)(i);
+            self.HandOver.fetch_add(1, std::memory_order_release);
+        }
+    } stages{work, take};
+    stages.HandOver.store(0, std::memory_order_release);
+    pool::Ordered(
+        count, inFlight, [](void* context, int64_t i) { Stages::Run(context, i, false); },
+        [](void* context, int64_t i) { Stages::Run(context, i, true); }, &stages);
+    stages.HandOver.load(std::memory_order_acquire);
 }
 
 void SetForceSerial(bool serial) { forceSerial.store(serial); }

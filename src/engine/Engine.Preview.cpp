@@ -4,6 +4,7 @@
 #include "composite/CompositeOps.h"
 #include "composite/SupportedGpuBlendModes.h"
 #include "engine/Engine.h"
+#include "io/DocumentMemory.h"
 
 namespace zamo {
 namespace {
@@ -20,26 +21,65 @@ bool IsEnabled(const LayerStyle& style) {
     return std::visit([](const auto& record) { return record.Enabled; }, style);
 }
 
+// Where the layer drawn alone can leave pixels: its own rectangle on the
+// canvas, or the whole canvas when effects or styles reach beyond it.
+PixelRect FallbackRegion(const Layer& layer, int32_t width, int32_t height) {
+    const bool reachesOut = std::any_of(layer.Effects.begin(), layer.Effects.end(),
+                                        [](const auto& effect) { return effect && effect->Enabled(); }) ||
+                            std::any_of(layer.Styles.begin(), layer.Styles.end(), IsEnabled);
+    if (reachesOut) return {0, 0, width, height};
+    const int64_t x = Layer::WholePixels(layer.OffsetX), y = Layer::WholePixels(layer.OffsetY);
+    return PixelRect::Clamped(x, y, x + layer.Width, y + layer.Height, width, height);
+}
+
+// The most bytes the canvas tiles meeting the region can hold: each square
+// it meets, as far as it lies on the canvas.
+uint64_t SquareBytes(const PixelRect& region, int32_t width, int32_t height) {
+    if (region.IsEmpty()) return 0;
+    const auto covered = [](int32_t start, int32_t end, int32_t side) {
+        const int64_t first = int64_t{start} / Tile::Size * Tile::Size;
+        const int64_t last = (int64_t{end} + Tile::Size - 1) / Tile::Size * Tile::Size;
+        return static_cast<uint64_t>(std::min<int64_t>(last, side) - first);
+    };
+    return covered(region.X0, region.X1, width) * covered(region.Y0, region.Y1, height) * 4;
+}
+
 }  // namespace
 
-std::vector<PreviewTileDescriptor> Engine::BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
-                                                                           uint64_t contentGeneration,
-                                                                           uint64_t propertyGeneration) {
+std::optional<std::vector<PreviewTileDescriptor>> Engine::BuildCpuFallbackTileDescriptors(int32_t layerIndex,
+                                                                                          const Layer& layer,
+                                                                                          uint64_t contentGeneration,
+                                                                                          uint64_t propertyGeneration,
+                                                                                          FallbackCanvas& canvas) {
     if (const auto* cached = tileMirror_.FindFallbackCopy(layer.Id, contentGeneration, propertyGeneration))
         return *cached;
+    // A stale rendering goes, so that its bytes do not count against the new one.
+    tileMirror_.DropFallbackCopy(layer.Id);
 
-    const int32_t w = document_->Width, h = document_->Height;
-    Bytes canvas(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4);
-    const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-    CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, canvas, layerIndex,
-                                              layerIndex + 1, nullptr, compositeServices_);
-    std::vector<PreviewTileDescriptor> tiles =
-        TileCell::Descriptors(TiledLayer::FromDense(canvas, w, h), layer.Id, tileMirror_.DocumentGeneration());
+    const int32_t w = std::max(document_->Width, 0), h = std::max(document_->Height, 0);
+    const PixelRect region = FallbackRegion(layer, w, h);
+    // A small layer still takes whole squares of the canvas: renderings that
+    // would hold more than the document weighs are left to the CPU.
+    if (tileMirror_.FallbackBytes() + SquareBytes(region, w, h) > canvas.Allowance) return std::nullopt;
+    if (canvas.Pixels.empty()) canvas.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, canvas.Mirrors, w, h, region.X0, region.Y0, region.X1,
+                                              region.Y1, canvas.Pixels, layerIndex, layerIndex + 1, nullptr,
+                                              compositeServices_);
+    // The canvas is transparent outside the region, so only the squares the
+    // region meets can hold anything.
+    TiledLayer tiled;
+    tiled.Width = w;
+    tiled.Height = h;
+    tiled.UpdateTilesInRegion(canvas.Pixels, w, region.X0, region.Y0, region.X1, region.Y1);
+    for (int32_t y = region.Y0; y < region.Y1; ++y)
+        std::memset(canvas.Pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) + region.X0) * 4, 0,
+                    static_cast<size_t>(region.Width()) * 4);
+    std::vector<PreviewTileDescriptor> tiles = TileCell::Descriptors(tiled, layer.Id, tileMirror_.DocumentGeneration());
     tileMirror_.StoreFallbackCopy(layer.Id, contentGeneration, propertyGeneration, tiles);
     return tiles;
 }
 
-PreviewLayerDescriptor Engine::DescribeLayer(int32_t index) {
+PreviewLayerDescriptor Engine::DescribeLayer(int32_t index, FallbackCanvas& canvas) {
     const Layer& layer = *document_->Layers[static_cast<size_t>(index)];
     PreviewLayerDescriptor d;
     d.LayerId = layer.Id;
@@ -115,7 +155,8 @@ PreviewLayerDescriptor Engine::DescribeLayer(int32_t index) {
     if (tileMirror_.Find(layer.Id))
         d.TileDescriptors = tileMirror_.BuildTileDescriptors(layer.Id, layer.Width, layer.Height);
     if (f != Features::None && !HasAny(f, kNeedsStack))
-        d.CpuFallbackTiles = BuildCpuFallbackTileDescriptors(index, layer, d.ContentGeneration, d.PropertyGeneration);
+        d.CpuFallbackTiles =
+            BuildCpuFallbackTileDescriptors(index, layer, d.ContentGeneration, d.PropertyGeneration, canvas);
     return d;
 }
 
@@ -125,8 +166,13 @@ PreviewRenderSnapshot Engine::CreatePreviewSnapshot() {
     snapshot.CanvasWidth = static_cast<uint32_t>(std::max(document_->Width, 0));
     snapshot.CanvasHeight = static_cast<uint32_t>(std::max(document_->Height, 0));
     snapshot.Layers.reserve(document_->Layers.size());
+    // The fallbacks together may hold what the document itself weighs.
+    uint64_t layerPixels = 0;
+    for (const auto& layer : document_->Layers) layerPixels += uint64_t{layer->Width} * layer->Height;
+    FallbackCanvas canvas{
+        MirrorPointers(), {}, DocumentMemory::EstimateBytes(snapshot.CanvasWidth, snapshot.CanvasHeight, layerPixels)};
     for (size_t i = 0; i < document_->Layers.size(); ++i)
-        snapshot.Layers.push_back(DescribeLayer(static_cast<int32_t>(i)));
+        snapshot.Layers.push_back(DescribeLayer(static_cast<int32_t>(i), canvas));
     snapshot.DocumentGeneration = DocumentGeneration();
     snapshot.DocumentId = DocumentId();
     snapshot.TopologyGeneration = TopologyGeneration();

@@ -23,9 +23,13 @@ std::pair<uint32_t, uint32_t> ThumbnailSize(uint64_t width, uint64_t height, uin
 
 std::optional<LayerThumbnailInfo> Engine::GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension) {
     if (largestDimension == 0) return std::nullopt;
-    SyncTileLayers();
-    const Layer* layer = document_->GetLayerById(layerId);
-    if (!layer || layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty()) return std::nullopt;
+    const int32_t index = document_->LayerIndexById(layerId);
+    if (index < 0) return std::nullopt;
+    const std::shared_ptr<Layer>& layer = document_->Layers[static_cast<size_t>(index)];
+    // The revision is the layer's own: syncing every layer for each of a
+    // panel's thumbnails cost the square of the layer count.
+    tileMirror_.SyncLayer(*document_, layer);
+    if (layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty()) return std::nullopt;
     const auto [w, h] = ThumbnailSize(layer->Width, layer->Height, largestDimension);
     LayerThumbnailInfo info;
     info.LayerId = layerId;

@@ -1191,11 +1191,23 @@ private:
 
     // The mirror's tiles aligned with the layer list, for the compositor.
     std::vector<const TiledLayer*> MirrorPointers() const { return tileMirror_.PointersFor(document_->Layers); }
-    PreviewLayerDescriptor DescribeLayer(int32_t index);
-    // The layer composited alone over the canvas, as canvas tiles.
-    std::vector<PreviewTileDescriptor> BuildCpuFallbackTileDescriptors(int32_t layerIndex, const Layer& layer,
-                                                                       uint64_t contentGeneration,
-                                                                       uint64_t propertyGeneration);
+    // What the CPU fallbacks of one snapshot share: the layers' tiles for the
+    // compositor, a canvas each layer is drawn on alone (made when the first
+    // layer needs it, cleared behind each), and the most bytes the fallback
+    // tiles of all layers may hold together.
+    struct FallbackCanvas {
+        std::vector<const TiledLayer*> Mirrors;
+        std::vector<uint8_t> Pixels;
+        uint64_t Allowance = 0;
+    };
+    PreviewLayerDescriptor DescribeLayer(int32_t index, FallbackCanvas& canvas);
+    // The layer composited alone over the canvas, as canvas tiles; none when
+    // they would take the fallbacks past their allowance.
+    std::optional<std::vector<PreviewTileDescriptor>> BuildCpuFallbackTileDescriptors(int32_t layerIndex,
+                                                                                      const Layer& layer,
+                                                                                      uint64_t contentGeneration,
+                                                                                      uint64_t propertyGeneration,
+                                                                                      FallbackCanvas& canvas);
 
     // The layer-local cut of the selection last handed out, and what it was
     // cut for.

@@ -61,6 +61,12 @@ std::shared_ptr<const Bytes> TightCopy(const Tile& tile, uint32_t width, uint32_
     return copy;
 }
 
+uint64_t PixelBytes(const std::vector<PreviewTileDescriptor>& tiles) {
+    uint64_t bytes = 0;
+    for (const PreviewTileDescriptor& tile : tiles) bytes += tile.Pixels ? tile.Pixels->size() : 0;
+    return bytes;
+}
+
 template <typename Map>
 uint64_t CounterOf(const Map& map, uint64_t key) {
     auto it = map.find(key);
@@ -110,32 +116,36 @@ void TileMirror::Sync(Document& document) {
     present.reserve(document.Layers.size());
     for (const std::shared_ptr<Layer>& layer : document.Layers) {
         present.insert(layer->Id);
-        Entry& entry = entries_[layer->Id];
-        // A layer without pixels waits, changed, until it has some.
-        if (layer->Pixels.empty()) continue;
-        const bool sized = !entry.Tiles || HasSize(*entry.Tiles, *layer);
-        // Dirty alone still counts, for a writer that sets only the flag.
-        if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) continue;
-        const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
-        if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
-            entry = {nullptr, layer, 0};
-        } else if (rect && entry.Tiles && sized && SameObject(entry.Source, layer)) {
-            entry.Tiles->UpdateTilesInRegion(layer->Pixels, static_cast<int32_t>(layer->Width), rect->X0, rect->Y0,
-                                             rect->X1, rect->Y1);
-            BumpTilesInRegion(layer->Id, rect->X0, rect->Y0, rect->X1, rect->Y1);
-        } else {
-            // Another object under the same id (a history step restored a
-            // copy) may differ anywhere: only a rebuild is sure.
-            entry = BuildEntry(layer, 0);
-            BumpAllTiles(layer->Id, layer->Width, layer->Height);
-        }
-        entry.ContentGeneration = layer->ContentGeneration();
-        layer->Dirty = false;
-        BumpLayerContent(layer->Id);
+        SyncLayer(document, layer);
     }
     if (entries_.size() > present.size())
         std::erase_if(entries_, [&](const auto& entry) { return !present.contains(entry.first); });
     ZAMO_ASSERT(entries_.size() == present.size());
+}
+
+void TileMirror::SyncLayer(Document& document, const std::shared_ptr<Layer>& layer) {
+    Entry& entry = entries_[layer->Id];
+    // A layer without pixels waits, changed, until it has some.
+    if (layer->Pixels.empty()) return;
+    const bool sized = !entry.Tiles || HasSize(*entry.Tiles, *layer);
+    // Dirty alone still counts, for a writer that sets only the flag.
+    if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) return;
+    const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
+    if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
+        entry = {nullptr, layer, 0};
+    } else if (rect && entry.Tiles && sized && SameObject(entry.Source, layer)) {
+        entry.Tiles->UpdateTilesInRegion(layer->Pixels, static_cast<int32_t>(layer->Width), rect->X0, rect->Y0,
+                                         rect->X1, rect->Y1);
+        BumpTilesInRegion(layer->Id, rect->X0, rect->Y0, rect->X1, rect->Y1);
+    } else {
+        // Another object under the same id (a history step restored a
+        // copy) may differ anywhere: only a rebuild is sure.
+        entry = BuildEntry(layer, 0);
+        BumpAllTiles(layer->Id, layer->Width, layer->Height);
+    }
+    entry.ContentGeneration = layer->ContentGeneration();
+    layer->Dirty = false;
+    BumpLayerContent(layer->Id);
 }
 
 void TileMirror::Rebuild(const LayerList& layers) {
@@ -213,7 +223,7 @@ void TileMirror::BumpAllTiles(uint64_t layerId, uint32_t width, uint32_t height)
 void TileMirror::ForgetLayer(uint64_t layerId) {
     contentGenerations_.erase(layerId);
     propertyGenerations_.erase(layerId);
-    fallbackCopies_.erase(layerId);
+    DropFallbackCopy(layerId);
     tileGenerations_.erase(layerId);
     tileCopies_.erase(layerId);
     maskCopies_.erase(layerId);
@@ -223,6 +233,7 @@ void TileMirror::ForgetLayer(uint64_t layerId) {
 void TileMirror::DropPreviewCopies() {
     tileCopies_.clear();
     fallbackCopies_.clear();
+    fallbackBytes_ = 0;
     maskCopies_.clear();
     heightmapCopies_.clear();
 }
@@ -309,7 +320,16 @@ const std::vector<PreviewTileDescriptor>* TileMirror::FindFallbackCopy(uint64_t 
 
 void TileMirror::StoreFallbackCopy(uint64_t layerId, uint64_t contentGeneration, uint64_t propertyGeneration,
                                    std::vector<PreviewTileDescriptor> tiles) {
+    DropFallbackCopy(layerId);
+    fallbackBytes_ += PixelBytes(tiles);
     fallbackCopies_[layerId] = {contentGeneration, propertyGeneration, topologyGeneration_, std::move(tiles)};
+}
+
+void TileMirror::DropFallbackCopy(uint64_t layerId) {
+    auto cached = fallbackCopies_.find(layerId);
+    if (cached == fallbackCopies_.end()) return;
+    fallbackBytes_ -= PixelBytes(cached->second.Tiles);
+    fallbackCopies_.erase(cached);
 }
 
 }  // namespace zamo

@@ -67,6 +67,10 @@ public:
     // entries of layers no longer in the list are dropped. Each refreshed
     // layer advances its content generation and the tiles it touched.
     void Sync(Document& document);
+    // Brings the entry of one layer of the document up to date as Sync
+    // does, leaving the others: what reads a single layer pays for that
+    // layer alone.
+    void SyncLayer(Document& document, const std::shared_ptr<Layer>& layer);
     // Builds an entry for every layer at once, for reading before the first
     // sync; that sync still takes every layer up as changed.
     void Rebuild(const LayerList& layers);
@@ -121,6 +125,9 @@ public:
                                                                uint64_t propertyGeneration) const;
     void StoreFallbackCopy(uint64_t layerId, uint64_t contentGeneration, uint64_t propertyGeneration,
                            std::vector<PreviewTileDescriptor> tiles);
+    void DropFallbackCopy(uint64_t layerId);
+    // The pixel bytes of every fallback copy kept.
+    uint64_t FallbackBytes() const { return fallbackBytes_; }
     void DropPreviewCopies();
 
 private:
@@ -150,6 +157,7 @@ private:
     std::unordered_map<uint64_t, std::unordered_map<int64_t, uint64_t>> tileGenerations_;
     std::unordered_map<uint64_t, std::unordered_map<int64_t, PreviewTileCopy>> tileCopies_;
     std::unordered_map<uint64_t, PreviewFallbackCopy> fallbackCopies_;
+    uint64_t fallbackBytes_ = 0;
     std::unordered_map<uint64_t, SharedBytes> maskCopies_;
     std::unordered_map<uint64_t, SharedBytes> heightmapCopies_;
 };

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <tbb/parallel_for.h>
-
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "vision/InpaintOps.h"
 
 namespace zamo::InpaintOps {
@@ -65,7 +64,7 @@ HoleMask BuildPolygonMask(std::span<const PixelPoint> points, uint32_t width, ui
     const size_t n = points.size();
     // Each row's crossings, with the edge test's own float formula; a pixel is
     // inside when an odd number of crossings lie to its right.
-    tbb::parallel_for(minY, maxY + 1, [&](int64_t y) {
+    const auto crossRow = [&](int64_t y) {
         std::vector<float> crossings;
         for (size_t k = 0; k < n; ++k) {
             const size_t j = k == 0 ? n - 1 : k - 1;
@@ -82,6 +81,9 @@ HoleMask BuildPolygonMask(std::span<const PixelPoint> points, uint32_t width, ui
             while (passed < crossings.size() && !(fx < crossings[passed])) ++passed;
             if ((crossings.size() - passed) % 2 == 1) mask[static_cast<size_t>(y * w + x)] = 1;
         }
+    };
+    ParallelFor(minY, maxY + 1, [&](int64_t from, int64_t to) {
+        for (int64_t y = from; y < to; ++y) crossRow(y);
     });
     FillEnclosedHoles(mask, width, height);
     return mask;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "core/Parallel.h"
+#include "core/PoolWork.h"
 
 namespace zamo {
 namespace {
@@ -103,6 +106,47 @@ TEST(Parallel, ScopedSwitchRestoresThePreviousSetting) {
     }
     EXPECT_FALSE(IsForceSerial());
 }
+
+#if defined(__SANITIZE_THREAD__)
+// Waits (a while at most) until two callers are here, then writes the shared
+// int with nothing to order the two writes: a race the sanitizer must see.
+void MeetThenWrite(std::atomic<int>& arrived, int& shared) {
+    arrived.fetch_add(1, std::memory_order_relaxed);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (arrived.load(std::memory_order_relaxed) < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    shared += 1;
+}
+
+// The preset's suppressions hide what oneTBB does, never our own code under
+// it: two loop bodies, or work handed to the pool and its caller, that write
+// the same memory at once are reported.
+TEST(ParallelSanitizer, RacesInOurCodeOnThePoolAreReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int shared = 0;
+            std::atomic<int> arrived{0};
+            ParallelFor(0, 2, [&](int64_t, int64_t) { MeetThenWrite(arrived, shared); });
+            std::exit(0);
+        },
+        testing::ExitedWithCode(66), "ThreadSanitizer: data race");
+    EXPECT_EXIT(
+        {
+            int shared = 0;
+            std::atomic<int> arrived{0};
+            std::atomic<bool> done{false};
+            RunOnPool([&] {
+                MeetThenWrite(arrived, shared);
+                done.store(true, std::memory_order_relaxed);
+            });
+            MeetThenWrite(arrived, shared);
+            while (!done.load(std::memory_order_relaxed)) std::this_thread::yield();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(66), "ThreadSanitizer: data race");
+}
+#endif
 
 }  // namespace
 }  // namespace zamo

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "io/DocumentMemory.h"
 
 namespace zamo {
 namespace {
@@ -25,6 +27,30 @@ Layer& AppendLayer(Engine& engine, LayerType type = LayerType::Raster) {
     layer->Id = doc.AllocateLayerId();
     doc.Layers.push_back(layer);
     return *layer;
+}
+
+// Appends a width x height layer at (x, y), all of it opaque in one colour.
+Layer& AppendPlacedLayer(Engine& engine, uint32_t width, uint32_t height, float x, float y, Rgba colour) {
+    Document& doc = EngineTestAccess::Doc(engine);
+    std::shared_ptr<Layer> layer = Layer::NewBlank("L", width, height);
+    for (uint32_t py = 0; py < height; ++py)
+        for (uint32_t px = 0; px < width; ++px)
+            layer->SetPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), colour);
+    layer->OffsetX = x;
+    layer->OffsetY = y;
+    layer->Id = doc.AllocateLayerId();
+    doc.Layers.push_back(layer);
+    return *layer;
+}
+
+// The canvas a fallback's tiles draw, put back together.
+std::vector<uint8_t> Reassembled(const std::vector<PreviewTileDescriptor>& tiles, int32_t width, int32_t height) {
+    std::vector<uint8_t> canvas(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (const PreviewTileDescriptor& tile : tiles)
+        for (uint32_t row = 0; row < tile.Height; ++row)
+            std::memcpy(canvas.data() + ((tile.TileY * 256 + row) * static_cast<size_t>(width) + tile.TileX * 256) * 4,
+                        tile.Pixels->data() + row * size_t{tile.Width} * 4, size_t{tile.Width} * 4);
+    return canvas;
 }
 
 std::shared_ptr<LayerEffect> EnabledEffect() {
@@ -225,6 +251,90 @@ TEST(EnginePreviewTest, FallbackTilesAreCachedOnThreeGenerations) {
     engine.BumpTopologyGeneration();
     const auto topology = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
     EXPECT_NE(topology[0].Pixels, property[0].Pixels);
+}
+
+// A layer's fallback is the layer composited alone, wherever it lies: across
+// squares, partly off the canvas, masked, or with a style reaching past it.
+TEST(EnginePreviewTest, AFallbackHoldsTheLayerCompositedAlone) {
+    struct Case {
+        const char* Name;
+        float X, Y;
+        std::function<void(Layer&)> Setup;
+        size_t Tiles;
+    };
+    const Case cases[] = {
+        {"across four squares", 250, 240, [](Layer& l) { l.FillOpacity = 0.5f; }, 4},
+        {"partly off the canvas", -30, 280, [](Layer& l) { l.FillOpacity = 0.25f; }, 1},
+        {"masked", 300, 20,
+         [](Layer& l) {
+             l.Mask = std::vector<uint8_t>(40 * 40, 128);
+             l.MaskBounds = LayerMaskBounds{20, 300, 60, 340};
+         },
+         1},
+        // The shadow falls 200 pixels to one side, into another square.
+        {"with a shadow past it", 350, 100,
+         [](Layer& l) {
+             DropShadowStyle shadow;
+             shadow.Enabled = true;
+             shadow.Opacity = 1;
+             shadow.Color = {0, 0, 0, 255};
+             shadow.Distance = 200;
+             l.Styles.push_back(shadow);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine("Untitled", 600, 300, true);
+        Layer& layer = AppendPlacedLayer(engine, 40, 40, c.X, c.Y, {200, 100, 50, 255});
+        c.Setup(layer);
+        const PreviewLayerDescriptor d = engine.CreatePreviewSnapshot().Layers[1];
+        ASSERT_TRUE(d.CpuFallbackTiles.has_value());
+        EXPECT_EQ(d.CpuFallbackTiles->size(), c.Tiles);
+        const Engine::LayerIdSet others{EngineTestAccess::Doc(engine).Layers[0]->Id};
+        std::vector<uint8_t> alone(600 * 300 * 4);
+        engine.CompositeInto(alone, 0, 0, 600, 300, &others);
+        EXPECT_EQ(Reassembled(*d.CpuFallbackTiles, 600, 300), alone);
+    }
+}
+
+// A one-pixel layer's fallback still takes a whole square of the canvas, so
+// the fallbacks of many such layers are bounded by what the document weighs
+// (its estimate before opening: three canvases and two copies of every
+// layer): past it, a layer is left to the CPU renderer.
+TEST(EnginePreviewTest, FallbacksTogetherHoldNoMoreThanTheDocumentWeighs) {
+    Engine engine("Untitled", 1024, 1024, true);
+    constexpr int count = 120;
+    for (int i = 0; i < count; ++i)
+        AppendPlacedLayer(engine, 1, 1, static_cast<float>(i % 4 * 256 + 100 + i / 4),
+                          static_cast<float>(i / 4 % 4 * 256 + 100), {9, 9, 9, 255});
+    const uint64_t weighs = DocumentMemory::EstimateBytes(1024, 1024, 1024 * 1024 + count);
+    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    uint64_t held = 0;
+    int rendered = 0;
+    for (const PreviewLayerDescriptor& d : snapshot.Layers) {
+        if (!d.CpuFallbackTiles) continue;
+        ++rendered;
+        ASSERT_EQ(d.CpuFallbackTiles->size(), 1u);
+        held += d.CpuFallbackTiles->front().Pixels->size();
+    }
+    EXPECT_EQ(rendered, static_cast<int>(weighs / (256 * 256 * 4)));
+    EXPECT_LE(held, weighs);
+    // The next snapshot keeps the same renderings and adds none.
+    const PreviewRenderSnapshot again = engine.CreatePreviewSnapshot();
+    for (size_t i = 0; i < snapshot.Layers.size(); ++i) {
+        ASSERT_EQ(again.Layers[i].CpuFallbackTiles.has_value(), snapshot.Layers[i].CpuFallbackTiles.has_value());
+        if (again.Layers[i].CpuFallbackTiles) {
+            EXPECT_EQ(again.Layers[i].CpuFallbackTiles->front().Pixels,
+                      snapshot.Layers[i].CpuFallbackTiles->front().Pixels);
+        }
+    }
+    // Deleting the rendered layers frees their share for the rest.
+    for (const PreviewLayerDescriptor& d : snapshot.Layers)
+        if (d.CpuFallbackTiles) engine.DeleteLayer(d.LayerId);
+    const PreviewRenderSnapshot rest = engine.CreatePreviewSnapshot();
+    ASSERT_EQ(rest.Layers.size(), static_cast<size_t>(count - rendered + 1));
+    for (size_t i = 1; i < rest.Layers.size(); ++i) EXPECT_TRUE(rest.Layers[i].CpuFallbackTiles.has_value()) << i;
 }
 
 // A renderer thread reads every buffer of the newest snapshot while the

@@ -23,7 +23,8 @@ using test::MessageOf;
 // Files made by tests/data/io/hostile/make-fixtures.py: headers that declare
 // far more than their bytes hold, behind valid checksums. Each is refused
 // with its reader's message, and no single allocation on the way may exceed
-// the probe's slack: none of them justifies any buffer of its size.
+// the probe's slack: none of them justifies any buffer of its size, however
+// much memory there is.
 struct HostileFile {
     const char* Name;
     const char* Extension;
@@ -34,6 +35,8 @@ const HostileFile HostileFiles[] = {
     {"png-wide.png", "png", "The image declares an invalid dimension."},
     {"webp-small-frame.webp", "webp", "The image declares more pixels than its data can hold."},
     {"webp-no-frame.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"webp-lossy-stretched.webp", "webp", "The image declares more pixels than its data can hold."},
+    {"webp-lossless-codes.webp", "webp", "The image could not be decoded (ErrorInInput)."},
     {"tiff-jpeg-strip.tif", "tif",
      "TIFF decode failed: strip 0 holds 159 bytes, too few for the 331537339 it declares"},
     {"tiff-empty-second-strip.tif", "tif",
@@ -53,6 +56,7 @@ const HostileFile HostileFiles[] = {
 std::vector<uint8_t> Hostile(const std::string& name) { return test::Fixture("hostile/" + name); }
 
 TEST(HostileFiles, AreRefusedBeforeAnythingTheirSizeIsAllocated) {
+    const DocumentMemory::ScopedBudget budget(uint64_t{64} << 30);
     for (const HostileFile& file : HostileFiles) {
         SCOPED_TRACE(file.Name);
         const std::vector<uint8_t> bytes = Hostile(file.Name);
@@ -102,6 +106,23 @@ TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt
     const RgbaImage small = ImageCodecs::LoadRgba(LibraryRasterCodec::EncodeWebp(rgba, 64, 48, 90, true), "webp");
     EXPECT_EQ(small.Width, 64);
     EXPECT_EQ(small.Rgba, rgba);
+}
+
+// Lossy data is bounded by the prediction modes its first partition holds;
+// a flat image, its best case, still decodes at either end of the quality
+// scale.
+TEST(HostileFiles, AFlatLossyWebpStillDecodes) {
+    std::vector<uint8_t> rgba(size_t{2000} * 1500 * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 40, rgba[i + 1] = 120;
+    for (const int32_t quality : {1, 100}) {
+        SCOPED_TRACE(quality);
+        const std::vector<uint8_t> file = LibraryRasterCodec::EncodeWebp(rgba, 2000, 1500, quality, false);
+        const RgbaImage flat = ImageCodecs::LoadRgba(file, "webp");
+        EXPECT_EQ(flat.Width, 2000);
+        EXPECT_EQ(flat.Height, 1500);
+        EXPECT_FALSE(flat.RowsDecoded);
+        EXPECT_NEAR(flat.Rgba[rgba.size() - 3], 120, 4) << "the last pixel's green";
+    }
 }
 
 // The machine's budget: what is available less the system's margin, but a

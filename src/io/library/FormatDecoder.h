@@ -24,6 +24,10 @@ public:
     // False when the file is too small to hold the declared pixels even at
     // the format's best compression.
     virtual bool DataCanHoldImage() const = 0;
+    // Before the output is allocated: what the library can check of the image
+    // data without it. Success, or the failure DecodeInto would give; most
+    // libraries find bad data only as they decode it.
+    virtual CodecResult CheckData() { return CodecResult::Success; }
     // Decodes into rgba (Width x Height x 4 bytes, zeroed). Success, or
     // IncompleteInput with the rows that arrived, or the failure.
     virtual CodecResult DecodeInto(uint8_t* rgba) = 0;

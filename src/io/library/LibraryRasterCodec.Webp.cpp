@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "io/EncoderArguments.h"
 #include "io/library/FormatDecoder.h"
@@ -17,6 +18,39 @@ namespace {
 // The most RGBA bytes the bytes of a truncated frame are taken to stand for,
 // deflate's best case (lossless WebP codes its pixels much like it).
 constexpr uint64_t MaxTruncatedRatio = 1032;
+
+// Lossy data codes every 16 x 16 macroblock's luma and chroma prediction
+// modes in its first partition, with fixed probabilities whose first
+// decisions (145 and 142 in 256) cost more than 0.8 bits each way: no
+// macroblock takes less than 1.6 bits there. At one bit each, with the
+// bytes the decoder reads past the end, the partition bounds the pixels.
+constexpr uint64_t PixelsPerPartitionByte = 8 * 16 * 16;
+constexpr uint64_t PartitionReadAhead = 2;
+
+// The most pixels a frame's data can decode to: for lossy data what its
+// first partition can describe, for lossless data its whole area (a flat
+// image codes in no bits at all, so only decoding tells).
+uint64_t FramePixelsJustified(const WebPIterator& frame) {
+    const uint64_t area = uint64_t{static_cast<uint32_t>(frame.width)} * static_cast<uint32_t>(frame.height);
+    const std::span<const uint8_t> data(frame.fragment.bytes, frame.fragment.size);
+    // The frame's chunks: an optional alpha chunk, then the image's.
+    uint64_t at = 0;
+    uint32_t size = 0;
+    for (;;) {
+        if (!TryLoadU32LE(data, at + 4, size)) return area;
+        if (MatchesAt(data, at, "VP8 ")) break;
+        at += 8 + uint64_t{size} + (size & 1);
+    }
+    // What arrived of the chunk: a cut-off frame's partition counts as far
+    // as it goes.
+    const std::span<const uint8_t> lossy = data.subspan(at + 8, std::min<uint64_t>(size, data.size() - (at + 8)));
+    // The frame tag, the start code and the size come before the partition.
+    constexpr uint64_t headerBytes = 10;
+    if (lossy.size() < 3) return area;
+    const uint32_t partition = (lossy[0] | lossy[1] << 8 | lossy[2] << 16) >> 5;
+    const uint64_t held = lossy.size() > headerBytes ? std::min<uint64_t>(partition, lossy.size() - headerBytes) : 0;
+    return std::min(area, (held + PartitionReadAhead) * PixelsPerPartitionByte);
+}
 
 // Still and animated files go through the demuxer alike: the first frame is
 // decoded onto the canvas at its offset, the rest of the canvas stays
@@ -37,14 +71,14 @@ public:
         width_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_WIDTH);
         height_ = WebPDemuxGetI(demux_, WEBP_FF_CANVAS_HEIGHT);
         hasFrame_ = WebPDemuxGetFrame(demux_, 1, &frame_) != 0;
-        // Lossless and lossy WebP can both describe a flat image in a few
-        // bytes, so the canvas is bounded by the frames that are there: a
-        // still image's one frame covers it (the demuxer checks that), and
-        // an animation's frames together cover at least its area.
+        // The canvas is bounded by the frames that are there and what their
+        // data can describe: a still image's one frame covers it (the
+        // demuxer checks that), and an animation's frames together cover at
+        // least its area.
         if (hasFrame_) {
             WebPIterator frame{};
             for (int index = 1; WebPDemuxGetFrame(demux_, index, &frame); ++index) {
-                framePixels_ += uint64_t{static_cast<uint32_t>(frame.width)} * static_cast<uint32_t>(frame.height);
+                framePixels_ += FramePixelsJustified(frame);
                 WebPDemuxReleaseIterator(&frame);
             }
         }
@@ -59,6 +93,31 @@ public:
         if (!hasFrame_ || pixels > framePixels_) return false;
         // A cut-off frame gives only the rows its bytes decode to.
         return frame_.complete || pixels * 4 <= uint64_t{frame_.fragment.size} * MaxTruncatedRatio;
+    }
+
+    // libwebp reads a frame's headers, and for lossless data its transforms
+    // and entropy codes, before it asks for the output: offered a buffer of
+    // one pixel, it reads them and stops, so data that fails there is
+    // refused before the canvas is allocated. A cut-off frame is judged as
+    // it decodes.
+    CodecResult CheckData() override {
+        if (!hasFrame_) return CodecResult::ErrorInInput;
+        uint8_t pixel[4] = {};
+        WebPDecBuffer output;
+        if (!WebPInitDecBuffer(&output)) return CodecResult::InternalError;
+        output.colorspace = MODE_RGBA;
+        output.is_external_memory = 1;
+        output.u.RGBA.rgba = pixel;
+        output.u.RGBA.stride = sizeof pixel;
+        output.u.RGBA.size = sizeof pixel;
+        WebPIDecoder* decoder = WebPINewDecoder(&output);
+        if (!decoder) return CodecResult::InternalError;
+        const VP8StatusCode status = WebPIUpdate(decoder, frame_.fragment.bytes, frame_.fragment.size);
+        WebPIDelete(decoder);
+        WebPFreeDecBuffer(&output);
+        const bool readable = status == VP8_STATUS_OK || status == VP8_STATUS_INVALID_PARAM ||
+                              status == VP8_STATUS_SUSPENDED || status == VP8_STATUS_NOT_ENOUGH_DATA;
+        return readable ? CodecResult::Success : CodecResult::ErrorInInput;
     }
 
     CodecResult DecodeInto(uint8_t* rgba) override {

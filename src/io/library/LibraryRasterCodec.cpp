@@ -43,6 +43,10 @@ OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
     return {};
 }
 
+ZamoException DecodeFailure(CodecResult result) {
+    return ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
+}
+
 }  // namespace
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
@@ -63,12 +67,12 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // lossless decoder holds a copy of its own): what the image will cost
     // once open is checked against the memory there is first.
     DocumentMemory::Require(ImageName(opened.Format), width, height, uint64_t{width} * height);
+    if (const CodecResult checked = decoder->CheckData(); checked != CodecResult::Success) throw DecodeFailure(checked);
 
     RgbaImage image;
     image.Rgba.resize(size);
     const CodecResult result = decoder->DecodeInto(image.Rgba.data());
-    if (result != CodecResult::Success && result != CodecResult::IncompleteInput)
-        throw ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
+    if (result != CodecResult::Success && result != CodecResult::IncompleteInput) throw DecodeFailure(result);
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);
     if (result == CodecResult::IncompleteInput)

@@ -4,10 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include "composite/CompositeOps.h"
 #include "core/Base64.h"
+#include "core/Parallel.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -96,8 +95,9 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     // Masks and maps are still copied: spread the clones over the cores to
     // shorten the user-interface thread's part.
     auto& layers = snapshot->Native.Layers;
-    oneapi::tbb::parallel_for(size_t{0}, layers.size(), [&](size_t i) {
-        if (layers[i]) layers[i] = Layer::CloneLayer(*layers[i]);
+    ParallelFor(0, static_cast<int64_t>(layers.size()), [&](int64_t from, int64_t to) {
+        for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
+            if (layers[i]) layers[i] = Layer::CloneLayer(*layers[i]);
     });
     uint64_t rawBytes = 0;
     for (const auto& layer : layers)

@@ -3,9 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <oneapi/tbb/task_arena.h>
-
 #include "core/Errors.h"
+#include "core/PoolWork.h"
 
 namespace zamo {
 
@@ -71,7 +70,7 @@ void RunOnWorker(std::function<void()> work) {
         std::lock_guard lock(workers.mutex);
         ++workers.count;
     }
-    oneapi::tbb::this_task_arena::enqueue([work = std::move(work), &workers] {
+    RunOnPool([work = std::move(work), &workers] {
         struct Done {
             Outstanding& workers;
             ~Done() {

@@ -62,13 +62,15 @@ struct Writer {
     void Raw(const Bytes& bytes) { B.insert(B.end(), bytes.begin(), bytes.end()); }
 };
 
-// A layer record: a w x h raster layer at the origin, or a group's section
-// marker (1 opens a group, 3 ends one; bottom first, the end comes first).
+// A layer record: a w x h raster layer with its top left at (Left, Top), or
+// a group's section marker (1 opens a group, 3 ends one; bottom first, the
+// end comes first).
 struct PsdRecord {
     uint32_t Width = 0, Height = 0;
     std::optional<uint32_t> Section;
     // A legacy effects block for the layer.
     Bytes LegacyEffects;
+    uint32_t Left = 0, Top = 0;
 };
 
 // A legacy effects block of one drop shadow cast this far at 120 degrees.
@@ -91,7 +93,8 @@ Bytes Psd(uint32_t width, uint32_t height, const std::vector<PsdRecord>& layers,
     Writer records;
     records.U16(static_cast<uint16_t>(layers.size()));
     for (const PsdRecord& layer : layers) {
-        records.U32(0), records.U32(0), records.U32(layer.Height), records.U32(layer.Width);
+        records.U32(layer.Top), records.U32(layer.Left), records.U32(layer.Top + layer.Height),
+            records.U32(layer.Left + layer.Width);
         records.U16(4);
         for (int16_t id : {int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{2}})
             records.U16(static_cast<uint16_t>(id)), length(records, 2 + uint64_t{layer.Width} * layer.Height);
@@ -205,6 +208,14 @@ TEST(HostileDocuments, DocumentsAreWeighedAgainstTheMemoryThereIsBeforeTheirPixe
     }
 }
 
+TEST(HostileDocuments, AWebpThatDoesNotDecodeIsRefusedThoughTheMemoryWouldHoldItsCanvas) {
+    const DocumentMemory::ScopedBudget budget(uint64_t{64} << 30);
+    Opener opener;
+    const AllocationProbe probe;
+    EXPECT_EQ(opener.ErrorOf(HugeLosslessWebp(), "canvas.webp"), "The image could not be decoded (ErrorInInput).");
+    EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+}
+
 TEST(HostileDocuments, AShadowCastFarOffItsLayerCostsNoBufferOfItsDistance) {
     // A legacy drop shadow 30000 pixels from an 8 x 8 layer cannot show;
     // those 300 to 4700 away lie within the margin a shadow may ask for but
@@ -258,6 +269,33 @@ TEST(HostileDocuments, OnePixelLayersCostTheirPixelsInTheTileMirror) {
         for (const auto& [key, tile] : mirror->Tiles) tileBytes += tile.Pixels.size();
     }
     EXPECT_EQ(tileBytes, 4000u * 4);
+}
+
+TEST(HostileDocuments, TheMostLayersAPsdHoldsArePreviewedWithinWhatTheDocumentWeighs) {
+    // 32,767 layers of one pixel, each at a place of its own on a 1000 x 1000
+    // canvas, 2.7 MB: the preview snapshot drew each over the whole canvas
+    // and kept the 256 KiB square it fell in, 8 GiB asked for over minutes.
+    constexpr uint32_t count = 32767;
+    std::vector<PsdRecord> records;
+    for (uint32_t i = 0; i < count; ++i)
+        records.push_back({1, 1, std::nullopt, {}, i * 104729 % 1000, i * 7919 % 1000});
+    Opener opener;
+    const EngineManager::ServicePtr service = opener.Open(Psd(1000, 1000, records), "pixels.psd");
+    ASSERT_EQ(service->Engine().GetDocument().Layers.size(), count);
+    const AllocationProbe probe;
+    const PreviewRenderSnapshot snapshot =
+        service->ApplySilently([](Engine& engine) { return engine.CreatePreviewSnapshot(); });
+    ASSERT_EQ(snapshot.Layers.size(), count);
+    const uint64_t weighs = DocumentMemory::EstimateBytes(1000, 1000, count);
+    uint64_t fallbacks = 0;
+    for (const PreviewLayerDescriptor& layer : snapshot.Layers)
+        if (layer.CpuFallbackTiles)
+            for (const PreviewTileDescriptor& tile : *layer.CpuFallbackTiles) fallbacks += tile.Pixels->size();
+    EXPECT_LE(fallbacks, weighs);
+    // The largest buffer is the list of layer descriptors; beside what the
+    // document weighs, each layer costs its descriptor and a few small copies.
+    EXPECT_TRUE(probe.Within(count * sizeof(PreviewLayerDescriptor))) << probe.Largest();
+    EXPECT_LE(probe.PeakHeld(), weighs + count * (sizeof(PreviewLayerDescriptor) + 1024)) << probe.PeakHeld();
 }
 
 TEST(HostileDocuments, PsdGroupsNestAsDeepAsKraAndSvgAllow) {

@@ -190,6 +190,48 @@ def webp_no_frame():
     return b"RIFF" + struct.pack("<I", 1000) + b"WEBP" + canvas + b"\0"
 
 
+def webp_lossless_codes():
+    # A lossless 10,000 x 10,000 canvas in 106 bytes: the header is sound,
+    # the entropy codes after it (0xA5 repeated) do not decode.
+    header = b"\x2f" + ((10000 - 1) | (10000 - 1) << 14).to_bytes(4, "little")
+    return webp([riff_chunk(b"VP8L", header + b"\xa5" * 81)])
+
+
+def webp_lossy_stretched():
+    # A flat lossy 64 x 64 image from ImageMagick whose frame header declares
+    # 16,383 x 16,383: its first partition holds the prediction modes of 16
+    # macroblocks, where the declared size has over a million.
+    lossy = magick("-size", "64x64", "xc:#2878ff", "-strip", "-quality", "90", "webp")
+    at = lossy.index(b"VP8 ") + 8 + 6  # the payload's width and height
+    return lossy[:at] + struct.pack("<HH", 16383, 16383) + lossy[at + 4:]
+
+
+def psd_many_layers():
+    # 2,048 raw one-pixel layers, each at a place of its own on a 1,000 x
+    # 1,000 RGB canvas, and an RLE merged image of black: the shape of a file
+    # of 32,767 such layers whose preview snapshot once drew every layer over
+    # the whole canvas, small enough to seed the fuzzers.
+    width = height = 1000
+    count = 2048
+    records, channels = struct.pack(">h", count), b""
+    for i in range(count):
+        top, left = i * 7919 % height, i * 104729 % width
+        records += struct.pack(">iiiiH", top, left, top + 1, left + 1, 4)
+        for channel in (-1, 0, 1, 2):
+            records += struct.pack(">hI", channel, 3)
+        extra = struct.pack(">II", 0, 0) + b"\x03Lyr"
+        records += b"8BIMnorm" + bytes([255, 0, 8, 0]) + struct.pack(">I", len(extra)) + extra
+        channels += (struct.pack(">H", 0) + bytes([200])) * 4
+    info = records + channels
+    info += b"\0" * (len(info) % 2)
+    layers = struct.pack(">I", len(info)) + info + struct.pack(">I", 0)
+    # 1,000 zeros per row: seven runs of 128 and one of 104.
+    row = (bytes([0x81, 0]) * 7) + bytes([0x99, 0])
+    merged = struct.pack(">H", 1) + struct.pack(">H", len(row)) * (3 * height) + row * (3 * height)
+    return (b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, height, width, 8, 3) + struct.pack(">II", 0, 0) +
+            struct.pack(">I", len(layers)) + layers + merged)
+
+
 def riff_size_overflow():
     # A WebP RIFF whose declared size overflows when exiv2 adds its 8-byte
     # header (34 bytes): exiv2 throws std::overflow_error, not its own error.
@@ -208,6 +250,9 @@ FIXTURES = {
     "avif-huge.avif": avif_huge,
     "webp-small-frame.webp": webp_small_frame,
     "webp-no-frame.webp": webp_no_frame,
+    "webp-lossless-codes.webp": webp_lossless_codes,
+    "webp-lossy-stretched.webp": webp_lossy_stretched,
+    "psd-many-layers.psd": psd_many_layers,
     "metadata-riff-overflow.webp": riff_size_overflow,
 }
 
