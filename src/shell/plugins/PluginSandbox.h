@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
 // helper process, so that a plugin crashing or scribbling over memory
 // harms only the helper: the editor's document is never in reach of the
 // call. The result (at most capacity bytes) comes back through shared
-// memory. Throws PluginCrashed when the helper does not answer.
-SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call);
+// memory. Throws PluginCrashed when the helper does not answer. A stop
+// requested on cancel ends the helper at once and throws
+// OperationCanceledError: the plugin is not at fault.
+SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
+                                 std::stop_token cancel = {});
 
 }  // namespace zamo
