@@ -21,7 +21,7 @@ struct AiPluginRequest {
     uint32_t Width = 0;
     uint32_t Height = 0;
     std::optional<JsonValue> Parameters;
-    std::stop_token Cancel;
+    std::stop_token Cancel = {};
 
     friend bool operator==(const AiPluginRequest& a, const AiPluginRequest& b) {
         return a.Prompt == b.Prompt && a.Rgba == b.Rgba && a.Width == b.Width && a.Height == b.Height &&
