@@ -49,6 +49,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/MemorySecrets.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -145,6 +146,24 @@ protected:
         ASSERT_TRUE(send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
     }
+    // Edit > Preferences, once its window shows.
+    PreferencesView* OpenPreferences() {
+        Trigger("Ui.Preferences");
+        PreferencesView* prefs = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
+            return prefs != nullptr;
+        });
+        return prefs;
+    }
+    // Presses the panel's Cancel button and waits for the work to end.
+    void Cancel(QWidget* panel, const char* button, const std::function<bool()>& busy) {
+        auto* cancel = Find<QPushButton>(panel, button);
+        ASSERT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !busy(); }));
+    }
     AiPixelView* OpenPixelPanel() {
         Trigger("Ui.AIInpaint");
         AiPixelView* view = nullptr;
@@ -237,10 +256,7 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
         Send(panel, server, "then hang");
         ASSERT_TRUE(WaitFor([&] { return requests.load() == 2; }));
         EXPECT_EQ(Doc().Layers.size(), layers + 1);
-        auto* cancel = Find<QPushButton>(panel, "AiChatCancel");
-        ASSERT_TRUE(cancel->isEnabled());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
         EXPECT_EQ(chat.StatusText(), "Cancelled.");
         EXPECT_EQ(Doc().Layers.size(), layers);
         EXPECT_EQ(Doc().History.Current(), current);
@@ -312,9 +328,8 @@ TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
         ASSERT_TRUE(WaitFor([&] { return script.asked.load() == 2; }));
         ASSERT_EQ(names().size(), start.size() + 2);
         EXPECT_EQ(names().back(), "Turn");
-        QTest::mouseClick(Find<QPushButton>(panel, "AiChatCancel"), Qt::LeftButton);
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
         ++script.released;
-        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
         EXPECT_EQ(chat.StatusText(), "Cancelled.");
         ASSERT_EQ(names().size(), start.size() + 1);
         EXPECT_NE(names().back(), "Turn");
@@ -352,8 +367,7 @@ TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
         Send(panel, server, "add and hang");
         ++script.released;
         userAddsALayerWhileTheModelThinks(script, 1);
-        QTest::mouseClick(Find<QPushButton>(panel, "AiChatCancel"), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
         EXPECT_EQ(chat.StatusText(), I18nService::Instance().GetString("Code.Ai.ChatCancelledChangesKept"));
         const std::vector<std::string> after = names();
         ASSERT_EQ(after.size(), before.size() + 2);
@@ -499,10 +513,7 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     const int32_t current = Doc().History.Current();
     QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
-    auto* cancel = Find<QPushButton>(view, "AiPixelCancel");
-    ASSERT_TRUE(cancel->isEnabled());
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
     EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
@@ -671,10 +682,7 @@ TEST_F(AiPixelPluginsUiTest, AHungPluginRunsBesideTheWindowAndCancelEndsIt) {
     const size_t layers = Doc().Layers.size();
     runtime_->Window()->findChild<QToolButton*>(QStringLiteral("NewLayerButton"))->click();
     EXPECT_EQ(Doc().Layers.size(), layers + 1);
-    auto* cancel = Find<QPushButton>(view, "AiPixelCancel");
-    ASSERT_TRUE(cancel->isEnabled());
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
     EXPECT_EQ(model.StatusText(), "Cancelled \xE2\x80\x94 the layer is unchanged.");
     EXPECT_FALSE(Find<QWidget>(view, "AiPixelProgress")->isVisible());
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
@@ -1014,13 +1022,8 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
         {7, "", "No Gemini API key set.", false},
         {1, "", "This method runs locally and needs no provider.", true},
     };
-    Trigger("Ui.Preferences");
-    PreferencesView* prefs = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
-        return prefs != nullptr;
-    }));
+    PreferencesView* prefs = OpenPreferences();
+    ASSERT_NE(prefs, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Status);
         ai().SetSelectedInpaintMethodIndex(c.Method);
@@ -1033,56 +1036,26 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
     }
 }
 
-// A secret store that holds keys in memory, or that cannot be reached.
-class FakeSecretStore final : public ISecretStore {
-public:
-    explicit FakeSecretStore(bool reachable) : reachable_(reachable) {}
-    std::optional<std::string> Lookup(std::string_view name) override {
-        Reach();
-        const auto it = keys_.find(std::string(name));
-        return it == keys_.end() ? std::nullopt : std::optional(it->second);
-    }
-    void Store(std::string_view name, std::string_view, std::string_view secret) override {
-        Reach();
-        keys_[std::string(name)] = secret;
-    }
-    void Clear(std::string_view name) override {
-        Reach();
-        keys_.erase(std::string(name));
-    }
-    std::map<std::string, std::string> keys_;
-
-private:
-    void Reach() const {
-        if (!reachable_) throw SecretStoreUnavailableError("The secret service is not running.");
-    }
-    bool reachable_;
-};
-
 // The key typed in Preferences: kept in the keyring, or, without one, said on
 // the page and as it is typed to last for this session only.
 TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
+    const auto unreachable = std::make_shared<test::MemorySecrets>();
+    unreachable->reachable = false;
     const struct {
         const char* name;
-        std::shared_ptr<FakeSecretStore> store;
+        std::shared_ptr<test::MemorySecrets> store;
         const char* noticeKey;
         bool sessionOnly;
     } cases[] = {
         {"no secret store", nullptr, "Code.Ai.NoKeyringKeysForThisSessionOnly", true},
-        {"an unreachable one", std::make_shared<FakeSecretStore>(false), "Code.Ai.NoKeyringKeysForThisSessionOnly",
-         true},
-        {"a keyring", std::make_shared<FakeSecretStore>(true), "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure", false},
+        {"an unreachable one", unreachable, "Code.Ai.NoKeyringKeysForThisSessionOnly", true},
+        {"a keyring", std::make_shared<test::MemorySecrets>(), "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AiSettingsStorage::SetSecretStore(c.store);
-        Trigger("Ui.Preferences");
-        PreferencesView* prefs = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
-            return prefs != nullptr;
-        }));
+        PreferencesView* prefs = OpenPreferences();
+        ASSERT_NE(prefs, nullptr);
         EXPECT_EQ(Find<QLabel>(prefs, "ApiKeyStorageNotice")->text().toStdString(),
                   I18nService::Instance().GetString(c.noticeKey));
         auto* box = Find<QLineEdit>(prefs, "OpenAiApiKeyBox");
@@ -1095,7 +1068,7 @@ TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
         // keyring holds it beyond; the file never does.
         EXPECT_EQ(vm().AiSettings().OpenAiApiKey(), "sk-typed-key");
         if (c.store && !c.sessionOnly) {
-            EXPECT_EQ(c.store->keys_["openai"], "sk-typed-key");
+            EXPECT_EQ(c.store->items["openai"], "sk-typed-key");
         }
         const std::optional<std::string> file = SettingsStoreHost::Current()->Read(AiSettingsStorage::SettingsKey);
         ASSERT_TRUE(file);
