@@ -9,7 +9,6 @@
 #include "ai/OpenAiCompatProvider.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiFailureText.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -153,8 +152,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
     const std::shared_ptr<EngineService> engine = activeDocument_ ? activeDocument_() : nullptr;
     // The turn's own actions become its history entry; the user's edits
     // while the model thinks stay their own.
-    std::optional<AssistantHistoryFold> fold;
-    if (engine) engine->ApplySilently([&](Engine& e) { fold.emplace(e); });
+    if (engine) engine->BeginAssistantTurn();
     std::exception_ptr failure;
     bool cancelled = false;
     try {
@@ -190,7 +188,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
                 std::string result = ValidateToolCall(toolCall, *tools);
                 if (result.empty()) {
                     const AiActionRecord action = AiExecutor::Execute(toolCall);
-                    result = engine ? engine->Apply([&](Engine&) { return fold->Apply(action); })
+                    result = engine ? engine->ApplyAssistantAction(action)
                                     : std::string("No document is open \xE2\x80\x94 open a document first.");
                 }
                 AddMessage("tool", result);
@@ -206,10 +204,12 @@ Task<> AiChatPanelViewModel::SendAsync() {
     if (!*alive) co_return;
     // A cancelled send takes back what it had applied, unless the user
     // edited since.
-    using TakeBack = AssistantHistoryFold::TakeBackResult;
-    const TakeBack takeBack =
-        cancelled && engine && fold ? engine->Apply([&](Engine&) { return fold->TakeBack(); }) : TakeBack::NothingMade;
-    if (takeBack == TakeBack::KeptBesideUserEdits) {
+    bool keptBesideUserEdits = false;
+    if (engine && cancelled)
+        keptBesideUserEdits = !engine->CancelAssistantTurn();
+    else if (engine)
+        engine->EndAssistantTurn();
+    if (keptBesideUserEdits) {
         SetStatusText(I18nService::Instance().GetString("Code.Ai.ChatCancelledChangesKept"));
     } else if (cancelled) {
         SetStatusText("Cancelled.");

@@ -6,7 +6,6 @@
 #include "ai/ComfyManager.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -178,9 +177,9 @@ Task<> AiPixelPanelViewModel::RunAiPluginAsync(std::string pluginId) {
         co_return;
     }
     if (IsBusy() || !ui_) co_return;
-    const Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine_->Document().ActiveLayerRef();
     // Only a raster layer the user may paint on takes a plugin's pixels.
-    if (!layer || !Engine::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
+    if (!layer || !EngineService::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
         SetStatusText("No editable layer");
         co_return;
     }
@@ -212,8 +211,7 @@ Task<> AiPixelPanelViewModel::RunAiPluginAsync(std::string pluginId) {
             status = "AI plugin '" + pluginId + "' made no changes";
         } else {
             const std::vector<uint8_t> everywhere(result->size() / 4, 255);
-            const bool applied = engine_->TryApply(
-                [&](Engine& e) { return e.TryApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label); });
+            const bool applied = engine_->ApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label);
             status = applied ? "AI plugin '" + pluginId + "' applied"
                              : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile";
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,10 +35,12 @@ public:
 // helper process, so that a plugin crashing or scribbling over memory
 // harms only the helper: the editor's document is never in reach of the
 // call. The result (at most capacity bytes) comes back through shared
-// memory. Throws PluginCrashed when the helper does not answer. A stop
+// memory. Throws PluginCrashed when the helper does not answer: it died,
+// or it was still running after the time limit and was ended. A stop
 // requested on cancel ends the helper at once and throws
 // OperationCanceledError: the plugin is not at fault.
+inline constexpr std::chrono::seconds HelperTimeLimit{300};
 SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
-                                 std::stop_token cancel = {});
+                                 std::chrono::seconds timeLimit = HelperTimeLimit, std::stop_token cancel = {});
 
 }  // namespace zamo

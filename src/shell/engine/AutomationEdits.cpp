@@ -1,0 +1,40 @@
+#include "shell/engine/AutomationEdits.h"
+
+#include "ai/AiActionApplier.h"
+#include "ai/AssistantTurn.h"
+#include "script/ScriptExecutor.h"
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+AutomationEdits::AutomationEdits() = default;
+
+AutomationEdits::~AutomationEdits() = default;
+
+void AutomationEdits::BeginAssistantTurn() { assistantTurn_ = std::make_unique<AssistantHistoryFold>(Core()); }
+
+std::string AutomationEdits::ApplyAssistantAction(const AiActionRecord& action) {
+    std::string result = assistantTurn_ ? assistantTurn_->Apply(action) : AiActionApplier::Apply(&Core(), &action);
+    RefreshAndNotifyOnce();
+    return result;
+}
+
+void AutomationEdits::EndAssistantTurn() {
+    assistantTurn_.reset();
+    RefreshAndNotifyOnce();
+}
+
+bool AutomationEdits::CancelAssistantTurn() {
+    const std::unique_ptr<AssistantHistoryFold> turn = std::move(assistantTurn_);
+    const bool kept = turn && turn->TakeBack() == AssistantHistoryFold::TakeBackResult::KeptBesideUserEdits;
+    RefreshAndNotifyOnce();
+    return !kept;
+}
+
+void AutomationEdits::RunScriptActions(std::span<const ScriptAction> actions, std::stop_token stop) {
+    ScriptExecutor::ExecuteActions(Core(), actions, std::move(stop));
+}
+
+void AutomationEdits::ShowEdits() { RefreshAndNotifyOnce(); }
+
+}  // namespace zamo
