@@ -20,6 +20,19 @@ private:
     std::optional<int> statusCode_;
 };
 
+// A request the server did not answer within its time. Address is the
+// scheme, host and port of the URL asked (no path, query or header), so no
+// key can travel in it.
+class HttpTimeoutError : public HttpRequestError {
+public:
+    explicit HttpTimeoutError(std::string address)
+        : HttpRequestError("The service at " + address + " did not answer in time."), address_(std::move(address)) {}
+    const std::string& Address() const noexcept { return address_; }
+
+private:
+    std::string address_;
+};
+
 // A provider or server answered something the operation cannot use; the
 // message is the operation's own text.
 class AiOperationError : public Exception {

@@ -19,7 +19,9 @@ std::string Describe(const std::exception_ptr& exception, std::optional<std::str
     try {
         std::rethrow_exception(exception);
     } catch (const OperationCanceledError&) {
-        return "the request timed out \u2014 the endpoint is slow or unreachable.";
+        return "the request was cancelled.";
+    } catch (const HttpTimeoutError& e) {
+        return "the service at " + e.Address() + " did not answer in time.";
     } catch (const HttpRequestError& e) {
         const std::string host = endpoint ? HostText(*endpoint) : std::string();
         if (const auto status = e.StatusCode()) {

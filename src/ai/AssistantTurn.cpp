@@ -66,25 +66,64 @@ std::string CheckValue(const JsonValue& schema, const JsonValue& value, const st
 
 }  // namespace
 
-AssistantHistoryFold::AssistantHistoryFold(Engine& engine)
-    : engine_(engine),
-      before_(Document::CloneLayers(engine.GetDocument().Layers)),
-      newestBefore_(NewestNode(engine.GetDocument())),
-      changeCounter_(engine.GetDocument().ChangeCounter) {}
+AssistantHistoryFold::AssistantHistoryFold(Engine& engine, std::string description)
+    : engine_(engine), description_(std::move(description)) {}
 
 AssistantHistoryFold::~AssistantHistoryFold() = default;
 
-bool AssistantHistoryFold::Commit(const std::string& description) {
+int32_t AssistantHistoryFold::NewestEntry(const Document& doc) {
+    return doc.History.EntryNodeIds()[static_cast<size_t>(doc.History.Current())];
+}
+
+bool AssistantHistoryFold::EntryIsNewest() const {
+    const Document& doc = engine_.GetDocument();
+    return entryNode_ >= 0 && doc.History.Current() >= 0 && NewestEntry(doc) == entryNode_;
+}
+
+std::string AssistantHistoryFold::Apply(const AiActionRecord& action, const TemplatesDb& templates) {
+    // A stroke the user finished meanwhile becomes their own entry first.
+    engine_.CommitPendingStrokeHistory();
+    const bool opened = !EntryIsNewest();
+    const Document& doc = engine_.GetDocument();
+    if (opened) {
+        before_ = Document::CloneLayers(doc.Layers);
+        newestBefore_ = NewestNode(doc);
+    }
+    const Mark mark{doc.History.Current() >= 0 ? NewestEntry(doc) : -1, doc.ChangeCounter};
+    std::string text;
+    try {
+        text = AiActionApplier::Apply(&engine_, &action, templates);
+    } catch (...) {
+        Fold(mark, opened);
+        throw;
+    }
+    Fold(mark, opened);
+    return text;
+}
+
+void AssistantHistoryFold::Fold(const Mark& before, bool opened) {
     Document& doc = engine_.MutableDocument();
+    const int32_t newest = doc.History.Current() >= 0 ? NewestEntry(doc) : -1;
+    // An action that changed nothing leaves the entry as it was.
+    if (newest == before.NewestEntry && doc.ChangeCounter == before.Changes) return;
+    // The action's entries, and the open entry's earlier fold, are those
+    // above the mark from before the open entry.
     const auto& ids = doc.History.EntryNodeIds();
     int32_t keep = doc.History.Current() + 1;
     while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
-    const bool pushed = keep != doc.History.Current() + 1;
-    if (!pushed && doc.ChangeCounter == changeCounter_) return false;
     engine_.TruncateHistoryTo(keep);
     const uint64_t active = engine_.ActiveLayerId();
-    doc.CommitStructureSnapshot(before_, active != 0, active, description);
-    return true;
+    doc.CommitStructureSnapshot(before_, active != 0, active, description_);
+    entryNode_ = NewestEntry(doc);
+    if (opened) ++entries_;
+}
+
+AssistantHistoryFold::TakeBackResult AssistantHistoryFold::TakeBack() {
+    engine_.CommitPendingStrokeHistory();
+    if (entries_ == 0) return TakeBackResult::NothingMade;
+    if (entries_ > 1 || !EntryIsNewest()) return TakeBackResult::KeptBesideUserEdits;
+    engine_.Undo();
+    return TakeBackResult::TakenBack;
 }
 
 int32_t AssistantHistoryFold::NewestNode(const Document& doc) {
@@ -113,37 +152,31 @@ AssistantTurnResult AssistantTurn::Run(std::string userText, std::stop_token can
     session_.PushUser(std::move(userText));
     AssistantTurnResult result;
     AssistantHistoryFold fold(engine_);
-    try {
-        for (; result.Requests < MaxRequests;) {
-            AiResponse reply = provider_.Complete(session_.Messages, tools, cancel);
-            ++result.Requests;
-            AiMessage assistant = AiMessage::Assistant(reply.Content.value_or(""));
-            if (reply.ToolCalls.empty()) {
-                result.FinalText = assistant.Content;
-                session_.Messages.push_back(std::move(assistant));
-                session_.Trim();
-                break;
-            }
-            assistant.ToolCalls = reply.ToolCalls;
+    for (; result.Requests < MaxRequests;) {
+        AiResponse reply = provider_.Complete(session_.Messages, tools, cancel);
+        ++result.Requests;
+        AiMessage assistant = AiMessage::Assistant(reply.Content.value_or(""));
+        if (reply.ToolCalls.empty()) {
+            result.FinalText = assistant.Content;
             session_.Messages.push_back(std::move(assistant));
-            for (const ToolCall& call : reply.ToolCalls) {
-                std::string text = ValidateToolCall(call, tools);
-                if (text.empty()) {
-                    const AiActionRecord action = AiExecutor::Execute(call);
-                    text = AiActionApplier::Apply(&engine_, &action, templates_);
-                    if (ActionApplied) ActionApplied(text);
-                }
-                result.ToolResults.push_back(text);
-                session_.Messages.push_back(AiMessage::Tool(call.Id, text));
-            }
             session_.Trim();
-            if (result.Requests == MaxRequests) result.HitRequestCap = true;
+            break;
         }
-    } catch (...) {
-        fold.Commit("AI Assistant");
-        throw;
+        assistant.ToolCalls = reply.ToolCalls;
+        session_.Messages.push_back(std::move(assistant));
+        for (const ToolCall& call : reply.ToolCalls) {
+            std::string text = ValidateToolCall(call, tools);
+            if (text.empty()) {
+                const AiActionRecord action = AiExecutor::Execute(call);
+                text = fold.Apply(action, templates_);
+                if (ActionApplied) ActionApplied(text);
+            }
+            result.ToolResults.push_back(text);
+            session_.Messages.push_back(AiMessage::Tool(call.Id, text));
+        }
+        session_.Trim();
+        if (result.Requests == MaxRequests) result.HitRequestCap = true;
     }
-    fold.Commit("AI Assistant");
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AiAction.h"
 #include "ai/AiMessage.h"
 #include "ai/ChatSession.h"
 #include "ai/TemplatesDb.h"
@@ -16,26 +17,59 @@ namespace zamo {
 class Document;
 class Engine;
 
-// Folds every history entry pushed after its construction into one. Node ids
-// only grow, so those entries are the newest ones of the linear history whose
-// ids are above the newest id from before.
+// The history of one assistant turn. Only the actions the turn applies
+// through Apply belong to its entry: each is folded in as it is applied, so
+// an edit the user makes while the model thinks is never part of it. A user
+// edit on top of the entry closes it; the turn's next action opens another
+// entry above the user's, so that Undo takes every edit back in the order it
+// was made. Node ids only grow, so an action's entries are those of the
+// linear history whose ids are above the newest id from before it.
 class AssistantHistoryFold {
 public:
-    explicit AssistantHistoryFold(Engine& engine);
+    enum class TakeBackResult {
+        // The turn changed nothing.
+        NothingMade,
+        // Its one entry was the newest and was undone (Redo brings it back).
+        TakenBack,
+        // The user edited after the turn's first action: taking the turn
+        // back would take the user's edits with it, so its entries stay.
+        KeptBesideUserEdits,
+    };
+
+    explicit AssistantHistoryFold(Engine& engine, std::string description = "AI Assistant");
     ~AssistantHistoryFold();
     AssistantHistoryFold(const AssistantHistoryFold&) = delete;
     AssistantHistoryFold& operator=(const AssistantHistoryFold&) = delete;
 
-    // Whether an entry was made (nothing changed: none).
-    bool Commit(const std::string& description);
+    // Carries one of the turn's actions out and folds what it changed into
+    // the turn's entry, also when it fails; the text the model reads back.
+    std::string Apply(const AiActionRecord& action, const TemplatesDb& templates = TemplatesDb::Shared());
+    // Whether the turn made an entry.
+    bool Made() const { return entries_ > 0; }
+    // A cancelled turn's end.
+    TakeBackResult TakeBack();
 
 private:
+    // The history and the document before an action.
+    struct Mark {
+        int32_t NewestEntry;
+        uint64_t Changes;
+    };
     static int32_t NewestNode(const Document& doc);
+    // The node of the current entry (there must be one).
+    static int32_t NewestEntry(const Document& doc);
+    // The entry made last is the current one of the history.
+    bool EntryIsNewest() const;
+    void Fold(const Mark& before, bool opened);
 
     Engine& engine_;
+    std::string description_;
+    // The layers and the newest node from before the open entry's first action.
     LayerList before_;
-    int32_t newestBefore_;
-    uint64_t changeCounter_;
+    int32_t newestBefore_ = -1;
+    // The node of the entry made last; -1 before the first.
+    int32_t entryNode_ = -1;
+    int32_t entries_ = 0;
 };
 
 struct AssistantTurnResult {
@@ -52,7 +86,7 @@ struct AssistantTurnResult {
 // with the tool schema; every tool call of a reply is checked against the
 // schema, turned into an action and applied to the engine, and its result
 // text goes back as a tool message; this repeats until a reply asks for no
-// tool, at most MaxRequests times. All edits of the turn become one history
+// tool, at most MaxRequests times. The turn's actions become one history
 // entry. A provider, executor or engine error ends the turn (edits made
 // before it stay, as that one entry) and is raised.
 class AssistantTurn {

@@ -74,6 +74,8 @@ std::string ComfyManager::OllamaInterrogate(std::span<const uint8_t> png, std::s
     HttpResponse response;
     try {
         response = options_.Http->Send(request, OllamaLimit(), cancel);
+    } catch (const HttpTimeoutError&) {
+        throw;
     } catch (const HttpRequestError& e) {
         throw AiOperationError(std::string("Ollama connection error: ") + e.what());
     }

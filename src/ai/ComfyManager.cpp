@@ -234,6 +234,8 @@ std::vector<uint8_t> ComfyManager::FetchView(std::string_view baseUrl, std::stri
         return {r.Body.begin(), r.Body.end()};
     } catch (const AiOperationError&) {
         throw;
+    } catch (const HttpTimeoutError&) {
+        throw;
     } catch (const std::exception& e) {
         throw AiOperationError(e.what());
     }

@@ -89,6 +89,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// The scheme, host and port of a URL, for an error text.
+std::string AddressOf(std::string_view url) {
+    const auto uri = HttpText::ParseAbsoluteUri(url);
+    if (!uri) return "the given address";
+    const std::string host = uri->Host.find(':') != std::string::npos ? "[" + uri->Host + "]" : uri->Host;
+    return uri->Scheme + "://" + host + (uri->Port ? ":" + std::to_string(*uri->Port) : std::string());
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -162,7 +170,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const BodyLimit& limit
 
     const CURLcode code = curl_easy_perform(c);
     if (t.OverLimit) throw AiOperationError(limit.Message);
-    if (t.Cancelled || t.TimedOut) throw OperationCanceledError();
+    if (t.Cancelled) throw OperationCanceledError();
+    if (t.TimedOut || code == CURLE_OPERATION_TIMEDOUT) throw HttpTimeoutError(AddressOf(request.Url));
     if (code != CURLE_OK) {
         std::string message = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
         throw HttpRequestError(message);

@@ -53,7 +53,8 @@ struct HttpClientOptions {
 // followed, only http and https are spoken, and no request detail (URL,
 // headers) is ever written to a log or an error text.
 // Failures: no connection, name lookup, TLS -> HttpRequestError without a
-// status; cancellation or the time-out -> OperationCanceledError; the body
+// status; cancellation -> OperationCanceledError; no answer within the
+// time-out (connecting included) -> HttpTimeoutError with the address; the body
 // cap -> AiOperationError with the limit's message. A failure status is a
 // response like any other; callers decide.
 class HttpClient {

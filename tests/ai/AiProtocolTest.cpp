@@ -67,8 +67,9 @@ TEST(AiFailureTest, DescribesEachKindOfFailure) {
         return AiFailure::Describe(std::make_exception_ptr(error), endpoint);
     };
     const std::string_view local = "http://127.0.0.1:11434";
-    EXPECT_EQ(describe(OperationCanceledError(), local),
-              "the request timed out \u2014 the endpoint is slow or unreachable.");
+    EXPECT_EQ(describe(OperationCanceledError(), local), "the request was cancelled.");
+    EXPECT_EQ(describe(HttpTimeoutError("http://127.0.0.1:11434"), local),
+              "the service at http://127.0.0.1:11434 did not answer in time.");
     EXPECT_EQ(describe(HttpRequestError("x", 401), local),
               "the endpoint rejected the request (401/403) \u2014 check the API key.");
     EXPECT_EQ(describe(HttpRequestError("x", 403), local),

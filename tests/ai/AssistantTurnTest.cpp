@@ -201,5 +201,78 @@ TEST_F(AssistantTurnTest, TheRequestCapAndErrorsEndTheTurn) {
     EXPECT_EQ(HistoryEntries(), before + 1);
 }
 
+// The user edits while the model thinks, between the turn's actions: only
+// the actions belong to the turn's entries, and Undo takes each edit back
+// in the order it was made.
+TEST_F(AssistantTurnTest, TheTurnsEntriesHoldOnlyItsOwnActions) {
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& layer : engine_.GetDocument().Layers) out.push_back(layer->Name);
+        return out;
+    };
+    const auto create = [](std::string name) {
+        return AiActionRecord{AiAction::CreateLayer{std::move(name), "raster"}};
+    };
+    const std::vector<std::string> start = names();
+    const int32_t before = HistoryEntries();
+    AssistantHistoryFold fold(engine_);
+    fold.Apply(create("A1"), templates_);
+    fold.Apply(create("A2"), templates_);
+    EXPECT_EQ(HistoryEntries(), before + 1);
+    engine_.AddLayer("Mine");
+    fold.Apply(create("A3"), templates_);
+    ASSERT_EQ(HistoryEntries(), before + 3);
+    const auto& history = engine_.GetDocument().History;
+    EXPECT_EQ(history.EntryDescription(before), "AI Assistant");
+    EXPECT_NE(history.EntryDescription(before + 1), "AI Assistant");
+    EXPECT_EQ(history.EntryDescription(before + 2), "AI Assistant");
+
+    // Cancelling now would take the user's layer with the assistant's.
+    EXPECT_EQ(fold.TakeBack(), AssistantHistoryFold::TakeBackResult::KeptBesideUserEdits);
+    std::vector<std::string> all = start;
+    for (const char* name : {"A1", "A2", "Mine", "A3"}) all.push_back(name);
+    EXPECT_EQ(names(), all);
+
+    engine_.Undo();
+    all.pop_back();
+    EXPECT_EQ(names(), all);
+    engine_.Undo();
+    all.pop_back();
+    EXPECT_EQ(names(), all);
+    engine_.Undo();
+    EXPECT_EQ(names(), start);
+}
+
+TEST_F(AssistantTurnTest, ACancelledTurnIsTakenBackOnlyWhenTheUserDidNotEditSince) {
+    const struct {
+        const char* name;
+        bool act;
+        bool userEdits;
+        AssistantHistoryFold::TakeBackResult expected;
+        size_t layersAfter;
+    } cases[] = {
+        {"nothing applied", false, false, AssistantHistoryFold::TakeBackResult::NothingMade, 1},
+        {"only the turn's edits", true, false, AssistantHistoryFold::TakeBackResult::TakenBack, 1},
+        {"a user edit on top", true, true, AssistantHistoryFold::TakeBackResult::KeptBesideUserEdits, 3},
+        {"only the user's edit", false, true, AssistantHistoryFold::TakeBackResult::NothingMade, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine("doc", 20, 10, false);
+        const int32_t before = engine.GetDocument().History.Current();
+        AssistantHistoryFold fold(engine);
+        if (c.act) fold.Apply(AiActionRecord{AiAction::CreateLayer{"Turn", "raster"}}, templates_);
+        if (c.userEdits) engine.AddLayer("Mine");
+        const int32_t current = engine.GetDocument().History.Current();
+        EXPECT_EQ(fold.TakeBack(), c.expected);
+        EXPECT_EQ(engine.GetDocument().Layers.size(), c.layersAfter);
+        EXPECT_EQ(engine.GetDocument().History.Current(),
+                  c.expected == AssistantHistoryFold::TakeBackResult::TakenBack ? before : current);
+        if (c.userEdits) {
+            EXPECT_EQ(engine.GetDocument().Layers.back()->Name, "Mine");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo

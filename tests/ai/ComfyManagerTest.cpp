@@ -433,7 +433,7 @@ TEST(OllamaInterrogationTest, AsksTheConfiguredServer) {
     EXPECT_THROW(m.OllamaInterrogate(png, "q", 5), AiOperationError);
 }
 
-TEST(OllamaInterrogationTest, AQuestionTimesOutAsACancellation) {
+TEST(OllamaInterrogationTest, AQuestionWithoutAnAnswerInTimeSaysSo) {
     FakeHttpServer silent([](const RecordedRequest&) {
         FakeReply r;
         r.Kind = FakeReply::Mode::NeverAnswer;
@@ -441,7 +441,7 @@ TEST(OllamaInterrogationTest, AQuestionTimesOutAsACancellation) {
     });
     ComfyManager m = Manager();
     m.ConfigureOllama(silent.Url(), "llava");
-    EXPECT_THROW(m.OllamaInterrogate(std::vector<uint8_t>{1}, "q", 1), OperationCanceledError);
+    EXPECT_THROW(m.OllamaInterrogate(std::vector<uint8_t>{1}, "q", 1), HttpTimeoutError);
 }
 
 }  // namespace

@@ -176,8 +176,16 @@ TEST(OpenAiCompatProviderTest, TransportFailuresHaveTheirKinds) {
         r.Kind = FakeReply::Mode::NeverAnswer;
         return r;
     });
-    OpenAiCompatProvider slow(silent.Url(), "", "m", Client(std::chrono::milliseconds(300)));
-    EXPECT_THROW(slow.Complete({}, {}, {}), OperationCanceledError);
+    // No answer in time is no cancel: the error names the server's address
+    // and nothing of the path.
+    OpenAiCompatProvider slow(silent.Url() + "/v1", "", "m", Client(std::chrono::milliseconds(300)));
+    try {
+        slow.Complete({}, {}, {});
+        ADD_FAILURE() << "no time-out";
+    } catch (const HttpTimeoutError& e) {
+        EXPECT_EQ(e.Address(), silent.Url());
+        EXPECT_EQ(std::string(e.what()), "The service at " + silent.Url() + " did not answer in time.");
+    }
 
     std::stop_source stop;
     OpenAiCompatProvider patient(silent.Url(), "", "m", Client());

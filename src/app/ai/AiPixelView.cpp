@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -84,6 +85,8 @@ QWidget* PluginGroup(QWidget* parent, AiPixelPanelViewModel& model) {
                 ICommand& run = model.RunAiPluginCommand();
                 if (run.CanExecute(id)) run.Execute(id);
             });
+            // One run at a time: the buttons rest while a plugin or a fill works.
+            Binding::Follow(button, model, "IsBusy", [button, &model] { button->setEnabled(!model.IsBusy()); });
             list->addWidget(button);
         }
         group->setVisible(model.HasAiPlugins());
@@ -131,6 +134,14 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     panel::SetPixelSize(status, 10);
     aipanel::FollowStatus(status, model, [&model] { return model.StatusText(); });
     stack->addWidget(status);
+    // A fill or a plugin at work: the bar runs until it ends or is cancelled.
+    auto* progress = new QProgressBar(body);
+    progress->setObjectName(QStringLiteral("AiPixelProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(6);
+    Binding::Follow(progress, model, "IsBusy", [progress, &model] { progress->setVisible(model.IsBusy()); });
+    stack->addWidget(progress);
     stack->addWidget(Rule(body));
 
     stack->addWidget(KeyedLabel(body, "Ui.Model_2", 12, true));

@@ -404,7 +404,9 @@ QWidget* PreferencesView::buildAiPage() {
     field(cloud, "Ui.OpenAICompatibleBaseURL", "OpenAiBaseUrlBox", "OpenAiBaseUrl", "https://api.openai.com/v1", false);
     field(cloud, "Ui.OpenAIAPIKey", "OpenAiApiKeyBox", "OpenAiApiKey", nullptr, true);
     field(cloud, "Ui.GoogleGeminiAPIKey", "GeminiApiKeyBox", "GeminiApiKey", nullptr, true);
-    cloud->addWidget(KeyedLabel(content, "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure", 11));
+    QLabel* keyNotice = KeyedLabel(content, std::string(model.ApiKeyStorageNoticeKey()).c_str(), 11);
+    keyNotice->setObjectName(QStringLiteral("ApiKeyStorageNotice"));
+    cloud->addWidget(keyNotice);
     page->addStretch();
     return scroll;
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "ai/AiExecutor.h"
-#include "ai/AiFailure.h"
 #include "ai/AiTools.h"
 #include "ai/AssistantTurn.h"
 #include "ai/HttpClient.h"
 #include "ai/OpenAiCompatProvider.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "shell/ai/AiFailureText.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/settings/AiSettingsStorage.h"
 
@@ -61,12 +62,17 @@ void AiChatPanelViewModel::RestoreSettings() {
     const SettingsData stored = AiSettingsStorage::Load();
     if (stored.AiChatModel && !IsBlank(*stored.AiChatModel)) SelectedModel_ = *stored.AiChatModel;
     if (stored.AiChatBaseUrl && !IsBlank(*stored.AiChatBaseUrl)) BaseUrl_ = *stored.AiChatBaseUrl;
+    // Only a provider the panel offers; a hand-edited name keeps the default.
+    if (stored.AiChatProvider &&
+        std::find(Providers.begin(), Providers.end(), *stored.AiChatProvider) != Providers.end())
+        SelectedProvider_ = *stored.AiChatProvider;
 }
 
 void AiChatPanelViewModel::SaveSettings() const {
     SettingsData data = AiSettingsStorage::Load();
     data.AiChatModel = SelectedModel();
     data.AiChatBaseUrl = BaseUrl();
+    data.AiChatProvider = SelectedProvider();
     AiSettingsStorage::Save(data);
 }
 
@@ -87,7 +93,8 @@ std::shared_ptr<IAiProvider> AiChatPanelViewModel::BuildProvider() const {
     // The constructor checks the URL and refuses a key over plain http to
     // another computer.
     return std::make_shared<OpenAiCompatProvider>(OpenAiCompatProvider::ValidateBaseUrl(EffectiveBaseUrl()),
-                                                  std::move(key), SelectedModel(), std::make_shared<HttpClient>());
+                                                  std::move(key), SelectedModel(),
+                                                  std::make_shared<HttpClient>(HttpClientOptions{RequestTimeout}));
 }
 
 Task<> AiChatPanelViewModel::RefreshModelsAsync() {
@@ -112,7 +119,7 @@ Task<> AiChatPanelViewModel::RefreshModelsAsync() {
     }
     if (!*alive) co_return;
     if (failure) {
-        SetStatusText("Model list could not be fetched: " + AiFailure::Describe(failure, EffectiveBaseUrl()));
+        SetStatusText("Model list could not be fetched: " + AiFailureText(failure, EffectiveBaseUrl()));
     } else if (fetched.empty()) {
         SetStatusText("No models found on the server.");
     } else {
@@ -143,7 +150,8 @@ Task<> AiChatPanelViewModel::SendAsync() {
     const auto alive = alive_;
     const std::stop_token token = sendStop_.emplace().get_token();
     const std::shared_ptr<EngineService> engine = activeDocument_ ? activeDocument_() : nullptr;
-    // Every edit of the turn becomes one history entry.
+    // The turn's own actions become its history entry; the user's edits
+    // while the model thinks stay their own.
     if (engine) engine->BeginAssistantTurn();
     std::exception_ptr failure;
     bool cancelled = false;
@@ -194,15 +202,19 @@ Task<> AiChatPanelViewModel::SendAsync() {
         failure = std::current_exception();
     }
     if (!*alive) co_return;
-    if (engine) {
-        // A cancelled send takes back what it had applied.
-        const bool made = engine->EndAssistantTurn("AI Assistant");
-        if (made && cancelled) engine->Undo();
-    }
-    if (cancelled) {
+    // A cancelled send takes back what it had applied, unless the user
+    // edited since.
+    bool keptBesideUserEdits = false;
+    if (engine && cancelled)
+        keptBesideUserEdits = !engine->CancelAssistantTurn();
+    else if (engine)
+        engine->EndAssistantTurn();
+    if (keptBesideUserEdits) {
+        SetStatusText(I18nService::Instance().GetString("Code.Ai.ChatCancelledChangesKept"));
+    } else if (cancelled) {
         SetStatusText("Cancelled.");
     } else if (failure) {
-        const std::string sentence = AiFailure::Describe(failure, EffectiveBaseUrl());
+        const std::string sentence = AiFailureText(failure, EffectiveBaseUrl());
         SetStatusText("Error: " + sentence);
         AddMessage("assistant", "\xE2\x9A\xA0 " + sentence);
     }

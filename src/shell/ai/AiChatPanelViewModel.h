@@ -5,6 +5,7 @@
 // in which the model's function calls edit the active document.
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ai/ChatSession.h"
+#include "ai/HttpClient.h"
 #include "core/Json.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/mvvm/ObservableObject.h"
@@ -33,14 +35,14 @@ struct ChatMessageItem {
     friend bool operator==(const ChatMessageItem&, const ChatMessageItem&) = default;
 };
 
-#define ZAMO_AI_CHAT_PROPERTIES(P)                                                  \
-    P(bool, IsFetchingModels, false, NoHook, NoAction)                              \
-    P(bool, IsBusy, false, NoHook, OnCanSendChanged)                                \
-    P(std::string, Input, std::string(), NoHook, OnCanSendChanged)                  \
-    P(std::string, SelectedProvider, std::string(OllamaProvider), NoHook, NoAction) \
-    P(std::string, SelectedModel, std::string("qwen2.5:7b"), NoHook, NoAction)      \
-    P(std::string, BaseUrl, std::string(LocalOllamaUrl), NoHook, NoAction)          \
-    P(std::string, ApiKey, std::string(OllamaPlaceholderKey), NoHook, NoAction)     \
+#define ZAMO_AI_CHAT_PROPERTIES(P)                                                      \
+    P(bool, IsFetchingModels, false, NoHook, NoAction)                                  \
+    P(bool, IsBusy, false, NoHook, OnCanSendChanged)                                    \
+    P(std::string, Input, std::string(), NoHook, OnCanSendChanged)                      \
+    P(std::string, SelectedProvider, std::string(OllamaProvider), NoHook, SaveSettings) \
+    P(std::string, SelectedModel, std::string("qwen2.5:7b"), NoHook, NoAction)          \
+    P(std::string, BaseUrl, std::string(LocalOllamaUrl), NoHook, NoAction)              \
+    P(std::string, ApiKey, std::string(OllamaPlaceholderKey), NoHook, NoAction)         \
     P(std::string, StatusText, std::string("Ready"), NoHook, NoAction)
 
 class AiChatPanelViewModel : public ObservableObject {
@@ -57,7 +59,8 @@ public:
 
     using ActiveDocumentSource = std::function<std::shared_ptr<EngineService>()>;
 
-    // Restores the chat model and endpoint from the AI settings; the system
+    // Restores the chat provider, model and endpoint from the AI settings
+    // (a choice of provider is saved at once, the rest at each send); the system
     // prompt is sized by the document active now.
     AiChatPanelViewModel(ActiveDocumentSource activeDocument, IUiDispatcher* ui);
     ~AiChatPanelViewModel() override;
@@ -82,6 +85,9 @@ public:
     void Clear();
     void OpenAiPixelPanel();
     void CopyTranscript();
+
+    // How long a chat request waits for the server's answer.
+    std::chrono::milliseconds RequestTimeout = HttpClientOptions{}.Timeout;
 
     std::function<void()> RequestOpenAiPixelPanel;
     std::function<void(const std::string&)> RequestCopyToClipboard;

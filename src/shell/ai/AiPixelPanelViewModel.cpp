@@ -8,6 +8,7 @@
 #include "core/Unicode.h"
 #include "shell/ai/AiPixelService.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/plugins/AiPluginRegistry.h"
 
@@ -23,6 +24,8 @@ SharedRemovalPoints& RemovalPoints() {
     static SharedRemovalPoints shared;
     return shared;
 }
+
+constexpr std::string_view CancelledText = "Cancelled \xE2\x80\x94 the layer is unchanged.";
 
 uint64_t RandomSeed() {
     thread_local std::mt19937_64 seeds{std::random_device{}()};
@@ -44,7 +47,7 @@ AiPixelPanelViewModel::AiPixelPanelViewModel(AiPixelService& ai, std::shared_ptr
           Cancel();
           RequestClose();
       }),
-      runPlugin_([this](const std::string& id) { RunAiPlugin(id); }) {}
+      runPlugin_([this](std::string id) { return RunAiPluginAsync(std::move(id)); }, [this] { return !IsBusy(); }) {}
 
 AiPixelPanelViewModel::~AiPixelPanelViewModel() {
     *alive_ = false;
@@ -56,6 +59,7 @@ void AiPixelPanelViewModel::OnBusyChanged() {
     inpaint_.NotifyCanExecuteChanged();
     removal_.NotifyCanExecuteChanged();
     cancel_.NotifyCanExecuteChanged();
+    runPlugin_.NotifyCanExecuteChanged();
 }
 
 void AiPixelPanelViewModel::SetRemovalPoints(std::optional<PixelPoints> points) {
@@ -151,7 +155,7 @@ Task<> AiPixelPanelViewModel::RunInpaintAsync(std::optional<PixelPoints> lassoPo
             co_await ai_.RunInpaintAsync(engine_, std::move(request), std::move(lassoPoints), StrokeRadius, token);
         status = result.Message;
     } catch (const OperationCanceledError&) {
-        status = "Cancelled \xE2\x80\x94 the layer is unchanged.";
+        status = CancelledText;
     } catch (const std::exception& error) {
         status = std::string("AI fill failed: ") + error.what();
     }
@@ -167,41 +171,61 @@ void AiPixelPanelViewModel::RefreshAiPlugins() {
     OnPropertyChanged("HasAiPlugins");
 }
 
-void AiPixelPanelViewModel::RunAiPlugin(const std::string& pluginId) {
+Task<> AiPixelPanelViewModel::RunAiPluginAsync(std::string pluginId) {
     if (!engine_ || IsNullOrWhiteSpace(pluginId)) {
         SetStatusText("No open document");
-        return;
+        co_return;
     }
+    if (IsBusy() || !ui_) co_return;
     const Layer* layer = engine_->Document().ActiveLayerRef();
     // Only a raster layer the user may paint on takes a plugin's pixels.
     if (!layer || !EngineService::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
         SetStatusText("No editable layer");
-        return;
+        co_return;
     }
     const uint64_t layerId = layer->Id;
     // The plugin works on a copy of its own: whatever it does to it, the
-    // document only changes through the one recorded step below.
+    // document only changes through the one recorded step below, and the
+    // user may go on working meanwhile.
     const std::vector<uint8_t> start = layer->Pixels.Bytes();
-    AiPluginRequest request{Prompt(), std::make_shared<std::vector<uint8_t>>(start), layer->Width, layer->Height,
-                            std::nullopt};
+    const std::stop_token token = runStop_.emplace().get_token();
+    const AiPluginRequest request{
+        Prompt(), std::make_shared<std::vector<uint8_t>>(start), layer->Width, layer->Height, std::nullopt, token};
     std::string label = pluginId;
     for (const auto& plugin : plugins_)
         if (plugin->Id() == pluginId && !IsNullOrWhiteSpace(plugin->Label())) label = plugin->Label();
+    SetIsBusy(true);
+    SetStatusText(I18n::T("Code.Ai.RunningPlugin0", label));
+    const auto alive = alive_;
+    // Only pointers to the flow's own locals go into the worker lambda, as
+    // in ConnectAsync.
+    const AiPluginRequest* asked = &request;
+    const std::string* id = &pluginId;
+    std::string status;
     try {
-        const std::optional<std::vector<uint8_t>> result = AiPluginRegistry::TryRun(pluginId, request);
+        const std::optional<std::vector<uint8_t>> result =
+            co_await RunInBackground(*ui_, [asked, id] { return AiPluginRegistry::TryRun(*id, *asked); });
+        if (!*alive) co_return;
+        if (token.stop_requested()) throw OperationCanceledError();
         if (!result) {
-            SetStatusText("AI plugin '" + pluginId + "' made no changes");
-            return;
+            status = "AI plugin '" + pluginId + "' made no changes";
+        } else {
+            const std::vector<uint8_t> everywhere(result->size() / 4, 255);
+            const bool applied = engine_->ApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label);
+            status = applied ? "AI plugin '" + pluginId + "' applied"
+                             : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile";
         }
-        const std::vector<uint8_t> everywhere(result->size() / 4, 255);
-        const bool applied = engine_->ApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label);
-        SetStatusText(applied ? "AI plugin '" + pluginId + "' applied"
-                              : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile");
+    } catch (const OperationCanceledError&) {
+        status = CancelledText;
     } catch (const ZamoException& error) {
-        SetStatusText(error.what());
+        status = error.what();
     } catch (const std::exception& error) {
-        SetStatusText(std::string("AI plugin failed: ") + error.what());
+        status = std::string("AI plugin failed: ") + error.what();
     }
+    if (!*alive) co_return;
+    runStop_.reset();
+    SetStatusText(status);
+    SetIsBusy(false);
 }
 
 void AiPixelPanelViewModel::Cancel() {

@@ -61,7 +61,7 @@ public:
     // The points last stored by SetRemovalPoints, else the selection.
     Task<> ObjectRemovalAsync();
     Task<> RunInpaintAsync(std::optional<PixelPoints> lassoPoints);
-    // Stops the running fill; the layer stays as it was.
+    // Stops the running fill or plugin; the layer stays as it was.
     void Cancel();
     // The lasso of the next Object Removal of any panel (document pixels).
     static void SetRemovalPoints(std::optional<PixelPoints> points);
@@ -71,16 +71,17 @@ public:
     const std::vector<std::shared_ptr<IAiPlugin>>& AiPlugins() const { return plugins_; }
     bool HasAiPlugins() const { return !plugins_.empty(); }
     void RefreshAiPlugins();
-    // Runs one plugin on a copy of the active raster layer and applies its
-    // image as one history entry; a failing plugin changes nothing.
-    void RunAiPlugin(const std::string& pluginId);
+    // Runs one plugin on a worker over a copy of the active raster layer
+    // (busy meanwhile, Cancel ends it) and applies its image as one history
+    // entry; a failing or cancelled plugin changes nothing.
+    Task<> RunAiPluginAsync(std::string pluginId);
 
     AsyncRelayCommand<>& ConnectCommand() { return connect_; }
     AsyncRelayCommand<>& InpaintCommand() { return inpaint_; }
     AsyncRelayCommand<>& ObjectRemovalCommand() { return removal_; }
     RelayCommand<>& CancelCommand() { return cancel_; }
     RelayCommand<>& CloseCommand() { return close_; }
-    RelayCommand<std::string>& RunAiPluginCommand() { return runPlugin_; }
+    AsyncRelayCommand<std::string>& RunAiPluginCommand() { return runPlugin_; }
 
     Event<> RequestClose;
 
@@ -101,7 +102,7 @@ private:
     AsyncRelayCommand<> removal_;
     RelayCommand<> cancel_;
     RelayCommand<> close_;
-    RelayCommand<std::string> runPlugin_;
+    AsyncRelayCommand<std::string> runPlugin_;
 };
 
 }  // namespace zamo

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "ai/AiErrors.h"
 #include "ai/ComfyManager.h"
 #include "ai/VisionServices.h"
 #include "core/Errors.h"
@@ -199,6 +200,8 @@ Outcome RunRemote(InpaintMethod method, const RemoteJob& job) {
         throw;
     } catch (const KeyedFailure& failure) {
         outcome.Keyed = failure;
+    } catch (const HttpTimeoutError& timeout) {
+        outcome.Keyed = KeyedFailure{"Code.Ai.ServiceDidNotAnswerInTime", {timeout.Address()}};
     } catch (const std::exception& e) {
         outcome.Error = e.what();
         if (outcome.Error.empty()) outcome.Error = "?";

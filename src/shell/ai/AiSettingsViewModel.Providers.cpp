@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "ai/AiFailure.h"
 #include "ai/ComfyManager.h"
 #include "ai/OpenAiCompatProvider.h"
 #include "ai/VisionServices.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "shell/ai/AiFailureText.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -24,7 +24,7 @@ const char* StatusName(ComfyConnectionStatus status) {
 }
 
 std::string Describe(const std::exception_ptr& failure, const std::string& endpoint) {
-    return AiFailure::Describe(failure, endpoint);
+    return AiFailureText(failure, endpoint);
 }
 
 }  // namespace

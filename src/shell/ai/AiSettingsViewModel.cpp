@@ -6,6 +6,7 @@
 #include "ai/VisionServices.h"
 #include "core/Unicode.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -96,7 +97,9 @@ bool AiSettingsViewModel::SaveAiSettings() {
     data.OllamaModel = OllamaVisionModel();
     data.ComfyModel = SelectedComfyModel().value_or(std::string());
     if (AiSettingsStorage::Save(data)) return true;
-    SetStatusMessage("AI settings could not be saved");
+    SetStatusMessage(AiSettingsStorage::SecretsAreSessionOnly()
+                         ? I18n::Get("Code.Ai.NoKeyringKeyLastsForThisSessionOnly")
+                         : std::string("AI settings could not be saved"));
     return false;
 }
 

@@ -14,16 +14,21 @@ AutomationEdits::~AutomationEdits() = default;
 void AutomationEdits::BeginAssistantTurn() { assistantTurn_ = std::make_unique<AssistantHistoryFold>(Core()); }
 
 std::string AutomationEdits::ApplyAssistantAction(const AiActionRecord& action) {
-    std::string result = AiActionApplier::Apply(&Core(), &action);
+    std::string result = assistantTurn_ ? assistantTurn_->Apply(action) : AiActionApplier::Apply(&Core(), &action);
     RefreshAndNotifyOnce();
     return result;
 }
 
-bool AutomationEdits::EndAssistantTurn(const std::string& description) {
-    const std::unique_ptr<AssistantHistoryFold> turn = std::move(assistantTurn_);
-    const bool made = turn && turn->Commit(description);
+void AutomationEdits::EndAssistantTurn() {
+    assistantTurn_.reset();
     RefreshAndNotifyOnce();
-    return made;
+}
+
+bool AutomationEdits::CancelAssistantTurn() {
+    const std::unique_ptr<AssistantHistoryFold> turn = std::move(assistantTurn_);
+    const bool kept = turn && turn->TakeBack() == AssistantHistoryFold::TakeBackResult::KeptBesideUserEdits;
+    RefreshAndNotifyOnce();
+    return !kept;
 }
 
 void AutomationEdits::RunScriptActions(std::span<const ScriptAction> actions, std::stop_token stop) {

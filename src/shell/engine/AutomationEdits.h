@@ -18,16 +18,18 @@ class AssistantHistoryFold;
 class AutomationEdits : public EngineEditFamily<AutomationEdits> {
 public:
     // ---- An AI assistant's turn ----
-    // Every edit from the begin to the end of a turn becomes one history
-    // entry. Beginning again drops a turn that was never ended.
+    // The actions applied from the begin to the end of a turn become its
+    // "AI Assistant" entry, each as it is applied; the user's edits in
+    // between stay their own. Beginning again drops a turn never ended.
     void BeginAssistantTurn();
     // One tool call's action: a refresh and one Changed; the text the
     // assistant reads back.
     std::string ApplyAssistantAction(const AiActionRecord& action);
-    // Ends the turn with its edits as one entry named description: a refresh
-    // and one Changed. False when it made no entry (nothing changed, or no
-    // turn was begun).
-    bool EndAssistantTurn(const std::string& description);
+    // Ends the turn: a refresh and one Changed.
+    void EndAssistantTurn();
+    // Ends a cancelled turn, taking its edits back while they are one entry
+    // and the newest; false when the user edited since, so that they stay.
+    bool CancelAssistantTurn();
 
     // ---- A script's run ----
     // A slice of the run's actions, each with its own history entry; nothing

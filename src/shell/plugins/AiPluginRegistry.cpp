@@ -68,6 +68,8 @@ std::optional<std::vector<uint8_t>> TryRun(const std::string& id, const AiPlugin
         result = plugin->Run(request);
     } catch (const ZamoException&) {
         throw;
+    } catch (const OperationCanceledError&) {
+        throw;
     } catch (...) {
         throw ZamoException("AI plugin '" + id + "' failed: " + DescribeException(std::current_exception()),
                             std::current_exception());

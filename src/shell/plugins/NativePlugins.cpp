@@ -52,10 +52,11 @@ public:
     PixelCall(std::string kind, std::string id, CrashHandler onCrash)
         : kind_(std::move(kind)), id_(std::move(id)), onCrash_(std::move(onCrash)) {}
 
-    SandboxResult Run(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call) {
+    SandboxResult Run(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
+                      std::stop_token cancel = {}) {
         if (disabled_) throw ZamoException(kind_ + " '" + id_ + "' is disabled after a crash.");
         try {
-            return RunInHelperProcess(capacity, call);
+            return RunInHelperProcess(capacity, call, HelperTimeLimit, std::move(cancel));
         } catch (const PluginCrashed& crash) {
             disabled_ = true;
             if (onCrash_) onCrash_(id_, crash.what());
@@ -130,10 +131,13 @@ public:
         static const std::vector<uint8_t> none;
         const std::vector<uint8_t>& rgba = request.Rgba ? *request.Rgba : none;
         const std::string parameters = request.Parameters ? ToJsonText(*request.Parameters) : std::string();
-        const SandboxResult result = call_.Run(expected, [&](ZamoCall& call) {
-            return table_.run(instance_->Self(), &call, request.Prompt.c_str(), rgba.data(), rgba.size(), request.Width,
-                              request.Height, OrNull(parameters));
-        });
+        const SandboxResult result = call_.Run(
+            expected,
+            [&](ZamoCall& call) {
+                return table_.run(instance_->Self(), &call, request.Prompt.c_str(), rgba.data(), rgba.size(),
+                                  request.Width, request.Height, OrNull(parameters));
+            },
+            request.Cancel);
         ZamoCall reported;
         reported.Error = result.Error;
         ThrowOnFailure(result.Status, reported);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/Errors.h"
 #include "shell/plugins/PluginCall.h"
 
 namespace zamo {
@@ -84,7 +85,7 @@ std::string DescribeExit(int wstatus) {
 }  // namespace
 
 SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
-                                 std::chrono::seconds timeLimit) {
+                                 std::chrono::seconds timeLimit, std::stop_token cancel) {
     if (capacity > (uint64_t{1} << 40)) throw PluginCrashed("the image is too large for a plugin call");
     const SharedMapping shared(sizeof(SharedHeader) + static_cast<size_t>(capacity));
     const pid_t pid = fork();
@@ -99,6 +100,11 @@ SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStat
         const pid_t done = waitpid(pid, &wstatus, WNOHANG);
         if (done == pid) break;
         if (done < 0 && errno != EINTR) throw PluginCrashed("the plugin's helper process was lost");
+        if (cancel.stop_requested()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            throw OperationCanceledError();
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ public:
 // harms only the helper: the editor's document is never in reach of the
 // call. The result (at most capacity bytes) comes back through shared
 // memory. Throws PluginCrashed when the helper does not answer: it died,
-// or it was still running after the time limit and was ended.
+// or it was still running after the time limit and was ended. A stop
+// requested on cancel ends the helper at once and throws
+// OperationCanceledError: the plugin is not at fault.
+inline constexpr std::chrono::seconds HelperTimeLimit{300};
 SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
-                                 std::chrono::seconds timeLimit = std::chrono::seconds(300));
+                                 std::chrono::seconds timeLimit = HelperTimeLimit, std::stop_token cancel = {});
 
 }  // namespace zamo

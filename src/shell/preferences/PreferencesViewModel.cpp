@@ -6,6 +6,8 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/canvas/HoldKeyTools.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/theme/TypographyManager.h"
 
@@ -59,6 +61,7 @@ PreferencesViewModel::PreferencesViewModel(PreferencesInputs inputs)
     renderScaling_ = std::isfinite(in_.RenderScaling) && in_.RenderScaling > 0 ? in_.RenderScaling : 1.0;
     prefs_ = in_.Preferences ? in_.Preferences : std::make_shared<AppPreferencesData>();
     ai_ = in_.AiSettings ? in_.AiSettings : std::make_shared<SettingsData>();
+    keyringAvailable_ = AiSettingsStorage::KeyringAvailable();
     panelWidth_ = in_.PanelWidth;
     selectedTheme_ = in_.SelectedTheme ? in_.SelectedTheme : &ThemePresets::Dark;
     for (const ThemePreset* preset : ThemePresets::All())
@@ -285,6 +288,18 @@ void PreferencesViewModel::SetAiField(std::string_view name, const NullableStrin
     // The base address plays no part in the provider summary.
     if (name != "OpenAiBaseUrl") OnPropertyChanged("AiProviderStatusText");
     PersistAiSettings();
+    // A key typed without a keyring is not written anywhere: say so as it
+    // is saved.
+    if ((name == "OpenAiApiKey" || name == "GeminiApiKey") && !text.empty() &&
+        AiSettingsStorage::SecretsAreSessionOnly()) {
+        statusText_ = I18n::Get("Code.Ai.NoKeyringKeyLastsForThisSessionOnly");
+        OnPropertyChanged("StatusText");
+    }
+}
+
+std::string_view PreferencesViewModel::ApiKeyStorageNoticeKey() const {
+    return keyringAvailable_ ? "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure"
+                             : "Code.Ai.NoKeyringKeysForThisSessionOnly";
 }
 
 std::string PreferencesViewModel::AiProviderStatusText() const {

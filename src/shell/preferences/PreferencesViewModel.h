@@ -153,6 +153,9 @@ public:
     static const std::array<std::string_view, 6>& AiFieldNames();
     std::string AiField(std::string_view name) const;
     void SetAiField(std::string_view name, const NullableString& value);
+    // The locale key of the line under the keys: where they are kept, or
+    // that without a keyring they last for this session only.
+    std::string_view ApiKeyStorageNoticeKey() const;
     // The last connection test's sentence, else the configured summary.
     std::string AiProviderStatusText() const;
     void SetAiProviderStatusText(const std::string& text);
@@ -196,6 +199,8 @@ private:
     PreferencesInputs in_;
     std::shared_ptr<AppPreferencesData> prefs_;
     std::shared_ptr<SettingsData> ai_;
+    // Asked once, when the page opens.
+    bool keyringAvailable_ = false;
     const ThemePreset* selectedTheme_ = nullptr;
     double panelWidth_ = DefaultPanelWidth;
     double renderScaling_ = 1;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -9,7 +10,9 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/mvvm/UiAwait.h"
 #include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"
 #include "shell/print/PrintHost.h"
@@ -20,6 +23,30 @@ namespace zamo {
 #define ZAMO_COMMAND_OWNER PrintViewModel
 ZAMO_DEFINE_COMMANDS(ZAMO_PRINT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
+
+namespace {
+
+// One picked file for the contact sheet: its thumbnail, or why it could not
+// be read.
+struct ThumbnailRead {
+    std::optional<ContactSheetImage> Image;
+    std::string Error;
+};
+
+// Decodes the file and shrinks it to fit a cell of the sheet at once, so the
+// full-size pixels go before the next file is read.
+ThumbnailRead ReadThumbnail(const std::string& path, const ContactSheetLayout& cells) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    try {
+        auto full = std::make_shared<const RgbaImage>(ImageCodecs::LoadRgbaFromPath(path));
+        const auto [width, height] = cells.FitThumbnail(false, full->Width, full->Height);
+        return {ContactSheetImage{name, PrintJobs::ReduceForThumbnail(std::move(full), width, height)}, {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, name + ": " + error.what()};
+    }
+}
+
+}  // namespace
 
 PrintViewModel::PrintViewModel(EditorContext& context) : FeatureViewModel(context) {}
 
@@ -114,25 +141,37 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
     const std::vector<std::string> paths = co_await files->PickOpenFiles(std::move(pick));
     if (!*alive || paths.empty()) co_return;
 
+    // The cells do not depend on how many images there are: each image is
+    // read on a worker and shrunk to its cell there, one after the other,
+    // so that only one is ever held at full size and the window goes on
+    // answering, with the count read so far in the status line.
+    const ContactSheetLayout cells = ContactSheet::CreateLayout(static_cast<int32_t>(paths.size()), *request);
     std::vector<ContactSheetImage> images;
     std::string unreadable;
-    for (const std::string& path : paths) {
-        try {
-            auto image = std::make_shared<RgbaImage>(ImageCodecs::LoadRgbaFromPath(path));
-            images.push_back(ContactSheetImage{std::filesystem::path(path).filename().string(), std::move(image)});
-        } catch (const std::exception& error) {
-            if (unreadable.empty()) unreadable = std::filesystem::path(path).filename().string() + ": " + error.what();
-        }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SetStatusMessage(Context().Translations().GetString(
+            "Code.Print.ContactSheetReadingImage0Of1",
+            std::vector<std::string>{std::to_string(i + 1), std::to_string(paths.size())}));
+        // Pointers to the flow's locals only: GCC 12 destroys non-trivial
+        // captures of a lambda built inside a co_await twice.
+        const std::string* path = &paths[i];
+        const ContactSheetLayout* grid = &cells;
+        ThumbnailRead read;
+        if (IUiDispatcher* ui = Context().Ui())
+            read = co_await RunInBackground(*ui, [path, grid] { return ReadThumbnail(*path, *grid); });
+        else
+            read = ReadThumbnail(*path, *grid);
+        if (!*alive) co_return;
+        if (read.Image)
+            images.push_back(std::move(*read.Image));
+        else if (unreadable.empty())
+            unreadable = std::move(read.Error);
     }
     if (images.empty()) {
         SetStatusMessage("Contact sheet: no image could be read (" + unreadable + ")");
         co_return;
     }
     const ContactSheetLayout layout = ContactSheet::CreateLayout(static_cast<int32_t>(images.size()), *request);
-    for (ContactSheetImage& entry : images) {
-        const auto [width, height] = layout.FitThumbnail(false, entry.Image->Width, entry.Image->Height);
-        entry.Image = PrintJobs::ReduceForThumbnail(entry.Image, width, height);
-    }
     PrintDestination destination = model->Destination.Selected();
     if (!co_await ChoosePdfFile(destination, "Contact Sheet.pdf")) co_return;
     PrintJob job = PrintJobs::ForContactSheet("Contact Sheet", layout, images, request->Caption, request->FontSizePt);

@@ -90,6 +90,17 @@ bool Save(const SettingsData& data) {
     return SettingsRecovery::WriteRecord(SettingsKey, record) && stored;
 }
 
+bool KeyringAvailable() {
+    std::lock_guard lock(Shared().mutex);
+    if (!Shared().secrets) return false;
+    try {
+        Shared().secrets->Lookup(GeminiSecretName);
+        return true;
+    } catch (const SecretStoreUnavailableError&) {
+        return false;
+    }
+}
+
 bool SecretsAreSessionOnly() {
     std::lock_guard lock(Shared().mutex);
     return Shared().sessionOnly;

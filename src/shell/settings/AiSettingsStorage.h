@@ -35,6 +35,8 @@ SettingsData Load();
 // file could not be written or a key could not be stored.
 bool Save(const SettingsData& data);
 
+// Whether a secret store can be reached now (asks it).
+bool KeyringAvailable();
 // Whether the last Load or Save found no secret store while it had a key to
 // keep, so the keys last for this session only.
 bool SecretsAreSessionOnly();

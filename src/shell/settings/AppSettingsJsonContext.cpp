@@ -77,7 +77,8 @@ struct Contract<SettingsData> {
                           F("ComfyUrl", &D::ComfyUrl), F("SelectedInpaintMethodIndex", &D::SelectedInpaintMethodIndex),
                           F("GeminiModel", &D::GeminiModel), F("OpenAiModel", &D::OpenAiModel),
                           F("OllamaModel", &D::OllamaModel), F("ComfyModel", &D::ComfyModel),
-                          F("AiChatModel", &D::AiChatModel), F("AiChatBaseUrl", &D::AiChatBaseUrl));
+                          F("AiChatModel", &D::AiChatModel), F("AiChatBaseUrl", &D::AiChatBaseUrl),
+                          F("AiChatProvider", &D::AiChatProvider));
     }
 };
 

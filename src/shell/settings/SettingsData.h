@@ -21,6 +21,7 @@ struct SettingsData {
     NullableString ComfyModel = std::string();
     NullableString AiChatModel = std::string("qwen2.5:7b");
     NullableString AiChatBaseUrl = std::string("http://localhost:11434");
+    NullableString AiChatProvider = std::string("Ollama (Local)");
 };
 
 }  // namespace zamo

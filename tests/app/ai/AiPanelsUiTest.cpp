@@ -19,7 +19,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <thread>
 
 #include "ai/FakeHttpServer.h"
 #include "app/AppTestEnvironment.h"
@@ -43,8 +45,12 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"
+#include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/MemorySecrets.h"
+#include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -140,6 +146,24 @@ protected:
         ASSERT_TRUE(send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
     }
+    // Edit > Preferences, once its window shows.
+    PreferencesView* OpenPreferences() {
+        Trigger("Ui.Preferences");
+        PreferencesView* prefs = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
+            return prefs != nullptr;
+        });
+        return prefs;
+    }
+    // Presses the panel's Cancel button and waits for the work to end.
+    void Cancel(QWidget* panel, const char* button, const std::function<bool()>& busy) {
+        auto* cancel = Find<QPushButton>(panel, button);
+        ASSERT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !busy(); }));
+    }
     AiPixelView* OpenPixelPanel() {
         Trigger("Ui.AIInpaint");
         AiPixelView* view = nullptr;
@@ -232,10 +256,7 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
         Send(panel, server, "then hang");
         ASSERT_TRUE(WaitFor([&] { return requests.load() == 2; }));
         EXPECT_EQ(Doc().Layers.size(), layers + 1);
-        auto* cancel = Find<QPushButton>(panel, "AiChatCancel");
-        ASSERT_TRUE(cancel->isEnabled());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
         EXPECT_EQ(chat.StatusText(), "Cancelled.");
         EXPECT_EQ(Doc().Layers.size(), layers);
         EXPECT_EQ(Doc().History.Current(), current);
@@ -257,6 +278,128 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
         EXPECT_TRUE(Find<QPushButton>(panel, "AiChatSend")->isEnabled() == chat.CanSend());
     }
     EXPECT_EQ(Doc().Layers.size(), layers);
+}
+
+// The user adds a layer with the layers panel while the model thinks: the
+// layer is theirs, so neither Cancel nor the Undo of the assistant's entry
+// takes it away.
+TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    auto* newLayer = runtime_->Window()->findChild<QToolButton*>(QStringLiteral("NewLayerButton"));
+    ASSERT_NE(newLayer, nullptr);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& layer : Doc().Layers) out.push_back(layer->Name);
+        return out;
+    };
+    // Each reply of the script waits until the test lets it go, so that the
+    // user's click falls while the model thinks.
+    struct Script {
+        std::vector<std::string> replies;
+        std::atomic<int> asked = 0;
+        std::atomic<int> released = 0;
+    };
+    const auto serve = [](Script& script) {
+        return [&script](const RecordedRequest&) {
+            const int n = script.asked++;
+            while (script.released.load() <= n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (static_cast<size_t>(n) < script.replies.size()) return FakeReply::Json(script.replies[size_t(n)]);
+            FakeReply silent;
+            silent.Kind = FakeReply::Mode::NeverAnswer;
+            return silent;
+        };
+    };
+    const auto userAddsALayerWhileTheModelThinks = [&](Script& script, int request) {
+        ASSERT_TRUE(WaitFor([&] { return script.asked.load() == request + 1; }));
+        newLayer->click();
+        QCoreApplication::processEvents();
+        ++script.released;
+    };
+    const std::vector<std::string> start = names();
+    {
+        // The user's layer comes before the assistant's; Cancel takes the
+        // assistant's back and leaves the user's.
+        Script script{{ToolReply("c0", "Turn")}};
+        FakeHttpServer server(serve(script));
+        Send(panel, server, "add one");
+        userAddsALayerWhileTheModelThinks(script, 0);
+        ASSERT_TRUE(WaitFor([&] { return script.asked.load() == 2; }));
+        ASSERT_EQ(names().size(), start.size() + 2);
+        EXPECT_EQ(names().back(), "Turn");
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
+        ++script.released;
+        EXPECT_EQ(chat.StatusText(), "Cancelled.");
+        ASSERT_EQ(names().size(), start.size() + 1);
+        EXPECT_NE(names().back(), "Turn");
+    }
+    const std::vector<std::string> withMine = names();
+    {
+        // The user's layer comes between two of the assistant's: each is its
+        // own step, and Undo takes the newest back first.
+        Script script{{ToolReply("c0", "First"), ToolReply("c1", "Second"), TextReply}};
+        FakeHttpServer server(serve(script));
+        Send(panel, server, "two layers");
+        ++script.released;
+        userAddsALayerWhileTheModelThinks(script, 1);
+        ++script.released;
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_EQ(chat.StatusText(), "Ready");
+        const std::vector<std::string> after = names();
+        ASSERT_EQ(after.size(), withMine.size() + 3);
+        EXPECT_EQ(after[withMine.size()], "First");
+        EXPECT_EQ(after.back(), "Second");
+        const int32_t current = Doc().History.Current();
+        EXPECT_EQ(Doc().History.EntryDescription(current), "AI Assistant");
+        EXPECT_NE(Doc().History.EntryDescription(current - 1), "AI Assistant");
+        EXPECT_EQ(Doc().History.EntryDescription(current - 2), "AI Assistant");
+        vm().FindCommand("UndoCommand")->Execute({});
+        EXPECT_EQ(names(), std::vector<std::string>(after.begin(), after.end() - 1));
+    }
+    {
+        // The user edits after the assistant's last action and then cancels:
+        // the assistant's layer stays, as taking it back would take the
+        // user's too, and the status says so.
+        const std::vector<std::string> before = names();
+        Script script{{ToolReply("c0", "Kept")}};
+        FakeHttpServer server(serve(script));
+        Send(panel, server, "add and hang");
+        ++script.released;
+        userAddsALayerWhileTheModelThinks(script, 1);
+        Cancel(panel, "AiChatCancel", [&] { return chat.IsBusy(); });
+        EXPECT_EQ(chat.StatusText(), I18nService::Instance().GetString("Code.Ai.ChatCancelledChangesKept"));
+        const std::vector<std::string> after = names();
+        ASSERT_EQ(after.size(), before.size() + 2);
+        EXPECT_EQ(after[before.size()], "Kept");
+    }
+}
+
+// A server that never answers: the send ends with the time-out worded as
+// such, with the server's address, in the active language; nothing was
+// cancelled.
+TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    chat.RequestTimeout = std::chrono::milliseconds(300);
+    FakeHttpServer silent([](const RecordedRequest&) {
+        FakeReply r;
+        r.Kind = FakeReply::Mode::NeverAnswer;
+        return r;
+    });
+    for (const auto& [language, text] : {std::pair<const char*, std::string>{"en", "did not answer in time"},
+                                         std::pair<const char*, std::string>{"de", "nicht rechtzeitig geantwortet"}}) {
+        SCOPED_TRACE(language);
+        vm().SetCurrentLanguage(language);
+        Send(panel, silent, "hello");
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_NE(chat.StatusText().find(text), std::string::npos) << chat.StatusText();
+        EXPECT_NE(chat.StatusText().find(silent.Url()), std::string::npos) << chat.StatusText();
+        EXPECT_NE(chat.StatusText(), "Cancelled.");
+        EXPECT_NE(chat.Messages().back().Content.find(silent.Url()), std::string::npos);
+    }
+    vm().SetCurrentLanguage("en");
 }
 
 TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
@@ -370,10 +513,7 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     const int32_t current = Doc().History.Current();
     QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
-    auto* cancel = Find<QPushButton>(view, "AiPixelCancel");
-    ASSERT_TRUE(cancel->isEnabled());
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
     EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
@@ -426,6 +566,11 @@ protected:
     QPushButton* PluginButton(AiPixelView* view, const std::string& id) {
         return view->findChild<QPushButton*>(QStringLiteral("AiPixelPlugin:") + QString::fromStdString(id));
     }
+    // Clicks the plugin's button and waits for its run on the worker to end.
+    void RunPlugin(AiPixelView* view, const std::string& id) {
+        QTest::mouseClick(PluginButton(view, id), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
+    }
 };
 
 TEST_F(AiPixelPluginsUiTest, WithoutPluginsThePluginGroupIsHidden) {
@@ -457,7 +602,7 @@ TEST_F(AiPixelPluginsUiTest, APluginButtonReplacesTheActiveLayerAsOneUndoableEnt
 
     QTest::keyClicks(Find<QPlainTextEdit>(view, "AiPixelPrompt"), QStringLiteral("negative"));
     const int32_t current = Doc().History.Current();
-    QTest::mouseClick(PluginButton(view, "test.invert"), Qt::LeftButton);
+    RunPlugin(view, "test.invert");
     EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.invert' applied");
     EXPECT_EQ(promptSeen, "negative");
     EXPECT_EQ(Doc().Layers[0]->GetPixel(3, 4), (Rgba{245, 235, 225, 255}));
@@ -497,19 +642,52 @@ TEST_F(AiPixelPluginsUiTest, AFailingPluginReportsAndChangesNothing) {
     const int32_t current = Doc().History.Current();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Id);
-        QPushButton* button = PluginButton(view, c.Id);
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(PluginButton(view, c.Id), nullptr);
+        RunPlugin(view, c.Id);
         EXPECT_EQ(Find<QLabel>(view, "AiPixelStatus")->text(), QString::fromLatin1(c.Status));
         EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
         EXPECT_EQ(Doc().History.Current(), current);
     }
     // An id no plugin has, and a layer that cannot take pixels.
     view->ViewModel().RunAiPluginCommand().Execute(std::string("test.absent"));
+    ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
     EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.absent' made no changes");
     service_->AddVectorLayer("Shapes");
-    QTest::mouseClick(PluginButton(view, "test.short"), Qt::LeftButton);
+    RunPlugin(view, "test.short");
     EXPECT_EQ(view->ViewModel().StatusText(), "No editable layer");
+}
+
+// A plugin that does not return runs off the user-interface thread: the
+// window goes on answering, the panel shows it at work, and Cancel ends
+// the run with the layer as it was.
+TEST_F(AiPixelPluginsUiTest, AHungPluginRunsBesideTheWindowAndCancelEndsIt) {
+    std::atomic<bool> running = false;
+    Register("test.hang", "Hang", [&](const AiPluginRequest& request) -> std::optional<std::vector<uint8_t>> {
+        running = true;
+        while (!request.Cancel.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::vector<uint8_t>(request.Rgba->size(), 0);
+    });
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    AiPixelPanelViewModel& model = view->ViewModel();
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    QTest::mouseClick(PluginButton(view, "test.hang"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return running.load(); }));
+    EXPECT_TRUE(model.IsBusy());
+    EXPECT_TRUE(Find<QWidget>(view, "AiPixelProgress")->isVisible());
+    EXPECT_EQ(model.StatusText(), I18n::T("Code.Ai.RunningPlugin0", std::string("Hang")));
+    EXPECT_FALSE(PluginButton(view, "test.hang")->isEnabled()) << "one run at a time";
+    // The window answers meanwhile: the user adds a layer.
+    const size_t layers = Doc().Layers.size();
+    runtime_->Window()->findChild<QToolButton*>(QStringLiteral("NewLayerButton"))->click();
+    EXPECT_EQ(Doc().Layers.size(), layers + 1);
+    Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
+    EXPECT_EQ(model.StatusText(), "Cancelled \xE2\x80\x94 the layer is unchanged.");
+    EXPECT_FALSE(Find<QWidget>(view, "AiPixelProgress")->isVisible());
+    EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+    EXPECT_EQ(Doc().History.Current(), current + 1) << "only the user's layer";
+    EXPECT_TRUE(PluginButton(view, "test.hang")->isEnabled());
 }
 
 // The notice of a blocked fill: centred on the window, its texts from the
@@ -844,13 +1022,8 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
         {7, "", "No Gemini API key set.", false},
         {1, "", "This method runs locally and needs no provider.", true},
     };
-    Trigger("Ui.Preferences");
-    PreferencesView* prefs = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
-        return prefs != nullptr;
-    }));
+    PreferencesView* prefs = OpenPreferences();
+    ASSERT_NE(prefs, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Status);
         ai().SetSelectedInpaintMethodIndex(c.Method);
@@ -861,6 +1034,64 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
             << status->text().toStdString();
         EXPECT_EQ(vm().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
     }
+}
+
+// The key typed in Preferences: kept in the keyring, or, without one, said on
+// the page and as it is typed to last for this session only.
+TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
+    const auto unreachable = std::make_shared<test::MemorySecrets>();
+    unreachable->reachable = false;
+    const struct {
+        const char* name;
+        std::shared_ptr<test::MemorySecrets> store;
+        const char* noticeKey;
+        bool sessionOnly;
+    } cases[] = {
+        {"no secret store", nullptr, "Code.Ai.NoKeyringKeysForThisSessionOnly", true},
+        {"an unreachable one", unreachable, "Code.Ai.NoKeyringKeysForThisSessionOnly", true},
+        {"a keyring", std::make_shared<test::MemorySecrets>(), "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AiSettingsStorage::SetSecretStore(c.store);
+        PreferencesView* prefs = OpenPreferences();
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_EQ(Find<QLabel>(prefs, "ApiKeyStorageNotice")->text().toStdString(),
+                  I18nService::Instance().GetString(c.noticeKey));
+        auto* box = Find<QLineEdit>(prefs, "OpenAiApiKeyBox");
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("sk-typed-key"));
+        QCoreApplication::processEvents();
+        const std::string said = I18nService::Instance().GetString("Code.Ai.NoKeyringKeyLastsForThisSessionOnly");
+        EXPECT_EQ(Find<QLabel>(prefs, "PreferencesStatusText")->text().toStdString() == said, c.sessionOnly);
+        // The key is in force for the session either way, and only a
+        // keyring holds it beyond; the file never does.
+        EXPECT_EQ(vm().AiSettings().OpenAiApiKey(), "sk-typed-key");
+        if (c.store && !c.sessionOnly) {
+            EXPECT_EQ(c.store->items["openai"], "sk-typed-key");
+        }
+        const std::optional<std::string> file = SettingsStoreHost::Current()->Read(AiSettingsStorage::SettingsKey);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->find("sk-typed-key"), std::string::npos);
+        prefs->window()->close();
+        QCoreApplication::processEvents();
+    }
+    AiSettingsStorage::SetSecretStore(nullptr);
+    AiSettingsStorage::ResetSessionKeys();
+}
+
+// The chat panel's provider, model and address come back in a new window.
+TEST_F(AiPanelsUiTest, TheChatPanelsProviderIsKeptAcrossRestarts) {
+    OpenChat();
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    auto* provider = Find<QComboBox>(runtime_->Window()->findChild<AiChatPanel*>(), "AiChatProvider");
+    provider->setCurrentText(QString::fromStdString(std::string(AiChatPanelViewModel::LmStudioProvider)));
+    EXPECT_EQ(chat.SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
+    TearDown();
+    SetUp();
+    OpenChat();
+    EXPECT_EQ(vm().AiAssistantFeature().Chat().SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
+    vm().AiAssistantFeature().Chat().SetSelectedProvider(std::string(AiChatPanelViewModel::OllamaProvider));
 }
 
 // The chat panel's refresh button against an Ollama server with no models

@@ -75,13 +75,14 @@ protected:
     }
     // The clients of the service, with a ComfyUI poll that does not wait a
     // second between history requests.
-    void MakeService(const std::string& geminiRoot = "http://127.0.0.1:1") {
+    void MakeService(const std::string& geminiRoot = "http://127.0.0.1:1",
+                     HttpClientOptions geminiHttp = HttpClientOptions{}) {
         AiPixelClients clients;
         ComfyManager::Options options;
         options.Http = std::make_shared<HttpClient>();
         options.PollDelay = std::chrono::milliseconds(5);
         clients.Comfy = std::make_shared<ComfyManager>(options);
-        clients.Gemini = std::make_shared<GeminiVisionService>(std::make_shared<HttpClient>(), geminiRoot);
+        clients.Gemini = std::make_shared<GeminiVisionService>(std::make_shared<HttpClient>(geminiHttp), geminiRoot);
         service_ = std::make_unique<AiPixelService>(ui_, i18n_, std::move(clients));
     }
 
@@ -241,6 +242,24 @@ TEST_F(AiPixelServiceTest, ServerRepliesThatAreNoUsableImageFailInWords) {
     body = inline_(HugePngHeader());
     EXPECT_EQ(Run(request).Message, "Gemini error: the server's image is too large (60000 × 60000).");
     EXPECT_EQ(L().GetPixel(20, 20), Ground);
+}
+
+// No answer in time is a failure naming the server, not a cancel.
+TEST_F(AiPixelServiceTest, AServerThatNeverAnswersIsNamedAndTheLayerStays) {
+    FakeHttpServer silent([](const RecordedRequest&) {
+        FakeReply r;
+        r.Kind = FakeReply::Mode::NeverAnswer;
+        return r;
+    });
+    MakeService(silent.Url(), HttpClientOptions{std::chrono::milliseconds(300)});
+    AiPixelRequest request;
+    request.Method = InpaintMethod::AiGemini;
+    request.GeminiApiKey = "g-key";
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const AiPixelResult result = Run(request);
+    EXPECT_FALSE(result.Applied);
+    EXPECT_EQ(result.Message, "Gemini error: the service at " + silent.Url() + " did not answer in time.");
+    EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 TEST_F(AiPixelServiceTest, CancellingDuringASlowServerLeavesTheLayer) {

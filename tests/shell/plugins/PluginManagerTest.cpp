@@ -287,6 +287,27 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
     EXPECT_EQ(*pixels, std::vector<uint8_t>(800, 9));
 }
 
+// An AI plugin that never returns is ended by its cancel, at once and
+// without being taken for a crash: it can be run (and cancelled) again.
+TEST_F(PluginManagerTest, AHungAiPluginIsEndedByItsCancel) {
+    folder_.Add("hang", "hang");
+    ASSERT_EQ(PluginManager::LoadFromDirectory(folder_.Text()).AiIds, (Strings{"test.ai.hang"}));
+    const auto pixels = std::make_shared<const std::vector<uint8_t>>(16, 9);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::stop_source stop;
+        const AiPluginRequest request{"", pixels, 2, 2, std::nullopt, stop.get_token()};
+        std::jthread cancel([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop.request_stop();
+        });
+        // Without the cancel the helper would be ended as a crash after
+        // its time limit.
+        EXPECT_THROW(AiPluginRegistry::TryRun("test.ai.hang", request), OperationCanceledError);
+    }
+    EXPECT_EQ(*pixels, std::vector<uint8_t>(16, 9));
+}
+
 TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEvents) {
     folder_.Add("main", "stamp");
     folder_.Add("main", "events");

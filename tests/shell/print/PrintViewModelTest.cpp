@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Event.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -154,7 +155,19 @@ TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     });
     host_.OpenPaths.push_back(paths);
     host_.SavePaths.push_back((folder_.Path() / "sheet.pdf").string());
-    Run(print().OpenContactSheetDialogCommand().ExecuteAsync({}));
+    // The files are read one by one on a worker, with the count so far in
+    // the status line.
+    std::vector<std::string> progress;
+    ScopedSubscription listen(vm_->PropertyChanged, [&](std::string_view name) {
+        if (name == "StatusMessage" && vm_->StatusMessage().find("reading image") != std::string::npos)
+            progress.push_back(vm_->StatusMessage());
+    });
+    Task<> run = print().OpenContactSheetDialogCommand().ExecuteAsync({});
+    EXPECT_FALSE(run.IsCompleted()) << "the first file is read on a worker";
+    EXPECT_EQ(vm_->StatusMessage(), "Contact sheet: reading image 1 of 8\xE2\x80\xA6");
+    Run(std::move(run));
+    EXPECT_EQ(progress.size(), 8u);
+    EXPECT_EQ(progress.back(), "Contact sheet: reading image 8 of 8\xE2\x80\xA6");
     ASSERT_EQ(printer_.Jobs.size(), 1u);
     const PrintJob& job = printer_.Jobs[0];
     // 8 × 10 inches in points; seven images on 3 × 2 slots need two pages.

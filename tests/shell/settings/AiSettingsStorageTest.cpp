@@ -2,6 +2,7 @@
 
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppSettingsJsonContext.h"
+#include "shell/settings/MemorySecrets.h"
 #include "shell/settings/SettingsTestSupport.h"
 
 namespace zamo {
@@ -9,32 +10,7 @@ namespace {
 
 namespace Storage = AiSettingsStorage;
 
-// A secret store in memory that can be switched off.
-class MemorySecrets final : public ISecretStore {
-public:
-    std::map<std::string, std::string, std::less<>> items;
-    bool reachable = true;
-
-    std::optional<std::string> Lookup(std::string_view name) override {
-        Check();
-        auto it = items.find(name);
-        if (it == items.end()) return std::nullopt;
-        return it->second;
-    }
-    void Store(std::string_view name, std::string_view, std::string_view secret) override {
-        Check();
-        items[std::string(name)] = secret;
-    }
-    void Clear(std::string_view name) override {
-        Check();
-        items.erase(std::string(name));
-    }
-
-private:
-    void Check() const {
-        if (!reachable) throw SecretStoreUnavailableError("no secret service");
-    }
-};
+using test::MemorySecrets;
 
 class AiSettingsStorageTest : public ::testing::Test {
 protected:
