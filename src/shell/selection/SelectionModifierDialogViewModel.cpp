@@ -45,9 +45,10 @@ void SelectionModifierDialogViewModel::ApplyToOriginal() {
         switch (type_) {
             case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
             case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
-            // Feather softens the edge over the radius; Smooth rounds the outline.
-            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
             case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            // Feather rounds the outline as Smooth does: the same radius
+            // gives the same selection.
+            case SelectionModifierType::Feather:
             case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
         }
     });
