@@ -25,6 +25,10 @@ namespace zamo {
     C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr) \
     C(RelayCommand<>, CopySvgToClipboardCommand, CopySvgToClipboard, nullptr)
 
+// The last SVG markup Copy as SVG built, kept whether or not a clipboard
+// took it.
+#define ZAMO_CLIPBOARD_PROPERTIES(P) P(std::string, SvgClipboardText, std::string(), NoHook, NoAction)
+
 // What copying and pasting ask of the parts of the editor still in the
 // root: the vector shape selected on the canvas, the layer rows and the tool.
 struct ClipboardHooks {
@@ -48,6 +52,7 @@ public:
     ClipboardViewModel(EditorContext& context, ClipboardHooks hooks);
     ~ClipboardViewModel() override;
 
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_CLIPBOARD_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_CLIPBOARD_COMMANDS, ClipboardViewModel)
 
 public:
@@ -66,9 +71,9 @@ public:
     Task<> Paste() { return PasteCore(false, false); }
     Task<> PasteInPlace() { return PasteCore(true, false); }
     Task<> PasteAsRaster() { return PasteCore(false, true); }
-    // The active document as SVG markup, as a save as SVG writes it, put on
-    // the desktop's clipboard as text; the status counts its elements and
-    // the known losses.
+    // The active document as SVG markup, as a save as SVG writes it, kept in
+    // SvgClipboardText and put on the desktop's clipboard as text; the status
+    // counts its elements and the known losses.
     void CopySvgToClipboard();
     // The number of elements (start tags) in SVG markup.
     static size_t CountSvgElements(std::string_view markup);
