@@ -404,6 +404,12 @@ TEST_F(MainWindowTest, TheEditorsStartUpBuildsTheSearchIndexRightAfterTheFirstFr
 // The fixed-size documents are File menu entries, so the command search
 // finds them by their size; running one opens a transparent tab at once.
 TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearch) {
+    // A window over a view model that can open documents.
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>(engines, ui);
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     const struct {
         const char* Query;

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,6 +58,20 @@ TEST_F(TimelinePanelUiTest, TheWindowMenuShowsTheTimelineAndItsStepperMovesTheFr
     EXPECT_EQ(toggle->text(), "Timeline");
     toggle->trigger();
     EXPECT_EQ(vm().DockFeature().GetPanelZone("Timeline"), "RightBottom");
+    // It joins the pane's tabs; its tab brings it to the front.
+    QTabBar* tabs = nullptr;
+    int tab = -1;
+    ASSERT_TRUE(SpinUntil([&] {
+        for (QTabWidget* pane : runtime_->Window()->findChildren<QTabWidget*>())
+            for (int i = 0; i < pane->count(); ++i)
+                if (pane->tabBar()->tabData(i).toString() == QLatin1String("Timeline")) {
+                    tabs = pane->tabBar();
+                    tab = i;
+                }
+        return tabs != nullptr;
+    }));
+    EXPECT_EQ(tabs->tabText(tab), QStringLiteral("Timeline"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     TimelinePanel* panel = ShownPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->FrameLabel()->text(), "Frame 1 / 30");
