@@ -84,6 +84,10 @@ TimelinePanel::TimelinePanel(IBindingSource& status, QWidget* parent)
     // The labels are the language's: a switch relabels the frames and both lines.
     Binding::FollowLanguage(this, [this] {
         timeline_->RebuildFrames();
+        // Wide enough for the last frame, so the stepper does not move as
+        // the number grows.
+        const QString widest = Binding::ToQt(timeline_->FrameLabelAt(timeline_->Timeline().Duration - 1));
+        frame_->setMinimumWidth(frame_->fontMetrics().horizontalAdvance(widest) + 4);
         frame_->setText(Binding::ToQt(timeline_->FrameLabel()));
         info_->setText(Binding::ToQt(timeline_->InfoLabel()));
     });

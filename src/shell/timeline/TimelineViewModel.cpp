@@ -34,9 +34,8 @@ void TimelineViewModel::SetSelectedFrame(int32_t frame) {
     FollowTimeline();
 }
 
-std::string TimelineViewModel::FrameLabel() const {
-    const std::string values[] = {std::to_string(static_cast<int64_t>(timeline_.CurrentFrame) + 1),
-                                  std::to_string(timeline_.Duration)};
+std::string TimelineViewModel::FrameLabelAt(int32_t frame) const {
+    const std::string values[] = {std::to_string(static_cast<int64_t>(frame) + 1), std::to_string(timeline_.Duration)};
     return i18n_.GetString("Ui.TimelineFrame0Of1", values);
 }
 

@@ -34,7 +34,9 @@ public:
     void SetSelectedFrame(int32_t frame);
 
     // "Frame 3 / 30", read from the timeline.
-    std::string FrameLabel() const;
+    std::string FrameLabel() const { return FrameLabelAt(timeline_.CurrentFrame); }
+    // The label with the 0-based frame as the current one.
+    std::string FrameLabelAt(int32_t frame) const;
     // "FPS: 30  Duration: 30 frames"; it never changes through this model.
     std::string InfoLabel() const;
 

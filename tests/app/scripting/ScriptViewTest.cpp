@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -22,6 +25,7 @@
 #include "app/startup/QtApplicationDialogs.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -130,6 +134,7 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
 // The editor in a window of its own: centred on its owner, running on the
 // document of the model it was given, and gone when the editor closes.
 TEST_F(ScriptViewTest, TheStandAloneWindowHostsTheEditorAndGoesWithIt) {
+    I18nService::Instance().Initialize("en");
     host_->Owner.setGeometry(100, 100, 1200, 1000);
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "the editor's close button" : "the window's close");
@@ -144,6 +149,11 @@ TEST_F(ScriptViewTest, TheStandAloneWindowHostsTheEditorAndGoesWithIt) {
         ScriptView* view = panel->View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->window(), panel.data());
+
+        if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR"); folder && closeBox) {
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(panel->grab().save(QString::fromLocal8Bit(folder) + "/script-panel.png"));
+        }
 
         const size_t layers = engine_->Engine().GetDocument().Layers.size();
         RunTyped(view, QStringLiteral("layer Beside\ncolor #0000FF\nrect 0,0 10,10"));

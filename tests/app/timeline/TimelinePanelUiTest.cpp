@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
@@ -89,6 +92,12 @@ TEST_F(TimelinePanelUiTest, TheWindowMenuShowsTheTimelineAndItsStepperMovesTheFr
     EXPECT_EQ(panel->FrameLabel()->text(), "Frame 21 / 30");
     QTest::mouseClick(panel->PreviousButton(), Qt::LeftButton);
     EXPECT_EQ(panel->FrameList()->currentRow(), 19);
+
+    // For review with scripts/screenshots.
+    if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(panel->grab().save(QString::fromLocal8Bit(folder) + "/timeline-panel.png"));
+    }
 
     I18nService::Instance().SetLanguage("fr");
     EXPECT_EQ(panel->FrameLabel()->text(), "Image 20 / 30");
