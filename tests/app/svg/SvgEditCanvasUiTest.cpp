@@ -25,6 +25,7 @@
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneGeometry.h"
+#include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgSceneTransformOps.h"
 
@@ -292,6 +293,15 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
     // Sampling again changes nothing and says so.
     Click(50, 50);
     EXPECT_EQ(vm().StatusMessage(), "The selection already paints exactly like the sampled object.");
+
+    // A gradient the document does not define is not copied.
+    const svg::SvgNodePtr source = node("source");
+    std::shared_ptr<svg::SvgSceneNode> dangling = source->Clone();
+    dangling->Style.Fill = svg::SvgPaint::Resource(svg::SvgPaintKind::RadialGradient, std::string("gone"));
+    ASSERT_TRUE(session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), source->NodeId, dangling)));
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(), "The sampled paint references \"gone\", which this document does not define.");
+    EXPECT_EQ(node("a")->Style.Fill.ResourceId, "sky");
 }
 
 }  // namespace
