@@ -217,15 +217,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    auto model = std::make_shared<AdjustmentsDialogModel>(*schema, Context().ActiveDocument());
-    bool confirmed = false;
-    {
-        const ScopedSubscription answer(model->Confirmed,
-                                        [&confirmed](const std::vector<double>&) { confirmed = true; });
-        co_await dialogs->ShowAdjustments(model);
-    }
-    // However the dialog went, the layer never keeps preview pixels.
-    model->CloseForHost();
+    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument());
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
     hooks_.RefreshHistory();

@@ -250,19 +250,11 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    auto model = std::make_shared<AdjustmentsDialogModel>(*schema, engine);
-    bool confirmed = false;
-    {
-        const ScopedSubscription answer(model->Confirmed, [&](const std::vector<double>&) {
-            confirmed = true;
-            if (!*alive) return;
-            RecordColorMode(mode, label);
-            layers_.RefreshHistory();
-        });
-        co_await dialogs->ShowAdjustments(model);
-    }
-    // However the dialog went, the layer never keeps preview pixels.
-    model->CloseForHost();
+    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&] {
+        if (!*alive) return;
+        RecordColorMode(mode, label);
+        layers_.RefreshHistory();
+    });
     if (*alive && !confirmed) RaiseImageModeChanged();
 }
 
