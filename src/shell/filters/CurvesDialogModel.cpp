@@ -7,8 +7,8 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "filter/ColorAdjustGraphite.h"
+#include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -40,35 +40,16 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     return points;
 }
 
-bool CommitCurvesAdjustment(Engine& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
-    Document& document = engine.MutableDocument();
-    Layer* layer = document.GetLayerByIdMut(layerId);
-    if (!layer || layer->Locked || !IsCurvesAdjustmentLayer(*layer)) return false;
+bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
     // The tables are those the curves filter makes of the same points.
     const JsonValue parameters = ParseJson(CurvesSchema::ToJson(points));
     const auto control = ColorAdjustGraphite::ControlPoints(&parameters);
     std::vector<uint8_t> table(256);
     for (size_t v = 0; v < table.size(); ++v)
         table[v] = ColorAdjustGraphite::MapValue(static_cast<uint8_t>(v), control);
-    const std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
-    layer->Adjustment->LutR = layer->Adjustment->LutG = layer->Adjustment->LutB = table;
-    layer->CurvePoints.clear();
-    for (const CurvePoint& point : points)
-        layer->CurvePoints.emplace_back(StoredCoordinate(point.X), StoredCoordinate(point.Y));
-    const std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
-    document.MarkStructuralChange();
-    document.Modified = true;
-    auto restore = [&document, layerId](const Layer& saved, LayerList& layers) {
-        const auto it =
-            std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == layerId; });
-        if (it == layers.end()) return;
-        *it = Layer::CloneLayer(saved);
-        document.MarkStructuralChange();
-    };
-    document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
-                        [restore, after](LayerList& layers) { restore(*after, layers); }, "Curves",
-                        Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after));
-    return true;
+    std::vector<std::pair<uint16_t, uint16_t>> stored;
+    for (const CurvePoint& point : points) stored.emplace_back(StoredCoordinate(point.X), StoredCoordinate(point.Y));
+    return engine.SetCurvesAdjustment(layerId, std::move(stored), table);
 }
 
 CurvesDialogModel::CurvesDialogModel(const CurvesSchema& schema, std::shared_ptr<const RgbaStatistics> histogram)

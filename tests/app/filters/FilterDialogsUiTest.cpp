@@ -20,6 +20,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"
+#include "engine/Engine.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -297,7 +298,7 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     std::vector<uint8_t> lifted(256);
     for (size_t v = 0; v < lifted.size(); ++v) lifted[v] = static_cast<uint8_t>(std::min<size_t>(255, v + 20));
     uint64_t id = 0;
-    Engine().Apply([&](zamo::Engine& e) {
+    EditDocument(Engine(), [&](zamo::Engine& e) {
         id = e.AddLayer("Curves 1");
         Layer& layer = *e.MutableDocument().GetLayerByIdMut(id);
         Adjustment curves;

@@ -25,6 +25,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"
+#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

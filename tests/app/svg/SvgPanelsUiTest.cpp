@@ -26,6 +26,7 @@
 #include "app/svg/SvgTransformDialogView.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/SvgExchange.h"
+#include "engine/Engine.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardViewModel.h"
