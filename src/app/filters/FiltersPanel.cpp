@@ -1,14 +1,18 @@
 #include "app/filters/FiltersPanel.h"
 
+#include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
+#include "app/widgets/ThemeLookup.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/plugins/PluginMenuHost.h"
@@ -132,6 +136,16 @@ QPushButton* EntryButton(QWidget* parent, bool emphasised) {
     return button;
 }
 
+// The footer's two buttons, 22 high across their half of the row.
+QPushButton* FooterButton(QWidget* parent, const char* name, const char* key) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    panel::FollowKey(button, key);
+    button->setFixedHeight(22);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
 void Clear(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -196,9 +210,56 @@ FiltersPanel::FiltersPanel(IBindingSource& viewModel, QWidget* parent) : QWidget
     column->addStretch(1);
     scroll->setWidget(content);
     root->addWidget(scroll);
+    root->addWidget(BuildFooter());
 
     Binding::Follow(this, viewModel_, "RecentFilters", [this] { RebuildRecent(); });
     Binding::Follow(this, viewModel_, "PluginFilters", [this] { RebuildPlugins(); });
+}
+
+QWidget* FiltersPanel::BuildFooter() {
+    // Preview: whether a filter's dialog previews on the layer when it opens;
+    // Apply: the most recent filter again; Reset: no recent filters, preview on.
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("FiltersFooter"));
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(4);
+    preview_ = new QCheckBox(footer);
+    preview_->setObjectName(QStringLiteral("FiltersPreviewCheck"));
+    panel::FollowKey(preview_, "Ui.Preview");
+    panel::SetPixelSize(preview_, 10);
+    column->addWidget(preview_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    apply_ = FooterButton(footer, "FiltersApplyButton", "Ui.Apply");
+    reset_ = FooterButton(footer, "FiltersResetButton", "Ui.Reset");
+    buttons->addWidget(apply_, 1);
+    buttons->addSpacing(4);
+    buttons->addWidget(reset_, 1);
+    column->addLayout(buttons);
+    auto paint = [this, footer] {
+        const ThemeLookup& theme = ThemeLookup::Instance();
+        footer->setStyleSheet(QStringLiteral("#FiltersFooter { background: %1; }")
+                                  .arg(theme.color("bg_panel", QColor(0x2b, 0x2d, 0x30)).name()));
+        apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; padding: 0px; }")
+                                  .arg(theme.color("accent", QColor(0x4a, 0x9e, 0xff)).name()));
+        reset_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 0px; }")
+                                  .arg(theme.color("border_low", QColor(0x39, 0x3b, 0x40)).name(),
+                                       theme.color("text_primary", QColor(0xe0, 0xe0, 0xe0)).name()));
+    };
+    paint();
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, footer, paint);
+
+    Binding::Follow(preview_, viewModel_, "FilterDialogPreview", [this] {
+        const QSignalBlocker block(preview_);
+        preview_->setChecked(Binding::ReadFlag(viewModel_, "FilterDialogPreview", true));
+    });
+    connect(preview_, &QCheckBox::toggled, this, [this](bool on) {
+        Binding::Guarded(viewModel_, [&] { Binding::WriteFlag(viewModel_, "FilterDialogPreview", on); });
+    });
+    Binding::BindCommand(apply_, viewModel_, "ApplyRecentFilterCommand", {}, "HasRecentFilters");
+    Binding::BindCommand(reset_, viewModel_, "ResetFilterPanelCommand");
+    return footer;
 }
 
 void FiltersPanel::RebuildRecent() {

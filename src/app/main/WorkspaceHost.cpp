@@ -30,6 +30,7 @@
 #include "app/svg/SvgObjectsPanel.h"
 #include "app/svg/SvgResourcesPanel.h"
 #include "app/svg/SvgSourcePanel.h"
+#include "app/timeline/TimelinePanel.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/tools/ToolboxPanel.h"
 #include "shell/ai/AiAssistantViewModel.h"
@@ -112,6 +113,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "SvgInspector") return new SvgInspectorPanel(viewModel, viewModel.SvgInspectorFeature());
     if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
+    if (panel.Id == "Timeline") return new TimelinePanel(viewModel);
     return nullptr;
 }
 

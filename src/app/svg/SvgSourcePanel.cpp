@@ -198,6 +198,33 @@ SvgSourcePanel::SvgSourcePanel(IBindingSource& viewModel, SvgSourceViewModel& so
     });
     rows->addWidget(diagnostics);
     column->addWidget(body, 1);
+
+    // Outside an SVG edit the panel shows the last markup Copy as SVG built,
+    // read-only, so a copy without a clipboard is not lost.
+    auto* copied = new QWidget(content);
+    copied->setObjectName(QStringLiteral("SvgCopiedSource"));
+    auto* copiedRows = new QVBoxLayout(copied);
+    copiedRows->setContentsMargins(0, 0, 0, 0);
+    copiedRows->setSpacing(3);
+    QLabel* copiedHeading = Chrome::KeyLabel(copied, "Ui.LastCopiedSVG");
+    copiedHeading->setFont(headingFont);
+    copiedRows->addWidget(copiedHeading);
+    copied_ = new QPlainTextEdit(copied);
+    copied_->setObjectName(QStringLiteral("SvgCopiedSourceText"));
+    copied_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    copied_->setReadOnly(true);
+    copied_->setMinimumHeight(200);
+    copied_->setFont(mono);
+    new SvgMarkupHighlighter(copied_->document());
+    copiedRows->addWidget(copied_, 1);
+    column->addWidget(copied, 1);
+    auto showCopied = [&viewModel, copied, this] {
+        const QString text = QString::fromStdString(Binding::ReadText(viewModel, "SvgClipboardText"));
+        if (copied_->toPlainText() != text) copied_->setPlainText(text);
+        copied->setVisible(!text.isEmpty() && !Binding::ReadFlag(viewModel, "SvgSourceAvailable", false));
+    };
+    Binding::Follow(copied, viewModel, "SvgClipboardText", showCopied);
+    Binding::Follow(copied, viewModel, "SvgSourceAvailable", showCopied);
     scroll->setWidget(content);
 
     Chrome::BindVisible(heading, viewModel, "SvgSourceAvailable");

@@ -32,6 +32,8 @@ public:
     ~SvgSourcePanel() override;
 
     QPlainTextEdit* editor() const { return editor_; }
+    // The last markup Copy as SVG built, shown while no SVG edit is open.
+    QPlainTextEdit* copiedSource() const { return copied_; }
 
 private:
     void syncEditorText();
@@ -40,6 +42,7 @@ private:
 
     SvgSourceViewModel& source_;
     QPlainTextEdit* editor_ = nullptr;
+    QPlainTextEdit* copied_ = nullptr;
     bool syncing_ = false;
 };
 

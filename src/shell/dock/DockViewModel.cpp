@@ -29,6 +29,7 @@ constexpr ZoneProperty ZoneProperties[] = {
     {"Paths", &DockViewModel::PathsZone, &DockViewModel::SetPathsZone},
     {"Slices", &DockViewModel::SlicesZone, &DockViewModel::SetSlicesZone},
     {"Resources", &DockViewModel::ResourcesZone, &DockViewModel::SetResourcesZone},
+    {"Timeline", &DockViewModel::TimelineZone, &DockViewModel::SetTimelineZone},
 };
 
 const ZoneProperty* FindZoneProperty(std::string_view panel) {
@@ -150,12 +151,16 @@ std::string DockViewModel::GetDefaultZone(std::string_view panelName) {
     if (panelName == "Brushes" || panelName == "ToolSettings" || panelName == "Properties" || panelName == "Color" ||
         panelName == "Navigator")
         return "RightTop";
-    if (panelName == "Filters") return "Hidden";
+    // Filters and the timeline are placed by no layout: they show when
+    // their Window menu entry asks.
+    if (panelName == "Filters" || panelName == "Timeline") return "Hidden";
     return "RightBottom";
 }
 
 std::string DockViewModel::GetRestoreZone(std::string_view panelName) {
-    return panelName == "Filters" ? std::string("RightTop") : GetDefaultZone(panelName);
+    if (panelName == "Filters") return "RightTop";
+    if (panelName == "Timeline") return "RightBottom";
+    return GetDefaultZone(panelName);
 }
 
 std::string DockViewModel::GetNextZone(std::string_view currentZone) {

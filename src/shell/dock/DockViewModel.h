@@ -39,6 +39,7 @@ using DockFactoryPtr = ZamoDockFactory*;
     P(std::string, PathsZone, std::string("RightBottom"), NoHook, NoAction)                         \
     P(std::string, SlicesZone, std::string("RightBottom"), NoHook, NoAction)                        \
     P(std::string, ResourcesZone, std::string("RightBottom"), NoHook, NoAction)                     \
+    P(std::string, TimelineZone, std::string("Hidden"), NoHook, NoAction)                           \
     P(std::string, Left1TopActivePanel, std::string("Brushes"), NoHook, OnZoneOrTabChanged)         \
     P(std::string, Left1BottomActivePanel, std::string("ToolSettings"), NoHook, OnZoneOrTabChanged) \
     P(std::string, Left2TopActivePanel, std::string("ToolSettings"), NoHook, OnZoneOrTabChanged)    \
@@ -102,6 +103,7 @@ using DockFactoryPtr = ZamoDockFactory*;
     C(RelayCommand<>, TogglePathsCommand, TogglePaths, nullptr)                                \
     C(RelayCommand<>, ToggleSlicesCommand, ToggleSlices, nullptr)                              \
     C(RelayCommand<>, ToggleResourcesCommand, ToggleResources, nullptr)                        \
+    C(RelayCommand<>, ToggleTimelineCommand, ToggleTimeline, nullptr)                          \
     C(RelayCommand<>, ApplyDefaultWorkspaceCommand, ApplyDefaultWorkspace, nullptr)            \
     C(RelayCommand<>, ApplyPaintingWorkspaceCommand, ApplyPaintingWorkspace, nullptr)          \
     C(RelayCommand<>, ApplyLayersWorkspaceCommand, ApplyLayersWorkspace, nullptr)              \
@@ -207,6 +209,7 @@ public:
     void TogglePaths() { TogglePanel("Paths"); }
     void ToggleSlices() { TogglePanel("Slices"); }
     void ToggleResources() { TogglePanel("Resources"); }
+    void ToggleTimeline() { TogglePanel("Timeline"); }
     void FloatBrushes() { FloatPanel("Brushes"); }
     void FloatToolSettings() { FloatPanel("ToolSettings"); }
     void FloatProperties() { FloatPanel("Properties"); }

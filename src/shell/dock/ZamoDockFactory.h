@@ -43,16 +43,16 @@ struct WindowFitFacts {
 
 // Builds, sizes, persists and tears down the docking workspace: a documents
 // pane between a left and a right side column, each split into a top and a
-// bottom tool pane, and the registry of the seventeen panels those panes
+// bottom tool pane, and the registry of the eighteen panels those panes
 // can hold. The splitter host in the app shows this model and reports the
 // workspace width and the user's splitter drags back.
 class ZamoDockFactory {
 public:
     // The panels in registration order (also the order of BuildPanelZoneMap).
-    static constexpr std::array<std::string_view, 17> PanelIds = {
+    static constexpr std::array<std::string_view, 18> PanelIds = {
         "Brushes", "Filters",    "ToolSettings", "Properties",   "Color",     "Layers",
         "History", "Histogram",  "Paths",        "Slices",       "Resources", "Navigator",
-        "AiChat",  "LayerStyle", "SvgObjects",   "SvgInspector", "SvgSource"};
+        "AiChat",  "LayerStyle", "SvgObjects",   "SvgInspector", "SvgSource", "Timeline"};
     static constexpr double MinColumnWidth = 140;
     static constexpr double MaxColumnWidth = 900;
     static constexpr double DefaultColumnWidth = 280;

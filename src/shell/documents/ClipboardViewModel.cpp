@@ -104,6 +104,7 @@ const std::vector<VectorShape>* ClipboardViewModel::ClipboardVectorShapes() {
 }
 
 void ClipboardViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
     registry.AddCommands(*this);
     clipboardChanged_ = ScopedSubscription(Clipboard().Changed, [this] { OnPropertyChanged("HasClipboardContent"); });
     registry.AddComputed("HasClipboardContent", [this] { return BindingValue(HasClipboardContent()); });
@@ -276,6 +277,7 @@ void ClipboardViewModel::CopySvgToClipboard() {
     const IDocumentFileOptions* options = Context().Find<IDocumentFileOptions>();
     const SvgExportProfile profile = options ? options->ExportProfile() : SvgExportProfile{};
     const std::string markup = engine->BuildSvgMarkup(profile);
+    SetSvgClipboardText(markup);
     size_t losses = 0;
     try {
         losses = engine->PreviewConversionLosses("clipboard.svg").Losses.size();
@@ -285,7 +287,7 @@ void ClipboardViewModel::CopySvgToClipboard() {
     std::string summary = std::to_string(CountSvgElements(markup)) + " elements";
     if (losses > 0) summary += ", " + std::to_string(losses) + " known loss(es)";
     if (!clipboardHost_) {
-        SetStatusMessage("SVG built (" + summary + ") but no clipboard is available.");
+        SetStatusMessage("SVG built (" + summary + ") but no clipboard is available; text kept in the source view.");
         return;
     }
     if (!clipboardHost_->PublishText(markup)) {

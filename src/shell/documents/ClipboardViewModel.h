@@ -27,6 +27,10 @@ class IShapeSelection;
     C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr) \
     C(RelayCommand<>, CopySvgToClipboardCommand, CopySvgToClipboard, nullptr)
 
+// The last SVG markup Copy as SVG built, kept whether or not a clipboard
+// took it.
+#define ZAMO_CLIPBOARD_PROPERTIES(P) P(std::string, SvgClipboardText, std::string(), NoHook, NoAction)
+
 // Copy, cut and paste of the active layer, its selection or its vector
 // shapes: the shape chosen on the canvas (IShapeSelection) is the one copied
 // or cut, a pasted picture is placed with the transform tool
@@ -37,6 +41,7 @@ public:
     explicit ClipboardViewModel(EditorContext& context);
     ~ClipboardViewModel() override;
 
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_CLIPBOARD_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_CLIPBOARD_COMMANDS, ClipboardViewModel)
 
 public:
@@ -55,9 +60,9 @@ public:
     Task<> Paste() { return PasteCore(false, false); }
     Task<> PasteInPlace() { return PasteCore(true, false); }
     Task<> PasteAsRaster() { return PasteCore(false, true); }
-    // The active document as SVG markup, as a save as SVG writes it, put on
-    // the desktop's clipboard as text; the status counts its elements and
-    // the known losses.
+    // The active document as SVG markup, as a save as SVG writes it, kept in
+    // SvgClipboardText and put on the desktop's clipboard as text; the status
+    // counts its elements and the known losses.
     void CopySvgToClipboard();
     // The number of elements (start tags) in SVG markup.
     static size_t CountSvgElements(std::string_view markup);

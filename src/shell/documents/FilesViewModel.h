@@ -30,6 +30,8 @@ class IDocumentFileOptions;
 // The document file commands (File menu, Image > Canvas Size and Image Size).
 #define ZAMO_FILES_COMMANDS(C)                                                              \
     C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
+    C(RelayCommand<>, New720pCommand, New720p, nullptr)                                     \
+    C(RelayCommand<>, New4kCommand, New4k, nullptr)                                         \
     C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
     C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
     C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
@@ -98,6 +100,9 @@ public:
     // resolution and background; without a dialog host a transparent
     // 1920 x 1080 document at once.
     Task<> NewDocumentAsync();
+    // A transparent 1280 x 720 or 3840 x 2160 document at once, without the dialog.
+    void New720p() { CreateNewDocumentTab(1280, 720, true, false); }
+    void New4k() { CreateNewDocumentTab(3840, 2160, true, false); }
     std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
                                                             bool useArtboard, std::string name = "Untitled",
                                                             int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);

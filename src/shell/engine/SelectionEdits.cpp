@@ -151,9 +151,10 @@ void SelectionEdits::ModifySelectionFrom(const std::vector<uint8_t>& mask, Selec
         switch (modifier) {
             case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
             case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
-            // Feather softens the edge over the radius; Smooth rounds the outline.
-            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
             case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            // Feather rounds the outline as Smooth does: the same radius
+            // gives the same selection.
+            case SelectionModifierType::Feather:
             case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
         }
     }

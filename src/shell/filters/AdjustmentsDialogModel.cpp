@@ -10,6 +10,7 @@
 #include "engine/FilterParameterParser.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/FilterLivePreview.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -107,6 +108,21 @@ void AdjustmentsDialogModel::CloseForHost() {
     preview_->Stop();
     if (!applied_) preview_->Restore();
     preview_->Dispose();
+}
+
+Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
+                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed) {
+    auto model = std::make_shared<AdjustmentsDialogModel>(schema, std::move(engine));
+    bool answered = false;
+    {
+        const ScopedSubscription answer(model->Confirmed, [&](const std::vector<double>&) {
+            answered = true;
+            if (confirmed) confirmed();
+        });
+        co_await dialogs.ShowAdjustments(model);
+    }
+    model->CloseForHost();
+    co_return answered;
 }
 
 }  // namespace zamo

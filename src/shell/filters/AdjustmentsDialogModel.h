@@ -7,17 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Event.h"
 #include "shell/filters/AdjustmentSchemas.h"
+#include "shell/mvvm/Task.h"
 
 namespace zamo {
 
 class EngineService;
 class FilterLivePreview;
+class IApplicationDialogHost;
 
 class AdjustmentsDialogModel {
 public:
@@ -83,5 +86,11 @@ private:
     bool closed_ = false;
     std::string applyError_;
 };
+
+// Shows the adjustment's dialog over the document and completes with whether
+// it was confirmed; `confirmed` runs at the confirmation itself. However the
+// dialog goes, the layer never keeps preview pixels.
+Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
+                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed = {});
 
 }  // namespace zamo

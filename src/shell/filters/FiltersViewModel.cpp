@@ -62,6 +62,7 @@ FiltersViewModel::~FiltersViewModel() = default;
 
 void FiltersViewModel::Register(BindingRegistry& registry) {
     registry_ = &registry;
+    RegisterProperties(registry);
     registry.AddCommands(*this);
     registry.AddView<std::vector<RecentFilterItem>>(
         "RecentFilters", "std::vector<RecentFilterItem>", [this]() -> const auto& { return RecentFilters(); });
@@ -127,6 +128,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
+        dialog->SetPreviewEnabled(FilterDialogPreview());
         // A layer whose pixels or transparency are locked is refused in the
         // dialog, which stays open.
         const std::string refusal = std::string(row.Name) + " can only be applied to an unlocked raster layer.";
@@ -215,15 +217,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    auto model = std::make_shared<AdjustmentsDialogModel>(*schema, Context().ActiveDocument());
-    bool confirmed = false;
-    {
-        const ScopedSubscription answer(model->Confirmed,
-                                        [&confirmed](const std::vector<double>&) { confirmed = true; });
-        co_await dialogs->ShowAdjustments(model);
-    }
-    // However the dialog went, the layer never keeps preview pixels.
-    model->CloseForHost();
+    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument());
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
 }
@@ -436,6 +430,19 @@ void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {
     recentFilterIds_.insert(recentFilterIds_.begin(), filterId);
     if (recentFilterIds_.size() > RecentFilterCapacity) recentFilterIds_.pop_back();
     RefreshRecentFilters();
+}
+
+void FiltersViewModel::ApplyRecentFilter() {
+    if (recentFilters_.empty()) return;
+    const RecentFilterItem item = recentFilters_.front();
+    const CommandParameter parameter(item.CommandParameter);
+    if (item.Command && item.Command->CanExecute(parameter)) item.Command->Execute(parameter);
+}
+
+void FiltersViewModel::ResetFilterPanel() {
+    recentFilterIds_.clear();
+    RefreshRecentFilters();
+    SetFilterDialogPreview(true);
 }
 
 void FiltersViewModel::RefreshRecentFilters() {

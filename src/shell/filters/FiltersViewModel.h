@@ -36,8 +36,14 @@ namespace zamo {
     C(RelayCommand<std::string>, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)         \
     C(RelayCommand<std::string>, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)       \
     C(RelayCommand<>, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \
+    C(RelayCommand<>, ApplyRecentFilterCommand, ApplyRecentFilter, nullptr)                              \
+    C(RelayCommand<>, ResetFilterPanelCommand, ResetFilterPanel, nullptr)                                \
     C(AsyncRelayCommand<>, OpenColorLookupDialogCommand, OpenColorLookupDialogAsync, nullptr)            \
     C(AsyncRelayCommand<>, OpenHdrToningDialogCommand, OpenHdrToningDialogAsync, nullptr)
+
+// Whether a filter's parameter dialog previews on the layer as soon as it
+// opens (the Filters panel's Preview box).
+#define ZAMO_FILTERS_PROPERTIES(P) P(bool, FilterDialogPreview, true, NoHook, NoAction)
 
 // The Filter menu: applying a filter to the active layer and the recent
 // filters. It offers its check of the active layer (IFilterTarget), shows
@@ -48,6 +54,7 @@ public:
     explicit FiltersViewModel(EditorContext& context);
     ~FiltersViewModel() override;
 
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_FILTERS_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_FILTERS_COMMANDS, FiltersViewModel)
 
 public:
@@ -100,6 +107,12 @@ public:
     // Puts the id first in the recent filters (at most three, no id twice).
     void RecordRecentFilter(const std::string& filterId);
     void RefreshRecentFilters();
+    // The Filters panel's Apply: the most recent filter again, through the
+    // command its recent entry runs; nothing without one.
+    void ApplyRecentFilter();
+    // The Filters panel's Reset: forgets the recent filters and turns the
+    // dialogs' opening preview back on.
+    void ResetFilterPanel();
     const std::vector<RecentFilterItem>& RecentFilters() const { return recentFilters_; }
     bool HasRecentFilters() const { return !recentFilters_.empty(); }
     // The catalogue's name of the id (compared ignoring case), else the id.

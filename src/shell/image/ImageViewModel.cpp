@@ -6,6 +6,8 @@
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/AdjustmentSchemas.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/IFilterTarget.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
@@ -194,17 +196,25 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
         SetStatusMessage("Declared mode is RGB (pixels remain straight RGBA)");
         return;
     }
-    // Each mode's conversion filter runs with its defaults before the mode
-    // is declared; a refused or failed conversion leaves the mode as it was.
+    // Indexed and Bitmap let the user choose the palette size or the
+    // threshold first; the mode is declared only when the dialog confirms.
+    if (modeId == "indexed") {
+        OpenModeAdjustmentDialog("reduce_colors", ColorMode::Indexed, "Indexed Color");
+        return;
+    }
+    if (modeId == "bitmap") {
+        OpenModeAdjustmentDialog("threshold", ColorMode::Bitmap, "Bitmap");
+        return;
+    }
+    // Grayscale and CMYK run their conversion filter before the mode is
+    // declared; a refused or failed conversion leaves the mode as it was.
     struct ModeRow {
         const char* Id;
         ColorMode Mode;
         const char* Label;
     };
     static constexpr ModeRow modes[] = {{"grayscale", ColorMode::Grayscale, "Grayscale"},
-                                        {"cmyk", ColorMode::Cmyk, "CMYK"},
-                                        {"indexed", ColorMode::Indexed, "Indexed Color"},
-                                        {"bitmap", ColorMode::Bitmap, "Bitmap"}};
+                                        {"cmyk", ColorMode::Cmyk, "CMYK"}};
     for (const ModeRow& row : modes) {
         if (modeId != row.Id) continue;
         if (ApplyImageFilter(modeId))
@@ -214,6 +224,31 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
         return;
     }
     ApplyImageFilter(modeId);
+}
+
+Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label) {
+    if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) co_return;
+    const std::optional<AdjustmentSchema> schema = AdjustmentSchemas::Find(schemaKey);
+    if (!schema) {
+        SetStatusMessage("Unknown adjustment: " + schemaKey);
+        co_return;
+    }
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("No open document");
+        co_return;
+    }
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{schema->Title}));
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&] {
+        if (*alive) RecordColorMode(mode, label);
+    });
+    if (*alive && !confirmed) RaiseImageModeChanged();
 }
 
 void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {

@@ -83,9 +83,11 @@ public:
         if (!filterId.empty()) ApplyImageFilter(filterId);
     }
     bool ApplyImageFilter(const std::string& filterId);
-    // Image > Mode: "rgb" declares RGB (pixels stay straight RGBA); the other
-    // modes run their conversion filter and then declare the mode; any other
-    // id is run as a filter.
+    // Image > Mode: "rgb" declares RGB (pixels stay straight RGBA);
+    // "grayscale" and "cmyk" run their conversion filter and then declare
+    // the mode; "indexed" and "bitmap" open the Reduce Colors and Threshold
+    // dialogs and declare the mode when they confirm; any other id is run as
+    // a filter.
     void ApplyImageMode(const std::string& modeId);
     // A copy of the active document in a new tab without a file.
     void DuplicateDocument();
@@ -105,6 +107,9 @@ public:
     void Trim(EngineService& service, const TrimOptions& options);
 
 private:
+    // The adjustment dialog of the schema over the active document; its
+    // confirmation also declares the mode.
+    Task<> OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label);
     void RecordColorMode(ColorMode mode, const std::string& label);
     void RaiseImageModeChanged();
     // The layer rows, the history and the canvas readouts after an edit that

@@ -145,6 +145,8 @@ std::vector<MenuEntry> FileMenu(MenuHost host) {
     recent.EnabledWhen = Condition::HasRecentFiles;
     menu.insert(menu.end(), {
                                 Item("Ui.New", "NewDocumentCommand", "Ctrl+N"),
+                                Item("Ui.New720p", "New720pCommand"),
+                                Item("Ui.New4k", "New4kCommand"),
                                 Item("Ui.Open", "OpenFileCommand", "Ctrl+O"),
                                 recent,
                                 Separator(),
@@ -646,6 +648,7 @@ std::vector<MenuEntry> WindowMenu(MenuHost) {
                         panel("Ui.Paths", "TogglePathsCommand"),
                         panel("Ui.Slices", "ToggleSlicesCommand"),
                         panel("Ui.Resources", "ToggleResourcesCommand"),
+                        panel("Ui.Timeline", "ToggleTimelineCommand"),
                         panel("Ui.LayerComps.Title", "ToggleLayerCompsCommand"),
                         LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
                     }),

@@ -24,11 +24,11 @@ inline constexpr size_t MaxWorkspacePresetNameLength = 64;
 inline constexpr std::string_view SettingsKey = "layout_settings.json";
 
 // Every panel the dock registers, so no panel's place is lost between runs
-// (Paths, Slices and Resources included).
-inline constexpr std::array<std::string_view, 17> KnownPanelIds = {
+// (Paths, Slices, Resources and Timeline included).
+inline constexpr std::array<std::string_view, 18> KnownPanelIds = {
     "Brushes",      "Filters",   "ToolSettings", "Properties", "Color",     "Layers",
     "History",      "AiChat",    "LayerStyle",   "Histogram",  "Navigator", "SvgObjects",
-    "SvgInspector", "SvgSource", "Paths",        "Slices",     "Resources"};
+    "SvgInspector", "SvgSource", "Paths",        "Slices",     "Resources", "Timeline"};
 // The six slots, hidden, and floating (a panel that was floated comes back
 // floating).
 inline constexpr std::array<std::string_view, 8> KnownZones = {"Left1Top", "Left1Bottom", "Left2Top", "Left2Bottom",

@@ -7,8 +7,62 @@
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
+#include "svg/SvgSceneOps.h"
 
 namespace zamo {
+
+namespace {
+
+// The source's fill, outline and outline width on every selected object with
+// geometry of its own, in one scene replacement (one undo step); each
+// target keeps its opacities, dashes, caps, joins and fill rule. A paint
+// whose gradient or pattern the document does not define is refused.
+bool ApplySampledResourcePaint(SvgEditSession& session, const svg::SvgSceneDocument& scene,
+                               const svg::SvgSceneStyle& source, const std::vector<Guid>& targets,
+                               std::string& reason) {
+    for (const svg::SvgPaint* paint : {&source.Fill, &source.Stroke}) {
+        if (!paint->IsResourceBacked()) continue;
+        const std::string id = paint->ResourceId.value_or(std::string());
+        if (id.empty() || !scene.Resources->Contains(id)) {
+            reason = "The sampled paint references \"" + id + "\", which this document does not define.";
+            return false;
+        }
+    }
+    svg::SvgScenePtr working = session.Scene();
+    int changed = 0;
+    for (const Guid& id : targets) {
+        const svg::SvgNodePtr node = working->FindNode(id);
+        if (!node || node->Kind() == svg::SvgElementKind::Group || !node->HasEditableGeometry()) continue;
+        svg::SvgSceneStyle style = node->Style;
+        style.Fill = source.Fill;
+        style.Stroke = source.Stroke;
+        style.StrokeWidth = source.StrokeWidth;
+        style = style.Normalized();
+        if (node->Style.RendersLike(style)) continue;
+        std::shared_ptr<svg::SvgSceneNode> painted = node->Clone();
+        painted->Style = std::move(style);
+        working = svg::SvgSceneOps::ReplaceNode(working, id, painted);
+        ++changed;
+    }
+    if (changed == 0) {
+        reason = "The selection already paints exactly like the sampled object.";
+        return false;
+    }
+    if (!session.ReplaceScene(working, "Sample object paint")) {
+        reason = "The sampled paint could not be applied to the selection.";
+        return false;
+    }
+    return true;
+}
+
+void FinishSampledPaint(MainViewModel& viewModel, SvgEditSession& session) {
+    SvgEditViewModel& svg = viewModel.SvgEditFeature();
+    svg.PreviewActiveSvgSession(session);
+    svg.ReloadSvgObjectPaint();
+    viewModel.SetStatusMessage("Sampled paint applied to the selection");
+}
+
+}  // namespace
 
 SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> servesActiveDocument) {
     MainViewModel* vm = &viewModel;
@@ -65,12 +119,25 @@ bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::opti
         reason = "Select the objects that should receive the sampled paint.";
         return false;
     }
-    if (!scene->FindNode(*source)) {
+    const svg::SvgNodePtr sourceNode = scene->FindNode(*source);
+    if (!sourceNode) {
         reason = "The sampled object is no longer in the scene.";
         return false;
     }
+    const bool resourceBacked =
+        sourceNode->Style.Fill.IsResourceBacked() || sourceNode->Style.Stroke.IsResourceBacked();
     SvgObjectPaint paint;
-    if (!session->TryGetObjectPaint(*source, paint, reason)) return false;
+    if (!session->TryGetObjectPaint(*source, paint, reason)) {
+        // A gradient or pattern is no solid paint the session can hand out,
+        // but its reference copies as it is; groups and objects without
+        // geometry of their own keep the session's reason.
+        if (!resourceBacked || sourceNode->Kind() == svg::SvgElementKind::Group || !sourceNode->HasEditableGeometry())
+            return false;
+        reason.clear();
+        if (!ApplySampledResourcePaint(*session, *scene, sourceNode->Style, targets, reason)) return false;
+        FinishSampledPaint(viewModel, *session);
+        return true;
+    }
     if (!paint.Fill && !paint.Stroke) {
         reason = "The sampled object paints nothing, so there is no paint to copy.";
         return false;
@@ -82,9 +149,7 @@ bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::opti
         reason = "The selection already paints exactly like the sampled object.";
         return false;
     }
-    svg.PreviewActiveSvgSession(*session);
-    svg.ReloadSvgObjectPaint();
-    viewModel.SetStatusMessage("Sampled paint applied to the selection");
+    FinishSampledPaint(viewModel, *session);
     return true;
 }
 

@@ -127,6 +127,46 @@ TEST_F(FilterDialogsUiTest, ThePanelAppliesFiltersAndKeepsTheRecentOnes) {
     ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 2; }));
 }
 
+// The footer: Preview decides whether a filter's dialog previews on the layer
+// as it opens, Apply runs the most recent filter again, and Reset forgets
+// the recent filters and turns the preview back on.
+TEST_F(FilterDialogsUiTest, TheFooterPreviewsAppliesTheRecentFilterAgainAndResets) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->PreviewCheck()->text(), "Preview");
+    EXPECT_EQ(panel->ApplyButton()->text(), "Apply");
+    EXPECT_EQ(panel->ResetButton()->text(), "Reset");
+    EXPECT_TRUE(panel->PreviewCheck()->isChecked());
+    EXPECT_FALSE(panel->ApplyButton()->isEnabled()) << "no filter to apply again yet";
+
+    panel->PreviewCheck()->click();
+    EXPECT_FALSE(vm().FiltersFeature().FilterDialogPreview());
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    QTest::qWait(300);
+    EXPECT_EQ(Pixels(), original_) << "the dialog opened without its preview";
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+
+    QTest::mouseClick(Entry(panel, "FilterEntry_box_blur"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    const std::vector<uint8_t> once = Pixels();
+    ASSERT_TRUE(SpinUntil([&] { return panel->ApplyButton()->isEnabled(); }));
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 2; }));
+    EXPECT_NE(Pixels(), once) << "box blur ran a second time";
+
+    ASSERT_TRUE(SpinUntil([&] { return panel->ResetButton()->isEnabled(); }));
+    QTest::mouseClick(panel->ResetButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->PreviewCheck()->isChecked());
+    EXPECT_TRUE(vm().FiltersFeature().FilterDialogPreview());
+    EXPECT_TRUE(SpinUntil([&] { return !panel->RecentSection()->isVisible(); }));
+    EXPECT_FALSE(panel->ApplyButton()->isEnabled());
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2) << "Reset leaves the document alone";
+}
+
 TEST_F(FilterDialogsUiTest, GaussianBlurPreviewsAndAppliesOnceAndCancelLeavesNoTrace) {
     ASSERT_TRUE(homeIsSet);
     FiltersPanel* panel = ShowFiltersPanel();

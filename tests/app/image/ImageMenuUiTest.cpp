@@ -18,11 +18,13 @@
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/filters/AdjustmentsDialogView.h"
 #include "app/image/TrimDialog.h"
 #include "app/image/VariablesDialog.h"
 #include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
@@ -262,6 +264,38 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     ASSERT_EQ(vm().OpenDocuments().size(), tabs + 1);
     EXPECT_NE(vm().ActiveEngine().get(), &Engine());
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
+}
+
+// Image > Mode > Bitmap asks for the threshold first; only Apply declares the mode.
+TEST_F(ImageMenuUiTest, ModeBitmapOpensTheThresholdDialogAndDeclaresTheModeOnApply) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("ApplyImageModeCommand", "bitmap");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window()->windowTitle(), "Threshold");
+    view->window()->close();
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_EQ(Engine().Engine().GetDocument().ColorMode, ColorMode::Rgb) << "closed without Apply";
+    EXPECT_EQ(Entries(), entries);
+
+    Trigger("ApplyImageModeCommand", "bitmap");
+    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(90);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Bitmap"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().Engine().GetDocument().ColorMode, ColorMode::Bitmap);
+    EXPECT_EQ(Entries(), entries + 1);
+    // Red 200, 30, 40 is darker than 90 by luminance: the block turns black.
+    const Rgba block = Active().GetPixel(15, 10);
+    EXPECT_EQ(block[0], block[1]);
+    EXPECT_TRUE(block[0] == 0 || block[0] == 255) << int(block[0]);
+    ASSERT_TRUE(SpinUntil([&] {
+        QAction* bitmap = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "bitmap");
+        return bitmap && bitmap->isChecked();
+    })) << "the mode radio follows the document";
 }
 
 // Rotating from the Image menu turns an artboard with what it holds: its frame

@@ -402,6 +402,43 @@ TEST_F(MainWindowTest, TheEditorsStartUpBuildsTheSearchIndexRightAfterTheFirstFr
     EXPECT_EQ(window->Palette().Results().front().Title, "Save a Copy");
 }
 
+// The fixed-size documents are File menu entries, so the command search
+// finds them by their size; running one opens a transparent tab at once.
+TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearch) {
+    // A window over a view model that can open documents.
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>(engines, ui);
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    const struct {
+        const char* Query;
+        const char* Title;
+        uint32_t Width, Height;
+    } cases[] = {{"1280", "New 1280\u00D7720", 1280, 720}, {"3840", "New 3840\u00D72160 (4K)", 3840, 2160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Query);
+        const size_t tabs = viewModel->OpenDocuments().size();
+        QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
+        box->clear();
+        QTest::keyClicks(box, c.Query);
+        ASSERT_FALSE(window->Palette().Results().empty());
+        EXPECT_EQ(window->Palette().Results().front().Title, c.Title);
+        EXPECT_EQ(window->Palette().Results().front().Path, "File");
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(viewModel->OpenDocuments().size(), tabs + 1);
+        const auto engine = viewModel->ActiveEngine();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(engine->CanvasWidth(), c.Width);
+        EXPECT_EQ(engine->CanvasHeight(), c.Height);
+        EXPECT_EQ(engine->CompositePixels()[3], 0) << "transparent";
+        EXPECT_EQ(viewModel->OpenDocuments().back()->TabTitle(), "Untitled");
+        EXPECT_EQ(viewModel->StatusMessage(),
+                  "New document " + std::to_string(c.Width) + "\u00D7" + std::to_string(c.Height));
+    }
+}
+
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     // Opening the window built the index once.

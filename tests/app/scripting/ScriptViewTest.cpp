@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSyntaxHighlighter>
 #include <QTest>
@@ -16,10 +20,12 @@
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
+#include "app/scripting/ScriptPanel.h"
 #include "app/scripting/ScriptView.h"
 #include "app/startup/QtApplicationDialogs.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -123,6 +129,47 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText().toStdString(), ScriptDefaults::SampleScript());
+}
+
+// The editor in a window of its own: centred on its owner, running on the
+// document of the model it was given, and gone when the editor closes.
+TEST_F(ScriptViewTest, TheStandAloneWindowHostsTheEditorAndGoesWithIt) {
+    I18nService::Instance().Initialize("en");
+    host_->Owner.setGeometry(100, 100, 1200, 1000);
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "the editor's close button" : "the window's close");
+        QPointer<ScriptPanel> panel = new ScriptPanel(
+            std::make_shared<ScriptPanelViewModel>(engine_, &ui_, ScriptAssistantHooks{}), &host_->Owner);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EXPECT_TRUE(panel->isWindow());
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Zamo Script v3 \u2014 Organic DSL"));
+        EXPECT_EQ(panel->size(), QSize(ScriptPanel::PreferredWidth, ScriptPanel::PreferredHeight));
+        EXPECT_LE((panel->frameGeometry().center() - host_->Owner.frameGeometry().center()).manhattanLength(), 40);
+        ScriptView* view = panel->View();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->window(), panel.data());
+
+        if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR"); folder && closeBox) {
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(panel->grab().save(QString::fromLocal8Bit(folder) + "/script-panel.png"));
+        }
+
+        const size_t layers = engine_->Engine().GetDocument().Layers.size();
+        RunTyped(view, QStringLiteral("layer Beside\ncolor #0000FF\nrect 0,0 10,10"));
+        const Document& document = engine_->Engine().GetDocument();
+        ASSERT_EQ(document.Layers.size(), layers + 1);
+        EXPECT_EQ(document.Layers.back()->Name, "Beside");
+        EXPECT_EQ(document.Layers.back()->GetPixel(5, 5), (Rgba{0, 0, 255, 255}));
+
+        if (closeBox)
+            QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
+        else
+            panel->OnCloseClicked();
+        EXPECT_FALSE(panel && panel->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull()) << "the window deletes itself";
+    }
 }
 
 TEST_F(ScriptViewTest, TheButtonsAndTheReferenceFollowTheModel) {

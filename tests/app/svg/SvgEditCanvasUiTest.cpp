@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "app/AppTestEnvironment.h"
@@ -25,6 +26,7 @@
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneGeometry.h"
+#include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgSceneTransformOps.h"
 
@@ -233,6 +235,74 @@ TEST_F(SvgEditCanvasUiTest, AClickAMarqueeAndHandleDragsSelectMoveAndResizeScene
     // The markup keeps the transform to a few decimals.
     EXPECT_NEAR(kept.MinX, resized.MinX, 0.1);
     EXPECT_NEAR(kept.MaxY, resized.MaxY, 0.1);
+}
+
+// The eyedropper over an object painted with a gradient copies the gradient
+// reference, the outline and its width onto every selected object at once;
+// each keeps its own opacity and dashes.
+TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zamo-svg-eyedropper";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "gradient-source.svg";
+    {
+        std::ofstream out(file);
+        out << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)svg"
+            << R"svg(<defs><linearGradient id="sky"><stop offset="0" stop-color="#ff0000"/>)svg"
+            << R"svg(<stop offset="1" stop-color="#0000ff"/></linearGradient></defs>)svg"
+            << R"svg(<rect id="source" x="10" y="10" width="80" height="80" fill="url(#sky)" stroke="#00ff00")svg"
+            << R"svg( stroke-width="4"/>)svg"
+            << R"svg(<rect id="a" x="110" y="10" width="80" height="80" fill="#888888" fill-opacity="0.5"/>)svg"
+            << R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444" stroke-dasharray="3 2"/></svg>)svg";
+    }
+    Task<bool> open = vm().FilesFeature().OpenDocumentAsync(file.string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
+    ASSERT_TRUE(open.Result()) << vm().StatusMessage();
+    UseCanvasOf(*vm().FindDocumentForEngine(vm().ActiveEngine().get()));
+    ASSERT_TRUE(vm().SvgEditFeature().EnterSvgEditMode(-1));
+    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(session && session->Scene());
+    const auto node = [&](const char* svgId) {
+        svg::SvgNodePtr found;
+        session->Scene()->Visit([&](const svg::SvgSceneNode& n) {
+            if (n.SvgId == svgId) found = session->Scene()->FindNode(n.NodeId);
+        });
+        return found;
+    };
+
+    vm().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
+    Drag(105, 5, 195, 195);
+    ASSERT_EQ(session->SelectedObjects().size(), 2u);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(), "Sampled paint applied to the selection");
+    EXPECT_EQ(session->HistoryLabel(), "Sample object paint");
+    for (const char* id : {"a", "b"}) {
+        SCOPED_TRACE(id);
+        const svg::SvgNodePtr target = node(id);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
+        EXPECT_EQ(target->Style.Fill.ResourceId, "sky");
+        EXPECT_EQ(target->Style.Stroke.Kind, svg::SvgPaintKind::Solid);
+        ASSERT_TRUE(target->Style.Stroke.Color);
+        EXPECT_EQ(*target->Style.Stroke.Color, (Rgba{0, 255, 0, 255}));
+        EXPECT_FLOAT_EQ(target->Style.StrokeWidth, 4);
+    }
+    EXPECT_FLOAT_EQ(node("a")->Style.FillOpacity, 0.5f) << "the target's own opacity stays";
+    EXPECT_EQ(node("b")->Style.DashArray->size(), 2u) << "and so do its dashes";
+    EXPECT_EQ(node("source")->Style.Fill.ResourceId, "sky");
+
+    // Sampling again changes nothing and says so.
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(), "The selection already paints exactly like the sampled object.");
+
+    // A gradient the document does not define is not copied.
+    const svg::SvgNodePtr source = node("source");
+    std::shared_ptr<svg::SvgSceneNode> dangling = source->Clone();
+    dangling->Style.Fill = svg::SvgPaint::Resource(svg::SvgPaintKind::RadialGradient, std::string("gone"));
+    ASSERT_TRUE(session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), source->NodeId, dangling)));
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(), "The sampled paint references \"gone\", which this document does not define.");
+    EXPECT_EQ(node("a")->Style.Fill.ResourceId, "sky");
 }
 
 }  // namespace

@@ -25,9 +25,11 @@
 #include "app/svg/SvgSourcePanel.h"
 #include "app/svg/SvgTransformDialogView.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/SvgExchange.h"
 #include "engine/Engine.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
@@ -259,6 +261,29 @@ TEST_F(SvgPanelsUiTest, TheSourcePanelAppliesTypedMarkupAndKeepsBadMarkupForCorr
     vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     EXPECT_NE(LayerSvg().find("cx=\"30\""), std::string::npos) << LayerSvg();
+
+    // Outside the edit, Edit > Copy as SVG leaves its markup in the panel.
+    ShowPanel("SvgSource");
+    auto* copied = Find<QPlainTextEdit>("SvgCopiedSourceText");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->isVisible()) << "nothing copied yet";
+    SvgExchange::Install();
+    QAction* copy = CommandAction(&Window(), "CopySvgToClipboardCommand");
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(copied->isVisible()) << vm().StatusMessage();
+    EXPECT_TRUE(copied->isReadOnly());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(copied->toPlainText().toStdString(), vm().ClipboardFeature().SvgClipboardText());
+    EXPECT_TRUE(copied->toPlainText().contains(QStringLiteral("<svg")));
+    // An SVG edit shows its own source instead.
+    vm().FindCommand("EnterSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode());
+    ShowPanel("SvgSource");
+    EXPECT_FALSE(copied->isVisible());
+    EXPECT_TRUE(editor->isVisible());
 }
 
 TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDeletes) {

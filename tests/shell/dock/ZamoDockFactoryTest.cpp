@@ -149,7 +149,7 @@ TEST_F(DockFactoryTest, ZonesMoveTabsAndKeepActiveTabsSensible) {
     factory.ApplyPanelZone("Nothing", "RightTop");
     factory.ApplyPanelZone("Color", "Sideways");
     EXPECT_EQ(factory.BuildPanelZoneMap().Find("Color")->value(), "Hidden");
-    EXPECT_EQ(factory.BuildPanelZoneMap().Size(), 17u);
+    EXPECT_EQ(factory.BuildPanelZoneMap().Size(), 18u);
 
     const auto active = factory.GetActivePanelIds();
     ASSERT_EQ(active.size(), 3u);
@@ -307,7 +307,7 @@ TEST(DockLayoutFile, IsPrivateVersionTwoAndNamesEveryPanel) {
     EXPECT_EQ(test::ModeOf(file), 0600u);
     const JsonValue json = ParseJson(test::ReadText(file));
     EXPECT_EQ(json.Find("Version")->NumberText(), "2");
-    EXPECT_EQ(json.Find("PanelZones")->Members().size(), 17u);
+    EXPECT_EQ(json.Find("PanelZones")->Members().size(), 18u);
     EXPECT_EQ(json.Find("PanelZones")->Find("Slices")->GetString(), "Left1Top");
 }
 

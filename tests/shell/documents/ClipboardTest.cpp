@@ -400,8 +400,13 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     SvgExchange::Install();
     auto vm = MakeViewModel();
     ICommand& copy = vm->ClipboardFeature().CopySvgToClipboardCommand();
+    std::vector<std::string> changed;
+    const ScopedSubscription follow(vm->PropertyChanged, [&](std::string_view name) {
+        if (name == "SvgClipboardText") changed.emplace_back(vm->ClipboardFeature().SvgClipboardText());
+    });
     copy.Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No document to copy SVG from.");
+    EXPECT_TRUE(changed.empty());
 
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Shapes");
@@ -412,7 +417,9 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     copy.Execute({});
     const std::string unpublished = vm->StatusMessage();
     EXPECT_EQ(unpublished.rfind("SVG built (", 0), 0u) << unpublished;
-    EXPECT_TRUE(unpublished.ends_with(") but no clipboard is available.")) << unpublished;
+    EXPECT_TRUE(unpublished.ends_with(") but no clipboard is available; text kept in the source view.")) << unpublished;
+    ASSERT_EQ(changed.size(), 1u) << "the markup is kept without a clipboard";
+    EXPECT_NE(changed.front().find("<svg"), std::string::npos);
 
     FakeClipboard desktop;
     vm->ClipboardFeature().SetClipboardHost(&desktop);
@@ -421,6 +428,8 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     const std::string& markup = *desktop.HeldText;
     EXPECT_NE(markup.find("<svg"), std::string::npos);
     EXPECT_NE(markup.find("</svg>"), std::string::npos);
+    EXPECT_EQ(vm->ClipboardFeature().SvgClipboardText(), markup);
+    EXPECT_EQ(changed.size(), 1u) << "the same markup again is no change";
     const std::string summary = std::to_string(ClipboardViewModel::CountSvgElements(markup)) + " elements";
     EXPECT_EQ(vm->StatusMessage().rfind("Copied SVG to clipboard (" + summary, 0), 0u) << vm->StatusMessage();
     EXPECT_EQ(unpublished.rfind("SVG built (" + summary, 0), 0u) << "the same markup either way";

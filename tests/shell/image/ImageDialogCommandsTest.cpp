@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Json.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -69,6 +72,10 @@ TEST_F(ImageDialogCommandsTest, WithoutADocumentOrAHostEachCommandSaysWhy) {
          "Variables needs a dialog host in this environment"},
         {[](ImageViewModel& m) -> ICommand& { return m.ApplyImageModeCommand(); }, std::string("rgb"),
          "No open document", nullptr},
+        {[](ImageViewModel& m) -> ICommand& { return m.ApplyImageModeCommand(); }, std::string("indexed"),
+         "No open document", "Reduce Colors needs a dialog host in this environment"},
+        {[](ImageViewModel& m) -> ICommand& { return m.ApplyImageModeCommand(); }, std::string("bitmap"),
+         "No open document", "Threshold needs a dialog host in this environment"},
         {[](ImageViewModel& m) -> ICommand& { return m.DuplicateDocumentCommand(); }, {}, "No open document", nullptr},
         {[](ImageViewModel& m) -> ICommand& { return m.ApplySimpleImageFilterCommand(); }, std::string("invert"),
          "No open document", nullptr},
@@ -171,6 +178,65 @@ TEST_F(ImageDialogCommandsTest, ModesConvertThenDeclareAndRgbOnlyDeclares) {
     EXPECT_EQ(document.ColorMode, ColorMode::Rgb);
     EXPECT_EQ(engine->HistoryLen(), locked);
     EXPECT_EQ(vm_->StatusMessage(), "Cannot apply filter: Active layer is locked.");
+}
+
+// Indexed and Bitmap ask for the palette size or the threshold first: the
+// mode is declared only when their dialog confirms, with its values applied.
+TEST_F(ImageDialogCommandsTest, IndexedAndBitmapDeclareTheModeOnlyWhenTheirDialogConfirms) {
+    const struct {
+        const char* Mode;
+        const char* Schema;
+        double Value;
+        ColorMode Declared;
+        const char* Status;
+        const char* Flag;
+    } cases[] = {
+        {"indexed", "reduce_colors", 2, ColorMode::Indexed, "Applied: Indexed Color", "IsImageModeIndexed"},
+        {"bitmap", "threshold", 100, ColorMode::Bitmap, "Applied: Bitmap", "IsImageModeBitmap"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        // Six colours, so that both a two-colour palette and a threshold change them.
+        auto engine = DocumentWithBlock(6, 4, 0, 0, 6, 4);
+        Layer& ramp = *MutableEngine(engine).MutableDocument().Layers.front();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                ramp.SetPixel(x, y, Rgba{uint8_t(x * 45), uint8_t(250 - x * 40), uint8_t(x * 20 + y * 10), 255});
+        ramp.MarkContentChanged();
+        engine->RefreshComposite();
+        const Document& document = engine->Engine().GetDocument();
+        const std::vector<uint8_t> original = document.Layers.front()->Pixels.Bytes();
+        const int32_t entries = engine->HistoryLen();
+
+        changed_.clear();
+        dialogs_.AdjustmentsAnswer = [](AdjustmentsDialogModel& model) { model.Cancel(); };
+        Image().ApplyImageModeCommand().Execute(std::string(c.Mode));
+        ASSERT_NE(dialogs_.Adjustments, nullptr);
+        EXPECT_EQ(dialogs_.Adjustments->Schema().FilterId, c.Schema);
+        EXPECT_EQ(document.ColorMode, ColorMode::Rgb) << "a cancelled dialog declares nothing";
+        EXPECT_EQ(document.Layers.front()->Pixels.Bytes(), original);
+        EXPECT_EQ(engine->HistoryLen(), entries);
+        EXPECT_NE(std::find(changed_.begin(), changed_.end(), c.Flag), changed_.end())
+            << "the mode shown returns to the document's";
+
+        dialogs_.AdjustmentsAnswer = [&](AdjustmentsDialogModel& model) {
+            model.SetValue(0, c.Value);
+            model.Apply();
+        };
+        Image().ApplyImageModeCommand().Execute(std::string(c.Mode));
+        EXPECT_EQ(document.ColorMode, c.Declared);
+        EXPECT_EQ(vm_->StatusMessage(), c.Status);
+        EXPECT_EQ(engine->HistoryLen(), entries + 1) << "the adjustment is one entry";
+        EngineService copy(*vm_->UiDispatcher, 6, 4);
+        Layer& layer = *MutableEngine(copy).MutableDocument().ActiveLayerRef();
+        std::copy(original.begin(), original.end(), layer.Pixels.begin());
+        layer.MarkContentChanged();
+        const JsonValue parameters = ParseJson(std::string("{\"") + dialogs_.Adjustments->Schema().Params.front().Key +
+                                               "\":" + std::to_string(static_cast<int>(c.Value)) + "}");
+        MutableEngine(copy).ApplyFilter(c.Schema, &parameters);
+        EXPECT_EQ(document.Layers.front()->Pixels.Bytes(), layer.Pixels.Bytes())
+            << "the dialog's value, not the default";
+    }
 }
 
 TEST_F(ImageDialogCommandsTest, OneClickAdjustmentsRecordOneEntryEach) {

@@ -91,6 +91,8 @@ TEST(MenuModelTest, FileMenuOfTheMainWindow) {
     EXPECT_EQ(Headers(file), (std::vector<std::string>{"Ui.PluginItems",
                                                        "-",
                                                        "Ui.New",
+                                                       "Ui.New720p",
+                                                       "Ui.New4k",
                                                        "Ui.Open",
                                                        "Ui.RecentFiles",
                                                        "-",

@@ -80,24 +80,20 @@ TEST_F(SelectionModifierDialogTest, CancelRestoresAndNoSelectionChangesNothing) 
     EXPECT_EQ(closes, 2);
 }
 
-TEST_F(SelectionModifierDialogTest, FeatherSoftensTheEdgeWhereSmoothOnlyRoundsIt) {
-    engine_->SetSelectionMask(square_);
-    const auto hasSoftPixels = [](const std::vector<uint8_t>& mask) {
-        return std::any_of(mask.begin(), mask.end(), [](uint8_t v) { return v > 0 && v < 255; });
-    };
-    {
-        SelectionModifierDialogViewModel feather(engine_, SelectionModifierType::Feather);
-        EXPECT_EQ(feather.AmountLabel(), "Radius (px):");
-        feather.SetAmount(3);
-        EXPECT_TRUE(hasSoftPixels(Selection()));
-        feather.Cancel();
-    }
-    SelectionModifierDialogViewModel smooth(engine_, SelectionModifierType::Smooth);
-    EXPECT_EQ(smooth.AmountLabel(), "Radius (px):");
-    smooth.SetAmount(3);
+TEST_F(SelectionModifierDialogTest, FeatherAndSmoothRoundTheOutlineAlike) {
     std::vector<uint8_t> expected = square_;
     SelectionOps::SmoothMask(expected, W, H, 3);
-    EXPECT_EQ(Selection(), expected);
+    ASSERT_NE(expected, square_) << "the fixture's corners must round";
+    for (const SelectionModifierType type : {SelectionModifierType::Feather, SelectionModifierType::Smooth}) {
+        engine_->SetSelectionMask(square_);
+        SelectionModifierDialogViewModel model(engine_, type);
+        EXPECT_EQ(model.AmountLabel(), "Radius (px):");
+        model.SetAmount(3);
+        EXPECT_EQ(Selection(), expected) << static_cast<int>(type);
+        model.SetIsPreviewEnabled(false);
+        model.Apply();
+        EXPECT_EQ(Selection(), expected) << "Apply without the preview computes the same";
+    }
 }
 
 TEST_F(SelectionModifierDialogTest, ClosingTheWindowPutsTheSelectionBackButNotAfterAnAnswer) {

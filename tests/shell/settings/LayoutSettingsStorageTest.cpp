@@ -67,7 +67,7 @@ TEST(LayoutSettingsStorageTest, ZonesAndPresetsKeepOnlyTheVocabulary) {
 
     NestedStringMap presets;
     presets.Set(std::string(65, 'p'), StringMap{{"Layers", "RightTop"}});
-    presets.Set("Foreign", StringMap{{"Timeline", "Left1Top"}});
+    presets.Set("Foreign", StringMap{{"Storyboard", "Left1Top"}});
     presets.Set("Null", std::nullopt);
     presets.Set(" Default ", StringMap{{"Layers", "Left1Top"}});
     for (int i = 0; i < 40; ++i) presets.Set("Preset " + std::to_string(i), StringMap{{"Color", "RightTop"}});
