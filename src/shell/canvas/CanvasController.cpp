@@ -1,5 +1,7 @@
 #include "shell/canvas/CanvasController.h"
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/CropController.h"
@@ -262,9 +264,18 @@ void CanvasController::SpringLoadTool(ToolKind tool) {
     Repaint();
 }
 
-void CanvasController::ReleaseSpringLoadedTool() {
+void CanvasController::ReleaseSpringLoadedTool(CanvasKey key) {
+    const std::optional<HeldToolKey> held = std::exchange(heldToolKey_, std::nullopt);
     ICanvasWorkspace* workspace = context_.Workspace();
     if (!workspace || !workspace->IsSpringLoadedToolActive()) return;
+    // A tap selects the tool for good, as the menus' letter promises; a hold
+    // or a stroke made while the key was down gives the tool back.
+    const bool tap = held && held->Key == key && !held->PointerPressed &&
+                     context_.Clock().Now() - held->Pressed < HoldKeyTools::ToolKeyTapLimit;
+    if (tap) {
+        workspace->KeepSpringLoadedTool();
+        return;
+    }
     workspace->EndSpringLoadedTool();
     SetTool(workspace->CurrentTool());
     RefreshCursor();
@@ -293,7 +304,10 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     if (e.Modifiers == KeyModifiers::None) {
         if (auto tool = HoldKeyTools::ToolKeyToTool(e.Key)) {
             // A held key repeats; only its first press switches.
-            if (!e.IsAutoRepeat) SpringLoadTool(*tool);
+            if (!e.IsAutoRepeat) {
+                SpringLoadTool(*tool);
+                heldToolKey_ = HeldToolKey{e.Key, context_.Clock().Now(), false};
+            }
             return true;
         }
     }
@@ -356,7 +370,7 @@ bool CanvasController::OnKeyUp(const KeyInput& e) {
     }
     if (e.Key == CanvasKey::Tilde) painting_->SetEraseKeyHeld(false);
     if (HoldKeyTools::ToolKeyToTool(e.Key)) {
-        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool();
+        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool(e.Key);
         return true;
     }
     return false;
