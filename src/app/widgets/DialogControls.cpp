@@ -38,25 +38,37 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize) {
     return error;
 }
 
+QDialogButtonBox* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
+                              std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more) {
+    auto* box = new QDialogButtonBox(parent);
+    box->setObjectName(QStringLiteral("DialogFoot"));
+    const auto place = [box](QPushButton* button, QDialogButtonBox::ButtonRole role) {
+        if (!button) return;
+        // A focused button that is not the default one leaves Enter to the
+        // dialog, which presses the default.
+        button->setAutoDefault(false);
+        box->addButton(button, role);
+    };
+    for (const auto& [button, role] : more) place(button, role);
+    place(cancel, QDialogButtonBox::RejectRole);
+    place(affirmative, QDialogButtonBox::AcceptRole);
+    if (affirmative) affirmative->setDefault(true);
+    return box;
+}
+
 QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addStretch(1);
     auto* cancelButton = new QPushButton;
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     cancelButton->setFixedWidth(80);
-    // Enter accepts wherever the focus sits; Cancel takes a click or Escape.
-    cancelButton->setAutoDefault(false);
     panel::FollowKey(cancelButton, "Ui.Cancel");
     QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
     auto* acceptButton = new QPushButton;
     acceptButton->setObjectName(QString::fromLatin1(acceptObjectName));
     acceptButton->setFixedWidth(80);
-    acceptButton->setDefault(true);
     panel::FollowKey(acceptButton, acceptKey);
     QObject::connect(acceptButton, &QPushButton::clicked, acceptButton, [&accept] { accept.Execute({}); });
-    row->addWidget(cancelButton);
-    row->addWidget(acceptButton);
+    row->addWidget(FootButtons(nullptr, acceptButton, cancelButton));
     return row;
 }
 
@@ -75,8 +87,7 @@ void SetHeadingFont(QLabel* heading) {
 }
 
 FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
-                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
-                                         bool applyIsDefault) {
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model) {
     auto* preview = Named(new QCheckBox(owner), "PreviewCheck");
     panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
     preview->setChecked(model->IsPreviewEnabled());
@@ -92,14 +103,10 @@ FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 8, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
     QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
     apply->setProperty("class", "accent");
-    apply->setDefault(applyIsDefault);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    buttons->addWidget(FootButtons(owner, apply, cancel));
     column->addLayout(buttons);
 
     QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });

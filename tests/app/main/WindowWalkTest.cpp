@@ -5,8 +5,10 @@
 // it runs in is not installed in the window.
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -110,13 +112,36 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Every dialog's answers stand in the one order of the desktop, with the
+    // affirmative one the default, so Enter never cancels.
+    void CheckFoot(QDialog* dialog) {
+        const std::string name = dialog->objectName().toStdString();
+        if (!footsSeen.insert(name).second) return;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !button->objectName().endsWith(QStringLiteral("CancelButton"))) continue;
+            auto* foot = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+            if (!foot) {
+                findings.push_back(name + ": " + button->objectName().toStdString() + " is not in the dialog's foot");
+                continue;
+            }
+            std::vector<QPushButton*> defaults;
+            for (QAbstractButton* answer : foot->buttons())
+                if (auto* push = qobject_cast<QPushButton*>(answer); push && push->isDefault())
+                    defaults.push_back(push);
+            if (defaults.size() != 1 || foot->buttonRole(defaults.front()) != QDialogButtonBox::AcceptRole)
+                findings.push_back(name + ": the foot's default button is not its affirmative one");
+            if (button->autoDefault()) findings.push_back(name + ": a focused Cancel would take Enter");
+        }
+    }
+
     bool CloseOpenedWindows() {
         bool closed = false;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget == runtime->Window() || !widget->isVisible()) continue;
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
+            if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+                CheckFoot(dialog);
                 dialog->reject();
-            else
+            } else
                 widget->close();
             closed = true;
         }
@@ -211,6 +236,7 @@ protected:
     std::shared_ptr<DocumentViewModel> fresh;
     QTimer closer;
     std::vector<std::string> findings;
+    std::set<std::string> footsSeen;
     bool opened = false;
     size_t triggered = 0;
 };
