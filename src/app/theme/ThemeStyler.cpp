@@ -75,6 +75,8 @@ void ThemeStyler::ApplyNow() {
     QFont font = QApplication::font();
     QStringList families;
     for (const std::string& f : resources_.UiFontFamily()->Families) families << QString::fromStdString(f);
+    // Emoji in menus and panels come in colour, not as boxes.
+    families << QString::fromLatin1(EmojiFamily);
     font.setFamilies(families);
     font.setPixelSize(int(std::lround(resources_.UiFontSize())));
     QApplication::setFont(font);
@@ -126,6 +128,9 @@ QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
     s += QStringLiteral("QMenu { font-size: %1; background: %2; color: %3; border: 1px solid %4; }\n")
              .arg(menu, Name(r, "menu_bg"), Name(r, "menu_text"), Name(r, "border_low"));
     s += QStringLiteral("QMenu::item:selected { background: %1; }\n").arg(Name(r, "menu_hover"));
+    // An entry that cannot run now reads as such.
+    s += QStringLiteral("QMenu::item:disabled { color: %1; }\n")
+             .arg(HalfOver(Token(r, "menu_text"), Token(r, "menu_bg")).name());
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
              .arg(Name(r, "bg_elevated"), Name(r, "text_primary"), Name(r, "border_low"));
     s += QStringLiteral(".QCheckBox { padding: 0px; }\n");

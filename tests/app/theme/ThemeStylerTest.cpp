@@ -162,6 +162,54 @@ TEST_F(ThemeStylerTest, TypographyAndDensityReachTheWidgets) {
     EXPECT_EQ(QApplication::font().pixelSize(), 11);
 }
 
+// The colour farthest from the background inside `area` of `image`.
+QColor StrongestInk(const QImage& image, const QRect& area, const QColor& background) {
+    QColor strongest = background;
+    int best = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                 std::abs(c.blue() - background.blue());
+            if (distance > best) best = distance, strongest = c;
+        }
+    return strongest;
+}
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// In a light and a dark theme a disabled menu entry is drawn fainter than an
+// enabled one, and an emoji in an entry comes in colour.
+TEST_F(ThemeStylerTest, MenusShowDisabledEntriesFaintAndEmojiInColour) {
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QMenu menu;
+        QAction* enabled = menu.addAction("Merge Down");
+        QAction* disabled = menu.addAction("Merge Down");
+        disabled->setEnabled(false);
+        QAction* emoji = menu.addAction(QString::fromUtf8("\xF0\x9F\x8E\xA8 Palette"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage image = menu.grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 3, menu.actionGeometry(enabled).center().y());
+        const int full = Distance(StrongestInk(image, menu.actionGeometry(enabled), background), background);
+        const int faint = Distance(StrongestInk(image, menu.actionGeometry(disabled), background), background);
+        EXPECT_LT(faint * 10, full * 7) << "disabled entry as strong as an enabled one";
+        if (QFontDatabase::families().contains(ThemeStyler::EmojiFamily)) {
+            const QColor glyph = StrongestInk(image, menu.actionGeometry(emoji), background);
+            const QRect area = menu.actionGeometry(emoji);
+            int coloured = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    coloured += image.pixelColor(x, y).hsvSaturation() > 120 && image.pixelColor(x, y).value() > 60;
+            EXPECT_GT(coloured, 10) << "the emoji came without colour; strongest " << glyph.name().toStdString();
+        }
+    }
+}
+
 // Pictures of the main window in the light and dark presets at both
 // densities, written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
 // Sampled pixels must show the theme's tokens.
