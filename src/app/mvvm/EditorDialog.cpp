@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -13,6 +14,17 @@ namespace zamo {
 namespace {
 
 Task<> Awaited(Task<bool> closed) { co_await closed; }
+
+// The size a dialog asked for, grown where its content needs more (a longer
+// list, a wordier language): a window never cuts off its texts or buttons.
+QSize FittedSize(QWidget* body, QSize asked) {
+    QLayout* layout = body ? body->layout() : nullptr;
+    if (!layout) return asked;
+    const int width = std::max(asked.width(), layout->totalMinimumSize().width());
+    const int needed =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    return {width, std::max(asked.height(), needed)};
+}
 
 }  // namespace
 
@@ -56,9 +68,10 @@ Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
     if (body) window->setObjectName(body->objectName());
     window->setWindowTitle(dialog->Title());
     window->setWindowModality(dialog->IsModal() ? Qt::WindowModal : Qt::NonModal);
-    window->resize(dialog->Width(), dialog->Height());
-    window->setMinimumSize(std::min(320, dialog->Width()), std::min(240, dialog->Height()));
-    if (!dialog->CanResize()) window->setFixedSize(dialog->Width(), dialog->Height());
+    const QSize size = FittedSize(body, QSize(dialog->Width(), dialog->Height()));
+    window->resize(size);
+    window->setMinimumSize(std::min(320, size.width()), std::min(240, size.height()));
+    if (!dialog->CanResize()) window->setFixedSize(size);
     if (!dialog->IsModal()) {
         if (QScreen* screen = owner->screen()) {
             QRect frame(QPoint(), window->size());
