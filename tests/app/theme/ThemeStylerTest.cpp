@@ -20,6 +20,7 @@
 #include "app/dock/DockWorkspace.h"
 #include "app/main/MainWindow.h"
 #include "app/theme/ZamoStyle.h"
+#include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -207,6 +208,39 @@ TEST_F(ThemeStylerTest, MenusShowDisabledEntriesFaintAndEmojiInColour) {
                     coloured += image.pixelColor(x, y).hsvSaturation() > 120 && image.pixelColor(x, y).value() > 60;
             EXPECT_GT(coloured, 10) << "the emoji came without colour; strongest " << glyph.name().toStdString();
         }
+    }
+}
+
+// The interface icons, in the toolbox (drawn by SvgIcon) and on buttons
+// (ThemedIcon), stand out from the panels in a light theme as in a dark one,
+// and follow a switch between the two.
+TEST_F(ThemeStylerTest, InterfaceIconsReadOnLightAndDarkPanels) {
+    QWidget panel;
+    auto* toolboxIcon = new SvgIcon(&panel);
+    toolboxIcon->setSource(QStringLiteral("/Assets/Icons/brush.svg"));
+    toolboxIcon->setFixedSize(22, 22);
+    panel.resize(30, 30);
+    const QIcon buttonIcon = ThemedIcon(QStringLiteral(":/Assets/Icons/window_max.svg"));
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QCoreApplication::processEvents();
+        const QColor background = qApp->palette().color(QPalette::Window);
+        const QImage drawn = panel.grab().toImage();
+        const QImage button = buttonIcon.pixmap(16, 16).toImage();
+        const auto ink = [&](const QImage& image) {
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 200) continue;
+                    strongest = std::max(strongest, Distance(c, background));
+                }
+            return strongest;
+        };
+        // Three channels together at least this far from the panel.
+        EXPECT_GT(ink(drawn), 240) << "the toolbox icon";
+        EXPECT_GT(ink(button), 240) << "the button icon";
     }
 }
 
