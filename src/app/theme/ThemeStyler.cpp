@@ -133,6 +133,11 @@ QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
              .arg(HalfOver(Token(r, "menu_text"), Token(r, "menu_bg")).name());
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
              .arg(Name(r, "bg_elevated"), Name(r, "text_primary"), Name(r, "border_low"));
+    // A field's box shows while it has no focus, on a dark theme too; the
+    // focused one is outlined in the accent.
+    s += QStringLiteral("QLineEdit[frame=\"true\"] { background: %1; border: 1px solid %2; border-radius: 2px; }\n")
+             .arg(Name(r, "bg_recessed"), Name(r, "border_high"));
+    s += QStringLiteral("QLineEdit[frame=\"true\"]:focus { border-color: %1; }\n").arg(Name(r, "accent"));
     s += QStringLiteral(".QCheckBox { padding: 0px; }\n");
     s += QStringLiteral(".QCheckBox:disabled { color: %1; }\n")
              .arg(HalfOver(Token(r, "text_primary"), Token(r, "bg_panel")).name());

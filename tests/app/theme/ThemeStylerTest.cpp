@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -241,6 +242,42 @@ TEST_F(ThemeStylerTest, InterfaceIconsReadOnLightAndDarkPanels) {
         // Three channels together at least this far from the panel.
         EXPECT_GT(ink(drawn), 240) << "the toolbox icon";
         EXPECT_GT(ink(button), 240) << "the button icon";
+    }
+}
+
+// An unfocused text field, a password field among them, shows its box and
+// its text against the panel in a light and a dark theme.
+TEST_F(ThemeStylerTest, UnfocusedFieldsShowTheirBoxAndText) {
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        auto* plain = new QLineEdit(QStringLiteral("key"), &panel);
+        auto* secret = new QLineEdit(QStringLiteral("secret"), &panel);
+        secret->setEchoMode(QLineEdit::Password);
+        auto* focusTaker = new QPushButton(QStringLiteral("OK"), &panel);
+        layout->addWidget(plain);
+        layout->addWidget(secret);
+        layout->addWidget(focusTaker);
+        panel.resize(200, 120);
+        panel.show();
+        focusTaker->setFocus();
+        QCoreApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        const QColor background = qApp->palette().color(QPalette::Window);
+        for (QLineEdit* field : {plain, secret}) {
+            const QRect box(field->mapTo(&panel, QPoint()), field->size());
+            // The box's edge and the text inside it.
+            int edge = 0;
+            for (int x = box.left() + 4; x < box.right() - 4; ++x)
+                for (int y : {box.top(), box.top() + 1, box.bottom() - 1, box.bottom()})
+                    edge = std::max(edge, Distance(image.pixelColor(x, y), background));
+            const QColor text = StrongestInk(image, box.adjusted(3, 3, -3, -3),
+                                             image.pixelColor(box.center().x() + 60, box.center().y()));
+            EXPECT_GT(edge, 60) << field->echoMode() << " box on " << preset->Key;
+            EXPECT_GT(Distance(text, background), 240) << field->echoMode() << " text on " << preset->Key;
+        }
     }
 }
 
