@@ -1,8 +1,11 @@
 #include "app/mvvm/EditorDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -81,7 +84,16 @@ Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
     }
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (body) layout->addWidget(body);
+    if (body) {
+        layout->addWidget(body);
+        // Enter presses the dialog's default button wherever the focus sits:
+        // a focused other button (Reset, a colour picker) does not take it
+        // over, as Qt's auto-default buttons would.
+        const QList<QPushButton*> buttons = body->findChildren<QPushButton*>();
+        if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); }))
+            for (QPushButton* button : buttons)
+                if (!button->isDefault()) button->setAutoDefault(false);
+    }
     QPointer<EditorDialog> guarded(dialog);
     QObject::connect(dialog, &EditorDialog::CloseRequested, window, &QDialog::close);
     QObject::connect(dialog, &EditorDialog::Closed, window, &QDialog::close);

@@ -118,7 +118,8 @@ QLabel* Description(QWidget* parent, const char* key) {
     return text;
 }
 
-// Cancel and the confirming button (the default one) at the foot.
+// Cancel and the confirming button at the foot; neither is a default button,
+// so Enter in a number field confirms nothing.
 QHBoxLayout* Buttons(QWidget* parent, const char* cancelName, const char* cancelKey, const char* okName,
                      const char* okKey, QPushButton*& cancel, QPushButton*& ok) {
     auto* row = new QHBoxLayout;
@@ -126,6 +127,7 @@ QHBoxLayout* Buttons(QWidget* parent, const char* cancelName, const char* cancel
     cancel = dialog::KeyedButton(parent, cancelName, cancelKey, 90);
     ok = dialog::KeyedButton(parent, okName, okKey, 90);
     row->addWidget(dialog::FootButtons(parent, ok, cancel));
+    ok->setDefault(false);
     return row;
 }
 

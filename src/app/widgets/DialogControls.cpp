@@ -1,10 +1,13 @@
 #include "app/widgets/DialogControls.h"
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
@@ -38,22 +41,52 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize) {
     return error;
 }
 
-QDialogButtonBox* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
-                              std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more) {
-    auto* box = new QDialogButtonBox(parent);
-    box->setObjectName(QStringLiteral("DialogFoot"));
-    const auto place = [box](QPushButton* button, QDialogButtonBox::ButtonRole role) {
-        if (!button) return;
-        // A focused button that is not the default one leaves Enter to the
-        // dialog, which presses the default.
-        button->setAutoDefault(false);
-        box->addButton(button, role);
-    };
-    for (const auto& [button, role] : more) place(button, role);
-    place(cancel, QDialogButtonBox::RejectRole);
-    place(affirmative, QDialogButtonBox::AcceptRole);
+namespace {
+
+// The roles from left to right as the desktop's button box lays them out,
+// and the place of the stretch that pushes them apart.
+struct FootOrder {
+    std::vector<QDialogButtonBox::ButtonRole> Roles;
+    size_t StretchBefore = 0;
+};
+
+FootOrder OrderFor(int layout) {
+    using R = QDialogButtonBox::ButtonRole;
+    switch (layout) {
+        case QDialogButtonBox::WinLayout: return {{R::AcceptRole, R::DestructiveRole, R::ActionRole, R::RejectRole}, 0};
+        case QDialogButtonBox::MacLayout: return {{R::ActionRole, R::DestructiveRole, R::RejectRole, R::AcceptRole}, 1};
+        case QDialogButtonBox::KdeLayout: return {{R::ActionRole, R::AcceptRole, R::DestructiveRole, R::RejectRole}, 0};
+        default: return {{R::ActionRole, R::DestructiveRole, R::RejectRole, R::AcceptRole}, 0};
+    }
+}
+
+}  // namespace
+
+QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
+                     std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more) {
+    auto* foot = new QWidget(parent);
+    foot->setObjectName(QStringLiteral("DialogFoot"));
+    auto* row = new QHBoxLayout(foot);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    std::vector<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> buttons(more);
+    buttons.emplace_back(cancel, QDialogButtonBox::RejectRole);
+    buttons.emplace_back(affirmative, QDialogButtonBox::AcceptRole);
+    const FootOrder order = OrderFor(foot->style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, foot));
+    for (size_t place = 0; place < order.Roles.size(); ++place) {
+        if (place == order.StretchBefore) row->addStretch(1);
+        for (const auto& [button, role] : buttons) {
+            if (!button || role != order.Roles[place]) continue;
+            button->setProperty(FootRoleProperty, static_cast<int>(role));
+            // A focused button that is not the default one leaves Enter to
+            // the dialog, which presses the default.
+            button->setAutoDefault(false);
+            // The row keeps a button its dialog hid hidden.
+            row->addWidget(button);
+        }
+    }
     if (affirmative) affirmative->setDefault(true);
-    return box;
+    return foot;
 }
 
 QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {

@@ -37,13 +37,18 @@ QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* ke
 void SetHeadingFont(QLabel* heading);
 // The hidden, wrapping red line a prompt shows its refusals in.
 QLabel* ErrorLine(QWidget* parent, int pixelSize);
-// A dialog's foot buttons in the desktop's order (the style's button box
-// layout), so every dialog of the window puts them the same way. The
-// affirmative button is the default one: Enter takes it wherever the focus
-// sits, also on another button, which only Space or a click presses. `more`
-// holds further buttons with their place (Don't Save, Reset, …).
-QDialogButtonBox* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
-                              std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more = {});
+// A dialog's foot buttons in the desktop's order (where the style's button
+// box layout puts each role), so every dialog of the window puts them the
+// same way. The affirmative button is the default one: Enter takes it
+// wherever the focus sits, also on another button, which only Space or a
+// click presses. `more` holds further buttons with their role (Don't Save as
+// the destructive one, Save as ZAMO as an action). The buttons keep the
+// visibility their dialog gives them (a QDialogButtonBox shows every button
+// again whenever it lays them out). Each
+// carries its role in the property FootRoleProperty.
+inline constexpr const char* FootRoleProperty = "footRole";
+QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
+                     std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more = {});
 // The row at a dialog's foot: Cancel and the accepting button (the default
 // one, labelled from acceptKey) in the desktop's order, each running its
 // command.

@@ -18,6 +18,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/dock/DockHost.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -114,21 +115,23 @@ protected:
 
     // Every dialog's answers stand in the one order of the desktop, with the
     // affirmative one the default, so Enter never cancels.
-    void CheckFoot(QDialog* dialog) {
-        const std::string name = dialog->objectName().toStdString();
+    void CheckFoot(QDialog* window) {
+        const std::string name = window->objectName().toStdString();
         if (!footsSeen.insert(name).second) return;
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
             if (!button->isVisible() || !button->objectName().endsWith(QStringLiteral("CancelButton"))) continue;
-            auto* foot = qobject_cast<QDialogButtonBox*>(button->parentWidget());
-            if (!foot) {
+            QWidget* foot = button->parentWidget();
+            if (!foot || foot->objectName() != QStringLiteral("DialogFoot")) {
                 findings.push_back(name + ": " + button->objectName().toStdString() + " is not in the dialog's foot");
                 continue;
             }
             std::vector<QPushButton*> defaults;
-            for (QAbstractButton* answer : foot->buttons())
-                if (auto* push = qobject_cast<QPushButton*>(answer); push && push->isDefault())
-                    defaults.push_back(push);
-            if (defaults.size() != 1 || foot->buttonRole(defaults.front()) != QDialogButtonBox::AcceptRole)
+            for (QPushButton* answer : foot->findChildren<QPushButton*>())
+                if (answer->isDefault()) defaults.push_back(answer);
+            // Where Enter presses a button at all, it is the affirmative one.
+            if (defaults.size() > 1 ||
+                (defaults.size() == 1 &&
+                 defaults.front()->property(dialog::FootRoleProperty).toInt() != QDialogButtonBox::AcceptRole))
                 findings.push_back(name + ": the foot's default button is not its affirmative one");
             if (button->autoDefault()) findings.push_back(name + ": a focused Cancel would take Enter");
         }

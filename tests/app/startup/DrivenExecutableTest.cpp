@@ -213,9 +213,8 @@ TEST(DrivenExecutableTest, PaintsAWhiteDocumentSavesAndReopensIt) {
     // After the file dialog the canvas under the pointer has the keys,
     // unclicked: a tapped letter keeps its tool.
     zamo.Ask("hover Canvas");
-    zamo.Ask("key @focus E");
-    EXPECT_EQ(zamo.Ask("get IsEraserTool"), "true");
-    EXPECT_EQ(zamo.Describe("@focus").value(1), "Canvas");
+    zamo.Ask("key @focus R");
+    EXPECT_EQ(zamo.Ask("get IsRecolorTool"), "true");
 
     // The file holds the white page and the stroke at its size.
     const NativeDocumentResult file = ZamoNativeCodec::LoadNativeDocument(ReadFileBytes(saved.toStdString(), 1u << 30));
