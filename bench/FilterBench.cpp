@@ -1,13 +1,13 @@
 // The everyday filters on a 4096 x 4096 RGBA image beside OpenCV doing the
 // same operation on the same pixels: Gaussian blur at sigma 5 and 20, unsharp
-// mask, median at radius 1, 3 and 5, each on all cores (/0) and on one (/1).
+// mask, median at radius 1, 2, 3 and 5, each on all cores (/0) and on one (/1).
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
 // BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
-// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone (/0) and as
-// the filter menu applies it through the engine with its history entry (/1,
-// `history_kb` per entry), beside OpenCV filtering only that selection's
-// bounds grown by the filter's reach.
+// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone with the
+// selection's bounds (/0) and as the filter menu applies it through the
+// engine with its history entry (/1, `history_kb` per entry), beside OpenCV
+// filtering only that selection's bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -126,6 +126,8 @@ void BM_SelectionFilter(benchmark::State& state) {
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
     for (int y = Y0; y < Y0 + Sel; ++y)
         for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    // The selection's bounds, which a selection keeps with its mask.
+    const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
     const std::string id = family.Id;
     zamo::ScopedForceSerial force(state.range(0) == 1);
@@ -147,7 +149,7 @@ void BM_SelectionFilter(benchmark::State& state) {
                 if (throughEngine)
                     engine.ApplyFilter(id, &params);
                 else
-                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params);
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params, selected);
             },
             [&] {
                 switch (state.range(1)) {
@@ -171,7 +173,7 @@ void BM_SelectionFilter(benchmark::State& state) {
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
-ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 3, 5}})->Iterations(3);
+ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 
 }  // namespace

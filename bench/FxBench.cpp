@@ -3,7 +3,8 @@
 // (size 10) and a bevel (size 20) (`/0`). The first render composites the
 // layer with its effects from nothing; the re-render follows a one-tile
 // (256 x 256) stroke on the layer, recompositing what the engine marks dirty
-// for it (`dirty_px`), against one 16.7 ms frame (`frames`). Each is compared
+// for it (`dirty_px`): its median (`median_ms`) against one 16.7 ms frame
+// (`frames`). Each is compared
 // with the composite of the same document without effects (`x_plain`).
 // The stroke alone: inside, centred and outside (`/0` to `/2`) strokes of a
 // 4000 x 3000 layer with soft edges, of size 10 and 50.
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPercentile.h"
 #include "composite/NoEffectRenderer.h"
 #include "engine/Engine.h"
 #include "fx/EffectGenerators.h"
@@ -96,6 +98,7 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
     engine->CompositeInto(out, 0, 0, kCanvas, kCanvas);
     double total = 0;
     double pixels = 0;
+    std::vector<double> times;
     uint8_t shade = 0;
     for (auto _ : state) {
         // A stroke that stays within one tile on the disc's edge.
@@ -109,11 +112,14 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
         pixels += static_cast<double>(dirty.Width() * dirty.Height());
         engine->MutableDocument().ClearDirty();
         total += s;
+        times.push_back(s);
         state.SetIterationTime(s);
     }
     const double mean = total / static_cast<double>(state.iterations());
+    const double median = Percentile(times, 0.5);
     state.counters["x_plain"] = mean / PlainSeconds();
-    state.counters["frames"] = mean / kFrameSeconds;
+    state.counters["frames"] = median / kFrameSeconds;
+    state.counters["median_ms"] = median * 1e3;
     state.counters["dirty_px"] = pixels / static_cast<double>(state.iterations());
 }
 
@@ -123,7 +129,7 @@ BENCHMARK(BM_RerenderAfterOneTileStroke)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(40);
 
 // The alpha of a 4000 x 3000 layer: a disc and a ring whose edges fade over
 // three pixels, and a hard-edged block.

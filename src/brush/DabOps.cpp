@@ -104,7 +104,7 @@ private:
 // Every kernel touches only the pixel (and coverage byte) it is handed, so the
 // split never changes a byte.
 constexpr int64_t ParallelDabPixels = 128 * 128;
-constexpr int64_t PixelsPerTask = 32 * 1024;
+constexpr int64_t PixelsPerTask = 8 * 1024;
 
 // Hands rows(first, end) the rows of the rectangle, all at once or in tasks.
 template <typename Rows>
@@ -263,19 +263,17 @@ using EightBytes = uint8_t __attribute__((vector_size(RowLanes)));
 }
 
 // Whether any or every lane of a comparison is set: its halves folded
-// together in registers down to two 64-bit words.
-using TwoWords = uint64_t __attribute__((vector_size(16)));
+// together and their four sign bits taken in one instruction (baseline
+// x86-64 has it for four floats).
+using FourFloats = float __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] inline bool AnyLane(Ints mask) {
-    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
-                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
-    return (folded[0] | folded[1]) != 0;
+[[gnu::always_inline]] inline int32_t FoldedSigns(Ints mask, bool every) {
+    const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const auto high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+    return __builtin_ia32_movmskps(reinterpret_cast<FourFloats>(every ? low & high : low | high));
 }
-[[gnu::always_inline]] inline bool EveryLane(Ints mask) {
-    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
-                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
-    return (folded[0] & folded[1]) == ~uint64_t{0};
-}
+[[gnu::always_inline]] inline bool AnyLane(Ints mask) { return FoldedSigns(mask, false) != 0; }
+[[gnu::always_inline]] inline bool EveryLane(Ints mask) { return FoldedSigns(mask, true) == 0xF; }
 
 // The squared distances d with sqrt(d) <= start are those up to one bound,
 // the square root rounding monotonically; this finds it by stepping from
@@ -319,6 +317,13 @@ using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
     const Lanes top = Splat(255.0f);
     const Lanes clamped = v > Splat(0.0f) ? (v < top ? v : top) : Splat(0.0f);
     return (clamped + 8388608.0f) - 8388608.0f;
+}
+
+// RoundLanes of lanes that are never below 0: only the top needs clamping
+// (a NaN lane gives 255 here, so such lanes must be ones the caller drops).
+[[gnu::always_inline]] inline Lanes RoundBelowTop(Lanes v) {
+    const Lanes top = Splat(255.0f);
+    return ((v < top ? v : top) + 8388608.0f) - 8388608.0f;
 }
 
 // Between bytes held in words and floats holding whole numbers 0 to 255.
@@ -408,6 +413,51 @@ template <typename Group>
     return j;
 }
 
+// A group of eight pixels whose coverage is worked out: its first column,
+// the lanes it paints and one value for each lane.
+struct CoveredGroup {
+    Lanes Value;
+    Ints Inside;
+    int32_t J;
+};
+constexpr int32_t GroupsPerBatch = 32;
+
+// ForEachGroup in two steps: cover(j, lanes, group) works out up to
+// GroupsPerBatch groups from left to right, filling group and telling
+// whether it takes paint, then paint(group) paints those that do, in the same
+// order. The coverage of neighbouring groups, long chains of roots and
+// divisions that touch no pixel, then overlaps instead of waiting on each
+// group's blend. Unbatched, each group is painted as soon as it is covered:
+// rows whose sections are asked pixel by pixel gain nothing from batches.
+template <bool Batched, typename Cover, typename Paint>
+[[gnu::always_inline]] inline int32_t ForEachCoveredGroup(int32_t from, int32_t to, const Cover& cover,
+                                                          const Paint& paint) {
+    if constexpr (!Batched) {
+        return ForEachGroup(
+            from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                CoveredGroup group;
+                if (!cover(j, lanes, group)) return;
+                group.J = j;
+                paint(group);
+            });
+    }
+    CoveredGroup batch[GroupsPerBatch];
+    int32_t count = 0;
+    const auto flush = [&]() __attribute__((always_inline)) {
+        for (int32_t g = 0; g < count; ++g) paint(batch[g]);
+        count = 0;
+    };
+    const int32_t done = ForEachGroup(
+        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+            CoveredGroup& group = batch[count];
+            if (!cover(j, lanes, group)) return;
+            group.J = j;
+            if (++count == GroupsPerBatch) flush();
+        });
+    flush();
+    return done;
+}
+
 // BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
 // over the pixels d, with its shortcuts: nothing, the colour itself, and the
 // colour over a transparent pixel.
@@ -425,9 +475,9 @@ template <typename Group>
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
         const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
-        return ToWords(RoundLanes((dc * r * rest + s * o) / out)) << shift;
+        return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
     };
-    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * out)) << 24);
+    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
     const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
@@ -454,18 +504,25 @@ template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
                                                         int32_t from, int32_t to, int32_t i, float dy) {
     const Lanes dy2 = Splat(dy * dy);
-    return ForEachGroup(
-        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+    return ForEachCoveredGroup<!Sectioned>(
+        from, to,
+        [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
             const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes);
-            if (!cover.Any) return;
-            const Lanes alpha = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+            if (!cover.Any) return false;
+            group.Value = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+            group.Inside = cover.Inside;
+            return true;
+        },
+        [&](const CoveredGroup& group) __attribute__((always_inline)) {
+            const Lanes alpha = group.Value;
             const Words a = ToWords(alpha);
+            uint8_t* at = row + static_cast<size_t>(group.J) * 4;
             Words old;
-            std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+            std::memcpy(&old, at, sizeof old);
             const Words painted =
-                k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha, cover.Inside);
-            const Words result = cover.Inside ? painted : old;
-            std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+                k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha, group.Inside);
+            const Words result = group.Inside ? painted : old;
+            std::memcpy(at, &result, sizeof result);
         });
 }
 
@@ -520,24 +577,31 @@ template <bool Sectioned>
     const RoundRow& round = k.Round;
     const Lanes dy2 = Splat(dy * dy);
     const Lanes cap = Splat(k.Cap);
-    return ForEachGroup(
-        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+    return ForEachCoveredGroup<!Sectioned>(
+        from, to,
+        [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
             const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes);
-            if (!cover.Any) return;
+            if (!cover.Any) return false;
+            group.Value = round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
+            group.Inside = cover.Inside;
+            return true;
+        },
+        [&](const CoveredGroup& group) __attribute__((always_inline)) {
+            const int32_t j = group.J;
             const Words reached = LoadBytes(coverage + j);
             const Lanes q = ToLanes(reached) / 255.0f;
-            const Lanes n = round.ColourAlpha * (cover.C * round.Opacity) * cover.M * (1.0f - q) + q;
+            const Lanes n = group.Value * (1.0f - q) + q;
             const Lanes v = cap < n ? cap : n;
             const Lanes alpha = RoundLanes(v * 255.0f);
             const Words a = ToWords(alpha);
-            const Words covered = cover.Inside ? a : reached;
+            const Words covered = group.Inside ? a : reached;
             StoreBytes(coverage + j, covered);
             Words before, old;
             std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
             std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
             const Words painted =
-                round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha, cover.Inside);
-            const Words result = cover.Inside ? painted : old;
+                round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha, group.Inside);
+            const Words result = group.Inside ? painted : old;
             std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
         });
 }

@@ -19,7 +19,7 @@ bool IsActive(const BlendIfRanges* blendIf) { return blendIf && !blendIf->IsPass
 }  // namespace
 
 void BlendPixel(std::span<uint8_t> pixel, uint8_t maskValue, const PreparedAdjustment& adjustment, float opacity,
-                BlendMode mode, const BlendIfRanges* blendIf) {
+                BlendMode mode, const BlendIfRanges* blendIf, uint8_t dissolveDraw) {
     if (pixel.size() < 4) throw ArgumentOutOfRangeError("pixel");
     if (pixel[3] == 0 || maskValue == 0) return;
     std::array<uint8_t, 4> adjusted{0, 0, 0, 255};
@@ -27,6 +27,10 @@ void BlendPixel(std::span<uint8_t> pixel, uint8_t maskValue, const PreparedAdjus
     float w = maskValue / 255.0f * opacity;
     if (IsActive(blendIf)) w *= BlendIfOps::ComputeContribution(*blendIf, adjusted, pixel.first(4));
     if (w <= 0.0f) return;
+    if (mode == BlendMode::Dissolve) {
+        if (w > ByteToUnit(dissolveDraw)) std::copy_n(adjusted.begin(), 3, pixel.begin());
+        return;
+    }
     std::array<uint8_t, 4> blended = adjusted;
     if (mode != BlendMode::Normal) {
         const std::array<uint8_t, 4> backdrop{pixel[0], pixel[1], pixel[2], 255};
@@ -69,7 +73,11 @@ void ApplyToRegion(std::span<uint8_t> output, int32_t width, int32_t height, int
                     pixel[2] = lookups[2][pixel[2]];
                 } else {
                     const uint8_t mask = layer.Mask ? layer.Mask(x, static_cast<int32_t>(y)) : 255;
-                    BlendPixel(pixel, mask, adjustment, layer.Opacity, layer.Mode, layer.BlendIf);
+                    const uint8_t draw =
+                        layer.Mode == BlendMode::Dissolve
+                            ? BlendOps::DissolveDraw(layer.DissolveSeed, layer.OriginX + x, layer.OriginY + y)
+                            : 0;
+                    BlendPixel(pixel, mask, adjustment, layer.Opacity, layer.Mode, layer.BlendIf, draw);
                 }
             }
         }

@@ -26,12 +26,19 @@ struct LayerBlend {
     const BlendIfRanges* BlendIf = nullptr;
     // Absent when the layer has no mask (every pixel reads 255).
     MaskSampler Mask;
+    // In Dissolve, the seed of the layer's pattern and the canvas position
+    // of the output's first pixel, which the pattern is fixed to.
+    uint64_t DissolveSeed = 0;
+    int64_t OriginX = 0;
+    int64_t OriginY = 0;
 };
 
 // Adjusts one output pixel (four bytes) whose mask value is maskValue.
-// PassThrough and undefined modes fail as the blend arithmetic does.
+// In Dissolve the adjusted colour replaces the pixel where its weight lies
+// above dissolveDraw / 255, and leaves it elsewhere. PassThrough and
+// undefined modes fail as the blend arithmetic does.
 void BlendPixel(std::span<uint8_t> pixel, uint8_t maskValue, const PreparedAdjustment& adjustment, float opacity,
-                BlendMode mode, const BlendIfRanges* blendIf);
+                BlendMode mode, const BlendIfRanges* blendIf, uint8_t dissolveDraw = 0);
 
 // Adjusts the region x0, y0 inclusive to x1, y1 exclusive of an output of
 // width x height pixels, clipped to it; rows run in parallel when asked. An

@@ -91,11 +91,18 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
     h = std::fmod(h + static_cast<float>(k % 360), 360.0f);
     if (h < 0.0f) h += 360.0f;
     // Saturation scales the colour's own: a grey has none to gain, and stays
-    // grey (merged images show no tint on greys).
-    s = std::clamp(s * (1.0f + static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f), 0.0f, 1.0f);
-    l = MovePercent(l, lightness);
+    // grey (merged images show no tint on greys). Lowering it scales by
+    // 1 + sigma; raising it by 1 / (1 - sigma), so that +100 saturates every
+    // colour fully, as merged images show.
+    const float sigma = static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f;
+    if (sigma < 0.0f)
+        s *= 1.0f + sigma;
+    else if (s > 0.0f)
+        s = sigma >= 1.0f ? 1.0f : std::min(1.0f, s / (1.0f - sigma));
+    // Lightness mixes every channel towards black or white, after hue and
+    // saturation.
     const auto rgb = HslToRgb(h, s, l);
-    for (int i = 0; i < 3; ++i) output[i] = UnitToByte(rgb[i]);
+    for (int i = 0; i < 3; ++i) output[i] = UnitToByte(MovePercent(rgb[i], lightness));
 }
 
 PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density) {

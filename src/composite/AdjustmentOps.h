@@ -33,9 +33,11 @@ std::array<float, 3> HslToRgb(float h, float s, float l);
 // A value 0..1 moved by -100..100 percent (clamped) towards 0 or 1.
 float MovePercent(float value, int32_t percent);
 
-// Shifts the hue by hue degrees, scales saturation by 1 + saturation / 100
-// (-100..100, up to full) and moves lightness by -100..100 percent towards 0
-// or 1. output needs three bytes (argument error otherwise).
+// Shifts the hue by hue degrees, scales the HSL saturation by 1 + sigma
+// below 0 and by 1 / (1 - sigma) above (sigma = saturation / 100, -1..1; up
+// to full, greys stay grey), then moves every channel by lightness -100..100
+// percent towards 0 or 1. output needs three bytes (argument error
+// otherwise).
 void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_t saturation, int32_t lightness,
                             std::span<uint8_t> output);
 

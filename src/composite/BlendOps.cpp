@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Simd.h"
+#include "core/SplitMix64.h"
 
 namespace zamo::BlendOps {
 namespace {
@@ -142,10 +143,11 @@ template <BlendMode M, typename T>
     }
 }
 
-// The modes blended LaneCount pixels at a time: the separable ones.
+// The modes blended LaneCount pixels at a time: the separable ones whose
+// blend does not depend on the source's coverage.
 template <BlendMode M>
 constexpr bool LaneWise = (M != BlendMode::Dissolve) && (M != BlendMode::DarkerColor) &&
-                          (M != BlendMode::LighterColor) && (M < BlendMode::Hue);
+                          (M != BlendMode::LighterColor) && (M != BlendMode::HardMix) && (M < BlendMode::Hue);
 
 float Lum(const Rgb& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
@@ -202,13 +204,46 @@ Rgb BlendColour(const Rgb& cb, const Rgb& cs) {
 
 template <BlendMode M>
 [[gnu::always_inline]] inline void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random,
+                                              float opacity, uint8_t* out);
+
+// A dissolved pixel is either drawn at its own alpha or not at all: drawn
+// where its alpha times the opacity lies above the draw.
+inline void DissolvePixel(const uint8_t* backdrop, const uint8_t* source, uint8_t draw, float opacity, uint8_t* out) {
+    const bool drawn = ByteUnitTable[source[3]] * opacity > ByteUnitTable[draw];
+    BlendPixel<BlendMode::Normal>(backdrop, source, nullptr, drawn ? 1.0f : 0.0f, out);
+}
+
+// Hard Mix of a source covering a share a of the pixel: the threshold fades
+// with the coverage instead of being mixed in at it, so the backdrop is
+// stretched about the threshold (b - a (1 - s)) / (1 - a) and clamped, as
+// the merged images of PSD files show (green over blue at half opacity
+// gives blue, not cyan). That result takes the place of the backdrop where
+// the backdrop is; where it is not, the source shows as in every mode.
+inline void HardMixPixel(const uint8_t* backdrop, const uint8_t* source, float opacity, uint8_t* out) {
+    const float ab = ByteUnitTable[backdrop[3]];
+    const float as = ByteUnitTable[source[3]] * opacity;
+    const float ao = (1.0f - as) * ab + as;
+    if (ao < 0.000001f) {
+        std::memset(out, 0, 4);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float b = ByteUnitTable[backdrop[i]], s = ByteUnitTable[source[i]];
+        const float mixed = as >= 1.0f ? BlendChannel<BlendMode::HardMix, float>(b, s)
+                                       : std::clamp((b - as * (1.0f - s)) / (1.0f - as), 0.0f, 1.0f);
+        out[i] = BlendByte((ab * mixed + (1.0f - ab) * as * s) / ao);
+    }
+    out[3] = BlendByte(ao);
+}
+
+template <BlendMode M>
+[[gnu::always_inline]] inline void BlendPixel(const uint8_t* backdrop, const uint8_t* source, IRandomByteSource* random,
                                               float opacity, uint8_t* out) {
     if constexpr (M == BlendMode::Dissolve) {
-        // A dissolved pixel is either drawn at its own alpha or not at all;
-        // the chance of drawing it is its alpha times the opacity.
-        const uint8_t n = (random ? *random : SharedRandom()).NextByte();
-        const bool drawn = ByteUnitTable[source[3]] * opacity > ByteUnitTable[n];
-        BlendPixel<BlendMode::Normal>(backdrop, source, nullptr, drawn ? 1.0f : 0.0f, out);
+        DissolvePixel(backdrop, source, (random ? *random : SharedRandom()).NextByte(), opacity, out);
+        return;
+    } else if constexpr (M == BlendMode::HardMix) {
+        HardMixPixel(backdrop, source, opacity, out);
         return;
     } else {
         if constexpr (M == BlendMode::Normal) {
@@ -434,7 +469,8 @@ template <bool SkipTransparent, bool Fused>
 
 template <BlendMode M, bool Fused>
 [[gnu::always_inline]] inline void BlendRowBody(uint8_t* dst, const uint8_t* src, size_t pixels,
-                                                IRandomByteSource* random, float opacity, const float* weights) {
+                                                IRandomByteSource* random, float opacity, const float* weights,
+                                                const DissolvePattern* pattern) {
     if constexpr (M == BlendMode::Normal) {
         if (!weights && opacity >= 1.0f) {
             BlendNormalOpaque<true, Fused>(dst, src, pixels * 4, opacity);
@@ -443,6 +479,14 @@ template <BlendMode M, bool Fused>
     }
     if constexpr (LaneWise<M>) {
         BlendRange<M, true, Fused>(dst, src, pixels, opacity, weights);
+    } else if constexpr (M == BlendMode::Dissolve) {
+        IRandomByteSource& draws = random ? *random : SharedRandom();
+        for (size_t i = 0; i < pixels; ++i, dst += 4, src += 4) {
+            if (src[3] == 0) continue;
+            const uint8_t draw = pattern ? DissolveDraw(pattern->Seed, pattern->X + static_cast<int64_t>(i), pattern->Y)
+                                         : draws.NextByte();
+            DissolvePixel(dst, src, draw, weights ? weights[i] : opacity, dst);
+        }
     } else {
         for (size_t i = 0; i < pixels; ++i, dst += 4, src += 4) {
             if (src[3] != 0) BlendPixel<M>(dst, src, random, weights ? weights[i] : opacity, dst);
@@ -457,17 +501,19 @@ template <BlendMode M, bool Fused>
 // fused ones are only those UnitLanes asks for, and both give the same bytes.
 template <BlendMode M>
 void BlendRowOfMode(uint8_t* dst, const uint8_t* src, size_t pixels, IRandomByteSource* random, float opacity,
-                    const float* weights) {
-    BlendRowBody<M, false>(dst, src, pixels, random, opacity, weights);
+                    const float* weights, const DissolvePattern* pattern) {
+    BlendRowBody<M, false>(dst, src, pixels, random, opacity, weights, pattern);
 }
 
 template <BlendMode M>
 [[gnu::target("avx2,fma")]] void BlendRowOfModeWide(uint8_t* dst, const uint8_t* src, size_t pixels,
-                                                    IRandomByteSource* random, float opacity, const float* weights) {
-    BlendRowBody<M, true>(dst, src, pixels, random, opacity, weights);
+                                                    IRandomByteSource* random, float opacity, const float* weights,
+                                                    const DissolvePattern* pattern) {
+    BlendRowBody<M, true>(dst, src, pixels, random, opacity, weights, pattern);
 }
 
-using RowKernel = void (*)(uint8_t*, const uint8_t*, size_t, IRandomByteSource*, float, const float*);
+using RowKernel = void (*)(uint8_t*, const uint8_t*, size_t, IRandomByteSource*, float, const float*,
+                           const DissolvePattern*);
 
 template <int... Modes>
 constexpr std::array<PixelKernel, sizeof...(Modes)> MakeKernels(std::integer_sequence<int, Modes...>) {
@@ -537,14 +583,23 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
     }
 }
 
+uint8_t DissolveDraw(uint64_t seed, int64_t x, int64_t y) {
+    // One SplitMix64 step over the seed and both coordinates: neighbouring
+    // pixels and layers draw unrelated bytes.
+    SplitMix64 mix(seed ^ (static_cast<uint64_t>(x) * 0xD1B54A32D192ED03ull) ^
+                   (static_cast<uint64_t>(y) * 0xABC98388FB8FAC03ull));
+    return static_cast<uint8_t>(mix.Next() >> 56);
+}
+
 void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
-                                 IRandomByteSource* random, float opacity, std::span<const float> weights) {
+                                 IRandomByteSource* random, float opacity, std::span<const float> weights,
+                                 const DissolvePattern* pattern) {
     const size_t pixels = destination.size() / 4;
     if (source.size() < pixels * 4 || (!weights.empty() && weights.size() < pixels)) {
         throw ArgumentError("The source and the weights must cover the destination row.");
     }
     RowKernelsOfThisProcessor()[ModeIndex(mode)](destination.data(), source.data(), pixels, random, opacity,
-                                                 weights.empty() ? nullptr : weights.data());
+                                                 weights.empty() ? nullptr : weights.data(), pattern);
 }
 
 void BlendNormalRowWithGamma(std::span<uint8_t> destination, std::span<const uint8_t> source, float gamma,

@@ -12,11 +12,39 @@
 // precision throughout; blended bytes are written as trunc(v x 255 + 0.5).
 namespace zamo::BlendOps {
 
+// Where Dissolve's draws come from along a row: a pattern fixed by each
+// pixel's canvas position and a seed (the layer's), so that every
+// composite, tile and thread draws a pixel alike. X and Y are the canvas
+// position of the row's first pixel.
+struct DissolvePattern {
+    uint64_t Seed = 0;
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+
+// The pattern's draw at canvas (x, y): uniform over 0..255 across pixels.
+uint8_t DissolveDraw(uint64_t seed, int64_t x, int64_t y);
+
+// The one draw of a pattern's pixel, as the random source of a single
+// BlendPixelsInto.
+class DissolvePixelDraw final : public IRandomByteSource {
+public:
+    DissolvePixelDraw(uint64_t seed, int64_t x, int64_t y) : draw_(DissolveDraw(seed, x, y)) {}
+    uint8_t NextByte() override { return draw_; }
+
+private:
+    uint8_t draw_;
+};
+
 // Blends the first pixel of source onto the first pixel of backdrop and
 // writes the result to output, which may alias either input. random feeds
-// Dissolve; null uses a shared thread-safe source. PassThrough and values
-// outside the enumeration fail with an invalid-operation error; spans shorter
-// than one pixel fail with an argument-out-of-range error.
+// Dissolve; null uses a shared thread-safe source. Hard Mix below full
+// coverage (source alpha x opacity a < 1) mixes with the threshold itself
+// faded: the backdrop is stretched to clamp((b - a (1 - s)) / (1 - a)),
+// which is the backdrop at a = 0 and the hard threshold at a = 1.
+// PassThrough and values outside the enumeration fail with an
+// invalid-operation error; spans shorter than one pixel fail with an
+// argument-out-of-range error.
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output);
 
@@ -30,11 +58,13 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 // each pixel whose source alpha is not 0 as BlendPixelsInto(destination
 // pixel, source pixel, mode, random, weight) would, the weight being
 // weights[i] when weights are given and opacity otherwise; pixels whose source
-// alpha is 0 stay as they are. A source or weights shorter than the
-// destination's pixels fail with an argument error; PassThrough and undefined
-// modes as BlendPixelsInto.
+// alpha is 0 stay as they are. Dissolve draws from the pattern when one is
+// given, else from random. A source or weights shorter than the destination's
+// pixels fail with an argument error; PassThrough and undefined modes as
+// BlendPixelsInto.
 void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
-                                 IRandomByteSource* random, float opacity, std::span<const float> weights = {});
+                                 IRandomByteSource* random, float opacity, std::span<const float> weights = {},
+                                 const DissolvePattern* pattern = nullptr);
 
 // Normal blending whose colours mix as their powers of gamma g: a source
 // pixel that covers part of a pixel (as = its alpha x weight, below 1) gives

@@ -59,6 +59,7 @@ void KeepChannels(uint8_t channels, uint8_t* pixels, const uint8_t* before, size
 void BlendRow(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y, size_t n,
               std::span<const float> weights) {
     const bool gamma = b.Gamma != 1.0f && b.Mode == BlendMode::Normal;
+    const BlendOps::DissolvePattern pattern{b.DissolveSeed, x, y};
     if (gamma && !b.GammaWithin) {
         BlendOps::BlendNormalRowWithGamma({dst, n * 4}, {src, n * 4}, b.Gamma, b.Opacity, weights);
         return;
@@ -69,7 +70,8 @@ void BlendRow(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, 
     const bool rowMeets = within && ly >= 0 && ly < int64_t{within->Height} &&
                           within->Pixels.size() >= static_cast<size_t>(within->Width) * within->Height * 4;
     if (!rowMeets) {
-        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity, weights);
+        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity, weights,
+                                              &pattern);
         return;
     }
     thread_local std::vector<uint8_t> before;
@@ -150,9 +152,10 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
         if (first == end) return;
         const uint8_t* beneath = kept.At(static_cast<int32_t>(x + first), y);
         for (auto i = static_cast<size_t>(first); i < static_cast<size_t>(end); ++i) {
+            BlendOps::DissolvePixelDraw draw(b.DissolveSeed, int64_t{x} + static_cast<int64_t>(i), y);
             CompositeRows::BlendAtopShare(dst + i * 4, beneath + (i - static_cast<size_t>(first)) * 4,
                                           ByteToUnit(scratch.Base[i]) * b.ClipOpacity, pixels + i * 4, b.Mode,
-                                          scratch.Weights[i]);
+                                          scratch.Weights[i], &draw);
         }
         return;
     }
@@ -313,6 +316,9 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         layer.Opacity = adjust->Opacity;
         layer.Mode = adjust->Mode;
         layer.BlendIf = adjust->AdjustmentLayer->BlendIf ? &*adjust->AdjustmentLayer->BlendIf : nullptr;
+        layer.DissolveSeed = adjust->AdjustmentLayer->Id;
+        layer.OriginX = target.OriginX;
+        layer.OriginY = target.OriginY;
         const bool masked = CompositeRows::HasActiveMask(*adjust->AdjustmentLayer);
         const PlanSurface* within = adjust->Within >= 0 ? &surfaces_[static_cast<size_t>(adjust->Within)] : nullptr;
         const Layer* base = adjust->Clip.Base;
@@ -534,7 +540,7 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
 }
 
 void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const uint8_t* source, BlendMode mode,
-                    float weight) {
+                    float weight, IRandomByteSource* random) {
     if (base <= 0.0f || source[3] == 0 || weight <= 0.0f || target[3] == 0) return;
     const float covered = ByteToUnit(target[3]);
     const float beneath = ByteToUnit(backdrop[3]) * (1.0f - base);
@@ -548,7 +554,7 @@ void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const 
         colour[static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
     }
     std::array<uint8_t, 4> blended{};
-    BlendOps::BlendPixelsInto(colour, std::span<const uint8_t>(source, 4), mode, nullptr, weight, blended);
+    BlendOps::BlendPixelsInto(colour, std::span<const uint8_t>(source, 4), mode, random, weight, blended);
     for (size_t c = 0; c < 3; ++c) {
         const float value = target[c] + share * (static_cast<float>(blended[c]) - colour[c]) / covered;
         target[c] = static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));

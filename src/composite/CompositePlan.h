@@ -82,13 +82,18 @@ struct PixelBlend {
     float Gamma = 1.0f;
     // Null, or the layer to whose own pixels (alpha not 0) Gamma is limited.
     const Layer* GammaWithin = nullptr;
+    // In Dissolve, the seed of the pattern the pixels draw from (the layer's
+    // id), so a layer dissolves alike on every composite.
+    uint64_t DissolveSeed = 0;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            ClipSource clip);
-    // The same blend onto the layer's blend channels only.
+    // The same blend onto the layer's blend channels only, dissolving in
+    // the layer's own pattern.
     PixelBlend Within(const Layer& layer) const {
         PixelBlend blend = *this;
         blend.Channels = layer.BlendChannels;
+        blend.DissolveSeed = layer.Id;
         return blend;
     }
 };
@@ -263,8 +268,9 @@ void ClipSurfaceAlphaRow(const Layer& base, const PlanSurface& surface, int32_t 
 // pixel, 0..1) added over backdrop, the pixel beneath it. The source blends
 // in mode at weight onto the share's colour, which it replaces; what the
 // backdrop still shows through and the pixel's alpha stay as they were.
+// Dissolve draws from random.
 void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const uint8_t* source, BlendMode mode,
-                    float weight);
+                    float weight, IRandomByteSource* random = nullptr);
 
 }  // namespace CompositeRows
 

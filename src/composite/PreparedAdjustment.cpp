@@ -216,7 +216,10 @@ std::array<uint8_t, 256> PreparedAdjustment::LegacyBrightnessContrastLut(float b
 }
 
 std::array<uint8_t, 256> PreparedAdjustment::BrightnessContrastLut(float brightness, float contrast) {
-    const float beta = FinitePercent(brightness);
+    // Brightness reaches 150 either way, as the format's writer allows (a
+    // merged image at +150 maps 72 to 174 with contrast -21; held at 100 it
+    // gave 134).
+    const float beta = std::isfinite(brightness) ? std::clamp(brightness, -150.0f, 150.0f) : 0.0f;
     const float kappa = FinitePercent(contrast);
 
     const float d = std::min(std::abs(beta) / 100.0f, 4.681808f);

@@ -37,6 +37,8 @@ public:
     // The spans live as long as this object.
     std::optional<ChannelLuts> Luts() const;
 
+    // Brightness -150..150 and contrast -100..100 (clamped; NaN or an
+    // infinity counts as 0) as curves.
     static std::array<uint8_t, 256> BrightnessContrastLut(float brightness, float contrast);
     // The older linear form: brightness shifts by its value in levels (at
     // most 150), contrast (-100..100) scales about the middle.

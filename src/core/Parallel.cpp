@@ -76,8 +76,13 @@ bool IsForceSerial() { return forceSerial.load(); }
 ScopedForceSerial::ScopedForceSerial(bool serial) : previous_(forceSerial.exchange(serial)) {}
 ScopedForceSerial::~ScopedForceSerial() { forceSerial.store(previous_); }
 
+int32_t CoreCount() {
+    static const int32_t count = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    return count;
+}
+
 int32_t StripesForBands(int32_t bands, int32_t rows, int32_t minRows) {
-    const int32_t threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t threads = CoreCount();
     if (bands <= 0 || bands >= 2 * threads) return 1;
     return std::clamp((2 * threads + bands - 1) / bands, 1, std::max(1, rows / std::max(1, minRows)));
 }

@@ -20,6 +20,10 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
 void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
                      const std::function<void(int64_t)>& take);
 
+// The processor count (at least 1), read once: asking the system costs a
+// file read each time, as much as a small region's whole filter.
+int32_t CoreCount();
+
 // How many stripes of rows to cut each of `bands` column bands into, so that
 // there are about two tasks per core: one while the bands alone are enough,
 // else as many as the rows allow with at least minRows rows each. Each extra

@@ -14,6 +14,18 @@ using F8 = float __attribute__((vector_size(32)));
 using I8 = int32_t __attribute__((vector_size(32)));
 using U8 = uint32_t __attribute__((vector_size(32)));
 
+// Any vector type read from memory and written back, at any alignment.
+template <typename V>
+ZAMO_SIMD_INLINE V LoadVector(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V>
+ZAMO_SIMD_INLINE void StoreVector(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 ZAMO_SIMD_INLINE F8 Load(const float* p) {
     F8 v;
     std::memcpy(&v, p, sizeof v);

@@ -12,7 +12,6 @@
 #include "engine/EngineEventPayload.h"
 #include "engine/LayerPixelOps.h"
 #include "filter/FilterOps.h"
-#include "filter/RegionFilters.h"
 
 namespace zamo {
 
@@ -66,7 +65,7 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
         // Nothing outside the selection changes, so the bounds are all the
         // job puts back and records; a neighbourhood filter reads only its
         // reach around them.
-        job.Bounds = RegionFilters::MaskBounds(*mask, w, h);
+        job.Bounds = LayerLocalSelectionBounds(*layer, *mask);
         job.Window = FilterOps::FilterReadRect(id, job.Parameters.get(), job.Bounds, w, h);
         // An empty selection still runs the filter, on one unselected pixel,
         // so bad parameters fail as they do on the layer.
@@ -87,7 +86,10 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
 void Engine::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
-    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get());
+    // The selection's bounds in the copy: all of the mask the filter reads.
+    const PixelRect& b = job.Bounds;
+    const PixelRect selected{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0, b.Y1 - job.Window.Y0};
+    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
 }
 
 bool Engine::CommitFilter(FilterJob& job) {
@@ -128,10 +130,13 @@ bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* paramete
     Layer* layer = EditableActiveLayer();
     if (!layer) return false;
     const auto mask = LayerLocalSelectionMask(*layer);
+    // Within a selection nothing beyond its bounds changes.
+    const std::optional<PixelRect> bounds =
+        mask ? std::optional(LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
     const bool changed =
-        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters);
+        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
     if (changed) {
-        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        MarkPaintedRegion(*layer, bounds.value_or(LayerPixelOps::WholeLayerRect(*layer)));
         document_->Dirty = true;
         ++document_->ChangeCounter;
     }
@@ -204,9 +209,7 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
     // Nothing outside the selection changes: its bounds are all that is
     // blended and all that the history keeps.
     const PixelRect whole = LayerPixelOps::WholeLayerRect(*target);
-    const PixelRect bounds = mask && mask->size() == count
-                                 ? RegionFilters::MaskBounds(*mask, static_cast<int32_t>(w), static_cast<int32_t>(h))
-                                 : whole;
+    const PixelRect bounds = mask && mask->size() == count ? LayerLocalSelectionBounds(*target, *mask) : whole;
     if (bounds.IsEmpty()) return false;
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
     const uint64_t generation = target->ContentGeneration();

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/StrokeTraits.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 namespace {
@@ -171,6 +172,25 @@ std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const La
     }
     localSelection_ = std::move(cut);
     return std::span<const uint8_t>(localSelection_->Mask);
+}
+
+PixelRect Engine::LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local) {
+    const auto lw = static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX));
+    const auto lh = static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX));
+    const int64_t w = document_->Width, h = document_->Height;
+    if (!selection_ || selection_->size() != static_cast<uint64_t>(std::max<int64_t>(w, 0)) * std::max<int64_t>(h, 0))
+        return RegionFilters::MaskBounds(local, lw, lh);
+    if (!selectionBounds_ || selectionBounds_->first != selectionGeneration_)
+        selectionBounds_.emplace(selectionGeneration_, RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(w),
+                                                                                 static_cast<int32_t>(h)));
+    const PixelRect& canvas = selectionBounds_->second;
+    const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
+    const PixelRect moved = PixelRect::Clamped(int64_t{canvas.X0} - ox, int64_t{canvas.Y0} - oy,
+                                               int64_t{canvas.X1} - ox, int64_t{canvas.Y1} - oy, lw, lh);
+    if (ox == 0 && oy == 0 && lw == w && lh == h) return moved;
+    // The layer may hold only part of the selection: the bounds of what it
+    // holds lie within the moved ones.
+    return RegionFilters::MaskBounds(local, lw, lh, moved);
 }
 
 void Engine::ReplaceSelection(std::optional<std::vector<uint8_t>> mask) {

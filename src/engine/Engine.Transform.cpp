@@ -226,14 +226,14 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
     const auto invScale = [](float s) { return 1.0f / (std::fabs(s) < 0.00001f ? 0.00001f : s); };
     const float isx = invScale(sx), isy = invScale(sy);
     const float cosN = std::cos(-angle), sinN = std::sin(-angle);
-    std::vector<uint8_t> out =
-        LayerResample::Resample(*layer, *rect, interpolation, scope, document_->Width, document_->Height,
-                                [&](float x, float y, float& srcX, float& srcY) {
-                                    const float u = x - tx - pivotX, v = y - ty - pivotY;
-                                    srcX = pivotX + (u * cosN - v * sinN) * isx;
-                                    srcY = pivotY + (v * cosN + u * sinN) * isy;
-                                    return true;
-                                });
+    std::vector<uint8_t> out = LayerResample::Resample(*layer, *rect, interpolation, scope, document_->Width,
+                                                       document_->Height, [&](auto x, float y, auto& srcX, auto& srcY) {
+                                                           const auto u = x - tx - pivotX;
+                                                           const float v = y - ty - pivotY;
+                                                           srcX = pivotX + (u * cosN - v * sinN) * isx;
+                                                           srcY = pivotY + (v * cosN + u * sinN) * isy;
+                                                           return true;
+                                                       });
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 

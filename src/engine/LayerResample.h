@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/LargeBuffer.h"
@@ -204,12 +205,22 @@ ZAMO_SIMD_INLINE void CubicWeightLanes(SimdLanes::F8 t, SimdLanes::F8 w[4]) {
 template <bool Cubic, typename Map>
 ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
     using namespace SimdLanes;
-    alignas(32) float sx[8], sy[8];
-    bool mapped = true;
-    for (int lane = 0; lane < 8; ++lane)
-        mapped &= map(static_cast<float>(job.Rect.Left + j + lane), y, sx[lane], sy[lane]);
-    if (!mapped) return false;
-    const F8 lx = Load(sx) - job.OffsetX, ly = Load(sy) - job.OffsetY;
+    F8 sx, sy;
+    if constexpr (std::is_invocable_r_v<bool, Map&, F8, float, F8&, F8&>) {
+        // A map written for lanes as well gives all eight at once, each lane
+        // the same arithmetic as one pixel.
+        const I8 columns = I8{0, 1, 2, 3, 4, 5, 6, 7} + (job.Rect.Left + j);
+        if (!map(__builtin_convertvector(columns, F8), y, sx, sy)) return false;
+    } else {
+        alignas(32) float xs[8], ys[8];
+        bool mapped = true;
+        for (int lane = 0; lane < 8; ++lane)
+            mapped &= map(static_cast<float>(job.Rect.Left + j + lane), y, xs[lane], ys[lane]);
+        if (!mapped) return false;
+        sx = Load(xs);
+        sy = Load(ys);
+    }
+    const F8 lx = sx - job.OffsetX, ly = sy - job.OffsetY;
     const auto w = static_cast<float>(job.Src.Width), h = static_cast<float>(job.Src.Height);
     // Within the layer's reach first, so the conversions below are defined.
     if (!All(lx >= -1.0f & lx < w & ly >= -1.0f & ly < h)) return false;
@@ -222,17 +233,25 @@ ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row
              y0 + (Taps - Before) <= job.Src.Height))
         return false;
     const F8 fx = lx - __builtin_convertvector(x0, F8), fy = ly - __builtin_convertvector(y0, F8);
-    U8 taps[Taps][Taps];
     const size_t stride = static_cast<size_t>(job.Src.Width) * 4;
-    for (int lane = 0; lane < 8; ++lane) {
-        const uint8_t* corner = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
-                                static_cast<size_t>(x0[lane] - Before) * 4;
-        for (int i = 0; i < Taps; ++i) {
-            uint32_t q[Taps];
-            std::memcpy(q, corner + static_cast<size_t>(i) * stride, sizeof q);
-            for (int t = 0; t < Taps; ++t) taps[i][t][lane] = q[t];
+    const uint8_t* corners[8];
+    for (int lane = 0; lane < 8; ++lane)
+        corners[lane] = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
+                        static_cast<size_t>(x0[lane] - Before) * 4;
+    // Each tap's eight pixels put together in registers: written to memory
+    // one by one and read back as a vector, they would wait for the stores.
+    const auto word = [](const uint8_t* p) __attribute__((always_inline)) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    U8 taps[Taps][Taps];
+    for (int i = 0; i < Taps; ++i)
+        for (int t = 0; t < Taps; ++t) {
+            const size_t at = static_cast<size_t>(i) * stride + 4 * static_cast<size_t>(t);
+            taps[i][t] = U8{word(corners[0] + at), word(corners[1] + at), word(corners[2] + at), word(corners[3] + at),
+                            word(corners[4] + at), word(corners[5] + at), word(corners[6] + at), word(corners[7] + at)};
         }
-    }
     U8 packed = {};
     for (int k = 0; k < 4; ++k) {
         const auto channel = [k](U8 words) __attribute__((always_inline)) {
@@ -326,7 +345,8 @@ std::vector<uint8_t> ResampleWith(const Layer& layer, const OutputRect& rect,
 
 // A new rect.Width x rect.Height RGBA buffer (transparent first) resampled
 // from the layer: map(X, Y, sx, sy) gives the canvas source position of the
-// output pixel (X, Y) or false to leave it transparent. With a scope, the
+// output pixel (X, Y) or false to leave it transparent; a map that also takes
+// eight X at once (SimdLanes::F8, and F8 results) is asked for eight. With a scope, the
 // alpha is weighted by the selection's coverage at the source position. Rows
 // run in parallel; each pixel depends only on its own position.
 template <typename Map>

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 
 // Grow, shrink, border, feather and smooth are defined pass by pass and probe
@@ -28,32 +33,146 @@ constexpr int64_t RowGrain = 16;
 // of it is read as whole cache lines.
 constexpr int64_t ColumnBlock = 64;
 
+// Thirty-two bytes of distances as one vector (the baseline build splits
+// each operation in two).
+template <typename T>
+struct LaneVector;
+template <>
+struct LaneVector<uint8_t> {
+    using Type = uint8_t __attribute__((vector_size(32)));
+};
+template <>
+struct LaneVector<uint16_t> {
+    using Type = uint16_t __attribute__((vector_size(32)));
+};
+template <>
+struct LaneVector<uint32_t> {
+    using Type = uint32_t __attribute__((vector_size(32)));
+};
+template <typename T>
+using Lanes = typename LaneVector<T>::Type;
+
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
+template <typename V>
+ZAMO_SIMD_INLINE V MinLanes(V a, V b) {
+    return a < b ? a : b;
+}
+
+// The distance along one row of bytes to its nearest source, held at cap
+// (at most 255): as the two running sweeps give it, found instead by
+// doubling, all lanes at once. After the steps of 1, 2, .. k every pixel
+// holds the smallest distance to a source within 2k - 1 of it, or cap
+// beyond; the steps stop once 2k reaches cap. `a` and `b` hold the row with
+// `pad` bytes (at least the largest step) of cap on each side.
+ZAMO_SIMD_INLINE void RowDistanceByDoublingImpl(const uint8_t* mask, uint8_t* out, uint32_t w, bool sourceIsZero,
+                                                uint8_t cap, uint8_t* a, uint8_t* b, uint32_t pad) {
+    using V = Lanes<uint8_t>;
+    constexpr uint32_t N = sizeof(V);
+    std::memset(a, cap, pad);
+    std::memset(b, cap, pad);
+    std::memset(a + pad + w, cap, pad + N);
+    std::memset(b + pad + w, cap, pad + N);
+    // 0 at the sources, cap elsewhere.
+    const uint8_t sourcesAreClear = sourceIsZero ? 0xFF : 0;
+    const V caps = V{} + cap, flip = V{} + sourcesAreClear;
+    uint32_t x = 0;
+    for (; x + N <= w; x += N) {
+        const V clear = reinterpret_cast<V>(LoadVector<V>(mask + x) == V{});
+        StoreVector(a + pad + x, (clear ^ flip) & caps);
+    }
+    for (; x < w; ++x) a[pad + x] = (mask[x] == 0) == sourceIsZero ? 0 : cap;
+    for (uint32_t k = 1; k < cap; k *= 2) {
+        const V step = V{} + static_cast<uint8_t>(k), held = V{} + static_cast<uint8_t>(cap - k);
+        const auto at = [&](uint32_t x) __attribute__((always_inline)) {
+            const V left = MinLanes(LoadVector<V>(a + x - k), held) + step;
+            const V right = MinLanes(LoadVector<V>(a + x + k), held) + step;
+            return MinLanes(LoadVector<V>(a + x), MinLanes(left, right));
+        };
+        if (2 * k >= cap) {
+            // The last step writes the row itself, its tail lane by lane.
+            uint32_t x = 0;
+            for (; x + N <= w; x += N) StoreVector(out + x, at(pad + x));
+            if (x < w) {
+                alignas(32) uint8_t tail[N];
+                StoreVector(tail, at(pad + x));
+                std::memcpy(out + x, tail, w - x);
+            }
+            return;
+        }
+        for (uint32_t x = pad; x < pad + w; x += N) StoreVector(b + x, at(x));
+        std::swap(a, b);
+        // The lanes past the row's end are cap again for the next step.
+        std::memset(a + pad + w, cap, pad + N);
+    }
+    // No step at all (cap 1): the sources alone.
+    std::memcpy(out, a + pad, w);
+}
+
+void RowDistanceByDoublingBaseline(const uint8_t* mask, uint8_t* out, uint32_t w, bool sourceIsZero, uint8_t cap,
+                                   uint8_t* a, uint8_t* b, uint32_t pad) {
+    RowDistanceByDoublingImpl(mask, out, w, sourceIsZero, cap, a, b, pad);
+}
+ZAMO_TARGET_AVX2 void RowDistanceByDoublingAvx2(const uint8_t* mask, uint8_t* out, uint32_t w, bool sourceIsZero,
+                                                uint8_t cap, uint8_t* a, uint8_t* b, uint32_t pad) {
+    RowDistanceByDoublingImpl(mask, out, w, sourceIsZero, cap, a, b, pad);
+}
+
+// One step of the column sweep over columns x0..x1: here = min(here,
+// step(next)), step adding one up to cap.
+template <typename T>
+void ColumnStep(T* here, const T* next, uint32_t x0, uint32_t x1, T cap) {
+    using V = Lanes<T>;
+    constexpr uint32_t N = sizeof(V) / sizeof(T);
+    const V below = V{} + static_cast<T>(cap - 1), one = V{} + T{1};
+    uint32_t x = x0;
+    for (; x + N <= x1; x += N)
+        StoreVector(here + x, MinLanes(LoadVector<V>(here + x), MinLanes(LoadVector<V>(next + x), below) + one));
+    for (; x < x1; ++x) here[x] = std::min(here[x], static_cast<T>(std::min<T>(next[x], cap - 1) + 1));
+}
+
 // City-block distance of every pixel to the nearest source pixel, counting
 // the outside of the mask as a source when asked to, held at cap where it is
-// farther. The distance is separable: along each row first, then down each
-// column, each row and each block of columns on its own; the same values as
-// the two raster sweeps over the whole grid. The buffer is left unfilled
-// until the row pass writes it, so its pages are first touched on the
-// threads that fill them.
-template <typename T>
-std::unique_ptr<T[]> CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero,
-                                       bool outsideIsSource, T cap) {
+// farther, handed to use(d, first, count) a row of a block of columns at a
+// time (the distances of pixels first .. first + count). The distance is separable:
+// along each row first, then down each column, each row and each block of
+// columns on its own; the same values as the two raster sweeps over the
+// whole grid. The buffer is left unfilled until the row pass writes it, so
+// its pages are first touched on the threads that fill them. The mask is
+// read only by the row pass, so use may change it.
+template <typename T, typename Use>
+void CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero, bool outsideIsSource,
+                       T cap, Use& use) {
     const auto step = [cap](T v) { return v >= cap ? cap : static_cast<T>(v + 1); };
     std::unique_ptr<T[]> d(new T[mask.size()]);
     ParallelFor(
         0, h,
         [&](int64_t y0, int64_t y1) {
-            for (int64_t y = y0; y < y1; ++y) {
-                const size_t row = static_cast<size_t>(y) * w;
-                T run = cap;
-                for (uint32_t x = 0; x < w; ++x) {
-                    run = ((mask[row + x] == 0) == sourceIsZero) ? T{0} : step(run);
-                    d[row + x] = run;
+            if constexpr (std::is_same_v<T, uint8_t>) {
+                // Steps up to half the cap, and a vector's overrun.
+                const uint32_t pad = 128 + sizeof(Lanes<uint8_t>);
+                std::vector<uint8_t> rows(2 * (static_cast<size_t>(w) + 2 * pad + sizeof(Lanes<uint8_t>)));
+                uint8_t* a = rows.data();
+                uint8_t* b = a + rows.size() / 2;
+                const auto row =
+                    ActiveSimdLevel() == SimdLevel::Avx2 ? RowDistanceByDoublingAvx2 : RowDistanceByDoublingBaseline;
+                for (int64_t y = y0; y < y1; ++y) {
+                    const size_t at = static_cast<size_t>(y) * w;
+                    row(mask.data() + at, d.get() + at, w, sourceIsZero, cap, a, b, pad);
                 }
-                run = cap;
-                for (uint32_t x = w; x-- > 0;) {
-                    run = std::min(d[row + x], step(run));
-                    d[row + x] = run;
+            } else {
+                for (int64_t y = y0; y < y1; ++y) {
+                    const size_t row = static_cast<size_t>(y) * w;
+                    T run = cap;
+                    for (uint32_t x = 0; x < w; ++x) {
+                        run = ((mask[row + x] == 0) == sourceIsZero) ? T{0} : step(run);
+                        d[row + x] = run;
+                    }
+                    run = cap;
+                    for (uint32_t x = w; x-- > 0;) {
+                        run = std::min(d[row + x], step(run));
+                        d[row + x] = run;
+                    }
                 }
             }
         },
@@ -65,52 +184,52 @@ std::unique_ptr<T[]> CityBlockDistance(std::span<const uint8_t> mask, uint32_t w
             const uint32_t x1 = static_cast<uint32_t>(std::min<int64_t>(b1 * ColumnBlock, w));
             for (uint32_t y = 1; y < h; ++y) {
                 T* here = d.get() + static_cast<size_t>(y) * w;
-                const T* above = here - w;
-                for (uint32_t x = x0; x < x1; ++x) here[x] = std::min(here[x], step(above[x]));
+                ColumnStep(here, here - w, x0, x1, cap);
             }
-            for (uint32_t y = h - 1; y-- > 0;) {
+            // Upwards the values become final row by row: the outside as a
+            // source (its distance never grows faster than one per step, so
+            // it only ever wins where it is nearest itself), then use.
+            for (uint32_t y = h; y-- > 0;) {
                 T* here = d.get() + static_cast<size_t>(y) * w;
-                const T* below = here + w;
-                for (uint32_t x = x0; x < x1; ++x) here[x] = std::min(here[x], step(below[x]));
-            }
-            // The outside as a source: its distance never grows faster than
-            // one per step, so it only ever wins where it is nearest itself.
-            if (outsideIsSource)
-                for (uint32_t y = 0; y < h; ++y) {
-                    T* here = d.get() + static_cast<size_t>(y) * w;
+                if (y + 1 < h) ColumnStep(here, here + w, x0, x1, cap);
+                if (outsideIsSource) {
                     const uint32_t edgeY = std::min(y + 1, h - y);
                     for (uint32_t x = x0; x < x1; ++x) {
                         const uint32_t edge = std::min({edgeY, x + 1, w - x});
                         if (edge < here[x]) here[x] = static_cast<T>(edge);
                     }
                 }
+                use(static_cast<const T*>(here + x0), static_cast<size_t>(y) * w + x0, x1 - x0);
+            }
         },
-        1);
-    return d;
+        // Blocks a few hundred columns wide: each row of a block is then
+        // several cache lines of one page.
+        std::max<int64_t>(4, (static_cast<int64_t>(w) + ColumnBlock - 1) / ColumnBlock / (2 * CoreCount())));
 }
 
-// Calls use(d, i) for every pixel index with the city-block distance d of
-// that pixel, exact up to pixels + 1 and held there beyond: all that a test
-// against pixels needs, in the narrowest type that holds it.
+// The count in the distances' own type: a distance d is at most pixels
+// exactly when it is at most this.
+template <typename T>
+T Limit(const T*, uint32_t pixels) {
+    return static_cast<T>(std::min<uint64_t>(pixels, std::numeric_limits<T>::max()));
+}
+
+// Calls use(d, first, count) over every pixel with the city-block distances
+// d of pixels first .. first + count, exact up to pixels + 1 and held there
+// beyond: all that a test against pixels needs, in the narrowest type that
+// holds it.
 template <typename Use>
 void WithDistanceUpTo(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bool sourceIsZero, bool outsideIsSource,
                       uint32_t pixels, Use&& use) {
-    const auto run = [&](auto cap) {
-        const auto d = CityBlockDistance(mask, w, h, sourceIsZero, outsideIsSource, cap);
-        ParallelFor(
-            0, h,
-            [&](int64_t y0, int64_t y1) {
-                for (size_t i = static_cast<size_t>(y0) * w, e = static_cast<size_t>(y1) * w; i < e; ++i)
-                    use(static_cast<uint32_t>(d[i]), i);
-            },
-            RowGrain);
-    };
     if (pixels < 0xFFu)
-        run(static_cast<uint8_t>(pixels + 1));
+        CityBlockDistance(mask, w, h, sourceIsZero, outsideIsSource, static_cast<uint8_t>(pixels + 1), use);
     else if (pixels < 0xFFFFu)
-        run(static_cast<uint16_t>(pixels + 1));
+        CityBlockDistance(mask, w, h, sourceIsZero, outsideIsSource, static_cast<uint16_t>(pixels + 1), use);
     else
-        run(static_cast<uint32_t>(std::min<uint64_t>(uint64_t{pixels} + 1, std::numeric_limits<uint32_t>::max() - 1)));
+        CityBlockDistance(
+            mask, w, h, sourceIsZero, outsideIsSource,
+            static_cast<uint32_t>(std::min<uint64_t>(uint64_t{pixels} + 1, std::numeric_limits<uint32_t>::max() - 1)),
+            use);
 }
 
 // Squared Euclidean distance of every pixel to the nearest non-zero pixel
@@ -314,23 +433,29 @@ SelectionMask SelectionOps::FromLayerAlpha(const Layer& layer, uint32_t canvasWi
 
 void SelectionOps::GrowMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
-    WithDistanceUpTo(mask, width, height, false, false, pixels, [&](uint32_t d, size_t i) {
-        if (mask[i] == 0 && d <= pixels) mask[i] = 255;
+    WithDistanceUpTo(mask, width, height, false, false, pixels, [&](const auto* d, size_t first, uint32_t count) {
+        const auto limit = Limit(d, pixels);
+        uint8_t* m = mask.data() + first;
+        for (uint32_t x = 0; x < count; ++x) m[x] = m[x] == 0 && d[x] <= limit ? 255 : m[x];
     });
 }
 
 void SelectionOps::ShrinkMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
-    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](uint32_t d, size_t i) {
-        if (d <= pixels) mask[i] = 0;
+    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](const auto* d, size_t first, uint32_t count) {
+        const auto limit = Limit(d, pixels);
+        uint8_t* m = mask.data() + first;
+        for (uint32_t x = 0; x < count; ++x) m[x] = d[x] <= limit ? 0 : m[x];
     });
 }
 
 void SelectionOps::BorderMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels) {
     if (pixels == 0 || !Fits(mask, width, height)) return;
     // A selected pixel stays exactly when erosion would remove it.
-    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](uint32_t d, size_t i) {
-        if (d > pixels) mask[i] = 0;
+    WithDistanceUpTo(mask, width, height, true, true, pixels, [&](const auto* d, size_t first, uint32_t count) {
+        const auto limit = Limit(d, pixels);
+        uint8_t* m = mask.data() + first;
+        for (uint32_t x = 0; x < count; ++x) m[x] = d[x] > limit ? 0 : m[x];
     });
 }
 

@@ -21,14 +21,17 @@ const JsonValue* Find(std::string_view key, const JsonValue* parameters) {
     return FilterSupport::FindKey(key, parameters);
 }
 
-// Every whole pixel, in parallel; perPixel changes only its own bytes.
+// Every whole pixel, in parallel; perPixel changes only its own bytes. The
+// pointer is the task's own copy: a byte written through it could otherwise
+// be the captured pointer itself, to be read again every pixel.
 template <typename PerPixel>
 void ForEachPixel(Layer& layer, PerPixel perPixel) {
-    uint8_t* px = layer.Pixels.data();
+    uint8_t* const px = layer.Pixels.data();
     ParallelFor(
         0, static_cast<int64_t>(layer.Pixels.size() / 4),
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) perPixel(px + 4 * i);
+        [px, &perPixel](int64_t begin, int64_t end) {
+            uint8_t* const p = px;
+            for (int64_t i = begin; i < end; ++i) perPixel(p + 4 * i);
         },
         4096);
 }

@@ -1,5 +1,6 @@
-// The median filter: shared column sorts for the 3 x 3 window and, for every
-// larger one, the constant-time histogram median. Each column of a tile keeps
+// The median filter: comparison networks over shared column sorts for the
+// 3 x 3 and 5 x 5 windows and, for every larger one, the constant-time
+// histogram median. Each column of a tile keeps
 // a histogram of its window's rows (256 fine bins in 16 coarse groups); the
 // kernel's coarse histogram slides along the row by adding the entering
 // column and removing the leaving one, and a fine group is brought up to date
@@ -8,130 +9,195 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 #include "filter/ColorModeOps.h"
+#include "filter/MedianNetworks.h"
 #include "filter/RegionFilters.h"
 
 namespace zamo {
 
 namespace {
 
-// Thirty-two bytes as one vector; the baseline build splits each operation
-// in two.
+// Thirty-two bytes as one vector (the baseline build splits each operation
+// in two), and sixteen.
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-template <typename T>
-ZAMO_SIMD_INLINE T Min(T x, T y) {
-    return x < y ? x : y;
-}
-template <typename T>
-ZAMO_SIMD_INLINE T Max(T x, T y) {
-    return x < y ? y : x;
-}
-template <typename T>
-ZAMO_SIMD_INLINE T Median3(T x, T y, T z) {
-    return Max(Min(x, y), Min(Max(x, y), z));
-}
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
 
-template <typename T>
-ZAMO_SIMD_INLINE T Load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <typename T>
-ZAMO_SIMD_INLINE void Store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
+namespace Net = MedianNetworks;
+
+// Bytes of a row whose sorted columns are held at once: few enough for the
+// first-level cache.
+constexpr int64_t Stretch = 512;
+
+// The column at byte k of the S rows, sorted into sorted + rank * pitch + k.
+template <int R, typename T>
+ZAMO_SIMD_INLINE void SortColumn(const uint8_t* const* rows, int64_t from, uint8_t* sorted, int64_t pitch, int64_t k) {
+    constexpr int S = Net::Network<R>::Side;
+    std::array<T, S> v;
+    for (int i = 0; i < S; ++i) v[i] = LoadVector<T>(rows[i] + from + k);
+    Net::Run<Net::Network<R>::Column>(v);
+    for (int i = 0; i < S; ++i) StoreVector(sorted + i * pitch + k, v[i]);
 }
 
-// The three columns values above, at and below k sorted into lo, mid, hi.
-template <typename T>
-ZAMO_SIMD_INLINE void SortColumn(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* lo, uint8_t* mid,
-                                 uint8_t* hi, int64_t k) {
-    const T x = Load<T>(a + k), y = Load<T>(b + k), z = Load<T>(c + k);
-    const T l1 = Min(x, y), h1 = Max(x, y), h2 = Max(l1, z);
-    Store(lo + k, Min(l1, z));
-    Store(mid + k, Min(h1, h2));
-    Store(hi + k, Max(h1, h2));
+// The median at byte k from the sorted columns at k, k + 4, ... (a pixel's
+// neighbours are four bytes away).
+template <int R, typename T>
+ZAMO_SIMD_INLINE void MedianOfColumns(const uint8_t* sorted, int64_t pitch, uint8_t* out, int64_t k) {
+    constexpr int S = Net::Network<R>::Side;
+    std::array<T, S * S> v;
+    for (int i = 0; i < S; ++i)
+        for (int j = 0; j < S; ++j) v[i * S + j] = LoadVector<T>(sorted + i * pitch + k + 4 * j);
+    Net::Run<Net::Network<R>::Window>(v);
+    StoreVector(out + k, v[Net::Network<R>::Out]);
 }
 
-// The median of the nine values about k from the sorted columns k - 4, k and
-// k + 4 (the stored arrays start four bytes before the span).
-template <typename T>
-ZAMO_SIMD_INLINE void CombineColumns(const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, uint8_t* o, int64_t k) {
-    const T low = Max(Max(Load<T>(lo + k), Load<T>(lo + k + 4)), Load<T>(lo + k + 8));
-    const T high = Min(Min(Load<T>(hi + k), Load<T>(hi + k + 4)), Load<T>(hi + k + 8));
-    Store(o + k, Median3(low, Median3(Load<T>(mid + k), Load<T>(mid + k + 4), Load<T>(mid + k + 8)), high));
-}
-
-// The full 3 x 3 windows of one row's bytes j0..j1 (channels interleaved, a
-// pixel's neighbours 4 bytes away): each column of three is sorted once and
-// serves the three windows it lies in; the median of nine is then the middle
-// of the largest low, the middle of the middles and the smallest high.
-ZAMO_SIMD_INLINE void Median3Span(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1,
-                                  uint8_t* lo, uint8_t* mid, uint8_t* hi, uint8_t* o) {
-    constexpr int64_t V = sizeof(Bytes32);
-    const int64_t n = j1 - j0 + 8;
-    a += j0 - 4, b += j0 - 4, c += j0 - 4;
-    int64_t k = 0;
-    for (; k + V <= n; k += V) SortColumn<Bytes32>(a, b, c, lo, mid, hi, k);
-    for (; k < n; ++k) SortColumn<uint8_t>(a, b, c, lo, mid, hi, k);
-    o += j0;
-    k = 0;
-    for (; k + V <= j1 - j0; k += V) CombineColumns<Bytes32>(lo, mid, hi, o, k);
-    for (; k < j1 - j0; ++k) CombineColumns<uint8_t>(lo, mid, hi, o, k);
-}
-
-void Median3SpanBaseline(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1, uint8_t* lo,
-                         uint8_t* mid, uint8_t* hi, uint8_t* o) {
-    Median3Span(a, b, c, j0, j1, lo, mid, hi, o);
-}
-ZAMO_TARGET_AVX2 void Median3SpanAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1,
-                                      uint8_t* lo, uint8_t* mid, uint8_t* hi, uint8_t* o) {
-    Median3Span(a, b, c, j0, j1, lo, mid, hi, o);
-}
-
-// The median of the window of (x, y), cut at the source's edges: the value
-// at rank floor(n / 2) of the n sorted values.
-uint8_t CutMedian(ConstRgbaView src, int32_t x, int32_t y, int32_t r, int c) {
-    std::array<uint8_t, 9> values;
-    size_t n = 0;
-    for (int32_t yy = std::max(0, y - r); yy < std::min(src.Height, y + r + 1); ++yy)
-        for (int32_t xx = std::max(0, x - r); xx < std::min(src.Width, x + r + 1); ++xx)
-            values[n++] = src.Pixels[static_cast<size_t>(yy) * src.Stride + 4 * static_cast<size_t>(xx) + c];
-    std::nth_element(values.begin(), values.begin() + n / 2, values.begin() + n);
-    return values[n / 2];
-}
-
-// One region row of the radius-1 median: full 3 x 3 windows by the network,
-// the cut windows along the source's border by sorting.
-void Median3Row(ConstRgbaView src, PixelRect region, RgbaView dst, int32_t y) {
-    uint8_t* out = dst.Row(y - region.Y0, 0, dst.Width).data();
-    const int32_t inner0 = std::max(region.X0, 1), inner1 = std::min(region.X1, src.Width - 1);
-    auto cut = [&](int32_t x) {
-        for (int c = 0; c < 4; ++c) out[4 * (x - region.X0) + c] = CutMedian(src, x, y, 1, c);
+// Output bytes j0..j1 of a row whose windows lie whole within the rows and
+// the row's width, into out (byte j0 first): each column is sorted once and
+// serves the S windows it lies in.
+template <int R>
+ZAMO_SIMD_INLINE void WholeWindows(const uint8_t* const* rows, int64_t j0, int64_t j1, uint8_t* sorted, uint8_t* out) {
+    constexpr int64_t V = sizeof(Bytes32), Reach = 4 * R, Pitch = Stretch + 2 * Reach;
+    // Each pass ends with a vector that overlaps the one before where the
+    // bytes do not fill one; what it writes again is the same.
+    const auto pass = [](int64_t n, auto&& step) __attribute__((always_inline)) {
+        if (n < V) {
+            for (int64_t k = 0; k < n; ++k) step(k, uint8_t{});
+            return;
+        }
+        for (int64_t k = 0; k + V <= n; k += V) step(k, Bytes32{});
+        if (n % V != 0) step(n - V, Bytes32{});
     };
-    if (y == 0 || y == src.Height - 1 || inner0 >= inner1) {
-        for (int32_t x = region.X0; x < region.X1; ++x) cut(x);
-        return;
+    for (int64_t s0 = j0; s0 < j1; s0 += Stretch) {
+        const int64_t s1 = std::min(j1, s0 + Stretch), from = s0 - Reach;
+        uint8_t* o = out + (s0 - j0);
+        pass(
+            s1 - s0 + 2 * Reach, [&](int64_t k, auto lanes) __attribute__((always_inline)) {
+                SortColumn<R, decltype(lanes)>(rows, from, sorted, Pitch, k);
+            });
+        pass(
+            s1 - s0, [&](int64_t k, auto lanes)
+                         __attribute__((always_inline)) { MedianOfColumns<R, decltype(lanes)>(sorted, Pitch, o, k); });
     }
-    for (int32_t x = region.X0; x < inner0; ++x) cut(x);
-    const size_t stride = src.Stride;
-    const uint8_t* b = src.Pixels.data() + stride * y;
-    const int64_t j0 = 4 * int64_t{inner0}, j1 = 4 * int64_t{inner1};
+}
+
+// The medians of windows cut at the layer's edges, a vector of pixels'
+// channels at a time. A window of n values is made whole with zeros and 255s
+// so that its median keeps the middle place: with m = floor(n / 2) it takes
+// S * S / 2 - m zeros, which sit below its own values, and 255s for the
+// rest, which sit above, so its value of rank m is the whole window's of
+// rank S * S / 2. Pixels x0..x1 go to out (pixel x0 first).
+template <int R, typename V>
+ZAMO_SIMD_INLINE void CutWindowsOf(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+    using N = Net::Network<R>;
+    constexpr int S = N::Side, Lanes = sizeof(V), Pixels = Lanes / 4;
+    int32_t rowsIn = 0;
+    for (int i = 0; i < S; ++i) rowsIn += rows[i] != nullptr;
+    for (int32_t first = x0; first < x1; first += Pixels) {
+        const int32_t count = std::min(Pixels, x1 - first);
+        // Column by column, as the column network takes them.
+        alignas(32) uint8_t slots[S][S][Lanes];
+        for (int32_t p = 0; p < Pixels; ++p) {
+            // Lanes past the last pixel repeat it and are not written.
+            const int32_t x = first + std::min(p, count - 1);
+            const int32_t columnsIn = std::min(width, x + R + 1) - std::max(0, x - R);
+            int32_t zeros = S * S / 2 - rowsIn * columnsIn / 2;
+            for (int j = 0; j < S; ++j) {
+                const int32_t sx = x + j - R;
+                for (int i = 0; i < S; ++i) {
+                    uint8_t* slot = slots[j][i] + 4 * p;
+                    if (sx >= 0 && sx < width && rows[i]) {
+                        std::memcpy(slot, rows[i] + 4 * static_cast<size_t>(sx), 4);
+                    } else {
+                        std::memset(slot, zeros > 0 ? 0 : 255, 4);
+                        --zeros;
+                    }
+                }
+            }
+        }
+        std::array<V, S * S> v;
+        for (int j = 0; j < S; ++j) {
+            std::array<V, S> column;
+            for (int i = 0; i < S; ++i) column[i] = LoadVector<V>(slots[j][i]);
+            Net::Run<N::Column>(column);
+            for (int i = 0; i < S; ++i) v[i * S + j] = column[i];
+        }
+        Net::Run<N::Window>(v);
+        alignas(32) uint8_t medians[Lanes];
+        StoreVector(medians, v[N::Out]);
+        std::memcpy(out + 4 * static_cast<size_t>(first - x0), medians, 4 * static_cast<size_t>(count));
+    }
+}
+
+// Four pixels at a time where no more are cut (the sides of a row), eight
+// along a whole cut row.
+template <int R>
+ZAMO_SIMD_INLINE void CutWindows(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+    if (x1 - x0 <= 4)
+        CutWindowsOf<R, Bytes16>(rows, width, x0, x1, out);
+    else
+        CutWindowsOf<R, Bytes32>(rows, width, x0, x1, out);
+}
+
+// Output pixels x0..x1 of a row of the median of radius R (out: pixel x0):
+// rows[i] is the row R - i above the output row, null beyond the layer.
+template <int R>
+ZAMO_SIMD_INLINE void NetworkRowImpl(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* sorted,
+                                     uint8_t* out) {
+    bool whole = true;
+    for (int i = 0; i < 2 * R + 1; ++i) whole &= rows[i] != nullptr;
+    const int32_t i0 = whole ? std::clamp(R, x0, x1) : x1, i1 = whole ? std::clamp(width - R, i0, x1) : x1;
+    CutWindows<R>(rows, width, x0, i0, out);
+    if (i0 < i1)
+        WholeWindows<R>(rows, 4 * int64_t{i0}, 4 * int64_t{i1}, sorted, out + 4 * static_cast<size_t>(i0 - x0));
+    CutWindows<R>(rows, width, i1, x1, out + 4 * static_cast<size_t>(i1 - x0));
+}
+
+template <int R>
+void NetworkRowBaseline(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* sorted,
+                        uint8_t* out) {
+    NetworkRowImpl<R>(rows, width, x0, x1, sorted, out);
+}
+template <int R>
+ZAMO_TARGET_AVX2 void NetworkRowAvx2(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* sorted,
+                                     uint8_t* out) {
+    NetworkRowImpl<R>(rows, width, x0, x1, sorted, out);
+}
+
+template <int R>
+void NetworkRow(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
     thread_local std::vector<uint8_t> sorted;
-    const auto columns = static_cast<size_t>(j1 - j0 + 8);
-    if (sorted.size() < 3 * columns) sorted.resize(3 * columns);
-    uint8_t* o = out - 4 * static_cast<int64_t>(region.X0);
-    (ActiveSimdLevel() == SimdLevel::Avx2 ? Median3SpanAvx2 : Median3SpanBaseline)(
-        b - stride, b, b + stride, j0, j1, sorted.data(), sorted.data() + columns, sorted.data() + 2 * columns, o);
-    for (int32_t x = inner1; x < region.X1; ++x) cut(x);
+    sorted.resize((2 * R + 1) * (Stretch + 8 * R));
+    (ActiveSimdLevel() == SimdLevel::Avx2 ? NetworkRowAvx2<R> : NetworkRowBaseline<R>)(rows, width, x0, x1,
+                                                                                       sorted.data(), out);
+}
+
+// The region of the median of radius R by its network, row by row.
+template <int R>
+void NetworkMedian(ConstRgbaView source, PixelRect region, RgbaView destination) {
+    ParallelFor(
+        region.Y0, region.Y1,
+        [&](int64_t begin, int64_t end) {
+            std::array<const uint8_t*, 2 * R + 1> rows;
+            for (int64_t y = begin; y < end; ++y) {
+                for (int i = 0; i <= 2 * R; ++i) {
+                    const int64_t sy = y - R + i;
+                    rows[i] =
+                        sy >= 0 && sy < source.Height ? source.Row(static_cast<int32_t>(sy), 0, 0).data() : nullptr;
+                }
+                NetworkRow<R>(rows.data(), source.Width, region.X0, region.X1,
+                              destination.Row(static_cast<int32_t>(y - region.Y0), 0, destination.Width).data());
+            }
+        },
+        std::max<int64_t>(1, 16384 / std::max<int64_t>(1, region.Width())));
 }
 
 // Sixteen bins of counts as one vector: 16-bit counts while a window holds at
@@ -329,9 +395,9 @@ void RegionFilters::Median(ConstRgbaView source, PixelRect region, RgbaView dest
         static_cast<int32_t>(std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(source.Width, source.Height))));
     const MedianJob job{source, region, destination, r};
     if (r == 1) {
-        ParallelFor(region.Y0, region.Y1, [&](int64_t begin, int64_t end) {
-            for (int64_t y = begin; y < end; ++y) Median3Row(source, region, destination, static_cast<int32_t>(y));
-        });
+        NetworkMedian<1>(source, region, destination);
+    } else if (r == 2) {
+        NetworkMedian<2>(source, region, destination);
     } else if ((2 * int64_t{r} + 1) * (2 * int64_t{r} + 1) <= 65535) {
         RunHistogramMedian<uint16_t>(job);
     } else {
@@ -340,7 +406,20 @@ void RegionFilters::Median(ConstRgbaView source, PixelRect region, RgbaView dest
 }
 
 void ColorModeOps::MedianFilter(Layer& layer, uint32_t radius) {
-    if (radius == 0) return;
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (radius == 0 || w <= 0 || h <= 0) return;
+    // The networks need only the rows around each one: they filter in place.
+    const uint32_t r = std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(w, h)));
+    if (r <= 2) {
+        RegionFilters::FilterRowsInPlace(layer, static_cast<int32_t>(r),
+                                         [r, w](const uint8_t* const* rows, uint8_t* out) {
+                                             if (r == 1)
+                                                 NetworkRow<1>(rows, w, 0, w, out);
+                                             else
+                                                 NetworkRow<2>(rows, w, 0, w, out);
+                                         });
+        return;
+    }
     RegionFilters::FilterWholeLayer(layer, [radius](ConstRgbaView source, PixelRect region, RgbaView out) {
         RegionFilters::Median(source, region, out, radius);
     });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <utility>
@@ -141,12 +142,32 @@ std::vector<GammaPixel> Pass(const std::vector<GammaPixel>& in, int32_t w, int32
 
 }  // namespace
 
+namespace {
+
+float GammaBlurSigma(const JsonValue* parameters) {
+    const float sigma = GetFloat("radius", 2, parameters);
+    return std::isnan(sigma) || sigma < 0.1f ? 0.1f : std::min(sigma, FilterOps::MaxGaussianSigma);
+}
+
+// The box radius, or none for one that leaves the layer unchanged.
+std::optional<uint32_t> GammaBoxRadius(const JsonValue* parameters) {
+    const uint32_t radius = GetUInt("radius", 3, parameters);
+    if (radius == 0 || radius > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    return radius;
+}
+
+}  // namespace
+
+int64_t GaussianBlurGammaReach(const JsonValue* parameters) {
+    return GenerateGaussianKernel(GammaBlurSigma(parameters)).second;
+}
+
+int64_t BoxBlurGammaReach(const JsonValue* parameters) { return GammaBoxRadius(parameters).value_or(0); }
+
 void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     if (w <= 0 || h <= 0) return;
-    float sigma = GetFloat("radius", 2, parameters);
-    sigma = std::isnan(sigma) || sigma < 0.1f ? 0.1f : std::min(sigma, FilterOps::MaxGaussianSigma);
-    const auto [kernel, r] = GenerateGaussianKernel(sigma);
+    const auto [kernel, r] = GenerateGaussianKernel(GammaBlurSigma(parameters));
     auto window = [&, r = r, &kernel = kernel](int32_t at, int32_t size, auto&& add) {
         for (int32_t j = 0; j <= 2 * r; ++j) add(std::clamp(at + j - r, 0, size - 1), kernel[j]);
     };
@@ -158,10 +179,10 @@ void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {
 
 void ApplyBoxBlurGamma(Layer& layer, const JsonValue* parameters) {
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    const uint32_t radius = GetUInt("radius", 3, parameters);
-    if (radius == 0 || radius > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) || w <= 0 || h <= 0) return;
+    const std::optional<uint32_t> radius = GammaBoxRadius(parameters);
+    if (!radius || w <= 0 || h <= 0) return;
     // A window wider than the image is the whole row or column either way.
-    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, static_cast<uint32_t>(std::max(w, h))));
+    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(*radius, static_cast<uint32_t>(std::max(w, h))));
     auto window = [r](int32_t at, int32_t size, auto&& add) {
         const int32_t lo = std::max(0, at - r), hi = std::min(size, at + r + 1);
         const float weight = 1.0f / static_cast<float>(hi - lo);

@@ -34,6 +34,10 @@ void ApplyBoxBlurGamma(Layer& layer, const JsonValue* parameters);
 void ApplyMedianFilter(Layer& layer, const JsonValue* parameters);
 void ApplyClouds(Layer& layer, const JsonValue* parameters);
 void ApplyGradientMap(Layer& layer, const JsonValue* parameters);
+// How far the two gamma-aware blurs with these parameters read beyond a
+// pixel: the gaussian's kernel half-width, the box's radius.
+int64_t GaussianBlurGammaReach(const JsonValue* parameters);
+int64_t BoxBlurGammaReach(const JsonValue* parameters);
 
 // The median of each channel over the window cut at the edges (the upper
 // middle value for an even count); radius 0 changes nothing.

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -441,7 +440,7 @@ void SharpenRows(ConstRgbaView original, PixelRect region, ConstRgbaView blurred
 template <typename Form>
 bool BlurInPlace(RgbaView view, const GaussianKernel& kernel, std::optional<float> sharpen) {
     const int32_t k = kernel.K, w = view.Width, h = view.Height;
-    const auto threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t threads = CoreCount();
     const int32_t bandWidth = BandWidth<Form>(kernel, w, std::max(8, RoundUp((w + threads - 1) / threads, 8)));
     if (2 * k > bandWidth) return false;
     const int32_t bands = (w + bandWidth - 1) / bandWidth;

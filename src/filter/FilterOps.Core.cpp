@@ -1,14 +1,20 @@
 // The point operations, blurs, convolutions and distortions of the core set.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <random>
-#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "composite/AdjustmentOps.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterSupport.h"
@@ -22,13 +28,16 @@ constexpr float DegreesToRadians = 0.017453292f;
 int64_t PixelCount(const Layer& layer) { return static_cast<int64_t>(layer.Width) * layer.Height; }
 
 // One parallel loop over the pixels, each changing only its own colour bytes.
+// The pointer is the task's own copy: a byte written through it could
+// otherwise be the captured pointer itself, to be read again every pixel.
 template <typename PerPixel>
 void ForEachPixel(Layer& layer, PerPixel perPixel) {
-    uint8_t* px = layer.Pixels.data();
+    uint8_t* const px = layer.Pixels.data();
     ParallelFor(
         0, PixelCount(layer),
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) perPixel(px + 4 * i);
+        [px, &perPixel](int64_t begin, int64_t end) {
+            uint8_t* const p = px;
+            for (int64_t i = begin; i < end; ++i) perPixel(p + 4 * i);
         },
         4096);
 }
@@ -40,10 +49,14 @@ int32_t ClampIndex(int64_t v, int32_t size) { return static_cast<int32_t>(v < 0 
 }  // namespace
 
 void ApplyInvert(Layer& layer) {
+    // 255 - v of each colour byte, as one exclusive or of the pixel's word
+    // (alpha, the high byte, kept), which the loop takes many pixels at a time.
+    static_assert(std::endian::native == std::endian::little);
     ForEachPixel(layer, [](uint8_t* p) {
-        p[0] = static_cast<uint8_t>(255 - p[0]);
-        p[1] = static_cast<uint8_t>(255 - p[1]);
-        p[2] = static_cast<uint8_t>(255 - p[2]);
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        word ^= 0x00FFFFFFu;
+        std::memcpy(p, &word, 4);
     });
 }
 
@@ -134,85 +147,232 @@ void ApplyPosterize(Layer& layer, int32_t levels) {
     });
 }
 
+namespace {
+
+// The box blur's row loops on 32-bit sums, sixteen values at a time in two
+// vectors of eight (the baseline build splits each operation in two), each
+// lane the arithmetic of the scalar loop: the column sums plus or minus a
+// row, the running sums of a row, and the quotients (see BoxBand::Divide).
+// Bytes widen to 32 bits and narrow back in steps of 16, which compile to
+// whole-vector instructions.
+namespace BoxLanes {
+
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+using I32x8 = int32_t __attribute__((vector_size(32)));
+using F32x8 = float __attribute__((vector_size(32)));
+
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
+
+// Sixteen bytes as two vectors of eight 32-bit values.
+ZAMO_SIMD_INLINE void Widen(const uint8_t* p, U32x8& low, U32x8& high) {
+    const U16x16 words = __builtin_convertvector(LoadVector<U8x16>(p), U16x16);
+    low = __builtin_convertvector(__builtin_shufflevector(words, words, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
+    high = __builtin_convertvector(__builtin_shufflevector(words, words, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
+}
+
+// Two vectors of eight values 0..255 as sixteen bytes.
+ZAMO_SIMD_INLINE void Narrow(I32x8 low, I32x8 high, uint8_t* p) {
+    const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
+    const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    StoreVector(p, __builtin_convertvector(words, U8x16));
+}
+
+ZAMO_SIMD_INLINE void AddRowImpl(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        U32x8 low, high;
+        Widen(row + i, low, high);
+        const U32x8 a = LoadVector<U32x8>(col + i), b = LoadVector<U32x8>(col + i + 8);
+        StoreVector(col + i, subtract ? a - low : a + low);
+        StoreVector(col + i + 8, subtract ? b - high : b + high);
+    }
+    for (; i < n; ++i) col[i] = subtract ? col[i] - row[i] : col[i] + row[i];
+}
+
+// run[4 (x + 1) + c] = run[4 x + c] + col[4 x + c], for the n values of col.
+ZAMO_SIMD_INLINE void RunningSumsImpl(const uint32_t* col, uint32_t* run, size_t n) {
+    U32x4 sum = LoadVector<U32x4>(run);
+    for (size_t i = 0; i < n; i += 4) {
+        sum += LoadVector<U32x4>(col + i);
+        StoreVector(run + i + 4, sum);
+    }
+}
+
+ZAMO_SIMD_INLINE int32_t Quotient(int32_t sum, int32_t count, float estimate) {
+    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * estimate);
+    const int32_t t = q * count;
+    q += (t + count <= sum) - (t > sum);
+    return q;
+}
+
+ZAMO_SIMD_INLINE I32x8 Quotients(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals) {
+    const auto sum = reinterpret_cast<I32x8>(LoadVector<U32x8>(high) - LoadVector<U32x8>(low));
+    const auto count = reinterpret_cast<I32x8>(LoadVector<U32x8>(counts) * rows);
+    const F32x8 estimate = __builtin_convertvector(sum, F32x8) * (inverse * LoadVector<F32x8>(reciprocals));
+    const I32x8 q = __builtin_convertvector(estimate, I32x8);
+    const I32x8 t = q * count;
+    // Comparisons give -1 where they hold.
+    return q - (t + count <= sum) + (t > sum);
+}
+
+ZAMO_SIMD_INLINE void DivideImpl(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals, uint8_t* out, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        Narrow(Quotients(low + i, high + i, rows, inverse, counts + i, reciprocals + i),
+               Quotients(low + i + 8, high + i + 8, rows, inverse, counts + i + 8, reciprocals + i + 8), out + i);
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(Quotient(static_cast<int32_t>(high[i] - low[i]),
+                                               static_cast<int32_t>(rows * counts[i]), inverse * reciprocals[i]));
+}
+
+void AddRowBaseline(uint32_t* col, const uint8_t* row, size_t n, bool subtract) { AddRowImpl(col, row, n, subtract); }
+ZAMO_TARGET_AVX2 void AddRowAvx2(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
+    AddRowImpl(col, row, n, subtract);
+}
+void RunningSumsBaseline(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
+ZAMO_TARGET_AVX2 void RunningSumsAvx2(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
+void DivideBaseline(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse, const uint32_t* counts,
+                    const float* reciprocals, uint8_t* out, size_t n) {
+    DivideImpl(low, high, rows, inverse, counts, reciprocals, out, n);
+}
+ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals, uint8_t* out, size_t n) {
+    DivideImpl(low, high, rows, inverse, counts, reciprocals, out, n);
+}
+
+}  // namespace BoxLanes
+
+// The box blur of rows y0..y1: the sums of each column over the window's
+// rows, kept as the window moves down, and along each row the window of
+// columns as the difference of two running sums of those (kept in Sum,
+// wrapping: only differences are read, and each is a window's total).
+// Running sums are padded with rh = min(r, w) copies of their ends, so every
+// window reads the same two places, x and x + 2 rh + 1.
+template <typename Sum>
+class BoxBand {
+public:
+    BoxBand(const uint8_t* src, uint8_t* out, int64_t w, int64_t h, int64_t r)
+        : src_(src),
+          out_(out),
+          w_(w),
+          h_(h),
+          r_(r),
+          rh_(std::min(r, w)),
+          columns_(static_cast<size_t>(4 * w)),
+          running_(static_cast<size_t>(4 * (w + 2 * rh_ + 1))),
+          counts_(static_cast<size_t>(4 * w)),
+          reciprocals_(static_cast<size_t>(4 * w)) {
+        // The columns each window spans, per channel value.
+        for (int64_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                counts_[4 * x + c] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
+                reciprocals_[4 * x + c] = 1.0f / static_cast<float>(counts_[4 * x + c]);
+            }
+    }
+
+    void Run(int64_t y0, int64_t y1) {
+        std::fill(columns_.begin(), columns_.end(), Sum{0});
+        for (int64_t y = std::max<int64_t>(y0 - r_, 0); y <= std::min(y0 + r_, h_ - 1); ++y) AddRow(y, false);
+        for (int64_t y = y0; y < y1; ++y) {
+            WriteRow(y);
+            if (y + 1 == y1) break;
+            if (y + r_ + 1 < h_) AddRow(y + r_ + 1, false);
+            if (y - r_ >= 0) AddRow(y - r_, true);
+        }
+    }
+
+private:
+    void AddRow(int64_t y, bool subtract) {
+        const uint8_t* __restrict row = src_ + 4 * y * w_;
+        Sum* __restrict col = columns_.data();
+        const size_t n = columns_.size();
+        if constexpr (std::is_same_v<Sum, uint32_t>) {
+            (avx2_ ? BoxLanes::AddRowAvx2 : BoxLanes::AddRowBaseline)(col, row, n, subtract);
+        } else if (subtract) {
+            for (size_t i = 0; i < n; ++i) col[i] -= row[i];
+        } else {
+            for (size_t i = 0; i < n; ++i) col[i] += row[i];
+        }
+    }
+
+    void WriteRow(int64_t y) {
+        const size_t pad = static_cast<size_t>(4 * rh_), n = columns_.size();
+        Sum* run = running_.data();
+        const Sum* __restrict col = columns_.data();
+        std::fill_n(run, pad + 4, Sum{0});
+        if constexpr (std::is_same_v<Sum, uint32_t>)
+            (avx2_ ? BoxLanes::RunningSumsAvx2 : BoxLanes::RunningSumsBaseline)(col, run + pad, n);
+        else
+            for (size_t i = 0; i < n; ++i) run[pad + 4 + i] = run[pad + i] + col[i];
+        for (size_t i = 0; i < pad; ++i) run[pad + 4 + n + i] = run[pad + n + i % 4];
+        const auto rows = static_cast<uint32_t>(std::min(y + r_ + 1, h_) - std::max<int64_t>(y - r_, 0));
+        Divide(run, run + pad + 4 + pad, rows, out_ + 4 * y * w_);
+    }
+
+    // out = (high - low) / (rows x columns' count), truncated.
+    void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) const {
+        const size_t n = columns_.size();
+        const uint32_t* __restrict counts = counts_.data();
+        const float* __restrict reciprocals = reciprocals_.data();
+        if constexpr (std::is_same_v<Sum, uint32_t>) {
+            // A float estimate of a quotient of at most 255 is off by less
+            // than one, and one multiplication tells which way to put it
+            // right; a count's 256 multiples stay below 2^31 on this path.
+            (avx2_ ? BoxLanes::DivideAvx2 : BoxLanes::DivideBaseline)(low, high, rows, 1.0f / static_cast<float>(rows),
+                                                                      counts, reciprocals, out, n);
+        } else {
+            // The division in doubles is exact here: the quotient is at most
+            // 255 and the count below 2^53 / 255, so its rounding error stays
+            // below the distance 1 / count from a fraction to the next whole
+            // number, and whole quotients come out exact.
+            for (size_t i = 0; i < n; ++i)
+                out[i] = static_cast<uint8_t>(static_cast<double>(high[i] - low[i]) /
+                                              static_cast<double>(uint64_t{rows} * counts[i]));
+        }
+    }
+
+    const uint8_t* src_;
+    uint8_t* out_;
+    int64_t w_, h_, r_, rh_;
+    bool avx2_ = ActiveSimdLevel() == SimdLevel::Avx2;
+    std::vector<Sum> columns_, running_;
+    std::vector<uint32_t> counts_;
+    std::vector<float> reciprocals_;
+};
+
+}  // namespace
+
 void ApplyBoxBlur(Layer& layer, uint32_t radius) {
     const int64_t w = layer.Width, h = layer.Height;
     if (radius == 0 || w == 0 || h == 0) return;
     const int64_t r = std::min<int64_t>(radius, std::max(w, h));
-    const uint8_t* src = layer.Pixels.data();
+    // Read where they are (a buffer shared with a snapshot is not copied for
+    // it); the result replaces them.
+    const uint8_t* src = std::as_const(layer.Pixels).data();
     std::vector<uint8_t> out(layer.Pixels.size());
-
-    std::vector<int64_t> colCount(static_cast<size_t>(w));
-    for (int64_t x = 0; x < w; ++x) colCount[x] = std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0);
-    auto rowCount = [&](int64_t y) { return std::min(y + r + 1, h) - std::max<int64_t>(y - r, 0); };
-
-    // Four window sums per pixel of row y, by a running sum along the row.
-    auto horizontal = [&](int64_t y, std::vector<uint64_t>& sums) {
-        const uint8_t* row = src + 4 * y * w;
-        if (r >= w - 1) {
-            uint64_t total[4] = {0, 0, 0, 0};
-            for (int64_t x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) total[c] += row[4 * x + c];
-            for (int64_t x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) sums[4 * x + c] = total[c];
-            return;
-        }
-        uint64_t run[4] = {0, 0, 0, 0};
-        for (int64_t x = 0; x <= std::min(r, w - 1); ++x)
-            for (int c = 0; c < 4; ++c) run[c] += row[4 * x + c];
-        for (int64_t x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c) sums[4 * x + c] = run[c];
-            const int64_t enter = x + r + 1, leave = x - r;
-            for (int c = 0; c < 4; ++c) {
-                if (enter < w) run[c] += row[4 * enter + c];
-                if (leave >= 0) run[c] -= row[4 * leave + c];
-            }
-        }
-    };
-    auto writeRow = [&](int64_t y, const std::vector<uint64_t>& acc) {
-        uint8_t* dst = out.data() + 4 * y * w;
-        const uint64_t rows = static_cast<uint64_t>(rowCount(y));
-        for (int64_t x = 0; x < w; ++x) {
-            const uint64_t divisor = rows * static_cast<uint64_t>(colCount[x]);
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uint8_t>(acc[4 * x + c] / divisor);
-        }
-    };
-
-    const size_t rowSums = static_cast<size_t>(4 * w);
-    if (r >= h - 1) {
-        std::vector<uint64_t> acc(rowSums, 0), sums(rowSums);
-        for (int64_t y = 0; y < h; ++y) {
-            horizontal(y, sums);
-            for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-        }
-        writeRow(0, acc);
-        for (int64_t y = 1; y < h; ++y) std::copy_n(out.data(), rowSums, out.data() + 4 * y * w);
-    } else {
-        const int64_t bands = std::min<int64_t>(std::max(1u, std::thread::hardware_concurrency()), h);
+    // A band per core, and no more than the pixels are worth: each band sums
+    // its first window's rows again.
+    const int64_t bands = std::min<int64_t>({CoreCount(), h, std::max<int64_t>(1, w * h / 65536)});
+    const auto run = [&](auto sum) {
         ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
-            std::vector<uint64_t> acc(rowSums), sums(rowSums);
-            for (int64_t b = bBegin; b < bEnd; ++b) {
-                const int64_t y0 = b * h / bands, y1 = (b + 1) * h / bands;
-                std::fill(acc.begin(), acc.end(), 0);
-                for (int64_t y = std::max<int64_t>(y0 - r, 0); y <= std::min(y0 + r, h - 1); ++y) {
-                    horizontal(y, sums);
-                    for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-                }
-                for (int64_t y = y0; y < y1; ++y) {
-                    writeRow(y, acc);
-                    if (y + 1 >= y1) break;
-                    if (y + r + 1 < h) {
-                        horizontal(y + r + 1, sums);
-                        for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-                    }
-                    if (y - r >= 0) {
-                        horizontal(y - r, sums);
-                        for (size_t i = 0; i < rowSums; ++i) acc[i] -= sums[i];
-                    }
-                }
-            }
+            BoxBand<decltype(sum)> band(src, out.data(), w, h, r);
+            for (int64_t b = bBegin; b < bEnd; ++b) band.Run(b * h / bands, (b + 1) * h / bands);
         });
-    }
-    std::copy(out.begin(), out.end(), layer.Pixels.begin());
+    };
+    // The largest window decides the width of the sums.
+    const auto largest = static_cast<uint64_t>(std::min(2 * r + 1, w) * std::min(2 * r + 1, h));
+    if (256 * largest < (uint64_t{1} << 31))
+        run(uint32_t{});
+    else
+        run(uint64_t{});
+    layer.Pixels = std::move(out);
 }
 
 void ApplyMotionBlur(Layer& layer, int32_t distance, float angle) {

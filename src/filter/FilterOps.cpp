@@ -67,8 +67,8 @@ PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, Pix
                               int64_t{bounds.Y1} + reach, width, height);
 }
 
-bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
-                       const JsonValue* parameters) {
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
+                       std::optional<PixelRect> selected) {
     const size_t pixelCount = static_cast<size_t>(layer.Width) * layer.Height;
     // A mask from another coordinate space would select the wrong pixels.
     if (!mask.empty() && mask.size() != pixelCount)
@@ -83,10 +83,12 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
     if (const FilterRow* row = FilterRows::Find(id); row && row->Region && !mask.empty()) {
         const FilterArgs args = ParseFilterArgs(*row, parameters);
-        return RegionFilters::FilterMasked(layer, mask,
-                                           [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
-                                               row->Region(source, region, destination, args);
-                                           });
+        return RegionFilters::FilterMasked(
+            layer, mask,
+            [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+                row->Region(source, region, destination, args);
+            },
+            selected);
     }
 
     const std::vector<uint8_t> snapshot = layer.Pixels;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,7 +35,12 @@ bool IsBuiltInFilterId(std::string_view id);
 // Applies the filter to the layer within the mask (one byte per layer pixel,
 // 0 = not selected, anything else fully selected; empty = whole layer) and
 // returns whether any byte changed. A failure leaves the layer as it was.
-bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters);
+// `selected`, where the caller keeps it with the mask, is a rectangle that
+// holds every selected pixel: a neighbourhood or pointwise filter then reads
+// and writes that rectangle (and its reach) alone, without a look at the
+// rest of the mask.
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
+                       std::optional<PixelRect> selected = std::nullopt);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

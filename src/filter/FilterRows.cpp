@@ -1,5 +1,6 @@
 #include "filter/FilterRows.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -104,27 +105,27 @@ FilterRow Border(std::string_view id, std::string_view name, FilterMenuPlace men
 std::vector<FilterRow> BuildRows() {
     constexpr int32_t Simple = 1, Eroded = 2, Decorative = 3;
     std::vector<FilterRow> rows;
-    rows.push_back(Typed({"brightness_contrast",
-                          "Brightness / Contrast",
-                          At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
-                          {Bool("use_classic", false, "FilterParam.UseClassic"),
-                           Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
-                           Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
-                          FilterDialog::Parameters,
-                          [](Layer& layer, const FilterArgs& args) {
-                              if (!args.Bool("use_classic")) {
-                                  ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, args.Object());
-                                  return;
-                              }
-                              FilterOps::ApplyBrightnessContrast(layer, args.Float("brightness"),
-                                                                 args.Float("contrast"));
-                          }}));
-    rows.push_back({"brightness_contrast_ps",
-                    "Brightness / Contrast (PS)",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)});
+    rows.push_back(Pointwise(Typed({"brightness_contrast",
+                                    "Brightness / Contrast",
+                                    At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
+                                    {Bool("use_classic", false, "FilterParam.UseClassic"),
+                                     Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
+                                     Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
+                                    FilterDialog::Parameters,
+                                    [](Layer& layer, const FilterArgs& args) {
+                                        if (!args.Bool("use_classic")) {
+                                            ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, args.Object());
+                                            return;
+                                        }
+                                        FilterOps::ApplyBrightnessContrast(layer, args.Float("brightness"),
+                                                                           args.Float("contrast"));
+                                    }})));
+    rows.push_back(Pointwise({"brightness_contrast_ps",
+                              "Brightness / Contrast (PS)",
+                              {},
+                              {},
+                              FilterDialog::None,
+                              Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)}));
     rows.push_back(Pointwise(Typed(
         {"hue_saturation",
          "Hue / Saturation / Lightness",
@@ -160,8 +161,10 @@ std::vector<FilterRow> BuildRows() {
     rows.push_back({"cmyk", "CMYK Color", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs&) {
                         ColorModeOps::ApplyCmyk(layer, {});
                     }});
-    rows.push_back({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)});
-    rows.push_back({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)});
+    rows.push_back(
+        Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}));
+    rows.push_back(
+        Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}));
     rows.push_back(Pointwise(Typed(
         {"vibrance",
          "Vibrance",
@@ -190,33 +193,34 @@ std::vector<FilterRow> BuildRows() {
          {Byte("threshold", 128, "FilterParam.Threshold")},
          FilterDialog::None,
          [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyThreshold(layer, args.Byte("threshold")); }})));
+    rows.push_back(Pointwise(
+        {"channel_mixer", "Channel Mixer", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyChannelMixer)}));
+    rows.push_back(Pointwise({"black_and_white",
+                              "Black & White",
+                              {},
+                              {},
+                              FilterDialog::None,
+                              Whole(ColorAdjustGraphite::ApplyBlackAndWhite)}));
+    rows.push_back(Pointwise({"selective_color",
+                              "Selective Color",
+                              {},
+                              {},
+                              FilterDialog::None,
+                              Whole(ColorAdjustGraphite::ApplySelectiveColor)}));
+    rows.push_back(Pointwise({"gamma_correction",
+                              "Gamma Correction",
+                              {},
+                              {},
+                              FilterDialog::None,
+                              Whole(ColorAdjustGraphite::ApplyGammaCorrection)}));
+    rows.push_back(Pointwise({"extract_channel",
+                              "Extract Channel",
+                              {},
+                              {},
+                              FilterDialog::None,
+                              Whole(ColorAdjustGraphite::ApplyExtractChannel)}));
     rows.push_back(
-        {"channel_mixer", "Channel Mixer", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyChannelMixer)});
-    rows.push_back({"black_and_white",
-                    "Black & White",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorAdjustGraphite::ApplyBlackAndWhite)});
-    rows.push_back({"selective_color",
-                    "Selective Color",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorAdjustGraphite::ApplySelectiveColor)});
-    rows.push_back({"gamma_correction",
-                    "Gamma Correction",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorAdjustGraphite::ApplyGammaCorrection)});
-    rows.push_back({"extract_channel",
-                    "Extract Channel",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorAdjustGraphite::ApplyExtractChannel)});
-    rows.push_back({"gradient_map", "Gradient Map", {}, {}, FilterDialog::None, Whole(ColorModeOps::ApplyGradientMap)});
+        Pointwise({"gradient_map", "Gradient Map", {}, {}, FilterDialog::None, Whole(ColorModeOps::ApplyGradientMap)}));
     rows.push_back({"color_lookup", "Color Lookup", {}, {}, FilterDialog::None, nullptr});
     rows.push_back({"match_color", "Match Color", {}, {}, FilterDialog::None, nullptr});
     // The box blur's radius is read leniently (FilterOps::ReadBoxBlurRadius).
@@ -245,27 +249,33 @@ std::vector<FilterRow> BuildRows() {
             RegionFilters::GaussianBlur(source, region, out, args.Float("radius"));
         },
         [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }, "radius"));
-    rows.push_back(Typed(
-        {"motion_blur",
-         "Motion Blur",
-         At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
-         {Int("distance", 10, 0, 1000, "FilterParam.Distance"), Float("angle", 0, -180, 180, "FilterParam.Angle")},
-         FilterDialog::None,
-         [](Layer& layer, const FilterArgs& args) {
-             FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
-         }}));
-    rows.push_back({"gaussian_blur_gamma",
-                    "Gaussian Blur (Gamma-Aware)",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorModeOps::ApplyGaussianBlurGamma)});
-    rows.push_back({"box_blur_gamma",
-                    "Box Blur (Gamma-Aware)",
-                    {},
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorModeOps::ApplyBoxBlurGamma)});
+    // A streak's samples lie within its distance of the pixel on each axis.
+    rows.push_back(Local(Typed({"motion_blur",
+                                "Motion Blur",
+                                At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
+                                {Int("distance", 10, 0, 1000, "FilterParam.Distance"),
+                                 Float("angle", 0, -180, 180, "FilterParam.Angle")},
+                                FilterDialog::None,
+                                [](Layer& layer, const FilterArgs& args) {
+                                    FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
+                                }}),
+                         [](const FilterArgs& args) {
+                             return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
+                         }));
+    rows.push_back(Local({"gaussian_blur_gamma",
+                          "Gaussian Blur (Gamma-Aware)",
+                          {},
+                          {},
+                          FilterDialog::None,
+                          Whole(ColorModeOps::ApplyGaussianBlurGamma)},
+                         [](const FilterArgs& args) { return ColorModeOps::GaussianBlurGammaReach(args.Object()); }));
+    rows.push_back(Local({"box_blur_gamma",
+                          "Box Blur (Gamma-Aware)",
+                          {},
+                          {},
+                          FilterDialog::None,
+                          Whole(ColorModeOps::ApplyBoxBlurGamma)},
+                         [](const FilterArgs& args) { return ColorModeOps::BoxBlurGammaReach(args.Object()); }));
     rows.push_back(WithRegion(
         {"median_filter",
          "Median Filter",
@@ -303,7 +313,7 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Whole(StylizeOps::ApplyVignette)});
-    rows.push_back({"solarize", "Solarize", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplySolarize)});
+    rows.push_back(Pointwise({"solarize", "Solarize", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplySolarize)}));
     rows.push_back(
         Typed({"pinch",
                "Pinch",

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "composite/ColorOps.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "document/Layer.h"
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorModeOps.h"
@@ -101,31 +106,99 @@ private:
     std::vector<size_t> order_;
 };
 
-// Remembers the nearest palette index of every colour met, for layers large
-// enough that colours repeat: a table over all 2^24 colours, shared by the
-// row tasks. Every writer stores the same index for a colour, so relaxed
-// atomics suffice.
-class CachedNearest {
+// The nearest palette colour by plain distance (ties keep the lower index)
+// through cells of the colour cube, for large layers: each cell of 8 x 8 x 8
+// colours lists, in palette order, the entries that can be nearest to one of
+// its colours (those whose least distance to the cell is within the least of
+// all entries' greatest distances to it, which bounds the nearest distance
+// of each of its colours; entries tied at that distance are all listed), so
+// a search scans its cell's few entries alone. A cell's list is made when a
+// colour first falls in it; tasks that race to make one keep the first.
+class CellFinder {
 public:
-    CachedNearest(const Palette& palette, size_t pixels) : finder_(palette, false) {
-        if (pixels >= (size_t{1} << 18)) table_ = std::vector<std::atomic<int16_t>>(size_t{1} << 24);
-        for (auto& entry : table_) entry.store(-1, std::memory_order_relaxed);
-    }
-
-    size_t Find(const Color& color) {
-        if (table_.empty()) return finder_.Find(color);
-        std::atomic<int16_t>& slot = table_[Key(color)];
-        int16_t index = slot.load(std::memory_order_relaxed);
-        if (index < 0) {
-            index = static_cast<int16_t>(finder_.Find(color));
-            slot.store(index, std::memory_order_relaxed);
+    explicit CellFinder(const Palette& palette) : cells_(Cells) {
+        for (int c = 0; c < 3; ++c) {
+            channels_[c].resize(palette.size());
+            for (size_t i = 0; i < palette.size(); ++i) channels_[c][i] = palette[i][c];
         }
-        return static_cast<size_t>(index);
+    }
+    ~CellFinder() {
+        for (auto& cell : cells_) delete[] cell.load(std::memory_order_relaxed);
+    }
+    CellFinder(const CellFinder&) = delete;
+    CellFinder& operator=(const CellFinder&) = delete;
+
+    size_t Find(const Color& color) const {
+        const uint16_t* list = ListOf((uint32_t{color[0]} >> Shift) | (uint32_t{color[1]} >> Shift) << Bits |
+                                      (uint32_t{color[2]} >> Shift) << (2 * Bits));
+        int32_t best = std::numeric_limits<int32_t>::max();
+        size_t bestIndex = 0;
+        for (uint32_t k = 1; k <= list[0]; ++k) {
+            const uint16_t i = list[k];
+            const int32_t r = channels_[0][i] - color[0], g = channels_[1][i] - color[1],
+                          b = channels_[2][i] - color[2];
+            const int32_t d = r * r + g * g + b * b;
+            if (d < best) best = d, bestIndex = i;
+        }
+        return bestIndex;
     }
 
 private:
+    static constexpr uint32_t Bits = 5, Shift = 8 - Bits, Cells = 1u << (3 * Bits);
+
+    // The cell's entry count, then its entries.
+    const uint16_t* ListOf(uint32_t cell) const {
+        uint16_t* list = cells_[cell].load(std::memory_order_acquire);
+        if (list) return list;
+        uint16_t* made = MakeList(cell);
+        if (cells_[cell].compare_exchange_strong(list, made, std::memory_order_acq_rel)) return made;
+        delete[] made;
+        return list;
+    }
+
+    uint16_t* MakeList(uint32_t cell) const {
+        const size_t n = channels_[0].size();
+        // Per entry, the least and the greatest squared distance to the cell.
+        std::vector<int32_t> nearest(n, 0), farthest(n, 0);
+        for (int c = 0; c < 3; ++c) {
+            const int32_t lo = static_cast<int32_t>((cell >> (c * Bits)) & ((1u << Bits) - 1)) << Shift;
+            const int32_t hi = lo + (1 << Shift) - 1;
+            const int32_t* v = channels_[c].data();
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t below = lo - v[i], above = v[i] - hi;
+                const int32_t near = std::max({below, above, 0}), far = std::max(v[i] - lo, hi - v[i]);
+                nearest[i] += near * near;
+                farthest[i] += far * far;
+            }
+        }
+        const int32_t bound = *std::min_element(farthest.begin(), farthest.end());
+        const auto count =
+            static_cast<size_t>(std::count_if(nearest.begin(), nearest.end(), [&](int32_t d) { return d <= bound; }));
+        auto* made = new uint16_t[count + 1];
+        made[0] = static_cast<uint16_t>(count);
+        for (size_t i = 0, k = 1; i < n; ++i)
+            if (nearest[i] <= bound) made[k++] = static_cast<uint16_t>(i);
+        return made;
+    }
+
+    std::array<std::vector<int32_t>, 3> channels_;
+    mutable std::vector<std::atomic<uint16_t*>> cells_;
+};
+
+// The nearest palette index of a colour: by cells of the colour cube for
+// layers large enough to repay making them, else over the palette sorted
+// along one channel.
+class Nearest {
+public:
+    Nearest(const Palette& palette, size_t pixels) : finder_(palette, false) {
+        if (pixels >= (size_t{1} << 16) && palette.size() <= UINT16_MAX) cells_.emplace(palette);
+    }
+
+    size_t Find(const Color& color) const { return cells_ ? cells_->Find(color) : finder_.Find(color); }
+
+private:
     NearestFinder finder_;
-    std::vector<std::atomic<int16_t>> table_;
+    std::optional<CellFinder> cells_;
 };
 
 std::string LowerAscii(std::string text) {
@@ -182,24 +255,56 @@ std::vector<ColorCount> ColorCounts(const Layer& layer, std::span<const uint8_t>
     AutoAdjustOps::ValidateMask(layer, mask);
     const size_t n = static_cast<size_t>(layer.Width) * layer.Height;
     const uint8_t* px = layer.Pixels.data();
-    std::vector<ColorCount> entries;
-    // Large layers count into a table of every colour; small ones sort.
-    if (n >= (size_t{1} << 20)) {
-        std::vector<uint32_t> table(size_t{1} << 24, 0);
-        for (size_t i = 0; i < n; ++i)
-            if (Eligible(px + 4 * i, mask, i)) ++table[Key({px[4 * i], px[4 * i + 1], px[4 * i + 2]})];
-        for (uint32_t key = 0; key < table.size(); ++key)
-            if (table[key] != 0) entries.push_back({FromKey(key), table[key]});
-        return entries;
+    // The eligible pixels' keys, gathered by parts in parallel and packed in
+    // pixel order.
+    const auto parts = static_cast<size_t>(std::clamp<size_t>(n / 65536, 1, 64));
+    const auto slice = [&](size_t part, size_t count) { return part * count / parts; };
+    std::vector<uint32_t> keys(n);
+    std::vector<size_t> gathered(parts);
+    ParallelFor(0, static_cast<int64_t>(parts), [&](int64_t first, int64_t last) {
+        for (auto part = static_cast<size_t>(first); part < static_cast<size_t>(last); ++part) {
+            size_t out = slice(part, n);
+            for (size_t i = slice(part, n); i < slice(part + 1, n); ++i)
+                if (Eligible(px + 4 * i, mask, i)) keys[out++] = Key({px[4 * i], px[4 * i + 1], px[4 * i + 2]});
+            gathered[part] = out - slice(part, n);
+        }
+    });
+    size_t total = 0;
+    for (size_t part = 0; part < parts; ++part) {
+        std::memmove(keys.data() + total, keys.data() + slice(part, n), gathered[part] * sizeof(uint32_t));
+        total += gathered[part];
     }
-    std::vector<uint32_t> keys;
-    keys.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        if (Eligible(px + 4 * i, mask, i)) keys.push_back(Key({px[4 * i], px[4 * i + 1], px[4 * i + 2]}));
-    std::sort(keys.begin(), keys.end());
-    for (size_t i = 0; i < keys.size();) {
+    keys.resize(total);
+    // Sorted a byte at a time from the lowest, each pass a stable placement
+    // by that byte with the parts in parallel: a part's keys of a byte value
+    // go after the earlier parts' keys of that value.
+    std::vector<uint32_t> placed(total);
+    std::vector<std::array<size_t, 256>> counts(parts);
+    for (int shift = 0; shift < 24; shift += 8) {
+        ParallelFor(0, static_cast<int64_t>(parts), [&](int64_t first, int64_t last) {
+            for (auto part = static_cast<size_t>(first); part < static_cast<size_t>(last); ++part) {
+                counts[part].fill(0);
+                for (size_t i = slice(part, total); i < slice(part + 1, total); ++i)
+                    ++counts[part][(keys[i] >> shift) & 0xFF];
+            }
+        });
+        size_t next = 0;
+        for (size_t value = 0; value < 256; ++value)
+            for (auto& count : counts) next += std::exchange(count[value], next);
+        ParallelFor(0, static_cast<int64_t>(parts), [&](int64_t first, int64_t last) {
+            for (auto part = static_cast<size_t>(first); part < static_cast<size_t>(last); ++part)
+                for (size_t i = slice(part, total); i < slice(part + 1, total); ++i)
+                    placed[counts[part][(keys[i] >> shift) & 0xFF]++] = keys[i];
+        });
+        keys.swap(placed);
+    }
+    size_t distinct = 0;
+    for (size_t i = 0; i < total; ++i) distinct += i == 0 || keys[i] != keys[i - 1];
+    std::vector<ColorCount> entries;
+    entries.reserve(distinct);
+    for (size_t i = 0; i < total;) {
         size_t j = i;
-        while (j < keys.size() && keys[j] == keys[i]) ++j;
+        while (j < total && keys[j] == keys[i]) ++j;
         entries.push_back({FromKey(keys[i]), j - i});
         i = j;
     }
@@ -356,7 +461,7 @@ Palette BuildPalette(std::string_view kind, std::span<const ColorCount> entries,
 bool QuantizeDirect(Layer& layer, std::span<const uint8_t> mask, const Palette& palette) {
     AutoAdjustOps::ValidateMask(layer, mask);
     if (palette.empty()) return false;
-    CachedNearest nearest(palette, layer.Pixels.size() / 4);
+    const Nearest nearest(palette, layer.Pixels.size() / 4);
     const size_t width = layer.Width;
     uint8_t* px = layer.Pixels.data();
     // Each pixel depends only on itself, so rows run in parallel; a row
@@ -378,7 +483,7 @@ bool QuantizeDirect(Layer& layer, std::span<const uint8_t> mask, const Palette& 
 bool QuantizeDithered(Layer& layer, std::span<const uint8_t> mask, const Palette& palette) {
     AutoAdjustOps::ValidateMask(layer, mask);
     if (palette.empty()) return false;
-    CachedNearest nearest(palette, layer.Pixels.size() / 4);
+    const Nearest nearest(palette, layer.Pixels.size() / 4);
     const int64_t w = layer.Width, h = layer.Height;
     uint8_t* px = layer.Pixels.data();
     // Two rows of error suffice: diffusion reaches only the next row.
@@ -390,10 +495,9 @@ bool QuantizeDithered(Layer& layer, std::span<const uint8_t> mask, const Palette
             const size_t i = static_cast<size_t>(y * w + x);
             uint8_t* p = px + 4 * i;
             if (!Eligible(p, mask, i)) continue;
+            // The sum clamped and rounded half to even.
             Color adjusted{};
-            for (int c = 0; c < 3; ++c)
-                adjusted[c] = static_cast<uint8_t>(
-                    std::clamp(std::nearbyint(p[c] + current[static_cast<size_t>(x)][c]), 0.0f, 255.0f));
+            for (int c = 0; c < 3; ++c) adjusted[c] = RoundToByte(p[c] + current[static_cast<size_t>(x)][c]);
             const Color& chosen = palette[nearest.Find(adjusted)];
             for (int c = 0; c < 3; ++c) {
                 changed |= p[c] != chosen[c];

@@ -23,6 +23,29 @@ bool Clear(std::span<const uint8_t> row) {
     return any == 0;
 }
 
+// Rows of `width` pixels of `bytesPerPixel` bytes that make a task worth
+// handing to the pool: a small region runs on the calling thread at once.
+int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {
+    constexpr int64_t BytesPerTask = 64 * 1024;
+    return std::max<int64_t>(1, BytesPerTask / std::max<int64_t>(1, width * bytesPerPixel));
+}
+
+// Puts the filtered pixels of a row where its mask bytes select them and
+// reports whether that changed a byte; every pixel is written (the others
+// with their own value), so the loop runs without branches.
+bool PutSelected(uint8_t* pixels, const uint8_t* filtered, const uint8_t* mask, int32_t count) {
+    uint32_t changed = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        uint32_t own, result;
+        std::memcpy(&own, pixels + 4 * static_cast<size_t>(x), 4);
+        std::memcpy(&result, filtered + 4 * static_cast<size_t>(x), 4);
+        const uint32_t kept = mask[x] != 0 ? result : own;
+        changed |= kept ^ own;
+        std::memcpy(pixels + 4 * static_cast<size_t>(x), &kept, 4);
+    }
+    return changed != 0;
+}
+
 std::optional<ConstRgbaView> LayerView(const Layer& layer) {
     return ConstRgbaView::Tight(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
 }
@@ -46,6 +69,55 @@ void FilterWholeLayer(Layer& layer, const Filter& filter) {
         64);
 }
 
+void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || view->Bounds().IsEmpty()) return;
+    // The filter reads 2 reach + 1 rows whatever the height (null beyond it).
+    const int32_t h = view->Height, r = std::max(reach, 0);
+    const size_t rowBytes = view->Stride;
+    // Bands of at least four reaches of rows, a few per core; one on one.
+    const int32_t threads = CoreCount();
+    const int32_t bands = IsForceSerial() ? 1 : std::clamp(h / std::max(16, 4 * r), 1, 4 * threads);
+    const auto start = [&](int32_t band) { return static_cast<int32_t>(int64_t{band} * h / bands); };
+    uint8_t* const pixels = layer.Pixels.data();
+    // Per band, the r rows above it and the r below it, as they are now.
+    const size_t haloBytes = 2 * static_cast<size_t>(r) * rowBytes;
+    const std::unique_ptr<uint8_t[]> halos(new uint8_t[static_cast<size_t>(bands) * haloBytes]);
+    ParallelFor(0, bands, [&](int64_t first, int64_t last) {
+        for (auto band = static_cast<int32_t>(first); band < last; ++band) {
+            uint8_t* halo = halos.get() + static_cast<size_t>(band) * haloBytes;
+            const int32_t y0 = start(band), y1 = start(band + 1);
+            for (int32_t i = 0; i < r; ++i) {
+                if (y0 - r + i >= 0) std::memcpy(halo + i * rowBytes, pixels + (y0 - r + i) * rowBytes, rowBytes);
+                if (y1 + i < h) std::memcpy(halo + (r + i) * rowBytes, pixels + (y1 + i) * rowBytes, rowBytes);
+            }
+        }
+    });
+    ParallelFor(0, bands, [&](int64_t first, int64_t last) {
+        // The band's own rows from r above the current one to it, as they
+        // were, each kept before it is overwritten.
+        const std::unique_ptr<uint8_t[]> kept(new uint8_t[static_cast<size_t>(r + 1) * rowBytes]);
+        std::vector<const uint8_t*> rows(2 * static_cast<size_t>(r) + 1);
+        for (auto band = static_cast<int32_t>(first); band < last; ++band) {
+            const uint8_t* halo = halos.get() + static_cast<size_t>(band) * haloBytes;
+            const int32_t y0 = start(band), y1 = start(band + 1);
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* own = pixels + static_cast<size_t>(y) * rowBytes;
+                std::memcpy(kept.get() + static_cast<size_t>(y % (r + 1)) * rowBytes, own, rowBytes);
+                for (int32_t i = 0; i <= 2 * r; ++i) {
+                    const int32_t sy = y - r + i;
+                    rows[i] = sy < 0 || sy >= h ? nullptr
+                              : sy < y0         ? halo + static_cast<size_t>(sy - (y0 - r)) * rowBytes
+                              : sy <= y         ? kept.get() + static_cast<size_t>(sy % (r + 1)) * rowBytes
+                              : sy < y1         ? pixels + static_cast<size_t>(sy) * rowBytes
+                                                : halo + static_cast<size_t>(r + sy - y1) * rowBytes;
+                }
+                filter(rows.data(), own);
+            }
+        }
+    });
+}
+
 void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, int64_t reach,
                   const std::function<void(Layer&)>& run) {
     if (region.IsEmpty()) return;
@@ -53,10 +125,11 @@ void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, 
     const PixelRect grown =
         PixelRect::Clamped(region.X0 - r, region.Y0 - r, region.X1 + r, region.Y1 + r, source.Width, source.Height);
     const auto w = static_cast<int32_t>(grown.Width()), h = static_cast<int32_t>(grown.Height());
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h * 4);
     for (int32_t y = 0; y < h; ++y) {
         const auto row = source.Row(grown.Y0 + y, grown.X0, grown.X1);
-        std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4, row.data(), row.size());
+        pixels.insert(pixels.end(), row.begin(), row.end());
     }
     const std::shared_ptr<Layer> copy = Layer::WithPixels("region", static_cast<uint32_t>(w), static_cast<uint32_t>(h),
                                                           std::move(pixels), LayerType::Raster);
@@ -71,32 +144,40 @@ void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, 
     }
 }
 
-PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within) {
+    const PixelRect area = within.ClampTo(width, height);
+    if (area.IsEmpty() || mask.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
     PixelRect bounds{width, height, 0, 0};
     std::mutex merge;
     ParallelFor(
-        0, height,
+        area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
             PixelRect local{width, height, 0, 0};
             for (int64_t y = begin; y < end; ++y) {
-                const auto row = mask.subspan(static_cast<size_t>(y) * width, static_cast<size_t>(width));
+                const auto row =
+                    mask.subspan(static_cast<size_t>(y) * width + area.X0, static_cast<size_t>(area.Width()));
                 if (Clear(row)) continue;
                 const auto first = std::find_if(row.begin(), row.end(), [](uint8_t m) { return m != 0; });
                 const auto last = std::find_if(row.rbegin(), row.rend(), [](uint8_t m) { return m != 0; });
-                local = local.Union({static_cast<int32_t>(first - row.begin()), static_cast<int32_t>(y),
-                                     static_cast<int32_t>(row.rend() - last), static_cast<int32_t>(y + 1)});
+                local = local.Union({area.X0 + static_cast<int32_t>(first - row.begin()), static_cast<int32_t>(y),
+                                     area.X0 + static_cast<int32_t>(row.rend() - last), static_cast<int32_t>(y + 1)});
             }
             const std::lock_guard lock(merge);
             bounds = bounds.Union(local);
         },
-        64);
+        RowsPerTask(area.Width(), 1));
     return bounds.IsEmpty() ? PixelRect{} : bounds;
 }
 
-bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter) {
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {
+    return MaskBounds(mask, width, height, {0, 0, width, height});
+}
+
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
+                  std::optional<PixelRect> selected) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
     const PixelRect bounds = source && mask.size() == static_cast<size_t>(source->Width) * source->Height
-                                 ? MaskBounds(mask, source->Width, source->Height)
+                                 ? MaskBounds(mask, source->Width, source->Height, selected.value_or(source->Bounds()))
                                  : PixelRect{};
     const int32_t w = static_cast<int32_t>(bounds.Width()), h = static_cast<int32_t>(bounds.Height());
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
@@ -107,19 +188,15 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
         0, h,
         [&](int64_t begin, int64_t end) {
             bool any = false;
+            uint8_t* pixels = layer.Pixels.data();
             for (int64_t y = begin; y < end; ++y) {
                 const size_t first = static_cast<size_t>(bounds.Y0 + y) * source->Width + bounds.X0;
-                uint8_t* px = layer.Pixels.data() + 4 * first;
-                const uint8_t* filtered = out.data() + 4 * static_cast<size_t>(y) * w;
-                for (int32_t x = 0; x < w; ++x) {
-                    if (mask[first + x] == 0 || std::memcmp(px + 4 * x, filtered + 4 * x, 4) == 0) continue;
-                    std::memcpy(px + 4 * x, filtered + 4 * x, 4);
-                    any = true;
-                }
+                any |= PutSelected(pixels + 4 * first, out.data() + 4 * static_cast<size_t>(y) * w, mask.data() + first,
+                                   w);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },
-        16);
+        RowsPerTask(w, 4));
     if (changed.load()) layer.Dirty = true;
     return changed.load();
 }

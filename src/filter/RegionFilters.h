@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "document/PixelRect.h"
@@ -26,16 +27,32 @@ using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaVi
 // not hold its size is left alone.
 void FilterWholeLayer(Layer& layer, const Filter& filter);
 
+// A filter that computes one output row from the rows within `reach` of it:
+// rows[i] is row y - reach + i as it was before the filter (null beyond the
+// layer), out is row y of the layer.
+using RowFilter = std::function<void(const uint8_t* const* rows, uint8_t* out)>;
+
+// Runs a row filter over the whole layer in place, bands of rows in
+// parallel: the rows a band still reads once they are overwritten (its own,
+// until the rows below are done with them, and its neighbours' edges) are
+// kept aside first, so the layer needs no second buffer. A layer whose
+// buffer does not hold its size is left alone.
+void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter);
+
 // The bounds of a mask's non-zero bytes (one per pixel of a width x height
-// grid, row by row); empty when none is set.
+// grid, row by row) within `within` (cut to the grid), reading only that
+// part of the mask; empty when none is set there.
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within);
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height);
 
 // Runs a region filter on the bounds of the mask's selected (non-zero)
 // pixels and writes back those pixels alone: the whole-layer result where
 // the mask selects, the layer's own pixels elsewhere. Returns whether any
 // byte changed (and marks the layer dirty then). The mask holds one byte per
-// layer pixel.
-bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter);
+// layer pixel; `selected`, where the caller knows it, is a rectangle that
+// holds every selected pixel, so that only it is read.
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
+                  std::optional<PixelRect> selected = std::nullopt);
 
 // The region form of a whole-layer filter whose every pixel depends only on
 // the pixels within `reach` of it (edges clamped or cut at the layer's edges):

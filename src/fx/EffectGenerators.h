@@ -46,6 +46,9 @@ struct GlowParams {
     const GradientDef* Gradient = nullptr;
     bool Reverse = false;
     const ContourCurve* Contour = nullptr;
+    // Where the glow is wanted: only the pixels within it are drawn, the
+    // rest are left clear.
+    std::optional<PixelRect> Within;
 };
 std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                   const GlowParams& params);

@@ -11,6 +11,8 @@ namespace zamo::EffectPipeline {
 namespace {
 
 constexpr int32_t MaxSupport = 4096;
+// The farthest reach a region is redrawn with.
+constexpr int64_t FarthestReach = 1024;
 
 int32_t PlusOne(int32_t v) {
     if (v == INT32_MAX) throw OverflowError();
@@ -128,7 +130,6 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
 }  // namespace
 
 std::optional<int32_t> RegionReach(const EffectList& effects) {
-    constexpr int64_t Farthest = 1024;
     const EffectList limited = WithinLimits(effects);
     float largestStroke = 0;
     for (const auto& effect : limited)
@@ -138,7 +139,7 @@ std::optional<int32_t> RegionReach(const EffectList& effects) {
         for (const auto& effect : limited) {
             if (!effect->Enabled()) continue;
             const std::optional<int64_t> one = EffectReach(*effect, largestStroke);
-            if (!one || *one > Farthest) return std::nullopt;
+            if (!one || *one > FarthestReach) return std::nullopt;
             reach = std::max(reach, *one);
         }
     } catch (const ArgumentError&) {
@@ -147,6 +148,15 @@ std::optional<int32_t> RegionReach(const EffectList& effects) {
         return std::nullopt;
     }
     return static_cast<int32_t>(reach);
+}
+
+std::optional<int32_t> OwnReach(const LayerEffect& effect) {
+    try {
+        const std::optional<int64_t> reach = EffectReach(effect, 0.0f);
+        if (reach && *reach <= FarthestReach) return static_cast<int32_t>(*reach);
+    } catch (const ArgumentError&) {
+    } catch (const OverflowError&) {}
+    return std::nullopt;
 }
 
 EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) {

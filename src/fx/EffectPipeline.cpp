@@ -9,6 +9,7 @@
 #include "fx/EffectGenerators.h"
 #include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::EffectPipeline {
 namespace {
@@ -142,8 +143,10 @@ bool StrokeLiesBehind(const LayerEffect& stroke, bool faded) {
            stroke.Opacity() > 0.0f;
 }
 
-EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
+EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner,
+                                          std::optional<PixelRect> within = std::nullopt) {
     EffectGenerators::GlowParams p;
+    p.Within = within;
     p.Inner = inner;
     p.Precise = static_cast<int32_t>(e.Technique()) == 1;
     p.Spread = inner ? e.Choke() : e.Spread();
@@ -156,11 +159,22 @@ EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
     return p;
 }
 
+// The wanted rectangle within a surface of width x height, none when it
+// covers the surface.
+std::optional<PixelRect> WindowOf(const std::optional<PixelRect>& wanted, int32_t width, int32_t height) {
+    if (!wanted) return std::nullopt;
+    const PixelRect window = wanted->ClampTo(width, height);
+    if (window.Width() == width && window.Height() == height) return std::nullopt;
+    return window;
+}
+
 EmbossRelief::BevelRasters Bevel(const EffectList& effects, const LayerEffect& bevel, std::span<const uint8_t> alpha,
-                                 int32_t width, int32_t height, bool measuredStroke) {
-    return EmbossRelief::GenerateBevelEmboss(alpha, width, height, BevelParamsOf(bevel),
-                                             BuildStrokeEmbossBand(effects, bevel, alpha, width, height),
-                                             measuredStroke);
+                                 int32_t width, int32_t height, bool measuredStroke,
+                                 const std::optional<PixelRect>& wanted = std::nullopt) {
+    EmbossRelief::BevelParams params = BevelParamsOf(bevel);
+    params.Within = WindowOf(wanted, width, height);
+    return EmbossRelief::GenerateBevelEmboss(
+        alpha, width, height, params, BuildStrokeEmbossBand(effects, bevel, alpha, width, height), measuredStroke);
 }
 
 std::pair<Buffer, Buffer> Texture(const LayerEffect& bevel, std::span<const uint8_t> alpha, int32_t width,
@@ -241,11 +255,40 @@ LayerFill PaddedFill(float opacity, const LayerFill& fill, EffectPadding padding
     return padded;
 }
 
+// A colour stroke drawn on the window of the mask that reaches the wanted
+// pixels (them and the stroke's reach around them) and placed on a clear
+// surface of the mask's size: its distances end within the reach, so within
+// the wanted pixels it has the bytes a stroke of the whole mask has there.
+// None when the window is the whole mask.
+std::optional<Buffer> ColourStrokeOnWindow(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width,
+                                           int32_t height, const PixelRect& wanted) {
+    const std::optional<int32_t> reach = OwnReach(stroke);
+    if (!reach || stroke.FillType() != StrokeFillType::Color) return std::nullopt;
+    const PixelRect window =
+        PixelRect::Clamped(int64_t{wanted.X0} - *reach, int64_t{wanted.Y0} - *reach, int64_t{wanted.X1} + *reach,
+                           int64_t{wanted.Y1} + *reach, width, height);
+    if (window.Width() == width && window.Height() == height) return std::nullopt;
+    Buffer surface(FxMath::PixelCount(width, height) * 4);
+    if (window.IsEmpty()) return surface;
+    const auto ww = static_cast<int32_t>(window.Width()), wh = static_cast<int32_t>(window.Height());
+    Buffer part(static_cast<size_t>(ww) * static_cast<size_t>(wh));
+    for (int32_t y = 0; y < wh; ++y)
+        std::copy_n(alpha.data() + static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0, ww,
+                    part.data() + static_cast<size_t>(y) * static_cast<size_t>(ww));
+    const Buffer drawn = EffectGenerators::GenerateStroke(part, ww, wh, stroke.Position(), stroke.Color(),
+                                                          stroke.Size(), stroke.Opacity());
+    for (int32_t y = 0; y < wh; ++y)
+        std::copy_n(drawn.data() + static_cast<size_t>(y) * static_cast<size_t>(ww) * 4, static_cast<size_t>(ww) * 4,
+                    surface.data() + (static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0) * 4);
+    return surface;
+}
+
 // The stroke as its fill type says: a gradient fill draws its gradient, a
 // pattern fill its pattern, a colour fill (and a gradient fill without stops)
-// the stroke's colour.
+// the stroke's colour. With a wanted rectangle a colour stroke may be drawn
+// only as far as the wanted pixels need (ColourStrokeOnWindow).
 Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                     const LayerFill& fill) {
+                     const LayerFill& fill, const std::optional<PixelRect>& wanted = std::nullopt) {
     if (stroke.FillType() == StrokeFillType::Pattern)
         return EffectGenerators::GeneratePatternStroke(
             alpha, width, height, stroke.Position(), stroke.PatternSource().get(), stroke.Angle(), stroke.Scale(),
@@ -255,6 +298,9 @@ Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, 
                                                         stroke.Invert(), stroke.Angle(), stroke.Scale(),
                                                         stroke.OffsetHorizontal(), stroke.OffsetVertical(),
                                                         stroke.Size(), stroke.Opacity(), CanvasBox(stroke, fill));
+    if (wanted)
+        if (std::optional<Buffer> windowed = ColourStrokeOnWindow(stroke, alpha, width, height, *wanted))
+            return std::move(*windowed);
     return EffectGenerators::GenerateStroke(alpha, width, height, stroke.Position(), stroke.Color(), stroke.Size(),
                                             stroke.Opacity());
 }
@@ -305,7 +351,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                                            std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
     const size_t n = CheckedLayer(pixels, width, height);
     CheckedShape(shape, n);
-    Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
+    Buffer layer = ScratchBuffers::Bytes(n * 4, ScratchBuffers::Contents::Any);
+    std::copy_n(pixels.begin(), n * 4, layer.begin());
     // Interior effects blended as a group are drawn into the content at full
     // strength and faded with it; otherwise they lie over the faded content.
     // Within a shape the content's own alpha is a fill that fades it.
@@ -314,8 +361,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (!fill.InteriorAsGroup || effectsIn.empty()) Fade(layer, fill.Opacity);
     if (effectsIn.empty()) return layer;
     const EffectList effects = WithinLimits(effectsIn);
-    const Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
-                                       : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
+    Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
+                                 : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
     // A shape's own stroke lies over the fill's overlays.
     const std::span<const uint8_t> ownStroke =
         fill.Stroke.Share.size() == n ? fill.Stroke.Share : std::span<const uint8_t>{};
@@ -373,7 +420,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (const LayerEffect* e = FirstEnabled(effects, "InnerGlow")) {
         FxHelpers::CompositeEffectSourceScaled(
-            layer, EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, true)),
+            layer,
+            EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
+                                           GlowParamsOf(*e, true, WindowOf(wanted, width, height))),
             e->BlendMode(), n, e->Opacity());
     }
     if (fill.InteriorAsGroup) Fade(layer, fill.Opacity);
@@ -394,7 +443,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // takes the content it covers away with it: what lies behind the
         // layer shows through it, not the content.
         const float o = Clamped01(stroke->Opacity());
-        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill), n,
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill, wanted), n,
                       [&](size_t i, uint8_t* px, const uint8_t* sp) {
                           if (o < 1.0f && o > 0.0f && !faded) {
                               KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
@@ -405,7 +454,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     } else if (stroke && StrokeLiesBehind(*stroke, faded)) {
         // Only the content under it is taken away here; the stroke itself
         // blends with what lies behind the layer (the expanded pass).
-        const Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill);
+        const Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
         for (size_t i = 0; i < n; ++i)
             if (layer[4 * i + 3] != 0)
                 layer[4 * i + 3] = RoundToByte(ContentBeside(*stroke, layer[4 * i + 3], surface[4 * i + 3]));
@@ -414,23 +463,24 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // A centre stroke below full opacity takes away the content it covers,
         // its outer half a rim pixel's share of it too; over a clear pixel it
         // lies alone.
-        NormalOverlay(
-            layer, StrokeSurface(*stroke, alpha, width, height, fill), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
-                const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f, out = content + over;
-                if (!(out > 0.0f)) return;
-                for (int c = 0; c < 3; ++c) px[c] = RoundToByte((sp[c] * over + px[c] * content) / out);
-                px[3] = RoundToByte(out);
-            });
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill, wanted), n,
+                      [&](size_t, uint8_t* px, const uint8_t* sp) {
+                          const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f,
+                                      out = content + over;
+                          if (!(out > 0.0f)) return;
+                          for (int c = 0; c < 3; ++c) px[c] = RoundToByte((sp[c] * over + px[c] * content) / out);
+                          px[3] = RoundToByte(out);
+                      });
     } else if (stroke && stroke->Position() != StrokePosition::Outside) {
-        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height, fill), stroke->BlendMode(),
-                                         n, 1.0f);
+        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height, fill, wanted),
+                                         stroke->BlendMode(), n, 1.0f);
     }
     std::optional<std::pair<Buffer, Buffer>> outsideBevel;
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
     if (bevel) {
         std::optional<EmbossRelief::BevelRasters> relief;
         const bool emboss = bevel->Style() == BevelStyle::Emboss || bevel->Style() == BevelStyle::PillowEmboss;
-        if (!(skipEmbossRelief && emboss)) relief = Bevel(effects, *bevel, alpha, width, height, false);
+        if (!(skipEmbossRelief && emboss)) relief = Bevel(effects, *bevel, alpha, width, height, false, wanted);
         if (bevel->UseTexture() && !deferBevelTextures) {
             const auto [th, ts] = Texture(*bevel, alpha, width, height);
             FxHelpers::CompositeInsideEffect(layer, th, bevel->HighlightBlend(), n, bevel->HighlightOpacity());
@@ -449,9 +499,13 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else if (relief && !deferBevelTextures) {
             DrawPair(layer, relief->first, relief->second, *bevel, n);
         }
+        if (relief) {
+            ScratchBuffers::Keep(std::move(relief->first));
+            ScratchBuffers::Keep(std::move(relief->second));
+        }
     }
 
-    Buffer behind(n * 4);
+    Buffer behind = ScratchBuffers::Bytes(n * 4);
     auto behindEffect = [&](Buffer surface, const LayerEffect& e) {
         if (behindSurfaces) {
             behindSurfaces->push_back({std::move(surface), e.BlendMode(), e.Opacity()});
@@ -465,7 +519,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                      *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
-        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, false));
+        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
+                                                     GlowParamsOf(*e, false, WindowOf(wanted, width, height)));
         if (faded) {
             // The glow does not show through the faded layer.
             for (size_t i = 0; i < n; ++i)
@@ -482,7 +537,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
-        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill);
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
         if (!shape.empty()) {
             // Under a fill fading within its shape an outside stroke fills
             // what the shape leaves of each pixel, beside the content drawn
@@ -496,17 +551,20 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             }
         }
         FxHelpers::CompositeEffect(behind, surface, stroke->BlendMode(), n, 1.0f);
+        ScratchBuffers::Keep(std::move(surface));
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
 
     // The layer with its inner effects over everything behind it.
     FxHelpers::CompositeEffect(behind, layer, BlendMode::Normal, n, 1.0f);
+    ScratchBuffers::Keep(std::move(layer));
+    ScratchBuffers::Keep(std::move(alpha));
     return behind;
 }
 
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effectsIn, bool deferBevelTextures, LayerFill fill,
-                                               std::span<const uint8_t> shape) {
+                                               std::span<const uint8_t> shape, std::optional<PixelRect> wanted) {
     const EffectList effects = WithinLimits(effectsIn);
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
     const bool emboss = bevel && bevel->Style() == BevelStyle::Emboss;
@@ -520,7 +578,7 @@ std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, 
         return true;
     });
     return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fill, nullptr,
-                                 std::nullopt, shape);
+                                 wanted, shape);
 }
 
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
@@ -533,7 +591,13 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     CheckedShape(shape, layerPixels);
     Buffer computed;
     if (!internalSurface) {
-        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fill, shape);
+        // Only the wanted pixels of the interior are drawn whole.
+        const std::optional<PixelRect> inside =
+            wanted ? std::optional(PixelRect::Clamped(
+                         int64_t{wanted->X0} - padding.Left, int64_t{wanted->Y0} - padding.Top,
+                         int64_t{wanted->X1} - padding.Left, int64_t{wanted->Y1} - padding.Top, width, height))
+                   : std::nullopt;
+        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fill, shape, inside);
         internalSurface = computed;
     } else if (internalSurface->size() != layerPixels * 4) {
         throw ArgumentError("The internal surface must exactly match the original layer dimensions.",
@@ -543,7 +607,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     Buffer shaped;
     if (!shape.empty()) shaped = WithShapeAlpha(pixels, shape, layerPixels);
     const std::span<const uint8_t> measured = shape.empty() ? pixels : std::span<const uint8_t>(shaped);
-    const Buffer padded = PadLayerPixels(measured, width, height, padding);
+    Buffer padded = PadLayerPixels(measured, width, height, padding);
     const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     const size_t n = static_cast<size_t>(pw) * static_cast<size_t>(ph);
@@ -644,6 +708,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             }
         }
     }
+    ScratchBuffers::Keep(std::move(padded));
+    ScratchBuffers::Keep(std::move(computed));
     return result;
 }
 
@@ -714,7 +780,7 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
     const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     CheckedLayer(pixels, width, height);
-    Buffer padded(CheckedRgbaBytes(pw, ph));
+    Buffer padded = ScratchBuffers::Bytes(CheckedRgbaBytes(pw, ph));
     const size_t row = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(padded.data() + (static_cast<size_t>(y + padding.Top) * static_cast<size_t>(pw) +

@@ -37,10 +37,12 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted = std::nullopt,
                                            std::span<const uint8_t> shape = {});
-// The effects that stay inside the layer, on its own size.
+// The effects that stay inside the layer, on its own size. With a wanted
+// rectangle only the pixels within it are drawn whole.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effects, bool deferBevelTextures, LayerFill fill,
-                                               std::span<const uint8_t> shape = {});
+                                               std::span<const uint8_t> shape = {},
+                                               std::optional<PixelRect> wanted = std::nullopt);
 // The layer with all its effects on a surface padded by padding; the
 // interior is the internal pass (computed when absent) placed at (Left, Top).
 // With a wanted rectangle (padded pixels) only the pixels within it are
@@ -77,6 +79,11 @@ EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<Ef
 // glows without a gradient inside, colour strokes, colour overlays, bevels
 // without texture, none dissolving); none otherwise or for a reach past 1024.
 std::optional<int32_t> RegionReach(const EffectList& effects);
+
+// How far one effect's picture depends on the layer around a pixel (as
+// RegionReach measures it); none for an effect that reads the whole layer
+// or whose values cannot be measured.
+std::optional<int32_t> OwnReach(const LayerEffect& effect);
 
 // The effects less those that cannot draw anything on a width x height
 // layer's padded buffer: a drop shadow moved beyond its own margin.

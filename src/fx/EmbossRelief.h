@@ -9,6 +9,7 @@
 
 #include "document/ContourCurve.h"
 #include "document/LayerEffectEnums.h"
+#include "document/PixelRect.h"
 #include "document/Point2.h"
 #include "document/Rgba.h"
 
@@ -60,6 +61,9 @@ struct BevelParams {
     const ContourCurve* ProfileContour = nullptr;
     // True when the highlight or the shadow blends in Normal mode.
     bool NormalBlend = false;
+    // Where the bevel is wanted: only the pixels within it are drawn, the
+    // rest of the rasters are left clear.
+    std::optional<PixelRect> Within;
 };
 
 // (highlight raster, shadow raster): RGBA of width x height in the two
@@ -81,13 +85,21 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
 
 // Lights the height map from (lx, ly, lz) and splits the light around level
 // into highlight and shadow amounts, weighted by coverage or by relief.
+// With a window (inside the map) only its rows are shaded.
 AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
                           int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
-                          float lz, float level, const std::vector<float>* glossTable);
+                          float lz, float level, const std::vector<float>* glossTable,
+                          const std::optional<PixelRect>& window = std::nullopt);
+// The amounts (of a map width pixels wide) in the two colours; with a
+// window (inside the map) only the pixels within it, the rest clear.
 BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
-                                   const Rgba& highlightColor, const Rgba& shadowColor);
+                                   const Rgba& highlightColor, const Rgba& shadowColor, int32_t width = 0,
+                                   const std::optional<PixelRect>& window = std::nullopt);
 // Two box passes per axis of total width `width` (1..512), zero beyond the
-// borders.
+// borders. The values (within -2..2, limited to it) are held on a grid
+// (FxMath::ExactGrid) on which every window sums exactly, each pass's
+// result rounded to it once: a pixel depends on the map within reach of it
+// alone, so a block blurs to the bits the whole map gives it.
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
 
 // ---- Contour stamps ----

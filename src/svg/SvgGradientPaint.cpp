@@ -109,9 +109,12 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
         return;
     }
     float cx = paint.Cx, cy = paint.Cy, r = paint.R, fx = paint.Fx, fy = paint.Fy, fr = paint.Fr;
-    if (paint.Units != SvgGradientUnits::UserSpaceOnUse) {
-        const float w = bounds.MaxX - bounds.MinX > 0 ? bounds.MaxX - bounds.MinX : 0,
-                    h = bounds.MaxY - bounds.MinY > 0 ? bounds.MaxY - bounds.MinY : 0;
+    const float w = bounds.MaxX - bounds.MinX > 0 ? bounds.MaxX - bounds.MinX : 0,
+                h = bounds.MaxY - bounds.MinY > 0 ? bounds.MaxY - bounds.MinY : 0;
+    // In bounding-box units the circles are those of the unit box, drawn
+    // stretched to the box: ellipses on a box that is not square.
+    radialBox_ = paint.Units != SvgGradientUnits::UserSpaceOnUse && w > 0 && h > 0;
+    if (paint.Units != SvgGradientUnits::UserSpaceOnUse && !radialBox_) {
         cx = bounds.MinX + paint.Cx * w;
         cy = bounds.MinY + paint.Cy * h;
         fx = bounds.MinX + paint.Fx * w;
@@ -121,13 +124,8 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
     }
     r_ = r;
     if (r <= 1e-6f) return;
-    // A focal point outside the end circle is moved onto it (just inside,
-    // so that the cone stays defined).
-    const float ox = fx - cx, oy = fy - cy, reach = std::sqrt(ox * ox + oy * oy);
-    if (reach > r * 0.999f) {
-        fx = cx + ox * r * 0.999f / reach;
-        fy = cy + oy * r * 0.999f / reach;
-    }
+    // A focal circle outside the end circle is left where it is: the two
+    // circles make a cone, and what lies outside it is not painted.
     fx_ = fx;
     fy_ = fy;
     fr_ = fr;
@@ -143,17 +141,32 @@ float SvgGradientSampler::Parameter(float x, float y) const {
         return ((x - x1_) * dx_ + (y - y1_) * dy_) / length2_;
     }
     if (r_ <= 1e-6f) return 1;
+    if (radialBox_) {
+        x = (x - bounds_.MinX) / (bounds_.MaxX - bounds_.MinX);
+        y = (y - bounds_.MinY) / (bounds_.MaxY - bounds_.MinY);
+    }
     // t where the circle between the focal circle (t = 0) and the end
     // circle (t = 1) passes through the point: |u - t d| = fr + t (r - fr).
+    // No circle of a radius of at least 0 passes through a point outside
+    // the cone the two circles make: NaN.
     const double ux = x - fx_, uy = y - fy_;
     const double bh = ux * cdx_ + uy * cdy_ + fr_ * dr_, c = ux * ux + uy * uy - fr_ * fr_;
-    if (std::fabs(a_) < 1e-9) return bh == 0 ? 1.0f : static_cast<float>(c / (2 * bh));
+    const auto ifRadius = [&](double t) { return fr_ + t * dr_ >= 0 ? static_cast<float>(t) : NAN; };
+    // The focal circle touching the end circle from inside (a is 0 to the
+    // precision its terms carry): the circles between them fill the half
+    // plane on the end circle's side of where they touch.
+    if (std::fabs(a_) <= 1e-6 * (cdx_ * cdx_ + cdy_ * cdy_ + dr_ * dr_) + 1e-12) {
+        // Two equal circles about one centre: every circle between them is
+        // that one, so the gradient steps from its start to its end there.
+        if (std::fabs(cdx_) < 1e-9 && std::fabs(cdy_) < 1e-9) return c < 0 ? 0.0f : 1.0f;
+        return bh == 0 ? NAN : ifRadius(c / (2 * bh));
+    }
     const double disc = bh * bh - a_ * c;
-    if (disc < 0) return 1;
+    if (disc < 0) return NAN;
     // The larger root, unless its circle's radius would be negative.
     const double t1 = (bh + std::sqrt(disc)) / a_, t2 = (bh - std::sqrt(disc)) / a_;
     const double high = std::max(t1, t2), low = std::min(t1, t2);
-    return static_cast<float>(fr_ + high * dr_ >= 0 ? high : low);
+    return fr_ + high * dr_ >= 0 ? static_cast<float>(high) : ifRadius(low);
 }
 
 Rgba SvgGradientSampler::Interpolate(float t) const {
@@ -184,7 +197,9 @@ Rgba SvgGradientSampler::At(float x, float y) const {
         x = p.X;
         y = p.Y;
     }
-    return ColourAt(Parameter(x, y));
+    const float along = Parameter(x, y);
+    if (std::isnan(along)) return {0, 0, 0, 0};
+    return ColourAt(along);
 }
 
 Rgba SvgGradientSampler::ColourAt(float t) const {
@@ -264,13 +279,14 @@ std::optional<float> Number(std::string_view text) {
 
 const std::string* Attr(const SvgPaintResource& r, const char* name) { return r.Attributes->Find(name); }
 
+// The gradient this one takes from: href before xlink:href, wherever each
+// stands among the attributes.
 std::optional<std::string> InheritId(const SvgPaintResource& r) {
-    for (const auto& [key, value] : *r.Attributes) {
-        if (key != "href" && key != "xlink:href") continue;
-        const size_t hash = value.find('#');
-        return hash == std::string::npos ? value : value.substr(hash + 1);
-    }
-    return std::nullopt;
+    const std::string* value = Attr(r, "href");
+    if (!value) value = Attr(r, "xlink:href");
+    if (!value) return std::nullopt;
+    const size_t hash = value->find('#');
+    return hash == std::string::npos ? *value : value->substr(hash + 1);
 }
 
 // A coordinate: a plain number, or a percentage of the bounding box (as a

@@ -11,24 +11,6 @@ namespace {
 constexpr size_t Lanes = 8;
 using Floats = float __attribute__((vector_size(4 * Lanes)));
 using Ints = int32_t __attribute__((vector_size(4 * Lanes)));
-// Half the lanes in double precision, one register of each.
-using HalfFloats = float __attribute__((vector_size(2 * Lanes)));
-using Doubles = double __attribute__((vector_size(4 * Lanes)));
-
-// One square root per lane (the file is built without errno, so the lanes
-// take vector instructions), correctly rounded as the scalar one.
-ZAMO_SIMD_INLINE Doubles SqrtLanes(Doubles v) {
-    Doubles r{};
-    for (size_t l = 0; l < Lanes / 2; ++l) r[l] = std::sqrt(v[l]);
-    return r;
-}
-
-ZAMO_SIMD_INLINE HalfFloats Low(Floats v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
-ZAMO_SIMD_INLINE HalfFloats High(Floats v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
-ZAMO_SIMD_INLINE Floats Join(HalfFloats low, HalfFloats high) {
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
 // The whole part of every lane, exactly: below 2^23 in size through a
 // conversion to integers, above it the lane is a whole number already.
 ZAMO_SIMD_INLINE Floats Truncated(Floats v) {
@@ -56,18 +38,12 @@ ZAMO_SIMD_INLINE Floats Spread(Floats t, SvgGradientSpread spread) {
     }
 }
 
-ZAMO_SIMD_INLINE bool AnyLane(decltype(Doubles{} < Doubles{}) mask) {
-    bool any = false;
-    for (size_t l = 0; l < Lanes / 2; ++l) any |= mask[l] != 0;
-    return any;
-}
-
 }  // namespace
 
 // Eight pixels at a time, each lane taking the operations of At for its
-// pixel in the same order and precision (the radial terms in double), so
-// every parameter has the same bits; the spread and the colour lookup then
-// go pixel by pixel.
+// pixel in the same order and precision, so every parameter has the same
+// bits; a radial parameter (a cone's, NaN outside it) is At's own, pixel by
+// pixel, and so are the colour lookups.
 ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
                                                   Rgba* out) const {
     if (stops_.size() < 2) {
@@ -99,7 +75,7 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
         if (!radial) {
             if (!(length2_ <= 1e-9f)) t = ((px - x1_) * dx_ + (py - y1_) * dy_) / length2_;
         } else if (!(r_ <= 1e-6f)) {
-            t = Join(RadialParameters(Low(px), Low(py)), RadialParameters(High(px), High(py)));
+            for (size_t l = 0; l < Lanes; ++l) t[l] = Parameter(px[l], py[l]);
         }
         const size_t n = std::min(Lanes, count - k);
         if (!table_.empty()) {
@@ -107,31 +83,12 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
             // takes them.
             const Floats spread = Spread(t, paint_.Spread);
             const Ints step = __builtin_convertvector(spread * static_cast<float>(TableSize - 1) + 0.5f, Ints);
-            for (size_t l = 0; l < n; ++l) out[k + l] = table_[static_cast<size_t>(step[l])];
+            for (size_t l = 0; l < n; ++l)
+                out[k + l] = t[l] == t[l] ? table_[static_cast<size_t>(step[l])] : Rgba{0, 0, 0, 0};
         } else {
-            for (size_t l = 0; l < n; ++l) out[k + l] = ColourAt(t[l]);
+            for (size_t l = 0; l < n; ++l) out[k + l] = t[l] == t[l] ? ColourAt(t[l]) : Rgba{0, 0, 0, 0};
         }
     }
-}
-
-// Parameter's radial branch for four points, in double lanes.
-ZAMO_SIMD_INLINE SvgGradientSampler::HalfFloats SvgGradientSampler::RadialParameters(HalfFloats px,
-                                                                                     HalfFloats py) const {
-    const Doubles ux = __builtin_convertvector(px - fx_, Doubles), uy = __builtin_convertvector(py - fy_, Doubles);
-    const Doubles bh = ux * cdx_ + uy * cdy_ + fr_ * dr_;
-    const Doubles c = ux * ux + uy * uy - static_cast<double>(fr_ * fr_);
-    if (std::fabs(a_) < 1e-9) return __builtin_convertvector(bh == 0 ? Doubles{} + 1.0 : c / (2 * bh), HalfFloats);
-    const Doubles disc = bh * bh - a_ * c;
-    const Doubles root = SqrtLanes(disc < 0 ? Doubles{} : disc);
-    // Division keeps order, so the larger root is the one with root added
-    // when a is positive. Where it has a negative radius the other is taken;
-    // a parameter that is not finite reads 0 whichever it is.
-    const bool positive = a_ > 0;
-    const Doubles high = (positive ? bh + root : bh - root) / a_;
-    Doubles t = high;
-    const auto negative = !(fr_ + high * dr_ >= 0);
-    if (AnyLane(negative)) t = negative ? (positive ? bh - root : bh + root) / a_ : high;
-    return __builtin_convertvector(disc < 0 ? Doubles{} + 1.0 : t, HalfFloats);
 }
 
 ZAMO_TARGET_AVX2 void SvgGradientSampler::RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,

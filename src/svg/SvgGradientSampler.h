@@ -37,8 +37,6 @@ private:
     // The colour at a parameter the spread has not been applied to.
     Rgba ColourAt(float t) const;
     void RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
-    using HalfFloats = float __attribute__((vector_size(16)));
-    HalfFloats RadialParameters(HalfFloats px, HalfFloats py) const;
     void RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
 
     const SvgGradientPaint& paint_;
@@ -53,6 +51,8 @@ private:
     // Radial: focal point and radius, end-circle radius, and the terms of
     // the circle equation that do not depend on the point.
     float fx_ = 0, fy_ = 0, fr_ = 0, r_ = 0;
+    // The circles are of the unit box, the point taken into it.
+    bool radialBox_ = false;
     double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
 };
 

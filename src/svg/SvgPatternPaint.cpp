@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "core/Errors.h"
 #include "svg/RawSvg.h"
@@ -221,23 +223,65 @@ SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h) {
     return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -box.MinX, -box.MinY};
 }
 
-SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio) {
-    std::string_view a = preserveAspectRatio;
-    while (!a.empty() && (a.front() == ' ' || a.front() == '\t' || a.front() == '\n' || a.front() == '\r'))
-        a.remove_prefix(1);
-    if (a.empty()) a = "xMidYMid";
-    const bool none = a.starts_with("none");
-    float sx = w / box.Width, sy = h / box.Height;
-    if (!none) {
-        const bool slice = a.find("slice") != std::string_view::npos;
-        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+namespace {
+
+// A preserveAspectRatio value: [defer] <align> [meet | slice], the align
+// one of none and the nine xM..YM.. keywords. A value that does not read
+// so is the initial xMidYMid meet.
+struct AspectRatio {
+    bool None = false, Slice = false;
+    float X = 0.5f, Y = 0.5f;  // where the box lies in the room left: 0 at the start, 1 at the end
+};
+
+AspectRatio ReadAspectRatio(std::string_view value) {
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < value.size();) {
+        const auto blank = [&](size_t at) {
+            return value[at] == ' ' || value[at] == '\t' || value[at] == '\n' || value[at] == '\r' || value[at] == '\f';
+        };
+        if (blank(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < value.size() && !blank(end)) ++end;
+        words.push_back(value.substr(i, end - i));
+        i = end;
     }
-    const auto align = [&](std::string_view min, std::string_view mid, float room) {
-        if (none || a.find(min) != std::string_view::npos) return 0.0f;
-        if (a.find(mid) != std::string_view::npos) return room / 2;
-        return room;
+    size_t at = !words.empty() && words[0] == "defer" ? 1 : 0;
+    AspectRatio aspect;
+    if (at >= words.size()) return aspect;
+    const std::string_view align = words[at++];
+    static constexpr std::string_view edges[] = {"Min", "Mid", "Max"};
+    const auto edge = [](std::string_view e) {
+        for (size_t k = 0; k < 3; ++k)
+            if (e == edges[k]) return static_cast<int>(k);
+        return -1;
     };
-    const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
+    if (align == "none") {
+        aspect.None = true;
+    } else if (align.size() == 8 && align[0] == 'x' && align[4] == 'Y' && edge(align.substr(1, 3)) >= 0 &&
+               edge(align.substr(5, 3)) >= 0) {
+        aspect.X = static_cast<float>(edge(align.substr(1, 3))) / 2;
+        aspect.Y = static_cast<float>(edge(align.substr(5, 3))) / 2;
+    } else {
+        return {};
+    }
+    if (at < words.size()) {
+        if (words[at] != "meet" && words[at] != "slice") return {};
+        aspect.Slice = words[at++] == "slice";
+    }
+    return at == words.size() ? aspect : AspectRatio{};
+}
+
+}  // namespace
+
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio) {
+    const AspectRatio a = ReadAspectRatio(preserveAspectRatio);
+    float sx = w / box.Width, sy = h / box.Height;
+    if (a.None) return SvgMatrix{sx, 0, 0, sy, -sx * box.MinX, -sy * box.MinY};
+    sx = sy = a.Slice ? std::max(sx, sy) : std::min(sx, sy);
+    const float tx = a.X * (w - sx * box.Width), ty = a.Y * (h - sy * box.Height);
     return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
 }
 

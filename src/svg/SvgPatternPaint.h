@@ -50,7 +50,8 @@ std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource);
 // Four numbers with a positive width and height, or nothing.
 std::optional<SvgViewBox> ParseViewBox(std::string_view text);
 SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h);
-// The same as a preserveAspectRatio value says ("xMidYMid meet" when blank).
+// The same as a preserveAspectRatio value says ("xMidYMid meet" when it is
+// blank or does not read).
 SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio);
 }  // namespace SvgPatternResolver
 

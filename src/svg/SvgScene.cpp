@@ -197,7 +197,37 @@ bool SvgTextSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {
            FontWeight == t.FontWeight && FontStyle == t.FontStyle && SameFloat(LetterSpacing, t.LetterSpacing) &&
            SameFloat(LineHeight, t.LineHeight) && TextAnchor == t.TextAnchor && Direction == t.Direction &&
            Vertical == t.Vertical && SmallCaps == t.SmallCaps && NoKerning == t.NoKerning &&
-           Variations == t.Variations && SameFloat(X, t.X) && SameFloat(Y, t.Y) && TextPathId == t.TextPathId;
+           Variations == t.Variations && StrokeFirst == t.StrokeFirst && SameFloat(X, t.X) && SameFloat(Y, t.Y) &&
+           TextPathId == t.TextPathId;
+}
+
+std::optional<SvgPaintOrder> ParsePaintOrder(std::string_view value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < value.size();) {
+        if (blank(value[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < value.size() && !blank(value[end])) ++end;
+        words.push_back(value.substr(i, end - i));
+        i = end;
+    }
+    if (words.size() == 1 && words[0] == "normal") return SvgNormalPaintOrder;
+    if (words.empty() || words.size() > 3) return std::nullopt;
+    SvgPaintOrder order{};
+    size_t count = 0;
+    bool named[3] = {false, false, false};
+    for (const std::string_view word : words) {
+        const int part = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
+        if (part < 0 || named[part]) return std::nullopt;
+        named[part] = true;
+        order[count++] = static_cast<SvgPaintLayer>(part);
+    }
+    for (const SvgPaintLayer part : SvgNormalPaintOrder)
+        if (!named[static_cast<int>(part)]) order[count++] = part;
+    return order;
 }
 
 std::string SvgTextSceneNode::PlainText() const {

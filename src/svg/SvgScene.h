@@ -126,14 +126,31 @@ struct SvgSceneStyle {
 
 namespace SvgStyleProperty {
 constexpr uint16_t Fill = 1, Stroke = 2, StrokeWidth = 4, FillOpacity = 8, StrokeOpacity = 16, LineCap = 32,
-                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024;
+                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024, Color = 2048,
+                   FontSize = 4096;
 }  // namespace SvgStyleProperty
+
+// Which paints name currentColor, as themselves or as the colour after a
+// reference: they take the colour where the element is drawn.
+namespace SvgColorPaint {
+constexpr uint8_t Fill = 1, Stroke = 2;
+}  // namespace SvgColorPaint
 
 // Which paint of the context element (the use, or the shape a marker
 // sits on) stands for a fill or stroke of "context-fill"/"context-stroke".
 namespace SvgContextPaint {
 constexpr uint8_t FillFromFill = 1, FillFromStroke = 2, StrokeFromFill = 4, StrokeFromStroke = 8;
 }  // namespace SvgContextPaint
+
+// What a shape or text paints, in the order its paint-order gives.
+enum class SvgPaintLayer : uint8_t { Fill = 0, Stroke = 1, Markers = 2 };
+using SvgPaintOrder = std::array<SvgPaintLayer, 3>;
+inline constexpr SvgPaintOrder SvgNormalPaintOrder{SvgPaintLayer::Fill, SvgPaintLayer::Stroke, SvgPaintLayer::Markers};
+
+// A paint-order value: the layers it names first, in their order, then the
+// others in the normal order; "normal" is the normal order. Nothing for a
+// list that names something else or a layer twice.
+std::optional<SvgPaintOrder> ParsePaintOrder(std::string_view value);
 
 struct SvgTextPathData {
     std::string Reference;
@@ -188,6 +205,8 @@ struct SvgTextRun {
     // The font's variation axes (font-variation-settings) as HarfBuzz
     // writes them, "wght=100,wdth=50"; empty for the font's defaults.
     std::string Variations;
+    // The stroke is painted before the fill (paint-order).
+    bool StrokeFirst = false;
 };
 
 class SvgSceneNode;
@@ -212,6 +231,9 @@ public:
     // these from the use instead; nodes made in the editor set everything.
     uint16_t InheritedStyle = 0;
     uint8_t ContextPaints = 0;
+    // SvgColorPaint bits: the paints that are currentColor, baked into the
+    // style with the colour the element has where it is written.
+    uint8_t ColorPaints = 0;
     float Opacity = 1;
     std::optional<std::string> ClipPathId, MaskId;
     std::optional<std::string> MarkerStartId, MarkerMidId, MarkerEndId;
@@ -369,6 +391,7 @@ public:
     // What the text's own characters take (its runs hold their own).
     bool SmallCaps = false, NoKerning = false;
     std::string Variations;
+    bool StrokeFirst = false;
     float X = 0, Y = 0;
     std::optional<std::string> TextPathId;
 

@@ -122,6 +122,17 @@ std::optional<float> TryReadLength(const std::string* value) {
     return v;
 }
 
+// The root's width or height: a number, in px, or in em and ex of the
+// root's font size; other units and percentages give no size.
+std::optional<float> RootLength(const std::string* value, float fontSize) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    if (t.size() > 2 &&
+        (AsciiEqualsIgnoreCase(t.substr(t.size() - 2), "em") || AsciiEqualsIgnoreCase(t.substr(t.size() - 2), "ex")))
+        return ReadTextLength(t, fontSize);
+    return TryReadLength(value);
+}
+
 Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
     Viewport vp;
     if (const std::string* vb = root.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
@@ -131,8 +142,11 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
         else
             d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
     }
-    vp.Width = TryReadLength(root.Attribute("width"));
-    vp.Height = TryReadLength(root.Attribute("height"));
+    const auto size = PropertyValue(root, "font-size");
+    const float fontSize =
+        size && SvgTrim(*size) != "inherit" ? ReadFontSize(*size, UnsetParentFontSize).value_or(16) : 16;
+    vp.Width = RootLength(root.Attribute("width"), fontSize);
+    vp.Height = RootLength(root.Attribute("height"), fontSize);
     return vp;
 }
 
@@ -241,7 +255,7 @@ public:
         CollectTextInheritance(root, initialText, initialStyle, textInheritance_);
         root_ = &root;
         CollectResources(root);
-        CollectClips(root);
+        CollectClips(root, initialStyle);
         std::map<std::string, SvgFilterDefinition> filters;
         for (const auto& [id, res] : *resources_)
             if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
@@ -302,6 +316,8 @@ public:
         });
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
+        // The root's font size is what em lengths in its content count from.
+        fontSizes_.push_back(OwnFontSize(root));
         std::vector<SvgNodePtr> children;
         for (const auto& child : root.Children)
             if (!IsResourceElement(child->Name) || HoldsUsedContent(*child))
@@ -478,7 +494,7 @@ private:
         return it == rawIds_.end() ? nullptr : it->second;
     }
 
-    void CollectClips(const RawSvgElement& root) {
+    void CollectClips(const RawSvgElement& root, const SvgSceneStyle& initialStyle) {
         std::map<const RawSvgElement*, SvgFillRule> clipRules;
         std::vector<std::pair<const RawSvgElement*, SvgFillRule>> work{{&root, SvgFillRule::NonZero}};
         while (!work.empty()) {
@@ -502,7 +518,15 @@ private:
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
+            // A mask's content is drawn as the document's is, inheriting
+            // from the mask: groups, uses and strokes draw in it too.
+            const SvgSceneStyle maskStyle = ReadStyle(e, initialStyle, d_);
+            const ColorPtr maskColor = ReadCurrentColor(e);
             for (const auto& child : e.Children) {
+                if (e.Name == "mask") {
+                    InterpretInto(*child, maskStyle, maskColor, shapes);
+                    continue;
+                }
                 // A use of a shape clips with the shape, placed by the use.
                 const RawSvgElement* c = child.get();
                 SvgMatrix placed = SvgMatrix::Identity();
@@ -525,24 +549,16 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
-                if (e.Name == "clipPath") {
-                    shape->ClipPathId = ReadReference(*c, "clip-path");
-                } else {
-                    shape->MaskId = ReadReference(*c, "mask");
-                    // A mask shape's opacity weighs what it lets through; a
-                    // clip shape has none.
-                    shape->Opacity = ReadOpacity(*c);
-                }
+                shape->ClipPathId = ReadReference(*c, "clip-path");
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
-                if (e.Name == "clipPath") {
-                    const auto own = PropertyValue(*c, "clip-rule");
-                    shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
-                                            : own && *own == "nonzero" ? SvgFillRule::NonZero
-                                                                       : clip.FillRule;
-                }
+                const auto own = PropertyValue(*c, "clip-rule");
+                shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
+                                        : own && *own == "nonzero" ? SvgFillRule::NonZero
+                                                                   : clip.FillRule;
                 shapes.push_back(std::move(shape));
             }
+            for (SvgNodePtr& shape : shapes) shape = WithResolvedPaintKinds(shape, *resources_);
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
@@ -741,6 +757,11 @@ private:
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
+        const auto namesColor = [](const SvgPaint& p) {
+            return p.Kind == SvgPaintKind::CurrentColor || p.FallbackCurrentColor;
+        };
+        node.ColorPaints =
+            (namesColor(style.Fill) ? SvgColorPaint::Fill : 0) | (namesColor(style.Stroke) ? SvgColorPaint::Stroke : 0);
         node.EmSize = FontSizeOf(e);
         node.ClipPathId = ReadReference(e, "clip-path");
         node.MaskId = ReadReference(e, "mask");
@@ -758,7 +779,7 @@ private:
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
-        fontSizes_.push_back(FontSizeOf(e));
+        fontSizes_.push_back(OwnFontSize(e));
         hidden_.push_back(HiddenByVisibility(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
@@ -782,7 +803,7 @@ private:
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
-        group->InheritedStyle = origin.Inherited;
+        group->InheritedStyle = origin.Inherited | InheritedHere(e);
         group->ContextPaints = origin.Context;
         group->BlendMode = ReadBlendMode(e);
         group->Children = MakeList(std::move(children));
@@ -803,7 +824,7 @@ private:
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
-        node->InheritedStyle = origin.Inherited;
+        node->InheritedStyle = origin.Inherited | InheritedHere(e);
         node->ContextPaints = origin.Context;
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
@@ -985,10 +1006,23 @@ private:
 
     // The font size of an element, against what its group passes down:
     // the unit of its em and ex lengths.
-    float FontSizeOf(const RawSvgElement& e) const {
-        const auto v = PropertyValue(e, "font-size");
-        return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
+    // The colour and font size the element takes from its parent (as
+    // SvgStyleProperty bits): those it does not set itself.
+    uint16_t InheritedHere(const RawSvgElement& e) const {
+        const auto size = PropertyValue(e, "font-size");
+        const bool ownSize = size && SvgTrim(*size) != "inherit" && ReadFontSize(*size, 16);
+        return (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color) | (ownSize ? 0 : SvgStyleProperty::FontSize);
     }
+
+    // The element's font size, its own or inherited; nothing when neither
+    // it nor an element above sets one.
+    std::optional<float> OwnFontSize(const RawSvgElement& e) const {
+        const auto v = PropertyValue(e, "font-size");
+        if (!v || SvgTrim(*v) == "inherit") return fontSizes_.back();
+        const auto size = ReadFontSize(*v, fontSizes_.back().value_or(UnsetParentFontSize));
+        return size ? size : fontSizes_.back();
+    }
+    float FontSizeOf(const RawSvgElement& e) const { return OwnFontSize(e).value_or(16); }
 
     // The viewport a symbol's content is laid out in: its view box, else
     // the width and height every use of it gives; nothing when its uses
@@ -1024,7 +1058,7 @@ private:
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     // The font size each open group passes to its children.
-    std::vector<float> fontSizes_{16};
+    std::vector<std::optional<float>> fontSizes_{std::nullopt};
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.

@@ -72,13 +72,20 @@ bool HasPresentation(const RawSvgElement& e);
 // percentage from it too. Nothing when the value does not read.
 std::optional<float> ReadTextLength(std::string_view v, float fontSize);
 
-// A font size: keywords, relative sizes, or a length against the parent's.
-float ReadFontSize(std::string_view v, float parent);
+// A font size: keywords, relative sizes, or a length against the parent's;
+// nothing when the value does not read or is negative.
+std::optional<float> ReadFontSize(std::string_view v, float parent);
+// What a relative font size (a percentage, em, ex, larger or smaller)
+// counts from where no element above sets a size; an element that sets
+// none at all has the size of 16.
+inline constexpr float UnsetParentFontSize = 12;
 
 // The text properties an element passes on to its content.
 struct SvgTextInherited {
     std::string Family;
     float Size = 16;
+    // Whether the element or one above it sets the size.
+    bool SizeSet = false;
     std::string Weight = "normal", Style = "normal";
     float LetterSpacing = 0;
     SvgTextAnchor Anchor = SvgTextAnchor::Start;
@@ -91,6 +98,8 @@ struct SvgTextInherited {
     // percent, which sets the width axis where the settings do not.
     std::string Variations;
     float Stretch = 100;
+    // paint-order puts the stroke before the fill.
+    bool StrokeFirst = false;
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;

@@ -130,6 +130,15 @@ std::optional<SvgPaint> ReadPaint(std::string_view raw, const SvgPaint& inherite
     if (!AsciiEqualsIgnoreCase(v, "none") && !AsciiEqualsIgnoreCase(v, "currentColor") &&
         !AsciiStartsWithIgnoreCase(v, "url(") && !SvgColorParser::Parse(v))
         return std::nullopt;
+    // So is a reference followed by anything but a colour, none or
+    // currentColor (an ICC colour after the fallback colour included).
+    if (AsciiStartsWithIgnoreCase(v, "url(")) {
+        const size_t close = v.find(')');
+        const std::string_view fallback = close == std::string_view::npos ? "" : SvgTrim(v.substr(close + 1));
+        if (!fallback.empty() && !AsciiEqualsIgnoreCase(fallback, "none") &&
+            !AsciiEqualsIgnoreCase(fallback, "currentColor") && !SvgColorParser::Parse(fallback))
+            return std::nullopt;
+    }
     return ResolvePaint(raw, diagnostics);
 }
 
@@ -272,7 +281,7 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
 }
 
 ColorPtr ReadCurrentColor(const RawSvgElement& e) {
-    const std::string* c = e.Attribute("color");
+    const auto c = PropertyValue(e, "color");
     return c ? SvgColorParser::Parse(*c) : nullptr;
 }
 

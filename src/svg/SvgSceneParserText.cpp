@@ -177,7 +177,7 @@ std::optional<float> ReadTextLength(std::string_view v, float fontSize) {
     return std::nullopt;
 }
 
-float ReadFontSize(std::string_view v, float parent) {
+std::optional<float> ReadFontSize(std::string_view v, float parent) {
     const std::string t = ToLowerInvariant(SvgTrim(v));
     static const std::pair<const char*, float> keywords[] = {{"xx-small", 9}, {"x-small", 10}, {"small", 13},
                                                              {"medium", 16},  {"large", 18},   {"x-large", 24},
@@ -187,7 +187,7 @@ float ReadFontSize(std::string_view v, float parent) {
     if (t == "larger") return parent * 1.2f;
     if (t == "smaller") return parent / 1.2f;
     const auto size = ReadTextLength(t, parent);
-    return size && *size >= 0 ? *size : parent;
+    return size && *size >= 0 ? size : std::nullopt;
 }
 
 namespace {
@@ -247,9 +247,10 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
             out.SmallCaps = true;
         } else if (word != "normal") {
             const std::string_view size = std::string_view(word).substr(0, word.find('/'));
-            const auto length = ReadTextLength(size, c.Size);
+            const auto length = ReadTextLength(size, c.SizeSet ? c.Size : UnsetParentFontSize);
             if (!length || after.empty()) return false;
             out.Size = *length;
+            out.SizeSet = true;
             out.Family = std::string(after);
             c = out;
             return true;
@@ -318,7 +319,11 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
         return v;
     };
     if (const auto v = given("font-family")) c.Family = std::string(SvgTrim(*v));
-    if (const auto v = given("font-size")) c.Size = ReadFontSize(*v, parent.Size);
+    if (const auto v = given("font-size"))
+        if (const auto size = ReadFontSize(*v, parent.SizeSet ? parent.Size : UnsetParentFontSize)) {
+            c.Size = *size;
+            c.SizeSet = true;
+        }
     if (const auto v = given("font-weight")) c.Weight = std::string(SvgTrim(*v));
     if (const auto v = given("font-style")) c.Style = std::string(SvgTrim(*v));
     if (const auto v = given("letter-spacing")) {
@@ -345,6 +350,10 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     }
     if (const auto v = given("font-variation-settings"))
         if (const auto axes = ReadVariationSettings(*v)) c.Variations = *axes;
+    if (const auto v = given("paint-order"))
+        if (const auto order = ParsePaintOrder(*v))
+            c.StrokeFirst = std::find(order->begin(), order->end(), SvgPaintLayer::Stroke) <
+                            std::find(order->begin(), order->end(), SvgPaintLayer::Fill);
     if (const auto v = given("font-stretch"))
         if (const auto stretch = ReadFontStretch(*v)) c.Stretch = *stretch;
     // font-kerning is a CSS property only, not a presentation attribute.
@@ -571,6 +580,7 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.SmallCaps = source.Properties.SmallCaps;
         run.NoKerning = source.Properties.NoKerning;
         run.Variations = AxesOf(source.Properties);
+        run.StrokeFirst = source.Properties.StrokeFirst;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -681,6 +691,7 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->SmallCaps = own.SmallCaps;
     node->NoKerning = own.NoKerning;
     node->Variations = AxesOf(own);
+    node->StrokeFirst = own.StrokeFirst;
     return node;
 }
 

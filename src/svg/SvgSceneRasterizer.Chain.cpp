@@ -332,6 +332,11 @@ namespace {
 // axes rather than the element's.
 bool Turned(const SvgMatrix& m) { return m.B != 0 || m.C != 0; }
 
+// A spot light's focus: the power of the cosine between its axis and the
+// ray. Below 1 the spot spreads wider (0 lights its whole cone evenly); a
+// negative or non-finite exponent is the default 1.
+double SpotFocus(float exponent) { return exponent >= 0 && std::isfinite(exponent) ? exponent : 1.0; }
+
 // The chain's buffers: the region as it entered, the current image and a
 // spare whose role swaps with current.
 struct Chain {
@@ -482,7 +487,11 @@ struct Chain {
         const double degree = 3.14159265358979323846 / 180;
         const SvgPoint at = filter.UserToLayer.Apply({light.X, light.Y});
         const SvgPoint aim = filter.UserToLayer.Apply({light.PointsAtX, light.PointsAtY});
-        const double lz = light.Z * filter.ScaleX, aimZ = light.PointsAtZ * filter.ScaleX;
+        // Heights scale by the mean of the matrix's two axis scales, read off
+        // its diagonal: under a skew or a turn the light stands lower than
+        // the row lengths would place it.
+        const double zScale = std::hypot(filter.UserToLayer.A, filter.UserToLayer.D) / std::sqrt(2.0);
+        const double lz = light.Z * zScale, aimZ = light.PointsAtZ * zScale;
         double sx = aim.X - at.X, sy = aim.Y - at.Y, sz = aimZ - lz;
         if (const double n = std::sqrt(sx * sx + sy * sy + sz * sz); n > 0) sx /= n, sy /= n, sz /= n;
         const double cone = light.LimitingConeAngle ? std::cos(std::fabs(*light.LimitingConeAngle) * degree) : -2;
@@ -514,9 +523,8 @@ struct Chain {
                 double strength = 1;
                 if (light.Kind == SvgLightKind::Spot) {
                     const double minusLS = -(lx * sx + ly * sy + lzv * sz);
-                    strength = minusLS <= 0 || minusLS < cone
-                                   ? 0
-                                   : std::pow(minusLS, std::max(1.0, static_cast<double>(light.SpecularExponent)));
+                    strength =
+                        minusLS <= 0 || minusLS < cone ? 0 : std::pow(minusLS, SpotFocus(light.SpecularExponent));
                 }
                 double factor;
                 if (specular) {

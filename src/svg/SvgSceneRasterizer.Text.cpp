@@ -204,23 +204,31 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
         // Underlines and overlines lie under the glyphs, lines through
         // them on top.
         int32_t drawn = PaintDecorations(layer, run, placed[i], t, false);
-        if (run.Gradient && run.Gradient->IsUsable()) {
-            drawn |= PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
-        } else if (run.Pattern && run.Pattern->IsUsable()) {
-            drawn |= PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
-        }
-        const bool served = (run.Gradient && run.Gradient->IsUsable()) || (run.Pattern && run.Pattern->IsUsable());
-        const bool strokeGradient = run.StrokeGradient && run.StrokeGradient->IsUsable();
-        const bool strokePattern = !strokeGradient && run.StrokePattern && run.StrokePattern->IsUsable();
-        drawn |= PaintSolid(layer, glyphs, served ? SvgPaint::None() : run.Paint, run.Alpha,
-                            strokeGradient || strokePattern ? SvgPaint::None() : run.StrokePaint, run.StrokeWidth,
-                            run.StrokeAlpha);
-        if ((strokeGradient || strokePattern) && run.StrokeWidth > 0 && std::isfinite(run.StrokeWidth)) {
-            const auto stroke = StrokeOf(glyphs, run.StrokeWidth);
-            if (!stroke.empty())
-                drawn |= strokeGradient
-                             ? PaintGradient(layer, *run.StrokeGradient, stroke, false, run.StrokeAlpha, t, all)
-                             : PaintPattern(layer, *run.StrokePattern, stroke, false, run.StrokeAlpha, t, all);
+        const auto fill = [&] {
+            if (run.Gradient && run.Gradient->IsUsable())
+                return PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
+            if (run.Pattern && run.Pattern->IsUsable())
+                return PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
+            return PaintSolid(layer, glyphs, run.Paint, run.Alpha, SvgPaint::None(), 0, 0);
+        };
+        const auto stroke = [&] {
+            const bool strokeGradient = run.StrokeGradient && run.StrokeGradient->IsUsable();
+            const bool strokePattern = !strokeGradient && run.StrokePattern && run.StrokePattern->IsUsable();
+            if (!strokeGradient && !strokePattern)
+                return PaintSolid(layer, glyphs, SvgPaint::None(), 0, run.StrokePaint, run.StrokeWidth,
+                                  run.StrokeAlpha);
+            if (!(run.StrokeWidth > 0 && std::isfinite(run.StrokeWidth))) return 0;
+            const auto outline = StrokeOf(glyphs, run.StrokeWidth);
+            if (outline.empty()) return 0;
+            return strokeGradient ? PaintGradient(layer, *run.StrokeGradient, outline, false, run.StrokeAlpha, t, all)
+                                  : PaintPattern(layer, *run.StrokePattern, outline, false, run.StrokeAlpha, t, all);
+        };
+        if (run.StrokeFirst) {
+            drawn |= stroke();
+            drawn |= fill();
+        } else {
+            drawn |= fill();
+            drawn |= stroke();
         }
         if (!placed[i].Colors.empty()) drawn |= PaintColorGlyphs(layer, run, placed[i], t);
         drawn += PaintDecorations(layer, run, placed[i], t, true);

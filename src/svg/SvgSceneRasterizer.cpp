@@ -325,9 +325,19 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
         limit(Around(b, 0));
     }
     if (group->Mask) {
+        // The mask lets through only where its content draws: its outlines,
+        // and the reach of what it draws as content (unknown for text).
         SvgBoundsBuilder b;
-        for (const auto& shape : *group->Mask->Shapes) Include(b, shape.Contours);
-        limit(Around(b, 0));
+        std::optional<PixelBox> drawn = PixelBox{};
+        for (const auto& shape : *group->Mask->Shapes) {
+            Include(b, shape.Contours);
+            if (shape.Drawn && shape.Contours->empty())
+                for (const auto& node : *shape.Drawn) {
+                    const auto reach = drawn ? ReachOf(*node) : std::nullopt;
+                    drawn = reach ? std::optional<PixelBox>(Union(*drawn, *reach)) : std::nullopt;
+                }
+        }
+        if (drawn) limit(Union(Around(b, 0), *drawn));
     }
     return box;
 }

@@ -170,6 +170,7 @@ struct SvgSceneTextRunCommand {
     bool Vertical = false;
     bool SmallCaps = false, NoKerning = false;
     std::string Variations;
+    bool StrokeFirst = false;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;
@@ -186,7 +187,8 @@ struct SvgSceneTextRunCommand {
                a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
                a.StretchGlyphs == b.StretchGlyphs && a.Baseline == b.Baseline &&
                Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical &&
-               a.SmallCaps == b.SmallCaps && a.NoKerning == b.NoKerning && a.Variations == b.Variations;
+               a.SmallCaps == b.SmallCaps && a.NoKerning == b.NoKerning && a.Variations == b.Variations &&
+               a.StrokeFirst == b.StrokeFirst;
     }
 };
 
@@ -223,8 +225,9 @@ struct SvgSceneMaskShape {
     SvgMatrix Transform = SvgMatrix::Identity();
     // The mask of the shape itself, weighing what it adds to its mask.
     std::shared_ptr<const SvgSceneMaskCommand> Mask;
-    // What an image in the mask draws, in layer pixels, in place of
-    // Contours (which then stay empty).
+    // What an image, a group, a use or a stroked or pattern-filled shape in
+    // the mask draws, in layer pixels. Contours then hold the box an image
+    // covers, and stay empty for the rest.
     SvgRenderNodeList Drawn;
     friend bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b);
 };
@@ -271,11 +274,6 @@ struct SvgSceneFilterCommand {
                a.Images == b.Images && (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
     }
 };
-
-// What a shape paints, in the order its paint-order gives.
-enum class SvgPaintLayer : uint8_t { Fill = 0, Stroke = 1, Markers = 2 };
-using SvgPaintOrder = std::array<SvgPaintLayer, 3>;
-inline constexpr SvgPaintOrder SvgNormalPaintOrder{SvgPaintLayer::Fill, SvgPaintLayer::Stroke, SvgPaintLayer::Markers};
 
 struct SvgSceneDrawItem {
     SvgPaintOrder PaintOrder = SvgNormalPaintOrder;

@@ -219,8 +219,11 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
     const SvgPaintResource* resource = document.Resources->Find(id);
     Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
     // The colour written after a reference paints when it names nothing
-    // that can paint.
-    if (paint.Color && !gradients.count(id) && !patterns.count(id)) return SvgPaint::Solid(*paint.Color);
+    // that can paint; currentColor there is black where no colour is set.
+    if (!gradients.count(id) && !patterns.count(id)) {
+        if (paint.Color) return SvgPaint::Solid(*paint.Color);
+        if (paint.FallbackCurrentColor) return ResolvePaint(SvgPaint::CurrentColor(), node);
+    }
     return paint;
 }
 
@@ -262,27 +265,10 @@ auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map
     return it->second;
 }
 
-// paint-order: the layers named first, in their order, then the others
-// in the normal order; "normal" and an invalid list give the normal order.
+// paint-order; "normal" and an invalid list give the normal order.
 SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
     const std::string* value = node.ExtraAttributes ? node.ExtraAttributes->Find("paint-order") : nullptr;
-    if (!value) return SvgNormalPaintOrder;
-    SvgPaintOrder order{};
-    size_t count = 0;
-    bool named[3] = {false, false, false};
-    std::string_view rest = SvgTrim(*value);
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
-        const std::string_view word = rest.substr(0, end);
-        rest = SvgTrim(rest.substr(end));
-        int part = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
-        if (part < 0 || named[part] || count == 3) return SvgNormalPaintOrder;
-        named[part] = true;
-        order[count++] = static_cast<SvgPaintLayer>(part);
-    }
-    for (const SvgPaintLayer part : SvgNormalPaintOrder)
-        if (!named[static_cast<int>(part)]) order[count++] = part;
-    return order;
+    return value ? ParsePaintOrder(*value).value_or(SvgNormalPaintOrder) : SvgNormalPaintOrder;
 }
 
 }  // namespace
@@ -460,6 +446,37 @@ ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const S
     return {std::move(region), false};
 }
 
+namespace {
+
+// Whether mask content needs drawing as content rather than as a filled
+// outline: a group or a use, or a shape with a stroke or a pattern fill.
+// The box what render nodes draw covers, as one contour (none when they
+// draw nothing): it bounds the mask they stand in.
+SvgPolygonList ReachOf(const SvgRenderNodeList& drawn) {
+    SvgBoundsBuilder reach;
+    const std::function<void(const SvgRenderNodeList&)> include = [&](const SvgRenderNodeList& nodes) {
+        for (const auto& node : *nodes)
+            if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
+                IncludeGeometry(leaf->Item, reach);
+            else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
+                include(group->Children);
+    };
+    include(drawn);
+    if (!reach.Found) return EmptyList<SvgPointList>();
+    return MakeList(std::vector<SvgPointList>{ToList(std::vector<SvgPoint>{
+        {reach.MinX, reach.MinY}, {reach.MaxX, reach.MinY}, {reach.MaxX, reach.MaxY}, {reach.MinX, reach.MaxY}})});
+}
+
+bool DrawsAsContent(const SvgSceneNode& shape) {
+    const SvgElementKind kind = shape.Kind();
+    if (kind == SvgElementKind::Group || kind == SvgElementKind::Use) return true;
+    if (kind == SvgElementKind::Image) return false;
+    return (!shape.Style.Stroke.IsNone() && shape.Style.StrokeWidth > 0) ||
+           shape.Style.Fill.Kind == SvgPaintKind::Pattern;
+}
+
+}  // namespace
+
 std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,
                                                             const SvgMatrix& world, const SvgSceneNode& node) {
     if (!id) return std::nullopt;
@@ -468,6 +485,8 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
         Report(*id, *id + " (unresolved mask)");
         return std::nullopt;
     }
+    // Content of the mask that is masked by it again is drawn unmasked.
+    if (std::find(maskChain_.begin(), maskChain_.end(), *id) != maskChain_.end()) return std::nullopt;
     std::vector<SvgSceneMaskShape> shapes;
     const auto content = ContentMatrix(*mask, world, node);
     // An empty mask hides its element, as a box without area does here.
@@ -476,6 +495,20 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
         if (!shape->Visible || shape->AuthoredHidden) continue;
+        if (DrawsAsContent(*shape)) {
+            // Groups, uses, strokes and patterns draw as any content does,
+            // with their own opacities, masks and clips.
+            maskChain_.push_back(*id);
+            auto drawn = WalkTree(*shape, 1, w);
+            maskChain_.pop_back();
+            if (drawn->empty()) continue;
+            SvgSceneMaskShape entry;
+            entry.Color = std::make_shared<const Rgba>(Rgba{255, 255, 255, 255});
+            entry.Transform = w;
+            entry.Drawn = std::move(drawn);
+            shapes.push_back(std::move(entry));
+            continue;
+        }
         if (shape->Kind() == SvgElementKind::Image) {
             // An image adds its own pixels, weighed by the shape's opacity.
             const SvgMatrix m = w * shape->Transform;
@@ -485,22 +518,8 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
             SvgSceneMaskShape entry;
             entry.Color = std::make_shared<const Rgba>(Rgba{255, 255, 255, RoundToByte(255 * alpha)});
             entry.Transform = m;
-            // Contours hold the box the image covers, which bounds the mask.
-            SvgBoundsBuilder reach;
-            const std::function<void(const SvgRenderNodeList&)> include = [&](const SvgRenderNodeList& nodes) {
-                for (const auto& node : *nodes)
-                    if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
-                        IncludeGeometry(leaf->Item, reach);
-                    else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
-                        include(group->Children);
-            };
-            include(drawn);
-            if (!reach.Found) continue;
-            entry.Contours =
-                MakeList(std::vector<SvgPointList>{ToList(std::vector<SvgPoint>{{reach.MinX, reach.MinY},
-                                                                                {reach.MaxX, reach.MinY},
-                                                                                {reach.MaxX, reach.MaxY},
-                                                                                {reach.MinX, reach.MaxY}})});
+            entry.Contours = ReachOf(drawn);
+            if (entry.Contours->empty()) continue;
             entry.Drawn = std::move(drawn);
             shapes.push_back(std::move(entry));
             continue;
@@ -575,7 +594,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     if (!reference) return std::nullopt;
     const Rgba color = node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255};
     const auto items = SvgFilterReference::SplitList(*reference);
-    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, node.EmSize, bounds, w);
+    if (!items || items->size() < 2) return ResolveFilterItem(*reference, node, color, bounds, w);
     // A list: each filter works on what the one before it made, over its
     // own region. A url that names no filter is passed over.
     std::vector<SvgSceneFilterCommand> chain;
@@ -585,7 +604,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
             const SvgPaintResource* resource = document.Resources->Find(id);
             if (!resource || resource->ElementKind != "filter") continue;
         }
-        auto command = ResolveFilterItem(item, color, node.EmSize, bounds, w);
+        auto command = ResolveFilterItem(item, node, color, bounds, w);
         if (!command || command->Width == 0 || command->Height == 0) return command;
         chain.push_back(std::move(*command));
     }
@@ -596,7 +615,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_view reference,
-                                                                    const Rgba& currentColor, float emSize,
+                                                                    const SvgSceneNode& node, const Rgba& currentColor,
                                                                     const FilterBounds& bounds, const SvgMatrix& w) {
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
@@ -621,7 +640,13 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
-    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, emSize)) {
+        // An element that the filter's own images draw, or one inside it,
+        // never takes that filter: wherever it is drawn, it draws plain.
+        if (DrawnByOwnImage(*definition, node)) {
+            Report("filter-cycle:" + id, id + " (filter image reference cycle)");
+            return std::nullopt;
+        }
+    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, node.EmSize)) {
         definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
         functions = true;
     } else {
@@ -706,6 +731,20 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         filterChain_.pop_back();
     }
     return cmd;
+}
+
+bool PlanBuilder::DrawnByOwnImage(const SvgFilterDefinition& definition, const SvgSceneNode& node) const {
+    const auto holds = [&](const SvgSceneNode& root, const auto& self) -> bool {
+        if (&root == &node) return true;
+        return std::any_of(root.Children->begin(), root.Children->end(),
+                           [&](const SvgNodePtr& child) { return self(*child, self); });
+    };
+    std::string id;
+    return std::any_of(definition.Primitives->begin(), definition.Primitives->end(), [&](const SvgFilterPrimitive& p) {
+        if (p.Kind != SvgFilterPrimitiveKind::Image || !p.Href || !TryReferenceId(*p.Href, id)) return false;
+        const SvgSceneNode* target = FindById(id);
+        return target && holds(*target, holds);
+    });
 }
 
 }  // namespace Detail

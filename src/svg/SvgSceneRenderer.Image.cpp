@@ -133,11 +133,23 @@ SharedList<SvgRenderNodeList> PlanBuilder::FilterImages(const SvgSceneFilterComm
         auto& nodes = images.emplace_back(EmptyList<SvgRenderNodePtr>());
         if (p.Kind != SvgFilterPrimitiveKind::Image || !p.Href) continue;
         const auto region = FilterSubRegion(filter, p.SubRegion.value_or(SvgFilterRegion{unset, unset, unset, unset}));
+        const float rw = region.MaxX - region.MinX, rh = region.MaxY - region.MinY;
+        // Where the image's origin lies. On a turned or skewed element, as
+        // every primitive works along the layer's axes there, the image
+        // stands upright at the whole pixel corner of its subregion's box,
+        // scaled as the element's lengths are.
+        SvgMatrix place = world * SvgMatrix{1, 0, 0, 1, region.MinX, region.MinY};
+        if (world.B != 0 || world.C != 0) {
+            SvgBoundsBuilder box;
+            for (const SvgPoint corner : {SvgPoint{region.MinX, region.MinY}, SvgPoint{region.MaxX, region.MinY},
+                                          SvgPoint{region.MinX, region.MaxY}, SvgPoint{region.MaxX, region.MaxY}})
+                box.Include(world.Apply(corner));
+            place = {filter.ScaleX, 0, 0, filter.ScaleY, std::floor(box.MinX), std::floor(box.MinY)};
+        }
         std::string id;
         if (!TryReferenceId(*p.Href, id)) {
-            nodes = PlaceImage(
-                *p.Href, {region.MinX, region.MinY, region.MaxX - region.MinX, region.MaxY - region.MinY},
-                p.PreserveAspectRatio.value_or(""), IsSmooth(p.ImageRendering ? &*p.ImageRendering : nullptr), world);
+            nodes = PlaceImage(*p.Href, {0, 0, rw, rh}, p.PreserveAspectRatio.value_or(""),
+                               IsSmooth(p.ImageRendering ? &*p.ImageRendering : nullptr), place);
             continue;
         }
         const SvgSceneNode* target = FindById(id);
@@ -147,10 +159,12 @@ SharedList<SvgRenderNodeList> PlanBuilder::FilterImages(const SvgSceneFilterComm
         instanceChain_.push_back(id);
         instanceStyles_.push_back(target->Style);
         instanceContexts_.push_back(target->Style);
-        nodes = WalkTree(*target, 1, world * SvgMatrix{1, 0, 0, 1, region.MinX, region.MinY});
+        instanceInherited_.push_back(OwnInherited(*target));
+        nodes = WalkTree(*target, 1, place);
         instanceChain_.pop_back();
         instanceStyles_.pop_back();
         instanceContexts_.pop_back();
+        instanceInherited_.pop_back();
     }
     return MakeList(std::move(images));
 }

@@ -196,6 +196,35 @@ void IncludeDrawn(const SvgRenderNodeList& nodes, Detail::FilterBounds& bounds, 
 
 }  // namespace
 
+PlanBuilder::InstanceInherited PlanBuilder::InheritedInInstance(const SvgSceneNode& node) const {
+    namespace P = SvgStyleProperty;
+    namespace C = SvgColorPaint;
+    const InstanceInherited& parent = instanceInherited_.back();
+    InstanceInherited own{node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0,
+                          node.InheritedStyle & P::FontSize ? parent.FontSize : node.EmSize};
+    // An inherited paint names currentColor where the parent's does.
+    own.Paints |= (node.InheritedStyle & P::Fill ? parent.Paints : node.ColorPaints) & C::Fill;
+    own.Paints |= (node.InheritedStyle & P::Stroke ? parent.Paints : node.ColorPaints) & C::Stroke;
+    return own;
+}
+
+SvgSceneStyle PlanBuilder::WithColor(const SvgSceneStyle& style, const InstanceInherited& color) {
+    if (!color.Paints) return style;
+    const Rgba c = color.Color ? *color.Color : Rgba{0, 0, 0, 255};
+    SvgSceneStyle s = style;
+    const auto take = [&](SvgPaint& paint) {
+        if (paint.IsResourceBacked()) {
+            paint.Color = MakeColor(c[0], c[1], c[2], c[3]);
+            paint.FallbackCurrentColor = false;
+        } else {
+            paint = SvgPaint::Solid(c);
+        }
+    };
+    if (color.Paints & SvgColorPaint::Fill) take(s.Fill);
+    if (color.Paints & SvgColorPaint::Stroke) take(s.Stroke);
+    return s;
+}
+
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
     // What a use draws sits in hidden definitions (defs, symbols), so
@@ -208,8 +237,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return EmptyList<SvgRenderNodePtr>();
     }
     const SvgMatrix world = parent * node.Transform;
+    const InstanceInherited passed = instance ? InheritedInInstance(node) : OwnInherited(node);
     const SvgSceneStyle style =
-        instance ? InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()) : node.Style;
+        instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), passed)
+                 : node.Style;
     const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
     // A mask shows nothing beyond its region: the region clips the node too.
@@ -226,10 +257,12 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
+            instanceInherited_.push_back(passed);
             instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
             instanceContexts_.pop_back();
+            instanceInherited_.pop_back();
             instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
@@ -237,12 +270,18 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
                 node.ExtraAttributes && node.ExtraAttributes->Find("filter") && TryInvert(world, toUser))
                 IncludeDrawn(content, bounds, toUser);
         } else {
-            if (instance) instanceStyles_.push_back(style);
+            if (instance) {
+                instanceStyles_.push_back(style);
+                instanceInherited_.push_back(passed);
+            }
             for (const auto& child : *node.Children) {
                 const auto sub = WalkTree(*child, inherited, world);
                 children.insert(children.end(), sub->begin(), sub->end());
             }
-            if (instance) instanceStyles_.pop_back();
+            if (instance) {
+                instanceStyles_.pop_back();
+                instanceInherited_.pop_back();
+            }
             bounds = GroupBounds(node, parent);
         }
         // A filter runs over what the content drew.
@@ -271,7 +310,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     if (node.HasEditableGeometry()) {
         EmitGeometry(node, style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
-        EmitText(*text, items, e, world);
+        EmitText(*text, style, instance ? std::optional<float>(passed.FontSize) : std::nullopt, items, e, world);
     }
     if (items.empty()) return EmptyList<SvgRenderNodePtr>();
     std::vector<SvgRenderNodePtr> leaves;
@@ -282,7 +321,8 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         MakeList(std::move(leaves)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
 }
 
-void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float e, const SvgMatrix& world) {
+void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& textStyle, std::optional<float> fontSize,
+                           ItemList& items, float e, const SvgMatrix& world) {
     const float s = StrokeScale(world);
     std::vector<SvgSceneTextRunCommand> runs;
     for (const auto& run : *node.Runs) {
@@ -292,7 +332,9 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
             placement = BuildPathPlacement(node, run, world);
             if (!placement) continue;
         }
-        const SvgSceneStyle& style = run.Style ? *run.Style : node.Style;
+        // Context paints keep their own way through a use.
+        const bool own = node.ContextPaints == 0 && (!run.Style || *run.Style == node.Style);
+        const SvgSceneStyle& style = own ? textStyle : run.Style ? *run.Style : node.Style;
         const SvgPaint paint = ResolvePaint(style.Fill, node);
         std::optional<SvgGradientPaint> gradient;
         std::optional<SvgPatternPaint> pattern;
@@ -302,6 +344,7 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
         }
         if (placement && (gradient || pattern)) continue;
         SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
+        if (fontSize && !run.FontSize) cmd.FontSize = *fontSize;
         cmd.Paint = paint;
         cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
         cmd.StrokePaint = style.Stroke;
@@ -568,6 +611,7 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.SmallCaps = run.SmallCaps;
     cmd.NoKerning = run.NoKerning;
     cmd.Variations = run.Variations;
+    cmd.StrokeFirst = run.StrokeFirst;
     return cmd;
 }
 

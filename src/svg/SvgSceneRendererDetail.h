@@ -66,11 +66,14 @@ public:
     // The same for what the bounds hold: a group's content.
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const FilterBounds& bounds,
                                                               const SvgMatrix& world);
-    // One filter of the value: a reference or a run of filter functions.
-    // emSize is what the functions' em lengths count from.
-    std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const Rgba& currentColor,
-                                                           float emSize, const FilterBounds& bounds,
+    // One filter of the node's value: a reference or a run of filter
+    // functions (their em lengths count from the node's font size).
+    std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const SvgSceneNode& node,
+                                                           const Rgba& currentColor, const FilterBounds& bounds,
                                                            const SvgMatrix& w);
+    // Whether one of the filter's feImage primitives draws the node, as
+    // the element it names or inside it.
+    bool DrawnByOwnImage(const SvgFilterDefinition& definition, const SvgSceneNode& node) const;
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;
@@ -82,7 +85,11 @@ public:
 
 private:
     SvgRenderNodeList WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent);
-    void EmitText(const SvgTextSceneNode& node, ItemList& items, float opacity, const SvgMatrix& world);
+    // The runs that draw in the text's own style take style instead, and
+    // the text's font size is fontSize when given (both what a use passes
+    // on).
+    void EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& style, std::optional<float> fontSize,
+                  ItemList& items, float opacity, const SvgMatrix& world);
     SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);
     // An image fitted into its viewport and clipped to it: a raster as an
     // image fill, an SVG document as its own plan's nodes. Failures are
@@ -141,6 +148,20 @@ private:
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
     // Where the context paints of each use being expanded lie.
     std::vector<SvgScenePaintPlace> instancePlaces_;
+    // Inside a use: the colour each enclosing node of the instance has,
+    // which of its paints name it and its font size, innermost last. The
+    // content takes them from the use, not from where it is written.
+    struct InstanceInherited {
+        ColorPtr Color;
+        uint8_t Paints = 0;
+        float FontSize = 16;
+    };
+    std::vector<InstanceInherited> instanceInherited_;
+    static InstanceInherited OwnInherited(const SvgSceneNode& node) {
+        return {node.CurrentColor, node.ColorPaints, node.EmSize};
+    }
+    InstanceInherited InheritedInInstance(const SvgSceneNode& node) const;
+    static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceInherited& color);
     SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;

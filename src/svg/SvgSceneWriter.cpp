@@ -395,8 +395,8 @@ private:
         return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
                r.Baseline != SvgTextBaseline::Alphabetic || r.BaselineShift != 0 || r.ScriptShift != 0 ||
                r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning || r.Variations != t.Variations ||
-               (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
-               TypographyDiffers(r, t);
+               r.StrokeFirst != t.StrokeFirst || (r.Style && !r.Style->RendersLike(t.Style)) ||
+               (r.Direction && *r.Direction != t.Direction) || TypographyDiffers(r, t);
     }
 
     void WriteRunTypography(const SvgTextRun& r, const SvgTextSceneNode& t) {
@@ -503,6 +503,7 @@ private:
                 if (r.Variations != t.Variations)
                     Attr(out_, "font-variation-settings",
                          r.Variations.empty() ? "normal" : VariationSettings(r.Variations));
+                if (r.StrokeFirst != t.StrokeFirst) Attr(out_, "paint-order", r.StrokeFirst ? "stroke" : "normal");
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);

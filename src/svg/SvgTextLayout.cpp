@@ -9,6 +9,8 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "svg/RawSvg.h"
+#include "svg/SvgNumbers.h"
 #include "svg/SvgTextOnPath.h"
 #include "text/TextRenderer.h"
 
@@ -130,12 +132,35 @@ struct RunFont {
     bool operator==(const RunFont&) const = default;
 };
 
+// The numeric weight of a font-weight value (400 for what does not read).
+float WeightOf(std::string_view value) {
+    const std::string w = ToLowerInvariant(SvgTrim(value));
+    if (w == "bold" || w == "bolder") return 700;
+    if (w == "lighter") return 100;
+    float n = 0;
+    return SvgNumbers::TryParse(w, n) && n >= 1 && n <= 1000 ? n : 400;
+}
+
+// What a variable font's axes take from the run's weight, style and size
+// before the settings the run writes itself, which come after and win:
+// the weight, the slant of an oblique style, an italic, and the optical
+// size of the font size.
+std::string AxesOf(const SvgSceneTextRunCommand& run, float size) {
+    std::string axes = "wght=" + SvgNumbers::Format(WeightOf(run.FontWeight)) + ",opsz=" + SvgNumbers::Format(size);
+    const std::string style = ToLowerInvariant(SvgTrim(run.FontStyle));
+    if (style == "oblique") axes += ",slnt=-14";
+    if (style == "italic") axes += ",ital=1";
+    if (!run.Variations.empty()) axes += "," + run.Variations;
+    return axes;
+}
+
 std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run) {
     if (!(run.FontSize > 0) || !std::isfinite(run.FontSize)) return std::nullopt;
     std::string features = run.SmallCaps ? "smcp" : "";
     if (run.NoKerning) features += features.empty() ? "-kern" : ",-kern";
-    return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle),
-                   std::min(run.FontSize, 1.0e5f), std::move(features), run.Variations};
+    const float size = std::min(run.FontSize, 1.0e5f);
+    return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle), size,
+                   std::move(features), AxesOf(run, size)};
 }
 
 // Each cluster's middle on the path, turned with it; clusters whose middle

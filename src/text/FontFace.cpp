@@ -157,6 +157,12 @@ bool FontFace::HasColorGlyphs() const {
     return colorLayers_ || colorPng_ || colorSvg_;
 }
 
+bool FontFace::HasVariationAxis(uint32_t tag) const {
+    Open();
+    hb_ot_var_axis_info_t info;
+    return hb_ot_var_find_axis_info(face_, tag, &info);
+}
+
 std::optional<FontFace::ColorPicture> FontFace::ColorPng(uint32_t glyph) const {
     Open();
     if (!colorPng_) return std::nullopt;
@@ -228,7 +234,7 @@ const std::vector<InstalledFace>& InstalledFaces() {
         FcPattern* pattern = FcPatternBuild(nullptr, FC_SCALABLE, FcTypeBool, FcTrue, FC_OUTLINE, FcTypeBool, FcTrue,
                                             static_cast<char*>(nullptr));
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_WEIGHT, FC_SLANT,
-                                                static_cast<char*>(nullptr));
+                                                FC_POSTSCRIPT_NAME, static_cast<char*>(nullptr));
         FcFontSet* set = FcFontList(nullptr, pattern, objects);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
@@ -252,8 +258,11 @@ const std::vector<InstalledFace>& InstalledFaces() {
             FcPatternGetInteger(font, FC_INDEX, 0, &index);
             FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
             FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            FcChar8* postScript = nullptr;
+            FcPatternGetString(font, FC_POSTSCRIPT_NAME, 0, &postScript);
             list.push_back({reinterpret_cast<const char*>(family), reinterpret_cast<const char*>(file),
-                            static_cast<uint32_t>(index), weight, slant});
+                            static_cast<uint32_t>(index), weight, slant,
+                            postScript ? reinterpret_cast<const char*>(postScript) : ""});
         }
         if (set) FcFontSetDestroy(set);
         FcObjectSetDestroy(objects);

@@ -90,6 +90,8 @@ public:
     std::shared_ptr<const std::string> ColorSvg(uint32_t glyph) const;
     // Whether the font holds colour glyphs in any of these forms.
     bool HasColorGlyphs() const;
+    // Whether the font varies along the axis of this tag ('opsz', 'wght').
+    bool HasVariationAxis(uint32_t tag) const;
 
     // The glyph's mask for the key, rendered by render() on first use and
     // kept with the face (text repeats few glyphs many times); render may
@@ -154,6 +156,8 @@ struct InstalledFace {
     uint32_t Index = 0;
     int32_t Weight = 80;
     int32_t Slant = 0;
+    // Empty when fontconfig knows none.
+    std::string PostScriptName;
 };
 
 // The installed fonts of this process, listed once through fontconfig and

@@ -32,6 +32,17 @@ const FamilyMap& InstalledFamilies() {
     return families;
 }
 
+// The installed families by the PostScript names of their faces.
+const std::map<std::string, std::string>& InstalledPostScriptNames() {
+    static const std::map<std::string, std::string> names = [] {
+        std::map<std::string, std::string> map;
+        for (const InstalledFace& face : InstalledFaces())
+            if (!face.PostScriptName.empty()) map.emplace(face.PostScriptName, face.Family);
+        return map;
+    }();
+    return names;
+}
+
 int StyleSlot(int32_t style) { return style >= 1 && style <= 3 ? style : 0; }
 
 }  // namespace
@@ -40,10 +51,21 @@ TextRenderer::TextRenderer(FontSet fonts) : installed_(fonts == FontSet::Install
 
 const std::pair<const std::string, FontFamily>* TextRenderer::Lookup(const std::string& name) const {
     if (const auto it = families_.find(name); it != families_.end()) return &*it;
-    if (!installed_) return nullptr;
-    const auto& installed = InstalledFamilies();
-    const auto it = installed.find(name);
-    return it == installed.end() ? nullptr : &*it;
+    const FamilyMap* installed = installed_ ? &InstalledFamilies() : nullptr;
+    if (installed)
+        if (const auto it = installed->find(name); it != installed->end()) return &*it;
+    // Files name a font by the PostScript name of its face ("Inter-Regular"),
+    // as our PSD export does: the family that has such a face.
+    if (name.empty()) return nullptr;
+    for (const auto& entry : families_)
+        for (const std::shared_ptr<const FontFace>& face : entry.second.Styles)
+            if (face && face->PostScriptName() == name) return &entry;
+    if (!installed) return nullptr;
+    const auto& byPostScript = InstalledPostScriptNames();
+    const auto family = byPostScript.find(name);
+    if (family == byPostScript.end()) return nullptr;
+    const auto it = installed->find(family->second);
+    return it == installed->end() ? nullptr : &*it;
 }
 
 bool TextRenderer::HasFamilies() const { return !families_.empty() || (installed_ && !InstalledFamilies().empty()); }

@@ -130,7 +130,20 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
     std::vector<TextClusterOutline> out;
     if (text.empty()) return out;
     TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
-    if (!variations.empty() && font.Face) font.Face = font.Face->WithVariations(variations);
+    if (font.Face && !variations.empty()) {
+        // Settings of axes the font lacks are passed over: a font that does
+        // not vary is drawn as it is.
+        std::string axes;
+        for (size_t at = 0; at < variations.size();) {
+            const size_t comma = std::min(variations.find(',', at), variations.size());
+            hb_variation_t v;
+            if (hb_variation_from_string(variations.data() + at, static_cast<int>(comma - at), &v) &&
+                font.Face->HasVariationAxis(v.tag))
+                axes.append(axes.empty() ? "" : ",").append(variations, at, comma - at);
+            at = comma + 1;
+        }
+        if (!axes.empty()) font.Face = font.Face->WithVariations(axes);
+    }
     const std::u16string units = ToUtf16(text);
     CheckTextLength(units.size());
     const std::vector<RawLayoutCluster> clusters =

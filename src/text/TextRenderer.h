@@ -245,7 +245,8 @@ public:
     // The grapheme clusters of a single shaped line in visual order, each
     // with its own outline, so that callers can place them one by one;
     // features as ShapingStyle takes them, variations as
-    // FontFace::WithVariations does.
+    // FontFace::WithVariations does, those of axes the font lacks passed
+    // over (a later setting of an axis wins over an earlier one).
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
                                                     TextFontStyle fontStyle, float size, std::string_view features = {},
                                                     const std::string& variations = {}) const;
@@ -264,6 +265,7 @@ private:
     bool LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face);
     // The family of the name (ignoring case), loaded or installed, with its
     // own spelling; loaded ones stand before installed ones of their name.
+    // A name no family has may be the PostScript name of a family's face.
     const std::pair<const std::string, FontFamily>* Lookup(const std::string& name) const;
     bool HasFamilies() const;
     struct IgnoreCaseLess {

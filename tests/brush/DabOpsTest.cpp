@@ -463,7 +463,8 @@ void DrawPixelByPixel(Canvas& canvas, const std::vector<uint8_t>* mask, const Pl
 // small and large enough for the thread pool, clipped by the edges, with a
 // mask that ends within a row: soft and hard dabs whose rows hold whole
 // groups of eight in the flat core, groups on the rim and a last group that
-// overlaps the one before; over paint of every alpha and over opaque paint
+// overlaps the one before, in rows of more groups than the kernels work out
+// at once; over paint of every alpha and over opaque paint
 // with a few holes, which the rows blend in whole numbers; without sections
 // and with sections that modulate every pixel. Painted twice, the second
 // time over the paint (and coverage) of the first.
@@ -478,9 +479,9 @@ constexpr RowCase RowCases[] = {
     {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},    {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
     {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f}, {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
     {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},     {7, 1.0f, 0.3f, 1.0f, 3, false, false, 30.5f, 30.5f},
-    {11, 0.9f, 0.3f, 0.8f, 255, false, false, 100.5f, 40},
+    {11, 0.9f, 0.3f, 0.8f, 255, false, false, 100.5f, 40},   {290, 0.7f, 0.6f, 0.8f, 255, false, true, 150.5f, 140.2f},
 };
-constexpr int32_t RowSide = 220;
+constexpr int32_t RowSide = 300;
 
 std::vector<uint8_t> RowMask() {
     std::vector<uint8_t> mask(static_cast<size_t>(RowSide) * (RowSide - 7) + 5);

@@ -143,13 +143,21 @@ TEST(AdjustmentOps, HueSaturation) {
         Rgb same = Apply(PreparedAdjustment(HueSaturation(0, 0, 0)), c);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(same[i], c[i], 1);
     }
-    // Full saturation doubles a colour's saturation; greys have none and stay.
+    // Raising saturation divides by 1 - sigma: +50 doubles a colour's
+    // saturation, +100 saturates it fully; greys have none and stay.
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 50, 0)), {150, 100, 100}), (Rgb{175, 75, 75}));
     PreparedAdjustment saturate(HueSaturation(0, 100, 0));
-    EXPECT_EQ(Apply(saturate, {150, 100, 100}), (Rgb{175, 75, 75}));
+    EXPECT_EQ(Apply(saturate, {150, 100, 100}), (Rgb{250, 0, 0}));
+    EXPECT_EQ(Apply(saturate, {120, 110, 100}), (Rgb{220, 110, 0}));
     EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{128, 128, 128}));
     EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{128, 128, 128}));
     EXPECT_EQ(Apply(saturate, {0, 0, 0}), (Rgb{0, 0, 0}));
     EXPECT_EQ(Apply(saturate, {255, 255, 255}), (Rgb{255, 255, 255}));
+    // Lightness mixes each channel with black or white, after the
+    // saturation: a light colour darkens evenly, not as its HSL lightness.
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, -50)), {255, 200, 150}), (Rgb{128, 100, 75}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, 50)), {0, 100, 50}), (Rgb{128, 178, 152}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 100, -50)), {150, 100, 100}), (Rgb{125, 0, 0}));
     // Lightness and desaturation run to their ends; out-of-range values clamp.
     EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, 100)), {12, 200, 90}), (Rgb{255, 255, 255}));
     EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(0, 0, -250)), {12, 200, 90}), (Rgb{0, 0, 0}));
@@ -224,7 +232,12 @@ TEST(AdjustmentOps, BrightnessContrast) {
     EXPECT_EQ(identity[255], 255);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(nan, std::numeric_limits<float>::infinity()), identity);
-    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(500, 0), PreparedAdjustment::BrightnessContrastLut(100, 0));
+    // Brightness reaches 150 either way: +150 with contrast -21 maps 72 to
+    // 170 (a merged image has 174; 134 when held at 100).
+    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(500, 0), PreparedAdjustment::BrightnessContrastLut(150, 0));
+    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(-500, 0), PreparedAdjustment::BrightnessContrastLut(-150, 0));
+    EXPECT_NE(PreparedAdjustment::BrightnessContrastLut(150, 0), PreparedAdjustment::BrightnessContrastLut(100, 0));
+    EXPECT_EQ(PreparedAdjustment::BrightnessContrastLut(150, -21)[72], 170);
     EXPECT_EQ(PreparedAdjustment::FinitePercent(nan), 0.0f);
     EXPECT_EQ(PreparedAdjustment::FinitePercent(-250.0f), -100.0f);
     EXPECT_EQ(PreparedAdjustment::FinitePercent(42.5f), 42.5f);

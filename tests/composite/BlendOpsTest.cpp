@@ -204,6 +204,61 @@ TEST(BlendOps, NonSeparableModes) {
     EXPECT_EQ(Blend(Opaque(10, 20, 30), Opaque(10, 20, 30), LighterColor), Opaque(10, 20, 30));
 }
 
+// Hard Mix below full coverage fades its threshold rather than mixing the
+// hard result in: green over blue at half opacity over half alpha gives
+// (0, 85, 170) at alpha 192, as a PSD file's merged image shows; over an
+// opaque backdrop the backdrop is stretched about the threshold; nothing of
+// the source leaves the backdrop; full coverage keeps the hard threshold.
+TEST(BlendOps, HardMixBelowFullCoverageFadesItsThreshold) {
+    const struct {
+        Pixel Backdrop, Source;
+        float Opacity;
+        Pixel Expected;
+    } cases[] = {
+        {{0, 0, 255, 128}, {0, 255, 0, 255}, 128 / 255.0f, {0, 85, 170, 192}},
+        {{0, 0, 255, 255}, {0, 255, 0, 128}, 1.0f, {0, 0, 255, 255}},
+        {Grey(153), Grey(153), 0.5f, Grey(204)},
+        {Grey(153), Grey(51), 0.5f, Grey(102)},
+        {Grey(153), Grey(153), 0.0f, Grey(153)},
+        {Grey(102), Grey(153), 1.0f, Grey(255)},
+        {Grey(127), Grey(127), 1.0f, Grey(0)},
+        {{0, 0, 0, 0}, {10, 200, 30, 128}, 1.0f, {10, 200, 30, 128}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Blend(c.Backdrop, c.Source, HardMix, c.Opacity), c.Expected)
+            << int(c.Backdrop[0]) << " " << int(c.Source[0]) << " at " << c.Opacity;
+}
+
+// A row dissolving in a pattern draws each pixel by its own position: the
+// same pixel draws alike in any row that holds it, the pattern's draws are
+// spread over all bytes, and a single pixel drawn alone agrees.
+TEST(BlendOps, DissolvePatternDrawsByPosition) {
+    constexpr size_t Pixels = 4096;
+    std::vector<uint8_t> source(Pixels * 4);
+    for (size_t i = 0; i < Pixels; ++i) {
+        source[i * 4] = static_cast<uint8_t>(i);
+        source[i * 4 + 3] = i % 9 == 0 ? 0 : 255;
+    }
+    std::vector<uint8_t> whole(Pixels * 4, 0);
+    const BlendOps::DissolvePattern pattern{7, -100, 33};
+    BlendOps::BlendRowSkippingTransparent(whole, source, Dissolve, nullptr, 0.5f, {}, &pattern);
+    std::vector<uint8_t> tail(whole.size() - 400 * 4, 0);
+    const BlendOps::DissolvePattern later{7, 300, 33};
+    BlendOps::BlendRowSkippingTransparent(tail, std::span(source).subspan(400 * 4), Dissolve, nullptr, 0.5f, {},
+                                          &later);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), whole.begin() + 400 * 4));
+    std::array<size_t, 256> counts{};
+    for (int64_t x = 0; x < 256 * 64; ++x) ++counts[BlendOps::DissolveDraw(7, x, 33)];
+    EXPECT_GT(*std::min_element(counts.begin(), counts.end()), 30u);
+    EXPECT_LT(*std::max_element(counts.begin(), counts.end()), 100u);
+    for (size_t i : {size_t{1}, size_t{50}, size_t{4095}}) {
+        BlendOps::DissolvePixelDraw draw(7, -100 + static_cast<int64_t>(i), 33);
+        EXPECT_EQ(Blend({0, 0, 0, 0}, {source[i * 4], 0, 0, 255}, Dissolve, 0.5f, &draw),
+                  (Pixel{whole[i * 4], whole[i * 4 + 1], whole[i * 4 + 2], whole[i * 4 + 3]}))
+            << i;
+    }
+}
+
 TEST(BlendOps, DissolveDrawsByAlphaTimesOpacity) {
     // Full opacity: only the draw 255 shows the backdrop.
     FixedRandom last({255, 0});

@@ -431,10 +431,47 @@ TEST(CompositeOps, BlendIfAndModesReachEveryPixelPath) {
     EXPECT_EQ(PixelAt(image, 2, 1, 0), Blend(light, {200, 200, 200, 255}, BlendMode::Multiply, 0.75f));
 }
 
-TEST(CompositeOps, DissolveDrawsAfreshOnEveryComposite) {
-    auto layer = Solid(1, 64, 64, {0, 0, 0, 128});
+// Dissolve draws a pattern fixed by the pixel's canvas position and the
+// layer: every composite and every region of one (rows in parallel or not)
+// give the same pixels, which are each the layer's colour or nothing, about
+// half of them at half alpha; another layer dissolves otherwise. An
+// adjustment layer in Dissolve recolours wholly or not at all, alike.
+TEST(CompositeOps, DissolveIsAPatternOfThePixelsPositionAndTheLayer) {
+    constexpr int32_t Size = 300;
+    auto layer = Solid(1, Size, Size, {0, 0, 0, 128});
     layer->BlendMode = BlendMode::Dissolve;
-    EXPECT_NE(Composite({layer}, 64, 64), Composite({layer}, 64, 64));
+    const std::vector<uint8_t> whole = Composite({layer}, Size, Size);
+    EXPECT_EQ(Composite({layer}, Size, Size), whole);
+    size_t drawn = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+        const Rgba pixel{whole[i], whole[i + 1], whole[i + 2], whole[i + 3]};
+        ASSERT_TRUE(pixel == Clear || pixel == (Rgba{0, 0, 0, 128})) << i / 4;
+        drawn += pixel != Clear;
+    }
+    EXPECT_NEAR(static_cast<double>(drawn) / (Size * Size), 0.5, 0.01);
+    std::vector<uint8_t> region(whole.size());
+    CompositeTiledIntoRangeCore({layer}, {}, Size, Size, 101, 7, 180, 9, region, 0, 1);
+    for (int32_t y = 7; y < 9; ++y)
+        for (int32_t x = 101; x < 180; ++x) ASSERT_EQ(PixelAt(region, Size, x, y), PixelAt(whole, Size, x, y));
+    layer->Id = 2;
+    EXPECT_NE(Composite({layer}, Size, Size), whole);
+
+    auto invert = std::make_shared<Layer>();
+    invert->Id = 3;
+    invert->BlendMode = BlendMode::Dissolve;
+    invert->Opacity = 0.5f;
+    Adjustment curves;
+    curves.LutR = curves.LutG = curves.LutB = std::vector<uint8_t>(256, 255);
+    invert->Adjustment = curves;
+    const LayerList adjusted{Solid(4, Size, Size, {0, 0, 0, 255}), invert};
+    const std::vector<uint8_t> once = Composite(adjusted, Size, Size);
+    EXPECT_EQ(Composite(adjusted, Size, Size), once);
+    size_t recoloured = 0;
+    for (size_t i = 0; i < once.size(); i += 4) {
+        ASSERT_TRUE(once[i] == 0 || once[i] == 255) << i / 4;
+        recoloured += once[i] == 255;
+    }
+    EXPECT_NEAR(static_cast<double>(recoloured) / (Size * Size), 0.5, 0.01);
 }
 
 // Every feature at once, on a canvas big enough to run rows in parallel.
@@ -663,7 +700,7 @@ TEST(CompositeOps, CompositesKeepTheirBytesOnEveryBlendPath) {
              for (size_t i = 2; i < stack.layers.size(); ++i) stack.layers[i]->BlendMode = static_cast<BlendMode>(i);
              return stack.Full();
          },
-         0x564f85d2c57506a6ull},
+         0xcdb3f863731239c3ull},
         {"a layer whose bytes end mid-row",
          [] {
              NoiseStack stack(4);

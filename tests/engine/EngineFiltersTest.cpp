@@ -78,6 +78,12 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         {"median_filter", R"({"radius": 3})", {10, 0, 30, 4}},
         {"median_filter", R"({"radius": 1})", {5, 20, 9, 31}},
         {"invert", "{}", {12, 8, 19, 13}},
+        {"levels", R"({"in_min": 0.2, "gamma": 1.4})", {3, 30, 11, 36}},
+        {"curves", R"({"points": [[0, 30], [200, 120]]})", {30, 3, 40, 9}},
+        {"brightness_contrast", R"({"brightness": 25, "contrast": -10})", {0, 10, 8, 20}},
+        {"motion_blur", R"({"distance": 6, "angle": 30})", {18, 12, 30, 22}},
+        {"gaussian_blur_gamma", R"({"radius": 1.5})", {40, 0, 48, 7}},
+        {"box_blur_gamma", R"({"radius": 2})", {14, 25, 22, 31}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -101,9 +107,7 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         const Engine::FilterJob job = [&] {
             Engine::FilterJob prepared = engine.PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
             EXPECT_EQ(prepared.Bounds, r);
-            if (std::string(c.Id) != "invert") {
-                EXPECT_LT(prepared.Copy->Pixels.size(), original.size()) << "a neighbourhood filter copies its window";
-            }
+            EXPECT_LT(prepared.Copy->Pixels.size(), original.size()) << "the job copies the filter's window";
             Engine::RunFilter(prepared);
             EXPECT_TRUE(engine.CommitFilter(prepared));
             return prepared;
@@ -124,6 +128,59 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         engine.Redo();
         EXPECT_EQ(layer.Pixels, reference->Pixels);
     }
+}
+
+// The selection's bounds are kept with it: every change of the selection
+// gives the next filter the new bounds, and a layer placed away from the
+// canvas's corner records the bounds of the part of the selection it holds.
+TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
+    constexpr uint32_t W = 40, H = 30;
+    Engine engine{"Untitled", W, H, true};
+    Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    layer.Width = 24, layer.Height = 20, layer.OffsetX = 10, layer.OffsetY = 6;
+    layer.Pixels.assign(24 * 20 * 4, 0);
+    for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
+    engine.ResetTileLayersFromDocument();
+    const auto recorded = [&](const char* id) {
+        const Engine::FilterJob job = engine.PrepareFilter(id, nullptr);
+        return job.Bounds;
+    };
+    const auto canvasRect = [&](PixelRect r) {
+        Bytes mask(W * H, 0);
+        for (int32_t y = r.Y0; y < r.Y1; ++y)
+            for (int32_t x = r.X0; x < r.X1; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+        return mask;
+    };
+    // Partly beyond the layer's right and lower edges: the part on the layer.
+    EngineTestAccess::SetSelection(engine, canvasRect({30, 20, 38, 29}));
+    EXPECT_EQ(recorded("invert"), (PixelRect{20, 14, 24, 20}));
+    // Two pieces, one of them off the layer: the bounds of the one it holds.
+    Bytes pieces = canvasRect({1, 1, 5, 5});
+    pieces[static_cast<size_t>(12) * W + 15] = 9;
+    EngineTestAccess::SetSelection(engine, pieces);
+    EXPECT_EQ(recorded("box_blur"), (PixelRect{5, 6, 6, 7}));
+    // Edits in place and replacements alike move the bounds.
+    engine.SelectionGrow(2);
+    EXPECT_EQ(recorded("median_filter"), (PixelRect{3, 4, 8, 9}));
+    engine.CreateSelectionRect(12, 8, 13, 9, SelectionMode::Replace);
+    EXPECT_EQ(recorded("invert"), (PixelRect{2, 2, 4, 4}));
+    engine.SelectionAll();
+    EXPECT_EQ(recorded("invert"), (PixelRect{0, 0, 24, 20}));
+    // Nothing of the selection on the layer: nothing to record.
+    EngineTestAccess::SetSelection(engine, canvasRect({0, 0, 8, 4}));
+    EXPECT_TRUE(recorded("invert").IsEmpty());
+
+    // And the filter within such a selection gives the pixels the masked
+    // filter gives on the layer with the layer's cut of the selection.
+    EngineTestAccess::SetSelection(engine, canvasRect({6, 2, 19, 15}));
+    Bytes local(24 * 20, 0);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x) local[static_cast<size_t>(y) * 24 + x] = 255;
+    const JsonValue params = ParseJson(R"({"radius": 2})");
+    auto reference = Layer::CloneLayer(layer);
+    ASSERT_TRUE(FilterOps::ApplyFilterMasked(*reference, "box_blur", local, &params));
+    engine.ApplyFilter("box_blur", &params);
+    EXPECT_EQ(layer.Pixels, reference->Pixels);
 }
 
 TEST(EngineFiltersTest, ABoundedJobFailsOnBadParametersAndYieldsToALaterEdit) {

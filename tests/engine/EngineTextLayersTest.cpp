@@ -362,6 +362,36 @@ TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
     EXPECT_EQ(notes[0].Note, "Font 'Lost Family' is not available; 'Zamo Blocks' is used instead.");
 }
 
+// A PSD saved here names a text layer's font by its face's PostScript name
+// ("DejaVuSans-Bold"); opened again it finds that font, with no note of a
+// missing one, and a layer at 50 % opacity comes back at 50 %.
+TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
+    auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
+    renderer->LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans.ttf").string());
+    renderer->LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans-Bold.ttf").string(), TextFontStyle::Bold);
+    ScratchFolder folder;
+    Engine saved("Doc", 200, 100, true);
+    saved.SetTextRenderer(renderer);
+    TextData data = TextFixture::At("Ab", 20, 20);
+    data.Font = "DejaVu Sans";
+    data.FontStyle = TextFontStyle::Bold;
+    const uint64_t id = saved.CreateTextPreview(data);
+    saved.SetLayerOpacity(id, 0.5f);
+    saved.ExportPsd(folder / "text.psd");
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.SetTextRenderer(renderer);
+    reopened.ImportPsd(folder / "text.psd");
+    const Layer& layer = *reopened.GetDocument().Layers.back();
+    ASSERT_EQ(layer.Type, LayerType::Text);
+    EXPECT_EQ(std::get<TextData>(layer.Data).Font, "DejaVuSans-Bold");
+    EXPECT_EQ(layer.Opacity, 0.5f);
+    for (const LayerImportNote& note : reopened.GetImportNotes())
+        EXPECT_EQ(note.Note.find("is not available"), std::string::npos) << note.Note;
+}
+
 TEST(EngineTextLayersTest, CachedBoundsAndPreviewsFollowAMovedOrSwappedLayer) {
     TextFixture f;
     Document& doc = EngineTestAccess::Doc(*f.E);

@@ -16,7 +16,8 @@ using LayerResample::Interpolation;
 // The resample of a rotated, scaled layer whose corner pixels fall off it,
 // with a map that gives nothing in one band: on every SIMD level and on one
 // core or all, every output pixel is the scalar sampler's value at its
-// position, rounded, and transparent where the map or the layer gives none.
+// position, rounded, and transparent where the map or the layer gives none;
+// the same map written for eight pixels at once gives the same bytes.
 TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
     constexpr uint32_t W = 301, H = 157;
     auto layer = Layer::WithPixels("l", W, H, std::vector<uint8_t>(size_t{W} * H * 4), LayerType::Raster);
@@ -24,12 +25,13 @@ TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
     layer->OffsetX = 3;
     layer->OffsetY = -2;
     const float c = std::cos(0.4f) * 1.3f, s = std::sin(0.4f) * 1.3f;
-    const auto map = [&](float x, float y, float& sx, float& sy) {
+    const auto lanes = [&](auto x, float y, auto& sx, auto& sy) {
         if (y > 60 && y < 64) return false;
         sx = 150 + (x - 180) * c - (y - 70) * s;
         sy = 80 + (x - 180) * s + (y - 70) * c;
         return true;
     };
+    const auto map = [&](float x, float y, float& sx, float& sy) { return lanes(x, y, sx, sy); };
     const LayerResample::OutputRect rect{-20, -15, 419, 230};
     const LayerResample::Source source{layer->Pixels.data(), static_cast<int32_t>(W), static_cast<int32_t>(H)};
     for (const Interpolation interpolation : {Interpolation::Bilinear, Interpolation::Bicubic}) {
@@ -51,6 +53,8 @@ TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
                 const ScopedForceSerial force(serial);
                 EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, map), expected)
                     << static_cast<int>(interpolation) << " level " << static_cast<int>(level) << " serial " << serial;
+                EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, lanes), expected)
+                    << "lanes " << static_cast<int>(interpolation) << " level " << static_cast<int>(level);
             }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Numerics.h"
+#include "core/Simd.h"
 #include "document/Layer.h"
 #include "engine/SelectionOps.h"
 
@@ -271,20 +272,27 @@ TEST(SelectionOps, DistanceFormsAgreeWithThePassByPassDefinitions) {
         int w, h;
         unsigned seeds;
     };
+    // Counts up to 254 take byte distances, found by doubling at each SIMD
+    // level.
     for (const Size size : {Size{23, 17, 6}, Size{150, 70, 2}})
         for (unsigned seed = 1; seed <= size.seeds; ++seed) {
             const int w = size.w, h = size.h;
             const SelectionMask m = RandomBlobs(w, h, seed);
-            for (uint32_t n : {1u, 2u, 5u, 40u}) {
-                SelectionMask grown = m, shrunk = m, border = m, smooth = m;
-                SelectionOps::GrowMask(grown, w, h, n);
-                EXPECT_EQ(grown, ReferenceGrow(m, w, h, n)) << "grow " << n << " seed " << seed;
-                SelectionOps::ShrinkMask(shrunk, w, h, n);
-                const SelectionMask refShrunk = ReferenceShrink(m, w, h, n);
-                EXPECT_EQ(shrunk, refShrunk) << "shrink " << n << " seed " << seed;
-                SelectionOps::BorderMask(border, w, h, n);
-                for (size_t i = 0; i < m.size(); ++i)
-                    ASSERT_EQ(border[i], (m[i] && !refShrunk[i]) ? m[i] : 0) << "border " << n << " at " << i;
+            for (uint32_t n : {1u, 2u, 5u, 40u, 130u, 254u}) {
+                const SelectionMask refGrown = ReferenceGrow(m, w, h, n), refShrunk = ReferenceShrink(m, w, h, n);
+                for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                    const ScopedSimdLevel pin(level);
+                    SelectionMask grown = m, shrunk = m, border = m;
+                    SelectionOps::GrowMask(grown, w, h, n);
+                    EXPECT_EQ(grown, refGrown) << "grow " << n << " seed " << seed;
+                    SelectionOps::ShrinkMask(shrunk, w, h, n);
+                    EXPECT_EQ(shrunk, refShrunk) << "shrink " << n << " seed " << seed;
+                    SelectionOps::BorderMask(border, w, h, n);
+                    for (size_t i = 0; i < m.size(); ++i)
+                        ASSERT_EQ(border[i], (m[i] && !refShrunk[i]) ? m[i] : 0) << "border " << n << " at " << i;
+                }
+                if (n > 40) continue;
+                SelectionMask smooth = m;
                 SelectionOps::SmoothMask(smooth, w, h, n);
                 EXPECT_EQ(smooth, ReferenceSmooth(m, w, h, n)) << "smooth " << n << " seed " << seed;
             }

@@ -5,6 +5,7 @@
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "filter/FilterOps.h"
 
 namespace zamo {
@@ -105,6 +106,31 @@ std::vector<uint8_t> NaiveBoxBlur(const std::vector<uint8_t>& src, int w, int h,
     return out;
 }
 
+// The same by a table of sums from the corner, for images too large for the
+// window-by-window sums.
+std::vector<uint8_t> TableBoxBlur(const std::vector<uint8_t>& src, int w, int h, int r) {
+    std::vector<uint64_t> table(static_cast<size_t>(w + 1) * (h + 1) * 4, 0);
+    const auto at = [&](int x, int y, int c) -> uint64_t& {
+        return table[(static_cast<size_t>(y) * (w + 1) + x) * 4 + c];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                at(x + 1, y + 1, c) =
+                    src[4 * (static_cast<size_t>(y) * w + x) + c] + at(x, y + 1, c) + at(x + 1, y, c) - at(x, y, c);
+    std::vector<uint8_t> out(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+            const int y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+            const auto n = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+            for (int c = 0; c < 4; ++c)
+                out[4 * (static_cast<size_t>(y) * w + x) + c] =
+                    static_cast<uint8_t>((at(x1, y1, c) - at(x0, y1, c) - at(x1, y0, c) + at(x0, y0, c)) / n);
+        }
+    return out;
+}
+
 TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
     auto row = MakeLayer(3, 1, Grey({0, 90, 255}));
     FilterOps::ApplyBoxBlur(*row, 1);
@@ -120,6 +146,29 @@ TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
             const auto expected = NaiveBoxBlur(layer->Pixels, 37, 29, r);
             FilterOps::ApplyBoxBlur(*layer, static_cast<uint32_t>(r));
             EXPECT_EQ(layer->Pixels, expected) << "radius " << r << (serial ? " serial" : " parallel");
+        }
+    }
+    // Windows of up to 2^31 / 256 pixels and more (where the sums widen to 64
+    // bits); even images, whose every quotient is whole, over windows of many
+    // sizes; and one darker pixel in a white image, whose windows' quotients
+    // fall short of 255 by less than one part in their count: an estimate of
+    // the quotient from below or from above must be put right.
+    const struct {
+        int W, H, R, Even;
+    } large[] = {{640, 480, 9, -1}, {3000, 3000, 1600, -1}, {300, 200, 37, 255},
+                 {170, 150, 60, 1}, {211, 9, 150, 77},      {400, 400, 150, 255}};
+    for (const auto& c : large) {
+        auto layer = NoiseLayer(c.W, c.H, 5);
+        if (c.Even >= 0) std::fill(layer->Pixels.begin(), layer->Pixels.end(), static_cast<uint8_t>(c.Even));
+        if (c.W == 400) layer->Pixels[4 * (200 * 400 + 190)] = 254;
+        const auto source = layer->Pixels;
+        const auto expected = TableBoxBlur(source, c.W, c.H, c.R);
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            layer->Pixels = source;
+            FilterOps::ApplyBoxBlur(*layer, static_cast<uint32_t>(c.R));
+            EXPECT_EQ(layer->Pixels, expected)
+                << c.W << " x " << c.H << " radius " << c.R << " level " << static_cast<int>(level);
         }
     }
 }

@@ -159,10 +159,17 @@ TEST(QuantizeOps, NearestColourKeepsTheFirstOfEqualDistances) {
     for (auto [w, h] : std::initializer_list<std::pair<uint32_t, uint32_t>>{{40, 30}, {512, 512}}) {
         auto layer = NoiseLayer(w, h, 5);
         for (size_t i = 3; i < layer->Pixels.size(); i += 4) layer->Pixels[i] = 255;
+        // Colours halfway between two entries, in one cell of the colour
+        // cube and across cells: the lower index wins.
+        const std::array<uint8_t, 3> ties[] = {{101, 100, 100}, {160, 97, 30}, {0, 0, 1}};
+        for (size_t t = 0; t < std::size(ties); ++t) std::copy_n(ties[t].begin(), 3, layer->Pixels.begin() + 4 * t);
         const auto original = layer->Pixels;
         Palette many = QuantizeOps::WebPalette(50);
         many.push_back(many[7]);
         many.push_back({1, 2, 3});
+        for (const Color& c :
+             std::initializer_list<Color>{{102, 100, 100}, {100, 100, 100}, {160, 89, 30}, {160, 105, 30}})
+            many.push_back(c);
         QuantizeOps::QuantizeDirect(*layer, {}, many);
         for (size_t i = 0; i < original.size(); i += 4) {
             const Color expected =
@@ -170,6 +177,67 @@ TEST(QuantizeOps, NearestColourKeepsTheFirstOfEqualDistances) {
             ASSERT_EQ((Color{layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2]}), expected) << i / 4;
         }
     }
+}
+
+// Floyd-Steinberg as its definition writes it: a plane of errors, pixel by
+// pixel, each nearest colour from the plain scan.
+std::vector<uint8_t> ReferenceDither(std::vector<uint8_t> px, int w, int h, const std::vector<uint8_t>& mask,
+                                     const Palette& palette) {
+    std::vector<float> error(static_cast<size_t>(w) * h * 3, 0.0f);
+    const auto eligible = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        return px[4 * i + 3] != 0 && mask[i] != 0;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!eligible(x, y)) continue;
+            const size_t i = static_cast<size_t>(y) * w + x;
+            Color adjusted{};
+            for (int c = 0; c < 3; ++c)
+                adjusted[c] =
+                    static_cast<uint8_t>(std::clamp(std::nearbyint(px[4 * i + c] + error[3 * i + c]), 0.0f, 255.0f));
+            const Color chosen = palette[QuantizeOps::NearestColorIndex(adjusted, palette, false)];
+            for (int c = 0; c < 3; ++c) px[4 * i + c] = chosen[c];
+            const std::array<std::array<int, 3>, 4> shares = {{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}};
+            for (const auto& [dx, dy, weight] : shares) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || nx >= w || ny >= h || !eligible(nx, ny)) continue;
+                const size_t n = static_cast<size_t>(ny) * w + nx;
+                for (int c = 0; c < 3; ++c)
+                    error[3 * n + c] += static_cast<float>(int{adjusted[c]} - int{chosen[c]}) * (weight * 0.0625f);
+            }
+        }
+    return px;
+}
+
+// On a small layer and on one large enough for the search by cells of the
+// colour cube, with holes of transparency and of the mask.
+TEST(QuantizeOps, DitheringIsTheErrorDiffusionItsDefinitionDescribes) {
+    for (auto [w, h] : std::initializer_list<std::pair<int, int>>{{37, 23}, {300, 260}}) {
+        auto layer = GradientLayer(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+        for (size_t i = 0; i < layer->Pixels.size(); i += 4) {
+            layer->Pixels[i + 2] = static_cast<uint8_t>(layer->Pixels[i + 2] ^ (i * 7 % 23));
+            if (i % 53 == 0) layer->Pixels[i + 3] = 0;
+        }
+        std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 1);
+        for (size_t i = 0; i < mask.size(); i += 41) mask[i] = 0;
+        const Palette palette = QuantizeOps::AdaptivePalette(QuantizeOps::ColorCounts(*layer, mask), 40);
+        const auto expected = ReferenceDither(layer->Pixels, w, h, mask, palette);
+        EXPECT_TRUE(QuantizeOps::QuantizeDithered(*layer, mask, palette));
+        EXPECT_EQ(layer->Pixels, expected) << w << " x " << h;
+    }
+}
+
+// A colour at a corner of its cell of the colour cube, as near to an entry
+// whose nearest point of the cell is as far as the bound that decides which
+// entries the cell lists as to the entry that sets that bound: the first of
+// the two must be among the cell's candidates and win.
+TEST(QuantizeOps, AnEntryJustWithinItsCellsBoundIsStillFound) {
+    auto layer = NoiseLayer(256, 256, 9);
+    std::copy_n(std::array<uint8_t, 4>{7, 7, 7, 255}.begin(), 4, layer->Pixels.begin());
+    const Palette palette = {{14, 14, 14}, {0, 0, 0}, {255, 255, 255}};
+    QuantizeOps::QuantizeDirect(*layer, {}, palette);
+    EXPECT_EQ((Color{layer->Pixels[0], layer->Pixels[1], layer->Pixels[2]}), (Color{14, 14, 14}));
 }
 
 TEST(QuantizeOps, PerceptualCentresMayMerge) {

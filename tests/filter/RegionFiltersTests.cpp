@@ -133,24 +133,36 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
     EXPECT_EQ(layer->Pixels, before);
 }
 
-// Every row's region form, with the row's defaults, gives the whole-layer
-// result inside its region, at the layer's corners and inside it, and reads
-// no farther than the row's reach says: the layer's pixels beyond the region
-// grown by the reach are scrambled and the result must not change.
+// Every row's region form, with the row's defaults and with the parameters
+// below, gives the whole-layer result inside its region, at the layer's
+// corners and inside it, and reads no farther than the row's reach says: the
+// layer's pixels beyond the region grown by the reach are scrambled and the
+// result must not change.
 TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
     constexpr int W = 90, H = 70;
     const PixelRect regions[] = {{0, 0, 13, 9}, {30, 20, 47, 41}, {80, 61, 90, 70}};
-    int rows = 0;
-    for (const FilterRow& row : FilterRows::All()) {
-        if (!row.Region) continue;
-        ++rows;
-        const JsonValue params = FilterRows::Defaults(row);
-        const FilterArgs args = ParseFilterArgs(row, &params);
+    std::vector<std::pair<const FilterRow*, JsonValue>> runs;
+    for (const FilterRow& row : FilterRows::All())
+        if (row.Region) runs.emplace_back(&row, FilterRows::Defaults(row));
+    const std::pair<const char*, const char*> more[] = {
+        {"motion_blur", R"({"distance": 7, "angle": 37})"},
+        {"motion_blur", R"({"distance": 12, "angle": -100})"},
+        {"gaussian_blur_gamma", R"({"radius": 1.3})"},
+        {"box_blur_gamma", R"({"radius": 4})"},
+        {"levels", R"({"in_min": 0.1, "in_max": 0.8, "gamma": 1.7})"},
+        {"curves", R"({"points": [[0, 20], [128, 90], [255, 240]]})"},
+        {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
+        {"brightness_contrast", R"({"brightness": -40, "contrast": 35})"},
+    };
+    for (const auto& [id, text] : more) runs.emplace_back(FilterRows::Find(id), test::Params(text));
+    for (const auto& [row, params] : runs) {
+        ASSERT_TRUE(row && row->Region);
+        const FilterArgs args = ParseFilterArgs(*row, &params);
         auto whole = NoiseLayer(W, H, 13);
         const auto source = whole->Pixels;
-        row.Run(*whole, args);
+        row->Run(*whole, args);
         for (const PixelRect& region : regions) {
-            const int64_t reach = row.Reach(args);
+            const int64_t reach = row->Reach(args);
             const PixelRect read =
                 PixelRect::Clamped(region.X0 - reach, region.Y0 - reach, region.X1 + reach, region.Y1 + reach, W, H);
             std::vector<uint8_t> far = source;
@@ -160,16 +172,18 @@ TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
                         for (int c = 0; c < 4; ++c) far[4 * (y * W + x) + c] = static_cast<uint8_t>(x * 31 + y * 7 + c);
             const int rw = region.X1 - region.X0, rh = region.Y1 - region.Y0;
             std::vector<uint8_t> out(static_cast<size_t>(rw) * rh * 4);
-            row.Region(*ConstRgbaView::Tight(far, W, H), region, *RgbaView::Tight(out, rw, rh), args);
+            row->Region(*ConstRgbaView::Tight(far, W, H), region, *RgbaView::Tight(out, rw, rh), args);
             for (int y = 0; y < rh; ++y)
                 for (int x = 0; x < rw; ++x)
                     for (int c = 0; c < 4; ++c)
                         ASSERT_EQ(out[4 * (y * rw + x) + c],
                                   whole->Pixels[4 * ((region.Y0 + y) * W + region.X0 + x) + c])
-                            << row.Id << " at " << region.X0 + x << ", " << region.Y0 + y;
+                            << row->Id << " at " << region.X0 + x << ", " << region.Y0 + y;
         }
     }
-    EXPECT_GE(rows, 14);
+    // The neighbourhood filters, the point operations and the blurs that
+    // read the parameter object themselves.
+    EXPECT_EQ(runs.size() - std::size(more), 28u);
 }
 
 TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
@@ -180,6 +194,38 @@ TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
     EXPECT_EQ(RegionFilters::MaskBounds(mask, 7, 5), (PixelRect{2, 1, 5, 4}));
     mask[4 * 7 + 6] = 3;
     EXPECT_EQ(RegionFilters::MaskBounds(mask, 7, 5), (PixelRect{2, 1, 7, 5}));
+    // Within a rectangle only its part of the mask counts; a rectangle
+    // reaching past the grid is cut to it.
+    const std::pair<PixelRect, PixelRect> within[] = {
+        {{0, 0, 4, 5}, {2, 3, 3, 4}}, {{3, 0, 9, 9}, {4, 1, 7, 5}}, {{-2, 2, 5, 4}, {2, 3, 3, 4}},
+        {{5, 0, 6, 5}, {}},           {{4, 1, 4, 5}, {}},
+    };
+    for (const auto& [rect, bounds] : within)
+        EXPECT_EQ(RegionFilters::MaskBounds(mask, 7, 5, rect), bounds) << rect.X0 << "," << rect.Y0;
+}
+
+// A rectangle said to hold the selection, tight or loose, gives the mask's
+// own result, and nothing of the mask outside it is read: bytes set there
+// (which a scan of the whole mask would take) change nothing.
+TEST(RegionFilters, ARectangleHoldingTheSelectionGivesTheMasksResult) {
+    constexpr int W = 40, H = 30;
+    std::vector<uint8_t> mask(W * H, 0);
+    for (int y = 9; y < 17; ++y)
+        for (int x = 12; x < 25; ++x) mask[y * W + x] = static_cast<uint8_t>(1 + (x + 3 * y) % 200);
+    const JsonValue params = test::Params(R"({"radius": 2})");
+    auto expected = NoiseLayer(W, H, 8);
+    ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, "median_filter", mask, &params));
+    std::vector<uint8_t> stray = mask;
+    stray[0] = stray[W * H - 1] = 255;
+    const std::pair<PixelRect, const std::vector<uint8_t>*> cases[] = {
+        {{12, 9, 25, 17}, &stray},
+        {{5, 2, 31, 30}, &mask},
+    };
+    for (const auto& [selected, given] : cases) {
+        auto layer = NoiseLayer(W, H, 8);
+        EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, "median_filter", *given, &params, selected));
+        EXPECT_EQ(layer->Pixels, expected->Pixels) << selected.X0;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
@@ -1351,6 +1352,125 @@ TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
     });
     for (const auto& r : results) EXPECT_EQ(r, serial);
     EXPECT_EQ(pixels, Square());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// A layer with a soft-edged disc, a hard block on its right side and a
+// faint speck: edges of every kind near the wanted rectangles below.
+std::vector<uint8_t> EdgedLayer(int w, int h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float disc = std::clamp((30.0f - std::hypot(x - 40.0f, y - 45.0f)) / 3.0f, 0.0f, 1.0f);
+            const bool block = x >= w - 25 && y >= 20 && y < 70;
+            const bool speck = x == 70 && y == 10;
+            uint8_t* px = pixels.data() + 4 * (static_cast<size_t>(y) * w + x);
+            px[0] = static_cast<uint8_t>(3 * x), px[1] = static_cast<uint8_t>(2 * y), px[2] = 90;
+            px[3] = block ? 255 : speck ? 40 : static_cast<uint8_t>(255.0f * disc);
+        }
+    return pixels;
+}
+
+TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
+    auto stroke = [](StrokePosition position, float size, BlendMode mode, float opacity) {
+        return Effect("Stroke", [=](LayerEffect& e) {
+            e.SetPosition(position);
+            e.SetSize(size);
+            e.SetColor({20, 200, 90, 255});
+            e.SetBlendMode(mode);
+            e.SetOpacity(opacity);
+        });
+    };
+    // Bevels lit as the style editor lights them: the defaults draw none.
+    auto bevel = [](std::function<void(LayerEffect&)> set) {
+        return Effect("BevelEmboss", [=](LayerEffect& e) {
+            e.SetDepth(100);
+            e.SetAngle(120);
+            e.SetAltitude(30);
+            set(e);
+        });
+    };
+    auto others = [&] {
+        return std::vector<std::shared_ptr<LayerEffect>>{Effect("DropShadow",
+                                                                [](LayerEffect& e) {
+                                                                    e.SetSize(12);
+                                                                    e.SetDistance(6);
+                                                                }),
+                                                         Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(6); }),
+                                                         bevel([](LayerEffect& e) { e.SetSize(5); })};
+    };
+    const struct {
+        const char* Name;
+        EffectList Effects;
+    } cases[] = {
+        {"inside stroke", List({stroke(StrokePosition::Inside, 4, BlendMode::Normal, 1)})},
+        {"faint inside stroke", List({stroke(StrokePosition::Inside, 9, BlendMode::Normal, 0.6f)})},
+        {"centre stroke", List({stroke(StrokePosition::Center, 6, BlendMode::Normal, 1)})},
+        {"faint centre stroke", List({stroke(StrokePosition::Center, 5, BlendMode::Normal, 0.5f)})},
+        {"centre stroke behind", List({stroke(StrokePosition::Center, 5, BlendMode::Multiply, 1)})},
+        {"outside stroke", List({stroke(StrokePosition::Outside, 7, BlendMode::Normal, 1)})},
+        {"inside stroke in a mode", List({stroke(StrokePosition::Inside, 3, BlendMode::Screen, 0.8f)})},
+        {"inner glow and a hard outer bevel",
+         List({Effect("InnerGlow", [](LayerEffect& e) { e.SetSize(7); }), bevel([](LayerEffect& e) {
+                   e.SetStyle(BevelStyle::OuterBevel);
+                   e.SetTechnique(Technique::ChiselHard);
+                   e.SetSize(6);
+               })})},
+        {"soft emboss", List({bevel([](LayerEffect& e) {
+             e.SetStyle(BevelStyle::Emboss);
+             e.SetTechnique(Technique::ChiselSoft);
+             e.SetSize(6);
+         })})},
+        {"pillow emboss lit in screen", List({bevel([](LayerEffect& e) {
+             e.SetStyle(BevelStyle::PillowEmboss);
+             e.SetHighlightBlend(BlendMode::Screen);
+             e.SetShadowBlend(BlendMode::Multiply);
+             e.SetSize(5);
+             e.SetSoften(2);
+         })})},
+        {"stroke among shadow, glow and bevel",
+         [&] {
+             const auto drawn = others();
+             EffectList effects(drawn.begin(), drawn.end());
+             effects.push_back(stroke(StrokePosition::Inside, 4, BlendMode::Normal, 1));
+             return effects;
+         }()},
+    };
+    constexpr int Lw = 100, Lh = 90;
+    const std::vector<uint8_t> pixels = EdgedLayer(Lw, Lh);
+    const PixelRect wanted[] = {{40, 40, 60, 55}, {0, 0, 30, 20}, {95, 30, 140, 80}, {10, 60, 200, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const EffectPadding padding = EffectPipeline::CalculateEffectPadding(c.Effects);
+        const int pw = Lw + padding.Left + padding.Right, ph = Lh + padding.Top + padding.Bottom;
+        std::vector<BehindStyleSurface> wholeBehind;
+        const std::vector<uint8_t> whole = EffectPipeline::ApplyLayerEffectsExpanded(
+            pixels, Lw, Lh, c.Effects, padding, 1, std::nullopt, false, &wholeBehind);
+        for (const PixelRect& rect : wanted) {
+            const PixelRect within = rect.ClampTo(pw, ph);
+            SCOPED_TRACE(testing::Message() << within.X0 << ", " << within.Y0);
+            std::vector<BehindStyleSurface> behind;
+            const std::vector<uint8_t> part = EffectPipeline::ApplyLayerEffectsExpanded(
+                pixels, Lw, Lh, c.Effects, padding, 1, std::nullopt, false, &behind, within);
+            ASSERT_EQ(behind.size(), wholeBehind.size());
+            auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+                int count = 0;
+                for (int y = within.Y0; y < within.Y1; ++y)
+                    for (int x = within.X0; x < within.X1; ++x)
+                        count += std::memcmp(a.data() + 4 * (static_cast<size_t>(y) * pw + x),
+                                             b.data() + 4 * (static_cast<size_t>(y) * pw + x), 4) != 0;
+                return count;
+            };
+            EXPECT_EQ(differing(part, whole), 0);
+            for (size_t i = 0; i < behind.size(); ++i)
+                EXPECT_EQ(differing(behind[i].Pixels, wholeBehind[i].Pixels), 0) << "behind " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -96,6 +96,13 @@ TEST_F(SvgImageRenderTest, EmbeddedImagesFitTheirViewportAsTheirAspectSays) {
         {"none", red, red, blue},
         // Slice crops the sides: from the left, the red half fills it all.
         {"xMinYMid slice", red, red, red},
+        // defer changes nothing for a raster; a value that does not read
+        // (an unknown word, keywords in the wrong case, a word too many)
+        // is the initial xMidYMid meet.
+        {"defer none", red, red, blue},
+        {"bogus", clear, red, clear},
+        {"xmidymin", clear, red, clear},
+        {"xMidYMin slice wide", clear, red, clear},
     };
     for (const auto& c : cases) {
         const std::string aspect = c.aspect.empty() ? "" : " preserveAspectRatio='" + c.aspect + "'";
@@ -164,6 +171,34 @@ TEST_F(SvgImageRenderTest, FeImageDrawsAnElementAtItsSubregionsCornerOrAnImageIn
     EXPECT_EQ(At(image, 5, 20)[3], 0);
 }
 
+TEST_F(SvgImageRenderTest, FeImageOnATurnedElementStandsUprightAtItsSubregionsCorner) {
+    // The turned square covers 10..30 either way; a bar 10 wide and 4 high
+    // drawn by the image lies along the layer's rows from the corner.
+    const std::string turned = " transform='rotate(90 20 20)'";
+    const auto element =
+        RenderSvg(Document("<defs><filter id='f' x='0' y='0' width='1' height='1'><feImage href='#bar'/></filter>"
+                           "<rect id='bar' width='10' height='4' fill='lime'/></defs>"
+                           "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'" +
+                           turned + "/>"),
+                  40, 40);
+    EXPECT_EQ(At(element, 18, 12), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(element, 11, 18)[3], 0);
+    EXPECT_EQ(At(element, 28, 12)[3], 0);
+    // A 10 x 10 subregion at the square's corner turns to the box 20..30 x
+    // 10..20; the 2 x 1 picture, red beside blue, fits 10 x 5 upright in
+    // its middle.
+    const auto image = RenderSvg(
+        Document("<filter id='f' x='0' y='0' width='1' height='1'><feImage image-rendering='pixelated' width='10' "
+                 "height='10' href='" +
+                 DataPng() + "'/></filter><rect x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'" +
+                 turned + "/>"),
+        40, 40);
+    EXPECT_EQ(At(image, 22, 15), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 27, 15), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 22, 11)[3], 0);
+    EXPECT_EQ(At(image, 15, 15)[3], 0);
+}
+
 TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfiltered) {
     const std::string markup = Document(
         "<defs><filter id='f'><feImage href='#r'/></filter>"
@@ -180,6 +215,19 @@ TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfil
     EXPECT_EQ(At(image, 2, 2)[3], 0);  // the red source is replaced by the image
     // The image is the lime rectangle moved by the region's corner (-4, -4).
     EXPECT_EQ(At(image, 20, 20), (Pixel{0, 255, 0, 255}));
+    // An element that its own filter's image names, itself or a group
+    // around it, takes the filter nowhere: it draws plain where it stands,
+    // not moved to the region's corner as the image would draw it.
+    for (const char* body :
+         {"<filter id='f'><feImage href='#r'/></filter>"
+          "<rect id='r' x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/>",
+          "<filter id='f'><feImage href='#g'/></filter>"
+          "<g id='g'><rect x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/></g>"}) {
+        const auto self = RenderSvg(Document(body), 40, 40);
+        EXPECT_EQ(At(self, 11, 11), (Pixel{0, 255, 0, 255})) << body;
+        EXPECT_EQ(At(self, 29, 29), (Pixel{0, 255, 0, 255})) << body;
+        EXPECT_EQ(At(self, 31, 31)[3], 0) << body;
+    }
 }
 
 TEST_F(SvgImageRenderTest, AnImageInAMaskLetsThroughByItsLuminanceAndOpacity) {
@@ -193,8 +241,13 @@ TEST_F(SvgImageRenderTest, AnImageInAMaskLetsThroughByItsLuminanceAndOpacity) {
                   40, 40);
     EXPECT_NEAR(At(image, 4, 20)[3], 54, 1);   // red: 0.2126 of white
     EXPECT_NEAR(At(image, 17, 20)[3], 18, 1);  // blue: 0.0722
-    EXPECT_EQ(At(image, 30, 20)[3], 0);        // beside the image
-    EXPECT_EQ(At(image, 21, 21)[3], 0);        // a transparent image adds nothing
+    // Stretched as its aspect says, unsmoothed as its rendering says: the
+    // picture reaches the top, and the two halves meet without a blend.
+    EXPECT_NEAR(At(image, 4, 2)[3], 54, 1);
+    EXPECT_NEAR(At(image, 9, 30)[3], 54, 1);
+    EXPECT_NEAR(At(image, 10, 30)[3], 18, 1);
+    EXPECT_EQ(At(image, 30, 20)[3], 0);  // beside the image
+    EXPECT_EQ(At(image, 21, 21)[3], 0);  // a transparent image adds nothing
 }
 
 TEST(SvgImageNotesTest, AnImageThatIsNeverReadIsNotedWhereverItStands) {

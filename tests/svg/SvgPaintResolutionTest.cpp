@@ -75,7 +75,7 @@ TEST(SvgGradientPaintTest, RadialParameterRunsFromTheFocalPointToTheCircle) {
     EXPECT_EQ(g.Sample(10, 50, Unit), (Rgba{255, 255, 255, 255}));
 }
 
-TEST(SvgGradientPaintTest, RadialGradientsStartAtTheFocalCircleAndKeepTheFocalPointInside) {
+TEST(SvgGradientPaintTest, RadialGradientsRunFromTheFocalCircleAndMakeAConeWhereItLiesOutside) {
     auto g = TwoStops({0, 0, 0, 255}, {255, 255, 255, 255});
     g.IsRadial = true;
     g.Units = SvgGradientUnits::UserSpaceOnUse;
@@ -84,13 +84,38 @@ TEST(SvgGradientPaintTest, RadialGradientsStartAtTheFocalCircleAndKeepTheFocalPo
     g.Fr = 20;
     EXPECT_EQ(g.Sample(10, 0, Unit), (Rgba{0, 0, 0, 255}));  // inside the focal circle
     EXPECT_EQ(g.Sample(0, 60, Unit), (Rgba{128, 128, 128, 255}));
+    // Two equal circles about one centre: the first stop inside, the last
+    // outside.
+    g.Fr = 100;
+    EXPECT_EQ(g.Sample(0, 99, Unit), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(g.Sample(0, 101, Unit), (Rgba{255, 255, 255, 255}));
+    const Rgba clear{0, 0, 0, 0};
+    // A focal point beyond the circle stays where it is: the circles from
+    // it make a cone (at (150, 0) the one of t = 0.75 passes), and what
+    // lies outside the cone is not painted.
     g.Fr = 0;
-    // A focal point beyond the circle is moved onto it: from there to the
-    // far side, the centre lies half way.
     g.Fx = 300;
-    const Rgba centre = g.Sample(0, 0, Unit);
-    EXPECT_NEAR(centre[0], 128, 2);
-    EXPECT_EQ(g.Sample(-99, 0, Unit)[0], 254);
+    EXPECT_EQ(g.Sample(150, 0, Unit)[0], 191);
+    EXPECT_EQ(g.Sample(0, 90, Unit), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(g.Sample(0, 200, Unit), clear);
+    EXPECT_EQ(g.Sample(400, 0, Unit), clear);
+    // On the circle, the half plane on the circle's side of it is painted.
+    g.Fx = 100;
+    EXPECT_EQ(g.Sample(50, 0, Unit)[0], 64);
+    EXPECT_EQ(g.Sample(-50, 150, Unit)[3], 255);
+    EXPECT_EQ(g.Sample(101, 0, Unit), clear);
+}
+
+TEST(SvgGradientPaintTest, BoundingBoxRadialGradientsStretchTheirCirclesToTheBox) {
+    auto g = TwoStops({0, 0, 0, 255}, {255, 255, 255, 255});
+    g.IsRadial = true;
+    g.Cx = g.Cy = g.Fx = g.Fy = g.R = 0.5f;
+    // On a box twice as wide as high the circle is an ellipse: half way
+    // out along either axis is half way along the gradient.
+    const SvgBounds wide{0, 0, 200, 100};
+    EXPECT_EQ(g.Sample(150, 50, wide)[0], 128);
+    EXPECT_EQ(g.Sample(100, 75, wide)[0], 128);
+    EXPECT_EQ(g.Sample(100, 50, wide)[0], 0);
 }
 
 TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
@@ -155,8 +180,18 @@ TEST(SvgGradientResolverTest, ChainsPassOnThroughGradientsWithoutStopsAndAroundL
         "<linearGradient id='l1' href='#l2'/>"
         "<linearGradient id='l2' href='#l3'><stop offset='0'/></linearGradient>"
         "<linearGradient id='l3' href='#l1'/>"
+        // href names the gradient taken from, before xlink:href wherever
+        // either stands.
+        "<linearGradient id='red'><stop offset='0' stop-color='red'/></linearGradient>"
+        "<linearGradient id='lime'><stop offset='0' stop-color='lime'/></linearGradient>"
+        "<linearGradient id='hrefFirst' href='#lime' xlink:href='#red'/>"
+        "<linearGradient id='hrefLast' xlink:href='#red' href='#lime'/>"
         "</defs>");
     const auto all = SvgGradientResolver::ResolveAll(scene.get());
+    for (const char* id : {"hrefFirst", "hrefLast"}) {
+        ASSERT_TRUE(all.count(id)) << id;
+        EXPECT_EQ(*(*all.at(id).Stops)[0].Color, (Rgba{0, 255, 0, 255})) << id;
+    }
     EXPECT_FALSE(all.count("top"));
     EXPECT_FALSE(all.count("mid"));
     ASSERT_TRUE(all.count("end"));

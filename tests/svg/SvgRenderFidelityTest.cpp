@@ -55,6 +55,12 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         // A currentColor fallback is the colour the group passes down.
         {"url(#missing) currentColor", Blue},
         {"url(#g) blue", {255, 0, 0, 255}},  // the reference paints; its fallback is not used
+        // A fallback that is no colour makes the whole value invalid,
+        // whether the reference paints or not.
+        {"url(#missing) blue icc-color(acmecmyk, 0.1, 0.5, 0.8, 0)", Green},
+        {"url(#g) blue icc-color(acmecmyk, 0.1)", Green},
+        {"url(#missing) qwe", Green},
+        {"url(#missing) none", Clear},
         {"transparent", Clear},
         {"context-fill", Clear},
         {"none", Clear},
@@ -66,8 +72,9 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
             std::string(c.fill) + "'/></g>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.fill << " gave " << Show(At(image, 10, 10));
     }
-    // Without a parent an inherited or invalid fill is the initial black.
-    for (const char* fill : {"inherit", "qwe13212"})
+    // Without a parent an inherited or invalid fill is the initial black,
+    // and so is a currentColor fallback where no colour is set.
+    for (const char* fill : {"inherit", "qwe13212", "url(#missing) currentColor"})
         EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
 }
 
@@ -358,6 +365,12 @@ TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {
         EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
         EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
     }
+    // The root's own font size, as an attribute or in its style, counts too.
+    for (const char* root : {" font-size='4'", " style='font-size: 4px'"}) {
+        const auto image = Draw("<rect x='1em' y='1em' width='3em' height='3em'/>", root);
+        EXPECT_EQ(At(image, 2, 2), Clear) << root;
+        EXPECT_EQ(At(image, 10, 10), Black) << root;
+    }
 }
 
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
@@ -610,6 +623,38 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
     EXPECT_EQ(At(clipped, 10, 10), Blue);
 }
 
+TEST(SvgRenderFidelityTest, MaskContentDrawsAsTheDocumentsContentDoes) {
+    // The blue square is masked; samples at (5, 5), (15, 15) and (5, 15).
+    const struct {
+        const char* content;
+        Pixel a, b, c;
+    } cases[] = {
+        // Groups and uses draw in a mask, inheriting what they pass on.
+        {"<g fill='white'><rect width='10' height='10'/></g>", Blue, Clear, Clear},
+        {"<g opacity='0.5'><rect width='10' height='10' fill='white'/></g>", {0, 0, 255, 128}, Clear, Clear},
+        {"<use href='#r'/>", Clear, Blue, Clear},
+        {"<use href='#r' x='-10'/>", Clear, Clear, Blue},
+        // A stroke lets through as much as it covers, outside its centre
+        // line too (all three samples lie there); a pattern fill where its
+        // tiles are.
+        {"<rect x='7' y='7' width='6' height='6' fill='none' stroke='white' stroke-width='8'/>", Blue, Blue, Blue},
+        {"<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'><rect width='10' height='10' "
+         "fill='white'/></pattern><rect width='10' height='20' fill='url(#p)'/>",
+         Blue, Clear, Blue},
+        // Content masked again by its own mask draws unmasked there.
+        {"<g mask='url(#m)'><rect width='10' height='10' fill='white'/></g>", Blue, Clear, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<defs><rect id='r' x='10' y='10' width='10' height='10' fill='white'/></defs><mask id='m' "
+            "maskUnits='userSpaceOnUse'>" +
+            std::string(c.content) + "</mask><rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 5, 5), c.a)) << c.content << " gave " << Show(At(image, 5, 5));
+        EXPECT_TRUE(Near(At(image, 15, 15), c.b)) << c.content << " gave " << Show(At(image, 15, 15));
+        EXPECT_TRUE(Near(At(image, 5, 15), c.c)) << c.content << " gave " << Show(At(image, 5, 15));
+    }
+}
+
 TEST(SvgRenderFidelityTest, SaturationsBeyondGreyOrTheColourStayAtThatEnd) {
     const struct {
         const char* values;
@@ -827,6 +872,40 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
     EXPECT_LT(At(ridge, 13, 10)[0] + 30, At(ridge, 10, 10)[0]);
 }
 
+TEST(SvgRenderFidelityTest, SpotLightsFocusByTheirExponentAndStandAsHighAsTheMatrixDiagonalScales) {
+    // A spot 10 above (10, 10) aimed at (0, 10) on the ground (of height 1,
+    // the opaque alpha): at (10, 2) the ray meets the axis at cos 0.54,
+    // whose power is the light's share.
+    const auto spot = [](const std::string& exponent, const std::string& transform = "") {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='sRGB'><feDiffuseLighting><feSpotLight x='10' y='10' z='10' "
+            "pointsAtX='0' pointsAtY='10' pointsAtZ='0' " +
+            exponent + "/></feDiffuseLighting></filter><rect width='20' height='20' filter='url(#f)'" + transform +
+            "/>");
+    };
+    const struct {
+        const char* exponent;
+        int expected;  // at (10, 2)
+    } cases[] = {
+        {"", 100},                        // the default focus of 1
+        {"specularExponent='0.5'", 140},  // below 1 the spot spreads wider
+        {"specularExponent='0'", 196},    // 0 lights its whole cone evenly
+        {"specularExponent='-10'", 100},  // a negative focus is the default
+        {"specularExponent='20'", 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = spot(c.exponent);
+        EXPECT_NEAR(At(image, 10, 2)[0], c.expected, 2) << c.exponent << " gave " << Show(At(image, 10, 2));
+    }
+    // The skew keeps the light and its aim where they were in the layer;
+    // the heights scale by the diagonal's mean scale, sqrt(1 + 1) / sqrt(2)
+    // = 1, not by the first row's length (which would raise the light to
+    // 14.1 and light the point at 153).
+    const auto skewed = spot("", " transform='matrix(1 0 -1 1 10 0)'");
+    EXPECT_NEAR(At(skewed, 10, 2)[0], 100, 2) << Show(At(skewed, 10, 2));
+}
+
 TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
     // A blue square's left edge (x = 8) under one-row kernels in sRGB: a
     // kernel taking the left neighbour moves the edge right, one taking
@@ -957,10 +1036,19 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         {"fill='context-stroke'", "fill='green' stroke='blue'", Blue},
         {"fill='context-fill'", "fill='green'", Green},
         {"fill='context-fill'", "", Black},
+        // currentColor is the colour where the content is drawn: the use's
+        // (from its attribute, its style or a group around it), unless the
+        // content sets its own.
+        {"fill='currentColor'", "color='green'", Green},
+        {"fill='currentColor'", "style='color: blue'", Blue},
+        {"fill='currentColor' color='blue'", "color='green'", Blue},
+        {"fill='url(#missing) currentColor'", "color='green'", Green},
+        {"stroke='currentColor' stroke-width='40'", "fill='none' color='blue'", Blue},
+        {"fill='currentColor'", "", Black},
     };
     for (const auto& c : cases) {
-        const auto image = Draw("<defs><g fill='red'><rect id='r' width='20' height='20' " + std::string(c.rect) +
-                                "/></g></defs><use href='#r' " + c.use + "/>");
+        const auto image = Draw("<defs><g fill='red' color='red'><rect id='r' width='20' height='20' " +
+                                std::string(c.rect) + "/></g></defs><use href='#r' " + c.use + "/>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
             << c.rect << " / " << c.use << " gave " << Show(At(image, 10, 10));
     }
@@ -975,6 +1063,14 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
         "<use href='#u' fill='green'/>");
     EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+    // A fill of currentColor inherited from a group inside the instance
+    // takes the colour its own element has there: the group's, or the
+    // nested use's around it.
+    const auto inherited = Draw(
+        "<defs><g id='g' fill='currentColor'><rect width='10' height='20'/><rect x='10' width='10' height='20' "
+        "color='blue'/></g><use id='u' href='#g'/></defs><g color='green'><use href='#u'/></g>");
+    EXPECT_TRUE(Near(At(inherited, 5, 10), Green)) << Show(At(inherited, 5, 10));
+    EXPECT_TRUE(Near(At(inherited, 15, 10), Blue)) << Show(At(inherited, 15, 10));
     // A paint server taken as a context paint spans the use's box, not the
     // shape's: a hard blue-to-green step at the middle of the two bars the
     // use draws, in fill and stroke alike.

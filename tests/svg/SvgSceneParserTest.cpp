@@ -38,6 +38,10 @@ TEST(SvgSceneParserTest, Viewport) {
         {" viewBox='0 0 100 50' width='200' height='100'", "", {0, 0, 100, 50}, 200.0f, ""},
         {" width='200px' height='100PX'", "", {0, 0, 200, 100}, 200.0f, ""},
         {" width='2in' height='50%'", "", {0, 0, 1, 1}, std::nullopt, ""},
+        // em and ex count from the root's font size (16 unless it sets one).
+        {" width='10em' height='4ex'", "", {0, 0, 160, 32}, 160.0f, ""},
+        // A size of another aspect widens the view box about its middle.
+        {" width='10em' height='2em' font-size='5' viewBox='0 0 10 10'", "", {-20, 0, 50, 10}, 50.0f, ""},
         {" width='0' height='5'", "<rect x='2' y='3' width='4' height='5'/>", {2, 3, 4, 5}, 0.0f, ""},
         {" viewBox='0 0 0 10'", "", {0, 0, 1, 1}, std::nullopt, "Malformed viewBox '0 0 0 10'"},
     };
@@ -531,6 +535,24 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
         const auto r = P(std::string("<g font-size='20'><text font-size='") + c.value + "'>a</text></g>");
         EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(*(*Child(r).Children)[0]).FontSize, c.expected);
     }
+    // Relative sizes where no element above sets one count from 12, on the
+    // root or the text; a text that nothing gives a size has 16.
+    struct Rooted {
+        const char* root;
+        const char* text;
+        float expected;
+    };
+    for (const auto& c : std::vector<Rooted>{{" font-size='3em'", "", 36},
+                                             {" font-size='5ex'", "", 30},
+                                             {" style='font-size: 50%'", "", 6},
+                                             {"", " font-size='300%'", 36},
+                                             {"", " font-size='larger'", 14.4f},
+                                             {" font-size='20'", " font-size='300%'", 60},
+                                             {"", "", 16}}) {
+        SCOPED_TRACE(std::string(c.root) + c.text);
+        const auto r = P(std::string("<text") + c.text + ">a</text>", c.root);
+        EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(Child(r)).FontSize, c.expected);
+    }
 
     // Each list gives the characters of its element (and its spans) their
     // values in order; a span's own list wins over its parent's; the last
@@ -588,15 +610,15 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     }
 
     // The font shorthand in the style sets style, weight, size (em of the
-    // parent's size) and family over the attributes; a value without a
-    // family changes nothing.
+    // parent's size, 12 where no element above sets one) and family over
+    // the attributes; a value without a family changes nothing.
     const auto font =
         P("<text style=\"font: italic 700 2em/3 'A B', serif\" font-size='10'>a</text>"
           "<text style='font: 20px' font-weight='bold'>a</text>");
     const auto& f = static_cast<const SvgTextSceneNode&>(Child(font, 0));
     EXPECT_EQ(f.FontStyle, "italic");
     EXPECT_EQ(f.FontWeight, "700");
-    EXPECT_EQ(f.FontSize, 32);
+    EXPECT_EQ(f.FontSize, 24);
     EXPECT_EQ(f.FontFamily, "'A B', serif");
     const auto& g = static_cast<const SvgTextSceneNode&>(Child(font, 1));
     EXPECT_EQ(g.FontSize, 16);

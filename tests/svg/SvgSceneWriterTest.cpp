@@ -47,6 +47,8 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         {"<text>A<tspan>B</tspan></text>", "  <text x=\"0\" y=\"0\" font-size=\"16\">AB</text>\n"},
         {"<text>A<tspan dx='2' fill='red'>B</tspan></text>",
          "  <text x=\"0\" y=\"0\" font-size=\"16\">A<tspan dx=\"2\" fill=\"#FF0000\">B</tspan></text>\n"},
+        {"<text>A<tspan paint-order='stroke'>B</tspan></text>",
+         "  <text x=\"0\" y=\"0\" font-size=\"16\">A<tspan paint-order=\"stroke\">B</tspan></text>\n"},
         {"<text/>", "  <text x=\"0\" y=\"0\" font-size=\"16\"></text>\n"},
         {"<rect width='1' height='1' data-t='a&lt;&quot;' b\xff='x'/>",
          "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" data-t=\"a&lt;&quot;\"/>\n"},

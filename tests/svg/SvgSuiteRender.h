@@ -67,6 +67,9 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         {"NotoSansMalayalam-Regular.ttf", {"Noto Sans Malayalam"}},
         {"TwitterColorEmoji.subset.ttf", {"Twitter Color Emoji"}},
         {"NotoColorEmojiCBDT.subset.ttf", {"Noto Color Emoji"}},
+        {"NotoColorEmojiCOLR.subset.ttf", {"Noto Color Emoji COLR"}},
+        {"CFF-and-SBIX.otf", {"CFF Outlines and SBIX"}},
+        {"NotoZnamennyMusicalNotation-Regular.ttf", {"Noto Znamenny Musical Notation"}},
     };
     // Faces of other styles join their family.
     static const std::pair<const char*, std::vector<TextFontStyle>> styles[] = {

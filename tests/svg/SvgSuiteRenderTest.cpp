@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.979},  {"painting", 0.952},  {"paint-servers", 0.973}, {"masking", 0.974},
-    {"filters", 0.981}, {"structure", 0.953}, {"text", 0.983},
+    {"shapes", 0.979},  {"painting", 0.956},  {"paint-servers", 0.991}, {"masking", 0.974},
+    {"filters", 0.987}, {"structure", 0.958}, {"text", 0.99},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {

@@ -248,6 +248,26 @@ TEST(SvgTextLayoutTest, VariationAxesShapeAndOutlineTheGlyphs) {
     EXPECT_LT(width("wdth=25"), normal - 10);
     EXPECT_GT(width("wght=1000"), normal + 5);
     EXPECT_FLOAT_EQ(width("ZZZZ=5"), normal);
+    // Without settings the weight, an oblique style and the optical size
+    // of the font size set the axes; the run's own settings win over them.
+    const auto styled = [&](const char* weight, const char* style, const std::string& variations) {
+        run.FontWeight = weight;
+        run.FontStyle = style;
+        return width(variations);
+    };
+    EXPECT_FLOAT_EQ(styled("700", "normal", ""), styled("normal", "normal", "wght=700"));
+    EXPECT_FLOAT_EQ(styled("bold", "normal", "wght=300"), styled("normal", "normal", "wght=300"));
+    EXPECT_FLOAT_EQ(styled("normal", "normal", ""), styled("normal", "normal", "opsz=100"));
+    EXPECT_GT(styled("normal", "normal", "opsz=14"), normal + 5);
+    const auto slant = [&](const char* style, const std::string& variations) {
+        run.FontStyle = style;
+        run.Variations = variations;
+        const auto placed = SvgTextLayout::Lay(renderer, 0, 100, std::vector{run});
+        return placed.empty() ? std::vector<std::vector<SvgPoint>>() : placed[0].Contours;
+    };
+    EXPECT_EQ(slant("oblique", ""), slant("normal", "slnt=-10"));
+    EXPECT_NE(slant("oblique", ""), slant("normal", ""));
+    run.FontStyle = "normal";
     // The same settings give the same face.
     const auto face = renderer.ResolveFont("Roboto Flex", 0, 100).Face;
     ASSERT_TRUE(face);
@@ -464,9 +484,49 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
     EXPECT_EQ(At(*layer, 5, 12)[3], 255);
     EXPECT_GT(At(*layer, 14, 12)[0], 200);
     EXPECT_EQ(At(*layer, 10, 12)[3], 0);
+    // paint-order puts the stroke under the fill, for the text (from a
+    // group around it too) or for a span alone: the inner half of the
+    // stroke is then covered.
+    const struct {
+        const char* text;
+        Rgba first, second;  // the inner edge of each glyph
+    } orders[] = {
+        {"<text %>AA</text>", {0, 255, 0, 255}, {0, 255, 0, 255}},
+        {"<text paint-order='stroke' %>AA</text>", {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"<g style='paint-order: stroke markers'><text %>AA</text></g>", {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"<text %>A<tspan paint-order='stroke fill'>A</tspan></text>", {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {"<text paint-order='stroke' %>A<tspan paint-order='normal'>A</tspan></text>",
+         {255, 0, 0, 255},
+         {0, 255, 0, 255}},
+        {"<text paint-order='fill stroke fill' %>AA</text>", {0, 255, 0, 255}, {0, 255, 0, 255}},  // invalid
+    };
+    for (const auto& o : orders) {
+        std::string body = o.text;
+        body.replace(body.find('%'), 1,
+                     "x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='red' stroke='#00ff00' "
+                     "stroke-width='4'");
+        layer = Draw(body);
+        EXPECT_EQ(At(*layer, 6, 12), o.first) << body;
+        EXPECT_EQ(At(*layer, 4, 12), (Rgba{0, 255, 0, 255})) << body;  // the outer half shows either way
+        EXPECT_EQ(At(*layer, 16, 12), o.second) << body;
+    }
     // Invisible text counts nothing.
     Draw("<text x='5' y='20' font-family='Zamo Blocks' fill-opacity='0'>A</text>", &count);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(SvgTextSceneTest, TextDrawnByAUseTakesTheUsesFontSizeAndPaint) {
+    // Written in a group of size 10 and red, the text draws through the use
+    // at the use's size and in its colour, as the use passes them on; what
+    // the text sets itself stays its own.
+    const std::string defs =
+        "<defs><g font-size='10' fill='red' font-family='Zamo Blocks'><text id='t' x='5' y='20'>A</text>"
+        "<text id='own' x='5' y='20' font-size='10' fill='lime'>A</text></g></defs>";
+    auto layer = Draw(defs + "<use href='#t' font-size='20' fill='blue'/>");
+    EXPECT_EQ(At(*layer, 13, 12), (Rgba{0, 0, 255, 255}));
+    layer = Draw(defs + "<use href='#own' font-size='20' fill='blue'/>");
+    EXPECT_EQ(At(*layer, 7, 17), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 13, 12)[3], 0);
 }
 
 TEST_F(SvgTextSceneTest, ColourGlyphsDrawInTheirFontsColoursInPlaceOfTheirOutlines) {

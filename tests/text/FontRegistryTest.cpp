@@ -105,6 +105,31 @@ TEST(FontRegistryTest, PostScriptNamesAreThoseOfTheFaceTheTextIsDrawnWith) {
     }
 }
 
+// The name files store to find a font again, the PostScript name of one of
+// its faces, finds the family that has that face, among the loaded families
+// and the installed ones, so a PSD file written here names a font that is
+// found when it is opened again; a layer in it hears of no missing font.
+TEST(FontRegistryTest, APostScriptNameFindsTheFamilyOfItsFace) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
+    TextRenderer loaded(TextRenderer::FontSet::None);
+    loaded.LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
+    loaded.LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    loaded.LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    const TextRenderer installed(TextRenderer::FontSet::Installed);
+    for (const TextRenderer* renderer : {static_cast<const TextRenderer*>(&loaded), &installed}) {
+        for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"})
+            EXPECT_EQ(renderer->ResolveFontFamily(name), (TextFontResolution{name, "DejaVu Sans", false})) << name;
+        EXPECT_TRUE(renderer->ResolveFontFamily("DejaVuSans-Nonesuch").FallbackUsed);
+        TextData data = test::BlocksText("A");
+        data.Font = "DejaVuSans-Bold";
+        data.FontStyle = TextFontStyle::Bold;
+        auto layer = renderer->CreateTextLayer(data);
+        EXPECT_FALSE(layer->ImportNotes && !layer->ImportNotes->empty());
+        EXPECT_EQ(renderer->PostScriptName(data), "DejaVuSans-Bold");
+    }
+}
+
 TEST(FontRegistryTest, GlyphStyleTakesRunValuesWhereTheyAreSet) {
     const TextRenderer renderer = WithFamilies({"Zamo Blocks", "Other"});
     TextData data = test::BlocksText("abcdef", 20);

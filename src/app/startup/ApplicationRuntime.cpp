@@ -193,8 +193,8 @@ public:
         const std::filesystem::path program =
             std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "plugins";
         const std::optional<std::filesystem::path> config = AppPaths::Process().GetConfigDirectory();
-        PluginStartup::Load(program, config ? std::optional(*config / "plugins") : std::nullopt, runtime_.dispatcher_,
-                            [](const std::string& line) { FullscreenDiagnostics::Write(line); });
+        PluginStartup::Load(program, config ? std::optional(*config / "plugins") : std::nullopt, config,
+                            runtime_.dispatcher_, [](const std::string& line) { FullscreenDiagnostics::Write(line); });
     }
 
     const std::string& AppId() const { return appId_; }

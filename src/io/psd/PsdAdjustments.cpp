@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "composite/IccProfile.h"
 #include "core/ByteOrder.h"
 #include "io/ByteReader.h"
 #include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdDescriptorWriter.h"
 #include "io/psd/PsdEffectFields.h"
 
 namespace zamo::psd::PsdAdjustments {
@@ -37,7 +39,8 @@ std::optional<std::vector<CurvePoint>> ReadCurve(ByteReader& c) {
 // without a curve follows the master alone.
 using ChannelCurves = std::array<std::optional<std::vector<CurvePoint>>, 4>;
 
-CurvesResult BuildCurvesAdjustment(const ChannelCurves& curves) {
+// A grey document's one channel is curve 1, which reaches all three tables.
+CurvesResult BuildCurvesAdjustment(const ChannelCurves& curves, bool grayscale) {
     const std::vector<CurvePoint> none;
     const std::vector<CurvePoint>& masterPoints = curves[0] ? *curves[0] : none;
     const auto master = CubicSplineLut(masterPoints);
@@ -47,8 +50,8 @@ CurvesResult BuildCurvesAdjustment(const ChannelCurves& curves) {
     std::optional<std::vector<uint8_t>>* tables[] = {&result.Value.LutR, &result.Value.LutG, &result.Value.LutB};
     for (size_t ch = 0; ch < 3; ++ch) {
         std::vector<uint8_t> table(master.begin(), master.end());
-        if (curves[ch + 1]) {
-            const auto channel = CubicSplineLut(*curves[ch + 1]);
+        if (const auto& own = curves[grayscale ? 1 : ch + 1]) {
+            const auto channel = CubicSplineLut(*own);
             for (size_t i = 0; i < 256; ++i) table[i] = channel[master[i]];
         }
         *tables[ch] = std::move(table);
@@ -57,15 +60,15 @@ CurvesResult BuildCurvesAdjustment(const ChannelCurves& curves) {
 }
 
 // The curves of a list in file order: master, red, green, blue.
-CurvesResult BuildCurvesAdjustment(std::vector<std::vector<CurvePoint>> curves) {
+CurvesResult BuildCurvesAdjustment(std::vector<std::vector<CurvePoint>> curves, bool grayscale) {
     ChannelCurves byChannel;
     for (size_t i = 0; i < curves.size() && i < byChannel.size(); ++i) byChannel[i] = std::move(curves[i]);
-    return BuildCurvesAdjustment(byChannel);
+    return BuildCurvesAdjustment(byChannel, grayscale);
 }
 
 // The extra section the authoring application appends ("Crv ", version 4):
 // a count of curves, each with its channel index.
-std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data) {
+std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data, bool grayscale) {
     static constexpr uint8_t Tag[] = {'C', 'r', 'v', ' '};
     const auto found = std::search(data.begin(), data.end(), std::begin(Tag), std::end(Tag));
     if (found == data.end()) return std::nullopt;
@@ -81,12 +84,12 @@ std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data
         if (!curve) return std::nullopt;
         if (channel < curves.size()) curves[channel] = std::move(*curve);
     }
-    return BuildCurvesAdjustment(curves);
+    return BuildCurvesAdjustment(curves, grayscale);
 }
 
 // The layer block as the authoring application writes it: a byte, the
 // version (1 or 4) and a bit map of the curves present (bit 0 the master).
-std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data) {
+std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data, bool grayscale) {
     if (data.size() < 7) return std::nullopt;
     ByteReader c(data);
     c.Skip(1);
@@ -101,10 +104,10 @@ std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data) 
         if (!curve) return std::nullopt;
         if (bit < curves.size()) curves[bit] = std::move(*curve);
     }
-    return BuildCurvesAdjustment(curves);
+    return BuildCurvesAdjustment(curves, grayscale);
 }
 
-std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
+std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data, bool grayscale) {
     if (data.size() < 4) return std::nullopt;
     ByteReader c(data);
     const uint16_t version = c.ReadU16();
@@ -123,10 +126,10 @@ std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
         if (!curve) return std::nullopt;
         curves.push_back(std::move(*curve));
     }
-    return BuildCurvesAdjustment(curves);
+    return BuildCurvesAdjustment(curves, grayscale);
 }
 
-std::optional<CurvesResult> TryParseCurvesLe(std::span<const uint8_t> data) {
+std::optional<CurvesResult> TryParseCurvesLe(std::span<const uint8_t> data, bool grayscale) {
     if (data.size() < 8) return std::nullopt;
     ByteReader c(data, nullptr, ByteReader::Order::LittleEndian);
     c.Skip(2);
@@ -142,7 +145,7 @@ std::optional<CurvesResult> TryParseCurvesLe(std::span<const uint8_t> data) {
         curves.push_back(std::move(*curve));
     }
     if (curves.empty()) return std::nullopt;
-    return BuildCurvesAdjustment(curves);
+    return BuildCurvesAdjustment(curves, grayscale);
 }
 
 struct LevelRecord {
@@ -175,49 +178,50 @@ std::array<uint8_t, 256> CubicSplineLut(std::span<const CurvePoint> points) {
         for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         return table;
     }
-    std::vector<std::pair<float, float>> sorted;
-    for (const auto& [output, input] : points) sorted.emplace_back(float(input), float(output));
+    std::vector<std::pair<double, double>> sorted;
+    for (const auto& [output, input] : points) sorted.emplace_back(input, output);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<float> x, y;
+    std::vector<double> x, y;
     for (const auto& [px, py] : sorted)
-        if (x.empty() || std::fabs(px - x.back()) >= 0.0001f) x.push_back(px), y.push_back(py);
+        if (x.empty() || px != x.back()) x.push_back(px), y.push_back(py);
     const size_t n = x.size();
-    if (n == 1) {
-        table.fill(ToByte(y[0]));
-        return table;
-    }
-    std::vector<float> h(n - 1), d(n - 1), m(n);
-    for (size_t k = 0; k + 1 < n; ++k) h[k] = x[k + 1] - x[k], d[k] = (y[k + 1] - y[k]) / h[k];
-    if (n == 2) {
-        m[0] = m[1] = d[0];
-    } else {
-        m[0] = ((2 * h[0] + h[1]) * d[0] - h[0] * d[1]) / (h[0] + h[1]);
-        m[n - 1] = ((2 * h[n - 2] + h[n - 3]) * d[n - 2] - h[n - 2] * d[n - 3]) / (h[n - 2] + h[n - 3]);
+    // The spline's second derivatives at the points, solved down the
+    // tridiagonal system of smooth joins. At both ends the curve leaves
+    // along the chord to its neighbour: 2 m0 + m1 = 0 and m(n-2) + 2 m(n-1)
+    // = 0. Two points give a straight line.
+    std::vector<double> second(n, 0.0);
+    if (n > 2) {
+        std::vector<double> below(n, 0.0), diagonal(n, 2.0), above(n, 0.0), rhs(n, 0.0);
+        above[0] = 1, below[n - 1] = 1;
         for (size_t k = 1; k + 1 < n; ++k) {
-            if (d[k - 1] * d[k] <= 0) {
-                m[k] = 0;
-            } else {
-                const float w1 = 2 * h[k] + h[k - 1], w2 = h[k] + 2 * h[k - 1];
-                m[k] = (w1 + w2) / (w1 / d[k - 1] + w2 / d[k]);
-            }
+            below[k] = x[k] - x[k - 1], above[k] = x[k + 1] - x[k];
+            diagonal[k] = 2 * (below[k] + above[k]);
+            rhs[k] = 6 * ((y[k + 1] - y[k]) / above[k] - (y[k] - y[k - 1]) / below[k]);
         }
+        for (size_t k = 1; k < n; ++k) {
+            const double factor = below[k] / diagonal[k - 1];
+            diagonal[k] -= factor * above[k - 1];
+            rhs[k] -= factor * rhs[k - 1];
+        }
+        second[n - 1] = rhs[n - 1] / diagonal[n - 1];
+        for (size_t k = n - 1; k-- > 0;) second[k] = (rhs[k] - above[k] * second[k + 1]) / diagonal[k];
     }
     for (int i = 0; i < 256; ++i) {
-        const float v = static_cast<float>(i);
-        float value;
+        const double v = i;
+        double value;
         if (v <= x[0]) {
             value = y[0];
         } else if (v >= x[n - 1]) {
             value = y[n - 1];
         } else {
             size_t k = 0;
-            while (!(x[k] <= v && v <= x[k + 1])) ++k;
-            const float t = (v - x[k]) / h[k];
-            const float t2 = t * t, t3 = t2 * t;
-            value = (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h[k] * m[k] + (-2 * t3 + 3 * t2) * y[k + 1] +
-                    (t3 - t2) * h[k] * m[k + 1];
+            while (v > x[k + 1]) ++k;
+            const double h = x[k + 1] - x[k];
+            const double a = (x[k + 1] - v) / h, b = (v - x[k]) / h;
+            value =
+                a * y[k] + b * y[k + 1] + ((a * a * a - a) * second[k] + (b * b * b - b) * second[k + 1]) * h * h / 6;
         }
-        table[static_cast<size_t>(i)] = ToByte(value);
+        table[static_cast<size_t>(i)] = ToByte(static_cast<float>(value));
     }
     return table;
 }
@@ -241,11 +245,11 @@ std::array<uint8_t, 3> LabToRgb(float l, float a, float b) {
     return rgb;
 }
 
-std::optional<CurvesResult> ParseCurvesAdjustment(std::span<const uint8_t> data) {
-    if (auto r = TryParseCurvesMapped(data)) return r;
-    if (auto r = TryParseCurvesEmbedded(data)) return r;
-    if (auto r = TryParseCurvesBe(data)) return r;
-    return TryParseCurvesLe(data);
+std::optional<CurvesResult> ParseCurvesAdjustment(std::span<const uint8_t> data, bool grayscale) {
+    if (auto r = TryParseCurvesMapped(data, grayscale)) return r;
+    if (auto r = TryParseCurvesEmbedded(data, grayscale)) return r;
+    if (auto r = TryParseCurvesBe(data, grayscale)) return r;
+    return TryParseCurvesLe(data, grayscale);
 }
 
 std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data, bool grayscale) {
@@ -365,6 +369,9 @@ std::optional<Adjustment> ParseBrightnessContrastAdjustment(std::span<const uint
     a.Kind = AdjustmentKind::BrightnessContrast;
     a.Brightness = static_cast<int16_t>(LoadU16BE(data.data()));
     a.Contrast = static_cast<int16_t>(LoadU16BE(data.data() + 2));
+    // The block alone is all the older form had; its merged images show the
+    // linear formulas (a contrast slope of 1 / (1 - c)).
+    a.UseLegacy = true;
     return a;
 }
 
@@ -402,25 +409,38 @@ Adjustment ChannelTable(const std::array<uint8_t, 256>& table) {
     return a;
 }
 
-// Exposure works on light decoded with a plain 2.2 power, not the sRGB
-// curve: merged images of 8-bit documents show it (43 at -3.53 stops gives
-// 14, where the sRGB curve gives 7).
-constexpr float ExposureGamma = 2.2f;
-
 }  // namespace
 
-std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data) {
+DocumentTone DocumentToneOf(ColorMode mode, std::span<const uint8_t> iccProfile) {
+    DocumentTone tone;
+    tone.Grayscale = mode == ColorMode::Grayscale;
+    IccProfile profile;
+    IccCurve curve = IccCurve::Identity();
+    int64_t next = 0;
+    if (!tone.Grayscale || !IccProfile::TryParse(iccProfile, profile) || profile.ColorSpace() != IccColorSpace::Gray ||
+        !IccProfile::TryReadCurveAt(profile.GetTagBytes("kTRC"), 0, curve, next))
+        return tone;
+    const float middle = curve.Evaluate(0.5f);
+    if (middle > 0.0f && middle < 1.0f) tone.ExposureGamma = std::clamp(std::log(middle) / std::log(0.5f), 0.5f, 4.0f);
+    return tone;
+}
+
+// Exposure works on light decoded with a plain power, not the profile's
+// curve: merged images of 8-bit colour documents show 2.2 (43 at -3.53 stops
+// gives 14, where the sRGB curve gives 7).
+std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data, float gamma) {
     if (data.size() < 14 || LoadU16BE(data.data()) != 1) return std::nullopt;
     const float exposure = std::bit_cast<float>(LoadU32BE(data.data() + 2));
     const float offset = std::bit_cast<float>(LoadU32BE(data.data() + 6));
-    const float gamma = std::bit_cast<float>(LoadU32BE(data.data() + 10));
-    if (!std::isfinite(exposure) || !std::isfinite(offset) || !std::isfinite(gamma) || gamma <= 0) return std::nullopt;
+    const float power = std::bit_cast<float>(LoadU32BE(data.data() + 10));
+    if (!std::isfinite(exposure) || !std::isfinite(offset) || !std::isfinite(power) || power <= 0) return std::nullopt;
+    const float decode = std::isfinite(gamma) && gamma > 0 ? gamma : 2.2f;
     // Exposure scales linear light, the offset shifts it, the gamma bends it.
     const float scale = std::exp2(std::clamp(exposure, -20.0f, 20.0f));
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        const float linear = std::clamp(std::pow(i / 255.0f, ExposureGamma) * scale + offset, 0.0f, 1.0f);
-        table[size_t(i)] = ToByte(255 * std::pow(std::pow(linear, 1 / gamma), 1 / ExposureGamma));
+        const float linear = std::clamp(std::pow(i / 255.0f, decode) * scale + offset, 0.0f, 1.0f);
+        table[size_t(i)] = ToByte(255 * std::pow(std::pow(linear, 1 / power), 1 / decode));
     }
     return ChannelTable(table);
 }
@@ -541,17 +561,18 @@ std::optional<Adjustment> ParseBlackWhiteAdjustment(std::span<const uint8_t> dat
     }
 }
 
-std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span<const uint8_t> data, bool grayscale) {
+std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span<const uint8_t> data,
+                                                 const DocumentTone& tone) {
     auto plain = [](std::optional<Adjustment> a) {
         return a ? std::optional<CurvesResult>(CurvesResult{std::move(*a), {}}) : std::nullopt;
     };
-    if (key == "curv") return ParseCurvesAdjustment(data);
-    if (key == "levl") return plain(ParseLevelsAdjustment(data, grayscale));
+    if (key == "curv") return ParseCurvesAdjustment(data, tone.Grayscale);
+    if (key == "levl") return plain(ParseLevelsAdjustment(data, tone.Grayscale));
     if (key == "grdm") return plain(ParseGradientMapAdjustment(data));
     if (key == "hue2") return plain(ParseHueSaturationAdjustment(data));
     if (key == "brit") return plain(ParseBrightnessContrastAdjustment(data));
     if (key == "phfl") return plain(ParsePhotoFilterAdjustment(data));
-    if (key == "expA") return plain(ParseExposureAdjustment(data));
+    if (key == "expA") return plain(ParseExposureAdjustment(data, tone.ExposureGamma));
     if (key == "nvrt") return plain(InvertAdjustment());
     if (key == "post") return plain(ParsePosterizeAdjustment(data));
     if (key == "thrs") return plain(ParseThresholdAdjustment(data));
@@ -562,6 +583,8 @@ std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span
     if (key == "blwh") return plain(ParseBlackWhiteAdjustment(data));
     return std::nullopt;
 }
+
+bool ReadsByTone(std::string_view key) { return key == "curv" || key == "levl" || key == "expA"; }
 
 bool IsInterpretedAdjustmentKey(std::string_view key) {
     static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit", "phfl", "expA", "nvrt",
@@ -588,6 +611,30 @@ bool ApplyBrightnessContrastDescriptor(Adjustment& adjustment, std::span<const u
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::vector<uint8_t> EncodeBrightnessContrastDescriptor(const Adjustment& adjustment) {
+    PsdWriter w;
+    w.WriteU32(16);
+    DescriptorWriter d(w);
+    d.ObjectBody("null", 7);
+    d.Long("Vrsn", 1);
+    // Whole numbers as the authoring application stores them, others as
+    // they are.
+    auto number = [&d](std::string_view key, float v) {
+        const float whole = std::isfinite(v) ? std::nearbyint(v) : 0.0f;
+        if (whole == v && std::fabs(whole) < 1e6f)
+            d.Long(key, static_cast<int32_t>(whole));
+        else
+            d.Doub(key, std::isfinite(v) ? v : 0.0);
+    };
+    number("Brgh", adjustment.Brightness);
+    number("Cntr", adjustment.Contrast);
+    d.Long("means", 127);
+    d.Bool("Lab ", false);
+    d.Bool("useLegacy", adjustment.UseLegacy);
+    d.Bool("Auto", false);
+    return w.Take();
 }
 
 }  // namespace zamo::psd::PsdAdjustments

@@ -40,24 +40,38 @@ bool Reproduces(std::span<const CurvePoint> points, std::span<const uint8_t> tab
     return std::equal(lut.begin(), lut.end(), table.begin(), table.end());
 }
 
-// Greedy fitting: add the input the spline misses most until it matches or
-// the point budget is spent. `exact` tells which.
+// The entries the points' curve misses the table by, summed.
+int Misses(std::span<const CurvePoint> points, std::span<const uint8_t> table) {
+    const std::array<uint8_t, 256> lut = PsdAdjustments::CubicSplineLut(points);
+    int total = 0;
+    for (size_t i = 0; i < 256; ++i) total += std::abs(int{lut[i]} - int{table[i]});
+    return total;
+}
+
+// Greedy fitting: from the two ends, add the input whose point brings the
+// curve closest to the table, until it matches or the point budget is spent.
+// `exact` tells which.
 std::vector<CurvePoint> FitCurve(std::span<const uint8_t> table, bool& exact) {
     std::vector<CurvePoint> points = {{table[0], 0}, {table[255], 255}};
-    while (true) {
-        const std::array<uint8_t, 256> s = PsdAdjustments::CubicSplineLut(points);
-        int worst = -1, worstError = 0;
-        for (int j = 1; j <= 254; ++j) {
+    int misses = Misses(points, table);
+    while (misses > 0 && points.size() < MaxCurvePoints) {
+        std::vector<CurvePoint> best;
+        int bestMisses = misses;
+        for (uint16_t j = 1; j <= 254; ++j) {
             if (std::any_of(points.begin(), points.end(), [&](const CurvePoint& p) { return p.second == j; })) continue;
-            const int error = std::abs(int{s[j]} - int{table[j]});
-            if (error > 0 && error >= worstError) worst = j, worstError = error;
+            std::vector<CurvePoint> candidate = points;
+            candidate.push_back({table[j], j});
+            std::sort(candidate.begin(), candidate.end(),
+                      [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
+            const int m = Misses(candidate, table);
+            if (m < bestMisses) bestMisses = m, best = std::move(candidate);
         }
-        exact = std::equal(s.begin(), s.end(), table.begin());
-        if (exact || worst < 0 || points.size() == MaxCurvePoints) return points;
-        points.push_back({table[worst], static_cast<uint16_t>(worst)});
-        std::sort(points.begin(), points.end(),
-                  [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
+        if (best.empty()) break;
+        points = std::move(best);
+        misses = bestMisses;
     }
+    exact = misses == 0;
+    return points;
 }
 
 void WriteCurve(PsdWriter& w, std::span<const CurvePoint> points) {
@@ -293,19 +307,22 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
     }
 }
 
-// What the kept block reads as, so an edit since import can be told apart;
-// the brightness/contrast descriptor kept beside a "brit" block counts too.
-// Levels may have come from a grey or a colour document.
-bool KeptBlockStillSays(const Layer& layer, std::string_view key, std::span<const uint8_t> data,
-                        const Adjustment& now) {
-    for (bool grayscale : {false, true}) {
-        std::optional<PsdAdjustments::CurvesResult> kept = PsdAdjustments::ParseAdjustmentBlock(key, data, grayscale);
+// What the kept block reads as in the document written, so an edit since
+// import can be told apart; the brightness/contrast descriptor kept beside a
+// "brit" block counts too. Levels and curves may have come from a grey or a
+// colour document.
+bool KeptBlockStillSays(const Layer& layer, std::string_view key, std::span<const uint8_t> data, const Adjustment& now,
+                        const PsdAdjustments::DocumentTone& tone) {
+    for (bool grayscale : {tone.Grayscale, !tone.Grayscale}) {
+        PsdAdjustments::DocumentTone read = tone;
+        read.Grayscale = grayscale;
+        std::optional<PsdAdjustments::CurvesResult> kept = PsdAdjustments::ParseAdjustmentBlock(key, data, read);
         if (!kept) return false;
         if (key == "brit" && layer.PsdRoundTrip)
             for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks)
                 if (block.Key == "CgEd") PsdAdjustments::ApplyBrightnessContrastDescriptor(kept->Value, block.Data);
         if (SameAdjustment(kept->Value, now)) return true;
-        if (key != "levl") return false;
+        if (key != "levl" && key != "curv") return false;
     }
     return false;
 }
@@ -371,20 +388,41 @@ std::vector<uint8_t> EncodeAdjustment(const Adjustment& a, std::span<const Curve
     }
 }
 
-std::optional<PsdRawTaggedBlock> AdjustmentBlock(const Layer& layer) {
+std::vector<PsdRawTaggedBlock> AdjustmentBlocks(const Layer& layer, const PsdAdjustments::DocumentTone& tone) {
     std::optional<std::string> rawKey;
     if (layer.AdjustmentRawKey && layer.AdjustmentRawData)
         rawKey = std::string(layer.AdjustmentRawKey->begin(), layer.AdjustmentRawKey->end());
-    if (layer.Adjustment) {
-        // Levels, exposure, invert, posterize and threshold are held as
-        // tables: the kept block stands while it still reads the same.
-        if (rawKey && KeptBlockStillSays(layer, *rawKey, *layer.AdjustmentRawData, *layer.Adjustment))
-            return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
-        return PsdRawTaggedBlock{AdjustmentKey(*layer.Adjustment),
-                                 EncodeAdjustment(*layer.Adjustment, layer.CurvePoints)};
+    if (!layer.Adjustment) {
+        if (!rawKey) return {};
+        // A block that was not read goes back as it came, with its descriptor.
+        std::vector<PsdRawTaggedBlock> kept{{*rawKey, *layer.AdjustmentRawData}};
+        if (*rawKey == "brit" && layer.PsdRoundTrip)
+            for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks)
+                if (block.Key == "CgEd") kept.push_back(block);
+        return kept;
     }
-    if (rawKey) return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
-    return std::nullopt;
+    // Levels, exposure, invert, posterize and threshold are held as tables:
+    // the kept block stands while it still reads the same.
+    std::vector<PsdRawTaggedBlock> blocks;
+    if (rawKey && KeptBlockStillSays(layer, *rawKey, *layer.AdjustmentRawData, *layer.Adjustment, tone))
+        blocks.push_back({*rawKey, *layer.AdjustmentRawData});
+    else
+        blocks.push_back({AdjustmentKey(*layer.Adjustment), EncodeAdjustment(*layer.Adjustment, layer.CurvePoints)});
+    // Brightness and contrast go with the descriptor that says which
+    // formulas they take (a "brit" block alone reads as the legacy form):
+    // the kept one while it says the same.
+    if (blocks.front().Key != "brit") return blocks;
+    if (layer.PsdRoundTrip)
+        for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks) {
+            Adjustment kept = *layer.Adjustment;
+            if (block.Key == "CgEd" && PsdAdjustments::ApplyBrightnessContrastDescriptor(kept, block.Data) &&
+                SameAdjustment(kept, *layer.Adjustment)) {
+                blocks.push_back(block);
+                return blocks;
+            }
+        }
+    blocks.push_back({"CgEd", PsdAdjustments::EncodeBrightnessContrastDescriptor(*layer.Adjustment)});
+    return blocks;
 }
 
 }  // namespace zamo::psd::PsdAdjustmentEncoder

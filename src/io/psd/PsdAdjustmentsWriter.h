@@ -10,6 +10,7 @@
 #include "document/Adjustment.h"
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
+#include "io/psd/PsdAdjustments.h"
 
 namespace zamo::psd::PsdAdjustmentEncoder {
 
@@ -29,9 +30,10 @@ std::vector<uint8_t> EncodeCurves(std::span<const uint8_t> r, std::span<const ui
 // The fewest points (at most 19) whose spline reproduces the table, or none.
 std::optional<std::vector<CurvePoint>> LutToCurvePoints(std::span<const uint8_t> table);
 
-// The adjustment block of a layer: the kept block while the adjustment is
-// still what it decodes to, else one encoded from the model; none for a layer
-// without an adjustment.
-std::optional<PsdRawTaggedBlock> AdjustmentBlock(const Layer& layer);
+// The adjustment blocks of a layer in a document of the tone: the kept block
+// while the adjustment is still what it decodes to, else one encoded from
+// the model, and for brightness/contrast the descriptor of its values; none
+// for a layer without an adjustment.
+std::vector<PsdRawTaggedBlock> AdjustmentBlocks(const Layer& layer, const PsdAdjustments::DocumentTone& tone);
 
 }  // namespace zamo::psd::PsdAdjustmentEncoder

@@ -45,10 +45,10 @@ struct NeedsPsb {};
 // kept unknown blocks.
 bool IsHandledKey(std::string_view key) {
     static const std::set<std::string, std::less<>> Keys = {
-        "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx",
-        "lfxs", "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE",
-        "brst", "lyid", "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr",
-        "selc", "invr", "thrs", "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl", "artb"};
+        "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx", "lfxs",
+        "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE", "brst", "lyid",
+        "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr", "selc", "invr", "thrs",
+        "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl", "artb", "CgEd"};
     return Keys.count(key) != 0;
 }
 
@@ -361,12 +361,6 @@ uint32_t KeptGroupBlendValue(const Layer& layer, const std::optional<int32_t>& k
     if (layer.Type != LayerType::Group) return GroupBlendValue(kept, flag);
     if (kept && (!flag || *kept != 0)) return static_cast<uint32_t>(*kept);
     return flag ? FlagOn : 0u;
-}
-
-// Truncated like the format's other readers expect (0.5 gives 127), with a
-// little slack so that an imported byte / 255 comes back as the same byte.
-uint8_t OpacityByte(float opacity) {
-    return static_cast<uint8_t>(std::clamp(SaturateToInt32(static_cast<double>(opacity) * 255.0 + 1e-4), 0, 255));
 }
 
 enum class RecordKind { Plain, Divider, Opener };
@@ -691,7 +685,8 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
 }
 
 std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version, ColorMode mode,
-                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked) {
+                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked,
+                               const PsdAdjustments::DocumentTone& tone) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
     const bool pristine = IsRoundTripPayloadPristine(layer);
@@ -792,8 +787,8 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
                             ? *text->TyShRaw
                             : PsdTypeWriter::BuildTyShBlock(*text, fontName ? fontName(*text) : text->Font));
     // 15. Adjustment.
-    if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
-        WriteTaggedBlock(x, version, block->Key, block->Data);
+    for (const PsdRawTaggedBlock& block : PsdAdjustmentEncoder::AdjustmentBlocks(layer, tone))
+        WriteTaggedBlock(x, version, block.Key, block.Data);
     // 17. Content-dependent kept blocks; a placed layer that was only moved
     // keeps its placed-layer blocks with their corners moved along.
     if (p) {
@@ -850,11 +845,23 @@ struct EncodedRecord {
     std::optional<MaskedAlpha> Masked;
 };
 
+// Whether any pixel of the composite is less than opaque.
+bool HasTransparency(std::span<const uint8_t> rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return true;
+    return false;
+}
+
 std::vector<uint8_t> Export(const Inputs& in, int version) {
     const int rowWidth = version == 2 ? 4 : 2;
     const int sectionWidth = version == 2 ? 8 : 4;
     const PsdRoundTripPayload* extra = ResolveExtraChannels(in);
-    const size_t extraCount = extra ? extra->ExtraChannels.size() : 0;
+    // The merged image's transparency is its first extra channel: the kept
+    // channels' own when the file had it, else one written for a composite
+    // that is not opaque everywhere (without it readers that show the merged
+    // image show black where the document is clear).
+    const bool mergedTransparency = extra ? extra->FirstExtraIsMergedTransparency : HasTransparency(in.Composite);
+    const size_t extraCount = extra ? extra->ExtraChannels.size() : mergedTransparency ? 1 : 0;
 
     PsdWriter file;
     // Header.
@@ -872,6 +879,9 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     const std::vector<uint8_t> resources = ImageResources(in, extra != nullptr);
     file.WriteU32(static_cast<uint32_t>(resources.size()));
     file.WriteBytes(resources);
+    // Adjustments are written as a reader of this file reads them back.
+    const PsdAdjustments::DocumentTone tone = PsdAdjustments::DocumentToneOf(
+        in.Mode, PsdEmbeddedProfile::TryReadIccProfileBytes(resources).value_or(std::vector<uint8_t>{}));
 
     // Layer records with their channels, encoded in parallel.
     const std::vector<RecordPlan> plan = PlanRecords(in.Layers);
@@ -938,7 +948,6 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     info.Reserve(channelBytes + records.size() * 1024);
     // A negative count says the first extra channel is the merged image's
     // transparency.
-    const bool mergedTransparency = extra && extra->FirstExtraIsMergedTransparency;
     info.WriteI16(mergedTransparency ? -static_cast<int32_t>(records.size()) : static_cast<int32_t>(records.size()));
     for (const EncodedRecord& r : records) {
         const Layer& layer = *r.Plan.Source;
@@ -955,12 +964,12 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteAscii("8BIM");
         const bool divider = r.Plan.Kind == RecordKind::Divider;
         info.WriteAscii(divider ? "norm" : BlendModeToPsdKey(layer.BlendMode));
-        info.WriteU8(divider ? 255 : OpacityByte(layer.Opacity));
+        info.WriteU8(divider ? 255 : OpacityToByte(layer.Opacity));
         info.WriteU8(!divider && layer.ClippingMask ? 1 : 0);
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
         const std::vector<uint8_t> extraData =
-            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked);
+            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked, tone);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }
@@ -1013,7 +1022,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                         merged[c] = EncodePsdChannel(planes[c], in.Width, in.Height, in.Depth, rowWidth);
                     } else if (mergedTransparency && static_cast<size_t>(c) == planes.size()) {
                         // The transparency of the composite written now, not the one read.
-                        const int bps = extra->ExtraChannels.front().BytesPerSample;
+                        const int bps = PsdBytesPerSample(in.Depth);
                         merged[c] = Rle(TransparencyPlane(in.Composite, pixels, bps), uint64_t{in.Width} * bps,
                                         in.Height, rowWidth);
                     } else {
@@ -1097,10 +1106,7 @@ uint8_t ComputeLayerFlags(const Layer& layer) {
     return static_cast<uint8_t>(flags | (layer.Visible ? 0 : 2));
 }
 
-uint8_t ToFillOpacityWireByte(float fill) {
-    if (std::isnan(fill)) return 0;
-    return static_cast<uint8_t>(std::round(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
-}
+uint8_t ToFillOpacityWireByte(float fill) { return OpacityToByte(fill); }
 
 uint8_t RgbToGray(uint8_t r, uint8_t g, uint8_t b) {
     const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;

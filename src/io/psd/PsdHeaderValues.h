@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,6 +36,19 @@ struct ProtectionLocks {
 };
 constexpr ProtectionLocks LocksFromProtection(uint32_t p) {
     return {(p & 8u) ? LayerLockFlags::All : static_cast<LayerLockFlags>(p & 7u), p != 0};
+}
+
+// Opacity and fill bytes. A value is written as round(v x 255), so a whole
+// percent p as round(p x 2.55), as the authoring application stores what its
+// percent fields show; a byte that a whole percent writes reads back as that
+// percent (128 as 50 %, not 50.2 %), any other as byte / 255. NaN writes 0.
+inline uint8_t OpacityToByte(float opacity) {
+    if (std::isnan(opacity)) return 0;
+    return static_cast<uint8_t>(std::round(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
+}
+inline float OpacityFromByte(uint8_t stored) {
+    const float percent = std::round(static_cast<float>(stored) * 100.0f / 255.0f);
+    return OpacityToByte(percent / 100.0f) == stored ? percent / 100.0f : static_cast<float>(stored) / 255.0f;
 }
 
 // A merged image with transparency stores its colour matted on white

@@ -367,7 +367,7 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.IsGroupClosed = type == 2;
             if (data.size() >= 12 && record.IsGroupOpener) record.SectionBlendKey = Ascii(data.subspan(8, 4));
         } else if (key == "iOpa") {
-            if (!data.empty()) record.FillOpacity = data[0] / 255.0f;
+            if (!data.empty()) record.FillOpacity = OpacityFromByte(data[0]);
         } else if (key == "lyid") {
             if (u32() != 0) record.LayerId = u32();
         } else if (key == "lclr") {
@@ -503,7 +503,7 @@ LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths) 
     const std::string blendKey = Ascii(reader.ReadSpan(4));
     record.BlendMode = PsdKeyToBlendMode(blendKey);
     if (record.BlendMode == BlendMode::Normal && blendKey != "norm") record.BlendSubstitution = blendKey + "->Normal";
-    record.Opacity = reader.ReadU8() / 255.0f;
+    record.Opacity = OpacityFromByte(reader.ReadU8());
     record.Clipping = reader.ReadU8() != 0;
     record.Visible = (reader.ReadU8() & 2) == 0;
     reader.Skip(1);
@@ -1661,12 +1661,20 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         }
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
+    const PsdAdjustments::DocumentTone tone = PsdAdjustments::DocumentToneOf(
+        h.Mode,
+        result.IccProfileBytes ? std::span<const uint8_t>(*result.IccProfileBytes) : std::span<const uint8_t>());
     for (ParsedLayerData& p : parsed) {
         PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
-        // A grey document's levels read its one channel's record.
+        // A grey document's levels and curves read its one channel's, and
+        // its exposure the power of its grey profile.
         LayerRecord& r = p.Record;
-        if (h.Mode == ColorMode::Grayscale && r.Adjustment && r.RawAdjustmentKey == "levl" && r.RawAdjustmentData)
-            r.Adjustment = PsdAdjustments::ParseLevelsAdjustment(*r.RawAdjustmentData, true);
+        if (tone.Grayscale && r.Adjustment && r.RawAdjustmentKey && PsdAdjustments::ReadsByTone(*r.RawAdjustmentKey) &&
+            r.RawAdjustmentData)
+            if (auto read = PsdAdjustments::ParseAdjustmentBlock(*r.RawAdjustmentKey, *r.RawAdjustmentData, tone)) {
+                r.Adjustment = std::move(read->Value);
+                if (*r.RawAdjustmentKey == "curv") r.CurvePoints = std::move(read->MasterPoints);
+            }
         if (r.ChannelBlendingRestrictions)
             r.BlendChannels = BlendChannelsFromRestrictions(*r.ChannelBlendingRestrictions, h.Mode);
     }

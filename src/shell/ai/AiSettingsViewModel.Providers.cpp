@@ -112,7 +112,7 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
 Task<> AiSettingsViewModel::FetchGeminiModels() {
     if (IsNullOrWhiteSpace(GeminiApiKey())) {
         const std::string text = "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.";
-        ServerErrorChanged.Emit(text);
+        ShowServerError(text);
         SetStatusMessage(text);
         co_return;
     }
@@ -120,7 +120,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     const auto alive = alive_;
     if (!http_) http_ = std::make_shared<HttpClient>();
     SetIsListingGeminiModels(true);
-    ServerErrorChanged.Emit(std::nullopt);
+    ShowServerError(std::nullopt);
     SetStatusMessage("Listing Gemini models...");
     const GeminiVisionService gemini(http_, endpoints_.GeminiApiRoot);
     const std::string key = GeminiApiKey();
@@ -140,7 +140,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     }
     if (!*alive) co_return;
     if (failure) {
-        ServerErrorChanged.Emit(*failure);
+        ShowServerError(*failure);
         SetStatusMessage("Gemini Hatas\u0131: " + *failure);
     }
     SetIsListingGeminiModels(false);
@@ -151,7 +151,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     const auto alive = alive_;
     if (!http_) http_ = std::make_shared<HttpClient>();
     SetIsListingOpenAiModels(true);
-    ServerErrorChanged.Emit(std::nullopt);
+    ShowServerError(std::nullopt);
     SetStatusMessage("Listing OpenAI models...");
     const OpenAiVisionService openAi(http_);
     const std::string url = OpenAiBaseUrl(), key = OpenAiApiKey();
@@ -173,7 +173,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     if (!*alive) co_return;
     if (failure) {
         const std::string text = RedactKeys(Describe(failure, url));
-        ServerErrorChanged.Emit(text);
+        ShowServerError(text);
         SetStatusMessage("OpenAI Hatas\u0131: " + text);
     }
     SetIsListingOpenAiModels(false);

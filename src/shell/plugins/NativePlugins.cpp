@@ -8,8 +8,9 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
+#include "shell/engine/NativeEngineApi.h"
 #include "shell/plugins/PluginCall.h"
+#include "shell/plugins/PluginSafety.h"
 #include "shell/plugins/PluginSandbox.h"
 
 namespace zamo::NativePlugins {
@@ -18,12 +19,18 @@ namespace {
 
 // The largest image a plugin may hand back or import: 2^30 pixels.
 constexpr uint64_t kMaxResultBytes = uint64_t{1} << 32;
-// Coordinates a plugin passes in must stay within reach of any document.
-constexpr double kMaxCoordinate = 16777216.0;
 
-std::string Text(ZamoTextFunction get, void* self) {
+// A call into the instance's code in this process, its module marked
+// suspect for the call's length.
+template <class Call>
+auto InProcess(const PluginInstance& instance, Call&& call) {
+    const PluginSafety::CallMark mark(instance.Identity());
+    return call();
+}
+
+std::string Text(const PluginInstance& instance, ZamoTextFunction get) {
     if (!get) return {};
-    const char* text = get(self);
+    const char* text = InProcess(instance, [&] { return get(instance.Self()); });
     return text ? std::string(text, strnlen(text, 4096)) : std::string();
 }
 
@@ -73,8 +80,8 @@ public:
     NativeFilter(std::shared_ptr<PluginInstance> instance, CrashHandler onCrash)
         : instance_(std::move(instance)),
           table_(*instance_->Type().filter),
-          id_(Text(table_.id, instance_->Self())),
-          label_(Text(table_.label, instance_->Self())),
+          id_(Text(*instance_, table_.id)),
+          label_(Text(*instance_, table_.label)),
           call_("Plugin filter", id_, std::move(onCrash)) {}
 
     std::string Id() const override { return id_; }
@@ -110,8 +117,8 @@ public:
     NativeAi(std::shared_ptr<PluginInstance> instance, CrashHandler onCrash)
         : instance_(std::move(instance)),
           table_(*instance_->Type().ai),
-          id_(Text(table_.id, instance_->Self())),
-          label_(Text(table_.label, instance_->Self())),
+          id_(Text(*instance_, table_.id)),
+          label_(Text(*instance_, table_.label)),
           call_("AI plugin", id_, std::move(onCrash)) {}
 
     std::string Id() const override { return id_; }
@@ -146,8 +153,8 @@ private:
 class NativeIo final : public IIoPlugin {
 public:
     explicit NativeIo(std::shared_ptr<PluginInstance> instance)
-        : instance_(std::move(instance)), table_(*instance_->Type().io), id_(Text(table_.id, instance_->Self())) {
-        const std::string list = Text(table_.extensions, instance_->Self());
+        : instance_(std::move(instance)), table_(*instance_->Type().io), id_(Text(*instance_, table_.id)) {
+        const std::string list = Text(*instance_, table_.extensions);
         size_t start = 0;
         while (start <= list.size()) {
             const size_t comma = std::min(list.find(',', start), list.size());
@@ -170,7 +177,8 @@ public:
             pixels.assign(size, 0);
             return pixels.data();
         };
-        Checked(table_.import_file(instance_->Self(), &call, path.c_str()), call);
+        Checked(InProcess(*instance_, [&] { return table_.import_file(instance_->Self(), &call, path.c_str()); }),
+                call);
         if (!call.ImageSize) throw ZamoException("Format plugin '" + id_ + "' gave no image.");
         const auto [width, height] = *call.ImageSize;
         if (pixels.size() != uint64_t{width} * height * 4)
@@ -182,8 +190,11 @@ public:
                 std::string_view settings) override {
         ZamoCall call;
         const std::string text(settings);
-        Checked(table_.export_file(instance_->Self(), &call, rgba.data(), rgba.size(), uint32_t(width),
-                                   uint32_t(height), path.c_str(), text.c_str()),
+        Checked(InProcess(*instance_,
+                          [&] {
+                              return table_.export_file(instance_->Self(), &call, rgba.data(), rgba.size(),
+                                                        uint32_t(width), uint32_t(height), path.c_str(), text.c_str());
+                          }),
                 call);
     }
 
@@ -203,63 +214,14 @@ private:
     std::vector<std::string> extensions_;
 };
 
-// The document functions a tool may call; each checks what it is given.
-bool Coordinate(double value) { return std::isfinite(value) && std::abs(value) <= kMaxCoordinate; }
-bool Thickness(float value) { return std::isfinite(value) && value >= 0 && value <= 10000; }
-
-template <class Draw>
-ZamoStatus OnEngine(ZamoEngine* handle, Draw&& draw) noexcept {
-    if (!handle) return ZAMO_ERR_USER;
-    try {
-        draw(*reinterpret_cast<Engine*>(handle));
-        return ZAMO_OK;
-    } catch (...) {
-        return ZAMO_ERR_USER;
-    }
-}
-
-const ZamoEngineApi& EngineApi() {
-    static const ZamoEngineApi api = [] {
-        ZamoEngineApi table{};
-        table.struct_size = sizeof(ZamoEngineApi);
-        table.canvas_size = [](ZamoEngine* engine, uint32_t* width, uint32_t* height) -> ZamoStatus {
-            if (!width || !height) return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                *width = uint32_t(std::max(e.GetDocument().Width, 0));
-                *height = uint32_t(std::max(e.GetDocument().Height, 0));
-            });
-        };
-        table.draw_rect = [](ZamoEngine* engine, float x1, float y1, float x2, float y2, const uint8_t rgba[4],
-                             int32_t fill, float thickness) -> ZamoStatus {
-            if (!rgba || !Coordinate(x1) || !Coordinate(y1) || !Coordinate(x2) || !Coordinate(y2) ||
-                !Thickness(thickness))
-                return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                e.DrawRect(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, fill != 0, thickness);
-            });
-        };
-        table.draw_line = [](ZamoEngine* engine, float x1, float y1, float x2, float y2, const uint8_t rgba[4],
-                             float thickness) -> ZamoStatus {
-            if (!rgba || !Coordinate(x1) || !Coordinate(y1) || !Coordinate(x2) || !Coordinate(y2) ||
-                !Thickness(thickness))
-                return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                e.DrawLine(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, thickness);
-            });
-        };
-        return table;
-    }();
-    return api;
-}
-
 class NativeTool final : public IPointerToolPlugin {
 public:
     explicit NativeTool(std::shared_ptr<PluginInstance> instance)
         : instance_(std::move(instance)),
           table_(*instance_->Type().tool),
-          id_(Text(table_.id, instance_->Self())),
-          label_(Text(table_.label, instance_->Self())),
-          icon_(Text(table_.icon, instance_->Self())) {}
+          id_(Text(*instance_, table_.id)),
+          label_(Text(*instance_, table_.label)),
+          icon_(Text(*instance_, table_.icon)) {}
 
     std::string Id() const override { return id_; }
     std::string Label() const override { return label_; }
@@ -274,7 +236,7 @@ private:
     void Pointer(int32_t phase, PluginToolContext& context, bool pressed) {
         const std::string parameters = ParametersText(context.Parameters);
         const ZamoToolContext native{sizeof(ZamoToolContext),
-                                     &EngineApi(),
+                                     &NativeEngineApi(),
                                      reinterpret_cast<ZamoEngine*>(context.Engine),
                                      context.X,
                                      context.Y,
@@ -282,7 +244,10 @@ private:
                                      context.Shift ? 1 : 0,
                                      OrNull(parameters)};
         ZamoCall call;
-        ThrowOnFailure(table_.pointer(instance_->Self(), &call, phase, &native, pressed ? 1 : 0), call);
+        ThrowOnFailure(
+            InProcess(*instance_,
+                      [&] { return table_.pointer(instance_->Self(), &call, phase, &native, pressed ? 1 : 0); }),
+            call);
     }
 
     std::shared_ptr<PluginInstance> instance_;
@@ -297,7 +262,7 @@ public:
 
     std::vector<PluginMenuContribution> GetMenuItems() override {
         ZamoCall call;
-        ThrowOnFailure(table_.items(instance_->Self(), &call), call);
+        ThrowOnFailure(InProcess(*instance_, [&] { return table_.items(instance_->Self(), &call); }), call);
         return std::move(call.MenuItems);
     }
 
@@ -354,7 +319,7 @@ const ZamoCanvasApi& CanvasApi() {
 class NativeOverlay final : public IOverlayPlugin {
 public:
     explicit NativeOverlay(std::shared_ptr<PluginInstance> instance)
-        : instance_(std::move(instance)), table_(*instance_->Type().overlay), id_(Text(table_.id, instance_->Self())) {}
+        : instance_(std::move(instance)), table_(*instance_->Type().overlay), id_(Text(*instance_, table_.id)) {}
 
     std::string Id() const override { return id_; }
 
@@ -366,7 +331,7 @@ public:
                                         uint32_t(std::max(context.CanvasHeight, 0)),
                                         context.Zoom};
         ZamoCall call;
-        ThrowOnFailure(table_.draw(instance_->Self(), &call, &native), call);
+        ThrowOnFailure(InProcess(*instance_, [&] { return table_.draw(instance_->Self(), &call, &native); }), call);
     }
 
 private:
@@ -380,15 +345,15 @@ public:
     explicit NativePanel(std::shared_ptr<PluginInstance> instance)
         : instance_(std::move(instance)),
           table_(*instance_->Type().panel),
-          id_(Text(table_.id, instance_->Self())),
-          title_(Text(table_.title, instance_->Self())) {}
+          id_(Text(*instance_, table_.id)),
+          title_(Text(*instance_, table_.title)) {}
 
     std::string Id() const override { return id_; }
     std::string Title() const override { return title_; }
 
     std::vector<PluginPanelRow> Rows() const override {
         ZamoCall call;
-        ThrowOnFailure(table_.rows(instance_->Self(), &call), call);
+        ThrowOnFailure(InProcess(*instance_, [&] { return table_.rows(instance_->Self(), &call); }), call);
         return std::move(call.Rows);
     }
 

@@ -60,7 +60,7 @@ std::optional<std::string> UnsafeFolder(const fs::path& folder) {
     return std::nullopt;
 }
 
-void CopyModule(const fs::path& folder, const fs::path& entry, const fs::path& target) {
+std::string CopyModule(const fs::path& folder, const fs::path& entry, const fs::path& target) {
     fs::path source = entry;
     struct stat link {};
     if (lstat(entry.c_str(), &link) != 0) Fail("cannot be read");
@@ -78,12 +78,16 @@ void CopyModule(const fs::path& folder, const fs::path& entry, const fs::path& t
     if (const auto reason = UnsafeEntry(info, false)) throw std::runtime_error(*reason);
     const Descriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (out.Get() < 0) Fail("cannot be copied");
+    // FNV-1a over the bytes, with their count: enough to tell builds apart.
+    uint64_t hash = 14695981039346656037ull, length = 0;
     char buffer[1 << 16];
     while (true) {
         const ssize_t got = read(in.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail("cannot be read");
         if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) hash = (hash ^ uint8_t(buffer[i])) * 1099511628211ull;
+        length += uint64_t(got);
         for (ssize_t written = 0; written < got;) {
             const ssize_t put = write(out.Get(), buffer + written, size_t(got - written));
             if (put < 0 && errno == EINTR) continue;
@@ -91,6 +95,10 @@ void CopyModule(const fs::path& folder, const fs::path& entry, const fs::path& t
             written += put;
         }
     }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string fingerprint = std::to_string(length) + ":";
+    for (int shift = 60; shift >= 0; shift -= 4) fingerprint += kHex[(hash >> shift) & 15];
+    return fingerprint;
 }
 
 fs::path MakeCopyFolder(const std::string& contextName) {

@@ -15,8 +15,9 @@ std::optional<std::string> UnsafeFolder(const std::filesystem::path& folder);
 // canonical path) to target, a new file. Refuses (std::runtime_error with
 // the reason) a symbolic link that leads out of the folder, anything but a
 // regular file, and a file owned by another user or writable by others.
-void CopyModule(const std::filesystem::path& folder, const std::filesystem::path& entry,
-                const std::filesystem::path& target);
+// Returns a fingerprint of the bytes copied: a changed module has another.
+std::string CopyModule(const std::filesystem::path& folder, const std::filesystem::path& entry,
+                       const std::filesystem::path& target);
 
 // A new private (0700) folder for one context's copies.
 std::filesystem::path MakeCopyFolder(const std::string& contextName);

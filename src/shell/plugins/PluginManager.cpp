@@ -30,6 +30,8 @@
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginFiles.h"
 #include "shell/plugins/PluginManifest.h"
+#include "shell/plugins/PluginProbe.h"
+#include "shell/plugins/PluginSafety.h"
 #include "shell/plugins/PluginShortcutTable.h"
 #include "shell/plugins/PluginToolDispatch.h"
 
@@ -143,8 +145,22 @@ std::shared_ptr<PluginModule> TryLoadModule(LoadContext& context, const fs::path
     }
     const fs::path copy = context.CopyFolder / name;
     try {
-        PluginFiles::CopyModule(folder, file, copy);
-        std::shared_ptr<PluginModule> module = PluginModule::Load(copy, name);
+        PluginSafety::ModuleIdentity identity{(folder / name).string(), PluginFiles::CopyModule(folder, file, copy)};
+        switch (PluginSafety::Check(identity)) {
+            case PluginSafety::Standing::Crashed:
+                throw std::runtime_error("it crashed and was disabled; a changed module is tried again");
+            case PluginSafety::Standing::Unknown:
+                // New or changed: a crash while loading it takes down a
+                // helper process rather than the editor.
+                if (const auto crash = PluginProbe::Run(copy)) {
+                    PluginSafety::MarkCrashed(identity, "while loading: " + *crash);
+                    throw std::runtime_error("it crashed while loading and was disabled (" + *crash + ")");
+                }
+                PluginSafety::MarkTrusted(identity);
+                break;
+            case PluginSafety::Standing::Trusted: break;
+        }
+        std::shared_ptr<PluginModule> module = PluginModule::Load(copy, name, std::move(identity));
         report.LoadedFiles.push_back(name);
         Log("[plugin] loaded " + name + " into " + context.Name);
         return module;
@@ -168,7 +184,11 @@ void OnPixelCrash(const std::string& kind, const std::string& id, const std::str
 void TryRegisterInstance(const std::shared_ptr<PluginModule>& module, const ZamoPluginClass& type,
                          PluginLoadReport& report) {
     if (!type.create) return;
-    void* self = type.create();
+    void* self = nullptr;
+    {
+        const PluginSafety::CallMark mark(module->Identity());
+        self = type.create();
+    }
     if (!self) return;
     auto instance = std::make_shared<PluginInstance>(module, type, self);
     const std::string& file = module->FileName();

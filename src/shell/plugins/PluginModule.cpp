@@ -20,7 +20,6 @@ namespace {
 
 // Texts from a plugin are bounded so a runaway one cannot exhaust memory.
 constexpr size_t kMaxPluginText = 64 * 1024;
-constexpr uint32_t kMaxClasses = 4096;
 
 std::string Copy(const char* text) {
     if (!text) return {};
@@ -80,27 +79,38 @@ ZamoHostApi MakeHostApi(ZamoHost* self) {
     return api;
 }
 
-std::shared_ptr<PluginModule> PluginModule::Load(const std::filesystem::path& copy, std::string fileName) {
-    // Immediate binding reports a missing symbol now rather than at its
-    // first call; local symbols keep plugins from binding to each other.
-    void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+std::shared_ptr<PluginModule> PluginModule::Load(const std::filesystem::path& copy, std::string fileName,
+                                                 PluginSafety::ModuleIdentity identity) {
+    void* handle = nullptr;
+    {
+        // The module's constructors run here.
+        const PluginSafety::CallMark mark(identity);
+        // Immediate binding reports a missing symbol now rather than at its
+        // first call; local symbols keep plugins from binding to each other.
+        handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         const char* error = dlerror();
         throw std::runtime_error(error ? error : "the module could not be loaded");
     }
-    std::shared_ptr<PluginModule> module(new PluginModule(handle, copy, std::move(fileName)));
+    std::shared_ptr<PluginModule> module(new PluginModule(handle, copy, std::move(fileName), std::move(identity)));
     module->host_.Module = module;
     return module;
 }
 
-PluginModule::PluginModule(void* handle, std::filesystem::path copy, std::string fileName)
-    : handle_(handle), copy_(std::move(copy)), fileName_(std::move(fileName)) {
+PluginModule::PluginModule(void* handle, std::filesystem::path copy, std::string fileName,
+                           PluginSafety::ModuleIdentity identity)
+    : handle_(handle), copy_(std::move(copy)), fileName_(std::move(fileName)), identity_(std::move(identity)) {
     api_ = MakeHostApi(&host_);
 }
 
 PluginModule::~PluginModule() {
-    if (table_ && table_->shutdown) table_->shutdown();
-    dlclose(handle_);
+    {
+        // The module's shutdown and its destructors.
+        const PluginSafety::CallMark mark(identity_);
+        if (table_ && table_->shutdown) table_->shutdown();
+        dlclose(handle_);
+    }
     // Still mapped means another reference (a unique symbol, a dependent
     // object) keeps it; it is then not counted as unloaded.
     if (void* again = dlopen(copy_.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
@@ -119,12 +129,16 @@ std::span<const ZamoPluginClass> PluginModule::Classes() {
         dlerror();
         const auto entry = reinterpret_cast<ZamoPluginEntry>(dlsym(handle_, ZAMO_PLUGIN_ENTRY_NAME));
         if (!entry) throw std::runtime_error("no " ZAMO_PLUGIN_ENTRY_NAME " function");
-        const ZamoPluginModule* table = entry(ZAMO_PLUGIN_ABI, &api_);
+        const ZamoPluginModule* table = nullptr;
+        {
+            const PluginSafety::CallMark mark(identity_);
+            table = entry(ZAMO_PLUGIN_ABI, &api_);
+        }
         if (!table) throw std::runtime_error("the module offers no plugin classes");
         if (table->struct_size < sizeof(ZamoPluginModule) || table->abi != ZAMO_PLUGIN_ABI)
             throw std::runtime_error("plugin interface version " + std::to_string(table->abi) + ", expected " +
                                      std::to_string(ZAMO_PLUGIN_ABI));
-        if (table->class_count > kMaxClasses || (table->class_count > 0 && !table->classes))
+        if (table->class_count > MaxClasses || (table->class_count > 0 && !table->classes))
             throw std::runtime_error("the class table is malformed");
         for (uint32_t i = 0; i < table->class_count; ++i)
             if (table->classes[i].struct_size < sizeof(ZamoPluginClass))
@@ -154,6 +168,7 @@ uint64_t PluginModule::Subscribe(const char* name, ZamoEventHandler handler, voi
     auto handle = PluginEvents::Subscribe(
         eventName, [self = shared_from_this(), handler, user, eventName](const JsonValue& payload) {
             const std::string text = ToJsonText(payload);
+            const PluginSafety::CallMark mark(self->identity_);
             handler(user, eventName.c_str(), text.c_str(), text.size());
         });
     std::lock_guard guard(registrationsLock_);
@@ -179,7 +194,11 @@ ZamoStatus PluginModule::RegisterAction(const char* commandId, ZamoActionFunctio
     if (!action || IsNullOrWhiteSpace(id)) return ZAMO_ERR_USER;
     const bool added = PluginActionRegistry::Register(id, [self = shared_from_this(), action, user] {
         ZamoCall call;
-        const ZamoStatus status = action(user, &call);
+        ZamoStatus status = ZAMO_OK;
+        {
+            const PluginSafety::CallMark mark(self->identity_);
+            status = action(user, &call);
+        }
         if (status == ZAMO_OK) return;
         if (status == ZAMO_ERR_USER) throw ZamoException(call.Error.empty() ? "The action failed." : call.Error);
         throw std::runtime_error(call.Error.empty() ? "unknown error" : call.Error);
@@ -191,6 +210,7 @@ ZamoStatus PluginModule::RegisterAction(const char* commandId, ZamoActionFunctio
 }
 
 PluginInstance::~PluginInstance() {
+    const PluginSafety::CallMark mark(Identity());
     if (type_.destroy) type_.destroy(self_);
 }
 

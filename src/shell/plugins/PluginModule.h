@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pluginsdk/ZamoPlugin.h"
+#include "shell/plugins/PluginSafety.h"
 
 namespace zamo {
 
@@ -29,16 +30,22 @@ namespace zamo {
 // removed, when the last reference goes: every plugin instance and every
 // registration it made back into the host (event subscriptions, actions)
 // holds one, so a call in progress keeps its code mapped until it returns.
+// Every call into its code (the loader's included) marks it suspect for the
+// call's length (PluginSafety::CallMark).
 class PluginModule : public std::enable_shared_from_this<PluginModule> {
 public:
-    // dlopen of the copy (absolute, so nothing is searched); throws
-    // std::runtime_error with the loader's message.
-    static std::shared_ptr<PluginModule> Load(const std::filesystem::path& copy, std::string fileName);
+    static constexpr uint32_t MaxClasses = 4096;
+
+    // dlopen of the copy (absolute, so nothing is searched) of the module
+    // identity names; throws std::runtime_error with the loader's message.
+    static std::shared_ptr<PluginModule> Load(const std::filesystem::path& copy, std::string fileName,
+                                              PluginSafety::ModuleIdentity identity);
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+    const PluginSafety::ModuleIdentity& Identity() const { return identity_; }
     // Calls the module's entry and checks its class table; throws
     // std::runtime_error with the reason when the module has none to give.
     std::span<const ZamoPluginClass> Classes();
@@ -54,11 +61,12 @@ public:
     ZamoStatus RegisterAction(const char* commandId, ZamoActionFunction action, void* user);
 
 private:
-    PluginModule(void* handle, std::filesystem::path copy, std::string fileName);
+    PluginModule(void* handle, std::filesystem::path copy, std::string fileName, PluginSafety::ModuleIdentity identity);
 
     void* handle_;
     std::filesystem::path copy_;
     std::string fileName_;
+    PluginSafety::ModuleIdentity identity_;
     ZamoHost host_;
     ZamoHostApi api_{};
     const ZamoPluginModule* table_ = nullptr;
@@ -82,6 +90,7 @@ public:
     void* Self() const { return self_; }
     const ZamoPluginClass& Type() const { return type_; }
     const ZamoHostApi& Host() const { return module_->Host(); }
+    const PluginSafety::ModuleIdentity& Identity() const { return module_->Identity(); }
 
 private:
     std::shared_ptr<PluginModule> module_;

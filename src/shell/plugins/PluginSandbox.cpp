@@ -17,7 +17,6 @@ namespace zamo {
 namespace {
 
 constexpr size_t kErrorCapacity = 4096;
-constexpr std::chrono::seconds kHelperTimeLimit{300};
 
 struct SharedHeader {
     int32_t Done;
@@ -84,7 +83,8 @@ std::string DescribeExit(int wstatus) {
 
 }  // namespace
 
-SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call) {
+SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
+                                 std::chrono::seconds timeLimit) {
     if (capacity > (uint64_t{1} << 40)) throw PluginCrashed("the image is too large for a plugin call");
     const SharedMapping shared(sizeof(SharedHeader) + static_cast<size_t>(capacity));
     const pid_t pid = fork();
@@ -93,7 +93,7 @@ SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStat
     // A helper that hangs (a lock it inherited mid-use, an endless loop) is
     // ended after a while rather than holding the editor forever.
     int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kHelperTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     auto pause = std::chrono::microseconds(200);
     while (true) {
         const pid_t done = waitpid(pid, &wstatus, WNOHANG);
@@ -102,7 +102,7 @@ SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStat
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
-            throw PluginCrashed("it did not answer within " + std::to_string(kHelperTimeLimit.count()) + " seconds");
+            throw PluginCrashed("it did not answer within " + std::to_string(timeLimit.count()) + " seconds");
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20000));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,7 +34,9 @@ public:
 // helper process, so that a plugin crashing or scribbling over memory
 // harms only the helper: the editor's document is never in reach of the
 // call. The result (at most capacity bytes) comes back through shared
-// memory. Throws PluginCrashed when the helper does not answer.
-SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call);
+// memory. Throws PluginCrashed when the helper does not answer: it died,
+// or it was still running after the time limit and was ended.
+SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStatus(ZamoCall&)>& call,
+                                 std::chrono::seconds timeLimit = std::chrono::seconds(300));
 
 }  // namespace zamo

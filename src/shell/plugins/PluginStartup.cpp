@@ -4,12 +4,15 @@
 #include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/plugins/PluginManager.h"
+#include "shell/plugins/PluginSafety.h"
 
 namespace zamo::PluginStartup {
 
 void Load(const std::filesystem::path& programFolder, const std::optional<std::filesystem::path>& userFolder,
-          IUiDispatcher& ui, const std::function<void(const std::string&)>& log) {
+          const std::optional<std::filesystem::path>& stateFolder, IUiDispatcher& ui,
+          const std::function<void(const std::string&)>& log) {
     PluginManager::SetLogSink(log);
+    if (!PluginManager::SafeMode()) PluginSafety::SetStateFolder(stateFolder);
     PluginEvents::SetHandlerFailed([](std::string_view name, std::exception_ptr failure) {
         PluginManager::Log("[plugin] event " + std::string(name) + " handler failed \u2014 " +
                            DescribeException(failure));

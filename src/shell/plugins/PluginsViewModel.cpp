@@ -10,10 +10,13 @@
 #include "filter/PluginRegistry.h"
 #include "shell/dock/FloatingPanelHost.h"
 #include "shell/engine/PluginEvents.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginPanelHost.h"
+#include "shell/plugins/PluginSafety.h"
+#include "shell/tools/IToolSelection.h"
 
 namespace zamo {
 
@@ -37,13 +40,12 @@ const std::string kPanelKeyPrefix = "plugin:";
 ZAMO_DEFINE_COMMANDS(ZAMO_PLUGINS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-PluginsViewModel::PluginsViewModel(EditorContext& context, PluginsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+PluginsViewModel::PluginsViewModel(EditorContext& context) : FeatureViewModel(context) {
     RefreshPluginFilters();
     RefreshPluginPanels();
     subscriptions_.push_back(
         PluginEvents::Subscribe("plugins_reloaded", [this](const JsonValue&) { OnPluginsReloaded(); }));
-    for (const char* event : {"plugins_loaded", "plugin_disabled"})
+    for (const char* event : {"plugins_loaded", "plugin_disabled", "plugin_crashed"})
         subscriptions_.push_back(PluginEvents::Subscribe(event, [this](const JsonValue&) { RefreshOnUi(false); }));
 }
 
@@ -138,7 +140,7 @@ void PluginsViewModel::RefreshPluginPanels() {
 }
 
 void PluginsViewModel::RefreshAllPluginUi() {
-    if (hooks_.RefreshPluginTools) hooks_.RefreshPluginTools();
+    if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->RefreshPluginTools();
     RefreshPluginMenus();
     RefreshPluginFilters();
     std::vector<std::string> shown;
@@ -156,6 +158,15 @@ void PluginsViewModel::RefreshAllPluginUi() {
 
 void PluginsViewModel::OnPluginsReloaded() { RefreshOnUi(true); }
 
+void PluginsViewModel::AnnounceCrashes() {
+    const std::vector<std::string> files = PluginSafety::TakeNotices();
+    if (files.empty()) return;
+    std::string names;
+    for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
+    SetStatusMessage(Context().Translations().GetString("Code.Status.Plugin0CrashedAndWasDisabled",
+                                                        std::vector<std::string>{names}));
+}
+
 void PluginsViewModel::RefreshOnUi(bool announce) {
     if (announce) announcePending_ = true;
     // The events of one reload come in a row; one refresh after them serves.
@@ -165,6 +176,7 @@ void PluginsViewModel::RefreshOnUi(bool announce) {
         refreshPending_ = false;
         RefreshAllPluginUi();
         if (announcePending_.exchange(false)) SetStatusMessage("Plugins reloaded");
+        AnnounceCrashes();
     };
     IUiDispatcher* const ui = Context().Ui();
     if (!ui) return refresh();

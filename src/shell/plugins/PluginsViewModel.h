@@ -25,14 +25,11 @@ class PluginEventHandle;
     C(RelayCommand<std::string>, InvokePluginActionCommand, InvokePluginAction, nullptr) \
     C(RelayCommand<std::string>, TogglePluginPanelCommand, TogglePluginPanel, nullptr)
 
-struct PluginsHooks {
-    // The tool plugins' list in the toolbox.
-    std::function<void()> RefreshPluginTools;
-};
-
+// The plugins' menus, filters and panels; after a reload the toolbox's
+// plugin tools follow too (IToolSelection).
 class PluginsViewModel final : public FeatureViewModel {
 public:
-    PluginsViewModel(EditorContext& context, PluginsHooks hooks);
+    explicit PluginsViewModel(EditorContext& context);
     ~PluginsViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_PLUGINS_COMMANDS, PluginsViewModel)
@@ -78,13 +75,16 @@ public:
     // the lists change, and the status says so, on the user-interface
     // thread.
     void OnPluginsReloaded();
+    // Says in the status line which plugins crashed and were disabled since
+    // the last time (PluginSafety's notices), with the way to start without
+    // plugins: after every plugin event, and at the end of the start.
+    void AnnounceCrashes();
 
 private:
     // Refreshes the plugin lists on the user-interface thread, once for a
     // run of events; announce: says "Plugins reloaded".
     void RefreshOnUi(bool announce);
 
-    PluginsHooks hooks_;
     std::atomic<bool> refreshPending_ = false;
     std::atomic<bool> announcePending_ = false;
     // The shown plugin panel windows by "plugin:" + panel id.

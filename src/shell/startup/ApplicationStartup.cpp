@@ -4,6 +4,7 @@
 #include "filter/ExamplePlugins.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/plugins/PluginsViewModel.h"
 #include "shell/startup/Program.h"
 
 namespace zamo::ApplicationStartup {
@@ -74,6 +75,8 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     Optional(services, "application id", [&] { services.SetMainWindowAppId(Program::WaylandAppId); });
     Optional(services, "window watch", [&] { services.WatchOpenedWindows(Program::WaylandAppId); });
     Optional(services, "renderer diagnostics", [&] { services.LogRendererDiagnostics(); });
+    // The plugins that crashed, last, so that no other message of the start hides it.
+    vm.PluginsFeature().AnnounceCrashes();
     return result;
 }
 

@@ -1,15 +1,14 @@
 // The real executable driven through its test driver (ZAMO_TEST_DRIVER=1):
 // requests go to its standard input, one a line, and each answer comes back
 // as a line on its standard output.
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/DrivenZamo.h"
 #include "app/QtTestApplication.h"
 #include "core/Files.h"
 #include "document/Layer.h"
@@ -17,54 +16,6 @@
 
 namespace zamo {
 namespace {
-
-class DrivenZamo {
-public:
-    explicit DrivenZamo(const QString& home) {
-        QDir().mkpath(home + "/config");
-        QDir().mkpath(home + "/state");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.insert("XDG_STATE_HOME", home + "/state");
-        environment.insert("ZAMO_NO_SPLASH", "1");
-        environment.insert("ZAMO_TEST_DRIVER", "1");
-        process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(ZAMO_EXECUTABLE), {});
-    }
-    ~DrivenZamo() {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-
-    // The answer after "ok"; an error or no answer fails the test.
-    QString Ask(const QString& request) {
-        process_.write((request + '\n').toUtf8());
-        for (;;) {
-            while (!process_.canReadLine())
-                if (!process_.waitForReadyRead(30000)) {
-                    ADD_FAILURE() << "no answer to " << request.toStdString() << "\n"
-                                  << process_.readAllStandardError().toStdString();
-                    return {};
-                }
-            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-            if (line == "ok" || line.startsWith("ok ")) return line.mid(3);
-            if (line.startsWith("error")) {
-                ADD_FAILURE() << request.toStdString() << ": " << line.toStdString();
-                return {};
-            }
-        }
-    }
-    double Number(const QString& name) { return Ask("get " + name).toDouble(); }
-    QStringList Describe(const QString& target) { return Ask("describe " + target).split(' '); }
-    QImage Grab(const QString& target, const QString& file) {
-        Ask("grab " + target + " " + file);
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
-
-private:
-    QProcess process_;
-};
 
 bool IsWhite(QRgb pixel) { return qRed(pixel) >= 250 && qGreen(pixel) >= 250 && qBlue(pixel) >= 250; }
 // Well away from white, whatever the colour of the paint.

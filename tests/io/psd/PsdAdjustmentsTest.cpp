@@ -28,25 +28,40 @@ bool IsIdentity(const std::optional<std::vector<uint8_t>>& t) {
     return true;
 }
 
-TEST(PsdAdjustmentsTest, SplineTablesFollowTheHermiteCurve) {
+// Curves are cubic splines through their points that leave the end points
+// along their chords, as the merged images of the format's writer show: a
+// curve that turns overshoots between its points (the blue curve through
+// 78 -> 0, 91 -> 115 and 182 -> 133 maps 112 to 215 there; 213 here, where a
+// monotone curve gave 122 and a natural spline gives 227), clamped to 0..255
+// and level beyond its end points.
+TEST(PsdAdjustmentsTest, SplineTablesOvershootBetweenTurningPoints) {
     const CurvePoint line[] = {{0, 0}, {255, 255}};
     const auto identity = CubicSplineLut(line);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(identity[size_t(i)], i);
     EXPECT_EQ(CubicSplineLut({}), identity);
     const CurvePoint single[] = {{128, 64}};
     for (uint8_t v : CubicSplineLut(single)) EXPECT_EQ(v, 128);
-    // A steep start that flattens: the middle slope is 0, the end slopes are not limited.
-    const CurvePoint knee[] = {{0, 0}, {255, 128}, {255, 255}};
-    const auto t = CubicSplineLut(knee);
-    EXPECT_EQ(t[1], 3);
-    EXPECT_EQ(t[32], 94);
-    EXPECT_EQ(t[64], 175);
-    EXPECT_EQ(t[96], 233);
-    EXPECT_EQ(t[123], 254);
-    for (int i = 124; i < 256; ++i) EXPECT_EQ(t[size_t(i)], 255) << i;
     // Of two points with the same input only one survives.
     const CurvePoint doubled[] = {{0, 0}, {10, 0}, {255, 255}};
     EXPECT_EQ(CubicSplineLut(doubled), identity);
+    const struct {
+        const char* Name;
+        std::vector<CurvePoint> Points;  // (output, input)
+        std::vector<std::pair<int, int>> Expected;
+    } cases[] = {
+        {"a turning blue curve",
+         {{0, 78}, {115, 91}, {133, 182}},
+         {{0, 0}, {78, 0}, {85, 64}, {100, 172}, {112, 213}, {130, 219}, {150, 182}, {170, 141}, {200, 133}}},
+        {"fill_adjustments.psd's master curve",
+         {{5, 0}, {102, 131}, {236, 248}},
+         {{0, 5}, {32, 27}, {64, 49}, {96, 72}, {160, 132}, {200, 179}, {255, 236}}},
+        {"a knee clamped at white", {{0, 0}, {255, 128}, {255, 255}}, {{1, 2}, {32, 70}, {96, 209}, {160, 255}}},
+    };
+    for (const auto& c : cases) {
+        const auto table = CubicSplineLut(c.Points);
+        for (const auto& [input, output] : c.Expected)
+            EXPECT_EQ(table[size_t(input)], output) << c.Name << " at " << input;
+    }
 }
 
 // Lab (D50) to sRGB as lcms converts it without a precalculated table:
@@ -320,6 +335,81 @@ TEST(PsdAdjustmentsTest, GreyLevelsUseTheOneChannelRecordOnEveryChannel) {
     const auto colour = ParseLevelsAdjustment(block);
     EXPECT_EQ((*colour->LutR)[0], 255);
     EXPECT_TRUE(IsIdentity(colour->LutG));
+}
+
+// A grey document's curves keep it grey: the curve of its one channel
+// (index 1) follows the composite's curve on all three tables, where a
+// colour document takes it for red alone.
+TEST(PsdAdjustmentsTest, GreyCurvesReachEveryChannel) {
+    Bytes mapped = {0};
+    Put16(mapped, 1), Put32(mapped, 0b11);
+    PutCurve(mapped, {{0, 0}, {200, 255}});  // composite: 255 gives 200
+    PutCurve(mapped, {{255, 0}, {0, 255}});  // grey inverted
+    const DocumentTone grey{true};
+    const auto read = ParseAdjustmentBlock("curv", mapped, grey);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value.LutR, read->Value.LutG);
+    EXPECT_EQ(read->Value.LutR, read->Value.LutB);
+    EXPECT_EQ((*read->Value.LutB)[255], 55);
+    EXPECT_EQ(read->MasterPoints, (std::vector<CurvePoint>{{0, 0}, {200, 255}}));
+    const auto colour = ParseAdjustmentBlock("curv", mapped);
+    EXPECT_EQ((*colour->Value.LutR)[255], 55);
+    EXPECT_EQ((*colour->Value.LutG)[255], 200);
+
+    // Through a whole grey file: the block is kept as it came, and opened
+    // again it reaches every channel.
+    auto layer = Layer::WithPixels("Curves 1", 0, 0, {}, LayerType::Raster);
+    layer->Id = 2;
+    layer->Adjustment = colour->Value;
+    layer->AdjustmentRawKey = std::array<uint8_t, 4>{'c', 'u', 'r', 'v'};
+    layer->AdjustmentRawData = mapped;
+    const LayerList layers{Layer::WithPixels("Background", 2, 1, Bytes(8, 255), LayerType::Raster), layer};
+    const Bytes file = ExchangeFormats::Psd()->ExportPsdBytes(layers, 2, 1, Bytes(8, 255), ColorMode::Grayscale,
+                                                              BitsPerChannel::Eight, {}, false);
+    const PsdImportResult back = ExchangeFormats::Psd()->ImportPsdDocumentFromBytes(file);
+    ASSERT_EQ(back.Layers.size(), 2u);
+    ASSERT_TRUE(back.Layers[1]->AdjustmentRawData);
+    EXPECT_EQ(Bytes(back.Layers[1]->AdjustmentRawData->begin(),
+                    back.Layers[1]->AdjustmentRawData->begin() + static_cast<ptrdiff_t>(mapped.size())),
+              mapped);
+    ASSERT_TRUE(back.Layers[1]->Adjustment);
+    EXPECT_EQ(back.Layers[1]->Adjustment->LutR, read->Value.LutR);
+    EXPECT_EQ(back.Layers[1]->Adjustment->LutB, read->Value.LutR);
+}
+
+// Exposure decodes light with a plain power: 2.2 in a colour document
+// whatever its profile, and in a grey one the power of its grey profile's
+// tone curve at the middle (Dot Gain 15 % of a fixture: about 1.5), or 2.2
+// without a readable one.
+TEST(PsdAdjustmentsTest, GreyExposureDecodesWithTheGreyProfilesPower) {
+    Bytes gamma18;  // a grey profile of a single gamma of 1.8: header, one tag, its curve
+    gamma18.resize(128, 0);
+    gamma18[16] = 'G', gamma18[17] = 'R', gamma18[18] = 'A', gamma18[19] = 'Y';
+    gamma18[20] = 'X', gamma18[21] = 'Y', gamma18[22] = 'Z', gamma18[23] = ' ';
+    gamma18[36] = 'a', gamma18[37] = 'c', gamma18[38] = 's', gamma18[39] = 'p';
+    Put32(gamma18, 1);
+    gamma18.insert(gamma18.end(), {'k', 'T', 'R', 'C'});
+    Put32(gamma18, 144), Put32(gamma18, 14);
+    gamma18.insert(gamma18.end(), {'c', 'u', 'r', 'v', 0, 0, 0, 0});
+    Put32(gamma18, 1), Put16(gamma18, 0x01CD);  // 1.8 in 8.8 fixed point
+    for (size_t i = 0; i < 4; ++i) gamma18[i] = uint8_t(uint32_t(gamma18.size()) >> (24 - 8 * i));
+    EXPECT_NEAR(DocumentToneOf(ColorMode::Grayscale, gamma18).ExposureGamma, 1.8f, 0.01f);
+    EXPECT_EQ(DocumentToneOf(ColorMode::Rgb, gamma18).ExposureGamma, 2.2f);
+    EXPECT_FALSE(DocumentToneOf(ColorMode::Rgb, gamma18).Grayscale);
+    EXPECT_EQ(DocumentToneOf(ColorMode::Grayscale, Bytes{1, 2, 3}).ExposureGamma, 2.2f);
+    if (const auto dir = test::PsdFixtureDir()) {
+        const PsdImportResult dotGain =
+            ExchangeFormats::Psd()->ImportPsdDocument(*dir / "colormodes/4x4_8bit_grayscale.psd");
+        ASSERT_TRUE(dotGain.IccProfileBytes);
+        EXPECT_NEAR(DocumentToneOf(ColorMode::Grayscale, *dotGain.IccProfileBytes).ExposureGamma, 1.5f, 0.05f);
+    }
+    Bytes stop;
+    Put16(stop, 1), Put32(stop, std::bit_cast<uint32_t>(1.0f)), Put32(stop, 0),
+        Put32(stop, std::bit_cast<uint32_t>(1.0f));
+    // One stop up: 128 x 2^(1 / gamma).
+    EXPECT_EQ((*ParseAdjustmentBlock("expA", stop)->Value.LutR)[128], 175);
+    const auto grey = ParseAdjustmentBlock("expA", stop, DocumentTone{true, 1.5f});
+    EXPECT_EQ((*grey->Value.LutG)[128], 203);
 }
 
 // The four kinds that were kept but not applied now come as tables.

@@ -235,7 +235,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "a gradient fill without a shape spans its user mask's rectangle, not the canvas (2.1 levels off over the "
          "canvas), and eases between its two stops with half the span's slope at each end (0.41 levels off with 4 % "
          "of pixels far under a cosine ease)"},
-        {"fill_adjustments.psd", 7.07, 0.446,
+        {"fill_adjustments.psd", 6.35, 0.458,
+         "its curve overshoots between its points, its hue/saturation raises saturation by 1 / (1 - s) and mixes "
+         "lightness into every channel (7.06 levels and 44.5 % far with a monotone curve, a saturation scaled by "
+         "1 + s and the HSL lightness moved: each of the three alone back as it was leaves it further off); "
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
          "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the rest is the saturated "
          "gradients (10.5 levels off, the flowers 3.1, white 4): the merged image keeps every channel at 12 or more "

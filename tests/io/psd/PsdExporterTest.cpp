@@ -136,7 +136,7 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
     const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
     const std::vector<std::string> expected = {
         "layer|0|Background|1|255|norm|0|0,0,40,30|-",
-        "layer|2|Base 🎨|1|127|mul |0|5,4,25,14|6,5,14,11",
+        "layer|2|Base 🎨|1|128|mul |0|5,4,25,14|6,5,14,11",
         "layer|2|Clipped|1|255|scrn|1|8,2,18,12|-",
         "group|1|Inner|1|255|-|0|-|-",
         "layer|1|Hidden|0|255|over|0|-2,-3,2,1|-",
@@ -155,7 +155,8 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
         EXPECT_EQ(theirs.BlendMode, ours.BlendMode) << ours.Name;
         EXPECT_EQ(theirs.Collapsed, ours.Collapsed) << ours.Name;
         EXPECT_EQ(theirs.Mask, ours.Mask) << ours.Name;
-        EXPECT_FLOAT_EQ(theirs.FillOpacity, std::round(ours.FillOpacity * 255) / 255) << ours.Name;
+        EXPECT_EQ(theirs.FillOpacity, ours.FillOpacity) << ours.Name;
+        EXPECT_EQ(theirs.Opacity, ours.Opacity) << ours.Name;
         if (!IsGroupLayer(ours)) {
             EXPECT_EQ(theirs.Id, ours.Id) << ours.Name;
         }
@@ -224,6 +225,65 @@ TEST(PsdExporterTest, CompositeIsTheMergedImageImageMagickReads) {
         for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(theirs[i] - composite[i]));
         EXPECT_LE(worst, c.Tolerance) << static_cast<int>(c.Mode) << " " << static_cast<int>(c.Depth);
     }
+}
+
+// A document that is clear in places writes its merged image with the
+// transparency as the first extra channel (a negative layer count says so)
+// and the colour matted on white, so ImageMagick's first image shows it
+// clear, not black; our importer reads the same transparency back. An
+// opaque document keeps three channels.
+TEST(PsdExporterTest, ATransparentDocumentsMergedImageCarriesItsTransparency) {
+    const Scratch scratch;
+    std::vector<uint8_t> composite(16 * 8 * 4);
+    for (size_t i = 0; i < composite.size(); i += 4) {
+        composite[i] = 200, composite[i + 1] = static_cast<uint8_t>(i / 2), composite[i + 2] = 30;
+        composite[i + 3] = static_cast<uint8_t>(i / 4 % 16 == 0 ? 0 : i / 4 * 2);
+    }
+    const LayerList layers = {Layer::WithPixels("Only", 16, 8, composite, LayerType::Raster)};
+    for (BitsPerChannel depth : {BitsPerChannel::Eight, BitsPerChannel::Sixteen}) {
+        const std::vector<uint8_t> bytes =
+            PsdExporter::ExportPsdBytes(layers, 16, 8, composite, ColorMode::Rgb, depth, {}, false);
+        EXPECT_EQ(LoadU16BE(bytes.data() + 12), 4) << "the header counts the transparency";
+        const size_t layerSection = 34 + LoadU32BE(bytes.data() + 30);
+        EXPECT_EQ(static_cast<int16_t>(LoadU16BE(bytes.data() + layerSection + 8)), -1);
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_EQ(back.Layers.size(), 1u);
+        ASSERT_TRUE(back.Layers[0]->PsdRoundTrip);
+        EXPECT_TRUE(back.Layers[0]->PsdRoundTrip->FirstExtraIsMergedTransparency);
+        const fs::path file = scratch.Write("clear.psd", bytes);
+        const fs::path out = scratch.Dir() / "clear.rgba";
+        // Each reader takes the white matte off: over white the colours agree.
+        auto overWhite = [](const uint8_t* p, size_t c) { return (p[c] * p[3] + 255 * (255 - p[3]) + 127) / 255; };
+        auto check = [&](const char* reader) {
+            const std::vector<uint8_t> theirs = ReadFileBytes(out, 1 << 20);
+            ASSERT_EQ(theirs.size(), composite.size()) << reader;
+            for (size_t i = 0; i < theirs.size(); i += 4) {
+                ASSERT_EQ(theirs[i + 3], composite[i + 3]) << reader << ": alpha of pixel " << i / 4;
+                for (size_t c = 0; c < 3; ++c)
+                    ASSERT_NEAR(overWhite(&theirs[i], c), overWhite(&composite[i], c), 1)
+                        << reader << ": pixel " << i / 4 << " channel " << c;
+            }
+        };
+        if (std::system("convert -version >/dev/null 2>&1") == 0) {
+            ASSERT_EQ(
+                std::system(("convert 'PSD:" + file.string() + "[0]' -depth 8 'rgba:" + out.string() + "' 2>/dev/null")
+                                .c_str()),
+                0);
+            check("ImageMagick");
+        }
+        if (PsdToolsAvailable()) {
+            const std::optional<std::string> header = test::RunPsdToolsScript("psd_merged.py", file, out);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(*header, "16 8 merged\n");
+            check("psd_tools");
+        }
+    }
+    std::vector<uint8_t> opaque = composite;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    const std::vector<uint8_t> bytes =
+        PsdExporter::ExportPsdBytes({Layer::WithPixels("Only", 16, 8, opaque, LayerType::Raster)}, 16, 8, opaque,
+                                    ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
+    EXPECT_EQ(LoadU16BE(bytes.data() + 12), 3);
 }
 
 // Every colour mode and depth the exporter writes comes back through our own
@@ -374,8 +434,12 @@ TEST(PsdExporterTest, RecordFieldsFollowTheFormat) {
     EXPECT_EQ(layer.OffsetX, 0);
     EXPECT_EQ(layer.Width, 10u);
     EXPECT_EQ(layer.Pixels, half->Pixels);
-    EXPECT_EQ(std::lround(layer.Opacity * 255), 127);
-    EXPECT_EQ(std::lround(layer.FillOpacity * 255), 128);
+    // Whole percents come back as they were: 50 % is written as 128. Every
+    // byte reads back to itself, every whole percent to itself.
+    EXPECT_EQ(layer.Opacity, 0.5f);
+    EXPECT_EQ(layer.FillOpacity, 0.5f);
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(OpacityToByte(OpacityFromByte(static_cast<uint8_t>(b))), b) << b;
+    for (int p = 0; p <= 100; ++p) EXPECT_EQ(OpacityFromByte(OpacityToByte(p / 100.0f)), p / 100.0f) << p;
     EXPECT_EQ(layer.Id, 1u);
     ASSERT_TRUE(layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags);
     EXPECT_EQ(static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags), 0x80000007u);
@@ -451,10 +515,12 @@ TEST(PsdExporterTest, DocumentBlocksAreWrittenBackInPsdAndPsb) {
 }
 
 TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
-    std::vector<uint8_t> identity(256), bumped(256);
-    for (int i = 0; i < 256; ++i) identity[i] = bumped[i] = static_cast<uint8_t>(i);
-    bumped[128] = 200;
     using Point = PsdAdjustmentEncoder::CurvePoint;
+    std::vector<uint8_t> identity(256);
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+    const Point lifted[] = {{0, 0}, {200, 128}, {255, 255}};
+    const std::array<uint8_t, 256> curve = PsdAdjustments::CubicSplineLut(lifted);
+    const std::vector<uint8_t> bumped(curve.begin(), curve.end());
     const std::vector<Point> ends = {{0, 0}, {255, 255}};
     EXPECT_EQ(PsdAdjustmentEncoder::EncodeCurves(identity, identity, identity, ends),
               (std::vector<uint8_t>{0, 4, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF}));
@@ -542,22 +608,44 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
 }
 
 // A kept adjustment block is written again only while the layer's adjustment
-// is still what it holds.
+// is still what it holds. Brightness/contrast goes with the descriptor of its
+// values and formulas: a "brit" block alone is the legacy form, so a layer
+// made here with the newer formulas, and one with the legacy ones, both come
+// back as they were.
 TEST(PsdExporterTest, KeptAdjustmentBlocksGiveWayToEdits) {
-    Adjustment brightness;
-    brightness.Kind = AdjustmentKind::BrightnessContrast;
-    brightness.Brightness = 12;
     const std::vector<uint8_t> kept = {0, 12, 0, 0, 0, 127, 0, 0xAB};
     auto layer = Layer::WithPixels("B", 0, 0, {}, LayerType::Raster);
     layer->Adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(kept);
     ASSERT_TRUE(layer->Adjustment);
+    EXPECT_TRUE(layer->Adjustment->UseLegacy);
     layer->AdjustmentRawKey = std::array<uint8_t, 4>{'b', 'r', 'i', 't'};
     layer->AdjustmentRawData = kept;
-    EXPECT_EQ(PsdAdjustmentEncoder::AdjustmentBlock(*layer)->Data, kept);
+    const std::vector<PsdRawTaggedBlock> same = PsdAdjustmentEncoder::AdjustmentBlocks(*layer, {});
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same[0].Data, kept);
+    EXPECT_EQ(same[1].Key, "CgEd");
     layer->Adjustment->Brightness = 30;
-    const std::optional<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlock(*layer);
-    EXPECT_EQ(edited->Key, "brit");
-    EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited->Data)->Brightness, 30);
+    const std::vector<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlocks(*layer, {});
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0].Key, "brit");
+    EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited[0].Data)->Brightness, 30);
+
+    for (bool legacy : {false, true}) {
+        auto adjustment = Layer::WithPixels("Brightness/Contrast", 0, 0, {}, LayerType::Raster);
+        adjustment->Id = 2;
+        Adjustment settings;
+        settings.Kind = AdjustmentKind::BrightnessContrast;
+        settings.Brightness = 140, settings.Contrast = -21.5f, settings.UseLegacy = legacy;
+        adjustment->Adjustment = settings;
+        const LayerList layers{Solid("Background", 2, 2, {72, 90, 200, 255}), adjustment};
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export(layers, 2, 2));
+        ASSERT_EQ(back.Layers.size(), 2u) << legacy;
+        ASSERT_TRUE(back.Layers[1]->Adjustment) << legacy;
+        const Adjustment& read = *back.Layers[1]->Adjustment;
+        EXPECT_EQ(std::tie(read.Brightness, read.Contrast, read.UseLegacy),
+                  std::tie(settings.Brightness, settings.Contrast, settings.UseLegacy));
+        EXPECT_EQ(CompositeOps::CompositeTiled(back.Layers, {}, 2, 2), CompositeOps::CompositeTiled(layers, {}, 2, 2));
+    }
 }
 
 // A black & white layer made here, not read from a file, is written as the
