@@ -104,6 +104,7 @@ public:
     void SetCurrentTool(ToolKind t) override { tool = t; }
     void BeginSpringLoadedTool(ToolKind) override {}
     void EndSpringLoadedTool() override {}
+    void KeepSpringLoadedTool() override {}
     bool IsSpringLoadedToolActive() const override { return false; }
     float StrokeSize() const override { return 20; }
     void SetStrokeSize(float) override {}

@@ -14,6 +14,7 @@
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
+#include "app/widgets/DialogControls.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
@@ -49,17 +50,13 @@ BrushNameDialogView::BrushNameDialogView(std::shared_ptr<BrushNameDialogModel> m
     errorText_->setVisible(false);
     column->addWidget(errorText_);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
     auto* cancel = new QPushButton(Text("Ui.Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setFixedWidth(80);
     okButton_ = new QPushButton(Text("Ui.OK"), this);
     okButton_->setObjectName(QStringLiteral("OkButton"));
     okButton_->setFixedWidth(80);
-    okButton_->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(okButton_);
+    buttons->addWidget(dialog::FootButtons(this, okButton_, cancel));
     column->addLayout(buttons);
     connect(okButton_, &QPushButton::clicked, this, &BrushNameDialogView::onOk);
     connect(nameBox_, &QLineEdit::returnPressed, this, &BrushNameDialogView::onOk);

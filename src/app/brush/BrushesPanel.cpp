@@ -126,7 +126,7 @@ BrushesPanel::BrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, Too
 
     auto* dynamics = new QPushButton(content);
     dynamics->setObjectName(QStringLiteral("EditDynamicsButton"));
-    dynamics->setIcon(QIcon(QStringLiteral(":/Assets/Icons/vector_gear.svg")));
+    dynamics->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/vector_gear.svg")));
     dynamics->setIconSize(QSize(12, 12));
     panel::SetPixelSize(dynamics, 11);
     panel::FollowKey(dynamics, "Ui.EditDynamicsCurves");

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -187,8 +188,6 @@ PerformanceCalibrationDialogView::PerformanceCalibrationDialogView(
 
     root->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     auto* cancel = new QPushButton;
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setFixedWidth(80);
@@ -200,8 +199,7 @@ PerformanceCalibrationDialogView::PerformanceCalibrationDialogView(
     Binding::FollowLanguage(
         apply, [apply] { apply->setText(Binding::MenuText(I18nService::Instance().GetString("Ui.ApplySave"))); });
     connect(apply, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
     root->addLayout(buttons);
 }
 

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PressureCurveEditor.h"
 #include "shell/i18n/I18nService.h"
 
@@ -100,11 +101,9 @@ PressureCurveDialog::PressureCurveDialog(QWidget* parent) : QWidget(parent) {
     root->addWidget(status_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     QPushButton* cancel = Button(this, "Ui.Cancel", "PressureCurveCancelButton");
     QPushButton* ok = Button(this, "Ui.OK", "PressureCurveOkButton");
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    buttons->addWidget(dialog::FootButtons(this, ok, cancel));
     root->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &PressureCurveDialog::onCancel);
     connect(ok, &QPushButton::clicked, this, &PressureCurveDialog::onOk);

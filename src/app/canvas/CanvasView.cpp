@@ -200,6 +200,15 @@ CanvasView::~CanvasView() {
     controller_->ContextMenuRequested = nullptr;
 }
 
+CanvasView* CanvasView::Shown(const QWidget& within, const EngineService* active) {
+    CanvasView* shown = nullptr;
+    for (CanvasView* canvas : within.findChildren<CanvasView*>()) {
+        if (!canvas->isVisible() || !canvas->Engine()) continue;
+        if (!shown || canvas->Engine() == active) shown = canvas;
+    }
+    return shown;
+}
+
 void CanvasView::SetEngine(EngineService* engine) {
     displayPreviews_.Dispose();
     controller_->SetEngine(engine);

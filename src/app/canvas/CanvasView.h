@@ -33,6 +33,10 @@ public:
     explicit CanvasView(IUiDispatcher& ui, QWidget* parent = nullptr, const ICanvasClock* clock = nullptr);
     ~CanvasView() override;
 
+    // The shown canvas under `within` that shows `active`, else the first
+    // shown canvas with a document; null when none shows.
+    static CanvasView* Shown(const QWidget& within, const EngineService* active);
+
     void SetEngine(EngineService* engine);
     EngineService* Engine() const { return controller_->Engine(); }
     CanvasController& Controller() { return *controller_; }

@@ -165,12 +165,7 @@ std::filesystem::path Capture(CanvasView& canvas, EditorContext& editor, std::fi
 }
 
 std::filesystem::path CaptureShownCanvas(QWidget& within, EditorContext& editor, std::filesystem::path root) {
-    CanvasView* shown = nullptr;
-    const std::shared_ptr<EngineService> active = editor.ActiveDocument();
-    for (CanvasView* canvas : within.findChildren<CanvasView*>()) {
-        if (!canvas->isVisible() || !canvas->Engine()) continue;
-        if (!shown || canvas->Engine() == active.get()) shown = canvas;
-    }
+    CanvasView* shown = CanvasView::Shown(within, editor.ActiveDocument().get());
     if (!shown) {
         editor.SetStatus(editor.Translations().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
         return {};

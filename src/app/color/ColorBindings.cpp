@@ -28,16 +28,17 @@ void BindWheelToColors(ColorWheelControl* wheel, ColorsViewModel& colors, IBindi
     });
 }
 
-QString SwatchStyle(uint32_t argb, int cornerRadius) {
+void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius) {
     const QColor c = QColor::fromRgba(argb);
-    return QStringLiteral(
-               "background-color: rgba(%1,%2,%3,%4); border: 1px solid palette(mid); border-radius: %5px; "
-               "padding: 0;")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha())
-        .arg(cornerRadius);
+    // A rule without a selector would reach every child of the swatch.
+    swatch->setProperty("colorSwatch", true);
+    swatch->setStyleSheet(QStringLiteral("*[colorSwatch=\"true\"] { background-color: rgba(%1,%2,%3,%4); "
+                                         "border: 1px solid palette(mid); border-radius: %5px; padding: 0; }")
+                              .arg(c.red())
+                              .arg(c.green())
+                              .arg(c.blue())
+                              .arg(c.alpha())
+                              .arg(cornerRadius));
 }
 
 QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,

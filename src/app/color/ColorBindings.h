@@ -17,8 +17,9 @@ class IBindingSource;
 // SecondaryColor, both ways, for as long as the wheel lives.
 void BindWheelToColors(ColorWheelControl* wheel, ColorsViewModel& colors, IBindingSource& names);
 
-// A style sheet filling a swatch with a colour, alpha included.
-QString SwatchStyle(uint32_t argb, int cornerRadius);
+// Fills a swatch with a colour, alpha included. The style is the swatch's
+// own: the pickers and flyouts it parents keep the theme's look.
+void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius);
 
 // A flat button holding a square icon, with a localised tooltip.
 QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,

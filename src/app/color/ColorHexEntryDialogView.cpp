@@ -12,6 +12,7 @@
 #include "app/color/ColorBindings.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "core/Unicode.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/settings/ColorText.h"
@@ -75,16 +76,13 @@ ColorHexEntryDialogView::ColorHexEntryDialogView(std::string_view initialHex, QW
     column->addWidget(error_);
 
     auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
     cancel_ = new QPushButton(Binding::Localised("Ui.Cancel"), this);
     cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setFixedWidth(80);
     ok_ = new QPushButton(Binding::Localised("Ui.OK"), this);
     ok_->setObjectName(QStringLiteral("OkButton"));
     ok_->setFixedWidth(80);
-    ok_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(ok_);
+    buttons->addWidget(dialog::FootButtons(this, ok_, cancel_));
     column->addLayout(buttons);
 
     hexBox_->setText(Binding::ToQt(Normalise(initialHex)));
@@ -142,7 +140,7 @@ void ColorHexEntryDialogView::updatePreview() {
             QStringLiteral("background: none; border: 1px solid palette(mid); border-radius: 3px;"));
         return;
     }
-    preview_->setStyleSheet(SwatchStyle(*previewColor_, 3));
+    ApplySwatchStyle(preview_, *previewColor_, 3);
 }
 
 void OpenColorHexEntry(ColorsViewModel& colors, IBindingSource& names, QWidget* owner) {

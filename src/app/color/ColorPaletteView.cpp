@@ -16,6 +16,7 @@
 
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorPalette.h"
 #include "shell/color/ColorsViewModel.h"
@@ -77,13 +78,11 @@ public:
         column->addWidget(error_);
         column->addStretch(1);
         auto* buttons = new QHBoxLayout();
-        buttons->addStretch(1);
         auto* cancel = new QPushButton(Binding::Localised("Ui.Cancel"), this);
         cancel->setObjectName(QStringLiteral("CancelButton"));
         auto* ok = new QPushButton(Binding::Localised("Ui.OK"), this);
         ok->setObjectName(QStringLiteral("OkButton"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(ok);
+        buttons->addWidget(dialog::FootButtons(this, ok, cancel));
         column->addLayout(buttons);
         connect(ok, &QPushButton::clicked, this, [this] { accept(); });
         connect(box_, &QLineEdit::returnPressed, this, [this] { accept(); });

@@ -87,9 +87,9 @@ ColorPanel::ColorPanel(ColorsViewModel& colors, IBindingSource& names, QWidget* 
         background->setToolTip(Binding::Localised("Ui.BackgroundColor"));
     });
     Binding::Follow(foreground, names_, "BrushColor",
-                    [this, foreground] { foreground->setStyleSheet(SwatchStyle(colors_.BrushColor(), 2)); });
+                    [this, foreground] { ApplySwatchStyle(foreground, colors_.BrushColor(), 2); });
     Binding::Follow(background, names_, "SecondaryColor",
-                    [this, background] { background->setStyleSheet(SwatchStyle(colors_.SecondaryColor(), 2)); });
+                    [this, background] { ApplySwatchStyle(background, colors_.SecondaryColor(), 2); });
     QToolButton* swap =
         MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
     Binding::BindCommand(swap, names_, "SwapColorsCommand");

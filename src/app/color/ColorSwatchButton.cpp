@@ -15,7 +15,7 @@ ColorSwatchButton::ColorSwatchButton(std::function<uint32_t()> read, std::functi
     refresh();
 }
 
-void ColorSwatchButton::refresh() { setStyleSheet(SwatchStyle(read_(), 3)); }
+void ColorSwatchButton::refresh() { ApplySwatchStyle(this, read_(), 3); }
 
 void ColorSwatchButton::openDialog() {
     if (dialog_) {

@@ -103,8 +103,7 @@ HudColorPickerOverlay::HudColorPickerOverlay(ColorsViewModel& colors, IBindingSo
     });
 
     BindWheelToColors(wheel_, colors_, names_);
-    Binding::Follow(swatch_, names_, "BrushColor",
-                    [this] { swatch_->setStyleSheet(SwatchStyle(colors_.BrushColor(), 3)); });
+    Binding::Follow(swatch_, names_, "BrushColor", [this] { ApplySwatchStyle(swatch_, colors_.BrushColor(), 3); });
     Binding::Follow(this, names_, "HexCode",
                     [this] { hex_->setText(QLatin1Char('#') + Binding::ToQt(colors_.HexCode())); });
     Binding::Follow(this, names_, "IsHudColorPickerOpen", [this] {

@@ -27,20 +27,14 @@ using panel::Tr;
 
 namespace {
 
-// Cancel and the confirming button, right-aligned, 8 apart.
+// Cancel and the confirming button (the default one) at the foot.
 QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confirmName, const char* confirmKey,
                        QPushButton*& cancel) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 16, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
     cancel = dialog::KeyedButton(parent, "CancelButton", "Ui.CancelButton", 80);
-    // Enter confirms wherever the focus sits; Cancel takes a click or Escape.
-    cancel->setAutoDefault(false);
     confirm = dialog::KeyedButton(parent, confirmName, confirmKey, 80);
-    confirm->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(confirm);
+    row->addWidget(dialog::FootButtons(parent, confirm, cancel));
     return row;
 }
 

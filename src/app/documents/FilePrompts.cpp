@@ -172,15 +172,9 @@ ConfirmSaveView::ConfirmSaveView(const std::string& documentName, QWidget* paren
     QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 85);
     QPushButton* save = Button(this, "SaveButton", "Ui.Save", 85);
     // Enter saves wherever the focus sits, and the focus starts on Save:
-    // Don't Save, first in the row, loses the changes. (No auto-default
-    // buttons, as in the recovery prompt.)
-    for (QPushButton* button : {discard, cancel, save}) button->setAutoDefault(false);
-    save->setDefault(true);
+    // Don't Save loses the changes.
     SetInitialFocus(save);
-    buttons->addWidget(discard);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(dialog::FootButtons(this, save, cancel, {{discard, QDialogButtonBox::DestructiveRole}}));
     column->addLayout(buttons);
     connect(close, &QToolButton::clicked, this, [this] { Answer(SaveChoice::Cancel); });
     connect(discard, &QPushButton::clicked, this, [this] { Answer(SaveChoice::Discard); });
@@ -211,11 +205,9 @@ ConfirmRemoveView::ConfirmRemoveView(const QString& message, QWidget* parent) : 
     SetTextColor(message_, "TextPrimaryBrush", "#E6E6E6");
     column->addWidget(message_, 1);
     auto* row = new QHBoxLayout;
-    row->addStretch(1);
     QPushButton* yes = Button(this, "YesButton", "Ui.Yes", 80);
     QPushButton* no = Button(this, "NoButton", "Ui.No", 80);
-    row->addWidget(yes);
-    row->addWidget(no);
+    row->addWidget(dialog::FootButtons(this, yes, no));
     column->addLayout(row);
     connect(yes, &QPushButton::clicked, this, [this] { Answer(true); });
     connect(no, &QPushButton::clicked, this, [this] { Answer(false); });
@@ -268,15 +260,12 @@ FlatSaveWarningView::FlatSaveWarningView(const std::string& label, const std::ve
     column->addWidget(suppress_);
     column->addStretch(1);
     auto* row = new QHBoxLayout;
-    row->addStretch(1);
     QPushButton* proceed = Button(this, "ContinueButton", "Ui.Continue", 90);
     QPushButton* durv = Button(this, "SaveAsZamoButton", "Ui.SaveAsZAMO", 110);
     QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 90);
     durv_ = durv;
     durv->setVisible(losses);
-    row->addWidget(proceed);
-    row->addWidget(durv);
-    row->addWidget(cancel);
+    row->addWidget(dialog::FootButtons(this, proceed, cancel, {{durv, QDialogButtonBox::ActionRole}}));
     column->addLayout(row);
     connect(proceed, &QPushButton::clicked, this, [this] { Answer(WarningChoice::ProceedFlat); });
     connect(durv, &QPushButton::clicked, this, [this] { Answer(WarningChoice::SwitchToDurv); });
@@ -358,12 +347,9 @@ SvgExportLossView::SvgExportLossView(const std::vector<std::string>& lines, QWid
     SetTextColor(note, "TextSecondaryBrush", "#A0A0A0");
     column->addWidget(note);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
     QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 96);
     QPushButton* save = Button(this, "SaveAnywayButton", "Ui.SaveAnyway", 120);
-    row->addWidget(cancel);
-    row->addWidget(save);
+    row->addWidget(dialog::FootButtons(this, save, cancel));
     column->addLayout(row);
     connect(save, &QPushButton::clicked, this, [this] {
         accepted_ = true;
@@ -400,19 +386,12 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
     for (QWidget* widget : std::initializer_list<QWidget*>{title, explanation, name, info}) column->addWidget(widget);
     column->addStretch(1);
     auto* row = new QHBoxLayout;
-    row->addStretch(1);
     QPushButton* discard = Button(this, "DiscardDraftButton", "Ui.DiscardDraft", 110);
     QPushButton* recover = Button(this, "RecoverDocumentButton", "Ui.RecoverDocument", 130);
     // Enter recovers, the answer that loses nothing, wherever the focus sits,
-    // and the focus starts there; discarding the draft takes a click. No
-    // button is an auto-default one: Qt would make the focused one the
-    // default, and take the default away when Recover loses the focus.
-    discard->setAutoDefault(false);
-    recover->setAutoDefault(false);
-    recover->setDefault(true);
+    // and the focus starts there; discarding the draft takes a click.
     SetInitialFocus(recover);
-    row->addWidget(discard);
-    row->addWidget(recover);
+    row->addWidget(dialog::FootButtons(this, recover, nullptr, {{discard, QDialogButtonBox::DestructiveRole}}));
     column->addLayout(row);
     connect(recover, &QPushButton::clicked, this, [this] {
         answer_ = Answer::Recover;

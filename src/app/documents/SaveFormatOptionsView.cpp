@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 
 namespace zamo {
@@ -165,21 +165,15 @@ SaveFormatOptionsView::SaveFormatOptionsView(std::shared_ptr<SaveFormatOptionsDi
                [vm](int i) { vm->SetTiffCompressionIndex(i); });
     column->addStretch(1);
 
-    auto* buttons = new QGridLayout;
-    buttons->setColumnStretch(0, 1);
-    buttons->setHorizontalSpacing(8);
     auto* ok = new QPushButton(this);
     ok->setObjectName(QStringLiteral("OkButton"));
     FollowKey(ok, "Ui.OK");
     ok->setMinimumWidth(90);
-    ok->setDefault(true);
     auto* cancel = new QPushButton(this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     FollowKey(cancel, "Ui.Cancel");
     cancel->setMinimumWidth(90);
-    buttons->addWidget(ok, 0, 1);
-    buttons->addWidget(cancel, 0, 2);
-    column->addLayout(buttons);
+    column->addWidget(dialog::FootButtons(this, ok, cancel));
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(true); });
     connect(cancel, &QPushButton::clicked, this, [this] { Confirm(false); });
 }

@@ -83,14 +83,10 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
     column->addStretch(1);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addStretch(1);
     QPushButton* cancel = dialog::KeyedButton(this, "FadeCancelButton", "Ui.Cancel", 85);
     QPushButton* ok = dialog::KeyedButton(this, "FadeOkButton", "Ui.OK", 85);
     ok->setProperty("class", "accent");
-    ok->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(ok);
+    row->addWidget(dialog::FootButtons(this, ok, cancel));
     column->addLayout(row);
 
     // No preview at first: at 100 % Normal the layer already shows the

@@ -98,13 +98,9 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 14, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
     QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    apply->setDefault(true);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
     column->addLayout(buttons);
     connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
     connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });

@@ -133,13 +133,9 @@ CurvesDialogView::CurvesDialogView(std::shared_ptr<CurvesDialogModel> model, QWi
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 14, 0, 0);
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     QPushButton* ok = dialog::KeyedButton(this, "OkButton", "Ui.OK", 80);
     QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 80);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(dialog::FootButtons(this, ok, cancel));
     column->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { model_->Confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });

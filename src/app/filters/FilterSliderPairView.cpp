@@ -92,7 +92,7 @@ FilterSliderPairView::FilterSliderPairView(const Spec& spec, std::shared_ptr<Fil
     column->addLayout(grid);
     UpdateReadouts();
 
-    banner_ = dialog::AddFilterDialogFoot(this, column, model_, false);
+    banner_ = dialog::AddFilterDialogFoot(this, column, model_);
 
     valueChanged_ = ScopedSubscription(model_->ValueChanged, [this](size_t index) {
         if (index < sliders_.size() && !fromSlider_) sliders_[index]->setDoubleValue(model_->Value(index));

@@ -84,24 +84,8 @@ void AddValueRow(QWidget* view, QVBoxLayout* root, ObservableObject& model, cons
 }
 
 QHBoxLayout* OkCancelRow(ICommand& ok, ICommand& cancel) {
-    auto* row = new QHBoxLayout;
+    QHBoxLayout* row = dialog::CancelAcceptRow(cancel, ok, "OkButton", "Ui.OK");
     row->setContentsMargins(0, 14, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
-    auto* okButton = new QPushButton;
-    okButton->setObjectName(QStringLiteral("OkButton"));
-    okButton->setFixedWidth(80);
-    okButton->setDefault(true);
-    panel::FollowKey(okButton, "Ui.OK");
-    QObject::connect(okButton, &QPushButton::clicked, okButton, [&ok] { ok.Execute({}); });
-    auto* cancelButton = new QPushButton;
-    cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    cancelButton->setFixedWidth(80);
-    cancelButton->setAutoDefault(false);
-    panel::FollowKey(cancelButton, "Ui.Cancel");
-    QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
     return row;
 }
 
@@ -332,16 +316,11 @@ LensCorrectionView::LensCorrectionView(std::shared_ptr<LensCorrectionDialogViewM
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 12, 0, 0);
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     QPushButton* cancel = dialog::KeyedButton(this, "LensCorrectionCancelButton", "Ui.LensCorrectionCancel", 90);
     QPushButton* apply = dialog::KeyedButton(this, "LensCorrectionApplyButton", "Ui.LensCorrectionApply", 90);
-    cancel->setAutoDefault(false);
-    apply->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->CancelCommand().Execute({}); });
     connect(apply, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
     root->addLayout(buttons);
 }
 

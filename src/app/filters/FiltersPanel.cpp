@@ -191,7 +191,7 @@ FiltersPanel::FiltersPanel(IBindingSource& viewModel, QWidget* parent) : QWidget
             QPushButton* dialog = EntryButton(content, true);
             dialog->setObjectName(QStringLiteral("FilterEntry_BorderDialog"));
             panel::FollowKey(dialog, "Ui.BorderDialog");
-            dialog->setIcon(QIcon(QStringLiteral(":/Assets/Icons/vector_gear.svg")));
+            dialog->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/vector_gear.svg")));
             dialog->setIconSize(QSize(10, 10));
             Binding::BindCommand(dialog, viewModel_, OpenBorder, CommandParameter(std::string("border")));
             column->addWidget(dialog);

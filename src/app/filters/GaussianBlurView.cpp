@@ -53,7 +53,7 @@ GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewMod
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    banner_ = dialog::AddFilterDialogFoot(this, column, model_, true);
+    banner_ = dialog::AddFilterDialogFoot(this, column, model_);
 
     connect(radius_, &DoubleSlider::doubleValueChanged, this, [this](double value) { model_->SetValue(0, value); });
     valueChanged_ = ScopedSubscription(model_->ValueChanged, [this](size_t) {

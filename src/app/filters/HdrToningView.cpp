@@ -189,15 +189,12 @@ HdrToningView::HdrToningView(std::shared_ptr<HdrToningDialogViewModel> viewModel
     Binding::Follow(status, model, "StatusMessage",
                     [this, status] { status->setText(Binding::ToQt(viewModel_->StatusMessage())); });
     QPushButton* cancel = dialog::KeyedButton(this, "HdrToningCancelButton", "Ui.Cancel", 0);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->Cancel(); });
     QPushButton* ok = dialog::KeyedButton(this, "HdrToningOkButton", "Ui.OK", 0);
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { viewModel_->Confirm(); });
     buttons->addWidget(reset);
     buttons->addWidget(status, 1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    buttons->addWidget(dialog::FootButtons(this, ok, cancel));
     root->addLayout(buttons);
 }
 

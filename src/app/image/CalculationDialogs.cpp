@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -252,10 +253,9 @@ ChannelOperationsView::ChannelOperationsView(std::shared_ptr<ChannelOperationsVi
                      [](M& m, CalculationResultTarget t) { m.SetResultTarget(t); }));
     root->addLayout(form);
     root->addStretch(1);
-    QHBoxLayout* buttons =
-        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->OkCommand(), "CalculationsOkButton", "Ui.OK");
-    buttons->itemAt(1)->widget()->setObjectName(QStringLiteral("CalculationsCancelButton"));
-    root->addLayout(buttons);
+    root->addLayout(
+        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->OkCommand(), "CalculationsOkButton", "Ui.OK"));
+    findChild<QPushButton*>(QStringLiteral("CancelButton"))->setObjectName(QStringLiteral("CalculationsCancelButton"));
 }
 
 ApplyImageView::~ApplyImageView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }

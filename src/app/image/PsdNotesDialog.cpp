@@ -181,14 +181,10 @@ PsdNotesDialog::PsdNotesDialog(std::shared_ptr<PsdNotesViewModel> viewModel, QWi
     bottom->addWidget(CommandButton(this, "ClearAllNotesButton", "Ui.ClearAllNotes", model.ClearAllNotesCommand()));
     bottom->addStretch(1);
     QPushButton* cancel = dialog::KeyedButton(this, "NotesCancelButton", "Ui.Cancel", 80);
-    cancel->setAutoDefault(false);
     QPushButton* ok = dialog::KeyedButton(this, "NotesOkButton", "Ui.OK", 80);
-    ok->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->CancelCommand().Execute({}); });
     connect(ok, &QPushButton::clicked, this, [this] { viewModel_->OkCommand().Execute({}); });
-    bottom->addWidget(cancel);
-    bottom->addSpacing(8);
-    bottom->addWidget(ok);
+    bottom->addWidget(dialog::FootButtons(this, ok, cancel));
     root->addLayout(bottom);
 
     // The editor writes into the selected note; the note's own notices

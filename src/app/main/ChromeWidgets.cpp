@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -72,7 +73,7 @@ QString StyleSheet() {
 QToolButton* IconButton(QWidget* parent, const QString& icon, int width, int height, const std::string& tipKey,
                         const QString& objectName) {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(QStringLiteral(":/Assets/Icons/") + icon));
+    button->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/") + icon));
     button->setIconSize(QSize(std::min(width, height) - 8, std::min(width, height) - 8));
     button->setFixedSize(width, height);
     button->setAutoRaise(true);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -91,7 +92,8 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
       viewModel_(viewModel),
       keyTarget_(std::make_unique<ViewModelKeyTarget>(viewModel)),
       guard_([](const std::string& line) { Trace::Write(line); }),
-      palette_(viewModel.CommandSearch()) {
+      palette_(viewModel.CommandSearch()),
+      keyFocus_(*this, [&viewModel] { return viewModel.ActiveEngine().get(); }) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAcceptDrops(true);
@@ -118,6 +120,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     searchPopup_->RowClicked = [this, box](const CommandSearchEntry& entry) {
         palette_.Execute(entry, [this](const CommandSearchEntry& e) { return RunSearchEntry(e); });
         box->setText(Binding::ToQt(palette_.Text()));
+        LeaveSearch();
     };
     connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { palette_.SetText(text.toStdString()); });
     paletteChanged_ = palette_.Changed.Subscribe([this] {
@@ -145,8 +148,9 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     });
     qApp->installEventFilter(this);
     // The view model keeps the tool and SVG keys away from a focused text box.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this, box](QWidget* old, QWidget* now) {
         viewModel_.ToolsFeature().IsTextInputFocused = now && now->window() == this && QtKeyChord::IsTextInput(now);
+        if (now == box && old != box) searchOpener_ = old && old->window() == this ? old : nullptr;
     });
     viewModel_.PluginsFeature().OpenPanelWindow = [this](const std::string& title,
                                                          const std::vector<PluginPanelRow>& rows) {
@@ -323,6 +327,19 @@ bool MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
     return ran;
 }
 
+void MainWindow::LeaveSearch() {
+    palette_.SetOpen(false);
+    QWidget* opener = searchOpener_;
+    searchOpener_.clear();
+    // A dialog the command opened has the keys now; the main window's focus
+    // is what comes back when it closes.
+    if (opener && opener->isVisible() && opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!keyFocus_.FocusCanvas()) chrome_->Title()->SearchBox()->clearFocus();
+}
+
 void MainWindow::PlaceSearchPopup() {
     QWidget* host = chrome_->Title()->findChild<QWidget*>(QStringLiteral("CommandSearchHost"));
     if (host) searchPopup_->move(host->mapTo(this, QPoint(0, host->height() + 3)));
@@ -342,6 +359,7 @@ bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
             RebuildCommandSearchIndex();
             palette_.InvokeSelected(run);
             box->setText(Binding::ToQt(palette_.Text()));
+            LeaveSearch();
             return true;
         case Qt::Key_Escape:
             palette_.Reset();
@@ -388,7 +406,16 @@ bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     QLineEdit* box = chrome_ ? chrome_->Title()->SearchBox() : nullptr;
-    if (watched == box && event->type() == QEvent::FocusIn) OpenSearch();
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The box opens the search when the user puts the focus there, not
+        // when the toolkit hands it back after a dialog or a menu.
+        if (watched == box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) OpenSearch();
+        if (auto* widget = qobject_cast<QWidget*>(watched)) keyFocus_.FocusArrived(widget, reason);
+    }
+    if (event->type() == QEvent::Show && qobject_cast<CanvasView*>(watched) &&
+        static_cast<QWidget*>(watched)->window() == this)
+        keyFocus_.CanvasShown();
     if (event->type() == QEvent::MouseButtonPress && palette_.IsOpen()) {
         // A press outside the palette and the box closes it and still acts.
         auto* target = qobject_cast<QWidget*>(watched);
@@ -396,6 +423,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             target != box)
             palette_.SetOpen(false);
     }
+    if (event->type() == QEvent::KeyRelease && !(splash_ && splash_->isVisible() && splashRunning_) &&
+        keyFocus_.RouteKey(qobject_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
     // While the splash covers the window no key acts on what it hides.
     if (splash_ && splash_->isVisible() && splashRunning_) {
@@ -427,6 +457,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         Binding::Guarded(viewModel_, [&] { handled = KeyDispatch::OnKeyDown(chord, false, *keyTarget_); });
         return handled;
     }
+    if (keyFocus_.RouteKey(widget, key)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

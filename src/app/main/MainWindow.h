@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QMimeData;
 
+#include "app/main/CanvasKeyFocus.h"
 #include "app/mvvm/EditorHosts.h"
 #include "shell/menus/CommandSearch.h"
 #include "shell/startup/WindowLifecycle.h"
@@ -42,6 +44,8 @@ public:
     static void SetDeferSearchIndex(bool defer);
     CommandPalette& Palette() { return palette_; }
     CommandSearchPopup* SearchPopup() const { return searchPopup_; }
+    // Where the canvas's keys go, and where the focus comes home to.
+    CanvasKeyFocus& KeyFocus() { return keyFocus_; }
 
     // IEditorWindowHost
     Qt::WindowStates HostWindowState() const override { return windowState(); }
@@ -93,6 +97,10 @@ private:
     bool HandleWindowKeyBinding(QKeyEvent* event);
     bool HandleSearchBoxKey(QKeyEvent* event);
     void OpenSearch();
+    // A command ran from the search (or Enter found none): the search
+    // closes and the focus goes back to where it was before the search
+    // took it, else to the canvas.
+    void LeaveSearch();
     // Whether the entry's command could execute and ran.
     bool RunSearchEntry(const CommandSearchEntry& entry);
     void PlaceSearchPopup();
@@ -111,6 +119,9 @@ private:
     CommandPalette& palette_;
     ScopedSubscription shortcutsChanged_;
     CommandSearchPopup* searchPopup_ = nullptr;
+    // The widget that had the focus before the search box took it.
+    QPointer<QWidget> searchOpener_;
+    CanvasKeyFocus keyFocus_;
     SubscriptionToken paletteChanged_ = 0;
     int commandSearchIndexBuildCount_ = 0;
     SplashScreenOverlay* splash_ = nullptr;

@@ -11,6 +11,7 @@
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/svg/SvgPathListsSection.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -125,7 +126,7 @@ StatusBarView::StatusBarView(IBindingSource& viewModel, QWidget* parent) : QFram
     presets->setFixedSize(14, 18);
     presets->setAutoRaise(true);
     presets->setFocusPolicy(Qt::NoFocus);
-    presets->setIcon(QIcon(QStringLiteral(":/Assets/Icons/chevron-down.svg")));
+    presets->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/chevron-down.svg")));
     presets->setPopupMode(QToolButton::InstantPopup);
     Chrome::BindTip(presets, "Ui.ZoomPresets");
     auto* presetMenu = new QMenu(presets);

@@ -12,6 +12,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {
@@ -37,8 +38,9 @@ TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent
     auto* searchRow = new QHBoxLayout(searchHost);
     searchRow->setContentsMargins(5, 0, 5, 0);
     searchRow->setSpacing(2);
-    auto* searchIcon = new QLabel(searchHost);
-    searchIcon->setPixmap(QIcon(QStringLiteral(":/Assets/Icons/zoomin.svg")).pixmap(12, 12));
+    auto* searchIcon = new SvgIcon(searchHost);
+    searchIcon->setSource(QStringLiteral("/Assets/Icons/zoomin.svg"));
+    searchIcon->setFixedSize(12, 12);
     searchRow->addWidget(searchIcon);
     searchBox_ = new QLineEdit(searchHost);
     searchBox_->setObjectName(QStringLiteral("CommandSearchBox"));
@@ -50,9 +52,9 @@ TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent
     Binding::FollowLanguage(searchBox_,
                             [this] { searchBox_->setPlaceholderText(Binding::Localised("Ui.SearchCommandsCtrlK")); });
     searchRow->addWidget(searchBox_, 1);
-    auto* chevron = new QLabel(searchHost);
-    chevron->setPixmap(QIcon(QStringLiteral(":/Assets/Icons/chevron-down.svg")).pixmap(12, 12));
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* chevron = new SvgIcon(searchHost);
+    chevron->setSource(QStringLiteral("/Assets/Icons/chevron-down.svg"));
+    chevron->setFixedSize(12, 12);
     searchRow->addWidget(chevron);
     row->addSpacing(8);
     row->addWidget(searchHost, 0, Qt::AlignVCenter);
@@ -119,8 +121,8 @@ TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent
 
 void TitleBar::UpdateMaximizeRestoreIcon(Qt::WindowStates state) {
     const bool restore = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    maximizeRestore_->setIcon(QIcon(restore ? QStringLiteral(":/Assets/Icons/window_restore.svg")
-                                            : QStringLiteral(":/Assets/Icons/window_max.svg")));
+    maximizeRestore_->setIcon(ThemedIcon(restore ? QStringLiteral(":/Assets/Icons/window_restore.svg")
+                                                 : QStringLiteral(":/Assets/Icons/window_max.svg")));
     maximizeRestore_->setProperty("zamoIcon",
                                   restore ? QStringLiteral("window_restore.svg") : QStringLiteral("window_max.svg"));
 }

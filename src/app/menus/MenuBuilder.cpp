@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/documents/RecentFileItem.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/i18n/I18nService.h"
@@ -95,7 +96,7 @@ void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, IBin
         }
         const QString text = Binding::ToQt(I18n::Text(item.DisplayName)).replace('&', QStringLiteral("&&"));
         // Pinned entries and the pin actions carry the pin.
-        const QIcon pin = item.HasPinIcon ? QIcon(QStringLiteral(":/Assets/Icons/panel-pin.svg")) : QIcon();
+        const QIcon pin = item.HasPinIcon ? ThemedIcon(QStringLiteral(":/Assets/Icons/panel-pin.svg")) : QIcon();
         if (item.SubItems) {
             QMenu* submenu = menu->addMenu(text);
             submenu->menuAction()->setIcon(pin);

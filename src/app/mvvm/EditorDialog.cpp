@@ -1,7 +1,11 @@
 #include "app/mvvm/EditorDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -13,6 +17,17 @@ namespace zamo {
 namespace {
 
 Task<> Awaited(Task<bool> closed) { co_await closed; }
+
+// The size a dialog asked for, grown where its content needs more (a longer
+// list, a wordier language): a window never cuts off its texts or buttons.
+QSize FittedSize(QWidget* body, QSize asked) {
+    QLayout* layout = body ? body->layout() : nullptr;
+    if (!layout) return asked;
+    const int width = std::max(asked.width(), layout->totalMinimumSize().width());
+    const int needed =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    return {width, std::max(asked.height(), needed)};
+}
 
 }  // namespace
 
@@ -56,9 +71,10 @@ Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
     if (body) window->setObjectName(body->objectName());
     window->setWindowTitle(dialog->Title());
     window->setWindowModality(dialog->IsModal() ? Qt::WindowModal : Qt::NonModal);
-    window->resize(dialog->Width(), dialog->Height());
-    window->setMinimumSize(std::min(320, dialog->Width()), std::min(240, dialog->Height()));
-    if (!dialog->CanResize()) window->setFixedSize(dialog->Width(), dialog->Height());
+    const QSize size = FittedSize(body, QSize(dialog->Width(), dialog->Height()));
+    window->resize(size);
+    window->setMinimumSize(std::min(320, size.width()), std::min(240, size.height()));
+    if (!dialog->CanResize()) window->setFixedSize(size);
     if (!dialog->IsModal()) {
         if (QScreen* screen = owner->screen()) {
             QRect frame(QPoint(), window->size());
@@ -68,7 +84,16 @@ Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
     }
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (body) layout->addWidget(body);
+    if (body) {
+        layout->addWidget(body);
+        // Enter presses the dialog's default button wherever the focus sits:
+        // a focused other button (Reset, a colour picker) does not take it
+        // over, as Qt's auto-default buttons would.
+        const QList<QPushButton*> buttons = body->findChildren<QPushButton*>();
+        if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); }))
+            for (QPushButton* button : buttons)
+                if (!button->isDefault()) button->setAutoDefault(false);
+    }
     QPointer<EditorDialog> guarded(dialog);
     QObject::connect(dialog, &EditorDialog::CloseRequested, window, &QDialog::close);
     QObject::connect(dialog, &EditorDialog::Closed, window, &QDialog::close);

@@ -118,19 +118,16 @@ QLabel* Description(QWidget* parent, const char* key) {
     return text;
 }
 
-// Cancel and the confirming button, right-aligned, 8 apart; neither is a
-// default button.
+// Cancel and the confirming button at the foot; neither is a default button,
+// so Enter in a number field confirms nothing.
 QHBoxLayout* Buttons(QWidget* parent, const char* cancelName, const char* cancelKey, const char* okName,
                      const char* okKey, QPushButton*& cancel, QPushButton*& ok) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 12, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
     cancel = dialog::KeyedButton(parent, cancelName, cancelKey, 90);
     ok = dialog::KeyedButton(parent, okName, okKey, 90);
-    for (QPushButton* button : {cancel, ok}) button->setAutoDefault(false);
-    row->addWidget(cancel);
-    row->addWidget(ok);
+    row->addWidget(dialog::FootButtons(parent, ok, cancel));
+    ok->setDefault(false);
     return row;
 }
 

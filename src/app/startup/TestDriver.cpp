@@ -164,6 +164,8 @@ private:
         if (verb == QLatin1String("click")) {
             const QPoint at = words.size() >= 4 ? QPoint(number(2), number(3)) : target->rect().center();
             QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        } else if (verb == QLatin1String("hover")) {
+            QTest::mouseMove(target, words.size() >= 4 ? QPoint(number(2), number(3)) : target->rect().center());
         } else if (verb == QLatin1String("drag") && words.size() >= 6) {
             Drag(target, QPoint(number(2), number(3)), QPoint(number(4), number(5)));
         } else if (verb == QLatin1String("key") && words.size() >= 3) {

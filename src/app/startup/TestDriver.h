@@ -15,6 +15,7 @@ class IEnvironment;
 // focus), so a test sees what a user would see.
 //   click <target> [x y]          a left click, at the centre by default
 //   drag <target> x1 y1 x2 y2     a left-button drag in eight moves
+//   hover <target> [x y]          the pointer moved over it, to the centre by default
 //   tab <text>                    a click on the shown tab of that text
 //   key <target> <keys>           one key combination ("Ctrl+Z", "]")
 //   type <target> <text>          each character as a key press

@@ -141,12 +141,9 @@ SvgDocumentPropertiesView::SvgDocumentPropertiesView(std::shared_ptr<Model> mode
     root->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 90);
     QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 90);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
     root->addLayout(buttons);
 
     ShowSizes();

@@ -21,6 +21,7 @@
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
@@ -171,7 +172,7 @@ void SvgObjectRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (const QRect r = PartRect(row, option.rect, Part::Expander, metrics); !r.isNull())
         painter->drawText(r, Qt::AlignCenter, QString::fromStdString(row.ExpansionGlyph()));
     const int iconLeft = option.rect.left() + static_cast<int>(row.IndentWidth()) + ExpanderWidth + 2;
-    QIcon(KindIconPath(row))
+    ThemedIcon(KindIconPath(row))
         .paint(painter, QRect(iconLeft, option.rect.center().y() - IconSize / 2, IconSize, IconSize));
     const QRect label = PartRect(row, option.rect, Part::Label, metrics);
     painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,

@@ -119,14 +119,9 @@ SvgTransformDialogView::SvgTransformDialogView(std::shared_ptr<SvgTransformDialo
     });
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 90);
     QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 90);
-    for (QPushButton* button : {cancel, apply}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
     connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->Cancel(); });
     connect(apply, &QPushButton::clicked, this, [this] { viewModel_->Apply(); });
     root->addLayout(buttons);

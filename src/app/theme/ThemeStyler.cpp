@@ -75,6 +75,8 @@ void ThemeStyler::ApplyNow() {
     QFont font = QApplication::font();
     QStringList families;
     for (const std::string& f : resources_.UiFontFamily()->Families) families << QString::fromStdString(f);
+    // Emoji in menus and panels come in colour, not as boxes.
+    families << QString::fromLatin1(EmojiFamily);
     font.setFamilies(families);
     font.setPixelSize(int(std::lround(resources_.UiFontSize())));
     QApplication::setFont(font);
@@ -126,8 +128,16 @@ QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
     s += QStringLiteral("QMenu { font-size: %1; background: %2; color: %3; border: 1px solid %4; }\n")
              .arg(menu, Name(r, "menu_bg"), Name(r, "menu_text"), Name(r, "border_low"));
     s += QStringLiteral("QMenu::item:selected { background: %1; }\n").arg(Name(r, "menu_hover"));
+    // An entry that cannot run now reads as such.
+    s += QStringLiteral("QMenu::item:disabled { color: %1; }\n")
+             .arg(HalfOver(Token(r, "menu_text"), Token(r, "menu_bg")).name());
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
              .arg(Name(r, "bg_elevated"), Name(r, "text_primary"), Name(r, "border_low"));
+    // A field's box shows while it has no focus, on a dark theme too; the
+    // focused one is outlined in the accent.
+    s += QStringLiteral("QLineEdit[frame=\"true\"] { background: %1; border: 1px solid %2; border-radius: 2px; }\n")
+             .arg(Name(r, "bg_recessed"), Name(r, "border_high"));
+    s += QStringLiteral("QLineEdit[frame=\"true\"]:focus { border-color: %1; }\n").arg(Name(r, "accent"));
     s += QStringLiteral(".QCheckBox { padding: 0px; }\n");
     s += QStringLiteral(".QCheckBox:disabled { color: %1; }\n")
              .arg(HalfOver(Token(r, "text_primary"), Token(r, "bg_panel")).name());

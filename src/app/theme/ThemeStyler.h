@@ -21,6 +21,9 @@ public:
     explicit ThemeStyler(ApplicationResources& resources, QObject* parent = nullptr);
     ~ThemeStyler() override;
 
+    // The family the application font falls back to for emoji.
+    static constexpr const char* EmojiFamily = "Noto Color Emoji";
+
     static QString StyleSheet(const ApplicationResources& resources);
     static QPalette Palette(const ApplicationResources& resources);
 

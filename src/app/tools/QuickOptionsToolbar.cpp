@@ -15,6 +15,7 @@
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/SvgIcon.h"
 #include "brush/BrushTipParameters.h"
 #include "document/BlendModes.h"
 #include "shell/mvvm/IBindingSource.h"
@@ -304,7 +305,7 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
 
     auto* svgEditor = new QPushButton(this);
     svgEditor->setObjectName(QStringLiteral("SvgEditorEntryButton"));
-    svgEditor->setIcon(QIcon(QStringLiteral(":/Assets/Icons/vector_select.svg")));
+    svgEditor->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/vector_select.svg")));
     svgEditor->setMinimumWidth(88);
     svgEditor->setFixedHeight(22);
     svgEditor->setFlat(true);

@@ -100,7 +100,7 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
         });
     Binding::Follow(swatch, viewModel_, colorProperty, [this, swatch, picker, colorProperty, writing] {
         const QColor color = FromArgb(ReadColor(viewModel_, colorProperty));
-        swatch->setStyleSheet(SwatchStyle(ReadColor(viewModel_, colorProperty), 2));
+        ApplySwatchStyle(swatch, ReadColor(viewModel_, colorProperty), 2);
         if (*writing) return;
         *writing = true;
         picker->setCurrentColor(color);

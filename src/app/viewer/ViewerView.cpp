@@ -29,6 +29,7 @@
 #include "app/viewer/ViewerBatchDialog.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/ThemePreset.h"
@@ -381,11 +382,11 @@ QWidget* ViewerView::BuildImageView() {
     QPushButton* prev = FixedButton(bar, "BarPrevButton", {});
     prev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     QPushButton* zoomOut = FixedButton(bar, "ZoomOutButton", {}, "Ui.ZoomOut");
-    zoomOut->setIcon(QIcon(QStringLiteral(":/Assets/Icons/zoomout.svg")));
+    zoomOut->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/zoomout.svg")));
     QPushButton* zoom100 = FixedButton(bar, "Zoom100Button", QStringLiteral("100%"));
     QPushButton* fit = Button(bar, "ZoomFitButton", "Ui.Fit");
     QPushButton* zoomIn = FixedButton(bar, "ZoomInButton", {}, "Ui.ZoomIn");
-    zoomIn->setIcon(QIcon(QStringLiteral(":/Assets/Icons/zoomin.svg")));
+    zoomIn->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/zoomin.svg")));
     QPushButton* next = FixedButton(bar, "BarNextButton", {});
     next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     QPushButton* full = Button(bar, "BarFullscreenButton", "Ui.Fullscreen_2");

@@ -1,10 +1,13 @@
 #include "app/widgets/DialogControls.h"
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
@@ -38,25 +41,67 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize) {
     return error;
 }
 
+namespace {
+
+// The roles from left to right as the desktop's button box lays them out,
+// and the place of the stretch that pushes them apart.
+struct FootOrder {
+    std::vector<QDialogButtonBox::ButtonRole> Roles;
+    size_t StretchBefore = 0;
+};
+
+FootOrder OrderFor(int layout) {
+    using R = QDialogButtonBox::ButtonRole;
+    switch (layout) {
+        case QDialogButtonBox::WinLayout: return {{R::AcceptRole, R::DestructiveRole, R::ActionRole, R::RejectRole}, 0};
+        case QDialogButtonBox::MacLayout: return {{R::ActionRole, R::DestructiveRole, R::RejectRole, R::AcceptRole}, 1};
+        case QDialogButtonBox::KdeLayout: return {{R::ActionRole, R::AcceptRole, R::DestructiveRole, R::RejectRole}, 0};
+        default: return {{R::ActionRole, R::DestructiveRole, R::RejectRole, R::AcceptRole}, 0};
+    }
+}
+
+}  // namespace
+
+QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
+                     std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more) {
+    auto* foot = new QWidget(parent);
+    foot->setObjectName(QStringLiteral("DialogFoot"));
+    auto* row = new QHBoxLayout(foot);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    std::vector<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> buttons(more);
+    buttons.emplace_back(cancel, QDialogButtonBox::RejectRole);
+    buttons.emplace_back(affirmative, QDialogButtonBox::AcceptRole);
+    const FootOrder order = OrderFor(foot->style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, foot));
+    for (size_t place = 0; place < order.Roles.size(); ++place) {
+        if (place == order.StretchBefore) row->addStretch(1);
+        for (const auto& [button, role] : buttons) {
+            if (!button || role != order.Roles[place]) continue;
+            button->setProperty(FootRoleProperty, static_cast<int>(role));
+            // A focused button that is not the default one leaves Enter to
+            // the dialog, which presses the default.
+            button->setAutoDefault(false);
+            // The row keeps a button its dialog hid hidden.
+            row->addWidget(button);
+        }
+    }
+    if (affirmative) affirmative->setDefault(true);
+    return foot;
+}
+
 QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addStretch(1);
     auto* cancelButton = new QPushButton;
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     cancelButton->setFixedWidth(80);
-    // Enter accepts wherever the focus sits; Cancel takes a click or Escape.
-    cancelButton->setAutoDefault(false);
     panel::FollowKey(cancelButton, "Ui.Cancel");
     QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
     auto* acceptButton = new QPushButton;
     acceptButton->setObjectName(QString::fromLatin1(acceptObjectName));
     acceptButton->setFixedWidth(80);
-    acceptButton->setDefault(true);
     panel::FollowKey(acceptButton, acceptKey);
     QObject::connect(acceptButton, &QPushButton::clicked, acceptButton, [&accept] { accept.Execute({}); });
-    row->addWidget(cancelButton);
-    row->addWidget(acceptButton);
+    row->addWidget(FootButtons(nullptr, acceptButton, cancelButton));
     return row;
 }
 
@@ -75,8 +120,7 @@ void SetHeadingFont(QLabel* heading) {
 }
 
 FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
-                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
-                                         bool applyIsDefault) {
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model) {
     auto* preview = Named(new QCheckBox(owner), "PreviewCheck");
     panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
     preview->setChecked(model->IsPreviewEnabled());
@@ -92,14 +136,10 @@ FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 8, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
     QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
     apply->setProperty("class", "accent");
-    apply->setDefault(applyIsDefault);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    buttons->addWidget(FootButtons(owner, apply, cancel));
     column->addLayout(buttons);
 
     QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });

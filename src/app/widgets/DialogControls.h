@@ -1,7 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
+#include <QDialogButtonBox>
 #include <QString>
 
 class QHBoxLayout;
@@ -34,17 +37,29 @@ QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* ke
 void SetHeadingFont(QLabel* heading);
 // The hidden, wrapping red line a prompt shows its refusals in.
 QLabel* ErrorLine(QWidget* parent, int pixelSize);
-// The row at a dialog's foot: Cancel, then the accepting button (the
-// default one, labelled from acceptKey), each running its command.
+// A dialog's foot buttons in the desktop's order (where the style's button
+// box layout puts each role), so every dialog of the window puts them the
+// same way. The affirmative button is the default one: Enter takes it
+// wherever the focus sits, also on another button, which only Space or a
+// click presses. `more` holds further buttons with their role (Don't Save as
+// the destructive one, Save as ZAMO as an action). The buttons keep the
+// visibility their dialog gives them (a QDialogButtonBox shows every button
+// again whenever it lays them out). Each
+// carries its role in the property FootRoleProperty.
+inline constexpr const char* FootRoleProperty = "footRole";
+QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
+                     std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more = {});
+// The row at a dialog's foot: Cancel and the accepting button (the default
+// one, labelled from acceptKey) in the desktop's order, each running its
+// command.
 QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey);
 // Overwrites a password box's text and empties it; nothing without a box.
 void WipeBox(QLineEdit* box);
 
 // The foot of a filter's parameter dialog under `column`: the live preview
 // switch, the banner that says why Apply was refused (followed by the
-// dialog), then Cancel and Apply, each wired to the model. Returns the banner.
+// dialog), then Cancel and Apply in the desktop's order, each wired to the model. Returns the banner.
 FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
-                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
-                                         bool applyIsDefault);
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model);
 
 }  // namespace zamo::dialog

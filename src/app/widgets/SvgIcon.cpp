@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+
+#include "app/widgets/ThemeLookup.h"
 
 #include "shell/platform/Trace.h"
 #include "shell/widgets/SvgIconSource.h"
@@ -28,7 +34,55 @@ void TraceFailure(const QString& source, const std::string& reason) {
 
 }  // namespace
 
-SvgIcon::SvgIcon(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+namespace {
+
+// The icon's text in the theme's ink.
+QByteArray InkedSvg(const QByteArray& svg) {
+    const QColor ink = ThemeLookup::Instance().iconInk();
+    return QByteArray::fromStdString(
+        SvgIconSource::Reink(svg.toStdString(), SvgIconSource::TintHex(ink.red(), ink.green(), ink.blue())));
+}
+
+class ThemedIconEngine final : public QIconEngine {
+public:
+    explicit ThemedIconEngine(QString path) : path_(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatioF(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        const std::optional<QByteArray> svg = Reader()(path_);
+        if (!svg) return pixmap;
+        QSvgRenderer renderer(InkedSvg(*svg));
+        QPainter p(&pixmap);
+        renderer.render(&p, QRectF(QPointF(), size));
+        p.end();
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            return QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new ThemedIconEngine(path_); }
+    QString key() const override { return QStringLiteral("ThemedIconEngine"); }
+
+private:
+    QString path_;
+};
+
+}  // namespace
+
+SvgIcon::SvgIcon(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The ink changes with the theme, also under an explicit foreground.
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, [this] {
+        releasePicture();
+        update();
+    });
+}
 
 SvgIcon::~SvgIcon() = default;
 
@@ -83,7 +137,8 @@ QSvgRenderer* SvgIcon::picture() {
         return nullptr;
     }
     const QColor tint = tintColor();
-    if (renderer_ && loadedSource_ == source_ && loadedColor_ == tint) return renderer_.get();
+    const QColor ink = ThemeLookup::Instance().iconInk();
+    if (renderer_ && loadedSource_ == source_ && loadedColor_ == tint && loadedInk_ == ink) return renderer_.get();
     releasePicture();
     const std::optional<std::string> path = SvgIconSource::ResolveResourcePath(source_.toStdString());
     if (!path) {
@@ -96,8 +151,8 @@ QSvgRenderer* SvgIcon::picture() {
         return nullptr;
     }
     const std::string tintHex = SvgIconSource::TintHex(tint.red(), tint.green(), tint.blue());
-    const QByteArray text =
-        QByteArray::fromStdString(SvgIconSource::Rewrite(bytes->toStdString(), source_.toStdString(), tintHex));
+    const QByteArray text = InkedSvg(
+        QByteArray::fromStdString(SvgIconSource::Rewrite(bytes->toStdString(), source_.toStdString(), tintHex)));
     auto renderer = std::make_unique<QSvgRenderer>(text);
     if (!renderer->isValid()) {
         TraceFailure(source_, "parser returned no picture.");
@@ -106,6 +161,7 @@ QSvgRenderer* SvgIcon::picture() {
     renderer_ = std::move(renderer);
     loadedSource_ = source_;
     loadedColor_ = tint;
+    loadedInk_ = ink;
     loadedText_ = text;
     ++pictureGeneration_;
     return renderer_.get();
@@ -160,5 +216,7 @@ void SvgIcon::paintEvent(QPaintEvent*) {
                         pixels.height() / scale);
     painter.drawImage(target, bitmap_);
 }
+
+QIcon ThemedIcon(const QString& resourcePath) { return QIcon(new ThemedIconEngine(resourcePath)); }
 
 }  // namespace zamo

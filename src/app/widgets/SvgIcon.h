@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QBrush>
+#include <QIcon>
 #include <QImage>
 #include <QWidget>
 
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<QSvgRenderer> renderer_;
     QString loadedSource_;
     QColor loadedColor_;
+    QColor loadedInk_;
     QByteArray loadedText_;
     int pictureGeneration_ = 0;
     QImage bitmap_;
@@ -65,5 +67,10 @@ private:
     double bitmapScale_ = 0;
     Stretch bitmapStretch_ = Stretch::Uniform;
 };
+
+// An interface icon from the application's resources drawn in the theme's
+// icon ink at every paint, so it follows a theme switch and reads on a light
+// theme as on a dark one.
+QIcon ThemedIcon(const QString& resourcePath);
 
 }  // namespace zamo

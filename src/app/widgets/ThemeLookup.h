@@ -23,6 +23,9 @@ public:
     void setDarkVariant(bool dark);
     bool isDarkVariant() const { return dark_; }
     QColor color(std::string_view key, const QColor& fallback) const;
+    // The ink of the interface icons: their own on a dark theme, the
+    // secondary text colour on a light one, where theirs would not show.
+    QColor iconInk() const;
     // Raised after a theme is applied; widgets repaint.
     void announceThemeChanged() { emit themeChanged(); }
 

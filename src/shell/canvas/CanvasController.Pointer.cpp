@@ -54,6 +54,8 @@ bool TryDispatchPluginTool(std::string_view phase, const PointerInput& e, const 
 // ---- Press ----
 
 bool CanvasController::OnPointerPressed(const PointerInput& e) {
+    // A stroke while a tool letter is held makes the key a hold.
+    if (heldToolKey_) heldToolKey_->PointerPressed = true;
     CanvasPointerState& pointer = context_.Pointer;
     pointer.Position = e.Position;
     pointer.Modifiers = e.Modifiers;

@@ -1,5 +1,7 @@
 #include "shell/canvas/CanvasController.h"
 
+#include <utility>
+
 #include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/HoldKeyTools.h"
@@ -261,9 +263,18 @@ void CanvasController::SpringLoadTool(ToolKind tool) {
     Repaint();
 }
 
-void CanvasController::ReleaseSpringLoadedTool() {
+void CanvasController::ReleaseSpringLoadedTool(CanvasKey key) {
+    const std::optional<HeldToolKey> held = std::exchange(heldToolKey_, std::nullopt);
     ICanvasWorkspace* workspace = context_.Workspace();
     if (!workspace || !workspace->IsSpringLoadedToolActive()) return;
+    // A tap selects the tool for good, as the menus' letter promises; a hold
+    // or a stroke made while the key was down gives the tool back.
+    const bool tap = held && held->Key == key && !held->PointerPressed &&
+                     context_.Clock().Now() - held->Pressed < HoldKeyTools::ToolKeyTapLimit;
+    if (tap) {
+        workspace->KeepSpringLoadedTool();
+        return;
+    }
     workspace->EndSpringLoadedTool();
     SetTool(workspace->CurrentTool());
     RefreshCursor();
@@ -292,7 +303,10 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     if (e.Modifiers == KeyModifiers::None) {
         if (auto tool = HoldKeyTools::ToolKeyToTool(e.Key)) {
             // A held key repeats; only its first press switches.
-            if (!e.IsAutoRepeat) SpringLoadTool(*tool);
+            if (!e.IsAutoRepeat) {
+                SpringLoadTool(*tool);
+                heldToolKey_ = HeldToolKey{e.Key, context_.Clock().Now(), false};
+            }
             return true;
         }
     }
@@ -355,7 +369,7 @@ bool CanvasController::OnKeyUp(const KeyInput& e) {
     }
     if (e.Key == CanvasKey::Tilde) painting_->SetEraseKeyHeld(false);
     if (HoldKeyTools::ToolKeyToTool(e.Key)) {
-        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool();
+        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool(e.Key);
         return true;
     }
     return false;

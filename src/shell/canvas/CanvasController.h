@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,7 +134,8 @@ private:
     void OnEngineChanged();
     void ClearInteractionStateForEngineSwap();
     void SpringLoadTool(ToolKind tool);
-    void ReleaseSpringLoadedTool();
+    // The release of a tool letter: a tap keeps its tool, a hold springs back.
+    void ReleaseSpringLoadedTool(CanvasKey key);
     // The press of the current tool once no gesture of another family took it.
     bool PressTool(const PointerInput& e);
     // The release of a drag that draws: the stroke, gradient or shape ends.
@@ -151,6 +153,14 @@ private:
     void HandOverFromTransform();
 
     CanvasContext context_;
+    // The tool letter held down, when it went down and whether the pointer
+    // pressed since.
+    struct HeldToolKey {
+        CanvasKey Key = CanvasKey::Other;
+        std::chrono::steady_clock::time_point Pressed;
+        bool PointerPressed = false;
+    };
+    std::optional<HeldToolKey> heldToolKey_;
     SubscriptionToken engineChanged_ = 0;
     bool viewVisible_ = true;
     CanvasCursor cursor_ = CanvasCursor::Cross;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ double ApplyZoomStep(double zoom, HoldZoom direction);
 
 // The tool a letter key switches to while held.
 std::optional<ToolKind> ToolKeyToTool(CanvasKey key);
+// A letter key released sooner than this after its press, with no press of
+// the pointer meanwhile, was a tap: its tool stays instead of springing back.
+inline constexpr std::chrono::milliseconds ToolKeyTapLimit{250};
 
 }  // namespace HoldKeyTools
 

@@ -32,6 +32,8 @@ public:
     virtual void BeginSpringLoadedTool(ToolKind tool) = 0;
     // Restores the remembered tool.
     virtual void EndSpringLoadedTool() = 0;
+    // Forgets the remembered tool: the switched-to tool stays.
+    virtual void KeepSpringLoadedTool() = 0;
     virtual bool IsSpringLoadedToolActive() const = 0;
 
     // The brush size of the painting tools, document pixels.

@@ -40,6 +40,8 @@ void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) {
 
 void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.ToolsFeature().EndSpringLoadedTool(); }
 
+void MainViewModelCanvasWorkspace::KeepSpringLoadedTool() { viewModel_.ToolsFeature().KeepSpringLoadedTool(); }
+
 bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const {
     return viewModel_.ToolsFeature().IsSpringLoadedToolActive();
 }

@@ -22,6 +22,7 @@ public:
     void SetCurrentTool(ToolKind tool) override;
     void BeginSpringLoadedTool(ToolKind tool) override;
     void EndSpringLoadedTool() override;
+    void KeepSpringLoadedTool() override;
     bool IsSpringLoadedToolActive() const override;
     float StrokeSize() const override;
     void SetStrokeSize(float size) override;

@@ -17,11 +17,15 @@ bool DocumentViewModel::HasPendingSvgEdit() const {
     return SvgSession && !SvgSession->IsClosed() && (SvgSession->IsDirty() || SvgSession->StyleChanged());
 }
 
-std::string DocumentViewModel::TabTitle() const {
+std::string DocumentViewModel::DisplayName() const {
     std::string name;
     if (filePath_ && !IsNullOrWhiteSpace(*filePath_)) name = std::filesystem::path(*filePath_).filename().string();
     if (name.empty() && engine_) name = engine_->DocumentName();
-    if (name.empty()) name = "Untitled";
+    return name.empty() ? "Untitled" : name;
+}
+
+std::string DocumentViewModel::TabTitle() const {
+    const std::string name = DisplayName();
     return IsDirty() ? name + " \u25CF" : name;
 }
 

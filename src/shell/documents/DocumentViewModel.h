@@ -23,8 +23,11 @@ public:
     void SetFilePath(std::optional<std::string> path) { filePath_ = std::move(path); }
     // Whether the document holds changes that are not saved.
     bool IsDirty() const;
-    // The tab's label: its file's name, else the document's name (else
-    // "Untitled"), with " ●" while there are unsaved changes.
+    // The document's name as prompts show it: its file's name, else the
+    // document's name, else "Untitled".
+    std::string DisplayName() const;
+    // The tab's label: the display name, with " ●" while there are unsaved
+    // changes.
     std::string TabTitle() const;
 
     // The tab's editing mode and, in SVG edit mode, its open session; each

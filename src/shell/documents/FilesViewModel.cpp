@@ -715,7 +715,8 @@ Task<SaveChoice> FilesViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<Docu
         SetStatusMessage("Unsaved Changes needs a dialog host in this environment");
         co_return SaveChoice::Cancel;
     }
-    co_return co_await Host()->ConfirmSave(tab->TabTitle());
+    // The question names the document; the tab's modified dot is no part of its name.
+    co_return co_await Host()->ConfirmSave(tab->DisplayName());
 }
 
 Task<bool> FilesViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {

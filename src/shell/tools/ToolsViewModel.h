@@ -166,6 +166,8 @@ public:
     void SelectCustomShapeTool(const std::string& indexString);
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
+    // The spring-loaded tool stays current: the remembered one is forgotten.
+    void KeepSpringLoadedTool() { springLoadedPreviousTool_.reset(); }
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
     // Set by the view while keyboard focus is in a text box.
     bool IsTextInputFocused = false;

@@ -86,6 +86,8 @@ std::string Rewrite(std::string_view svg, std::string_view source, std::string_v
     return text;
 }
 
+std::string Reink(std::string_view svg, std::string_view inkHex) { return ReplaceIgnoreCase(svg, IconInk, inkHex); }
+
 DeviceRect SnapToPhysicalPixels(double x, double y, double width, double height, double scale) {
     const int x0 = static_cast<int>(std::nearbyint(x * scale));
     const int y0 = static_cast<int>(std::nearbyint(y * scale));

@@ -27,6 +27,13 @@ std::string TintHex(uint8_t r, uint8_t g, uint8_t b);
 // root element when it has none, so currentColor takes the tint.
 std::string Rewrite(std::string_view svg, std::string_view source, std::string_view tintHex);
 
+// The ink the interface's icon assets are drawn in, made to read on a dark
+// background.
+inline constexpr std::string_view IconInk = "#c8ccd4";
+// The SVG text with the assets' ink replaced by `inkHex`, for a background
+// the ink does not read on.
+std::string Reink(std::string_view svg, std::string_view inkHex);
+
 struct DeviceRect {
     int X = 0, Y = 0, Width = 0, Height = 0;
     friend bool operator==(const DeviceRect&, const DeviceRect&) = default;

@@ -47,6 +47,7 @@
 #include "io/native/ZamoNativeCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
@@ -87,6 +88,39 @@ QString LabelText(const char* viewName, const char* labelName) {
     if (!window) return {};
     auto* label = window->findChild<QLabel*>(QLatin1String(labelName));
     return label ? label->text() : QString();
+}
+
+// What a shown window cuts off or squeezes: a label or button reaching out
+// of it, two of them drawn over each other, a wrapped label shorter than its
+// lines, a button narrower than its text.
+std::vector<std::string> LayoutFaults(QWidget* window) {
+    std::vector<QWidget*> shown;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->isVisible() && (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)))
+            shown.push_back(widget);
+    const auto name = [](const QWidget* widget) {
+        return widget->objectName().isEmpty() ? std::string(widget->metaObject()->className())
+                                              : widget->objectName().toStdString();
+    };
+    const auto place = [window](const QWidget* widget) {
+        return QRect(widget->mapTo(window, QPoint()), widget->size());
+    };
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        QWidget* widget = shown[i];
+        if (!window->rect().contains(place(widget))) faults.push_back(name(widget) + " reaches out of the window");
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            faults.push_back(name(widget) + " is shorter than its lines");
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            button && button->fontMetrics().horizontalAdvance(button->text()) > button->contentsRect().width())
+            faults.push_back(name(widget) + " is narrower than its text");
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (place(widget).intersects(place(shown[j])) && !widget->isAncestorOf(shown[j]) &&
+                !shown[j]->isAncestorOf(widget))
+                faults.push_back(name(widget) + " overlaps " + name(shown[j]));
+    }
+    return faults;
 }
 
 // The view a dialog window shows: the window itself or its content.
@@ -211,6 +245,8 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),
               "Saving as PNG will flatten the image. The following will be lost:");
     EXPECT_EQ(WaitForWindow("FlatSaveWarningView")->windowTitle(), "Possible data loss");
+    // The list of losses, the check box and the three answers all show.
+    EXPECT_EQ(LayoutFaults(WaitForWindow("FlatSaveWarningView")), std::vector<std::string>{});
     ClickButton("FlatSaveWarningView", "ContinueButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
     EXPECT_TRUE(tab->IsDirty());
@@ -223,7 +259,8 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().FilesFeature().CloseDocumentCommand());
-    EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
+    // The question names the document without the tab's modified dot.
+    EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
     EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
@@ -1029,6 +1066,47 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
 // Pictures of the information dialog's tabs, the batch dialog and the
 // document set-up dialogs, written when ZAMO_SCREENSHOT_DIR is set
 // (scripts/screenshots).
+// The data-loss warning of a PNG save of a document with layers of several
+// kinds, and the unsaved-changes question, in the light and the dark theme
+// (scripts/screenshots keeps them): nothing in them is cut off or overlaps.
+TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    if (folder) fs::create_directories(folder);
+    auto tab = NewPaintedDocument();
+    Engine& engine = MutableEngine(tab->Engine());
+    // One line each in the warning: more than its first size holds.
+    for (const char* name : {"Title", "Caption", "Credits", "Words"}) engine.AddTextLayer(name);
+    engine.AddVectorLayer("Shapes");
+    engine.AddLayer("Hidden");
+    engine.MutableDocument().Layers.back()->Visible = false;
+    engine.MutableDocument().Layers.back()->Opacity = 0.5f;
+    tab->Engine()->RefreshComposite();
+    for (const char* theme : {"studio_light", "studio_dark"}) {
+        vm().ViewFeature().SetTheme(theme);
+        const QString suffix = std::string(theme) == "studio_light" ? "-light" : "-dark";
+        RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
+        ClickButton("SaveFormatOptionsView", "OkButton");
+        QWidget* warning = WaitForWindow("FlatSaveWarningView");
+        ASSERT_NE(warning, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LayoutFaults(warning), std::vector<std::string>{}) << suffix.toStdString();
+        if (folder) EXPECT_TRUE(warning->grab().save(QString::fromLocal8Bit(folder) + "/data-loss" + suffix + ".png"));
+        ClickButton("FlatSaveWarningView", "CancelButton");
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("FlatSaveWarningView") == nullptr; }));
+        RunCommand(vm().FilesFeature().CloseDocumentCommand());
+        QWidget* question = WaitForWindow("ConfirmSaveView");
+        ASSERT_NE(question, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LayoutFaults(question), std::vector<std::string>{}) << suffix.toStdString();
+        if (folder)
+            EXPECT_TRUE(question->grab().save(QString::fromLocal8Bit(folder) + "/save-changes" + suffix + ".png"));
+        ClickButton("ConfirmSaveView", "CancelButton");
+        ASSERT_TRUE(SpinUntil([] { return OpenWindow("ConfirmSaveView") == nullptr; }));
+    }
+    vm().ViewFeature().SetTheme("studio_dark");
+}
+
 TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) fs::create_directories(folder);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -208,6 +209,53 @@ TEST_F(FilterDialogsUiTest, GaussianBlurPreviewsAndAppliesOnceAndCancelLeavesNoT
     EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":5})"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1) << "one entry for a double click";
+}
+
+// Gaussian Blur, Hue / Saturation and Curves put Apply (OK) and Cancel the
+// same way round, the desktop's, and Enter applies even with the focus on
+// Cancel.
+TEST_F(FilterDialogsUiTest, TheDialogsShareOneButtonOrderAndEnterApplies) {
+    ASSERT_TRUE(homeIsSet);
+    // Whether the affirmative button stands left of Cancel.
+    const auto affirmativeFirst = [](QWidget* view, const char* affirmative) {
+        auto* yes = view->findChild<QPushButton*>(QString::fromLatin1(affirmative));
+        auto* cancel = view->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        EXPECT_TRUE(yes && cancel && yes->isDefault() && !cancel->isDefault()) << affirmative;
+        return yes && cancel && yes->mapTo(view, QPoint()).x() < cancel->mapTo(view, QPoint()).x();
+    };
+    QDialogButtonBox desktop;
+    QPushButton* ok = desktop.addButton(QDialogButtonBox::Ok);
+    QPushButton* no = desktop.addButton(QDialogButtonBox::Cancel);
+    desktop.resize(300, 40);
+    desktop.show();
+    QCoreApplication::processEvents();
+    const bool expected = ok->x() < no->x();
+
+    Trigger("OpenAdjustmentsDialogCommand", "hue_saturation");
+    auto* hue = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(hue, nullptr);
+    EXPECT_EQ(affirmativeFirst(hue, "ApplyButton"), expected);
+    Click(hue, "CancelButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+
+    Trigger("OpenCurvesDialogCommand");
+    auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(affirmativeFirst(curves, "OkButton"), expected);
+    Click(curves, "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+
+    FiltersPanel* panel = ShowFiltersPanel();
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    auto* blur = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(affirmativeFirst(blur, "ApplyButton"), expected);
+    auto* cancel = blur->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Return);
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; })) << "Enter applied";
+    EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":2})"));
 }
 
 TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {

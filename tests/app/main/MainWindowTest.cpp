@@ -466,6 +466,9 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     viewModel->SetStatusMessage("");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(viewModel->StatusMessage(), "");
+    // The search gave the focus back after it ran the command.
+    EXPECT_NE(QApplication::focusWidget(), box);
+    window->FocusCommandSearchBox();
     QTest::keyClicks(box, "save a c");
     // Escape clears the text and closes the palette; focus stays in the box.
     QTest::keyClick(box, Qt::Key_Escape);

@@ -5,8 +5,10 @@
 // it runs in is not installed in the window.
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -16,6 +18,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/dock/DockHost.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -110,13 +113,38 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Every dialog's answers stand in the one order of the desktop, with the
+    // affirmative one the default, so Enter never cancels.
+    void CheckFoot(QDialog* window) {
+        const std::string name = window->objectName().toStdString();
+        if (!footsSeen.insert(name).second) return;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !button->objectName().endsWith(QStringLiteral("CancelButton"))) continue;
+            QWidget* foot = button->parentWidget();
+            if (!foot || foot->objectName() != QStringLiteral("DialogFoot")) {
+                findings.push_back(name + ": " + button->objectName().toStdString() + " is not in the dialog's foot");
+                continue;
+            }
+            std::vector<QPushButton*> defaults;
+            for (QPushButton* answer : foot->findChildren<QPushButton*>())
+                if (answer->isDefault()) defaults.push_back(answer);
+            // Where Enter presses a button at all, it is the affirmative one.
+            if (defaults.size() > 1 ||
+                (defaults.size() == 1 &&
+                 defaults.front()->property(dialog::FootRoleProperty).toInt() != QDialogButtonBox::AcceptRole))
+                findings.push_back(name + ": the foot's default button is not its affirmative one");
+            if (button->autoDefault()) findings.push_back(name + ": a focused Cancel would take Enter");
+        }
+    }
+
     bool CloseOpenedWindows() {
         bool closed = false;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget == runtime->Window() || !widget->isVisible()) continue;
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
+            if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+                CheckFoot(dialog);
                 dialog->reject();
-            else
+            } else
                 widget->close();
             closed = true;
         }
@@ -211,6 +239,7 @@ protected:
     std::shared_ptr<DocumentViewModel> fresh;
     QTimer closer;
     std::vector<std::string> findings;
+    std::set<std::string> footsSeen;
     bool opened = false;
     size_t triggered = 0;
 };

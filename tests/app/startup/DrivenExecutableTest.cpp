@@ -161,6 +161,11 @@ TEST(DrivenExecutableTest, PaintsAWhiteDocumentSavesAndReopensIt) {
         for (int x = 0; x < painted.width(); ++x)
             if (painted.pixel(x, y) != reopened.pixel(x, y)) ++differing;
     EXPECT_LT(differing, painted.width() * painted.height() / 200) << "the reopened canvas shows the painted one";
+    // After the file dialog the canvas under the pointer has the keys,
+    // unclicked: a tapped letter keeps its tool.
+    zamo.Ask("hover Canvas");
+    zamo.Ask("key @focus R");
+    EXPECT_EQ(zamo.Ask("get IsRecolorTool"), "true");
 
     // The file holds the white page and the stroke at its size.
     const NativeDocumentResult file = ZamoNativeCodec::LoadNativeDocument(ReadFileBytes(saved.toStdString(), 1u << 30));

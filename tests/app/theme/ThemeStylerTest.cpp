@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "app/dock/DockWorkspace.h"
 #include "app/main/MainWindow.h"
 #include "app/theme/ZamoStyle.h"
+#include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -160,6 +162,123 @@ TEST_F(ThemeStylerTest, TypographyAndDensityReachTheWidgets) {
         EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Inter");
     }
     EXPECT_EQ(QApplication::font().pixelSize(), 11);
+}
+
+// The colour farthest from the background inside `area` of `image`.
+QColor StrongestInk(const QImage& image, const QRect& area, const QColor& background) {
+    QColor strongest = background;
+    int best = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                 std::abs(c.blue() - background.blue());
+            if (distance > best) best = distance, strongest = c;
+        }
+    return strongest;
+}
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// In a light and a dark theme a disabled menu entry is drawn fainter than an
+// enabled one, and an emoji in an entry comes in colour.
+TEST_F(ThemeStylerTest, MenusShowDisabledEntriesFaintAndEmojiInColour) {
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QMenu menu;
+        QAction* enabled = menu.addAction("Merge Down");
+        QAction* disabled = menu.addAction("Merge Down");
+        disabled->setEnabled(false);
+        QAction* emoji = menu.addAction(QString::fromUtf8("\xF0\x9F\x8E\xA8 Palette"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage image = menu.grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 3, menu.actionGeometry(enabled).center().y());
+        const int full = Distance(StrongestInk(image, menu.actionGeometry(enabled), background), background);
+        const int faint = Distance(StrongestInk(image, menu.actionGeometry(disabled), background), background);
+        EXPECT_LT(faint * 10, full * 7) << "disabled entry as strong as an enabled one";
+        if (QFontDatabase::families().contains(ThemeStyler::EmojiFamily)) {
+            const QColor glyph = StrongestInk(image, menu.actionGeometry(emoji), background);
+            const QRect area = menu.actionGeometry(emoji);
+            int coloured = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    coloured += image.pixelColor(x, y).hsvSaturation() > 120 && image.pixelColor(x, y).value() > 60;
+            EXPECT_GT(coloured, 10) << "the emoji came without colour; strongest " << glyph.name().toStdString();
+        }
+    }
+}
+
+// The interface icons, in the toolbox (drawn by SvgIcon) and on buttons
+// (ThemedIcon), stand out from the panels in a light theme as in a dark one,
+// and follow a switch between the two.
+TEST_F(ThemeStylerTest, InterfaceIconsReadOnLightAndDarkPanels) {
+    QWidget panel;
+    auto* toolboxIcon = new SvgIcon(&panel);
+    toolboxIcon->setSource(QStringLiteral("/Assets/Icons/brush.svg"));
+    toolboxIcon->setFixedSize(22, 22);
+    panel.resize(30, 30);
+    const QIcon buttonIcon = ThemedIcon(QStringLiteral(":/Assets/Icons/window_max.svg"));
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QCoreApplication::processEvents();
+        const QColor background = qApp->palette().color(QPalette::Window);
+        const QImage drawn = panel.grab().toImage();
+        const QImage button = buttonIcon.pixmap(16, 16).toImage();
+        const auto ink = [&](const QImage& image) {
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 200) continue;
+                    strongest = std::max(strongest, Distance(c, background));
+                }
+            return strongest;
+        };
+        // Three channels together at least this far from the panel.
+        EXPECT_GT(ink(drawn), 240) << "the toolbox icon";
+        EXPECT_GT(ink(button), 240) << "the button icon";
+    }
+}
+
+// An unfocused text field, a password field among them, shows its box and
+// its text against the panel in a light and a dark theme.
+TEST_F(ThemeStylerTest, UnfocusedFieldsShowTheirBoxAndText) {
+    for (const ThemePreset* preset : {&ThemePresets::ClassicLight, &ThemePresets::StudioDark}) {
+        ThemeManager::Apply(*preset);
+        styler_->Flush();
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        auto* plain = new QLineEdit(QStringLiteral("key"), &panel);
+        auto* secret = new QLineEdit(QStringLiteral("secret"), &panel);
+        secret->setEchoMode(QLineEdit::Password);
+        auto* focusTaker = new QPushButton(QStringLiteral("OK"), &panel);
+        layout->addWidget(plain);
+        layout->addWidget(secret);
+        layout->addWidget(focusTaker);
+        panel.resize(200, 120);
+        panel.show();
+        focusTaker->setFocus();
+        QCoreApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        const QColor background = qApp->palette().color(QPalette::Window);
+        for (QLineEdit* field : {plain, secret}) {
+            const QRect box(field->mapTo(&panel, QPoint()), field->size());
+            // The box's edge and the text inside it.
+            int edge = 0;
+            for (int x = box.left() + 4; x < box.right() - 4; ++x)
+                for (int y : {box.top(), box.top() + 1, box.bottom() - 1, box.bottom()})
+                    edge = std::max(edge, Distance(image.pixelColor(x, y), background));
+            const QColor text = StrongestInk(image, box.adjusted(3, 3, -3, -3),
+                                             image.pixelColor(box.center().x() + 60, box.center().y()));
+            EXPECT_GT(edge, 60) << field->echoMode() << " box on " << preset->Key;
+            EXPECT_GT(Distance(text, background), 240) << field->echoMode() << " text on " << preset->Key;
+        }
+    }
 }
 
 // Pictures of the main window in the light and dark presets at both

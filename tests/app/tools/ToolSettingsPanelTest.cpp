@@ -508,6 +508,12 @@ TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
     ASSERT_TRUE(fill->isEnabled()) << "the colour stays editable with Fill off";
     fill->click();
     ASSERT_NE(fill->dialog(), nullptr);
+    // The picker keeps the theme's background, not the swatch's colour.
+    fill->dialog()->setCurrentColor(QColor(250, 0, 200));
+    fill->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill->grab().toImage().pixelColor(fill->width() / 2, fill->height() / 2), QColor(250, 0, 200));
+    EXPECT_NE(fill->dialog()->grab().toImage().pixelColor(2, 2), QColor(250, 0, 200));
     fill->dialog()->setCurrentColor(QColor(10, 20, 30, 40));
     EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x280A141Eu);
     fill->dialog()->reject();

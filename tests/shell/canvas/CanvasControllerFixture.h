@@ -50,6 +50,7 @@ public:
         tool_ = *remembered_;
         remembered_.reset();
     }
+    void KeepSpringLoadedTool() override { remembered_.reset(); }
     bool IsSpringLoadedToolActive() const override { return remembered_.has_value(); }
     float StrokeSize() const override { return strokeSize_; }
     void SetStrokeSize(float size) override { strokeSize_ = size; }

@@ -27,9 +27,54 @@ TEST_F(CanvasControllerTest, HeldLetterKeysSwitchToolsUntilReleasedIgnoringRepea
         canvas.OnKeyDown({CanvasKey::B, KeyModifiers::None, true});
     }
     EXPECT_EQ(canvas.Tool(), ToolKind::Brush);
+    clock.Advance(HoldKeyTools::ToolKeyTapLimit);
     EXPECT_TRUE(canvas.OnKeyUp({CanvasKey::B}));
     EXPECT_EQ(canvas.Tool(), ToolKind::Eraser);
     EXPECT_FALSE(canvas.OnKeyDown({CanvasKey::D0, KeyModifiers::Control}));
+}
+
+// A quick tap keeps the tool as the menus' letter promises; a hold, a stroke
+// made while the key was down, or another letter's release springs back.
+TEST_F(CanvasControllerTest, ATappedLetterKeepsItsToolAndAHeldOneSpringsBack) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held;
+        bool stroke;
+        CanvasKey released;
+        ToolKind expected;
+    };
+    const Case cases[] = {
+        {"tap", 120ms, false, CanvasKey::B, ToolKind::Brush},
+        {"just under the limit", HoldKeyTools::ToolKeyTapLimit - 1ms, false, CanvasKey::B, ToolKind::Brush},
+        {"at the limit", HoldKeyTools::ToolKeyTapLimit, false, CanvasKey::B, ToolKind::Eraser},
+        {"long hold", 900ms, false, CanvasKey::B, ToolKind::Eraser},
+        {"quick stroke", 120ms, true, CanvasKey::B, ToolKind::Eraser},
+        {"another letter released", 120ms, false, CanvasKey::L, ToolKind::Eraser},
+    };
+    canvas.SetWorkspace(&workspace);
+    for (const Case& k : cases) {
+        workspace.SetCurrentTool(ToolKind::Eraser);
+        canvas.SetTool(ToolKind::Eraser);
+        canvas.OnKeyDown({CanvasKey::B});
+        if (k.stroke) {
+            canvas.OnPointerPressed(Left(20, 20));
+            canvas.OnPointerMoved(Left(40, 20));
+            canvas.OnPointerReleased(Left(40, 20, false));
+        }
+        clock.Advance(k.held);
+        canvas.OnKeyUp({k.released});
+        EXPECT_EQ(canvas.Tool(), k.expected) << k.name;
+        EXPECT_EQ(workspace.CurrentTool(), k.expected) << k.name;
+        EXPECT_FALSE(workspace.IsSpringLoadedToolActive()) << k.name;
+    }
+    // After a tap the next hold springs back to the tapped tool.
+    canvas.OnKeyDown({CanvasKey::B});
+    clock.Advance(100ms);
+    canvas.OnKeyUp({CanvasKey::B});
+    canvas.OnKeyDown({CanvasKey::M});
+    clock.Advance(600ms);
+    canvas.OnKeyUp({CanvasKey::M});
+    EXPECT_EQ(canvas.Tool(), ToolKind::Brush);
 }
 
 TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {

@@ -642,7 +642,7 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
     // Save, then the picker is cancelled: the tab stays.
     EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
-    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF", "Untitled \u25CF"}));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled", "Untitled"}));
     EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), dirty), vm_->OpenDocuments().end());
 
     host_.DialogHost = false;
@@ -673,7 +673,7 @@ TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabC
     tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).ActiveLayerId(), "Sky");
     host_.SaveChoices = {SaveChoice::Cancel};
     EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
-    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled"}));
     EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
 }
 
@@ -684,7 +684,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     host_.SaveChoices = {SaveChoice::Save, SaveChoice::Cancel};
     EXPECT_FALSE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles.size(), 2u);
-    EXPECT_EQ(host_.ConfirmedTitles[0], "one.zamo \u25CF");
+    EXPECT_EQ(host_.ConfirmedTitles[0], "one.zamo");
     EXPECT_TRUE(fs::exists(PathOf("one.zamo")));
     EXPECT_FALSE(first->IsDirty());
     EXPECT_TRUE(second->IsDirty());
@@ -692,7 +692,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     host_.ConfirmedTitles.clear();
     host_.SaveChoices = {SaveChoice::Discard, SaveChoice::Discard};
     EXPECT_TRUE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
-    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo \u25CF", "three.zamo \u25CF"}));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo", "three.zamo"}));
     EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
 }
 

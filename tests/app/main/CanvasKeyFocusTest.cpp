@@ -1,0 +1,159 @@
+// The canvas's keys in the running window: a tapped tool letter keeps its
+// tool, a held one springs back; the keys reach the canvas under the pointer
+// from a panel button, never from a text box; the focus comes home to the
+// canvas after a dialog and a panel button; the command search closes after
+// it ran a command and gives the focus back.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/menus/CommandSearchPopup.h"
+#include "engine/Engine.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/menus/CommandSearch.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+class CanvasKeyFocusTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    ToolKind Tool() { return vm().ToolsFeature().CurrentTool(); }
+    QWidget* Focused() { return QApplication::focusWidget(); }
+    QAbstractButton* PanelButton(const char* name) {
+        auto* button = runtime->Window()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    // The one dialog window shown over the main window, or null.
+    QWidget* ShownDialog() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != runtime->Window() && top->isVisible() && qobject_cast<QDialog*>(top)) return top;
+        return nullptr;
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(CanvasKeyFocusTest, ATappedLetterKeepsItsToolAndAHeldOneSpringsBack) {
+    FocusCanvas();
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QTest::keyClick(canvas, Qt::Key_E);
+    EXPECT_EQ(Tool(), ToolKind::Eraser) << "a tap keeps the eraser";
+    EXPECT_EQ(canvas->Controller().Tool(), ToolKind::Eraser);
+
+    QTest::keyPress(canvas, Qt::Key_M);
+    EXPECT_EQ(Tool(), ToolKind::Select);
+    QTest::qWait(400);
+    QTest::keyRelease(canvas, Qt::Key_M);
+    EXPECT_EQ(Tool(), ToolKind::Eraser) << "a hold springs back to the tapped tool";
+
+    // A stroke while the letter is down makes it a hold, however quick.
+    QTest::keyPress(canvas, Qt::Key_B);
+    Drag(OnScreen(20, 20), OnScreen(60, 40));
+    QTest::keyRelease(canvas, Qt::Key_B);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_TRUE(engine().CanUndo()) << "the brush painted";
+}
+
+// Keys typed while a panel button has the focus reach the canvas under the
+// pointer; typed into a text box they stay there.
+TEST_F(CanvasKeyFocusTest, KeysReachTheCanvasUnderThePointerUnlessATextBoxHasTheFocus) {
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QAbstractButton* button = PanelButton("MoveLayerUpButton");
+    ASSERT_NE(button, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::mouseMove(canvas, canvas->rect().center());
+    Settle();
+    QTest::keyClick(button, Qt::Key_E);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_EQ(Focused(), canvas) << "the canvas took the focus with the key";
+
+    QLineEdit* box = runtime->Window()->Chrome()->Title()->SearchBox();
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_B);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_EQ(box->text(), QStringLiteral("b"));
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    // Away from the canvas a panel button's keys stay its own.
+    button->setFocus(Qt::TabFocusReason);
+    QTest::mouseMove(button, button->rect().center());
+    Settle();
+    QTest::keyClick(button, Qt::Key_B);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_EQ(Focused(), button);
+}
+
+// A click on a panel button and a closed dialog give the canvas the focus
+// back, so Space pans with the text tool instead of making a text layer.
+TEST_F(CanvasKeyFocusTest, TheFocusComesHomeToTheCanvasAfterAPanelButtonAndADialog) {
+    FocusCanvas();
+    QAbstractButton* newLayer = PanelButton("NewLayerButton");
+    ASSERT_NE(newLayer, nullptr);
+    QTest::mouseClick(newLayer, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(engine().Engine().GetDocument().Layers.size(), 2u);
+    EXPECT_EQ(Focused(), canvas);
+
+    runtime->Window()->Chrome()->Title()->SearchBox()->setFocus(Qt::ActiveWindowFocusReason);
+    QAction* blur = test::FindMenuAction(runtime->Window(), "Ui.GaussianBlur_2");
+    ASSERT_NE(blur, nullptr);
+    blur->trigger();
+    Settle();
+    QWidget* dialog = ShownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(ShownDialog(), nullptr);
+    runtime->Window()->activateWindow();
+    Settle();
+    EXPECT_EQ(Focused(), canvas);
+
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    const size_t layers = engine().Engine().GetDocument().Layers.size();
+    QTest::keyPress(Focused(), Qt::Key_Space);
+    Drag(OnScreen(30, 30), OnScreen(50, 40));
+    QTest::keyRelease(Focused(), Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(engine().Engine().GetDocument().Layers.size(), layers) << "Space-drag panned";
+}
+
+// Ctrl+K, a command's name and Enter run it; its dialog answered, the search
+// stays closed and the focus is back on the canvas, so Ctrl+Z undoes.
+TEST_F(CanvasKeyFocusTest, TheCommandSearchClosesAfterItRanACommandAndGivesTheFocusBack) {
+    FocusCanvas();
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    Drag(OnScreen(20, 20), OnScreen(80, 50));
+    const int32_t painted = engine().HistoryCurrent();
+    QLineEdit* box = runtime->Window()->Chrome()->Title()->SearchBox();
+    QTest::keyClick(canvas, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(Focused(), box);
+    QTest::keyClicks(box, "gaussian");
+    ASSERT_FALSE(runtime->Window()->Palette().Results().empty());
+    QTest::keyClick(box, Qt::Key_Return);
+    Settle();
+    QWidget* dialog = ShownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(runtime->Window()->Palette().IsOpen());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ApplyButton")), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(ShownDialog(), nullptr);
+    runtime->Window()->activateWindow();
+    Settle();
+    EXPECT_FALSE(runtime->Window()->Palette().IsOpen());
+    EXPECT_FALSE(runtime->Window()->SearchPopup()->isVisible());
+    EXPECT_EQ(Focused(), canvas);
+    ASSERT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted + 1; })) << "the blur applied";
+    QTest::keyClick(Focused(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted; })) << "Ctrl+Z reached the window";
+}
+
+}  // namespace
+}  // namespace zamo
