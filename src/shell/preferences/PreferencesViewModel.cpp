@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/canvas/HoldKeyTools.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/theme/TypographyManager.h"
 
@@ -217,9 +218,8 @@ void PreferencesViewModel::SetSelectedAutoSaveOption(const PreferenceOption<int3
 }
 
 std::string PreferencesViewModel::AutoSaveHint() const {
-    if (prefs_->AutoSaveMinutes <= 0) return "Auto-save is disabled.";
-    return "Open documents with a saved path are written every " + std::to_string(prefs_->AutoSaveMinutes) +
-           " minutes.";
+    if (prefs_->AutoSaveMinutes <= 0) return I18n::Get("Code.Status.AutoSaveIsDisabled");
+    return I18n::T("Code.Status.OpenDocumentsSavedInALayeredFormatThatKeepsEvery", prefs_->AutoSaveMinutes);
 }
 
 namespace {
