@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 

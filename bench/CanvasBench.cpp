@@ -19,6 +19,7 @@
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

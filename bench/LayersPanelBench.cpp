@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchPercentile.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"

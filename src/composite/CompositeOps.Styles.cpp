@@ -126,12 +126,17 @@ std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const Exp
 
 // Tiles of the expanded image for effects that reach a bounded distance:
 // each tile is drawn from the layer within that distance of it, so a tile
-// depends on nothing else, tiles draw on all cores, and an edit redraws the
-// tiles it reaches with the very bytes a whole render gives them. Each tile
-// is drawn with a surround of the reach, which small tiles would draw many
-// times over; at 256 a shadow's surround costs about as much as the tile,
-// and an edit of a tile's size still redraws only a few.
-constexpr int32_t EffectTile = 256;
+// depends on nothing else and tiles draw on all cores. The effects give any
+// region the bytes a whole render gives it, so an edit redraws just the
+// region it reaches, in one piece. Each tile is drawn with a surround of the
+// reach, which small tiles would draw many times over; at 512 four effects'
+// surround costs about as much as the tile, and a 4096 x 4096 layer still
+// gives every core a few tiles.
+constexpr int32_t EffectTile = 512;
+// An image no larger than this on either side is drawn whole.
+constexpr int32_t LeastTiledSide = 256;
+// The largest region an edit's reach is redrawn in as one piece.
+constexpr int64_t OneRegionArea = int64_t{1024} * 1024;
 
 struct EffectTiles {
     const IEffectRenderer& Renderer;
@@ -159,7 +164,8 @@ struct EffectTiles {
         return behind;
     }
 
-    // Draws one tile into the image's buffers from the layer around it.
+    // Draws one region (a tile, or what an edit reaches) into the image's
+    // buffers from the layer around it.
     void Draw(const PixelRect& tile, LayerEffectCache& image) const {
         const PixelRect crop = PixelRect{tile.X0 - Reach, tile.Y0 - Reach, tile.X1 + Reach, tile.Y1 + Reach}.ClampTo(
             Size.Width, Size.Height);
@@ -196,7 +202,7 @@ struct EffectTiles {
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
-        const std::vector<uint8_t> drawn =
+        std::vector<uint8_t> drawn =
             shape.empty()
                 ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted)
                 : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
@@ -204,6 +210,9 @@ struct EffectTiles {
         Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
+        Renderer.Recycle(std::move(drawn));
+        for (BehindStyleSurface& surface : behind) Renderer.Recycle(std::move(surface.Pixels));
+        Renderer.Recycle(std::move(pixels));
     }
 
     // Whether a layer pixel of the area (expanded pixels) is not clear.
@@ -279,7 +288,7 @@ LayerEffectCache EmptyImage(const ExpandedSize& size, bool defer, uint64_t revis
 // The reach that makes a tiled render worth it for an image of this size.
 std::optional<int32_t> TiledReach(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
                                   const ExpandedSize& size) {
-    if (size.Width <= EffectTile && size.Height <= EffectTile) return std::nullopt;
+    if (size.Width <= LeastTiledSide && size.Height <= LeastTiledSide) return std::nullopt;
     // A short buffer is reported by the whole render.
     if (layer.Pixels.size() < static_cast<uint64_t>(layer.Width) * layer.Height * 4) return std::nullopt;
     return renderer.RegionReach(effects);
@@ -338,9 +347,14 @@ std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& rende
     const PixelRect& changed = stale->Changed;
     const EffectTiles tiles{renderer, layer, effects, size, defer, *reach};
     const int64_t left = int64_t{size.Padding.Left} - *reach, top = int64_t{size.Padding.Top} - *reach;
-    tiles.DrawMeeting(PixelRect::Clamped(changed.X0 + left, changed.Y0 + top, changed.X1 + left + 2 * *reach,
-                                         changed.Y1 + top + 2 * *reach, size.Width, size.Height),
-                      *image);
+    const PixelRect reached = PixelRect::Clamped(changed.X0 + left, changed.Y0 + top, changed.X1 + left + 2 * *reach,
+                                                 changed.Y1 + top + 2 * *reach, size.Width, size.Height);
+    // A small edit's reach is drawn as one region, its surround once; a
+    // large one in tiles on all cores.
+    if (reached.Width() * reached.Height() <= OneRegionArea)
+        tiles.Draw(reached, *image);
+    else
+        tiles.DrawMeeting(reached, *image);
     layer.EffectCache.Store(image, generation);
     return image;
 }

@@ -100,6 +100,11 @@ public:
     // reaches. None when an effect needs the whole layer.
     virtual std::optional<int32_t> RegionReach(const EffectList& /*effects*/) const { return std::nullopt; }
 
+    // Hands back a buffer the renderer returned once the caller is done
+    // with it, so that the next region it draws may reuse its memory (on
+    // this thread); dropping it is as good.
+    virtual void Recycle(std::vector<uint8_t>&& /*buffer*/) const {}
+
     // The layer's own rectangle (width x height x 4 bytes) with the fill
     // opacity applied to its content and the effects that stay within it.
     virtual std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,

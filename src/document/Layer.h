@@ -245,6 +245,8 @@ public:
     std::optional<::zamo::Adjustment> Adjustment;
     std::optional<std::array<uint8_t, 4>> AdjustmentRawKey;
     std::optional<std::vector<uint8_t>> AdjustmentRawData;
+    // A curves adjustment's master points, (output, input) as PSD and native
+    // files store them.
     std::vector<std::pair<uint16_t, uint16_t>> CurvePoints;
 
     // Links and artboards: an absent ArtboardId is the default artboard.

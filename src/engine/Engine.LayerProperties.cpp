@@ -46,6 +46,29 @@ void Engine::SetLayerBlendMode(uint64_t id, BlendMode mode) {
     BumpLayerPropertyGeneration(id);
 }
 
+void Engine::MarkLayerRenderingChanged(Layer& layer) {
+    layer.EffectCache.Invalidate();
+    document_->Dirty = true;
+    document_->Modified = true;
+    ++document_->ChangeCounter;
+    document_->DirtyRect.reset();
+    document_->EffectDirtyRect.reset();
+    BumpLayerPropertyGeneration(layer.Id);
+}
+
+void Engine::SetGlobalLightAngle(float degrees) {
+    document_->SetGlobalLightAngle(degrees);
+    for (const auto& layer : document_->Layers) MarkLayerRenderingChanged(*layer);
+}
+
+bool Engine::SetLayerBlendIf(uint64_t id, std::optional<BlendIfRanges> ranges) {
+    Layer* layer = document_->GetLayerByIdMut(id);
+    if (!layer) return false;
+    layer->BlendIf = std::move(ranges);
+    MarkLayerRenderingChanged(*layer);
+    return true;
+}
+
 void Engine::SetLayerClippingMask(uint64_t id, bool enabled) {
     Layer* layer = document_->GetLayerByIdMut(id);
     if (!layer) return;

@@ -182,6 +182,20 @@ std::optional<VectorRegion> Engine::SnapshotVectorEdit(uint64_t layerId, const s
     return RecordVectorChange(index, *layer, std::move(before), label, deferRaster);
 }
 
+uint64_t Engine::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
+    Document& document = RecordingDocument();
+    const uint64_t id = document.AddVectorLayerWithShapes(std::move(name), std::move(shapes), "Paste Vector Layer");
+    if (Layer* layer = document.GetLayerByIdMut(id)) {
+        vector::VectorOps::RasterizeVectorLayer(*layer);
+        document.MarkLayerPixelsChanged(*layer);
+    }
+    document.Modified = true;
+    BumpTopologyGeneration();
+    SetActiveLayer(id);
+    ClearSelection();
+    return id;
+}
+
 void Engine::AddVectorShape(const VectorShape& given) {
     if (!document_->ActiveLayerRef()) return;
     VectorShape shape = given;

@@ -32,6 +32,7 @@ void Engine::ResetPerDocumentState() {
     // over onto a layer that merely shares its id.
     puppetWarp_.ResetSession();
     pendingEffectPreviews_.clear();
+    asideHistory_.Clear();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

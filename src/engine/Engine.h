@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,11 +24,16 @@
 #include "core/Json.h"
 #include "document/Document.h"
 #include "document/DocumentTransforms.h"
+#include "document/LayerComp.h"
+#include "document/LayerCompApplyReport.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
+#include "engine/ClipboardRegion.h"
 #include "engine/CloneTool.h"
+#include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
+#include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
@@ -37,6 +43,7 @@
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LayerResample.h"
+#include "engine/LayerTransformTypes.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
@@ -50,6 +57,7 @@
 #include "engine/SvgEditSession.h"
 #include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
+#include "engine/VectorShapeEditValues.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
@@ -520,6 +528,12 @@ public:
     void SetLayerClippingMask(uint64_t id, bool enabled);
     // The label colour the layers panel shows; the pixels do not change.
     void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
+    // The document's global light (reduced into [0, 360)) and a layer's
+    // blend-if ranges (none: always blends). Either changes how layers render
+    // beyond their own pixels: the whole canvas is composited again.
+    void SetGlobalLightAngle(float degrees);
+    // False for an unknown id.
+    bool SetLayerBlendIf(uint64_t id, std::optional<BlendIfRanges> ranges);
     // A canvas-sized mask: a copy of mask when it holds canvas width x height
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one. "Add Layer Mask".
@@ -665,22 +679,7 @@ public:
     float VectorShapeAngle(uint64_t layerId, int32_t index) const;
 
     // ---- Vector shape edits (Engine.VectorEdits.cpp) ----
-    // The values the properties panel and the shape tools edit together.
-    struct VectorShapeEditValues {
-        float Stroke = 0;
-        Rgba StrokeColor{0, 0, 0, 255};
-        bool Fill = true;
-        Rgba FillColor{255, 255, 255, 255};
-        float Hardness = 1;
-        float AngleRadians = 0;
-        float X1 = 0;
-        float Y1 = 0;
-        float X2 = 0;
-        float Y2 = 0;
-        int32_t PolygonSides = 6;
-        int32_t StarPoints = 5;
-        FlowchartLabel Label;
-    };
+    using VectorShapeEditValues = zamo::VectorShapeEditValues;
     // What a worker thread redrew of a vector layer's copy: the copy's pixels
     // and the region redrawn, for ApplyVectorRasterUpdate; the shape list's
     // hash tells a stale result from a current one.
@@ -695,6 +694,9 @@ public:
     // Appends the shape to the active vector layer, or to a new vector layer
     // "Shape N" when the active layer is none or locked; one undo entry.
     void AddVectorShape(const VectorShape& shape);
+    // A new vector layer of the shapes above the rest, drawn and active, the
+    // selection dropped ("Paste Vector Layer"); its id.
+    uint64_t PasteVectorLayer(std::string name, std::vector<VectorShape> shapes);
     // Traces the dark, opaque pixels of the active raster layer into filled
     // contours on a new vector layer "Vector (<layer name>)" above the rest
     // ("Vectorize Bitmap"); false, adding nothing, when the active layer
@@ -779,13 +781,7 @@ public:
     PuppetWarpStatus CommitPuppetWarp();
 
     // ---- Clipboard layers ----
-    struct ClipboardRegion {
-        std::vector<uint8_t> Pixels;  // RGBA
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-        float X = 0;  // canvas position of the top-left pixel
-        float Y = 0;
-    };
+    using ClipboardRegion = zamo::ClipboardRegion;
     // The selected part of the active layer (its bounding box, unselected
     // pixels transparent), or the whole layer without a selection.
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
@@ -865,23 +861,7 @@ public:
     // ApplyFilter does, recording the pixels under the selection's bounds
     // only, or returns false, changing nothing, when the layer was edited,
     // removed or locked since PrepareFilter.
-    struct FilterJob {
-        std::string Id;
-        std::shared_ptr<const JsonValue> Parameters;
-        uint64_t LayerId = 0;
-        uint64_t ContentGeneration = 0;
-        uint32_t LayerWidth = 0;
-        uint32_t LayerHeight = 0;
-        // Where the copy lies in the layer, and the part of it the filter
-        // may change (the selection's bounds, or the whole layer).
-        PixelRect Window;
-        PixelRect Bounds;
-        std::shared_ptr<Layer> Copy;
-        std::optional<std::vector<uint8_t>> Mask;
-        bool Changed = false;
-        // The history entry's name; empty: "Filter: " + Id.
-        std::string Label;
-    };
+    using FilterJob = zamo::FilterJob;
     FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
     static void RunFilter(FilterJob& job);
     bool CommitFilter(FilterJob& job);
@@ -919,6 +899,21 @@ public:
     void CancelFade();
     void CommitFade(BlendMode mode, float opacity);
 
+    // ---- Adjustment layers and layer splits (Engine.Adjustments.cpp) ----
+
+    // A curves adjustment layer's curve: the points it keeps and the table
+    // of 256 entries every colour channel maps through, as one entry
+    // "Curves" that undo takes back by layer id; false for a missing, locked
+    // or other layer, or a table of another size.
+    bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                             const std::vector<uint8_t>& table);
+    // Frequency separation: above the layer a copy blurred with the Gaussian
+    // blur's parameters (" — Low Frequency"), above that the high frequencies
+    // (" — High Frequency", Linear Light), each copy its own entry. A layer
+    // that cannot be copied fails with an invalid-operation error; a filter
+    // error passes through.
+    void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
+
     // ---- Clear, fill and layer pixels (Engine.Fill.cpp) ----
 
     // Clears the selected pixels of the active layer (all of it without a
@@ -946,7 +941,7 @@ public:
     // the pending previews, the history and the editor ever hold the same
     // effect object.
 
-    using EffectStack = std::vector<std::shared_ptr<LayerEffect>>;
+    using EffectStack = zamo::EffectStack;
     // A deep copy: every effect, colour, contour and gradient copied; gloss
     // contours, pixel sources and strings shared (they are immutable).
     static EffectStack CloneLayerEffects(const EffectStack& effects);
@@ -1012,31 +1007,58 @@ public:
     void FlipDocumentHorizontal();
     void FlipDocumentVertical();
 
+    // ---- Artboards, layer comps and snapshots (Engine.DocumentRecords.cpp) ----
+    // Each records one history entry.
+
+    // A new artboard "Artboard " + (count + 1) covering the canvas.
+    Guid AddCanvasArtboard();
+    // Moves the artboard's layers to targetId (none: the default artboard);
+    // false for an unknown or only artboard or an unusable target.
+    bool RemoveArtboard(const Guid& id, std::optional<Guid> targetId);
+    // Sets what the comp records on the layers it names ("Apply Layer Comp: "
+    // + its name, undone layer by layer by id); nothing is recorded when it
+    // applied nothing.
+    LayerCompApplyReport ApplyLayerComp(const LayerComp& comp);
+    // A named snapshot of the history as it is now.
+    void CreateHistorySnapshot(std::string_view name);
+
+    // ---- A preview recorded aside (Engine.AsidePreview.cpp) ----
+    // A dialog previews an edit that grows the canvas or adds a layer (the
+    // decorative borders) with the document's history kept out of the way:
+    // its steps are recorded aside, so taking the preview back undoes exactly
+    // them, and keeping it makes them one entry of the document's history.
+
+    // A border filter run: the canvas grows by Growth on every side from
+    // Width x Height first (not at all for 0), the border goes onto a new
+    // layer of that name (else onto the active layer), then the filter runs.
+    struct BorderRun {
+        int32_t Growth = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+        std::optional<std::string> NewLayerName;
+        std::string FilterId;
+        JsonValue Parameters;
+    };
+    // Runs it with its entries recorded aside; a step that fails leaves the
+    // steps before it applied (and aside) and passes the error on.
+    void RunBorderAside(const BorderRun& run);
+    // Undoes what was recorded aside, newest first, and forgets it; false
+    // when nothing was aside.
+    bool RevertAside();
+    // What was recorded aside becomes one entry of the document's history,
+    // named description when it is more than one step.
+    void KeepAside(std::string description);
+    bool HasAsideSteps() const { return asideHistory_.EntryCount() > 0; }
+
     // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
     // Each takes the layer id and does nothing for an unknown or
     // position-locked layer; the description is the history label. With a
     // selection scope (a canvas-sized mask) only the selected part is lifted,
     // transformed and composited back over the rest of the layer.
 
-    // What a transform did.
-    enum class TransformOutcome : int32_t {
-        Applied = 0,
-        // Nothing to do, or refused as the operation's rules say.
-        Unchanged = 1,
-        // The result would exceed 16384 pixels on a side: refused rather
-        // than cut off.
-        TooLarge = 2,
-    };
-    struct LiquifyStamp {
-        float X = 0;
-        float Y = 0;
-        float Dx = 0;
-        float Dy = 0;
-        float Radius = 0;
-        float Strength = 0;
-        friend bool operator==(const LiquifyStamp&, const LiquifyStamp&) = default;
-    };
-    using SelectionScope = std::optional<std::span<const uint8_t>>;
+    using TransformOutcome = zamo::TransformOutcome;
+    using LiquifyStamp = zamo::LiquifyStamp;
+    using SelectionScope = zamo::SelectionScope;
 
     // Translation, scale and rotation (radians, clockwise on the canvas)
     // about the pivot. A vector layer's shapes are transformed instead.
@@ -1146,6 +1168,9 @@ private:
     void PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState);
     std::optional<psd::PsdLinkedSource> FindBoundPlacedGraphicSource(std::string_view sourceId) const;
 
+    // How the layer renders changed (its blending or lighting): its effect
+    // cache dropped, the whole canvas recomposited, the document modified.
+    void MarkLayerRenderingChanged(Layer& layer);
     // The layer's effect output is stale: its cache dropped, the whole
     // canvas recomposited, its property generation bumped.
     void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
@@ -1367,6 +1392,9 @@ private:
     psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};
     PuppetWarpTool puppetWarp_{*this};
+    // What a preview recorded aside (RunBorderAside) holds until it is taken
+    // back or kept.
+    HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
 };
 
 }  // namespace zamo

@@ -161,4 +161,15 @@ void ApplyTransparencyLockRegion(std::span<uint8_t> target, std::span<const uint
     }
 }
 
+std::vector<uint8_t> HighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low) {
+    if (original.size() != low.size()) return {original.begin(), original.end()};
+    std::vector<uint8_t> high(original.size(), 0);
+    for (size_t i = 0; i + 3 < original.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            high[i + c] = static_cast<uint8_t>(std::clamp(int(original[i + c]) - int(low[i + c]) + 128, 0, 255));
+        high[i + 3] = original[i + 3];
+    }
+    return high;
+}
+
 }  // namespace zamo::LayerPixelOps

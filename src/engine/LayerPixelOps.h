@@ -32,6 +32,11 @@ std::optional<std::vector<uint8_t>> RepackMapToNewGeometry(const std::optional<s
                                                            uint32_t oldWidth, uint32_t oldHeight, uint32_t newWidth,
                                                            uint32_t newHeight, int64_t dx, int64_t dy);
 
+// The high frequencies of a frequency separation: per colour channel the
+// original less the blurred copy, around 128, alpha the original's; the
+// original itself when the two differ in size.
+std::vector<uint8_t> HighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low);
+
 // All of the layer's pixels.
 PixelRect WholeLayerRect(const Layer& layer);
 // The layer's own pixels under a canvas box, widened to whole pixels and

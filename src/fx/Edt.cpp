@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::Edt {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 std::vector<float> Seeded(std::span<const uint8_t> mask, int32_t width, int32_t height, bool seedOnZero) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(mask, n, "mask");
-    std::vector<float> field(n);
+    std::vector<float> field = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     for (size_t i = 0; i < n; ++i) field[i] = ((mask[i] == 0) == seedOnZero) ? 0.0f : Unreached;
     Edt2D(field, width, height);
     return field;

@@ -14,6 +14,7 @@
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
 #include "fx/NoiseGradient.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::EffectGenerators {
 namespace {
@@ -101,7 +102,7 @@ std::optional<PixelRect> NonZeroBounds(std::span<const uint8_t> alpha, int32_t w
 
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
 std::vector<float> HardPart(std::span<const float> distances, float g) {
-    std::vector<float> out(distances.size());
+    std::vector<float> out = ScratchBuffers::Floats(distances.size(), ScratchBuffers::Contents::Any);
     FxMath::ForChunks(out.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) out[i] = 255.0f * std::clamp(g + 0.5f - distances[i], 0.0f, 1.0f);
     });
@@ -116,7 +117,7 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
     const size_t n = CheckedMask(alpha, width, height);
     const std::optional<std::array<uint8_t, 256>> shaped = ContourBytes(contour);
     const Offset offset = ShadowOffset(angle, distance);
-    std::vector<uint8_t> out(n * 4);
+    std::vector<uint8_t> out = ScratchBuffers::Bytes(n * 4);
     const std::optional<PixelRect> content = NonZeroBounds(alpha, width, height);
     if (!content) return out;
     // The spread grows the shape by its share of the size, hard edged, and
@@ -279,7 +280,11 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             // The softer glow: the hard part (or the layer itself) blurred.
             auto softer = [&] {
                 std::vector<float> map = g > 0.0f ? HardPart(outside(), g) : FxHelpers::ToFloats(alpha.first(n));
-                if (soft > 0.0f) map = FxHelpers::GaussianBoxBlurF32(map, width, height, 3, sigma);
+                if (soft > 0.0f) {
+                    std::vector<float> blurred = FxHelpers::GaussianBoxBlurF32(map, width, height, 3, sigma);
+                    ScratchBuffers::Keep(std::move(map));
+                    map = std::move(blurred);
+                }
                 return map;
             };
             if (useGradient) {
@@ -306,7 +311,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     if (p.Inner)
         for (size_t i = 0; i < n; ++i) o[i] = o[i] * static_cast<float>(alpha[i]) / 255.0f;
 
-    std::vector<uint8_t> out(n * 4);
+    std::vector<uint8_t> out = ScratchBuffers::Bytes(n * 4);
     auto put = [&](size_t i, const Rgba& c, uint8_t strength) {
         if (strength == 0) return;
         out[4 * i] = c[0];
@@ -343,6 +348,8 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 static_cast<uint8_t>((m * SampleGradientTransparency(*gradient, pos) + 127) / 255));
         }
     });
+    ScratchBuffers::Keep(std::move(o));
+    if (position) ScratchBuffers::Keep(std::move(*position));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/ScratchBuffers.h"
 #include "fx/SoftEdgeDistance.h"
 
 namespace zamo::EffectGenerators {
@@ -41,7 +42,7 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     // so a soft edge (a feathered or gradient-faded layer) is stroked where its
     // faintest pixel ends: a stroke of size w covers w whole pixels beyond a
     // hard edge and fades over the next, as merged images show.
-    std::vector<float> coverage(n);
+    std::vector<float> coverage = ScratchBuffers::Floats(n);
     const std::span<const uint8_t> a = alpha.first(n);
     switch (position) {
         case StrokePosition::Inside: {
@@ -82,12 +83,13 @@ namespace {
 // The stroke's coverage under its opacity, in bytes.
 std::vector<uint8_t> StrokeStrength(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                     StrokePosition position, float size, float opacity) {
-    const std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
+    std::vector<float> coverage = ComputeStrokeCoverage(alpha, width, height, position, size);
     const float k = std::clamp(Finite(opacity), 0.0f, 1.0f);
-    std::vector<uint8_t> strength(coverage.size());
+    std::vector<uint8_t> strength = ScratchBuffers::Bytes(coverage.size(), ScratchBuffers::Contents::Any);
     FxMath::ForChunks(coverage.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(k * coverage[i]);
     });
+    ScratchBuffers::Keep(std::move(coverage));
     return strength;
 }
 
@@ -95,7 +97,10 @@ std::vector<uint8_t> StrokeStrength(std::span<const uint8_t> alpha, int32_t widt
 
 std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                     StrokePosition position, const Rgba& color, float size, float opacity) {
-    return Paint(StrokeStrength(alpha, width, height, position, size, opacity), color);
+    std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
+    std::vector<uint8_t> painted = Paint(strength, color);
+    ScratchBuffers::Keep(std::move(strength));
+    return painted;
 }
 
 std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,

@@ -9,6 +9,7 @@
 #include "fx/EffectGenerators.h"
 #include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::EffectPipeline {
 namespace {
@@ -350,7 +351,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                                            std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
     const size_t n = CheckedLayer(pixels, width, height);
     CheckedShape(shape, n);
-    Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
+    Buffer layer = ScratchBuffers::Bytes(n * 4, ScratchBuffers::Contents::Any);
+    std::copy_n(pixels.begin(), n * 4, layer.begin());
     // Interior effects blended as a group are drawn into the content at full
     // strength and faded with it; otherwise they lie over the faded content.
     // Within a shape the content's own alpha is a fill that fades it.
@@ -359,8 +361,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (!fill.InteriorAsGroup || effectsIn.empty()) Fade(layer, fill.Opacity);
     if (effectsIn.empty()) return layer;
     const EffectList effects = WithinLimits(effectsIn);
-    const Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
-                                       : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
+    Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
+                                 : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
     // A shape's own stroke lies over the fill's overlays.
     const std::span<const uint8_t> ownStroke =
         fill.Stroke.Share.size() == n ? fill.Stroke.Share : std::span<const uint8_t>{};
@@ -497,9 +499,13 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else if (relief && !deferBevelTextures) {
             DrawPair(layer, relief->first, relief->second, *bevel, n);
         }
+        if (relief) {
+            ScratchBuffers::Keep(std::move(relief->first));
+            ScratchBuffers::Keep(std::move(relief->second));
+        }
     }
 
-    Buffer behind(n * 4);
+    Buffer behind = ScratchBuffers::Bytes(n * 4);
     auto behindEffect = [&](Buffer surface, const LayerEffect& e) {
         if (behindSurfaces) {
             behindSurfaces->push_back({std::move(surface), e.BlendMode(), e.Opacity()});
@@ -545,11 +551,14 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             }
         }
         FxHelpers::CompositeEffect(behind, surface, stroke->BlendMode(), n, 1.0f);
+        ScratchBuffers::Keep(std::move(surface));
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
 
     // The layer with its inner effects over everything behind it.
     FxHelpers::CompositeEffect(behind, layer, BlendMode::Normal, n, 1.0f);
+    ScratchBuffers::Keep(std::move(layer));
+    ScratchBuffers::Keep(std::move(alpha));
     return behind;
 }
 
@@ -598,7 +607,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     Buffer shaped;
     if (!shape.empty()) shaped = WithShapeAlpha(pixels, shape, layerPixels);
     const std::span<const uint8_t> measured = shape.empty() ? pixels : std::span<const uint8_t>(shaped);
-    const Buffer padded = PadLayerPixels(measured, width, height, padding);
+    Buffer padded = PadLayerPixels(measured, width, height, padding);
     const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     const size_t n = static_cast<size_t>(pw) * static_cast<size_t>(ph);
@@ -699,6 +708,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             }
         }
     }
+    ScratchBuffers::Keep(std::move(padded));
+    ScratchBuffers::Keep(std::move(computed));
     return result;
 }
 
@@ -769,7 +780,7 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
     const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     CheckedLayer(pixels, width, height);
-    Buffer padded(CheckedRgbaBytes(pw, ph));
+    Buffer padded = ScratchBuffers::Bytes(CheckedRgbaBytes(pw, ph));
     const size_t row = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(padded.data() + (static_cast<size_t>(y + padding.Top) * static_cast<size_t>(pw) +

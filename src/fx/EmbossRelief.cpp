@@ -11,6 +11,7 @@
 #include "fx/EffectGenerators.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::EmbossRelief {
 namespace {
@@ -30,25 +31,35 @@ Light LightFrom(float angle, float altitude) {
 }
 
 std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
-    std::vector<float> c(n);
+    std::vector<float> c = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     for (size_t i = 0; i < n; ++i) c[i] = alpha[i] / 255.0f;
     return c;
 }
 
+// The largest magnitude of the values the tent blur holds exactly: the
+// coverage and the heights derived from it lie within 0..1.5.
+constexpr float TentBound = 2.0f;
+
+// The tent blur's grid for a radius r: the sums of its windows of 2r + 1
+// taps are exact.
+FxMath::ExactGrid TentGrid(int32_t r) { return FxMath::ExactGrid::For(2 * int64_t{r} + 1, TentBound); }
+
 // One box pass over a line: taps 2r - 1 at full weight and two end taps of
-// weight f, samples outside the source reading 0. T is a float, or lanes of
-// floats that carry several lines at once, each lane through the same
-// operations as one line alone.
+// weight f, samples outside the source reading 0, each result rounded to the
+// grid the source lies on. The inner sum of whole taps is exact, so a result
+// depends on its window alone. T is a float, or lanes of floats that carry
+// several lines at once, each lane through the same operations as one line
+// alone.
 template <typename T>
 ZAMO_SIMD_INLINE void BoxLine(const T* src, int32_t srcLength, int32_t start, T* dst, int32_t count, float f,
-                              float scale, int32_t r) {
+                              float scale, int32_t r, const FxMath::ExactGrid& grid) {
     auto at = [&](int64_t p) __attribute__((always_inline)) { return p < 0 || p >= srcLength ? T{} : src[p]; };
     T inner{};
     for (int64_t q = static_cast<int64_t>(start) - r + 1; q <= static_cast<int64_t>(start) + r - 1; ++q) inner += at(q);
     for (int32_t j = 0; j < count; ++j) {
         const int64_t p = static_cast<int64_t>(start) + j;
         if (j > 0) inner += at(p + r - 1) - at(p - r);
-        dst[j] = (f * (at(p - r) + at(p + r)) + inner) * scale;
+        dst[j] = grid.OnGrid((f * (at(p - r) + at(p + r)) + inner) * scale);
     }
 }
 
@@ -94,6 +105,7 @@ struct TentColumns {
     float* Map;
     int32_t Width, Height, R;
     float F, Scale;
+    FxMath::ExactGrid Grid;
 };
 
 ZAMO_SIMD_INLINE void BlurColumnGroupBody(const TentColumns& t, int32_t x) {
@@ -104,8 +116,8 @@ ZAMO_SIMD_INLINE void BlurColumnGroupBody(const TentColumns& t, int32_t x) {
     ColumnFloats* wide = wideLanes.Get(rows + 2 * static_cast<size_t>(t.R));
     ColumnFloats* back = backLanes.Get(rows);
     for (size_t y = 0; y < rows; ++y) std::memcpy(&lines[y], t.Map + y * w + static_cast<size_t>(x), sizeof *lines);
-    BoxLine(lines, t.Height, -t.R, wide, t.Height + 2 * t.R, t.F, t.Scale, t.R);
-    BoxLine(wide, t.Height + 2 * t.R, t.R, back, t.Height, t.F, t.Scale, t.R);
+    BoxLine(lines, t.Height, -t.R, wide, t.Height + 2 * t.R, t.F, t.Scale, t.R, t.Grid);
+    BoxLine(wide, t.Height + 2 * t.R, t.R, back, t.Height, t.F, t.Scale, t.R, t.Grid);
     for (size_t y = 0; y < rows; ++y) std::memcpy(t.Map + y * w + static_cast<size_t>(x), &back[y], sizeof *back);
 }
 
@@ -122,21 +134,26 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
     if (w > 512.0f) w = 512.0f;
     const int32_t r = std::max(0, static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f)));
     const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f);
-    std::vector<float> out(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<float> out = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    std::copy_n(map.begin(), n, out.begin());
     if (r == 0) return out;
+    const FxMath::ExactGrid grid = TentGrid(r);
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) out[i] = grid.Enter(out[i]);
+    });
     const float scale = 1.0f / w;
     // Each line through two box passes, via a line longer by r on each side.
     auto blurLine = [&](float* line, int32_t length) {
         thread_local std::vector<float> wide, back;
         wide.resize(static_cast<size_t>(length + 2 * r));
         back.resize(static_cast<size_t>(length));
-        BoxLine(line, length, -r, wide.data(), length + 2 * r, f, scale, r);
-        BoxLine(wide.data(), length + 2 * r, r, back.data(), length, f, scale, r);
+        BoxLine(line, length, -r, wide.data(), length + 2 * r, f, scale, r, grid);
+        BoxLine(wide.data(), length + 2 * r, r, back.data(), length, f, scale, r, grid);
         std::copy(back.begin(), back.end(), line);
     };
     const size_t cols = static_cast<size_t>(width), rows = static_cast<size_t>(height);
     FxMath::ForRows(height, width, [&](int32_t y) { blurLine(out.data() + cols * static_cast<size_t>(y), width); });
-    const TentColumns columns{out.data(), width, height, r, f, scale};
+    const TentColumns columns{out.data(), width, height, r, f, scale, grid};
     const auto group = ActiveSimdLevel() == SimdLevel::Avx2 ? &BlurColumnGroupWide : &BlurColumnGroup;
     FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
         // Eight columns at a time down the image, the rest line by line.
@@ -275,7 +292,7 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(heights, n, "heights");
     FxMath::RequireLength(coverage, n, "coverage");
-    AmountMaps maps{std::vector<float>(n), std::vector<float>(n)};
+    AmountMaps maps{ScratchBuffers::Floats(n), ScratchBuffers::Floats(n)};
     const Shading shading{heights.data(),
                           coverage.data(),
                           width,
@@ -307,11 +324,13 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
                                    const Rgba& highlightColor, const Rgba& shadowColor, int32_t width,
                                    const std::optional<PixelRect>& window) {
     auto paint = [&](std::span<const float> amounts, const Rgba& colour) {
-        std::vector<uint8_t> strength(amounts.size());
+        std::vector<uint8_t> strength = ScratchBuffers::Bytes(amounts.size());
         FxMath::ForPixels(amounts.size(), width, window, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
         });
-        return GeneratorSupport::Paint(strength, colour);
+        std::vector<uint8_t> painted = GeneratorSupport::Paint(strength, colour);
+        ScratchBuffers::Keep(std::move(strength));
+        return painted;
     };
     return {paint(highlight, highlightColor), paint(shadow, shadowColor)};
 }
@@ -345,7 +364,7 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
     const float heightScale = p.Technique == Technique::Smooth ? radius : s / 2.0f;
     const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
     const Light light = LightFrom(p.Angle, p.Altitude);
-    const std::vector<float> c = Coverage(alpha, n);
+    std::vector<float> c = Coverage(alpha, n);
     std::optional<std::vector<float>> profile;
     if (p.ProfileContour) profile = ContourCurveLut(p.ProfileContour, 4096);
     if (profile && UsesContourStamps(p, s, *profile)) {
@@ -420,7 +439,9 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
         }
     }
-    return Paint(maps, width, p);
+    BevelRasters rasters = Paint(maps, width, p);
+    for (std::vector<float>* spent : {&maps.first, &maps.second, &h, &c}) ScratchBuffers::Keep(std::move(*spent));
+    return rasters;
 }
 
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,
@@ -437,7 +458,7 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
     const std::vector<float> outside = Roots(Edt::EdtOutside(mask, width, height));
     std::vector<float> h(n);
     for (size_t i = 0; i < n; ++i) h[i] = std::clamp(inside[i] - outside[i], -e, e);
-    if (smooth) h = FxHelpers::GaussianBoxBlurF32(h, width, height, 2, std::max(2.0f, std::pow(0.21f * d, 1.22f)));
+    if (smooth) h = FxHelpers::GaussianBoxBlurF32(h, width, height, 2, std::max(2.0f, std::pow(0.21f * d, 1.22f)), e);
 
     const Light light = LightFrom(p.Angle, p.Altitude);
     const float lz = std::max(0.05f, std::sin(FxMath::Radians(Finite(p.Altitude))));
@@ -461,7 +482,7 @@ BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t w
                 std::max(0.0f, b * (nx * light.X + ny * light.Y + lz));
         }
     }
-    if (Finite(p.Soften) > 0.0f) shade = FxHelpers::GaussianBoxBlurF32(shade, width, height, 2, 0.43f * p.Soften);
+    if (Finite(p.Soften) > 0.0f) shade = FxHelpers::GaussianBoxBlurF32(shade, width, height, 2, 0.43f * p.Soften, 2.0f);
 
     std::vector<float> ramp(2500);
     for (size_t i = 0; i < ramp.size(); ++i)

@@ -96,7 +96,10 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
                                    const Rgba& highlightColor, const Rgba& shadowColor, int32_t width = 0,
                                    const std::optional<PixelRect>& window = std::nullopt);
 // Two box passes per axis of total width `width` (1..512), zero beyond the
-// borders.
+// borders. The values (within -2..2, limited to it) are held on a grid
+// (FxMath::ExactGrid) on which every window sums exactly, each pass's
+// result rounded to it once: a pixel depends on the map within reach of it
+// alone, so a block blurs to the bits the whole map gives it.
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
 
 // ---- Contour stamps ----

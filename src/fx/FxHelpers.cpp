@@ -10,6 +10,7 @@
 #include "core/Simd.h"
 #include "core/SplitMix64.h"
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::FxHelpers {
 namespace {
@@ -61,7 +62,7 @@ void CompositeLinear(std::span<uint8_t> dst, std::span<const uint8_t> effect, bo
 
 std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
     FxMath::RequireLength(rgba, n * 4, "rgba");
-    std::vector<uint8_t> mask(n);
+    std::vector<uint8_t> mask = ScratchBuffers::Bytes(n, ScratchBuffers::Contents::Any);
     FxMath::ForChunks(n, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) mask[i] = rgba[4 * i + 3];
     });
@@ -269,44 +270,55 @@ constexpr size_t BoxLanes = 8;
 using BoxFloats = float __attribute__((vector_size(4 * BoxLanes)));
 
 ZAMO_SIMD_INLINE void BoxColumnsStepBody(float* out, float* sums, const float* add, const float* sub, size_t count,
-                                         float k) {
+                                         float k, const FxMath::ExactGrid& grid) {
     size_t i = 0;
     for (; i + BoxLanes <= count; i += BoxLanes) {
         BoxFloats sum, in, leaving;
         std::memcpy(&sum, sums + i, sizeof sum);
         std::memcpy(&in, add + i, sizeof in);
         std::memcpy(&leaving, sub + i, sizeof leaving);
-        const BoxFloats scaled = sum * k;
+        const BoxFloats scaled = grid.OnGrid(sum * k);
         std::memcpy(out + i, &scaled, sizeof scaled);
         sum += in - leaving;
         std::memcpy(sums + i, &sum, sizeof sum);
     }
     for (; i < count; ++i) {
-        out[i] = sums[i] * k;
+        out[i] = grid.OnGrid(sums[i] * k);
         sums[i] += add[i] - sub[i];
     }
 }
 
-void BoxColumnsStep(float* out, float* sums, const float* add, const float* sub, size_t count, float k) {
-    BoxColumnsStepBody(out, sums, add, sub, count, k);
+void BoxColumnsStep(float* out, float* sums, const float* add, const float* sub, size_t count, float k,
+                    const FxMath::ExactGrid& grid) {
+    BoxColumnsStepBody(out, sums, add, sub, count, k, grid);
 }
 ZAMO_TARGET_AVX2 void BoxColumnsStepWide(float* out, float* sums, const float* add, const float* sub, size_t count,
-                                         float k) {
-    BoxColumnsStepBody(out, sums, add, sub, count, k);
+                                         float k, const FxMath::ExactGrid& grid) {
+    BoxColumnsStepBody(out, sums, add, sub, count, k, grid);
 }
 
 }  // namespace
 
 std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
-                                      float sigma) {
+                                      float sigma, float bound) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(field, n, "field");
-    std::vector<float> b(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<float> b = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    std::copy_n(field.begin(), n, b.begin());
     if (!(sigma > 0.0f) || width == 0 || height == 0) return b;
-    std::vector<float> t(n);
+    const std::vector<int32_t> radii = GetGaussianBoxRadii(passes, sigma);
+    const int32_t widest = *std::max_element(radii.begin(), radii.end());
+    if (widest <= 0) return b;
+    // Every value on one grid for all the passes, each pass's means rounded
+    // back onto it.
+    const FxMath::ExactGrid grid = FxMath::ExactGrid::For(2 * int64_t{widest} + 1, bound);
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) b[i] = grid.Enter(b[i]);
+    });
+    std::vector<float> t = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     const size_t w = static_cast<size_t>(width);
     const auto step = ActiveSimdLevel() == SimdLevel::Avx2 ? &BoxColumnsStepWide : &BoxColumnsStep;
-    for (int32_t r : GetGaussianBoxRadii(passes, sigma)) {
+    for (int32_t r : radii) {
         if (r <= 0) continue;
         const float k = 1.0f / static_cast<float>(2 * r + 1);
         // Beyond the ends the end values are replicated.
@@ -318,7 +330,7 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
             float sum = static_cast<float>(r) * first;
             for (int32_t p = 0; p <= r; ++p) sum += at(p);
             for (int32_t x = 0; x < width; ++x) {
-                out[x] = sum * k;
+                out[x] = grid.OnGrid(sum * k);
                 sum += at(x + r + 1) - at(x - r);
             }
         });
@@ -337,14 +349,15 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
             }
             for (int32_t y = 0; y < height; ++y)
                 step(b.data() + w * static_cast<size_t>(y) + x0, sums.data(), row(y + r + 1) + x0, row(y - r) + x0,
-                     count, k);
+                     count, k, grid);
         });
     }
+    ScratchBuffers::Keep(std::move(t));
     return b;
 }
 
 std::vector<float> ToFloats(std::span<const uint8_t> bytes) {
-    std::vector<float> values(bytes.size());
+    std::vector<float> values = ScratchBuffers::Floats(bytes.size(), ScratchBuffers::Contents::Any);
     FxMath::ForChunks(bytes.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) values[i] = bytes[i];
     });

@@ -48,9 +48,15 @@ std::vector<float> RepeatedBoxBlurF32(std::vector<float> field, int32_t width, i
 // The radii of n box passes approximating a Gaussian of sigma.
 std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma);
 // The Gaussian approximation by passes box blurs whose window always holds
-// 2r + 1 samples, the edge values replicated beyond the borders.
+// 2r + 1 samples, the edge values replicated beyond the borders. The values
+// are held on a grid (FxMath::ExactGrid) fine for magnitudes up to bound,
+// beyond which they are limited to it: every window is summed exactly and
+// each pass's mean rounded to the grid once, so a pixel depends on the
+// values within reach of it alone, not on where the field starts, and a
+// block blurs to the bits the whole field gives it (the plain float sums
+// differ by a few steps of the grid).
 std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
-                                      float sigma);
+                                      float sigma, float bound = 255.0f);
 
 // Bytes as floats and back (truncating min(255, v) toward zero): the
 // conversions the generators use around their blurs.

@@ -37,6 +37,43 @@ void RequireLength(std::span<T> buffer, size_t count, const char* param) {
     if (buffer.size() < count) throw ArgumentError("The buffer is shorter than the declared dimensions.", param);
 }
 
+// A grid of steps 2^-bits fine enough for the window sums of a blur: sums of
+// up to taps values on it, each at most bound in magnitude, are whole
+// numbers of steps below 2^24, which single precision holds exactly. A
+// running sum over such values is then the exact sum of its window whatever
+// pixel it started from, so a blurred pixel depends on its window alone and
+// a block of a map blurs to the same bits as the whole map gives it.
+struct ExactGrid {
+    float Scale = 1;  // steps per unit
+    float Step = 1;
+    float Bound = 0;
+
+    static ExactGrid For(int64_t taps, float bound) {
+        ExactGrid grid;
+        grid.Bound = bound > 0.0f ? bound : 1.0f;
+        const double most = static_cast<double>(std::max<int64_t>(1, taps)) * grid.Bound;
+        // The finest grid whose sums stay below 2^24 steps and whose values
+        // stay below 2^22 steps, where OnGrid rounds exactly.
+        int32_t bits = 24;
+        while (bits > -60 && (std::ldexp(most, bits) > 16777216.0 || std::ldexp(double{grid.Bound}, bits) > 4194304.0))
+            --bits;
+        grid.Scale = std::ldexp(1.0f, bits);
+        grid.Step = std::ldexp(1.0f, -bits);
+        return grid;
+    }
+
+    // v rounded to the nearest step (halves to even); T is a float or lanes
+    // of floats. Adding 1.5 x 2^23 leaves no fraction bits to a float below
+    // 2^22 in magnitude, so the sum rounds it to a whole number.
+    template <typename T>
+    T OnGrid(T v) const {
+        constexpr float Rounder = 12582912.0f;
+        return ((v * Scale + Rounder) - Rounder) * Step;
+    }
+    // A value of the input on the grid, limited to the bound.
+    float Enter(float v) const { return OnGrid(std::clamp(v, -Bound, Bound)); }
+};
+
 // Runs body(begin, end) over [0, n) in chunks on several threads, for
 // per-pixel loops whose pixels are independent.
 template <typename Body>

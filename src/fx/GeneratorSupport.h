@@ -7,6 +7,7 @@
 
 #include "document/Rgba.h"
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 // What the effect generators share internally: mask checks, the colour fill
 // of a strength map, padded copies and distance maps.
@@ -21,7 +22,7 @@ inline size_t CheckedMask(std::span<const uint8_t> alpha, int32_t width, int32_t
 
 // An RGBA raster painting colour at every non-zero strength.
 inline std::vector<uint8_t> Paint(std::span<const uint8_t> strength, const Rgba& colour) {
-    std::vector<uint8_t> out(strength.size() * 4);
+    std::vector<uint8_t> out = ScratchBuffers::Bytes(strength.size() * 4);
     FxMath::ForChunks(strength.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (strength[i] == 0) continue;

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "fx/EffectPipeline.h"
 #include "fx/ImpastoRelief.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo {
 namespace {
@@ -43,6 +44,8 @@ EffectList LayerEffectRenderer::ThatDrawOnLayer(const EffectList& effects, int32
 std::optional<int32_t> LayerEffectRenderer::RegionReach(const EffectList& effects) const {
     return EffectPipeline::RegionReach(Measurable(effects));
 }
+
+void LayerEffectRenderer::Recycle(std::vector<uint8_t>&& buffer) const { ScratchBuffers::Keep(std::move(buffer)); }
 
 // The plain passes are the shaped ones without a shape: the effects measure
 // the pixels' alpha.

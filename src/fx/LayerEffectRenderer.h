@@ -16,6 +16,7 @@ public:
     EffectPadding CalculateEffectPaddingWithin(const EffectList& effects, EffectPadding room) const override;
     EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) const override;
     std::optional<int32_t> RegionReach(const EffectList& effects) const override;
+    void Recycle(std::vector<uint8_t>&& buffer) const override;
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                    const EffectList& effects, bool deferBevelTexture,
                                                    LayerFill fill) const override;

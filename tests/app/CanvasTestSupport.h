@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"

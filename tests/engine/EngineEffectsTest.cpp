@@ -268,7 +268,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         EXPECT_EQ(renderer->RegionReach(effects).has_value(), c.Tiled);
 
         if (c.Tiled) {
-            // The tiles agree with one render of the whole layer to a level.
+            // The tiles give the bytes of one render of the whole layer.
             std::vector<BehindStyleSurface> behind;
             // As the composite pads it: the layer covers the canvas, which
             // leaves a shadow no room past it.
@@ -279,7 +279,8 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
             whole.BehindSurfaces = std::move(behind);
             const std::vector<Bytes> tiled = ImageBuffers(*first), reference = ImageBuffers(whole);
             ASSERT_EQ(tiled.size(), reference.size());
-            for (size_t i = 0; i < tiled.size(); ++i) EXPECT_LE(MaxDifference(tiled[i], reference[i]), 1) << i;
+            for (size_t i = 0; i < tiled.size(); ++i)
+                EXPECT_EQ(MaxDifference(tiled[i], reference[i]), 0) << "buffer " << i;
         }
 
         // A stroke on the shape's edge and a dot far from it.

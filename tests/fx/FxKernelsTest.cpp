@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 #include "composite/BlendOps.h"
@@ -11,7 +12,9 @@
 #include "fx/BoxCascade.h"
 #include "fx/Edt.h"
 #include "fx/FxHelpers.h"
+#include "fx/FxMath.h"
 #include "fx/FxTestSupport.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo {
 namespace {
@@ -91,11 +94,21 @@ TEST(FxKernelsTest, GaussianBlurKeepsAConstantFieldAndReplicatesEdges) {
     EXPECT_NEAR(blurred[19] + blurred[20], 10.0f, 1e-4f);
 }
 
-// The Gaussian's box passes written plainly: per radius, each row and then
-// each column with a running sum, the end values replicated beyond the ends.
-std::vector<float> PlainGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma) {
+// The Gaussian's passes written plainly: per radius, every value of each
+// row and then of each column the mean of its window of 2r + 1 values (the
+// end values replicated beyond the ends). Exact: the field enters the grid
+// and every window is summed afresh in whole steps of it, its mean rounded
+// to it; otherwise plain float running sums, whose bits depend on where each
+// line starts, as the glows were drawn before.
+std::vector<float> DefinedGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma,
+                                          bool exact) {
+    const std::vector<int32_t> radii = FxHelpers::GetGaussianBoxRadii(3, sigma);
+    const int32_t widest = *std::max_element(radii.begin(), radii.end());
+    const FxMath::ExactGrid grid = FxMath::ExactGrid::For(2 * widest + 1, 255.0f);
+    if (exact && widest > 0)
+        for (float& v : b) v = grid.OnGrid(std::clamp(v, -255.0f, 255.0f));
     std::vector<float> t(b.size());
-    for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, sigma)) {
+    for (const int32_t r : radii) {
         if (r <= 0) continue;
         const float k = 1.0f / static_cast<float>(2 * r + 1);
         const auto line = [&](const auto& get, const auto& put, int32_t length) {
@@ -103,6 +116,13 @@ std::vector<float> PlainGaussianBoxBlur(std::vector<float> b, int32_t width, int
             float sum = static_cast<float>(r) * at(0);
             for (int32_t p = 0; p <= r; ++p) sum += at(p);
             for (int32_t p = 0; p < length; ++p) {
+                if (exact) {
+                    int64_t steps = 0;
+                    for (int32_t q = p - r; q <= p + r; ++q)
+                        steps += std::llround(at(q) * static_cast<double>(grid.Scale));
+                    put(p, grid.OnGrid(static_cast<float>(steps) * grid.Step * k));
+                    continue;
+                }
                 put(p, sum * k);
                 sum += at(p + r + 1) - at(p - r);
             }
@@ -117,25 +137,75 @@ std::vector<float> PlainGaussianBoxBlur(std::vector<float> b, int32_t width, int
     return b;
 }
 
-// Columns blurred eight at a time give the plain passes' bits, on fields
-// narrower and wider than the groups and the blocks of columns, at both
-// levels.
-TEST(FxKernelsTest, GaussianBlurGivesThePlainPassesBits) {
+// The running sums, eight columns at a time or one by one, give the bits of
+// every window summed afresh, on fields narrower and wider than the groups
+// and the blocks of columns, at both levels; and they stay within a
+// hundredth of a level of the float sums the glows were drawn with before.
+TEST(FxKernelsTest, GaussianBlurSumsEveryWindowExactly) {
     std::mt19937 random(5150);
     std::uniform_real_distribution<float> unit(0, 255);
     for (const auto& [width, height] : {std::pair{3, 11}, std::pair{21, 9}, std::pair{77, 30}, std::pair{150, 12}}) {
         std::vector<float> field(static_cast<size_t>(width) * height);
         for (float& v : field) v = unit(random) < 100 ? 0.0f : unit(random);
-        for (const float sigma : {1.0f, 2.5f, 7.0f}) {
-            const std::vector<float> plain = PlainGaussianBoxBlur(field, width, height, sigma);
+        for (const float sigma : {1.0f, 2.5f, 7.0f, 30.0f}) {
+            const std::vector<float> exact = DefinedGaussianBoxBlur(field, width, height, sigma, true);
+            const std::vector<float> floats = DefinedGaussianBoxBlur(field, width, height, sigma, false);
+            for (size_t i = 0; i < exact.size(); ++i) ASSERT_NEAR(exact[i], floats[i], 0.01f) << i;
             for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
                 const ScopedSimdLevel pin(level);
                 const std::vector<float> got = FxHelpers::GaussianBoxBlurF32(field, width, height, 3, sigma);
-                EXPECT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                EXPECT_EQ(std::memcmp(got.data(), exact.data(), exact.size() * sizeof(float)), 0)
                     << width << "x" << height << " sigma " << sigma << " level " << static_cast<int>(level);
             }
         }
     }
+}
+
+// A block of a field blurs to the bits the whole field gives it wherever
+// the block starts, once its pixels lie beyond the passes' reach from the
+// block's cut sides; a negative field takes a bound of its own.
+TEST(FxKernelsTest, GaussianBlurOfABlockGivesTheWholeFieldsBits) {
+    std::mt19937 random(808);
+    std::uniform_real_distribution<float> unit(-40, 255);
+    constexpr int32_t width = 131, height = 97;
+    std::vector<float> field(static_cast<size_t>(width) * height);
+    for (float& v : field) v = unit(random) < 60 ? 0.0f : unit(random);
+    for (const float sigma : {1.5f, 4.0f, 9.0f}) {
+        SCOPED_TRACE(sigma);
+        const std::vector<int32_t> radii = FxHelpers::GetGaussianBoxRadii(3, sigma);
+        fxtest::ExpectBlocksBlurToTheWholeBits(field, width, height, std::accumulate(radii.begin(), radii.end(), 0),
+                                               {{0, 0, 70, 50}, {13, 29, 131, 97}, {41, 7, 109, 88}, {5, 60, 128, 97}},
+                                               [&](const std::vector<float>& f, int32_t w, int32_t h) {
+                                                   return FxHelpers::GaussianBoxBlurF32(f, w, h, 3, sigma, 255.0f);
+                                               });
+    }
+}
+
+// A kept buffer lends its memory to the next request it holds best (its
+// odd size is one no other kept buffer has), which sees zeros unless it
+// asked for whatever the memory held.
+TEST(FxKernelsTest, ScratchBuffersReuseKeptMemory) {
+    constexpr size_t n = (size_t{1} << 20) + 4321;
+    std::vector<uint8_t> first = ScratchBuffers::Bytes(n);
+    std::fill(first.begin(), first.end(), uint8_t{7});
+    const uint8_t* memory = first.data();
+    ScratchBuffers::Keep(std::move(first));
+    std::vector<uint8_t> zeroed = ScratchBuffers::Bytes(n);
+    EXPECT_EQ(zeroed.data(), memory);
+    ASSERT_EQ(zeroed.size(), n);
+    EXPECT_TRUE(std::all_of(zeroed.begin(), zeroed.end(), [](uint8_t v) { return v == 0; }));
+    ScratchBuffers::Keep(std::move(zeroed));
+    const std::vector<uint8_t> any = ScratchBuffers::Bytes(n, ScratchBuffers::Contents::Any);
+    EXPECT_EQ(any.data(), memory);
+    EXPECT_EQ(any.size(), n);
+    // Floats keep their own.
+    std::vector<float> floats = ScratchBuffers::Floats(n);
+    const float* kept = floats.data();
+    floats[5] = 3;
+    ScratchBuffers::Keep(std::move(floats));
+    const std::vector<float> again = ScratchBuffers::Floats(n);
+    EXPECT_EQ(again.data(), kept);
+    EXPECT_EQ(again[5], 0.0f);
 }
 
 TEST(FxKernelsTest, SpreadGain) {

@@ -2,7 +2,10 @@
 
 // Small masks and effects for the effect renderer's tests.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +13,31 @@
 #include "composite/IEffectRenderer.h"
 #include "document/LayerEffect.h"
 
+#include <gtest/gtest.h>
+
 namespace zamo::fxtest {
+
+// Blurs each block (x0, y0, x1, y1) of a width x height field on its own and
+// expects the bits the whole field's blur gives the block's pixels that lie
+// farther than reach from the sides where the block was cut from it.
+template <typename Blur>
+void ExpectBlocksBlurToTheWholeBits(const std::vector<float>& field, int32_t width, int32_t height, int32_t reach,
+                                    std::initializer_list<std::array<int32_t, 4>> blocks, const Blur& blur) {
+    const std::vector<float> whole = blur(field, width, height);
+    for (const auto& [x0, y0, x1, y1] : blocks) {
+        const int32_t w = x1 - x0, h = y1 - y0;
+        std::vector<float> block(static_cast<size_t>(w) * h);
+        for (int32_t y = 0; y < h; ++y) std::copy_n(field.begin() + (y0 + y) * width + x0, w, block.begin() + y * w);
+        const std::vector<float> blurred = blur(block, w, h);
+        const int32_t left = x0 == 0 ? 0 : reach, top = y0 == 0 ? 0 : reach;
+        const int32_t right = x1 == width ? 0 : reach, bottom = y1 == height ? 0 : reach;
+        for (int32_t y = top; y < h - bottom; ++y)
+            for (int32_t x = left; x < w - right; ++x)
+                ASSERT_EQ(std::bit_cast<uint32_t>(blurred[static_cast<size_t>(y * w + x)]),
+                          std::bit_cast<uint32_t>(whole[static_cast<size_t>((y0 + y) * width + x0 + x)]))
+                    << "block at " << x0 << "," << y0 << " pixel " << x << "," << y;
+    }
+}
 
 // A width x height mask with value inside the rectangle [x0, x1) x [y0, y1).
 inline std::vector<uint8_t> RectMask(int w, int h, int x0, int y0, int x1, int y1, uint8_t value = 255) {

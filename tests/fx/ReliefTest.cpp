@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -120,7 +121,7 @@ TEST(BevelTest, ReferencePictures) {
     for (const Case c : {Case{BevelStyle::InnerBevel, Technique::Smooth, 12208842366950864461ull},
                          Case{BevelStyle::OuterBevel, Technique::ChiselHard, 10151224268261484829ull},
                          Case{BevelStyle::Emboss, Technique::ChiselSoft, 6335457153211257357ull},
-                         Case{BevelStyle::PillowEmboss, Technique::Smooth, 6479795608062322069ull},
+                         Case{BevelStyle::PillowEmboss, Technique::Smooth, 14245283438143134789ull},
                          Case{BevelStyle::StrokeEmboss, Technique::Smooth, 8713054820305559013ull}}) {
         EmbossRelief::BevelParams p = Bevel(c.Style, c.Tech);
         p.Soften = 2;
@@ -397,14 +398,21 @@ TEST(ContourStampTest, OneBevelConfigurationReadsTheTables) {
     for (const auto& q : computed) EXPECT_NE(render(q), stamped(false, 1));
 }
 
-// The tent blur written plainly: every row, then every column, through two
-// box passes of 2r - 1 full taps and two end taps of weight f, the line
-// widened by r on each side in between and read as 0 beyond its ends.
-std::vector<float> PlainTentBlur(std::vector<float> map, int32_t width, int32_t height, float blurWidth) {
+// The tent blur by its definition: every row, then every column, through
+// two box passes of 2r - 1 full taps and two end taps of weight f, the line
+// widened by r on each side in between and read as 0 beyond its ends; each
+// result from its own window, the full taps summed afresh in whole steps of
+// the grid (with exact, every value on the grid and each result rounded to
+// it), or with the plain float running sums the bevels were drawn with
+// before.
+std::vector<float> DefinedTentBlur(std::vector<float> map, int32_t width, int32_t height, float blurWidth, bool exact) {
     const float w = std::clamp(blurWidth, 1.0f, 512.0f);
     const auto r = static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f));
     const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f), scale = 1.0f / w;
     if (r == 0) return map;
+    const FxMath::ExactGrid grid = FxMath::ExactGrid::For(2 * r + 1, 2.0f);
+    if (exact)
+        for (float& v : map) v = grid.OnGrid(v);
     const auto pass = [&](const std::vector<float>& src, int32_t start, int32_t count) {
         const auto at = [&](int64_t p) { return p < 0 || p >= static_cast<int64_t>(src.size()) ? 0.0f : src[p]; };
         std::vector<float> dst(static_cast<size_t>(count));
@@ -412,6 +420,14 @@ std::vector<float> PlainTentBlur(std::vector<float> map, int32_t width, int32_t 
         for (int64_t q = int64_t{start} - r + 1; q <= int64_t{start} + r - 1; ++q) inner += at(q);
         for (int32_t j = 0; j < count; ++j) {
             const int64_t p = int64_t{start} + j;
+            if (exact) {
+                int64_t steps = 0;
+                for (int64_t q = p - r + 1; q <= p + r - 1; ++q)
+                    steps += std::llround(at(q) * static_cast<double>(grid.Scale));
+                const float sum = static_cast<float>(steps) * grid.Step;
+                dst[static_cast<size_t>(j)] = grid.OnGrid((f * (at(p - r) + at(p + r)) + sum) * scale);
+                continue;
+            }
             if (j > 0) inner += at(p + r - 1) - at(p - r);
             dst[static_cast<size_t>(j)] = (f * (at(p - r) + at(p + r)) + inner) * scale;
         }
@@ -434,25 +450,48 @@ std::vector<float> PlainTentBlur(std::vector<float> map, int32_t width, int32_t 
     return map;
 }
 
-// Columns blurred eight at a time and the rest line by line give the plain
-// blur's bits, for maps narrower and wider than the groups and the blocks of
-// columns, at widths of every kind, at both levels.
-TEST(BevelTest, TentBlurGivesThePlainBlursBits) {
+// Columns blurred eight at a time and the rest line by line give the bits
+// of every window summed afresh, for maps narrower and wider than the
+// groups and the blocks of columns, at widths of every kind, at both levels;
+// and they stay within a ten-thousandth of the float sums.
+TEST(BevelTest, TentBlurSumsEveryWindowExactly) {
     std::mt19937 random(99);
     std::uniform_real_distribution<float> unit(0, 1);
     for (const auto& [width, height] : {std::pair{5, 9}, std::pair{19, 31}, std::pair{70, 13}, std::pair{133, 41}}) {
         std::vector<float> map(static_cast<size_t>(width) * height);
         for (float& v : map) v = unit(random) < 0.4f ? 0.0f : unit(random);
         for (const float blurWidth : {1.5f, 2.0f, 3.7f, 9.0f, 40.0f}) {
-            const std::vector<float> plain = PlainTentBlur(map, width, height, blurWidth);
+            const std::vector<float> exact = DefinedTentBlur(map, width, height, blurWidth, true);
+            const std::vector<float> floats = DefinedTentBlur(map, width, height, blurWidth, false);
+            for (size_t i = 0; i < exact.size(); ++i) ASSERT_NEAR(exact[i], floats[i], 1e-4f) << i;
             for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
                 const ScopedSimdLevel pin(level);
                 const std::vector<float> got = EmbossRelief::TentBlur(map, width, height, blurWidth);
-                ASSERT_EQ(got.size(), plain.size());
-                EXPECT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                ASSERT_EQ(got.size(), exact.size());
+                EXPECT_EQ(std::memcmp(got.data(), exact.data(), exact.size() * sizeof(float)), 0)
                     << width << "x" << height << " width " << blurWidth << " level " << static_cast<int>(level);
             }
         }
+    }
+}
+
+// A block of a map blurs to the bits the whole map gives it wherever the
+// block starts, once its pixels lie beyond the blur's reach (2r per axis)
+// from the block's cut sides.
+TEST(BevelTest, TentBlurOfABlockGivesTheWholeMapsBits) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1.5f);
+    constexpr int32_t width = 120, height = 90;
+    std::vector<float> map(static_cast<size_t>(width) * height);
+    for (float& v : map) v = unit(random) < 0.5f ? 0.0f : unit(random);
+    for (const float blurWidth : {2.0f, 5.5f, 16.0f}) {
+        SCOPED_TRACE(blurWidth);
+        fxtest::ExpectBlocksBlurToTheWholeBits(map, width, height,
+                                               2 * static_cast<int32_t>(std::ceil(blurWidth / 2.0f - 0.5f)),
+                                               {{0, 0, 64, 50}, {17, 23, 120, 90}, {31, 9, 101, 77}},
+                                               [&](const std::vector<float>& m, int32_t w, int32_t h) {
+                                                   return EmbossRelief::TentBlur(m, w, h, blurWidth);
+                                               });
     }
 }
 

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/Engine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -21,21 +23,19 @@ int main() {
     EngineManager engines(ui);
     MainViewModel viewModel(engines, ui);
     auto service = engines.OpenEmpty(64, 48);
-    service->ApplySilently([](Engine& e) { e.MutableDocument().Name = "Probe"; });
+    MutableEngine(service).MutableDocument().Name = "Probe";
     viewModel.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     for (uint32_t edit = 1;; ++edit) {
         // Unsaved work, written straight into the pixels: the draft, not the
         // presentation, is what the probe checks.
-        service->ApplySilently([edit](Engine& e) {
-            Document& document = e.MutableDocument();
-            Layer& layer = *document.Layers.back();
-            const uint32_t row = (edit - 1) % layer.Height;
-            for (uint32_t x = 0; x < layer.Width; ++x) {
-                uint8_t* pixel = layer.Pixels.data() + (static_cast<size_t>(row) * layer.Width + x) * 4;
-                pixel[0] = 255, pixel[1] = static_cast<uint8_t>(edit), pixel[2] = 0, pixel[3] = 255;
-            }
-            document.Modified = true;
-        });
+        Document& document = MutableEngine(service).MutableDocument();
+        Layer& layer = *document.Layers.back();
+        const uint32_t row = (edit - 1) % layer.Height;
+        for (uint32_t x = 0; x < layer.Width; ++x) {
+            uint8_t* pixel = layer.Pixels.data() + (static_cast<size_t>(row) * layer.Width + x) * 4;
+            pixel[0] = 255, pixel[1] = static_cast<uint8_t>(edit), pixel[2] = 0, pixel[3] = 255;
+        }
+        document.Modified = true;
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
         ui.RunUntil([&] { return !viewModel.FilesFeature().RecoveryService().IsCaptureRunning(); });

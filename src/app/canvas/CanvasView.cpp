@@ -227,7 +227,7 @@ void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double
     // Placed unflipped; a flipped view mirrors the bitmaps with the document
     // about its centre on screen.
     const CanvasCamera& camera = controller_->Camera();
-    const Document& doc = engine.Engine().GetDocument();
+    const Document& doc = engine.Document();
     const std::vector<DisplayPreviewDraw> draws = displayPreviews_.Draw(
         scale, devicePixelRatioF(), texts, vectors, [&](float x, float y) -> std::optional<PointD> {
             return PointD{x * scale + camera.PanX(), y * scale + camera.PanY()};
@@ -258,7 +258,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
     EngineService* engine = c.Engine();
     if (!engine) return;
     CanvasFrame frame = camera.PrepareFrame(devicePixelRatioF(), true);
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     double s = frame.Scale;
     if (frame.DrawDocument) {
         const CanvasRect& shown = camera.LastVisibleSourceRect();

@@ -6,6 +6,7 @@
 
 #include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/SelectionOverlaySource.h"
 
 namespace zamo {
 
@@ -34,20 +35,19 @@ void SelectionOverlay::DrawMask(QPainter& p, const uint8_t* rgba, uint32_t width
 
 void SelectionOverlay::PaintMasks(QPainter& p, const SelectionController& selection, EngineService& engine,
                                   const QRectF& source, const QRectF& view) {
-    const Engine& document = engine.Engine();
+    const SelectionOverlaySource shown = ReadSelectionOverlaySource(engine);
     const uint32_t w = engine.CanvasWidth(), h = engine.CanvasHeight();
-    if (document.QuickMaskActive()) {
-        const std::optional<SelectionMask>& quick = document.QuickMaskPixels();
+    if (shown.QuickMask) {
+        const std::vector<uint8_t>* quick = shown.Mask;
         if (!quick || quick->empty() || quick->size() != uint64_t{w} * h) return;
-        const std::span<const uint8_t> tint =
-            ants_.EnsureQuickMaskTint(document.DocumentId(), document.QuickMaskGeneration(), *quick);
+        const std::span<const uint8_t> tint = ants_.EnsureQuickMaskTint(shown.DocumentId, shown.Generation, *quick);
         DrawMask(p, tint.data(), w, h, source, view);
         return;
     }
-    const std::vector<uint8_t>* mask = engine.GetSelectionMask();
+    const std::vector<uint8_t>* mask = shown.Mask;
     if (!mask) return;
     const bool pink = selection.LastSelectionIsAi();
-    if (!ants_.Ensure(document.DocumentId(), document.SelectionGeneration(), *mask, w, h, pink)) return;
+    if (!ants_.Ensure(shown.DocumentId, shown.Generation, *mask, w, h, pink)) return;
     if (!pink) ants_.WriteDashes(selection.MarchingAntsOffset());
     DrawMask(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), source, view);
 }

@@ -17,7 +17,6 @@
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/PanelControls.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -48,7 +47,7 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
     dialog::SetHeadingFont(heading);
     column->addWidget(heading);
     if (engine_) {
-        const auto& fade = engine_->Engine().GetDocument().LastFadeOperation;
+        const auto& fade = engine_->Document().LastFadeOperation;
         if (fade && !fade->Description.empty()) {
             title_ = Tr("Ui.Fade") + QLatin1Char(' ') + Binding::ToQt(fade->EditLabel());
             heading->setText(title_);

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -339,6 +341,131 @@ std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
         return result;
     } catch (const ZamoException&) {
         return std::nullopt;
+    }
+}
+
+namespace {
+
+struct GradientSegment {
+    double Start = 0, Middle = 0.5, End = 1;
+    std::array<double, 4> From{}, To{};
+};
+
+// A length of the configuration in pixels: percent of the width or the
+// height, or pixels.
+double GeneratorLength(const std::map<std::string, std::string>& params, const std::string& name, int32_t width,
+                       int32_t height) {
+    const std::optional<double> value = KraText::ParseDouble(Required(params, name));
+    if (!value || !std::isfinite(*value)) Fail("Invalid KRA gradient parameter '" + name + "'");
+    const auto units = params.find(name + "_units");
+    const std::string unit = units == params.end() ? "pixels" : units->second;
+    if (unit == "percent_of_width") return *value * width / 100;
+    if (unit == "percent_of_height") return *value * height / 100;
+    if (unit == "pixels") return *value;
+    Fail("Unsupported KRA gradient unit '" + unit + "'");
+}
+
+std::vector<GradientSegment> ParseSegments(std::string_view xml) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size())) Fail("Malformed KRA gradient");
+    const pugi::xml_node gradient = document.child("gradient");
+    if (std::string_view(gradient.attribute("type").value()) != "segment") Fail("Unsupported KRA gradient type");
+    std::vector<GradientSegment> segments;
+    for (const pugi::xml_node node : gradient.children("segment")) {
+        if (std::string_view(node.attribute("interpolation").value()) != "0" ||
+            std::string_view(node.attribute("color-interpolation").value()) != "0" ||
+            std::string_view(node.attribute("start-type").value()) != "0" ||
+            std::string_view(node.attribute("end-type").value()) != "0")
+            Fail("Unsupported KRA gradient segment");
+        GradientSegment segment;
+        segment.Start = ParseUnit(node.attribute("start-offset").value(), "gradient offset");
+        segment.Middle = ParseUnit(node.attribute("middle-offset").value(), "gradient midpoint");
+        segment.End = ParseUnit(node.attribute("end-offset").value(), "gradient offset");
+        const auto colour = [&](const char* end, const char* alpha, std::array<double, 4>& into) {
+            const pugi::xml_node rgb = node.child(end).child("RGB");
+            if (!rgb) Fail("Unsupported KRA gradient colour");
+            const char* names[3] = {"r", "g", "b"};
+            for (size_t c = 0; c < 3; ++c) into[c] = ParseUnit(rgb.attribute(names[c]).value(), names[c]);
+            into[3] = ParseUnit(node.attribute(alpha).value(), "gradient alpha");
+        };
+        colour("start", "start-alpha", segment.From);
+        colour("end", "end-alpha", segment.To);
+        segments.push_back(segment);
+    }
+    if (segments.empty()) Fail("Empty KRA gradient");
+    return segments;
+}
+
+// The colour at t in 0..=1: the segment holding it, blended linearly on
+// each side of its midpoint (half-way at the midpoint), its colours weighted
+// by their alpha as Krita blends them.
+std::array<double, 4> SegmentColour(const std::vector<GradientSegment>& segments, double t) {
+    const GradientSegment* at = &segments.back();
+    for (const GradientSegment& segment : segments)
+        if (t <= segment.End) {
+            at = &segment;
+            break;
+        }
+    const double length = at->End - at->Start;
+    double f = 0;
+    if (length > 0) {
+        const double local = std::clamp((t - at->Start) / length, 0.0, 1.0);
+        const double middle = std::clamp((at->Middle - at->Start) / length, 1e-6, 1 - 1e-6);
+        f = local <= middle ? 0.5 * local / middle : 0.5 + 0.5 * (local - middle) / (1 - middle);
+    }
+    std::array<double, 4> colour{};
+    colour[3] = at->From[3] + (at->To[3] - at->From[3]) * f;
+    for (size_t c = 0; c < 3; ++c)
+        colour[c] =
+            colour[3] > 0
+                ? (at->From[c] * at->From[3] + (at->To[c] * at->To[3] - at->From[c] * at->From[3]) * f) / colour[3]
+                : 0;
+    return colour;
+}
+
+}  // namespace
+
+bool DrawGradientGenerator(std::string_view xml, int32_t width, int32_t height, std::span<uint8_t> pixels) {
+    if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+    try {
+        const auto [params, version] = ParseParams(xml);
+        if (Required(params, "shape") != "linear") return false;
+        const std::string& repeat = Required(params, "repeat");
+        if (repeat != "none" && repeat != "forwards" && repeat != "alternate") return false;
+        const bool reverse = ParseBool(Required(params, "reverse"));
+        const std::vector<GradientSegment> segments = ParseSegments(Required(params, "gradient"));
+        const double x0 = GeneratorLength(params, "start_position_x", width, height);
+        const double y0 = GeneratorLength(params, "start_position_y", width, height);
+        double x1 = 0, y1 = 0;
+        if (Required(params, "end_position_coordinate_system") == "polar") {
+            const double angle = ParseFinite(params, "end_position_angle") * std::numbers::pi / 180;
+            const double distance = GeneratorLength(params, "end_position_distance", width, height);
+            x1 = x0 + distance * std::cos(angle), y1 = y0 - distance * std::sin(angle);
+        } else {
+            x1 = GeneratorLength(params, "end_position_x", width, height);
+            y1 = GeneratorLength(params, "end_position_y", width, height);
+            if (Required(params, "end_position_x_positioning") == "relative") x1 += x0;
+            if (Required(params, "end_position_y_positioning") == "relative") y1 += y0;
+        }
+        const double dx = x1 - x0, dy = y1 - y0, squared = dx * dx + dy * dy;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                double t = squared > 0 ? ((x - x0) * dx + (y - y0) * dy) / squared : 0;
+                if (repeat == "none") {
+                    t = std::clamp(t, 0.0, 1.0);
+                } else if (repeat == "forwards") {
+                    t = t > 0 ? t - std::floor(t) : 1 - (-t - std::floor(-t));
+                } else {
+                    t = std::fmod(std::abs(t), 2.0);
+                    if (t > 1) t = 2 - t;
+                }
+                const std::array<double, 4> colour = SegmentColour(segments, reverse ? 1 - t : t);
+                uint8_t* out = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4;
+                for (size_t c = 0; c < 4; ++c) out[c] = RoundByte(colour[c] * 255);
+            }
+        return true;
+    } catch (const ZamoException&) {
+        return false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
 // The opaque colour of a fill layer's "color" generator configuration; none
 // when it holds no readable RGB colour.
 std::optional<Rgba> ParseColorGenerator(std::string_view xml);
+// Paints into straight RGBA pixels of width x height what a fill layer's
+// "gradient" generator configuration paints: a linear gradient of colour segments
+// blended linearly in RGB about their midpoints, from a start point to an
+// end point (given across, or by angle and distance), clamped or repeated
+// past its ends. None for what it cannot draw so (another shape or
+// blending, a segment taking the painter's colours) or cannot read it
+// returns false.
+bool DrawGradientGenerator(std::string_view xml, int32_t width, int32_t height, std::span<uint8_t> pixels);
 
 }  // namespace KraAdjustments
 }  // namespace zamo::kra

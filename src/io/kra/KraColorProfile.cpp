@@ -1,7 +1,10 @@
 #include "io/kra/KraColorProfile.h"
 
+#include <lcms2.h>
+
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "core/Unicode.h"
 
@@ -12,7 +15,7 @@ using Row = std::pair<std::string_view, KraProfileTransfer>;
 
 constexpr std::array<Row, 12> Rows = {{
     {SrgbName, KraProfileTransfer::SrgbIdentity},
-    {"sRGB built-in", KraProfileTransfer::SrgbIdentity},
+    {BuiltInSrgbName, KraProfileTransfer::SrgbIdentity},
     {"sRGB built-in - (lcms internal)", KraProfileTransfer::SrgbIdentity},
     {"sRGB IEC61966-2.1", KraProfileTransfer::SrgbIdentity},
     {"gray built-in", KraProfileTransfer::SrgbIdentity},
@@ -39,6 +42,21 @@ const Row* Find(std::string_view name) {
 }
 
 }  // namespace
+
+const std::vector<uint8_t>& BuiltInSrgbProfile() {
+    static const std::vector<uint8_t> bytes = [] {
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        std::vector<uint8_t> data;
+        if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+            data.resize(size);
+            if (!cmsSaveProfileToMem(profile, data.data(), &size)) data.clear();
+        }
+        if (profile) cmsCloseProfile(profile);
+        return data;
+    }();
+    return bytes;
+}
 
 KraProfileTransfer TransferFor(std::string_view name) {
     const Row* row = Find(name);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zamo::kra {
 
@@ -20,6 +21,11 @@ namespace KraColorProfile {
 // writes and recognises.
 inline constexpr std::string_view SrgbName = "sRGB-elle-V2-srgbtrc.icc";
 inline constexpr std::string_view GrayName = "Gray-D50-elle-V2-g10.icc";
+// The profile the exporter gives the document and every paint layer, with
+// its bytes: Krita reads a paint layer's profile from the layer's own ICC
+// file and warns on opening a file where one is missing.
+inline constexpr std::string_view BuiltInSrgbName = "sRGB built-in";
+const std::vector<uint8_t>& BuiltInSrgbProfile();
 
 // SrgbIdentity for a blank or unknown name; names are trimmed and compared
 // exactly.

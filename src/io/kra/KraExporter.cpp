@@ -15,6 +15,7 @@
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
@@ -105,14 +106,50 @@ std::optional<LayerStyle> WithKnownPatterns(LayerStyle style, const PatternLibra
     return style;
 }
 
+// The mask value at a canvas pixel, as the compositor reads it.
+uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
+    const std::vector<uint8_t>& mask = *layer.Mask;
+    if (!layer.MaskBounds) return layer.MaskDefaultColor;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    const uint64_t index = static_cast<uint64_t>(y - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
+                           static_cast<uint64_t>(x - b.Left);
+    return index < mask.size() ? mask[index] : layer.MaskDefaultColor;
+}
+
+// The mask over the layer's own pixels, where an enabled one hides some.
+std::vector<uint8_t> MaskOverLayer(const Layer& layer) {
+    if (!layer.Mask || layer.MaskDisabled) return {};
+    const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+    std::vector<uint8_t> over(static_cast<size_t>(layer.Width) * layer.Height);
+    for (uint32_t y = 0; y < layer.Height; ++y)
+        for (uint32_t x = 0; x < layer.Width; ++x)
+            over[static_cast<size_t>(y) * layer.Width + x] = MaskAt(layer, left + x, top + y);
+    return over;
+}
+
 // The record of an effect, its patterns entered in the library under the
-// identifiers the record names.
-std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, PatternLibrary& library) {
+// identifiers the record names. A pattern overlay of a layer with pixels
+// enters its pattern as Krita must be given it to tile it where the overlay
+// lies here.
+std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& layer, PatternLibrary& library) {
     std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(effect);
     if (!record) return record;
     if (auto* overlay = std::get_if<PatternOverlayStyle>(&*record)) {
-        if (const KraAslPattern* p =
-                library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+        PixelSourcePtr pattern = effect.PatternSource();
+        std::string id = effect.PatternId();
+        if (!layer.IsGroup)
+            if (const auto box =
+                    KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                static_cast<int32_t>(layer.Height), MaskOverLayer(layer))) {
+                const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+                PixelSourcePtr placed = KraPatternPlacement::AsKritaTilesIt(
+                    effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
+                    static_cast<float>(left) + effect.OffsetHorizontal(),
+                    static_cast<float>(top) + effect.OffsetVertical());
+                if (placed != pattern) pattern = std::move(placed), id.clear();
+            }
+        if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
     } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
         if (effect.FillType() == StrokeFillType::Pattern)
@@ -134,21 +171,10 @@ std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library
     std::vector<LayerStyle> records;
     for (const auto& effect : layer.Effects)
         if (effect)
-            if (std::optional<LayerStyle> record = EffectRecord(*effect, library))
+            if (std::optional<LayerStyle> record = EffectRecord(*effect, layer, library))
                 records.push_back(std::move(*record));
     records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
     return records;
-}
-
-// The mask value at a canvas pixel, as the compositor reads it.
-uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
-    const std::vector<uint8_t>& mask = *layer.Mask;
-    if (!layer.MaskBounds) return layer.MaskDefaultColor;
-    const LayerMaskBounds& b = *layer.MaskBounds;
-    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
-    const uint64_t index = static_cast<uint64_t>(y - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
-                           static_cast<uint64_t>(x - b.Left);
-    return index < mask.size() ? mask[index] : layer.MaskDefaultColor;
 }
 
 class Writer {
@@ -218,7 +244,7 @@ public:
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
                EscapeXml(title_) +
                "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
-               std::string(KraColorProfile::SrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
+               std::string(KraColorProfile::BuiltInSrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
                FormatFloat(ppi_) + "\">\n";
         xml += "    <layers>\n";
         if (hasSelection_)
@@ -242,12 +268,13 @@ public:
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
             if (configs_[i]) {
                 zip.Add(base + ".filterconfig", configs_[i]->Xml);
-                // A filter layer's selection cannot be switched off: a
-                // disabled mask is left out, so the filter covers the canvas.
-                if (HasMask(layer) && !layer.MaskDisabled) {
-                    zip.Add(base + ".pixelselection", MaskTiles(layer));
-                    zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
-                }
+                // Krita filters only where a filter layer's selection
+                // reaches, and nowhere without one. The selection cannot be
+                // switched off: without an enabled mask it is the whole
+                // canvas (no tiles over a default of 255).
+                const bool masked = HasMask(layer) && !layer.MaskDisabled;
+                zip.Add(base + ".pixelselection", masked ? MaskTiles(layer) : WholeSelection());
+                zip.Add(base + ".pixelselection.defaultpixel", Bytes{masked ? layer.MaskDefaultColor : uint8_t{255}});
                 continue;
             }
             if (WriteShapeLayer(zip, layer, base)) {
@@ -266,6 +293,7 @@ public:
             zip.Add(base, LayerTiles(layer));
             WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
+            zip.Add(base + ".icc", KraColorProfile::BuiltInSrgbProfile());
             if (!layer.Heightmap && !layer.WetnessMap) continue;
             const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
             zip.Add(side + ".durvraw", layer.Pixels);
@@ -336,9 +364,9 @@ private:
                "\" nodetype=\"" + nodeType + "\" visible=\"" + (layer.Visible ? "1" : "0") + "\" opacity=\"" +
                OpacityText(layer.Opacity) + "\" uuid=\"" + RandomUuid() + "\" compositeop=\"" +
                (passThrough ? "normal" : KraCompositeOpVocabulary::KritaIdForOrNormal(layer.BlendMode)) +
-               "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" + std::string(KraColorProfile::SrgbName) +
-               "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" +
-               (layer.Collapsed ? "1" : "0") + "\"";
+               "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
+               std::string(KraColorProfile::BuiltInSrgbName) + "\" x=\"0\" y=\"0\" locked=\"" +
+               LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" + (layer.Collapsed ? "1" : "0") + "\"";
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
@@ -397,6 +425,12 @@ private:
                 cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = alpha;
             },
             empty);
+    }
+
+    std::vector<uint8_t> WholeSelection() const {
+        const std::array<uint8_t, 1> omitted{255};
+        return EncodeTiles(
+            1, 0, 0, width_, height_, [](int64_t, int64_t, uint8_t* cell) { cell[0] = 255; }, omitted);
     }
 
     // The mask over the canvas in the same coordinates as the pixels; tiles
@@ -473,6 +507,7 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
     zip.Add("mergedimage.png", merged);
     zip.Add("preview.png", merged);
     writer.WriteLayerEntries(zip);
+    zip.Add(name + "/annotations/icc", KraColorProfile::BuiltInSrgbProfile());
     if (const std::optional<std::vector<uint8_t>> styles = writer.LayerStyles())
         zip.Add(name + "/annotations/layerstyles.asl", *styles);
     if (documentSelectionMask) {

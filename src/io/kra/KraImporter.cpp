@@ -22,6 +22,7 @@
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraText.h"
 #include "io/kra/KraTiles.h"
@@ -163,6 +164,38 @@ void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std:
         } else {
             CollectLayerInfos(child, parent, documentProfile, out, depth + 1);
         }
+    }
+}
+
+// A group holding one layer and only layers clipped to it draws its
+// overlays and bevel over that layer and what it clips: in this system's
+// stack they are the clipping base's, which draws them over its clipped
+// layers (a group draws no style of its own). The exporter writes a
+// clipping base's covering effects that way.
+void MoveGroupOverlaysOntoClippingBases(const LayerList& layers) {
+    for (const auto& group : layers) {
+        if (!group->IsGroup || group->Effects.empty()) continue;
+        std::vector<Layer*> children;
+        for (const auto& layer : layers)
+            if (layer->ParentId == group->Id) children.push_back(layer.get());
+        if (children.size() < 2 || children[0]->ClippingMask || children[0]->IsGroup ||
+            !std::all_of(children.begin() + 1, children.end(), [](const Layer* l) { return l->ClippingMask; }))
+            continue;
+        Layer& base = *children[0];
+        // Decided against the base's own effects before any moves, so that
+        // a moved one does not keep the next of its kind on the group.
+        const auto owns = [&](std::string_view kind) {
+            return std::any_of(base.Effects.begin(), base.Effects.end(),
+                               [&](const auto& own) { return own && own->Enabled() && own->Kind() == kind; });
+        };
+        std::vector<std::shared_ptr<LayerEffect>> kept, moved;
+        for (auto& effect : group->Effects) {
+            const bool moves =
+                effect && KraPreparedLayers::CoversClippedLayers(effect->Kind()) && !owns(effect->Kind());
+            (moves ? moved : kept).push_back(std::move(effect));
+        }
+        base.Effects.insert(base.Effects.end(), moved.begin(), moved.end());
+        group->Effects = std::move(kept);
     }
 }
 
@@ -311,9 +344,29 @@ private:
         }
         if (built.empty()) throw ZamoException("No valid layers found in maindoc.xml");
         for (auto& entry : built) result.Layers.push_back(std::move(entry.second));
+        MoveGroupOverlaysOntoClippingBases(result.Layers);
+        for (const auto& layer : result.Layers)
+            if (!layer->IsGroup && !layer->Effects.empty()) SetEffectFrame(*layer);
         result.CanvasWidth = width_;
         result.CanvasHeight = height_;
         ReadDocumentSelection(root, result);
+    }
+
+    // Krita draws a style over the box of its layer's pixels (a gradient
+    // aligned with the layer spans it); a layer read here holds the whole
+    // canvas, so that box is its effect frame. It tiles a pattern overlay
+    // from minus that box's corner, whatever phase the style holds.
+    void SetEffectFrame(Layer& layer) const {
+        const bool masked = layer.Mask && !layer.MaskDisabled && layer.Mask->size() == CanvasBytes(1);
+        const std::optional<PixelRect> box = KraPatternPlacement::InkBox(
+            layer.Pixels, width_, height_, masked ? std::span<const uint8_t>(*layer.Mask) : std::span<const uint8_t>{});
+        if (!box) return;
+        layer.EffectFrame = Layer::EffectFrameBox{*box, layer.ContentGeneration()};
+        for (const auto& effect : layer.Effects)
+            if (effect && effect->Kind() == "PatternOverlay") {
+                effect->SetOffsetHorizontal(static_cast<float>(-box->X0));
+                effect->SetOffsetVertical(static_cast<float>(-box->Y0));
+            }
     }
 
     uint64_t CanvasBytes(uint64_t channels) const {
@@ -410,8 +463,11 @@ private:
             ApplyAdjustment(*layer, info);
             if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/")) {
                 bool damaged = false;
+                // A selection of the whole canvas (Krita gives every filter
+                // layer one) is no mask.
                 if (auto mask = DecodeSingle(*selection, info.X, info.Y,
-                                             DefaultPixel(info.FileName + ".pixelselection"), damaged)) {
+                                             DefaultPixel(info.FileName + ".pixelselection"), damaged);
+                    mask && std::any_of(mask->begin(), mask->end(), [](uint8_t v) { return v != 255; })) {
                     layer->Mask = std::move(*mask);
                     layer->MaskBounds = LayerMaskBounds{0, 0, height_, width_};
                 }
@@ -425,17 +481,24 @@ private:
     }
 
     // A fill layer: its generator's paint over its pixel selection (the
-    // whole canvas without one). A colour fills; another generator keeps
-    // the pixels the file caches for it, else the layer is empty with a note.
+    // whole canvas without one). A colour fills and a linear gradient of
+    // colours paints; another generator keeps the pixels the file caches for
+    // it, else the layer is empty with a note.
     std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
-        std::optional<Rgba> color;
-        if (info.GeneratorName == "color")
+        std::optional<std::vector<uint8_t>> paint;
+        if (info.GeneratorName == "color" || info.GeneratorName == "gradient")
             if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
-                const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
-                color = KraAdjustments::ParseColorGenerator(
-                    std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+                const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
+                const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                if (info.GeneratorName == "gradient") {
+                    paint = TakeCanvas(4);
+                    if (!KraAdjustments::DrawGradientGenerator(xml, width_, height_, *paint)) paint.reset();
+                } else if (const std::optional<Rgba> color = KraAdjustments::ParseColorGenerator(xml)) {
+                    paint = TakeCanvas(4);
+                    for (size_t i = 0; i < paint->size(); i += 4) std::copy_n(color->begin(), 4, paint->begin() + i);
+                }
             }
-        if (!color) {
+        if (!paint) {
             if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             ApplyCommon(*layer, info);
@@ -443,19 +506,17 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
-        std::optional<std::vector<uint8_t>> coverage;
         bool damaged = false;
         if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/"))
-            coverage =
-                DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged);
-        std::vector<uint8_t> pixels = TakeCanvas(4);
-        for (size_t i = 0; i * 4 < pixels.size(); ++i) {
-            const uint8_t alpha = coverage ? (*coverage)[i] : 255;
-            if (alpha == 0) continue;
-            std::copy_n(color->begin(), 3, pixels.begin() + static_cast<ptrdiff_t>(i * 4));
-            pixels[i * 4 + 3] = alpha;
-        }
-        auto layer = NewCanvasLayer(info, std::move(pixels));
+            if (const std::optional<std::vector<uint8_t>> coverage =
+                    DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged))
+                for (size_t i = 0; i * 4 < paint->size(); ++i) {
+                    uint8_t& alpha = (*paint)[i * 4 + 3];
+                    alpha = static_cast<uint8_t>((alpha * (*coverage)[i] + 127) / 255);
+                }
+        for (size_t i = 0; i < paint->size(); i += 4)
+            if ((*paint)[i + 3] == 0) std::fill_n(paint->begin() + static_cast<ptrdiff_t>(i), 4, 0);
+        auto layer = NewCanvasLayer(info, std::move(*paint));
         ApplyCommon(*layer, info);
         if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
         ApplyLayerStyles(*layer, info);
@@ -539,7 +600,7 @@ private:
         if (shape) {
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             std::optional<TextData> textData;
-            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes);
+            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes, width_, height_);
             if (textData) {
                 layer->Type = LayerType::Text;
                 layer->Data = std::move(*textData);

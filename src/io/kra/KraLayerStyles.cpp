@@ -1,9 +1,11 @@
 #include "io/kra/KraLayerStyles.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/Unicode.h"
 #include "io/psd/PsdEffectReader.h"
+#include "io/psd/PsdFillLayers.h"
 
 namespace zamo::kra::KraEffectReader {
 
@@ -29,6 +31,10 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
     const uint64_t countAt = 12 + uint64_t{DescriptorAccessors::ReadU32(data, 8)};
     if (countAt > size || size - countAt < 4) throw LayerEffectParseError("ASL truncated before numStyles");
     const uint32_t count = DescriptorAccessors::ReadU32(data, countAt);
+    // The patterns that pattern overlays, pattern strokes and bevel
+    // textures name, as a PSD file's pattern block holds them.
+    const std::vector<PsdFillLayers::EmbeddedPattern> patterns =
+        PsdFillLayers::ParsePatternCollection(data.subspan(12, static_cast<size_t>(countAt - 12)));
     KraAslLibrary library;
     uint64_t start = countAt + 4;
     uint32_t read = 0;
@@ -60,6 +66,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
             at = cursor.Position();
         }
+        PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
         if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects)});
         start = end;
     }
@@ -71,3 +78,49 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
 std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data) { return ReadAslStyles(data).Styles; }
 
 }  // namespace zamo::kra::KraEffectReader
+
+namespace zamo::kra::KraPatternPlacement {
+
+std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                std::span<const uint8_t> mask) {
+    int32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x)
+            if (rgba[(row + static_cast<size_t>(x)) * 4 + 3] != 0 &&
+                (mask.empty() || mask[row + static_cast<size_t>(x)]))
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+    }
+    if (x0 >= x1) return std::nullopt;
+    return PixelRect{x0, y0, x1, y1};
+}
+
+PixelSourcePtr AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX,
+                              float originY) {
+    const PixelSourcePtr& pattern = overlay.PatternSource();
+    if (!pattern || !pattern->IsUsable()) return pattern;
+    const int64_t w = pattern->Width, h = pattern->Height;
+    if (pattern->Samples.size() < static_cast<uint64_t>(w * h * 4)) return pattern;
+    // The texel a canvas pixel p takes is R (p - origin) / scale here and
+    // R (p + ink corner) / scale in Krita: the pattern moves by
+    // R (ink corner + origin) / scale.
+    const double t = static_cast<double>(overlay.Angle()) * 3.14159265358979323846 / 180.0;
+    const double f = overlay.Scale() > 0 ? 100.0 / overlay.Scale() : 1.0;
+    const double u = inkLeft + static_cast<double>(originX), v = inkTop + static_cast<double>(originY);
+    const auto wrap = [](double value, int64_t size) {
+        if (!std::isfinite(value)) return int64_t{0};
+        const int64_t whole = static_cast<int64_t>(std::llround(std::fmod(value, static_cast<double>(size))));
+        return ((whole % size) + size) % size;
+    };
+    const int64_t sx = wrap((u * std::cos(t) - v * std::sin(t)) * f, w);
+    const int64_t sy = wrap((v * std::cos(t) + u * std::sin(t)) * f, h);
+    if (sx == 0 && sy == 0) return pattern;
+    EffectPixelSource moved{std::vector<uint8_t>(static_cast<size_t>(w * h * 4)), pattern->Width, pattern->Height};
+    for (int64_t j = 0; j < h; ++j)
+        for (int64_t i = 0; i < w; ++i)
+            std::copy_n(pattern->Samples.begin() + ((((j - sy + h) % h) * w + (i - sx + w) % w) * 4), 4,
+                        moved.Samples.begin() + (j * w + i) * 4);
+    return std::make_shared<const EffectPixelSource>(std::move(moved));
+}
+
+}  // namespace zamo::kra::KraPatternPlacement

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/LayerEffect.h"
+#include "document/PixelRect.h"
 
 namespace zamo::kra {
 
@@ -38,5 +39,25 @@ std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data);
 KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 
 }  // namespace KraEffectReader
+
+// Krita tiles a pattern overlay from minus the top-left corner of its
+// layer's pixels that are not clear, whatever the overlay's phase and
+// alignment (it reads neither), while this system tiles it from the layer's
+// origin moved by the phase.
+namespace KraPatternPlacement {
+
+// The box of the pixels with some alpha in an RGBA image, leaving out those
+// a mask of the same size hides wholly; none when all are clear. Krita takes
+// its corner from what the layer shows through its mask.
+std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                std::span<const uint8_t> mask = {});
+// The overlay's pattern turned so that, tiled as Krita tiles it over a
+// layer whose ink box starts at inkLeft, inkTop (canvas pixels), its tiles
+// fall where this system's overlay puts them on a layer at originX, originY;
+// the pattern itself when they already do.
+PixelSourcePtr AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX,
+                              float originY);
+
+}  // namespace KraPatternPlacement
 
 }  // namespace zamo::kra

@@ -97,14 +97,8 @@ bool ClipsAlone(const LayerList& layers, size_t index, const Tree& tree) {
     return true;
 }
 
-// The effects of a clipping base that draw over the layers clipped to it
-// (bevels and overlays, unless its interior blends as a group without its
-// clipped layers): in the format they are the style of the base's group.
-bool CoversClippedLayers(std::string_view kind) {
-    return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
-}
-
-bool CoversClippedLayers(const LayerStyle& style) {
+// The records of a clipping base's covering effects.
+bool RecordCoversClippedLayers(const LayerStyle& style) {
     return std::holds_alternative<BevelEmbossStyle>(style) || std::holds_alternative<ColorOverlayStyle>(style) ||
            std::holds_alternative<GradientOverlayStyle>(style) || std::holds_alternative<PatternOverlayStyle>(style);
 }
@@ -114,7 +108,7 @@ bool EffectsCoverClippedLayers(const Layer& base) {
     return std::any_of(base.Effects.begin(), base.Effects.end(),
                        [](const auto& e) { return e && CoversClippedLayers(e->Kind()); }) ||
            std::any_of(base.Styles.begin(), base.Styles.end(),
-                       [](const LayerStyle& s) { return CoversClippedLayers(s); });
+                       [](const LayerStyle& s) { return RecordCoversClippedLayers(s); });
 }
 
 // Moves the base's covering effects and records onto its group.
@@ -122,7 +116,7 @@ void MoveCoveringStyle(Layer& base, Layer& group) {
     const auto covers = [](const auto& e) { return e && CoversClippedLayers(e->Kind()); };
     std::copy_if(base.Effects.begin(), base.Effects.end(), std::back_inserter(group.Effects), covers);
     std::erase_if(base.Effects, covers);
-    const auto coversRecord = [](const LayerStyle& s) { return CoversClippedLayers(s); };
+    const auto coversRecord = [](const LayerStyle& s) { return RecordCoversClippedLayers(s); };
     std::copy_if(base.Styles.begin(), base.Styles.end(), std::back_inserter(group.Styles), coversRecord);
     std::erase_if(base.Styles, coversRecord);
 }
@@ -176,6 +170,10 @@ LayerList GroupClippingRuns(const LayerList& layers) {
 }
 
 }  // namespace
+
+bool CoversClippedLayers(std::string_view kind) {
+    return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
+}
 
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
     const Tree tree(layers);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "document/Layer.h"
 
@@ -17,5 +18,10 @@ namespace zamo::kra::KraPreparedLayers {
 // group; the group also takes the base's bevels and overlays, which draw
 // over what the base clips. Every other layer is the caller's own.
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
+
+// The effects of a clipping base that draw over the layers clipped to it
+// (bevels and overlays, unless its interior blends as a group without its
+// clipped layers): in the format they are the style of the base's group.
+bool CoversClippedLayers(std::string_view kind);
 
 }  // namespace zamo::kra::KraPreparedLayers

@@ -2,10 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 
+#include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -26,20 +28,46 @@ using KraText::Words;
 
 constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 
+using svg::SvgMatrix;
+
 std::string Num(float v) { return FormatFloat(v); }
 
-std::string SvgRoot(int32_t canvasWidth, int32_t canvasHeight, float ppi) {
+std::string SvgRoot(int32_t canvasWidth, int32_t canvasHeight, float ppi, std::string_view namespaces = {}) {
     const float points = 72 / (std::isfinite(ppi) && ppi > 0 ? ppi : 72.0f);
-    return std::string("<svg xmlns='") + SvgNamespace + "' width='" + Num(canvasWidth * points) + "pt' height='" +
-           Num(canvasHeight * points) + "pt' viewBox='0 0 " + std::to_string(canvasWidth) + " " +
-           std::to_string(canvasHeight) + "'>";
+    return std::string("<svg xmlns='") + SvgNamespace + "'" + std::string(namespaces) + " width='" +
+           Num(canvasWidth * points) + "pt' height='" + Num(canvasHeight * points) + "pt' viewBox='0 0 " +
+           std::to_string(canvasWidth) + " " + std::to_string(canvasHeight) + "'>";
 }
 
-// Where the text renderer draws a text below and right of its anchor: the
-// raster inset, the ascent of its font and the width of its layout.
+// Krita reads a text without its own version mark as one of its older
+// releases wrote it: its font size in points at the screen's font
+// resolution (a third larger on most desktops), and it warns on opening.
+constexpr const char* KritaNamespace = " xmlns:krita='http://krita.org/namespaces/svg/krita'";
+constexpr const char* KritaTextVersion = " krita:useRichText='true' krita:textVersion='2'";
+
+// The transform of type read from a PSD file (the six numbers its block
+// opens with: the text's axes and its origin on the first baseline); none
+// for other text or numbers that do not place it.
+std::optional<SvgMatrix> PsdTextTransform(const TextData& text) {
+    if (!text.TyShRaw || text.TyShRaw->size() < 50) return std::nullopt;
+    double m[6];
+    for (size_t i = 0; i < 6; ++i) {
+        m[i] = std::bit_cast<double>(LoadU64BE(text.TyShRaw->data() + 2 + 8 * i));
+        if (!std::isfinite(m[i]) || std::fabs(m[i]) > 1e7) return std::nullopt;
+    }
+    if (std::fabs(m[0] * m[3] - m[1] * m[2]) < 1e-9) return std::nullopt;
+    SvgMatrix matrix;
+    matrix.A = static_cast<float>(m[0]), matrix.B = static_cast<float>(m[1]);
+    matrix.C = static_cast<float>(m[2]), matrix.D = static_cast<float>(m[3]);
+    matrix.E = static_cast<float>(m[4]), matrix.F = static_cast<float>(m[5]);
+    return matrix;
+}
+
+// Where the text renderer puts a text's first baseline, from its anchor in
+// the text's unturned axes: its start (Start) and how far the alignment
+// point lies along it (the width of the layout: a centred text's middle).
 struct TextPlacement {
-    float Inset = 4;
-    float Ascent = 0;
+    PointF Start{4, 4};
     float Width = 0;
 
     float AlignmentShift(TextAlignment alignment) const {
@@ -57,20 +85,21 @@ TextAlignment FirstLineAlignment(const TextData& data) {
 TextPlacement PlacementOf(const TextData& data) {
     static const text::TextRenderer renderer;
     TextPlacement placement;
-    placement.Inset = text::TextRenderer::GetRasterInset(data);
     const float size = data.Size >= 1 ? data.Size : 1;
-    placement.Ascent = size * 0.8f;
+    placement.Start.Y = 4 + size * 0.8f;
     // Paragraph text aligns within its box.
     placement.Width =
         data.LayoutKind == TextLayoutKind::Paragraph && data.BoxWidth > 0 ? data.BoxWidth : data.UnrotatedW;
     try {
-        const text::TextFont font = renderer.ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), size);
-        if (font.Face && font.Face->UnitsPerEm() > 0)
-            placement.Ascent =
-                static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
-        // The raster of a line is 8 pixels wider than its layout.
+        // The renderer's raster holds the anchor at its margin (the stroke's
+        // and the warp's reach beyond the 4-pixel inset); a single line's
+        // raster is cropped to its ink, so its baseline moves with the ink.
+        const float margin = text::TextRenderer::GetRasterInset(data) - 4;
+        const PointF origin = renderer.MeasureRunOrigin(data);
+        placement.Start = {origin.X - (text::TextRenderer::UsesSimpleRasterPath(data) ? 0 : margin),
+                           origin.Y - (text::TextRenderer::UsesSimpleRasterPath(data) ? 0 : margin)};
         if (!(placement.Width > 0) && FirstLineAlignment(data) != TextAlignment::Left)
-            placement.Width = std::max(0, renderer.MeasureText(data.Text, data.Font, size, data.FontStyle).first - 8);
+            placement.Width = renderer.Layout(data).Width;
     } catch (const Exception&) {
         // Without fonts the text is placed by its size alone.
     }
@@ -167,8 +196,6 @@ float Dimension(std::string_view text) {
         ++n;
     return ParseFloat(text.substr(0, n)).value_or(0);
 }
-
-using svg::SvgMatrix;
 
 PointF Map(const SvgMatrix& m, float x, float y) {
     const svg::SvgPoint p = m.Apply({x, y});
@@ -276,6 +303,45 @@ void Walk(const pugi::xml_node& parent, const SvgMatrix& above, std::vector<Vect
     }
 }
 
+// The root's view box (or width and height) laid over the canvas.
+SvgMatrix RootScale(const pugi::xml_node& root, int32_t canvasWidth, int32_t canvasHeight) {
+    float vw = 0, vh = 0;
+    if (EqualsIgnoreCase(LocalName(root), "svg")) {
+        const char* box =
+            root.attribute("viewBox") ? root.attribute("viewBox").value() : root.attribute("viewbox").value();
+        const std::vector<std::string_view> pieces = Words(box, ' ');
+        if (pieces.size() >= 4) {
+            vw = ParseFloat(pieces[2]).value_or(0);
+            vh = ParseFloat(pieces[3]).value_or(0);
+        }
+        if (!(vw > 0 && vh > 0)) {
+            vw = Dimension(root.attribute("width").value());
+            vh = Dimension(root.attribute("height").value());
+        }
+    }
+    SvgMatrix scale;
+    scale.A = vw > 0 ? static_cast<float>(canvasWidth) / vw : 1;
+    scale.D = vh > 0 ? static_cast<float>(canvasHeight) / vh : 1;
+    return scale;
+}
+
+// The transforms of the element and of every element around it.
+SvgMatrix TransformOf(const pugi::xml_node& node) {
+    SvgMatrix m;
+    for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent())
+        m = svg::SvgTransformParser::Parse(at.attribute("transform").value()) * m;
+    return m;
+}
+
+// A text's attribute, or its first line span's, where Krita keeps the
+// start of the first line.
+pugi::xml_attribute TextAttribute(const pugi::xml_node& text, const char* name) {
+    if (const pugi::xml_attribute own = text.attribute(name)) return own;
+    for (pugi::xml_node child = text.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element) return child.attribute(name);
+    return {};
+}
+
 }  // namespace
 
 std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
@@ -305,48 +371,40 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
 }
 
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
-    std::string rotation;
-    if (text.Angle != 0 || std::isnan(text.Angle))
-        rotation = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
-    const TextPlacement placement = PlacementOf(text);
     const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
-    // Type read from a PSD file keeps that format's origin: on the first
-    // baseline, at the alignment point.
-    const bool psdOrigin = text.TyShRaw.has_value();
-    const float x = psdOrigin ? text.X : text.X + placement.Inset + placement.AlignmentShift(alignment);
-    const float y = psdOrigin ? text.Y : text.Y + placement.Inset + placement.Ascent;
-    return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" + Num(x) + "' y='" + Num(y) + "' font-family='" +
-           EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor +
-           rotation + ">" + Lines(text, x) + "</text></svg>";
+    float x = 0, y = 0;
+    std::string transform;
+    if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
+        // Type read from a PSD file is laid out in its own axes, from its
+        // origin on the first baseline at the alignment point.
+        transform = " transform='matrix(" + Num(m->A) + " " + Num(m->B) + " " + Num(m->C) + " " + Num(m->D) + " " +
+                    Num(m->E) + " " + Num(m->F) + ")'";
+    } else if (text.TyShRaw) {
+        x = text.X, y = text.Y;
+    } else {
+        const TextPlacement placement = PlacementOf(text);
+        x = text.X + placement.Start.X + placement.AlignmentShift(alignment);
+        y = text.Y + placement.Start.Y;
+    }
+    if (transform.empty() && (text.Angle != 0 || std::isnan(text.Angle)))
+        transform = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
+    const bool bold = text.FontStyle == TextFontStyle::Bold || text.FontStyle == TextFontStyle::BoldItalic;
+    const bool italic = text.FontStyle == TextFontStyle::Italic || text.FontStyle == TextFontStyle::BoldItalic;
+    return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
+           "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "'" +
+           (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
+           "'" + anchor + transform + ">" + Lines(text, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
     pugi::xml_document document;
     if (!document.load_buffer(svg.data(), svg.size())) return {};
     const pugi::xml_node root = document.document_element();
-    float vw = 0, vh = 0;
-    if (EqualsIgnoreCase(LocalName(root), "svg")) {
-        const char* box =
-            root.attribute("viewBox") ? root.attribute("viewBox").value() : root.attribute("viewbox").value();
-        const std::vector<std::string_view> pieces = Words(box, ' ');
-        if (pieces.size() >= 4) {
-            vw = ParseFloat(pieces[2]).value_or(0);
-            vh = ParseFloat(pieces[3]).value_or(0);
-        }
-        if (!(vw > 0 && vh > 0)) {
-            vw = Dimension(root.attribute("width").value());
-            vh = Dimension(root.attribute("height").value());
-        }
-    }
-    const float sx = vw > 0 ? static_cast<float>(canvasWidth) / vw : 1;
-    const float sy = vh > 0 ? static_cast<float>(canvasHeight) / vh : 1;
     std::vector<VectorShape> shapes;
     try {
-        SvgMatrix scale;
-        scale.A = sx, scale.D = sy;
-        Walk(root, scale, shapes, 0);
+        Walk(root, RootScale(root, canvasWidth, canvasHeight), shapes, 0);
     } catch (const std::invalid_argument&) {
         // An unreadable colour spoils the layer's shapes.
         return {};
@@ -368,33 +426,50 @@ std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth
     return std::move(layer->Pixels);
 }
 
-std::optional<TextData> ParseText(std::span<const uint8_t> svg) {
+std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
     pugi::xml_document document;
     if (!document.load_buffer(svg.data(), svg.size())) return std::nullopt;
     const pugi::xpath_node found = document.select_node("//*[local-name()='text']");
     const pugi::xml_node node = found.node();
-    if (!node || !node.attribute("x") || !node.attribute("y") || !node.attribute("font-size")) return std::nullopt;
+    const pugi::xml_attribute x = TextAttribute(node, "x"), y = TextAttribute(node, "y");
+    if (!node || !x || !y || !node.attribute("font-size")) return std::nullopt;
     TextData text;
     text.Text = TextContent(node);
     text.Font = node.attribute("font-family") ? node.attribute("font-family").value() : "Arial";
-    text.Size = ParseFloat(node.attribute("font-size").value()).value_or(12);
-    text.X = Attr(node, "x");
-    text.Y = Attr(node, "y");
     const std::optional<Rgba> color = ParseColor(node.attribute("fill") ? node.attribute("fill").value() : "#000000");
     text.Color = color && (*color)[3] != 0 ? *color : Rgba{0, 0, 0, 255};
-    const std::string_view transform = node.attribute("transform").value();
-    if (transform.starts_with("rotate(")) {
-        const std::vector<std::string_view> pieces = Words(transform.substr(7), ' ');
-        if (!pieces.empty()) text.Angle = ParseFloat(pieces[0]).value_or(0);
-    }
+    const std::string_view weight = node.attribute("font-weight").value();
+    const bool bold = weight == "bold" || weight == "bolder" || KraText::ParseInteger(weight).value_or(400) >= 600;
+    const std::string_view slant = node.attribute("font-style").value();
+    const bool italic = slant == "italic" || slant == "oblique";
+    text.FontStyle = bold && italic ? TextFontStyle::BoldItalic
+                     : bold         ? TextFontStyle::Bold
+                     : italic       ? TextFontStyle::Italic
+                                    : TextFontStyle::Regular;
     const std::string_view anchor = node.attribute("text-anchor").value();
     text.Alignment = anchor == "middle" ? TextAlignment::Center
                      : anchor == "end"  ? TextAlignment::Right
                                         : TextAlignment::Left;
-    // SVG places the baseline; the layer keeps its layout anchor.
+    // The start of the first baseline on the canvas, under every transform;
+    // the text keeps their turn and their scale along its height (a skew
+    // is drawn only by the layer's pixels).
+    const SvgMatrix m = RootScale(document.document_element(), canvasWidth, canvasHeight) * TransformOf(node);
+    const svg::SvgPoint start = m.Apply({ParseFloat(x.value()).value_or(0), ParseFloat(y.value()).value_or(0)});
+    const float size = ParseFloat(node.attribute("font-size").value()).value_or(12);
+    const float scale = std::hypot(m.C, m.D);
+    text.Size = scale > 0 ? size * scale : size;
+    const double turn = std::atan2(m.B, m.A);
+    text.Angle = static_cast<float>(turn * 180 / std::numbers::pi);
+    if (std::fabs(text.Angle) < 1e-4f) text.Angle = 0;
+    // The layer keeps its layout anchor, which lies up and left of the
+    // baseline by the renderer's inset and the font's ascent, in the
+    // text's turned axes.
     const TextPlacement placement = PlacementOf(text);
-    text.X -= placement.Inset + placement.AlignmentShift(text.Alignment);
-    text.Y -= placement.Inset + placement.Ascent;
+    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment);
+    const float dy = placement.Start.Y;
+    const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
+    text.X = start.X - (cos * dx - sin * dy);
+    text.Y = start.Y - (sin * dx + cos * dy);
     return text;
 }
 

@@ -33,7 +33,8 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
 // the SVG cannot be read.
 std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
 // The first text element of a shape layer's SVG, its entities decoded, its
-// baseline position turned back into the layout anchor.
-std::optional<TextData> ParseText(std::span<const uint8_t> svg);
+// baseline position on the canvas (under its transforms and the view box)
+// turned back into the layout anchor.
+std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
 
 }  // namespace zamo::kra::KraShapeSvg

@@ -957,7 +957,9 @@ std::vector<EmbeddedPattern> ParsePatternCollection(std::span<const uint8_t> dat
 const EmbeddedPattern* FindPattern(std::span<const EmbeddedPattern> patterns, std::string_view id,
                                    std::string_view name) {
     for (const EmbeddedPattern& p : patterns)
-        if ((!id.empty() && p.Id == id) || (!name.empty() && p.Name == name)) return &p;
+        if (!id.empty() && p.Id == id) return &p;
+    for (const EmbeddedPattern& p : patterns)
+        if (!name.empty() && p.Name == name) return &p;
     return nullptr;
 }
 

@@ -115,7 +115,8 @@ inline constexpr uint64_t MaxPatternPixels = 67108864;
 // The records of a pattern block, in order; damaged records are left out.
 std::vector<EmbeddedPattern> ParsePatternCollection(std::span<const uint8_t> data);
 std::optional<EmbeddedPattern> ParseEmbeddedPattern(std::span<const uint8_t> data);
-// The first pattern whose id or name matches (empty values never match).
+// The first pattern whose id matches, else the first whose name does (empty
+// values never match): patterns may share a name, never an id.
 const EmbeddedPattern* FindPattern(std::span<const EmbeddedPattern> patterns, std::string_view id,
                                    std::string_view name);
 // Pattern overlays get their pattern's colours and textured effects its grey

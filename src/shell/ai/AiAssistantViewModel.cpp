@@ -4,12 +4,13 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiChatPanelViewModel.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -19,12 +20,15 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_AI_ASSISTANT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-AiAssistantViewModel::AiAssistantViewModel(EditorContext& context, AiAssistantHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+AiAssistantViewModel::AiAssistantViewModel(EditorContext& context) : FeatureViewModel(context) {}
 
 AiAssistantViewModel::~AiAssistantViewModel() { *alive_ = false; }
 
 void AiAssistantViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+AiSettingsViewModel& AiAssistantViewModel::Settings() const { return Context().Get<AiSettingsViewModel>(); }
+
+IAiBusy& AiAssistantViewModel::Busy() const { return Context().Get<IAiBusy>(); }
 
 AiChatPanelViewModel& AiAssistantViewModel::Chat() {
     if (!chat_) {
@@ -37,20 +41,24 @@ AiChatPanelViewModel& AiAssistantViewModel::Chat() {
 Task<> AiAssistantViewModel::ShowPixelPanel() {
     IApplicationDialogHost* dialogs = Context().DialogHost();
     if (!dialogs) co_return;
-    auto model = std::make_shared<AiPixelPanelViewModel>(hooks_.Settings().AiPixel(), Context().ActiveDocument(),
-                                                         Context().Ui());
+    auto model =
+        std::make_shared<AiPixelPanelViewModel>(Settings().AiPixel(), Context().ActiveDocument(), Context().Ui());
     model->RefreshAiPlugins();
     co_await dialogs->ShowAiPixelPanel(std::move(model));
 }
 
 void AiAssistantViewModel::OpenAiChatPanel() {
     Chat();
-    if (hooks_.ShowChatPanel) hooks_.ShowChatPanel();
+    // The dock's chat panel, shown and brought to the front.
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) {
+        if (!dock->IsPanelVisible("AiChat")) dock->TogglePanel("AiChat");
+        dock->ActivatePanel("AiChat");
+    }
 }
 
 std::string AiAssistantViewModel::FillMethodHint() const {
     const int32_t last = static_cast<int32_t>(InpaintMethodNames.size()) - 1;
-    const int32_t index = std::clamp(hooks_.Settings().SelectedInpaintMethodIndex(), 0, last);
+    const int32_t index = std::clamp(Settings().SelectedInpaintMethodIndex(), 0, last);
     return I18n::T("Ui.FillMethodInUse0", I18n::Text(InpaintMethodNames[static_cast<size_t>(index)]));
 }
 
@@ -70,12 +78,12 @@ void AiAssistantViewModel::ShowCenteredNotice(const std::string& message) {
 
 void AiAssistantViewModel::ReportGenerativeFillBlocked(const std::string& message) {
     SetStatusMessage(message);
-    hooks_.SetServerError(message);
+    Busy().SetServerError(message);
     ShowCenteredNotice(message);
 }
 
 Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
-    if (hooks_.IsBusy()) co_return;
+    if (Busy().IsAiBusy()) co_return;
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
     if (!engine) {
         ReportGenerativeFillBlocked(I18n::T("Ui.OpenAnImageBeforeRunningGenerativeFill"));
@@ -87,11 +95,11 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
                                     FillMethodHint());
         co_return;
     }
-    AiSettingsViewModel& settings = hooks_.Settings();
+    AiSettingsViewModel& settings = Settings();
     AiPixelRequest request = settings.CreateAiPixelRequest();
     const std::string label = "Generative Fill\xE2\x80\xA6";
-    const std::stop_token token = hooks_.BeginBusy(label, true);
-    hooks_.SetServerError(std::nullopt);
+    const std::stop_token token = Busy().BeginAiBusy(label, true);
+    Busy().SetServerError(std::nullopt);
     SetStatusMessage("Applying operation...");
     const auto alive = alive_;
     std::optional<AiPixelResult> result;
@@ -108,22 +116,21 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
     if (result) {
         SetStatusMessage(result->Message);
         if (result->Applied) {
-            engine->ApplySilently([](Engine& e) { e.ClearSelection(); });
-            engine->NotifyDocumentChanged();
+            engine->ClearSelection();
         } else {
             const std::string reason = result->Error.value_or(result->Message);
-            hooks_.SetServerError(reason);
+            Busy().SetServerError(reason);
             ShowCenteredNotice(reason + "\n\n" + FillMethodHint());
         }
     } else if (cancelled) {
         SetStatusMessage(I18n::T("Code.Status.0Cancelled", label));
-        hooks_.SetServerError(std::nullopt);
+        Busy().SetServerError(std::nullopt);
     } else {
-        hooks_.SetServerError(*failure);
+        Busy().SetServerError(*failure);
         SetStatusMessage(I18n::T("Code.Status.Error0", *failure));
         ShowCenteredNotice(*failure);
     }
-    hooks_.EndBusy();
+    Busy().EndAiBusy();
 }
 
 Task<> AiAssistantViewModel::AnalyzeSelectionWithOllama() {
@@ -136,10 +143,10 @@ Task<> AiAssistantViewModel::AnalyzeSelectionWithOllama() {
     }
     // One busy operation at a time: a second one would take the first's
     // cancellation away and end its busy state early.
-    if (hooks_.IsBusy()) co_return;
-    AiSettingsViewModel& settings = hooks_.Settings();
+    if (Busy().IsAiBusy()) co_return;
+    AiSettingsViewModel& settings = Settings();
     const std::string label = "VLM Analysis\xE2\x80\xA6";
-    const std::stop_token token = hooks_.BeginBusy(label, true);
+    const std::stop_token token = Busy().BeginAiBusy(label, true);
     SetStatusMessage("\xF0\x9F\x94\x8D Analyzing object and background texture with Ollama VLM...");
     const auto alive = alive_;
     try {
@@ -154,7 +161,7 @@ Task<> AiAssistantViewModel::AnalyzeSelectionWithOllama() {
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage(I18n::T("Code.Status.VLMAnalysisError0", std::string(error.what())));
     }
-    if (*alive) hooks_.EndBusy();
+    if (*alive) Busy().EndAiBusy();
 }
 
 }  // namespace zamo

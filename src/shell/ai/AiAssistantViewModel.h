@@ -19,6 +19,7 @@ namespace zamo {
 
 class AiChatPanelViewModel;
 class AiSettingsViewModel;
+class IAiBusy;
 
 #define ZAMO_AI_ASSISTANT_COMMANDS(C)                                                    \
     C(RelayCommand<>, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                \
@@ -27,20 +28,11 @@ class AiSettingsViewModel;
     C(AsyncRelayCommand<>, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr) \
     C(AsyncRelayCommand<>, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)
 
-// What the assistant reaches of the rest of the editor.
-struct AiAssistantHooks {
-    std::function<AiSettingsViewModel&()> Settings;
-    std::function<bool()> IsBusy;
-    std::function<std::stop_token(const std::string& label, bool cancellable)> BeginBusy;
-    std::function<void()> EndBusy;
-    std::function<void(std::optional<std::string>)> SetServerError;
-    // Shows the dock's chat panel and brings it to the front.
-    std::function<void()> ShowChatPanel;
-};
-
 class AiAssistantViewModel final : public FeatureViewModel {
 public:
-    AiAssistantViewModel(EditorContext& context, AiAssistantHooks hooks);
+    // It asks the editor for the AI busy state, the AI settings for the
+    // providers and the dock for the chat panel.
+    explicit AiAssistantViewModel(EditorContext& context);
     ~AiAssistantViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_AI_ASSISTANT_COMMANDS, AiAssistantViewModel)
@@ -70,7 +62,8 @@ private:
     // The notice alone, when the editor has a dialog host.
     void ShowCenteredNotice(const std::string& message);
 
-    AiAssistantHooks hooks_;
+    AiSettingsViewModel& Settings() const;
+    IAiBusy& Busy() const;
     std::unique_ptr<AiChatPanelViewModel> chat_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ai/AiActionApplier.h"
 #include "ai/AiExecutor.h"
 #include "ai/AiFailure.h"
 #include "ai/AiTools.h"
@@ -11,7 +10,6 @@
 #include "ai/OpenAiCompatProvider.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -146,8 +144,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
     const std::stop_token token = sendStop_.emplace().get_token();
     const std::shared_ptr<EngineService> engine = activeDocument_ ? activeDocument_() : nullptr;
     // Every edit of the turn becomes one history entry.
-    std::optional<AssistantHistoryFold> fold;
-    if (engine) engine->ApplySilently([&](Engine& e) { fold.emplace(e); });
+    if (engine) engine->BeginAssistantTurn();
     std::exception_ptr failure;
     bool cancelled = false;
     try {
@@ -183,7 +180,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
                 std::string result = ValidateToolCall(toolCall, *tools);
                 if (result.empty()) {
                     const AiActionRecord action = AiExecutor::Execute(toolCall);
-                    result = engine ? engine->Apply([&](Engine& e) { return AiActionApplier::Apply(&e, &action); })
+                    result = engine ? engine->ApplyAssistantAction(action)
                                     : std::string("No document is open \xE2\x80\x94 open a document first.");
                 }
                 AddMessage("tool", result);
@@ -197,10 +194,10 @@ Task<> AiChatPanelViewModel::SendAsync() {
         failure = std::current_exception();
     }
     if (!*alive) co_return;
-    if (engine && fold) {
+    if (engine) {
         // A cancelled send takes back what it had applied.
-        const bool made = engine->Apply([&](Engine&) { return fold->Commit("AI Assistant"); });
-        if (made && cancelled) engine->Apply([](Engine& e) { e.Undo(); });
+        const bool made = engine->EndAssistantTurn("AI Assistant");
+        if (made && cancelled) engine->Undo();
     }
     if (cancelled) {
         SetStatusText("Cancelled.");

@@ -6,7 +6,6 @@
 #include "ai/ComfyManager.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/UiAwait.h"
@@ -173,9 +172,9 @@ void AiPixelPanelViewModel::RunAiPlugin(const std::string& pluginId) {
         SetStatusText("No open document");
         return;
     }
-    const Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine_->Document().ActiveLayerRef();
     // Only a raster layer the user may paint on takes a plugin's pixels.
-    if (!layer || !Engine::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
+    if (!layer || !EngineService::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
         SetStatusText("No editable layer");
         return;
     }
@@ -195,8 +194,7 @@ void AiPixelPanelViewModel::RunAiPlugin(const std::string& pluginId) {
             return;
         }
         const std::vector<uint8_t> everywhere(result->size() / 4, 255);
-        const bool applied = engine_->TryApply(
-            [&](Engine& e) { return e.TryApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label); });
+        const bool applied = engine_->ApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label);
         SetStatusText(applied ? "AI plugin '" + pluginId + "' applied"
                               : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile");
     } catch (const ZamoException& error) {

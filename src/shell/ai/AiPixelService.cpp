@@ -10,7 +10,6 @@
 #include "ai/VisionServices.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/inspection/ImageContainer.h"
 #include "shell/engine/EngineService.h"
@@ -303,7 +302,7 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
     const auto text = [this](std::string_view key, std::vector<std::string> arguments = {}) {
         return i18n_.GetString(key, arguments);
     };
-    const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine->Document().ActiveLayerRef();
     if (!layer || layer->Type != LayerType::Raster)
         co_return AiPixelResult::Failure(text("Code.Status.AIInpaintActiveLayerIsNotARasterLayer"));
     if (layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty())
@@ -324,9 +323,7 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
         IsNullOrWhiteSpace(request.HistoryDescription) ? "AI Inpaint" : request.HistoryDescription;
     const MethodTexts texts = TextsOf(method);
     const auto apply = [&](std::span<const uint8_t> result) {
-        return engine->TryApply([&](Engine& e) {
-            return e.TryApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label);
-        });
+        return engine->ApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label);
     };
 
     if (token.stop_requested()) throw OperationCanceledError();
@@ -492,7 +489,7 @@ Task<std::pair<std::string, std::string>> AiPixelService::AnalyzeSelectionAsync(
     clients_.Comfy->ConfigureOllama(ollamaUrl ? std::optional<std::string_view>(*ollamaUrl) : std::nullopt,
                                     ollamaModel ? std::optional<std::string_view>(*ollamaModel) : std::nullopt);
     using Answer = std::pair<std::string, std::string>;
-    const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine->Document().ActiveLayerRef();
     const std::vector<uint8_t>* selection = engine->GetSelectionMask();
     const uint32_t w = engine->CanvasWidth(), h = engine->CanvasHeight();
     if (!layer || layer->Width == 0 || layer->Height == 0 || !selection || selection->size() != size_t{w} * h ||

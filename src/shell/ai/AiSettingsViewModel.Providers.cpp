@@ -113,7 +113,7 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
 Task<> AiSettingsViewModel::FetchGeminiModels() {
     if (IsNullOrWhiteSpace(GeminiApiKey())) {
         const std::string text = I18n::Get("Code.Status.PleaseEnterYourGeminiAPIKeyFirst");
-        ServerErrorChanged.Emit(text);
+        ShowServerError(text);
         SetStatusMessage(text);
         co_return;
     }
@@ -121,7 +121,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     const auto alive = alive_;
     if (!http_) http_ = std::make_shared<HttpClient>();
     SetIsListingGeminiModels(true);
-    ServerErrorChanged.Emit(std::nullopt);
+    ShowServerError(std::nullopt);
     SetStatusMessage("Listing Gemini models...");
     const GeminiVisionService gemini(http_, endpoints_.GeminiApiRoot);
     const std::string key = GeminiApiKey();
@@ -141,7 +141,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     }
     if (!*alive) co_return;
     if (failure) {
-        ServerErrorChanged.Emit(*failure);
+        ShowServerError(*failure);
         SetStatusMessage(I18n::T("Code.Status.0Error1", "Gemini", *failure));
     }
     SetIsListingGeminiModels(false);
@@ -152,7 +152,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     const auto alive = alive_;
     if (!http_) http_ = std::make_shared<HttpClient>();
     SetIsListingOpenAiModels(true);
-    ServerErrorChanged.Emit(std::nullopt);
+    ShowServerError(std::nullopt);
     SetStatusMessage("Listing OpenAI models...");
     const OpenAiVisionService openAi(http_);
     const std::string url = OpenAiBaseUrl(), key = OpenAiApiKey();
@@ -174,7 +174,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     if (!*alive) co_return;
     if (failure) {
         const std::string text = RedactKeys(Describe(failure, url));
-        ServerErrorChanged.Emit(text);
+        ShowServerError(text);
         SetStatusMessage(I18n::T("Code.Status.0Error1", "OpenAI", text));
     }
     SetIsListingOpenAiModels(false);

@@ -7,6 +7,7 @@
 #include "core/Unicode.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
 
@@ -23,7 +24,14 @@ const std::string* Stored(const NullableString& value) { return value && !value-
 ZAMO_DEFINE_COMMANDS(ZAMO_AI_SETTINGS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-AiSettingsViewModel::AiSettingsViewModel(EditorContext& context) : FeatureViewModel(context) { RestoreAiSettings(); }
+AiSettingsViewModel::AiSettingsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<AiSettingsViewModel>(*this);
+    RestoreAiSettings();
+}
+
+void AiSettingsViewModel::ShowServerError(std::optional<std::string> text) {
+    if (IAiBusy* busy = Context().Find<IAiBusy>()) busy->SetServerError(std::move(text));
+}
 
 AiSettingsViewModel::~AiSettingsViewModel() { *alive_ = false; }
 
@@ -110,7 +118,8 @@ void AiSettingsViewModel::RefreshAiProviderReadiness() {
 }
 
 void AiSettingsViewModel::OnSelectedInpaintMethodIndexChanged(int32_t value) {
-    FillMethodChanged.Emit();
+    // A new fill method starts without the last server's error.
+    ShowServerError(std::nullopt);
     for (std::string_view name :
          {"SelectedInpaintMethod", "IsComfyInpaintSelected", "IsOpenAiSelected", "IsGeminiSelected", "IsOllamaSelected",
           "IsLaMaSelected", "IsAlgorithmicInpaintSelected"})

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,11 +124,6 @@ public:
     AiPixelRequest CreateAiPixelRequest() const;
     // The fill service every AI fill of the application goes through.
     AiPixelService& AiPixel();
-    // Raised first when the fill method changes (the root clears the last
-    // server error then).
-    Event<> FillMethodChanged;
-    // The server error banner's text, or none to clear it.
-    Event<std::optional<std::string>> ServerErrorChanged;
 
     // ---- Provider commands (blocking requests run off the UI thread) ----
     // Probes ComfyUrl and lists its models.
@@ -150,6 +146,9 @@ public:
     std::string CurrentAiEndpoint() const;
 
 private:
+    // The server error banner's text (none clears it), through the editor's
+    // AI busy state.
+    void ShowServerError(std::optional<std::string> text);
     // Every stored value that is not empty goes straight into its field, so
     // the first save after start writes back what was stored, not the defaults.
     void RestoreAiSettings();

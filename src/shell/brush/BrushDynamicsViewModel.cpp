@@ -3,8 +3,10 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDialogHost.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AppPreferencesData.h"
@@ -92,8 +94,19 @@ constexpr std::array<ModeName, 10> ModeNames = {{
 ZAMO_DEFINE_COMMANDS(ZAMO_BRUSH_DYNAMICS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-BrushDynamicsViewModel::BrushDynamicsViewModel(EditorContext& context, BrushDynamicsHooks brush)
-    : FeatureViewModel(context), brush_(std::move(brush)) {}
+BrushDynamicsViewModel::BrushDynamicsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<BrushDynamicsViewModel>(*this);
+}
+
+BrushViewModel& BrushDynamicsViewModel::Brush() const { return Context().Get<BrushViewModel>(); }
+
+std::shared_ptr<const BrushCardParameters> BrushDynamicsViewModel::CardParameters() const {
+    return Brush().BrushCardExtras();
+}
+
+bool BrushDynamicsViewModel::CanEditDynamics() const {
+    return !loadingImportedDynamics_ && !Brush().IsApplyingBrushCard();
+}
 
 BrushDynamicsViewModel::~BrushDynamicsViewModel() = default;
 
@@ -213,14 +226,14 @@ void BrushDynamicsViewModel::LoadImportedDynamics(const std::shared_ptr<const Br
 
 void BrushDynamicsViewModel::PublishCardExtras(std::shared_ptr<const BrushCardParameters> extras, bool notify) {
     if (!extras) return;
-    brush_.SetCardParameters(std::move(extras));
+    Brush().SetBrushCardExtras(std::move(extras));
     if (notify) NotifySectionState();
-    brush_.CardEdited();
+    Brush().CardParametersEdited();
 }
 
 void BrushDynamicsViewModel::ApplyShapeDynamicsEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::ShapeDynamics,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::ShapeDynamics,
                              [this](BrushShapeDynamics& s) {
                                  s.SizeDynamic.Jitter = PercentToUnit(ShapeSizeJitter());
                                  s.AngleDynamic.Jitter = PercentToUnit(ShapeAngleJitter());
@@ -232,7 +245,7 @@ void BrushDynamicsViewModel::ApplyShapeDynamicsEdit() {
 
 void BrushDynamicsViewModel::ApplyTransferEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Transfer,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Transfer,
                              [this](BrushTransfer& s) {
                                  s.OpacityDynamic.Jitter = PercentToUnit(TransferOpacityJitter());
                                  s.FlowDynamic.Jitter = PercentToUnit(TransferFlowJitter());
@@ -242,7 +255,7 @@ void BrushDynamicsViewModel::ApplyTransferEdit() {
 
 void BrushDynamicsViewModel::ApplyScatteringEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Scattering,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Scattering,
                              [this](BrushScattering& s) {
                                  s.ScatterDynamic.Jitter = PercentToScatterUnit(ScatteringScatter());
                                  s.Count = CountOf(ScatteringCount());
@@ -252,7 +265,7 @@ void BrushDynamicsViewModel::ApplyScatteringEdit() {
 
 void BrushDynamicsViewModel::ApplyTextureEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Texture,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Texture,
                              [this](BrushTexture& s) {
                                  s.Scale = Clamped(TextureScale() / 100.0, 0.01, 10.0);
                                  s.Depth = Clamped(TextureDepth() / 100.0, 0.0, 1.0);
@@ -266,7 +279,7 @@ void BrushDynamicsViewModel::ApplyTextureEdit() {
 
 void BrushDynamicsViewModel::ApplyDualBrushEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::DualBrush,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::DualBrush,
                              [this](DualBrushSettings& s) {
                                  s.Size = Clamped(DualBrushSize(), 1.0, 5000.0);
                                  const auto& modes = DualBrushModes();
@@ -278,7 +291,7 @@ void BrushDynamicsViewModel::ApplyDualBrushEdit() {
 
 void BrushDynamicsViewModel::ApplyColorDynamicsEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::ColorDynamics,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::ColorDynamics,
                              [this](BrushColorDynamics& s) {
                                  s.HueJitter = PercentToUnit(ColorHueJitter());
                                  s.SaturationJitter = PercentToUnit(ColorSaturationJitter());
@@ -290,7 +303,7 @@ void BrushDynamicsViewModel::ApplyColorDynamicsEdit() {
 
 void BrushDynamicsViewModel::ApplyPoseEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Pose,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Pose,
                              [this](BrushPose& s) {
                                  s.TiltX = Clamped(PoseTiltX(), -90.0, 90.0);
                                  s.TiltY = Clamped(PoseTiltY(), -90.0, 90.0);
@@ -305,7 +318,7 @@ void BrushDynamicsViewModel::ApplyPoseEdit() {
 
 void BrushDynamicsViewModel::ApplySmoothingEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Smoothing,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Smoothing,
                              [this](BrushSmoothing& s) {
                                  s.Amount = Clamped(SmoothingAmount() / 100.0, 0.0, 1.0);
                                  s.PulledString = SmoothingPulledString();
@@ -318,7 +331,7 @@ void BrushDynamicsViewModel::ApplySmoothingEdit() {
 
 void BrushDynamicsViewModel::ApplyMixerEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Mixer,
+    PublishCardExtras(Edited(CardParameters(), &BrushCardParameters::Mixer,
                              [this](BrushMixerSettings& s) {
                                  s.Wet = Clamped(MixerWet() / 100.0, 0.0, 1.0);
                                  s.Load = Clamped(MixerLoad() / 100.0, 0.0, 1.0);
@@ -332,7 +345,7 @@ void BrushDynamicsViewModel::ApplyMixerEdit() {
 #define ZAMO_SECTION_SWITCH(Name)                                                          \
     void BrushDynamicsViewModel::On##Name##EnabledChanged(bool enabled) {                  \
         if (!CanEditDynamics()) return;                                                    \
-        if (const auto card = brush_.CardParameters())                                     \
+        if (const auto card = CardParameters())                                            \
             PublishCardExtras(Switched(*card, &BrushCardParameters::Name, enabled), true); \
     }
 ZAMO_SECTION_SWITCH(ShapeDynamics)
@@ -346,7 +359,7 @@ ZAMO_SECTION_SWITCH(Smoothing)
 #undef ZAMO_SECTION_SWITCH
 
 void BrushDynamicsViewModel::SetLocksSectionEnabled(bool enabled) {
-    const auto card = brush_.CardParameters();
+    const auto card = CardParameters();
     if (!CanEditDynamics() || !card) return;
     std::shared_ptr<const BrushSectionLocks> next;
     if (enabled) {
@@ -359,7 +372,7 @@ void BrushDynamicsViewModel::SetLocksSectionEnabled(bool enabled) {
 }
 
 void BrushDynamicsViewModel::SetMixerSectionEnabled(bool enabled) {
-    const auto card = brush_.CardParameters();
+    const auto card = CardParameters();
     if (!CanEditDynamics() || !card) return;
     const auto& kept = card->Mixer ? card->Mixer : sectionMixer_;
     std::shared_ptr<const BrushMixerSettings> next;
@@ -372,7 +385,7 @@ void BrushDynamicsViewModel::SetMixerSectionEnabled(bool enabled) {
 }
 
 bool BrushDynamicsViewModel::HasSection(std::string_view section) const {
-    const auto card = brush_.CardParameters();
+    const auto card = CardParameters();
     const BrushCardParameters* p = card.get();
     if (section == "ShapeDynamics") return IsOn(p, &BrushCardParameters::ShapeDynamics);
     if (section == "Transfer") return IsOn(p, &BrushCardParameters::Transfer);
@@ -387,7 +400,7 @@ bool BrushDynamicsViewModel::HasSection(std::string_view section) const {
 }
 
 bool BrushDynamicsViewModel::IsSectionMissing(std::string_view section) const {
-    const auto card = brush_.CardParameters();
+    const auto card = CardParameters();
     const BrushCardParameters* p = card.get();
     if (!p) return true;
     if (section == "ShapeDynamics") return !p->ShapeDynamics;
@@ -417,7 +430,7 @@ bool BrushDynamicsViewModel::IsSectionLocked(std::string_view section) const {
 }
 
 std::shared_ptr<const BrushSectionLocks> BrushDynamicsViewModel::ActiveLocks() const {
-    const auto card = brush_.CardParameters();
+    const auto card = CardParameters();
     return card ? card->Locks : nullptr;
 }
 
@@ -490,7 +503,7 @@ void BrushDynamicsViewModel::Register(BindingRegistry& registry) {
 
 void BrushDynamicsViewModel::BeginDynamicsDialogSession() {
     if (dialogSessionOpen_) return;
-    dialogSessionSnapshot_ = brush_.CardParameters();
+    dialogSessionSnapshot_ = CardParameters();
     dialogSessionOpen_ = true;
 }
 
@@ -509,14 +522,14 @@ void BrushDynamicsViewModel::CancelDynamicsDialogSession() {
     dialogSessionSnapshot_.reset();
     dialogSessionOpen_ = false;
     // Every edit publishes a new object, so the same object means nothing changed.
-    if (snapshot == brush_.CardParameters()) return;
-    brush_.SetCardParameters(snapshot);
+    if (snapshot == CardParameters()) return;
+    Brush().SetBrushCardExtras(snapshot);
     LoadImportedDynamics(snapshot);
-    brush_.CardEdited();
+    Brush().CardParametersEdited();
 }
 
 Task<> BrushDynamicsViewModel::OpenBrushDynamics() {
-    IBrushDialogHost* host = brush_.DialogHost();
+    IBrushDialogHost* host = Brush().Cards().DialogHost();
     if (!host) {
         SetStatusMessage(
             Context().Translations().GetString("Code.Status.BrushDynamicsNeedsADialogHostInThisEnvironment"));

@@ -16,6 +16,7 @@
 
 namespace zamo {
 
+class BrushViewModel;
 class IBrushDialogHost;
 
 // Section switches.
@@ -83,28 +84,16 @@ class IBrushDialogHost;
     C(AsyncRelayCommand<>, OpenBrushDynamicsCommand, OpenBrushDynamics, nullptr) \
     C(AsyncRelayCommand<>, OpenPressureCurveCommand, OpenPressureCurve, nullptr)
 
-// What the dynamics use of the brush: the selected card's parameters, which
-// an edit replaces with an edited copy, and what follows an edit.
-struct BrushDynamicsHooks {
-    // None while the brush is a style set directly.
-    std::function<std::shared_ptr<const BrushCardParameters>()> CardParameters;
-    std::function<void(std::shared_ptr<const BrushCardParameters>)> SetCardParameters;
-    // True while a card is being picked: its sections arrive with it, not as edits.
-    std::function<bool()> IsApplyingCard;
-    // After an edit: the brush goes to the engine and the card previews are redrawn.
-    std::function<void()> CardEdited;
-    // The brush library's prompts; none where this platform has none.
-    std::function<IBrushDialogHost*()> DialogHost;
-};
-
 // The brush dynamics editing session: the sections of the selected brush
 // card mirrored as properties in dialog units, each edit written into a
 // fresh copy of its section and the card parameters and sent to the engine,
 // the section switches, the dialog's session that Cancel rolls back, and the
-// pen pressure curve.
+// pen pressure curve. It offers itself to the brush, and edits the brush's
+// selected card (none while the brush is a style set directly), which an
+// edit replaces with an edited copy.
 class BrushDynamicsViewModel final : public FeatureViewModel {
 public:
-    BrushDynamicsViewModel(EditorContext& context, BrushDynamicsHooks brush);
+    explicit BrushDynamicsViewModel(EditorContext& context);
     ~BrushDynamicsViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_BRUSH_DYNAMICS_PROPERTIES)
@@ -174,11 +163,13 @@ private:
     void ApplyTransferOnChange(const auto&) { ApplyTransferEdit(); }
     void ApplyScatteringOnChange(const auto&) { ApplyScatteringEdit(); }
     // Card parameters after an edit or switch: published, sent, previewed.
-    bool CanEditDynamics() const { return !loadingImportedDynamics_ && !brush_.IsApplyingCard(); }
+    // Not while a card is being picked: its sections arrive with it, not as edits.
+    bool CanEditDynamics() const;
+    BrushViewModel& Brush() const;
+    std::shared_ptr<const BrushCardParameters> CardParameters() const;
     void PublishCardExtras(std::shared_ptr<const BrushCardParameters> extras, bool notify);
     void NotifySectionState();
 
-    BrushDynamicsHooks brush_;
     bool loadingImportedDynamics_ = false;
     bool dialogSessionOpen_ = false;
     std::shared_ptr<const BrushCardParameters> dialogSessionSnapshot_;

@@ -11,6 +11,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/ToolKind.h"
@@ -84,10 +85,13 @@ std::shared_ptr<BrushCardItem> FindBuiltInCard(const std::string& id) {
 ZAMO_DEFINE_COMMANDS(ZAMO_BRUSH_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-BrushViewModel::BrushViewModel(EditorContext& context, BrushHooks hooks)
-    : FeatureViewModel(context),
-      hooks_(std::move(hooks)),
-      cards_(std::make_unique<BrushCardsViewModel>(*this, context)) {
+BrushViewModel::BrushViewModel(EditorContext& context)
+    : FeatureViewModel(context), cards_(std::make_unique<BrushCardsViewModel>(*this, context)) {
+    context.Offer<BrushViewModel>(*this);
+    context.Offer<IBrushSettings>(*this);
+    // Each document's engine keeps the last brush it was given; a brush held
+    // back during a stroke goes once the document changed.
+    FollowDocument([this] { PushBrush(); }, [this] { PushDeferredBrush(); });
     // The brushes panel writes the cards' own filter; this copy follows.
     cardsFilterFollow_ = ScopedSubscription(cards_->PropertyChanged, [this](std::string_view name) {
         if (name == "BrushSearchText") SetBrushSearchText(cards_->BrushSearchText());
@@ -98,6 +102,18 @@ BrushViewModel::BrushViewModel(EditorContext& context, BrushHooks hooks)
 }
 
 BrushViewModel::~BrushViewModel() = default;
+
+uint32_t BrushViewModel::BrushColor() const { return Context().Get<IPalette>().BrushColor(); }
+
+ToolsViewModel& BrushViewModel::Tools() const { return Context().Get<ToolsViewModel>(); }
+
+BrushDynamicsViewModel& BrushViewModel::Dynamics() const { return Context().Get<BrushDynamicsViewModel>(); }
+
+void BrushViewModel::CardParametersEdited() {
+    PushBrush();
+    if (const auto& previews = cards_->PreviewCache()) previews->InvalidateAll();
+    cards_->RefreshSelectedBrushPreviewAsync();
+}
 
 void BrushViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
@@ -265,7 +281,7 @@ void BrushViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     if (!applyingBrushCard_) {
         brushCardExtras_.reset();
         brushCardId_.reset();
-        hooks_.Dynamics().LoadImportedDynamics(nullptr);
+        Dynamics().LoadImportedDynamics(nullptr);
     }
     PushBrush();
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
@@ -312,8 +328,8 @@ void BrushViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item)
     applyingBrushCard_ = false;
     brushCardExtras_ = p;
     brushCardId_ = item->Id();
-    hooks_.Dynamics().LoadImportedDynamics(p);
-    hooks_.Dynamics().RebaseDynamicsDialogSession(p);
+    Dynamics().LoadImportedDynamics(p);
+    Dynamics().RebaseDynamicsDialogSession(p);
     Tools().SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }

@@ -11,6 +11,7 @@
 #include "brush/BrushTip.h"
 #include "core/Event.h"
 #include "document/BlendMode.h"
+#include "shell/brush/IBrushSettings.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/mvvm/RelayCommand.h"
@@ -71,23 +72,18 @@ struct BrushCardParameters;
     C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr) \
     C(AsyncRelayCommand<>, SaveCurrentBrushAsCommand, SaveCurrentBrushAs, nullptr)
 
-// What the brush uses of the tools, the colours and the brush dynamics,
-// which are features of their own; the root fills it in.
-struct BrushHooks {
-    std::function<ToolsViewModel&()> Tools;
-    std::function<BrushDynamicsViewModel&()> Dynamics;
-    // The foreground colour (0xAARRGGBB) the brush paints with.
-    std::function<uint32_t()> BrushColor;
-};
-
 // The brush: its settings and their hand-over to the active document's
 // engine, the picked card (its parameters and id), the brush styles, the
 // live-stroke preview mode, and the brushes panel's cards (it owns them and
 // the custom brush library behind them), the filter the panel writes (kept in
 // step with the cards' own in both directions) and the cards per row.
-class BrushViewModel final : public FeatureViewModel {
+//
+// It offers itself, and its settings as IBrushSettings; it follows the active
+// document (each document's engine keeps the last brush it was given) and
+// asks the tools, the palette and the brush dynamics for what it uses of them.
+class BrushViewModel final : public FeatureViewModel, public IBrushSettings {
 public:
-    BrushViewModel(EditorContext& context, BrushHooks hooks);
+    explicit BrushViewModel(EditorContext& context);
     ~BrushViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_BRUSH_PROPERTIES)
@@ -102,7 +98,7 @@ public:
     // The brush cards, their filter and the custom brush library.
     BrushCardsViewModel& Cards() const { return *cards_; }
     // The foreground colour the brush paints with.
-    uint32_t BrushColor() const { return hooks_.BrushColor(); }
+    uint32_t BrushColor() const;
 
     // ---- Sending the brush to the engine ----
     // Sends the brush to the active document's engine; nothing without one
@@ -122,6 +118,9 @@ public:
     // dynamics write their edits of it back.
     const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
     void SetBrushCardExtras(std::shared_ptr<const BrushCardParameters> card) { brushCardExtras_ = std::move(card); }
+    // After an edit of the card's parameters: the brush goes to the engine
+    // and the card previews are redrawn.
+    void CardParametersEdited();
     // The picked card's id, kept so a recent tool can pick it again.
     const std::optional<std::string>& BrushCardId() const { return brushCardId_; }
     // True while a card's settings are being written.
@@ -184,9 +183,9 @@ private:
     void OnStabilizerChanged(bool value);
     void OnBrushSearchTextChanged(const std::string& text);
     void OnBrushCategoryFilterChanged(const std::string& category);
-    ToolsViewModel& Tools() const { return hooks_.Tools(); }
+    ToolsViewModel& Tools() const;
+    BrushDynamicsViewModel& Dynamics() const;
 
-    BrushHooks hooks_;
     bool applyingBrushCard_ = false;
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;

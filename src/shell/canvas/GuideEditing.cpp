@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo::GuideEditing {
@@ -14,7 +13,7 @@ bool Contains(const std::vector<DocumentGuide>& guides, const DocumentGuide& gui
 
 std::vector<DocumentGuide> ReadGuides(EngineService* engine) {
     if (!engine) return {};
-    const auto& guides = engine->Engine().GetDocument().Guides;
+    const auto& guides = engine->Document().Guides;
     return guides ? guides->Guides : std::vector<DocumentGuide>{};
 }
 

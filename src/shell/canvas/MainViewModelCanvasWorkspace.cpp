@@ -9,6 +9,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/settings/ColorText.h"
 #include "shell/svg/SvgEditCanvasHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/text/TextEditViewModel.h"
@@ -168,7 +169,7 @@ void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy
 
 bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     if (secondary)
-        viewModel_.ColorsFeature().SetSecondaryColor(MainViewModel::BrushColorFromRgba(colour));
+        viewModel_.ColorsFeature().SetSecondaryColor(ArgbFromRgba(colour));
     else
         viewModel_.OnCanvasColorPicked(colour);
     return true;

@@ -5,10 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "brush/BrushTip.h"
 #include "core/NumberText.h"
 #include "core/Numerics.h"
-#include "engine/Engine.h"
+#include "engine/StrokeCostProbe.h"
 
 namespace zamo {
 
@@ -24,38 +23,6 @@ std::atomic<int32_t> mode{static_cast<int32_t>(StrokePreviewMode::Auto)};
 constexpr double BaselinePixels = 2'073'600.0;
 
 double SizeFactor(int64_t pixels) { return std::max(0.5, static_cast<double>(pixels) / BaselinePixels * 0.7 + 0.3); }
-
-// Composites what the probe stroke dirtied (or the whole canvas) into the
-// buffer, as a presentation refresh would.
-void CompositeProbe(Engine& engine, std::vector<uint8_t>& buffer, int32_t width, int32_t height) {
-    const auto& dirty = engine.GetDocument().DirtyRect;
-    if (dirty)
-        engine.CompositeRegionInto(buffer, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
-    else
-        engine.CompositeInto(buffer, 0, 0, width, height);
-}
-
-// A black stroke of size 24 from the canvas centre along the diagonal:
-// warmUp segments and a composite untimed, then five segments and a
-// composite timed. Returns the timed milliseconds, at least 0.1.
-double TimeProbeStroke(Engine& engine, int32_t width, int32_t height, float step, int warmUp) {
-    engine.BrushColor = {0, 0, 0, 255};
-    BrushTip tip;
-    tip.Size = 24;
-    tip.Hardness = 0.8f;
-    engine.SetBrushTip(tip);
-    float cx = static_cast<float>(width) * 0.5f, cy = static_cast<float>(height) * 0.5f;
-    engine.BeginStroke(cx, cy, 1.0f);
-    for (int i = 1; i <= warmUp; ++i) engine.StrokeTo(cx + step * i, cy + step * i, 1.0f);
-    std::vector<uint8_t> buffer(CheckedRgbaBytes(width, height));
-    CompositeProbe(engine, buffer, width, height);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = warmUp + 1; i <= warmUp + 5; ++i) engine.StrokeTo(cx + step * i, cy + step * i, 1.0f);
-    CompositeProbe(engine, buffer, width, height);
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    engine.EndStroke();
-    return std::max(0.1, elapsed);
-}
 
 }  // namespace
 
@@ -132,16 +99,13 @@ double StrokeRealtimePolicy::MeasureDocumentCost(uint32_t width, uint32_t height
         if (estimate > 0) return estimate;
         return 12.0 * SizeFactor(px) * (1 + std::max(0, layerCount - 1) * 0.05);
     }
-    auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-    Engine engine("DocPerfProbe", w, h, true);
-    for (int32_t i = 1; i < layerCount; ++i) engine.AddLayer("Layer_" + std::to_string(i));
-    return TimeProbeStroke(engine, w, h, 8.0f, 3);
+    return StrokeCostProbe::TimeStroke("DocPerfProbe", static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                       layerCount, 8.0f, 3);
 }
 
 double StrokeRealtimePolicy::Calibrate(uint32_t width, uint32_t height) {
-    auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-    Engine engine("CalibrationScratch", w, h, true);
-    double result = TimeProbeStroke(engine, w, h, 10.0f, 5);
+    double result = StrokeCostProbe::TimeStroke("CalibrationScratch", static_cast<int32_t>(width),
+                                                static_cast<int32_t>(height), 1, 10.0f, 5);
     SetCalibratedBaselineCostMs(result);
     return result;
 }

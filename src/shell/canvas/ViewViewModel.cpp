@@ -36,7 +36,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 ZAMO_DEFINE_COMMANDS(ZAMO_VIEW_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) {}
+ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<ICanvasView>(*this); }
 
 ViewViewModel::~ViewViewModel() = default;
 
@@ -359,13 +359,13 @@ std::string ViewViewModel::ImageModeLabel(ColorMode mode) {
 
 std::string ViewViewModel::ActiveImageModeText() const {
     const auto engine = ActiveDocument();
-    return engine ? ImageModeLabel(engine->Engine().GetDocument().ColorMode) : std::string();
+    return engine ? ImageModeLabel(engine->Document().ColorMode) : std::string();
 }
 
 std::string ViewViewModel::ActiveImageBitDepthText() const {
     const auto engine = ActiveDocument();
     if (!engine) return {};
-    switch (engine->Engine().GetDocument().BitsPerChannel) {
+    switch (engine->Document().BitsPerChannel) {
         case BitsPerChannel::Sixteen: return "16-bit";
         case BitsPerChannel::ThirtyTwo: return "32-bit";
         default: return "8-bit";
@@ -387,7 +387,7 @@ std::string ViewViewModel::ActiveImageModeBadgeText() const {
 
 bool ViewViewModel::IsImageMode(ColorMode mode) const {
     const auto engine = ActiveDocument();
-    return engine && engine->Engine().GetDocument().ColorMode == mode;
+    return engine && engine->Document().ColorMode == mode;
 }
 
 void ViewViewModel::SetCursorPositionText(std::string text) {
@@ -407,13 +407,13 @@ void ViewViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
 std::optional<std::pair<uint32_t, uint32_t>> ViewViewModel::SelectionSize() {
     const std::shared_ptr<EngineService> engine = ActiveDocument();
     if (!engine) return std::nullopt;
-    const uint64_t generation = engine->Engine().SelectionGeneration();
+    const uint64_t generation = engine->SelectionGeneration();
     // The pointer moves far more often than the selection changes: the
     // bounds are scanned again only for another document or selection.
     if (sizedDocument_.lock() != engine || sizedGeneration_ != generation) {
         sizedDocument_ = engine;
         sizedGeneration_ = generation;
-        const std::optional<MaskBounds> box = engine->Engine().TryGetSelectionBounds();
+        const std::optional<MaskBounds> box = engine->SelectionBounds();
         selectionSize_.reset();
         if (box) selectionSize_ = std::pair{box->MaxX - box->MinX + 1, box->MaxY - box->MinY + 1};
     }

@@ -10,6 +10,7 @@
 #include "document/ColorMode.h"
 #include "shell/canvas/CanvasBackdrop.h"
 #include "shell/canvas/CanvasCameraMode.h"
+#include "shell/canvas/ICanvasView.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/RelayCommand.h"
 #include "shell/svg/SvgSnapSettings.h"
@@ -84,7 +85,8 @@ struct AppPreferencesData;
 // How the documents are shown: zoom, view rotation and the view aids of the
 // canvas, the status bar's readouts of the active document and the cursor,
 // and the look of the interface (theme, typography, density, scale).
-class ViewViewModel final : public FeatureViewModel {
+// It offers itself as ICanvasView.
+class ViewViewModel final : public FeatureViewModel, public ICanvasView {
 public:
     explicit ViewViewModel(EditorContext& context);
     ~ViewViewModel() override;
@@ -103,7 +105,7 @@ public:
     static constexpr double ViewRotationStepDegrees = 15;
 
     // ---- Theme ----
-    void SetTheme(const std::string& presetKey);
+    void SetTheme(const std::string& presetKey) override;
     void SetLightTheme();
     void SetDarkTheme();
     void ToggleTheme();
@@ -140,7 +142,7 @@ public:
     // ---- Density ----
     // The command behind SetUiDensityCommand (the property setter has the plain name).
     void OnSetUiDensity(const std::string& density);
-    bool IsUiDensityCompact() const { return UiDensity() == "Compact"; }
+    bool IsUiDensityCompact() const override { return UiDensity() == "Compact"; }
     bool IsUiDensityComfortable() const { return !IsUiDensityCompact(); }
 
     // ---- View aids ----

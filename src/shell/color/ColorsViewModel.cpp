@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/Unicode.h"
+#include "shell/brush/IBrushSettings.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -35,7 +36,14 @@ bool IsHexDigits(std::string_view text) {
 ZAMO_DEFINE_COMMANDS(ZAMO_COLORS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ColorsViewModel::ColorsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+ColorsViewModel::ColorsViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<IPalette>(*this); }
+
+// Wherever the brush must take the foreground colour: inside every change of
+// it (before "BrushColor" is announced) and once more after a hue,
+// saturation, lightness or alpha edit has settled.
+void ColorsViewModel::ApplyForegroundToBrush() {
+    if (IBrushSettings* brush = Context().Find<IBrushSettings>()) brush->PushBrush();
+}
 
 ColorsViewModel::~ColorsViewModel() = default;
 
@@ -109,7 +117,7 @@ void ColorsViewModel::UpdateColorFromHsl(uint8_t alpha) {
     SetHexCode(HexRgb(BrushColor()));
     SyncRgbChannelsFromColor(BrushColor());
     updatingHsl_ = false;
-    ForegroundApplied.Emit();
+    ApplyForegroundToBrush();
 }
 
 void ColorsViewModel::UpdateColorFromRgbSliders() {
@@ -141,7 +149,7 @@ void ColorsViewModel::OnColorAlphaChanged(double value) {
     updatingHsl_ = true;
     SetBrushColor((BrushColor() & 0x00FFFFFFu) | uint32_t{PercentToAlphaByte(value)} << 24);
     updatingHsl_ = false;
-    ForegroundApplied.Emit();
+    ApplyForegroundToBrush();
 }
 
 void ColorsViewModel::OnHexCodeChanged(const std::string& value) {
@@ -158,7 +166,7 @@ void ColorsViewModel::OnHexCodeChanged(const std::string& value) {
 void ColorsViewModel::OnBrushColorChanged(uint32_t value) {
     UpdateHslFromRgb(value);
     OnPropertyChanged("ForegroundBrush");
-    ForegroundApplied.Emit();
+    ApplyForegroundToBrush();
     Context().SavePreferencesSoon();
 }
 

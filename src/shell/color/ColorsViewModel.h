@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "shell/color/IPalette.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/settings/AppPreferencesData.h"
 
@@ -55,7 +56,9 @@ namespace zamo {
 // The foreground and background colours and what edits them: the colour
 // panel (its pages, sliders and palette), the HUD colour picker and the
 // swatch sets, named subsets of the palette kept in the preferences.
-class ColorsViewModel final : public FeatureViewModel {
+// It offers itself as the palette (IPalette), and hands the foreground to
+// the brush (IBrushSettings) at the moments the brush must take it.
+class ColorsViewModel final : public FeatureViewModel, public IPalette {
 public:
     explicit ColorsViewModel(EditorContext& context);
     ~ColorsViewModel() override;
@@ -66,10 +69,7 @@ public:
 public:
     void Register(BindingRegistry& registry) override;
 
-    // Raised wherever the brush must take the foreground colour: inside every
-    // change of it (before "BrushColor" is announced) and once more after a
-    // hue, saturation, lightness or alpha edit has settled.
-    Event<> ForegroundApplied;
+    Event<std::string_view>& PaletteChanges() override { return PropertyChanged; }
 
     // ---- The colour panel ----
     // One of the four page names ("RGB", "Grid", "HSL", "Wheel"); any other
@@ -132,6 +132,7 @@ public:
     void ToggleSwatchInActiveSet(const std::string& hex);
 
 private:
+    void ApplyForegroundToBrush();
     void OnBrushColorChanged(uint32_t value);
     void OnSecondaryColorChanged(uint32_t);
     void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }

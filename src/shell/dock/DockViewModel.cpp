@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Unicode.h"
+#include "shell/canvas/ICanvasView.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/mvvm/BindingRegistry.h"
 
@@ -104,8 +105,7 @@ std::vector<std::string> SplitOnce(const std::string& parameter) {
 ZAMO_DEFINE_COMMANDS(ZAMO_DOCK_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-DockViewModel::DockViewModel(EditorContext& context, DockHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+DockViewModel::DockViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<IPanelDock>(*this); }
 
 DockViewModel::~DockViewModel() = default;
 
@@ -521,7 +521,8 @@ std::optional<std::string> DockViewModel::TrackedPanelZone(std::string_view pane
 
 double DockViewModel::SwatchForegroundSize() const {
     if (!IsToolboxExpanded()) return 16;
-    return hooks_.IsUiDensityCompact && hooks_.IsUiDensityCompact() ? 22 : 28;
+    const ICanvasView* view = Context().Find<ICanvasView>();
+    return view && view->IsUiDensityCompact() ? 22 : 28;
 }
 
 void DockViewModel::OnIsToolboxExpandedChanged(bool) {

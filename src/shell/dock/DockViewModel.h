@@ -13,6 +13,7 @@
 
 #include "core/Event.h"
 #include "shell/dock/FloatingPanelHost.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
@@ -111,21 +112,16 @@ using DockFactoryPtr = ZamoDockFactory*;
     C(RelayCommand<>, ToggleFullScreenCommand, ToggleFullScreen, nullptr)                      \
     C(RelayCommand<>, ToggleToolboxExpandedCommand, ToggleToolboxExpanded, nullptr)
 
-// What the dock reads of the rest of the editor.
-struct DockHooks {
-    // Whether the interface is in its compact density (the toolbox's colour
-    // squares are smaller then).
-    std::function<bool()> IsUiDensityCompact;
-};
-
 // The docking workspace: where each panel is (a side slot, floating or
 // hidden), each slot's active tab and fold, the drag of a panel tab, the
 // floating panel windows, the workspace presets, the panel-hiding shortcuts,
 // full screen and the toolbox column. It owns the dock tree the window shows
-// and answers the dock's questions about its owner.
-class DockViewModel final : public FeatureViewModel, public IDockOwner {
+// and answers the dock's questions about its owner. It offers itself as
+// IPanelDock; the toolbox's colour squares follow the view's density
+// (ICanvasView).
+class DockViewModel final : public FeatureViewModel, public IDockOwner, public IPanelDock {
 public:
-    DockViewModel(EditorContext& context, DockHooks hooks);
+    explicit DockViewModel(EditorContext& context);
     ~DockViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_DOCK_PROPERTIES)
@@ -139,7 +135,7 @@ public:
     // The status line, for the views that report through this feature.
     using FeatureViewModel::SetStatusMessage;
 
-    ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
+    ZamoDockFactory* DockFactory() const override { return dockFactory_.get(); }
     const std::shared_ptr<RootDock>& DockLayout() const { return Layout(); }
     // Where panels float (set by the window that hosts the workspace).
     IFloatingPanelHost* FloatingPanelHost = nullptr;
@@ -158,7 +154,7 @@ public:
 
     // ---- Zones and slots ----
     std::string GetPanelZone(std::string_view panelName) const;
-    void SetPanelZone(std::string_view panelName, std::string_view zone);
+    void SetPanelZone(std::string_view panelName, std::string_view zone) override;
     static std::string GetDefaultZone(std::string_view panelName);
     static std::string GetRestoreZone(std::string_view panelName);
     static std::string GetNextZone(std::string_view currentZone);
@@ -175,13 +171,13 @@ public:
     bool IsLeftCol1Visible() const { return HasSlot("Left1Top") || HasSlot("Left1Bottom"); }
     bool IsLeftCol2Visible() const { return HasSlot("Left2Top") || HasSlot("Left2Bottom"); }
     bool IsRightColVisible() const { return HasSlot("RightTop") || HasSlot("RightBottom"); }
-    bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
+    bool IsPanelVisible(std::string_view panel) const override { return GetPanelZone(panel) != "Hidden"; }
     void EnsureSlotActivePanels();
     void NotifyAllDockProperties();
     void AdoptPanelZonesFromFactory();
 
     // ---- Panel commands ----
-    void TogglePanel(const std::string& panelName);
+    void TogglePanel(const std::string& panelName) override;
     void MovePanel(const std::string& parameter);
     void CyclePanel(const std::string& panelName);
     void SelectSlotTab(const std::string& parameter);
@@ -193,10 +189,10 @@ public:
     void FloatActiveSlot(const std::string& slot);
     void CloseActiveSlot(const std::string& slot);
     void CycleActiveSlot(const std::string& slot);
-    void ActivatePanel(std::string_view panelName);
-    void FloatLayerStyle();
+    void ActivatePanel(std::string_view panelName) override;
+    void FloatLayerStyle() override;
     // Closes the layer style's floating window when it is shown.
-    void CloseLayerStyleFloatingWindow();
+    void CloseLayerStyleFloatingWindow() override;
     // Opens the windows of panels that were floating when the layout was saved.
     void ReopenFloatingPanels();
     // The panel toggles of the menus and keys.
@@ -284,7 +280,6 @@ private:
         ScopedSubscription Subscription;
     };
 
-    DockHooks hooks_;
     std::unique_ptr<ZamoDockFactory> dockFactory_;
     std::map<std::string, std::string, std::less<>> previousZones_;
     std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;

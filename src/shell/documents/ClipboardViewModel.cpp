@@ -4,10 +4,12 @@
 
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
-#include "engine/Engine.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/IShapeSelection.h"
+#include "shell/tools/IToolSelection.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -80,20 +82,8 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
     // Every copy gets an id of its own; connectors follow their shapes to theirs.
     std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
-    const std::string name = "Vector Layer " + std::to_string(engine.Engine().GetDocument().Layers.size() + 1);
-    engine.Apply([&](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
-        if (Layer* layer = document.GetLayerByIdMut(id)) {
-            vector::VectorOps::RasterizeVectorLayer(*layer);
-            document.MarkLayerPixelsChanged(*layer);
-        }
-        document.Modified = true;
-        e.BumpTopologyGeneration();
-        e.SetActiveLayer(id);
-        e.ClearSelection();
-    });
+    const std::string name = "Vector Layer " + std::to_string(engine.Document().Layers.size() + 1);
+    engine.PasteVectorLayer(name, std::move(shapes));
     return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
 }
 
@@ -103,8 +93,9 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
 ZAMO_DEFINE_COMMANDS(ZAMO_CLIPBOARD_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ClipboardViewModel::ClipboardViewModel(EditorContext& context, ClipboardHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+ClipboardViewModel::ClipboardViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+IShapeSelection* ClipboardViewModel::Shapes() const { return Context().Find<IShapeSelection>(); }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
 
@@ -163,8 +154,8 @@ Task<> ClipboardViewModel::Copy() {
     const Guid token = Guid::NewGuid();
     // A vector layer goes as shapes that stay editable: the selected one, or
     // the layer whole.
-    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = hooks_.SelectedShape();
+    if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
+        const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
                                   : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
@@ -172,7 +163,7 @@ Task<> ClipboardViewModel::Copy() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->Engine().CopyActiveLayerRegion();
+    const auto region = engine->CopyActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to copy (no active layer or empty selection).");
         co_return;
@@ -186,20 +177,19 @@ Task<> ClipboardViewModel::Cut() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
-    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = hooks_.SelectedShape();
-        const int32_t index = hooks_.SelectedShapeIndex();
+    if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
+        const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
+        const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
         const std::string what = selected ? "vector shape '" + name + "'" : count + " vector shape(s)";
         // A locked layer keeps its shapes: the cut is only a copy then.
-        if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
+        if (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id)) {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
-            engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
-            hooks_.ClearShapeSelection();
-            hooks_.RefreshLayers();
+            engine->DeleteVectorShape(layer->Id, index);
+            Shapes()->VectorShapeSelectionChanged(-1);
             SetStatusMessage("Cut " + what + ".");
         } else {
             engine->CutVectorLayerContents(layer->Id);
@@ -208,7 +198,7 @@ Task<> ClipboardViewModel::Cut() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->Apply([](Engine& e) { return e.CutActiveLayerRegion(); });
+    const auto region = engine->CutActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
@@ -231,19 +221,17 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         const float offset = inPlace ? 0.0f : VectorPasteOffset;
         // A single shape joins the active vector layer when it may take it;
         // otherwise, and for a whole layer, the shapes make a layer of their own.
-        const Layer* active = engine->Engine().GetDocument().ActiveLayerRef();
+        const Layer* active = engine->Document().ActiveLayerRef();
         if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
-            hooks_.SelectLastShape(*engine);
-            hooks_.RefreshLayers();
+            if (Shapes()) Shapes()->SelectLastVectorShape(*engine);
             SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
-        hooks_.ClearShapeSelection();
-        hooks_.RefreshLayers();
+        if (Shapes()) Shapes()->VectorShapeSelectionChanged(-1);
         SetStatusMessage(status);
         co_return;
     }
@@ -259,18 +247,14 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         SetStatusMessage("Clipboard is empty.");
         co_return;
     }
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     float x = std::max(0.0f, (static_cast<float>(doc.Width) - static_cast<float>(width)) * 0.5f);
     float y = std::max(0.0f, (static_cast<float>(doc.Height) - static_cast<float>(height)) * 0.5f);
     if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();
     const std::string name =
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
-    engine->Apply([&](Engine& e) {
-        e.AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
-        e.ClearSelection();
-    });
-    hooks_.RefreshLayers();
-    hooks_.SelectTransformTool();
+    engine->PasteLayerFromPixels(name, std::move(pixels), width, height, x, y);
+    if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }
 
@@ -289,11 +273,12 @@ void ClipboardViewModel::CopySvgToClipboard() {
         SetStatusMessage("No document to copy SVG from.");
         return;
     }
-    const SvgExportProfile profile = hooks_.ExportProfile ? hooks_.ExportProfile() : SvgExportProfile{};
-    const std::string markup = engine->ApplySilently([profile](Engine& e) { return e.BuildSvgMarkup(profile); });
+    const IDocumentFileOptions* options = Context().Find<IDocumentFileOptions>();
+    const SvgExportProfile profile = options ? options->ExportProfile() : SvgExportProfile{};
+    const std::string markup = engine->BuildSvgMarkup(profile);
     size_t losses = 0;
     try {
-        losses = engine->Engine().PreviewConversionLosses("clipboard.svg").Losses.size();
+        losses = engine->PreviewConversionLosses("clipboard.svg").Losses.size();
     } catch (const NotSupportedError&) {
         // No loss report covers SVG: nothing known is dropped.
     }

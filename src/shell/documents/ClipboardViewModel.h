@@ -16,6 +16,8 @@
 
 namespace zamo {
 
+class IShapeSelection;
+
 // The clipboard's commands (Edit menu).
 #define ZAMO_CLIPBOARD_COMMANDS(C)                                       \
     C(AsyncRelayCommand<>, CopyCommand, Copy, nullptr)                   \
@@ -25,27 +27,14 @@ namespace zamo {
     C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr) \
     C(RelayCommand<>, CopySvgToClipboardCommand, CopySvgToClipboard, nullptr)
 
-// What copying and pasting ask of the parts of the editor still in the
-// root: the vector shape selected on the canvas, the layer rows and the tool.
-struct ClipboardHooks {
-    // The selected shape of the active vector layer (none for none) and its index.
-    std::function<const VectorShape*()> SelectedShape;
-    std::function<int32_t()> SelectedShapeIndex;
-    std::function<void()> ClearShapeSelection;
-    // Selects the last shape of the engine's active vector layer.
-    std::function<void(const EngineService& engine)> SelectLastShape;
-    // The layers panel's rows after a paste or a cut changed the stack.
-    std::function<void()> RefreshLayers;
-    // A pasted picture is placed with the transform tool.
-    std::function<void()> SelectTransformTool;
-    // The profile SVG is written with (the save's choice).
-    std::function<SvgExportProfile()> ExportProfile;
-};
-
-// Copy, cut and paste of the active layer, its selection or its vector shapes.
+// Copy, cut and paste of the active layer, its selection or its vector
+// shapes: the shape chosen on the canvas (IShapeSelection) is the one copied
+// or cut, a pasted picture is placed with the transform tool
+// (IToolSelection), and SVG is written with the save's profile
+// (IDocumentFileOptions).
 class ClipboardViewModel final : public FeatureViewModel {
 public:
-    ClipboardViewModel(EditorContext& context, ClipboardHooks hooks);
+    explicit ClipboardViewModel(EditorContext& context);
     ~ClipboardViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_CLIPBOARD_COMMANDS, ClipboardViewModel)
@@ -80,7 +69,7 @@ private:
     void PublishToSystemClipboard(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
                                   const Guid& token);
 
-    ClipboardHooks hooks_;
+    IShapeSelection* Shapes() const;
     IClipboardHost* clipboardHost_ = nullptr;
     ScopedSubscription clipboardChanged_;
 };

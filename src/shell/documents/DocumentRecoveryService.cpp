@@ -90,7 +90,7 @@ constexpr uint64_t AlwaysFlattenBytes = 16ull << 20;
 std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::TakeSnapshot(
     const std::shared_ptr<DocumentViewModel>& document) const {
     EngineService& service = *document->Engine();
-    const Document& doc = service.Engine().GetDocument();
+    const Document& doc = service.Document();
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Native = ZamoNativeCodec::FromDocument(doc);
     // Masks and maps are still copied: spread the clones over the cores to
@@ -107,7 +107,7 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     const uint64_t canvasBytes =
         uint64_t(std::max(snapshot->CompositeWidth, 0)) * uint64_t(std::max(snapshot->CompositeHeight, 0)) * 4;
     snapshot->CanFlatten = rawBytes > NativeLimit || canvasBytes <= AlwaysFlattenBytes;
-    snapshot->Services = service.Engine().GetCompositeServices();
+    snapshot->Services = service.CompositeServices();
 
     RecoveryDraftMetadata& metadata = snapshot->Metadata;
     const auto& path = document->FilePath();

@@ -78,7 +78,7 @@ Task<> FilesViewModel::EncryptImage() {
             AtomicWriteFile(*target, ImageEncryption::EncryptImage(*flat, width, height, *secret));
         });
         if (!*alive) co_return;
-        hooks_.RememberRecentFile(*path);
+        RememberRecentFile(*path);
         SetStatusMessage("Encrypted and saved to " + FileNameOf(*path));
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
@@ -163,10 +163,10 @@ Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
                 throw InvalidOperationError("The decoded presentation became stale before publication.");
             const std::string stem = fs::path(name).stem().string();
-            opened.Service->ApplySilently([&stem](Engine& e) { e.MutableDocument().Name = stem; });
+            opened.Service->SetDocumentName(stem);
             decryptedDocuments_.push_back(opened.Service);
             Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
-            hooks_.RememberRecentFile(path);
+            RememberRecentFile(path);
             SetStatusMessage("Decrypted " + name);
             co_return true;
         } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/settings/AppPreferencesData.h"
 
 namespace zamo {
@@ -33,12 +34,12 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 }  // namespace
 
 double FilesViewModel::ResolveSelectionExportScale() const {
-    if (hooks_.ExportSelectionDpi() > 0) {
+    if (Options().ExportSelectionDpi() > 0) {
         const auto service = Context().ActiveDocument();
-        const double ppi = service ? service->Engine().GetDocument().ResolutionPpi : 0;
-        return hooks_.ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
+        const double ppi = service ? service->Document().ResolutionPpi : 0;
+        return Options().ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
-    return hooks_.ExportSelectionScalePercent() / 100.0;
+    return Options().ExportSelectionScalePercent() / 100.0;
 }
 
 FilesViewModel::ExportRegion FilesViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,
@@ -128,7 +129,7 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
         SetStatusMessage("No document to export a selection from.");
         co_return;
     }
-    const std::optional<MaskBounds> bounds = service->Engine().TryGetSelectionBounds();
+    const std::optional<MaskBounds> bounds = service->SelectionBounds();
     if (!bounds) {
         SetStatusMessage("Nothing to export: the selection is empty.");
         co_return;
@@ -174,7 +175,6 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         SetStatusMessage("No document to quick export.");
         co_return;
     }
-    const zamo::Engine& engine = service->Engine();
     service->RefreshComposite();
     std::vector<uint8_t> pixels = service->CompositePixels();
     const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
@@ -187,7 +187,7 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         co_await SaveAsExecuteAsync();
         co_return;
     }
-    const std::string name = engine.GetDocument().Name;
+    const std::string name = service->Document().Name;
     std::string path;
     try {
         fs::create_directories(folder);
@@ -234,7 +234,7 @@ Task<> FilesViewModel::GenerateAssetsAsync() {
     service->RefreshComposite();
     AssetGenerationResult result;
     try {
-        result = AssetGenerator::Generate(service->Engine().GetDocument().Layers, *folder);
+        result = AssetGenerator::Generate(service->Document().Layers, *folder);
     } catch (const std::exception& error) {
         SetStatusMessage("Asset generation failed: " + std::string(error.what()));
         co_return;

@@ -16,7 +16,7 @@ namespace {
 
 ImageInspectionReport BuildDocumentReport(EngineService& service, const std::string& name,
                                           const ApplicationFacts& facts, std::span<const uint8_t> composite) {
-    const Document& document = service.Engine().GetDocument();
+    const Document& document = service.Document();
     return ImageDocumentInspection::Build(name, document.Width, document.Height, document.ColorMode,
                                           document.BitsPerChannel, document.Layers, document.ResolutionPpi, composite,
                                           nullptr, &facts);
@@ -47,7 +47,7 @@ Task<> FilesViewModel::OpenImageInformation() {
     const std::string path = tab && tab->FilePath() ? *tab->FilePath() : std::string();
     const std::string name = !path.empty() ? std::filesystem::path(path).filename().string()
                              : tab         ? tab->TabTitle()
-                                           : service->Engine().GetDocument().Name;
+                                           : service->Document().Name;
     const ApplicationFacts facts = CurrentApplicationFacts(*service);
     auto feed = std::make_shared<ImageInformationFeed>(BuildDocumentReport(*service, name, facts, {}));
     const Task<> shown = Host()->ShowImageInformation(feed);

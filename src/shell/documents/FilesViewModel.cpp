@@ -8,21 +8,26 @@
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "io/FileFormats.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/documents/AutoSaveTimer.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/documents/SaveBackupService.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/OptionalText.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/settings/SaveSettingsStorage.h"
-#include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/text/ITextEditing.h"
 
 namespace zamo {
 
@@ -57,10 +62,22 @@ bool HasPattern(const FileTypeFilter& type, std::string_view pattern) {
 ZAMO_DEFINE_COMMANDS(ZAMO_FILES_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-FilesViewModel::FilesViewModel(EditorContext& context, FilesHooks hooks)
-    : FeatureViewModel(context),
-      hooks_(std::move(hooks)),
-      recoveryService_(std::make_unique<DocumentRecoveryService>()) {}
+FilesViewModel::FilesViewModel(EditorContext& context)
+    : FeatureViewModel(context), recoveryService_(std::make_unique<DocumentRecoveryService>()) {}
+
+IDocumentFileOptions& FilesViewModel::Options() const { return Context().Get<IDocumentFileOptions>(); }
+
+void FilesViewModel::SetFileCommandHost(IFileCommandHost* host) { Options().InstallFileHost(host); }
+
+void FilesViewModel::RememberRecentFile(const std::string& path) {
+    Context().Get<RecentFilesViewModel>().Remember(path);
+}
+
+bool FilesViewModel::CommitSvgSession(DocumentViewModel* tab) {
+    if (ITextEditing* text = Context().Find<ITextEditing>()) text->AcceptTextEdit();
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return !svg || svg->CommitSvgSessionBeforeSave(tab);
+}
 
 FilesViewModel::~FilesViewModel() = default;
 
@@ -132,7 +149,7 @@ std::vector<FileTypeFilter> FilesViewModel::SaveAsFileTypes(std::string_view cur
 }
 
 SaveSummaryContext FilesViewModel::BuildSaveSummaryContext(EngineService& service) {
-    const Document& doc = service.Engine().GetDocument();
+    const Document& doc = service.Document();
     std::string mode;
     switch (doc.ColorMode) {
         case ColorMode::Rgb: mode = "RGB"; break;
@@ -176,20 +193,13 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
     // The engine makes the white background itself, so that its tiles and
     // the first presentation hold it too.
     auto service = Context().Engines()->OpenEmpty(w, h, transparentBackground);
-    service->Apply([&](Engine& engine) {
-        Document& document = engine.MutableDocument();
-        // The name and resolution chosen in the dialog reach the document too.
-        if (!IsBlank(name)) document.Name = std::move(name);
-        document.ResolutionPpi = static_cast<float>(dpi);
-        if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
-        document.Modified = false;
-    });
+    // The name and resolution chosen in the dialog reach the document too.
+    service->SetUpNewDocument(std::move(name), static_cast<float>(dpi), useArtboard);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     Context().AddTab(tab);
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
     if (useArtboard)
-        status += " \u00B7 artboard document created with " +
-                  std::to_string(service->Engine().GetDocument().Artboards.size()) +
+        status += " \u00B7 artboard document created with " + std::to_string(service->Document().Artboards.size()) +
                   " artboards (canvas rendering is not artboard-aware yet)";
     SetStatusMessage(status);
     return tab;
@@ -208,7 +218,10 @@ Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
         SetStatusMessage("No open document");
         co_return;
     }
-    if (hooks_.RefuseGeometryChange(service.get(), canvas ? "change the canvas size" : "resize the image")) co_return;
+    if (ISvgEditing* svg = Context().Find<ISvgEditing>();
+        svg && svg->TryRefuseGeometryChangeDuringSvgSession(service.get(),
+                                                            canvas ? "change the canvas size" : "resize the image"))
+        co_return;
     if (!HasDialogHost()) {
         SetStatusMessage(canvas ? "Canvas Size needs a dialog host in this environment"
                                 : "Image Size needs a dialog host in this environment");
@@ -228,15 +241,9 @@ Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
         co_return;
     }
     // A stroke still waiting for its history entry goes before the resize.
-    const bool changed = service->TryApply([&](Engine& engine) {
-        engine.CommitPendingStrokeHistory();
-        Document& document = engine.MutableDocument();
-        return canvas ? DocumentTransforms::ResizeCanvasAnchored(
-                            document, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                            CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
-                      : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width),
-                                                        static_cast<int32_t>(height), true);
-    });
+    const bool changed = canvas ? service->ResizeCanvas(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                                        CanvasAnchor{model->AnchorColumn(), model->AnchorRow()})
+                                : service->ResizeImage(static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!changed) co_return;
     OnPropertyChanged("CanvasDimensionsText");
     SetStatusMessage((canvas ? "Canvas resized to " : "Image resized to ") + std::to_string(width) + "\u00d7" +
@@ -259,13 +266,13 @@ Task<> FilesViewModel::OpenFile() {
 Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
     // Encrypted images open through their password prompt.
     if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
-    if (hooks_.IsFileOperationBusy()) {
+    if (Options().IsFileOperationBusy()) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
     }
     if (!Context().Engines() || !Context().Ui()) co_return false;
     const std::shared_ptr<const bool> alive = Context().Alive();
-    hooks_.SetFileOperationBusy(true);
+    Options().SetFileOperationBusy(true);
     std::string failure;
     std::shared_ptr<EngineService> openedService;
     try {
@@ -316,16 +323,17 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
         if (!opened.Service->PublishPreparedPresentation(*opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
-        hooks_.RememberRecentFile(path);
+        RememberRecentFile(path);
         // A file that ended early opens partly empty: the status says how
         // much of it arrived.
-        const std::optional<int32_t> rowsDecoded = opened.Service->Engine().OpenedRowsDecoded();
+        const std::optional<int32_t> rowsDecoded = opened.Service->OpenedRowsDecoded();
         SetStatusMessage(rowsDecoded ? Context().Translations().GetString(
                                            "Code.FilesStatus.OpenedEndedEarly",
                                            std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
                                                                     std::to_string(opened.Service->CanvasHeight())})
                                      : "Opened " + FileName(path));
-        if (!rowsDecoded && hooks_.PublishOpenedSvg) hooks_.PublishOpenedSvg(*opened.Service, path);
+        if (ISvgEditing* svg = Context().Find<ISvgEditing>(); !rowsDecoded && svg)
+            svg->PublishOpenedSvgHonesty(*opened.Service, path);
         openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();
@@ -333,7 +341,7 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
         failure = "unknown error";
     }
     if (!*alive) co_return false;
-    hooks_.SetFileOperationBusy(false);
+    Options().SetFileOperationBusy(false);
     if (failure.empty()) {
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
@@ -400,10 +408,10 @@ Task<> FilesViewModel::SaveAsOrCopy(bool asCopy) {
     request.Title = Context().Translations().GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
     request.SuggestedFileName = IsBlank(path) ? "untitled.png" : FileName(*path);
     request.DefaultExtension = current;
-    request.FileTypes = SaveAsFileTypes(current, hooks_.CanSaveNativeDocument());
+    request.FileTypes = SaveAsFileTypes(current, Options().CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
     if (!chosen) co_return;
-    if (!hooks_.CommitSvgSession(tab.get())) co_return;
+    if (!CommitSvgSession(tab.get())) co_return;
     co_await SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
 }
 
@@ -415,7 +423,7 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
     if (!tab || !tab->Engine() || !Host() || !Host()->HasStorageProvider()) co_return false;
     const auto service = tab->Engine();
     service->RefreshComposite();
-    if (!hooks_.CommitSvgSession(tab.get())) co_return false;
+    if (!CommitSvgSession(tab.get())) co_return false;
     if (!IsBlank(tab->FilePath())) {
         const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
         co_return outcome == SaveOutcome::Saved;
@@ -424,7 +432,7 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
     request.Title = Context().Translations().GetString("Code.Dialog.SaveDocument");
     request.SuggestedFileName = "untitled.png";
     request.DefaultExtension = "png";
-    request.FileTypes = SaveAsFileTypes("", hooks_.CanSaveNativeDocument());
+    request.FileTypes = SaveAsFileTypes("", Options().CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await Host()->PickSaveFile(std::move(request));
     if (!chosen) co_return false;
     const SaveOutcome outcome = co_await SaveViaUnifiedFlowAsync(service, *chosen, true, false);
@@ -440,7 +448,7 @@ bool AutoSavesInPlace(const DocumentViewModel& tab) {
     if (!tab.Engine() || IsBlank(tab.FilePath())) return false;
     if (!IsLayeredExtension(BareExtension(*tab.FilePath()))) return false;
     try {
-        return tab.Engine()->Engine().PreviewConversionLosses(*tab.FilePath()).IsLossless();
+        return tab.Engine()->PreviewConversionLosses(*tab.FilePath()).IsLossless();
     } catch (const std::exception&) {
         return false;
     }
@@ -456,7 +464,7 @@ Task<bool> FilesViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMod
     // The ring keeps the user's own earlier saves; autosave only takes the
     // first original.
     if (WriteWithGuards(service, path, nullptr, false) != SaveOutcome::Saved) co_return false;
-    hooks_.SavedTitleChanged();
+    Options().SavedTitleChanged();
     ClearDraftAfterSave(tab.get());
     co_return true;
 }
@@ -469,7 +477,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
         co_return SaveOutcome::Failed;
     }
     const std::string label = ToUpperInvariant(ext);
-    const bool wasModified = service->Engine().GetDocument().Modified;
+    const bool wasModified = service->Document().Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
@@ -487,7 +495,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), asCopy);
+                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), asCopy);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv && !asCopy) co_return co_await RedirectToDurvAsync(service, path);
         }
@@ -495,7 +503,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
     if (outcome != SaveOutcome::Saved) co_return outcome;
-    if (asCopy) service->ApplySilently([wasModified](Engine& e) { e.MutableDocument().Modified = wasModified; });
+    if (asCopy) service->RestoreModified(wasModified);
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
 }
@@ -503,7 +511,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
 std::vector<std::string> FilesViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
     std::vector<std::string> lines;
     try {
-        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
             lines.push_back(loss.ToString());
     } catch (const NotSupportedError&) {
         // No loss report covers this target: nothing known is dropped.
@@ -554,7 +562,7 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
                                                                               std::string label) {
     std::vector<std::string> losses;
     try {
-        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
             losses.push_back(loss.ToString());
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
@@ -587,7 +595,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), false);
+                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), false);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
         }
@@ -596,7 +604,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
         SetStatusMessage("Saved " + label);
-        hooks_.SavedTitleChanged();
+        Options().SavedTitleChanged();
         ClearDraftAfterSave(Context().TabOf(service.get()).get());
     }
     co_return outcome;
@@ -641,27 +649,7 @@ SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::s
         // What the style editor shows is what gets written.
         service.CommitAllPendingLayerEffectsPreviews();
         // A save changes no pixel: only the saved state, which the tab reads.
-        service.ApplySilently([&](Engine& engine) {
-            switch (const FileCodec codec = FileFormats::ForExtension(ext).Codec) {
-                case FileCodec::Psd:
-                case FileCodec::Kra: {
-                    const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
-                    if (codec == FileCodec::Psd) {
-                        engine.ExportPsd(path);
-                    } else {
-                        engine.ExportKra(path);
-                    }
-                    if (keepsAll) engine.MutableDocument().Modified = false;
-                    break;
-                }
-                case FileCodec::Native: engine.SaveNative(path); break;
-                case FileCodec::Svg:
-                    AtomicWriteFile(
-                        path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), hooks_.ExportProfile(), nullptr));
-                    break;
-                case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
-            }
-        });
+        service.SaveDocument(path, ext, options, Options().ExportProfile());
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
         return SaveOutcome::Failed;
@@ -683,7 +671,7 @@ Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServ
 
 void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
                                            const std::string& label, bool asCopy) {
-    hooks_.RememberRecentFile(path);
+    RememberRecentFile(path);
     if (asCopy) {
         SetStatusMessage("Copied to " + label);
     } else {
@@ -692,7 +680,7 @@ void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::st
         SetStatusMessage("Saved " + label);
         ClearDraftAfterSave(tab.get());
     }
-    hooks_.SavedTitleChanged();
+    Options().SavedTitleChanged();
 }
 
 void FilesViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
@@ -762,7 +750,8 @@ Task<bool> FilesViewModel::NotifyAndCloseAllAsync() {
         if (!*alive || choice == SaveChoice::Cancel) co_return false;
         if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
         if (!*alive) co_return false;
-        if (choice == SaveChoice::Discard) hooks_.DiscardSvgEdit(*tab);
+        if (ISvgEditing* svg = Context().Find<ISvgEditing>(); choice == SaveChoice::Discard && svg)
+            svg->DiscardSvgEdit(*tab);
     }
     // Every document was saved or knowingly given up: no draft is left to
     // offer at the next start.
@@ -775,7 +764,7 @@ Task<bool> FilesViewModel::NotifyAndCloseAllAsync() {
 void FilesViewModel::QueueOpen(const std::string& path) {
     // A brush set joins the brush library; the import reports its own outcome.
     if (DropPaths::IsBrushSetDropPath(path)) {
-        hooks_.ImportBrushSet(path);
+        Context().Get<BrushViewModel>().Cards().ImportBrushSetAsync(path);
         return;
     }
     queuedOpens_.push_back(path);
@@ -798,7 +787,7 @@ void FilesViewModel::StartServices() {
         [this, alive](const std::string& text) {
             if (*alive) SetStatusMessage(text);
         });
-    autoSave_->Apply(std::chrono::minutes(hooks_.AutoSaveMinutes()));
+    autoSave_->Apply(std::chrono::minutes(Options().AutoSaveMinutes()));
     recoveryService_->Start(
         *Context().Ui(), [this] { return RecoveryCandidate(); }, [this] { return HasUnsavedWorkInAnyDocument(); },
         RecoveryIntervalSeconds);
@@ -840,14 +829,11 @@ bool FilesViewModel::RecoverDraft() {
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
         auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
-        service->Apply([&](Engine& engine) {
-            Document& document = engine.MutableDocument();
-            if (metadata->DocumentName && !metadata->DocumentName->empty())
-                document.Name = fs::path(*metadata->DocumentName).stem().string();
-            // The recovered work is not on disk yet: it stays unsaved, without a
-            // path, so the next save asks where it goes.
-            document.Modified = true;
-        });
+        // The recovered work is not on disk yet: it stays unsaved, without a
+        // path, so the next save asks where it goes.
+        service->MarkRecovered(metadata->DocumentName && !metadata->DocumentName->empty()
+                                   ? std::optional(fs::path(*metadata->DocumentName).stem().string())
+                                   : std::nullopt);
         Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
     } catch (const std::exception& error) {
         SetStatusMessage("Open failed: " + std::string(error.what()));

@@ -25,6 +25,8 @@
 
 namespace zamo {
 
+class IDocumentFileOptions;
+
 // The document file commands (File menu, Image > Canvas Size and Image Size).
 #define ZAMO_FILES_COMMANDS(C)                                                              \
     C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
@@ -45,43 +47,16 @@ namespace zamo {
     C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
     C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
 
-// What the file commands ask of the parts of the editor still in the root:
-// its busy flag and the values of its panels, and the SVG edit session.
-struct FilesHooks {
-    // The busy flag of document opening ("IsFileOperationBusy").
-    std::function<bool()> IsFileOperationBusy;
-    std::function<void(bool)> SetFileOperationBusy;
-    std::function<int32_t()> AutoSaveMinutes;
-    // Whether this host may write the native layered format.
-    std::function<bool()> CanSaveNativeDocument;
-    // The export panel's selection scale and resolution (0 for none).
-    std::function<double()> ExportSelectionScalePercent;
-    std::function<double()> ExportSelectionDpi;
-    std::function<SvgExportProfile()> ExportProfile;
-    // True, with the reason in the status line, while an SVG edit forbids
-    // changing the document's geometry.
-    std::function<bool(const EngineService* service, std::string_view action)> RefuseGeometryChange;
-    // Ends the tab's SVG edit before a save; false (reported) when it cannot.
-    std::function<bool(DocumentViewModel* tab)> CommitSvgSession;
-    // Drops what was not saved of the tab's SVG edit.
-    std::function<void(DocumentViewModel& tab)> DiscardSvgEdit;
-    // After an SVG file opened: what of its scene the editor keeps.
-    std::function<void(const EngineService& service, const std::string& path)> PublishOpenedSvg;
-    // A dropped brush set joins the brush library.
-    std::function<void(const std::string& path)> ImportBrushSet;
-    // After a save: the window title and the tab labels follow.
-    std::function<void()> SavedTitleChanged;
-    // A file just opened or saved goes first in the recent files.
-    std::function<void(const std::string& path)> RememberRecentFile;
-    // The editor's file pickers and prompts (none where the platform has none).
-    std::function<void(IFileCommandHost* host)> InstallFileHost;
-};
-
 // The document files: new, open, save, close, autosave and recovery drafts,
-// exports, encrypted images and the image information.
+// exports, encrypted images and the image information. They ask the editor
+// for its busy flag and the preferences that shape saving and exporting
+// (IDocumentFileOptions), the SVG edit mode for what its session forbids and
+// its end before a save (ISvgEditing), the text edit to be kept first
+// (ITextEditing), and hand dropped brush sets to the brush library and the
+// files just opened or saved to the recent files.
 class FilesViewModel final : public FeatureViewModel {
 public:
-    FilesViewModel(EditorContext& context, FilesHooks hooks);
+    explicit FilesViewModel(EditorContext& context);
     ~FilesViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_FILES_COMMANDS, FilesViewModel)
@@ -94,7 +69,7 @@ public:
     // The pickers and prompts of this platform, which install themselves;
     // none leaves the commands without them (they report it and take the
     // safe answer).
-    void SetFileCommandHost(IFileCommandHost* host) { hooks_.InstallFileHost(host); }
+    void SetFileCommandHost(IFileCommandHost* host);
     IFileCommandHost* FileCommandHost() const { return Host(); }
 
     // Loads the backup settings and starts the autosave timer and the
@@ -272,7 +247,12 @@ private:
     Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
                                                                   std::string label);
 
-    FilesHooks hooks_;
+    IDocumentFileOptions& Options() const;
+    // A file just opened or saved goes first in the recent files.
+    void RememberRecentFile(const std::string& path);
+    // Ends the tab's SVG edit (and the text being typed, one entry) before a
+    // save; false (reported) when it cannot.
+    bool CommitSvgSession(DocumentViewModel* tab);
     std::vector<std::string> queuedOpens_;
     bool drainingOpens_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths

@@ -15,14 +15,15 @@
 #include "core/Files.h"
 #include "core/Guid.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "shell/tools/IShapeSelection.h"
 
 namespace zamo {
 
@@ -134,8 +135,12 @@ bool IsEditableKind(PlacedGraphicSourceKind kind) {
 ZAMO_DEFINE_COMMANDS(ZAMO_PLACED_GRAPHICS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-PlacedGraphicsViewModel::PlacedGraphicsViewModel(EditorContext& context, PlacedGraphicsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+PlacedGraphicsViewModel::PlacedGraphicsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+const LayerItemViewModel* PlacedGraphicsViewModel::SelectedLayer() const {
+    const ILayerSelection* layers = Context().Find<ILayerSelection>();
+    return layers ? layers->SelectedLayer() : nullptr;
+}
 
 PlacedGraphicsViewModel::~PlacedGraphicsViewModel() = default;
 
@@ -155,40 +160,28 @@ std::string PlacedGraphicsViewModel::PlacedText(std::string_view key, std::vecto
 
 bool PlacedGraphicsViewModel::SelectedLayerHasPlacedGraphic() const {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = hooks_.SelectedLayer();
-    return engine && row && row->Id() != 0 && engine->Engine().TryGetPlacedGraphicSource(row->Id()).has_value();
+    const LayerItemViewModel* row = SelectedLayer();
+    return engine && row && row->Id() != 0 && engine->TryGetPlacedGraphicSource(row->Id()).has_value();
 }
 
 bool PlacedGraphicsViewModel::SelectedLayerCanConvertToSmartObject() const {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = hooks_.SelectedLayer();
+    const LayerItemViewModel* row = SelectedLayer();
     if (!engine || !row || row->Id() == 0) return false;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
+    const Layer* layer = engine->Document().GetLayerById(row->Id());
     return layer && !layer->PlacedGraphicPlacement && !layer->Adjustment && !layer->IsGroup &&
            std::holds_alternative<RasterData>(layer->Data);
 }
 
 // ---- Rasterize and convert ----
 
-void PlacedGraphicsViewModel::AfterPlacedGraphicChange(EngineService& engine) {
-    // An external edit may land in a document in the background.
-    if (&engine != Context().ActiveDocument().get()) return;
-    hooks_.RefreshLayers();
-    hooks_.RefreshHistory();
-}
-
 void PlacedGraphicsViewModel::RasterizeLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
     if (engine->IsLayerLocked(layer)) return;
-    if (const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer)) {
-        const PlacedGraphicRasterizeStatus status = engine->TryApply(
-            [layer](Engine& e) {
-                e.CommitPendingStrokeHistory();
-                return e.RasterizePlacedGraphicLayer(layer);
-            },
-            [](PlacedGraphicRasterizeStatus s) { return s == PlacedGraphicRasterizeStatus::Rasterized; });
+    if (const std::optional<PlacedGraphicSource> source = engine->TryGetPlacedGraphicSource(layer)) {
+        const PlacedGraphicRasterizeStatus status = engine->RasterizePlacedGraphicLayer(layer);
         if (status == PlacedGraphicRasterizeStatus::NoRenderedPixels) {
             SetStatusMessage(PlacedText(source->IsRawOnly() || source->Data.empty()
                                             ? "Code.PlacedGraphic.RasterizeSourceKeptRaw"
@@ -197,13 +190,9 @@ void PlacedGraphicsViewModel::RasterizeLayer() {
         }
         if (status != PlacedGraphicRasterizeStatus::Rasterized) return;
     } else {
-        engine->Apply([layer](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            e.RasterizeLayer(layer);
-        });
+        engine->RasterizeLayer(layer);
     }
-    hooks_.ClearShapeSelection();
-    AfterPlacedGraphicChange(*engine);
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->VectorShapeSelectionChanged(-1);
     SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerRasterized"));
 }
 
@@ -211,14 +200,8 @@ void PlacedGraphicsViewModel::ConvertLayerToSmartObject() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
-    switch (engine->TryApply(
-        [layer](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.ConvertLayerToSmartObject(layer);
-        },
-        [](PlacedGraphicConvertStatus s) { return s == PlacedGraphicConvertStatus::Converted; })) {
+    switch (engine->ConvertLayerToSmartObject(layer)) {
         case PlacedGraphicConvertStatus::Converted:
-            AfterPlacedGraphicChange(*engine);
             SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerConvertedToASmartObject"));
             return;
         case PlacedGraphicConvertStatus::Locked:
@@ -270,16 +253,9 @@ bool PlacedGraphicsViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> 
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
-    const PlacedGraphicPlaceStatus placed = engine->TryApply(
-        [&](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
-        },
-        [](PlacedGraphicPlaceStatus s) { return s == PlacedGraphicPlaceStatus::Placed; });
+    const PlacedGraphicPlaceStatus placed = engine->PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     status = PlacedStatusText(placed, fileName, false);
-    if (placed != PlacedGraphicPlaceStatus::Placed) return false;
-    AfterPlacedGraphicChange(*engine);
-    return true;
+    return placed == PlacedGraphicPlaceStatus::Placed;
 }
 
 bool PlacedGraphicsViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::string& status) {
@@ -288,7 +264,7 @@ bool PlacedGraphicsViewModel::TryPlaceLinkedSmartObject(const std::string& fileP
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
-    return FinishPlaceLinked(engine->Engine().PrepareLinkedSmartObject(filePath), filePath, status);
+    return FinishPlaceLinked(engine->PrepareLinkedSmartObject(filePath), filePath, status);
 }
 
 bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepared,
@@ -298,19 +274,13 @@ bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphi
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
-    const PlacedGraphicPlaceStatus placed = engine->TryApply(
-        [&](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.PlaceLinkedSmartObject(prepared);
-        },
-        [](PlacedGraphicPlaceStatus s) { return s == PlacedGraphicPlaceStatus::Placed; });
+    const PlacedGraphicPlaceStatus placed = engine->PlaceLinkedSmartObject(prepared);
     const bool missing =
         placed == PlacedGraphicPlaceStatus::MissingLinkTarget || placed == PlacedGraphicPlaceStatus::UnreadableSource;
     status = PlacedStatusText(placed, missing ? filePath : fs::path(filePath).filename().string(), true);
     if (placed != PlacedGraphicPlaceStatus::Placed) return false;
     // The user chose this file: editing it later needs no confirmation.
     pickedLinkPaths_.insert(prepared.FullPath);
-    AfterPlacedGraphicChange(*engine);
     return true;
 }
 
@@ -328,12 +298,12 @@ Task<std::optional<PickedPlacedGraphicSource>> PlacedGraphicsViewModel::PickPlac
     // lambda built inside a co_await expression twice. The engine is held by
     // this frame while the worker decodes with it.
     const std::string* path = &picked.front();
-    const Engine* decoder = &engine->Engine();
+    const EngineService* decoder = engine.get();
     PickedPlacedGraphicSource source = co_await RunInBackground(*Context().Ui(), [path, decoder] {
         PickedPlacedGraphicSource read;
         read.FileName = fs::path(*path).filename().string();
         try {
-            read.Bytes = Engine::ReadPlacedGraphicSourceFile(*path);
+            read.Bytes = EngineService::ReadPlacedGraphicSourceFile(*path);
         } catch (const IoError& error) {
             read.Failure = error.what();
             return read;
@@ -382,7 +352,7 @@ Task<> PlacedGraphicsViewModel::PlaceLinkedSmartObjectAsync() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const std::string* path = &picked.front();
-    const Engine* reader = &engine->Engine();
+    const EngineService* reader = engine.get();
     const PreparedLinkedPlacedGraphic prepared =
         co_await RunInBackground(*Context().Ui(), [path, reader] { return reader->PrepareLinkedSmartObject(*path); });
     if (!*alive) co_return;
@@ -434,8 +404,7 @@ bool PlacedGraphicsViewModel::TryWritePlacedGraphicContents(const PlacedGraphicS
 Task<> PlacedGraphicsViewModel::ExportPlacedGraphicContentsAsync() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
-    const std::optional<PlacedGraphicSource> source =
-        engine->Engine().TryGetPlacedGraphicSource(engine->ActiveLayerId());
+    const std::optional<PlacedGraphicSource> source = engine->TryGetPlacedGraphicSource(engine->ActiveLayerId());
     if (!source) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.NoSourceToExport"));
         co_return;
@@ -497,24 +466,16 @@ bool PlacedGraphicsViewModel::ApplyPlacedGraphicContents(EngineService& engine, 
                                                          std::span<const uint8_t> sourceData, std::string_view fileName,
                                                          bool editContents, const DecodedPlacedGraphicSource* decoded,
                                                          std::string& status) {
-    const PlacedGraphicReplaceStatus replaced = engine.TryApply(
-        [&](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.ReplacePlacedGraphicContentsCore(layerId, sourceData, fileName,
-                                                      editContents ? "Edit Contents" : "Replace Contents", editContents,
-                                                      decoded);
-        },
-        [](PlacedGraphicReplaceStatus s) { return s == PlacedGraphicReplaceStatus::Replaced; });
+    const PlacedGraphicReplaceStatus replaced = engine.ReplacePlacedGraphicContents(
+        layerId, sourceData, fileName, editContents ? "Edit Contents" : "Replace Contents", editContents, decoded);
     status = ReplaceStatusText(replaced, fileName, editContents);
-    if (replaced != PlacedGraphicReplaceStatus::Replaced) return false;
-    AfterPlacedGraphicChange(engine);
-    return true;
+    return replaced == PlacedGraphicReplaceStatus::Replaced;
 }
 
 Task<> PlacedGraphicsViewModel::ReplacePlacedGraphicContentsAsync() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
-    if (!engine->Engine().TryGetPlacedGraphicSource(engine->ActiveLayerId())) {
+    if (!engine->TryGetPlacedGraphicSource(engine->ActiveLayerId())) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.NoSourceToReplace"));
         co_return;
     }
@@ -544,7 +505,7 @@ bool PlacedGraphicsViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edi
         return false;
     }
     const uint64_t layer = engine->ActiveLayerId();
-    const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer);
+    const std::optional<PlacedGraphicSource> source = engine->TryGetPlacedGraphicSource(layer);
     if (!source) {
         status = PlacedText("Code.PlacedGraphic.NoSourceToEdit");
         return false;
@@ -552,7 +513,7 @@ bool PlacedGraphicsViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edi
     edit.Engine = engine;
     edit.LayerId = layer;
     if (source->Data.empty()) {
-        if (engine->Engine().TryGetPlacedGraphicLinkTarget(layer))
+        if (engine->TryGetPlacedGraphicLinkTarget(layer))
             return PrepareLinkedPlacedGraphicEdit(*engine, layer, edit, status);
         status = PlacedText("Code.PlacedGraphic.SourceIsNotExtractable");
         return false;
@@ -591,11 +552,11 @@ bool PlacedGraphicsViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edi
 
 bool PlacedGraphicsViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engine, uint64_t layerId,
                                                              PlacedGraphicEdit& edit, std::string& status) {
-    if (const std::optional<std::string> note = engine.Engine().TryGetPlacedGraphicLinkNote(layerId)) {
+    if (const std::optional<std::string> note = engine.TryGetPlacedGraphicLinkNote(layerId)) {
         status = *note;
         return false;
     }
-    const std::string link = *engine.Engine().TryGetPlacedGraphicLinkTarget(layerId);
+    const std::string link = *engine.TryGetPlacedGraphicLinkTarget(layerId);
     // The path comes from the document: it is opened only when it is a
     // plain image file that no opener would run.
     std::error_code error;
@@ -611,16 +572,16 @@ bool PlacedGraphicsViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engi
     }
     std::vector<uint8_t> bytes;
     try {
-        bytes = Engine::ReadPlacedGraphicSourceFile(link);
+        bytes = EngineService::ReadPlacedGraphicSourceFile(link);
     } catch (const IoError& failure) {
         status = PlacedText("Code.PlacedGraphic.CannotReadTheLinkedSource0", {failure.what()});
         return false;
     }
-    if (Engine::ToCanonicalSourceKind(bytes) != promised) {
+    if (EngineService::ToCanonicalSourceKind(bytes) != promised) {
         status = PlacedText("Code.PlacedGraphic.LinkedSourceCannotBeOpened0", {link});
         return false;
     }
-    const std::optional<PlacedGraphicSource> source = engine.Engine().TryGetPlacedGraphicSource(layerId);
+    const std::optional<PlacedGraphicSource> source = engine.TryGetPlacedGraphicSource(layerId);
     edit.EditPath = link;
     edit.OriginalFileName = source && !source->FileName.empty() ? source->FileName : fs::path(link).filename().string();
     edit.OriginalBytes = std::move(bytes);
@@ -632,7 +593,7 @@ bool PlacedGraphicsViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engi
 bool PlacedGraphicsViewModel::TryApplyEditedPlacedGraphicFile(PlacedGraphicEdit& edit, std::string& status) {
     std::vector<uint8_t> bytes;
     try {
-        bytes = Engine::ReadPlacedGraphicSourceFile(edit.EditPath);
+        bytes = EngineService::ReadPlacedGraphicSourceFile(edit.EditPath);
     } catch (const IoError& error) {
         status = PlacedText("Code.PlacedGraphic.CannotReadTheEditedSource0", {error.what()});
         return false;
@@ -666,11 +627,10 @@ Task<> PlacedGraphicsViewModel::EditPlacedGraphicContentsAsync() {
     // confirmed before anything reads or opens it.
     if (const auto engine = Context().ActiveDocument()) {
         const uint64_t layer = engine->ActiveLayerId();
-        const std::optional<std::string> link = engine->Engine().TryGetPlacedGraphicLinkTarget(layer);
-        const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer);
+        const std::optional<std::string> link = engine->TryGetPlacedGraphicLinkTarget(layer);
+        const std::optional<PlacedGraphicSource> source = engine->TryGetPlacedGraphicSource(layer);
         const bool embedded = source && !source->Data.empty();
-        if (link && !embedded && !engine->Engine().TryGetPlacedGraphicLinkNote(layer) &&
-            !pickedLinkPaths_.contains(*link)) {
+        if (link && !embedded && !engine->TryGetPlacedGraphicLinkNote(layer) && !pickedLinkPaths_.contains(*link)) {
             const bool confirmed = co_await externalEditor_->ConfirmOpenLinkedFile(*link);
             if (!*alive) co_return;
             if (!confirmed) {

@@ -62,21 +62,13 @@ struct PickedPlacedGraphicSource {
     std::string Failure;
 };
 
-// What the placed graphics' commands ask of the editor around them.
-struct PlacedGraphicsHooks {
-    // The layers panel's selected row; none without one.
-    std::function<const LayerItemViewModel*()> SelectedLayer;
-    // The layer rows and the history after a change of the active document.
-    std::function<void()> RefreshLayers;
-    std::function<void()> RefreshHistory;
-    // A rasterized layer has no vector shape left to select.
-    std::function<void()> ClearShapeSelection;
-};
-
-// The Layer menu's smart object commands and the external edits they start.
+// The Layer menu's smart object commands and the external edits they start,
+// on the layers panel's selected layer (ILayerSelection). The layer rows and
+// the history follow each edit as a change of its document; a rasterized
+// layer has no vector shape left to select (IShapeSelection).
 class PlacedGraphicsViewModel final : public FeatureViewModel {
 public:
-    PlacedGraphicsViewModel(EditorContext& context, PlacedGraphicsHooks hooks);
+    explicit PlacedGraphicsViewModel(EditorContext& context);
     ~PlacedGraphicsViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_PLACED_GRAPHICS_COMMANDS, PlacedGraphicsViewModel)
@@ -153,8 +145,8 @@ private:
     void WatchPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit);
     void OnPlacedGraphicEditSaved(const std::weak_ptr<PlacedGraphicEdit>& edit);
     void EndPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit);
-    void AfterPlacedGraphicChange(EngineService& engine);
-    PlacedGraphicsHooks hooks_;
+    // The layers panel's selected row; none without one.
+    const LayerItemViewModel* SelectedLayer() const;
     IExternalEditorHost* externalEditor_ = nullptr;
     std::vector<std::shared_ptr<PlacedGraphicEdit>> placedGraphicEdits_;
     // Link targets the user picked here, which need no confirmation.

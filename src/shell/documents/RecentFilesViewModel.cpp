@@ -42,7 +42,9 @@ RecentFileItem ActionItem(std::string text, bool pinIcon) {
 ZAMO_DEFINE_COMMANDS(ZAMO_RECENT_FILES_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-RecentFilesViewModel::RecentFilesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+RecentFilesViewModel::RecentFilesViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<RecentFilesViewModel>(*this);
+}
 
 RecentFilesViewModel::~RecentFilesViewModel() = default;
 
@@ -150,7 +152,7 @@ Task<> RecentFilesViewModel::OpenRecentFile(std::string path) {
         }
         // Titled by the file name, but without a path: its file is gone, so
         // the next save asks where the document goes.
-        service->ApplySilently([&name](Engine& e) { e.MutableDocument().Name = name; });
+        service->SetDocumentName(name);
         Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
         if (service_) service_->Add(path);
         SetStatusMessage("Opened recent " + name);

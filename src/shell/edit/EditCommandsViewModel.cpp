@@ -2,18 +2,19 @@
 
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
+#include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolSettingsViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
 namespace {
 
 const Layer* ActiveLayerOf(const EngineService& service) {
-    const Document& document = service.Engine().GetDocument();
+    const Document& document = service.Document();
     const int32_t index = document.ActiveLayerIndex;
     if (index < 0 || static_cast<size_t>(index) >= document.Layers.size()) return nullptr;
     return document.Layers[static_cast<size_t>(index)].get();
@@ -32,9 +33,8 @@ constexpr const char* RefusedPaint = "The active layer cannot be painted: it is 
 ZAMO_DEFINE_COMMANDS(ZAMO_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-EditCommandsViewModel::EditCommandsViewModel(EditorContext& context, EditCommandsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
-    follow_ = ScopedSubscription(Context().Changes(), [this](std::string_view name) {
+EditCommandsViewModel::EditCommandsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowChanges([this](std::string_view name) {
         if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
             AdoptActiveFreeTransform();
             NotifyEditCommandStates();
@@ -44,6 +44,10 @@ EditCommandsViewModel::EditCommandsViewModel(EditorContext& context, EditCommand
 }
 
 EditCommandsViewModel::~EditCommandsViewModel() = default;
+
+ToolSettingsViewModel& EditCommandsViewModel::ToolSettings() const { return Context().Get<ToolSettingsViewModel>(); }
+
+uint32_t EditCommandsViewModel::ForegroundColor() const { return Context().Get<IPalette>().BrushColor(); }
 
 bool EditCommandsViewModel::CanEditActiveRasterForEdit() const {
     const auto service = Context().ActiveDocument();
@@ -56,25 +60,25 @@ bool EditCommandsViewModel::CanEditActiveRasterForEdit() const {
 
 bool EditCommandsViewModel::CanStrokeActiveSelection() const {
     const auto service = Context().ActiveDocument();
-    return CanEditActiveRasterForEdit() && service && service->Engine().GetSelectionMask().has_value();
+    return CanEditActiveRasterForEdit() && service && service->GetSelectionMask() != nullptr;
 }
 
 bool EditCommandsViewModel::CanTransformAgain() const {
-    const ToolSettingsViewModel& settings = hooks_.ToolSettings();
+    const ToolSettingsViewModel& settings = ToolSettings();
     return settings.CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() &&
            !settings.IsTransformSessionActive();
 }
 
 bool EditCommandsViewModel::CanFade() const {
     const auto service = Context().ActiveDocument();
-    return service && service->Engine().CanFade();
+    return service && service->CanFade();
 }
 
 std::string EditCommandsViewModel::FadeMenuHeader() const {
     const std::string plain = "Fade\u2026";
     const auto service = Context().ActiveDocument();
-    if (!service || !service->Engine().CanFade()) return plain;
-    const auto& fade = service->Engine().GetDocument().LastFadeOperation;
+    if (!service || !service->CanFade()) return plain;
+    const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
     return "Fade " + fade->EditLabel() + "\u2026";
@@ -82,7 +86,7 @@ std::string EditCommandsViewModel::FadeMenuHeader() const {
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {
     const auto service = Context().ActiveDocument();
-    if (!service || !service->Engine().CanFade()) co_return;
+    if (!service || !service->CanFade()) co_return;
     IFileCommandHost* host = Context().FileHost();
     if (!host || !host->HasDialogHost()) {
         SetStatusMessage("Fade needs a dialog host in this environment");
@@ -90,7 +94,6 @@ Task<> EditCommandsViewModel::OpenFadeDialog() {
     }
     const bool applied = co_await host->ShowFade(service);
     if (applied) SetStatusMessage("Applied fade.");
-    hooks_.HistoryChanged();
     NotifyEditCommandStates();
 }
 
@@ -106,28 +109,27 @@ void EditCommandsViewModel::AdoptActiveFreeTransform() {
         SetLastFreeTransform(service->LastFreeTransform);
 }
 
-void EditCommandsViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
-                                             const char* layerStatus) {
+void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineService&)>& edit,
+                                             const char* selectionStatus, const char* layerStatus) {
     const auto service = Context().ActiveDocument();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
         SetStatusMessage(RefusedPaint);
         return;
     }
-    const bool hadSelection = service->Engine().GetSelectionMask().has_value();
-    service->Apply(edit);
-    hooks_.HistoryChanged();
+    const bool hadSelection = service->GetSelectionMask() != nullptr;
+    edit(*service);
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
 void EditCommandsViewModel::FillSelection() {
-    const Rgba colour = RgbaOf(hooks_.ForegroundColor());
-    PaintActiveLayer([&colour](Engine& engine) { engine.FillActiveLayerOrSelection(colour); },
+    const Rgba colour = RgbaOf(ForegroundColor());
+    PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
 
 void EditCommandsViewModel::ClearLayer() {
-    PaintActiveLayer([](Engine& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
+    PaintActiveLayer([](EngineService& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
                      "Cleared layer");
 }
 
@@ -136,9 +138,7 @@ void EditCommandsViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(hooks_.ForegroundColor()), 1.0f); }))
-        return;
-    hooks_.HistoryChanged();
+    if (!service->StrokeSelection(RgbaOf(ForegroundColor()), 1.0f)) return;
     SetStatusMessage("Stroked selection border");
 }
 
@@ -146,12 +146,10 @@ void EditCommandsViewModel::TransformAgain() {
     const auto service = Context().ActiveDocument();
     if (!service || !CanTransformAgain()) return;
     const FreeTransformParams params = *LastFreeTransform();
-    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
-        Engine::TransformOutcome::Applied) {
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) != TransformOutcome::Applied) {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
-    hooks_.HistoryChanged();
     SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
 }
 
@@ -162,26 +160,23 @@ void EditCommandsViewModel::StepAndRepeat() {
     if (!layer) return;
     const FreeTransformParams params = *LastFreeTransform();
     service->DuplicateLayer(layer->Id);
-    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
-        Engine::TransformOutcome::Applied) {
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) != TransformOutcome::Applied) {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }
-    hooks_.RefreshLayers();
-    hooks_.HistoryChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 
 void EditCommandsViewModel::TransformSelection() {
     if (!CanTransformSelection()) return;
-    if (hooks_.ToolSettings().IsTransformSessionActive()) {
+    if (ToolSettings().IsTransformSessionActive()) {
         SetStatusMessage("Finish the current transform first (OK or Cancel).");
         return;
     }
-    hooks_.ToolSettings().SetTransformSelectionMode(true);
+    ToolSettings().SetTransformSelectionMode(true);
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
-    hooks_.Tools().SetCurrentTool(ToolKind::Transform);
+    Context().Get<IToolSelection>().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage(
         "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
 }

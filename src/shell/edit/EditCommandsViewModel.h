@@ -16,9 +16,8 @@
 
 namespace zamo {
 
-class Engine;
+class EngineService;
 class ToolSettingsViewModel;
-class ToolsViewModel;
 
 using OptionalFreeTransform = std::optional<FreeTransformParams>;
 
@@ -34,22 +33,13 @@ using OptionalFreeTransform = std::optional<FreeTransformParams>;
     C(RelayCommand<>, TransformSelectionCommand, TransformSelection, &EditCommandsViewModel::CanTransformSelection) \
     C(AsyncRelayCommand<>, OpenFadeDialogCommand, OpenFadeDialog, &EditCommandsViewModel::CanFade)
 
-// What the edit commands ask of the features around them.
-struct EditCommandsHooks {
-    // The tools (Transform Selection picks the Transform tool) and their
-    // settings (whether a free transform may start or is open).
-    std::function<ToolsViewModel&()> Tools;
-    std::function<ToolSettingsViewModel&()> ToolSettings;
-    // The foreground colour (ARGB) that fill and stroke paint with.
-    std::function<uint32_t()> ForegroundColor;
-    // The history panel and the layer rows after an edit.
-    std::function<void()> HistoryChanged;
-    std::function<void()> RefreshLayers;
-};
-
+// The Edit menu's commands. They follow the editor's changes; Transform
+// Selection picks the Transform tool (IToolSelection), the tool settings say
+// whether a free transform may start or is open, and fill and stroke paint
+// with the palette's foreground (IPalette).
 class EditCommandsViewModel final : public FeatureViewModel {
 public:
-    EditCommandsViewModel(EditorContext& context, EditCommandsHooks hooks);
+    explicit EditCommandsViewModel(EditorContext& context);
     ~EditCommandsViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_EDIT_COMMANDS_PROPERTIES)
@@ -85,14 +75,15 @@ public:
 private:
     // Runs a pixel edit of the active layer and reports it by whether a
     // selection scoped it; a layer that may not be painted is refused.
-    void PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
+    void PaintActiveLayer(const std::function<void(EngineService&)>& edit, const char* selectionStatus,
                           const char* layerStatus);
     // Takes a transform the canvas committed on the active document.
     void AdoptActiveFreeTransform();
     void NotifyTransformAgainCommands();
 
-    EditCommandsHooks hooks_;
-    ScopedSubscription follow_;
+    ToolSettingsViewModel& ToolSettings() const;
+    // The foreground colour (ARGB) that fill and stroke paint with.
+    uint32_t ForegroundColor() const;
 };
 
 }  // namespace zamo

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "core/Errors.h"
-#include "io/FileFormats.h"
 
 namespace zamo {
 
@@ -34,11 +33,11 @@ EngineManager::ServicePtr EngineManager::LoadLogged(std::string_view prefix, std
             .append("x")
             .append(std::to_string(service->CanvasHeight()))
             .append(", layers=")
-            .append(std::to_string(service->Engine().LayerInfos().size()));
+            .append(std::to_string(service->Layers().size()));
         log_.DebugWrite(line);
     };
     try {
-        service->ApplySilently(load);
+        load(*service);
     } catch (...) {
         writeLine();
         throw;
@@ -50,35 +49,13 @@ EngineManager::ServicePtr EngineManager::LoadLogged(std::string_view prefix, std
 EngineManager::ServicePtr EngineManager::LoadFileEngine(const std::filesystem::path& path,
                                                         const LinkedFileApproval& approve) const {
     const std::string extension = LowerExtension(path);
-    return LoadLogged("[open] ", extension, [&](zamo::Engine& engine) {
-        engine.SetLinkedFileApproval(approve);
-        // The approval belongs to this open; later reads ask nobody.
-        struct Forget {
-            zamo::Engine& Engine;
-            ~Forget() { Engine.SetLinkedFileApproval({}); }
-        } forget{engine};
-        switch (FileFormats::ForExtension(extension).Codec) {
-            case FileCodec::Native: engine.LoadNative(path); break;
-            case FileCodec::Kra: engine.ImportKra(path); break;
-            case FileCodec::Psd: engine.ImportPsd(path); break;
-            case FileCodec::Svg: engine.ImportSvgDocument(path); break;
-            case FileCodec::Raster: engine.OpenImage(path); break;
-        }
-    });
+    return LoadLogged("[open] ", extension, [&](EngineService& service) { service.OpenFile(path, approve); });
 }
 
 EngineManager::ServicePtr EngineManager::OpenFromBytesDetached(std::span<const uint8_t> data,
                                                                const std::string& fileName) const {
     const std::string extension = LowerExtension(fileName);
-    return LoadLogged("[open-bytes] ", extension, [&](zamo::Engine& engine) {
-        switch (FileFormats::ForExtension(extension).Codec) {
-            case FileCodec::Native: engine.LoadNative(data); break;
-            case FileCodec::Kra: engine.ImportKra(data); break;
-            case FileCodec::Psd: engine.ImportPsd(data); break;
-            case FileCodec::Svg: engine.ImportSvgDocument(data, fileName); break;
-            case FileCodec::Raster: engine.OpenImage(data, fileName); break;
-        }
-    });
+    return LoadLogged("[open-bytes] ", extension, [&](EngineService& service) { service.OpenBytes(data, fileName); });
 }
 
 EngineManager::ServicePtr EngineManager::OpenEmpty(uint32_t width, uint32_t height, bool transparent) {
@@ -97,7 +74,7 @@ EngineManager::ServicePtr EngineManager::OpenFromFile(const std::filesystem::pat
 
 EngineManager::ServicePtr EngineManager::OpenEncryptedDetached(const std::filesystem::path& path,
                                                                std::string_view password) const {
-    return LoadLogged("[open] ", ".durv-enc", [&](zamo::Engine& engine) { engine.LoadEncrypted(path, password); });
+    return LoadLogged("[open] ", ".durv-enc", [&](EngineService& service) { service.OpenEncrypted(path, password); });
 }
 
 EngineManager::ServicePtr EngineManager::OpenEncrypted(const std::filesystem::path& path, std::string_view password) {

@@ -1,13 +1,17 @@
 #include "shell/engine/EngineService.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "core/Assert.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "engine/Engine.h"
 #include "io/DocumentMemory.h"
 #include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/UiInvoke.h"
@@ -76,6 +80,17 @@ EngineService::EngineService(IUiDispatcher& ui, std::unique_ptr<zamo::Engine> en
 
 EngineService::~EngineService() = default;
 
+std::shared_ptr<EngineService> EngineService::Duplicate() {
+    return std::make_shared<EngineService>(ui_, engine_->DuplicateDocument());
+}
+
+void EngineService::RequireCanvasCaller([[maybe_unused]] const std::source_location& caller) {
+#ifndef NDEBUG
+    if (std::string_view(caller.file_name()).find("shell/canvas/") == std::string_view::npos)
+        AssertionFailed("the generic edit is the canvas's alone", caller.file_name(), static_cast<int>(caller.line()));
+#endif
+}
+
 void EngineService::Construct() {
     // Plugins hear of every document's edits.
     engine_->SetPluginEvents(PluginEvents::Bus());
@@ -84,6 +99,9 @@ void EngineService::Construct() {
     excludedLayerIds_ = EmptyIds();
     previewHost_ = std::make_unique<PreviewRendererHost>(nullptr, PreviewBackendMode::Cpu);
 }
+
+const zamo::Document& EngineService::Document() const { return engine_->GetDocument(); }
+const zamo::CompositeServices& EngineService::CompositeServices() const { return engine_->GetCompositeServices(); }
 
 uint32_t EngineService::CanvasWidth() const { return Side(engine_->GetDocument().Width); }
 uint32_t EngineService::CanvasHeight() const { return Side(engine_->GetDocument().Height); }
@@ -112,7 +130,7 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::CompositeBytes() cons
 std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeBytes() const {
     const std::shared_ptr<const PublishedPresentationState> state = publishedPresentation_.load();
     if (!state || !state->Composite) return CompositeBytes();
-    const Document& document = engine_->GetDocument();
+    const zamo::Document& document = engine_->GetDocument();
     // An edit the next frame has not drawn yet makes both the published
     // frame and a composite made for it stale.
     const bool current = !document.Dirty && state->DocumentRevision == document.ChangeCounter;
@@ -137,6 +155,57 @@ bool EngineService::HasTransparency() const {
     return state ? state->HasTransparency() : hasTransparency_;
 }
 
+std::vector<uint8_t> EngineService::CompositePixels() { return engine_->GetCompositePixels(); }
+
+void EngineService::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    engine_->CompositeRegionInto(output, x0, y0, x1, y1);
+}
+
+std::optional<Rgba> EngineService::PickCompositePixel(float x, float y, int32_t sampleSize) const {
+    const uint32_t w = CanvasWidth();
+    const uint32_t h = CanvasHeight();
+    // Negative and NaN coordinates count as the first row or column, like
+    // every point the canvas hands over.
+    const uint32_t px = SaturatingCast<uint32_t>(x);
+    const uint32_t py = SaturatingCast<uint32_t>(y);
+    if (w == 0 || h == 0 || px >= w || py >= h) return std::nullopt;
+    // The document as shown, with the layers drawn at the display scale.
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = DocumentCompositeBytes();
+    const std::span<const uint8_t> composite = bytes ? std::span<const uint8_t>(*bytes) : Composite();
+    if (sampleSize <= 1) {
+        const size_t offset = (static_cast<size_t>(py) * w + px) * 4;
+        if (composite.size() < offset + 4) return std::nullopt;
+        return Rgba{composite[offset], composite[offset + 1], composite[offset + 2], composite[offset + 3]};
+    }
+    const int64_t half = sampleSize / 2;
+    const int64_t rowFirst = std::max<int64_t>(0, py - half);
+    const int64_t rowLast = std::min<int64_t>(py + half, h - 1);
+    const int64_t colFirst = std::max<int64_t>(0, px - half);
+    const int64_t colLast = std::min<int64_t>(px + half, w - 1);
+    std::array<uint64_t, 4> sum{};
+    uint64_t n = 0;
+    for (int64_t row = rowFirst; row <= rowLast; ++row) {
+        for (int64_t col = colFirst; col <= colLast; ++col) {
+            const size_t offset = (static_cast<size_t>(row) * w + static_cast<size_t>(col)) * 4;
+            if (composite.size() < offset + 4) continue;
+            for (size_t c = 0; c < 4; ++c) sum[c] += composite[offset + c];
+            ++n;
+        }
+    }
+    if (n == 0) return std::nullopt;
+    Rgba mean{};
+    for (size_t c = 0; c < 4; ++c) mean[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    return mean;
+}
+
+std::vector<DisplayTextPreview> EngineService::GetDisplayTextPreviews(float targetScale) {
+    return engine_->GetDisplayTextPreviews(targetScale);
+}
+
+std::vector<DisplayVectorPreview> EngineService::GetDisplayVectorPreviews(float targetScale) {
+    return engine_->GetDisplayVectorPreviews(targetScale);
+}
+
 std::span<const uint8_t> EngineService::Composite() const {
     if (!composite_.empty()) return composite_;
     if (compositeIsBitmap_ && bitmap_) return bitmap_->Pixels;
@@ -158,7 +227,7 @@ bool EngineService::RefreshReporting() {
 }
 
 bool EngineService::RefreshOnUiThread() {
-    const Document& document = engine_->GetDocument();
+    const zamo::Document& document = engine_->GetDocument();
     const uint32_t w = Side(document.Width);
     const uint32_t h = Side(document.Height);
     if (w == 0 || h == 0) return false;
@@ -301,7 +370,7 @@ void EngineService::PublishPresentationState() {
     state->Bitmap = bitmap_;
     if (bitmap_ && !Composite().empty()) state->Composite = {bitmap_, &bitmap_->Pixels};
     state->TransparentPixelCount = transparentPixelCount_;
-    const Document& document = engine_->GetDocument();
+    const zamo::Document& document = engine_->GetDocument();
     state->Width = Side(document.Width);
     state->Height = Side(document.Height);
     state->DocumentRevision = document.ChangeCounter;
@@ -316,7 +385,7 @@ void EngineService::PublishPresentationState() {
 PreparedPresentation EngineService::PrepareFullPresentation() {
     const int64_t generation = ++presentationGeneration_;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const Document& document = engine_->GetDocument();
+        const zamo::Document& document = engine_->GetDocument();
         const uint32_t w = Side(document.Width);
         const uint32_t h = Side(document.Height);
         if (w == 0 || h == 0) throw InvalidOperationError("Cannot prepare a zero-area presentation.");
@@ -343,7 +412,7 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         return prepared;
     }
     // The document kept changing: a presentation that is never adopted.
-    const Document& document = engine_->GetDocument();
+    const zamo::Document& document = engine_->GetDocument();
     PreparedPresentation stale;
     stale.DocumentRevision = document.ChangeCounter;
     stale.Width = Side(document.Width);
@@ -359,7 +428,7 @@ bool EngineService::PublishPreparedPresentation(const PreparedPresentation& prep
 }
 
 bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepared) {
-    const Document& document = engine_->GetDocument();
+    const zamo::Document& document = engine_->GetDocument();
     const uint32_t w = Side(document.Width);
     const uint32_t h = Side(document.Height);
     if (prepared.Generation <= publishedGeneration_.load() || prepared.Width != w || prepared.Height != h ||
@@ -474,6 +543,16 @@ PresentationBitmapPtr EngineService::GetLayerThumbnail(uint64_t layerId, uint32_
     PresentationBitmapPtr bitmap = CreateRgbaBitmap(*info->Pixels, info->Width, info->Height);
     layerThumbnailCache_[layerId] = {info->Revision, info->Width, info->Height, bitmap};
     return bitmap;
+}
+
+std::optional<LayerThumbnailInfo> EngineService::LayerMaskThumbnail(uint64_t layerId, uint32_t maxDimension) {
+    return engine_->GetLayerMaskThumbnail(layerId, maxDimension);
+}
+
+void EngineService::SyncTileLayers() { engine_->SyncTileLayers(); }
+
+uint64_t EngineService::LayerContentGeneration(uint64_t layerId) const {
+    return engine_->LayerContentGeneration(layerId);
 }
 
 void EngineService::PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds) {

@@ -7,7 +7,6 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Numerics.h"
-#include "engine/Engine.h"
 #include "engine/FilterParameterParser.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/FilterLivePreview.h"
@@ -80,9 +79,9 @@ void AdjustmentsDialogModel::Apply() {
         const int32_t entries = engine_->HistoryLen();
         try {
             const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(ParametersText());
-            engine_->Apply([&](Engine& e) { e.ApplyFilter(schema_.FilterId, parameters ? &*parameters : nullptr); });
+            engine_->ApplyFilter(schema_.FilterId, parameters ? &*parameters : nullptr);
         } catch (const std::exception& error) {
-            engine_->ApplySilently([entries](Engine& e) { e.TruncateHistoryTo(entries); });
+            engine_->TruncateHistoryTo(entries);
             preview_->Restore();
             applyError_ = error.what();
             ErrorChanged.Emit();

@@ -5,7 +5,6 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/settings/ColorText.h"
 
@@ -196,7 +195,7 @@ void WriteColor(JsonWriter& out, uint32_t argb) {
     out.StartArray().Int((argb >> 16) & 0xFF).Int((argb >> 8) & 0xFF).Int(argb & 0xFF).Int(argb >> 24).EndArray();
 }
 
-bool HasAnyLock(const Engine& engine, const Layer& layer) {
+bool HasAnyLock(const EngineService& engine, const Layer& layer) {
     return layer.Locked || engine.IsLayerPaintLocked(layer.Id) || engine.IsLayerTransparencyLocked(layer.Id);
 }
 
@@ -221,13 +220,12 @@ BorderFilterDialogViewModel::BorderFilterDialogViewModel(std::shared_ptr<EngineS
         SecondaryColor_ = *initialSecondary;
         SecondaryHex_ = FormatArgbHex(*initialSecondary);
     }
-    const Engine& e = engine_->Engine();
-    const Document& document = e.GetDocument();
+    const Document& document = engine_->Document();
     originalWidth_ = document.Width;
     originalHeight_ = document.Height;
     // A queued stroke belongs to the document's history, not to the preview's.
-    engine_->ApplySilently([](Engine& e) { e.CommitPendingStrokeHistory(); });
-    if (const Layer* layer = document.ActiveLayerRef(); layer && HasAnyLock(e, *layer)) CreateOnNewLayer_ = true;
+    engine_->CommitPendingStrokeHistory();
+    if (const Layer* layer = document.ActiveLayerRef(); layer && HasAnyLock(*engine_, *layer)) CreateOnNewLayer_ = true;
     UpdatePreview();
     RefreshProactiveLockBanner();
 }
@@ -268,9 +266,8 @@ bool BorderFilterDialogViewModel::ShowFadeToTransparent() const {
 }
 
 bool BorderFilterDialogViewModel::IsBlockedByLayerLock() const {
-    const Engine& e = engine_->Engine();
-    const Layer* layer = e.GetDocument().ActiveLayerRef();
-    return layer && HasAnyLock(e, *layer) && !CreateOnNewLayer();
+    const Layer* layer = engine_->Document().ActiveLayerRef();
+    return layer && HasAnyLock(*engine_, *layer) && !CreateOnNewLayer();
 }
 
 std::string BorderFilterDialogViewModel::BuildParamsJson() const {
@@ -390,38 +387,13 @@ void BorderFilterDialogViewModel::RunBorder() {
     const JsonValue parameters = ParseJson(BuildParamsJson());
     // Through the service's edit, so that every view hears of the new canvas
     // and layer list.
-    engine_->Apply([&](Engine& e) {
-        RecordAside(e, [&] {
-            if (growth != 0)
-                e.ResizeCanvasAnchored(originalWidth_ + 2 * growth, originalHeight_ + 2 * growth, 0, 0, true);
-            if (CreateOnNewLayer()) e.AddLayer(std::string(SelectedType().DisplayName) + " Layer");
-            e.ApplyFilter(id, &parameters);
-        });
-    });
+    engine_->RunBorderPreview(
+        growth, originalWidth_, originalHeight_,
+        CreateOnNewLayer() ? std::optional(std::string(SelectedType().DisplayName) + " Layer") : std::nullopt, id,
+        parameters);
 }
 
-void BorderFilterDialogViewModel::RecordAside(Engine& e, const std::function<void()>& steps) {
-    HistoryManager<LayerList>& history = e.MutableDocument().History;
-    history.Swap(aside_);
-    try {
-        steps();
-    } catch (...) {
-        history.Swap(aside_);
-        throw;
-    }
-    history.Swap(aside_);
-}
-
-void BorderFilterDialogViewModel::RestoreOriginalState() {
-    if (aside_.EntryCount() == 0) return;
-    engine_->Apply([&](Engine& e) {
-        RecordAside(e, [&] {
-            // Newest first, back to the document as it was at opening.
-            while (e.GetDocument().History.CanUndo()) e.Undo();
-            e.MutableDocument().History.Clear();
-        });
-    });
-}
+void BorderFilterDialogViewModel::RestoreOriginalState() { engine_->RevertBorderPreview(); }
 
 void BorderFilterDialogViewModel::UpdatePreview() {
     if (updating_ || closed_) return;
@@ -447,7 +419,7 @@ void BorderFilterDialogViewModel::UpdatePreview() {
 void BorderFilterDialogViewModel::Apply() {
     if (closed_) return;
     SetApplyError(std::nullopt);
-    if (!engine_->Engine().GetDocument().ActiveLayerRef()) {
+    if (!engine_->Document().ActiveLayerRef()) {
         SetApplyError(std::string(NoActiveLayerError));
         return;
     }
@@ -459,7 +431,7 @@ void BorderFilterDialogViewModel::Apply() {
         RestoreOriginalState();
         RunBorder();
         const std::string description = "Filter: " + std::string(SelectedType().Id);
-        engine_->Apply([&](Engine& e) { e.MutableDocument().History.PushRecordedAside(aside_, description); });
+        engine_->KeepBorderPreview(description);
     } catch (const std::exception& error) {
         RestoreOriginalState();
         engine_->RefreshComposite();

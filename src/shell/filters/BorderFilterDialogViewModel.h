@@ -17,7 +17,6 @@
 
 namespace zamo {
 
-class Engine;
 class EngineService;
 
 enum class BorderPosition : int32_t { Inside = 0, Center = 1, Outside = 2 };
@@ -138,21 +137,17 @@ private:
     void OnSecondaryHexChanged(const std::string& text);
     void RefreshProactiveLockBanner();
     void UpdatePreview();
-    // Canvas growth, new layer and border, recorded into the history kept
-    // aside; throws what the engine throws.
+    // Canvas growth, new layer and border, recorded aside from the
+    // document's history (its redo tail, its oldest entry at the cap stay as
+    // they were; Apply keeps the steps as one entry); throws what the engine
+    // throws.
     void RunBorder();
-    // Takes back what the history kept aside recorded.
+    // Takes back what the preview recorded aside.
     void RestoreOriginalState();
-    // Runs `steps` with the history kept aside in the document's place.
-    void RecordAside(Engine& e, const std::function<void()>& steps);
 
     std::shared_ptr<EngineService> engine_;
     int32_t originalWidth_ = 0;
     int32_t originalHeight_ = 0;
-    // The preview's steps, recorded aside so that the document's history
-    // (its redo tail, its oldest entry at the cap) stays as it was; Apply
-    // moves them over as one entry.
-    HistoryManager<LayerList> aside_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
     bool updating_ = false;
     bool applied_ = false;
     bool closed_ = false;

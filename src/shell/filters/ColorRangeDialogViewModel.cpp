@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -124,12 +123,7 @@ void ColorRangeDialogViewModel::UpdatePreview() {
 void ColorRangeDialogViewModel::RestoreOriginal() {
     // A mask that no longer fits the canvas (resized by other code while the
     // dialog was open) cannot go back; the selection is dropped instead.
-    const size_t area = static_cast<size_t>(engine_->CanvasWidth()) * engine_->CanvasHeight();
-    if (originalMask_ && originalMask_->size() == area)
-        engine_->SetSelectionMask(*originalMask_);
-    else
-        engine_->ApplySilently([](Engine& e) { e.ClearSelection(); });
-    engine_->NotifySelectionChanged();
+    engine_->RestoreSelection(originalMask_);
 }
 
 void ColorRangeDialogViewModel::Apply() {

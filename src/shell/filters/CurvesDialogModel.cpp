@@ -7,8 +7,8 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "filter/ColorAdjustGraphite.h"
+#include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -29,7 +29,9 @@ bool IsCurvesAdjustmentLayer(const Layer& layer) {
 
 std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     std::vector<CurvePoint> points;
-    for (const auto& [x, y] : layer.CurvePoints) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    // A layer keeps its points as files store them: output first, then input.
+    for (const auto& [output, input] : layer.CurvePoints)
+        points.push_back({static_cast<double>(input), static_cast<double>(output)});
     if (points.size() >= 2) return points;
     points.assign(std::begin(DefaultPoints), std::end(DefaultPoints));
     // Older files keep only the tables: the points read them, where the
@@ -40,35 +42,16 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     return points;
 }
 
-bool CommitCurvesAdjustment(Engine& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
-    Document& document = engine.MutableDocument();
-    Layer* layer = document.GetLayerByIdMut(layerId);
-    if (!layer || layer->Locked || !IsCurvesAdjustmentLayer(*layer)) return false;
+bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
     // The tables are those the curves filter makes of the same points.
     const JsonValue parameters = ParseJson(CurvesSchema::ToJson(points));
     const auto control = ColorAdjustGraphite::ControlPoints(&parameters);
     std::vector<uint8_t> table(256);
     for (size_t v = 0; v < table.size(); ++v)
         table[v] = ColorAdjustGraphite::MapValue(static_cast<uint8_t>(v), control);
-    const std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
-    layer->Adjustment->LutR = layer->Adjustment->LutG = layer->Adjustment->LutB = table;
-    layer->CurvePoints.clear();
-    for (const CurvePoint& point : points)
-        layer->CurvePoints.emplace_back(StoredCoordinate(point.X), StoredCoordinate(point.Y));
-    const std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
-    document.MarkStructuralChange();
-    document.Modified = true;
-    auto restore = [&document, layerId](const Layer& saved, LayerList& layers) {
-        const auto it =
-            std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == layerId; });
-        if (it == layers.end()) return;
-        *it = Layer::CloneLayer(saved);
-        document.MarkStructuralChange();
-    };
-    document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
-                        [restore, after](LayerList& layers) { restore(*after, layers); }, "Curves",
-                        Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after));
-    return true;
+    std::vector<std::pair<uint16_t, uint16_t>> stored;
+    for (const CurvePoint& point : points) stored.emplace_back(StoredCoordinate(point.Y), StoredCoordinate(point.X));
+    return engine.SetCurvesAdjustment(layerId, std::move(stored), table);
 }
 
 CurvesDialogModel::CurvesDialogModel(const CurvesSchema& schema, std::shared_ptr<const RgbaStatistics> histogram)

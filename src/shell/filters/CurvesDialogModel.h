@@ -18,7 +18,7 @@
 
 namespace zamo {
 
-class Engine;
+class EngineService;
 struct Layer;
 
 // A curves adjustment layer is edited by the dialog in place. Its points are
@@ -30,7 +30,7 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer);
 // The points and the tables the curves filter makes of them become the
 // layer's, as one "Curves" history entry; false for a layer that is gone,
 // locked or no curves adjustment.
-bool CommitCurvesAdjustment(Engine& engine, uint64_t layerId, const std::vector<CurvePoint>& points);
+bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points);
 
 class CurvesDialogModel {
 public:

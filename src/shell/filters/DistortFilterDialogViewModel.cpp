@@ -4,7 +4,6 @@
 
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/FilterDialogTarget.h"
 
@@ -77,7 +76,7 @@ void DistortFilterDialogViewModel::Apply() {
     try {
         preview_->Restore();
         const JsonValue parameters = BuildParams();
-        engine_->Apply([&](Engine& engine) { engine.ApplyFilter(filterId_, &parameters); });
+        engine_->ApplyFilter(filterId_, &parameters);
         applied_ = true;
         closed_ = true;
         preview_->MarkApplied();

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/Json.h"
-#include "engine/Engine.h"
 #include "filter/ColorTransferOps.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -53,14 +52,13 @@ Task<> FiltersViewModel::OpenMatchColorDialogAsync() {
         JsonDocument::Parse(MatchColorDialogViewModel::ParametersJson(ColorTransferOps::ComputeLabStats(*composite)));
     I18nService& i18n = Context().Translations();
     try {
-        target->Apply([&](Engine& e) { e.ApplyFilter("match_color", &parameters.Root()); });
+        target->ApplyFilter("match_color", &parameters.Root());
     } catch (const std::exception& error) {
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         co_return;
     }
     SetStatusMessage(
         i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{FilterDisplayName("match_color")}));
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenWaveletDialogAsync() {
@@ -82,14 +80,13 @@ Task<> FiltersViewModel::OpenWaveletDialogAsync() {
     if (!*alive || !chosen) co_return;
     bool changed = false;
     try {
-        changed = target->Apply([&](Engine& e) { return e.ApplyWaveletDenoise(chosen->first, chosen->second); });
+        changed = target->ApplyWaveletDenoise(chosen->first, chosen->second);
     } catch (const std::exception& error) {
         SetStatusMessage(std::string("Wavelet denoise failed: ") + error.what());
         co_return;
     }
     // No change is said as such, not as a failure.
     SetStatusMessage(changed ? "Wavelet denoise applied" : "Wavelet denoise changed no pixels");
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenVectorizeDialogAsync() {
@@ -112,13 +109,11 @@ Task<> FiltersViewModel::OpenVectorizeDialogAsync() {
         co_await dialogs->ShowVectorize(model);
     }
     if (!*alive || !chosen) co_return;
-    if (!target->Apply([&](Engine& e) { return e.VectorizeActiveLayer(chosen->first, chosen->second); })) {
+    if (!target->VectorizeActiveLayer(chosen->first, chosen->second)) {
         SetStatusMessage("No contours found");
         co_return;
     }
     SetStatusMessage("Vector contours extracted to new vector layer");
-    if (hooks_.RefreshLayers) hooks_.RefreshLayers();
-    hooks_.RefreshHistory();
 }
 
 }  // namespace zamo

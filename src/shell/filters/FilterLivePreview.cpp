@@ -47,7 +47,7 @@ FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiD
     if (!buildParams_) throw ArgumentNullError("buildParams");
     if (!previewEnabled_) throw ArgumentNullError("previewEnabled");
     if (!engine_) return;
-    const Document& document = engine_->Engine().GetDocument();
+    const Document& document = engine_->Document();
     originalActiveIndex_ = document.ActiveLayerIndex;
     const Layer* layer = document.ActiveLayerRef();
     if (!layer) return;
@@ -56,10 +56,7 @@ FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiD
     originalWidth_ = layer->Width;
     originalHeight_ = layer->Height;
     baseline_ = Layer::CloneLayer(*layer);
-    mask_ = std::make_shared<const std::vector<uint8_t>>(engine_->ApplySilently([&](Engine& e) {
-        const auto mask = e.LayerLocalSelectionMask(*layer);
-        return mask ? std::vector<uint8_t>(mask->begin(), mask->end()) : std::vector<uint8_t>();
-    }));
+    mask_ = std::make_shared<const std::vector<uint8_t>>(engine_->LayerSelectionMask(layer->Id));
     channel_ = std::make_shared<Channel>(Channel{this});
     if (ui && debounce_.count() > 0) {
         ui_ = ui;
@@ -76,7 +73,7 @@ FilterLivePreview::~FilterLivePreview() { Dispose(); }
 bool FilterLivePreview::HasTarget() const { return targetId_ != 0 && !originalPixels_.empty(); }
 
 bool FilterLivePreview::IsBlockedByPaintLock() const {
-    return engine_ && targetId_ != 0 && engine_->Engine().IsLayerPaintLocked(targetId_);
+    return engine_ && targetId_ != 0 && engine_->IsLayerPaintLocked(targetId_);
 }
 
 void FilterLivePreview::Render() {
@@ -171,30 +168,27 @@ void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional
 
 void FilterLivePreview::Show(FilterPreviewFrame frame) {
     const PixelRect whole = PixelRect::Clamped(0, 0, originalWidth_, originalHeight_, originalWidth_, originalHeight_);
-    engine_->ApplySilently([&](Engine& engine) {
-        if (frame.Region == whole) {
-            // The frame becomes the layer's buffer; the one it replaces, when
-            // it is an earlier frame's, takes the next frame.
-            const Layer* layer = engine.GetDocument().GetLayerById(targetId_);
-            PixelBuffer replaced = layer ? layer->Pixels : PixelBuffer();
-            const bool shown = engine.RestorePreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_,
-                                                           originalActiveIndex_);
-            frame.Pixels = std::as_const(replaced).data() == std::as_const(originalPixels_).data()
-                               ? PixelBuffer()
-                               : std::move(replaced);
-            return shown;
-        }
+    EngineService& engine = *engine_;
+    if (frame.Region == whole) {
+        // The frame becomes the layer's buffer; the one it replaces, when it
+        // is an earlier frame's, takes the next frame.
+        const Layer* layer = engine.Document().GetLayerById(targetId_);
+        PixelBuffer replaced = layer ? layer->Pixels : PixelBuffer();
+        engine.PutPreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_, originalActiveIndex_);
+        frame.Pixels = std::as_const(replaced).data() == std::as_const(originalPixels_).data() ? PixelBuffer()
+                                                                                               : std::move(replaced);
+    } else {
         // What the last frame wrote outside this one gets its own pixels back.
         if (shownRegion_ && !Contains(frame.Region, *shownRegion_)) {
             if (*shownRegion_ == whole)
-                engine.RestorePreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
-                                            originalActiveIndex_);
+                engine.PutPreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
+                                        originalActiveIndex_);
             else
                 engine.WritePreviewRegion(targetId_, *shownRegion_,
                                           RowsOf(originalPixels_, originalWidth_, *shownRegion_));
         }
-        return frame.Region.IsEmpty() || engine.WritePreviewRegion(targetId_, frame.Region, frame.Pixels);
-    });
+        if (!frame.Region.IsEmpty()) engine.WritePreviewRegion(targetId_, frame.Region, frame.Pixels);
+    }
     layerHoldsBaseline_ = false;
     shownRegion_ = frame.Region;
     Keep(frame);
@@ -253,10 +247,7 @@ void FilterLivePreview::PutBack(bool show) {
         engine_->RestorePreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
                                       originalActiveIndex_);
     else
-        engine_->ApplySilently([&](Engine& engine) {
-            return engine.RestorePreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
-                                               originalActiveIndex_);
-        });
+        engine_->PutPreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_, originalActiveIndex_);
     layerHoldsBaseline_ = true;
     shownRegion_.reset();
     renderedKey_.reset();

@@ -4,11 +4,11 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/FilterParameterParser.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
 #include "io/inspection/CompositeInspection.h"
+#include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -23,6 +23,7 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -37,10 +38,9 @@ constexpr size_t RecentFilterCapacity = 3;
 // unsharp mask, for one, change alpha at edges); the preview still shows on
 // a transparency lock.
 bool TakesPaintFilter(const EngineService& service) {
-    const Engine& engine = service.Engine();
-    const Layer* layer = engine.GetDocument().ActiveLayerRef();
+    const Layer* layer = service.Document().ActiveLayerRef();
     return layer && layer->Type == LayerType::Raster && std::holds_alternative<RasterData>(layer->Data) &&
-           !engine.IsLayerPaintLocked(layer->Id) && !engine.IsLayerTransparencyLocked(layer->Id);
+           !service.IsLayerPaintLocked(layer->Id) && !service.IsLayerTransparencyLocked(layer->Id);
 }
 
 }  // namespace
@@ -49,8 +49,14 @@ bool TakesPaintFilter(const EngineService& service) {
 ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-FiltersViewModel::FiltersViewModel(EditorContext& context, FiltersHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+FiltersViewModel::FiltersViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<IFilterTarget>(*this);
+}
+
+std::pair<uint32_t, uint32_t> FiltersViewModel::PaletteColors() const {
+    const IPalette* palette = Context().Find<IPalette>();
+    return palette ? std::pair{palette->BrushColor(), palette->SecondaryColor()} : std::pair{0xFF000000u, 0xFFFFFFFFu};
+}
 
 FiltersViewModel::~FiltersViewModel() = default;
 
@@ -95,11 +101,7 @@ Task<> FiltersViewModel::OpenScriptPanelAsync() {
                                                             std::vector<std::string>{"ZAMO-Script"}));
         co_return;
     }
-    const std::shared_ptr<const bool> alive = Context().Alive();
     auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
-    model->Ran = [this, alive] {
-        if (*alive && hooks_.RefreshHistory) hooks_.RefreshHistory();
-    };
     co_await dialogs->ShowScriptPanel(model);
     model->Close();
 }
@@ -161,17 +163,17 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     IUiDispatcher* const ui = Context().Ui();
     if (!service || !ui) co_return;
     const std::vector<std::string> label{FilterDisplayName(filterId)};
-    hooks_.BeginBusy(i18n.GetString("Code.Status.Applying0", label));
+    IAiBusy& busy = Context().Get<IAiBusy>();
+    busy.BeginAiBusy(i18n.GetString("Code.Status.Applying0", label), false);
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
-    std::shared_ptr<Engine::FilterJob> job;
+    std::shared_ptr<FilterJob> job;
     try {
         auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
-        job = std::make_shared<Engine::FilterJob>(
-            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId, values); }));
+        job = std::make_shared<FilterJob>(service->PrepareFilter(filterId, values));
         // Named, not a temporary of the await: the worker holds its own copies.
-        auto work = [job] { Engine::RunFilter(*job); };
+        auto work = [job] { EngineService::RunFilter(*job); };
         co_await RunInBackground(*ui, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
@@ -179,8 +181,7 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     if (!*alive) co_return;
     if (!failure) {
         try {
-            if (!service->Apply([&](Engine& e) { return e.CommitFilter(*job); }))
-                failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
+            if (!service->CommitFilter(*job)) failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -191,8 +192,7 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
         SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
         if (remember) RecordRecentFilter(filterId);
     }
-    hooks_.EndBusy();
-    hooks_.RefreshHistory();
+    busy.EndAiBusy();
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
@@ -226,13 +226,12 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     model->CloseForHost();
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     // On a curves adjustment layer the dialog edits the layer's own curve.
     const std::shared_ptr<EngineService> target = Context().ActiveDocument();
-    const Layer* active = target ? target->Engine().GetDocument().ActiveLayerRef() : nullptr;
+    const Layer* active = target ? target->Document().ActiveLayerRef() : nullptr;
     const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
     if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
     IApplicationDialogHost* const dialogs = Context().DialogHost();
@@ -262,79 +261,46 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!*alive || !points) co_return;
     if (adjustmentId != 0) {
-        if (!service->Apply([&](Engine& e) { return CommitCurvesAdjustment(e, adjustmentId, *points); })) {
+        if (!CommitCurvesAdjustment(*service, adjustmentId, *points)) {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
         }
         SetStatusMessage("Applied: " + curves.Title());
-        hooks_.RefreshHistory();
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
     const std::string filterId = curves.FilterId();
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
-        service->Apply([&](Engine& e) { e.ApplyFilter(filterId, parameters ? &*parameters : nullptr); });
+        service->ApplyFilter(filterId, parameters ? &*parameters : nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(
             Context().Translations().GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         co_return;
     }
     SetStatusMessage("Applied: " + filterId);
-    hooks_.RefreshHistory();
-}
-
-std::vector<uint8_t> FiltersViewModel::BuildHighFrequency(std::span<const uint8_t> original,
-                                                          std::span<const uint8_t> low) {
-    if (original.size() != low.size()) return {original.begin(), original.end()};
-    std::vector<uint8_t> high(original.size(), 0);
-    for (size_t i = 0; i + 3 < original.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c)
-            high[i + c] = static_cast<uint8_t>(std::clamp(int(original[i + c]) - int(low[i + c]) + 128, 0, 255));
-        high[i + 3] = original[i + 3];
-    }
-    return high;
 }
 
 void FiltersViewModel::FrequencySeparation() {
     if (!CheckCanEditActiveRasterLayer(false)) return;
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-    const Layer* source = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* source = service->Document().ActiveLayerRef();
     if (!source || source->Width == 0 || source->Height == 0) {
         SetStatusMessage("Frequency Separation needs an active raster layer");
         return;
     }
-    const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
-    const std::string name = source->Name;
     const uint64_t sourceId = source->Id;
     const std::string radius = FormatDisplay(FrequencySeparationRadius);
     try {
-        service->Apply([&](Engine& e) {
-            // Each copy is its own history entry, so undo takes the whole
-            // split away again.
-            const uint64_t lowId = e.DuplicateLayerUndoable(sourceId);
-            if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
-            Document& document = e.MutableDocument();
-            document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
-            const std::optional<JsonValue> parameters =
-                FilterParameterParser::ParseOrNull("{\"radius\":" + radius + "}");
-            e.ApplyFilter("gaussian_blur", parameters ? &*parameters : nullptr);
-            const Layer& lowLayer = *document.GetLayerById(lowId);
-            const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
-            const uint64_t highId = e.DuplicateLayerUndoable(lowId);
-            if (highId == 0) throw InvalidOperationError("The layer could not be copied");
-            document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
-            e.SetLayerPixels(highId, BuildHighFrequency(original, low));
-            e.SetLayerBlendMode(highId, BlendMode::LinearLight);
-            document.Modified = true;
-        });
+        const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull("{\"radius\":" + radius + "}");
+        service->SeparateFrequencies(sourceId, parameters ? &*parameters : nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(error.what());
-        hooks_.RefreshHistory();
+        // The steps before the failure stay: the views show them.
+        service->NotifyDocumentChanged();
         return;
     }
     SetStatusMessage("Frequency Separation created (" + radius + " px)");
-    hooks_.RefreshHistory();
 }
 
 IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {
@@ -348,20 +314,18 @@ IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name)
 void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     if (!service) return;
-    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = service->Document().ActiveLayerRef();
     if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
     IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");
     if (!dialogs) return;
-    const auto [primary, secondary] = hooks_.Colors ? hooks_.Colors() : std::pair{0xFF000000u, 0xFFFFFFFFu};
+    const auto [primary, secondary] = PaletteColors();
     auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
     // The type the dialog opened with, so that the recent entry opens it again.
     RecordRecentFilter(std::string(model->SelectedType().Id));
-    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
-       std::shared_ptr<const bool> alive) -> Task<> {
+    [](IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog) -> Task<> {
         co_await host.ShowBorderFilter(dialog);
         dialog->CloseForHost();
-        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-    }(*this, *dialogs, std::move(model), Context().Alive());
+    }(*dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
@@ -370,12 +334,10 @@ void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
     if (!dialogs) return;
     auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId);
     RecordRecentFilter(model->FilterId());
-    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog,
-       std::shared_ptr<const bool> alive) -> Task<> {
+    [](IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
         co_await host.ShowDistortFilter(dialog);
         dialog->CloseForHost();
-        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-    }(*this, *dialogs, std::move(model), Context().Alive());
+    }(*dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenColorRange() {
@@ -386,7 +348,7 @@ void FiltersViewModel::OpenColorRange() {
     }
     IApplicationDialogHost* const dialogs = DialogHostFor("Color Range");
     if (!dialogs) return;
-    const uint32_t colour = hooks_.Colors ? hooks_.Colors().first : 0xFF000000u;
+    const uint32_t colour = PaletteColors().first;
     auto model = std::make_shared<ColorRangeDialogViewModel>(
         service, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
     [](IApplicationDialogHost& host, std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {
@@ -437,7 +399,7 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
         SetStatusMessage("No open document");
         return false;
     }
-    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = service->Document().ActiveLayerRef();
     if (!layer) {
         SetStatusMessage("No active layer");
         return false;

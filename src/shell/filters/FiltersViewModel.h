@@ -16,6 +16,7 @@
 
 #include "core/Json.h"
 #include "io/psd/PsdDialogRecords.h"
+#include "shell/filters/IFilterTarget.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
@@ -38,24 +39,13 @@ namespace zamo {
     C(AsyncRelayCommand<>, OpenColorLookupDialogCommand, OpenColorLookupDialogAsync, nullptr)            \
     C(AsyncRelayCommand<>, OpenHdrToningDialogCommand, OpenHdrToningDialogAsync, nullptr)
 
-// What applying a filter asks of the editor around it.
-struct FiltersHooks {
-    // The window's busy state while the worker runs.
-    std::function<void(const std::string& label)> BeginBusy;
-    std::function<void()> EndBusy;
-    // The history panel's rows after the filter's entry.
-    std::function<void()> RefreshHistory;
-    // The layers panel's rows after a layer was added.
-    std::function<void()> RefreshLayers;
-    // The foreground and background colours (0xAARRGGBB).
-    std::function<std::pair<uint32_t, uint32_t>()> Colors;
-};
-
 // The Filter menu: applying a filter to the active layer and the recent
-// filters.
-class FiltersViewModel final : public FeatureViewModel {
+// filters. It offers its check of the active layer (IFilterTarget), shows
+// the editor's busy state while a worker filters (IAiBusy) and fills borders
+// and ranges with the palette's colours (IPalette).
+class FiltersViewModel final : public FeatureViewModel, public IFilterTarget {
 public:
-    FiltersViewModel(EditorContext& context, FiltersHooks hooks);
+    explicit FiltersViewModel(EditorContext& context);
     ~FiltersViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_FILTERS_COMMANDS, FiltersViewModel)
@@ -80,9 +70,6 @@ public:
     // entry, the blur another).
     void FrequencySeparation();
     static constexpr float FrequencySeparationRadius = 4.0f;
-    // The detail of original over its blurred copy, around mid-grey, with
-    // the original's alpha; a copy of original when the lengths differ.
-    static std::vector<uint8_t> BuildHighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low);
     // The border and frame dialog for the id (any letter case; another id
     // opens the solid border) over the active layer, in the current colours.
     void OpenBorderFilterDialog(const std::string& filterId);
@@ -129,7 +116,7 @@ public:
     // otherwise says why in the status line (with a notice for a locked or
     // non-raster layer) and returns false. allowLockedIfNewLayer lets every
     // existing layer pass.
-    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
+    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) override;
 
 private:
     // The filter with the given parameters through the engine's worker road:
@@ -142,7 +129,9 @@ private:
     // A notice the user acknowledges, not awaited; nothing without a dialog
     // host.
     void ShowAlert(const std::string& title, const std::string& message);
-    FiltersHooks hooks_;
+    // The foreground and background colours (0xAARRGGBB), black and white
+    // without a palette.
+    std::pair<uint32_t, uint32_t> PaletteColors() const;
     ScriptAssistantHooks scriptAssistant_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/CultureNumbers.h"
 #include "shell/i18n/I18nService.h"
@@ -111,11 +110,10 @@ void LensCorrectionDialogViewModel::Apply() {
     std::optional<LensProfile> profile = TryBuildProfile(error);
     if (!profile) return fail(error);
     if (!engine_) return fail(i18n_.GetString("Ui.LensCorrectionNoDocument"));
-    const Engine& engine = engine_->Engine();
-    const Layer* layer = engine.GetDocument().ActiveLayerRef();
+    const Layer* layer = engine_->Document().ActiveLayerRef();
     // A transparency lock does not matter: nothing is painted.
     if (!layer || layer->Type != LayerType::Raster || !std::holds_alternative<RasterData>(layer->Data) ||
-        engine.IsLayerPaintLocked(layer->Id))
+        engine_->IsLayerPaintLocked(layer->Id))
         return fail(i18n_.GetString("Ui.LensCorrectionNeedsRaster"));
     lastProfile_ = std::move(profile);
     lastScale_ = Scale();

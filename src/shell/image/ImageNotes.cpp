@@ -1,6 +1,4 @@
 // Window > Notes: the annotation notes the active document keeps.
-#include "engine/DocumentNotes.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/image/PsdNotesViewModel.h"
@@ -22,15 +20,13 @@ Task<> ImageViewModel::OpenNotesDialog() {
     }
     const auto alive = Context().Alive();
     auto model = std::make_shared<PsdNotesViewModel>();
-    model->Load(service->Engine().GetDocument().Notes.get());
+    model->Load(service->Document().Notes.get());
     co_await dialogs->ShowNotes(model);
     if (!*alive || !model->Result()) co_return;
     PsdNotes result = *model->Result();
     const size_t count = result.Notes.size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
-    if (service->ApplySilently([&](Engine& e) { return SetDocumentNotes(e, std::move(result)); })) {
-        service->NotifyDocumentChanged();
-        layers_.RefreshHistory();
+    if (service->SetNotes(std::move(result))) {
         OnPropertyChanged("Title");
     }
     SetStatusMessage("Updated annotations (" + std::to_string(count) + " note" + (count == 1 ? "" : "s") + ")");

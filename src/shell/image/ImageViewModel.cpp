@@ -3,17 +3,17 @@
 #include <exception>
 
 #include "document/DocumentTransforms.h"
-#include "engine/DocumentVariables.h"
-#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/IFilterTarget.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
 #include "shell/image/TrimBounds.h"
 #include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -55,44 +55,43 @@ std::string SizeText(int64_t width, int64_t height) {
 ZAMO_DEFINE_COMMANDS(ZAMO_IMAGE_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ImageViewModel::ImageViewModel(EditorContext& context, ImageLayerHooks layers)
-    : FeatureViewModel(context), layers_(std::move(layers)) {}
+ImageViewModel::ImageViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+ILayerSelection& ImageViewModel::Layers() const { return Context().Get<ILayerSelection>(); }
+
+void ImageViewModel::ToggleSelectedLayerVisible() { Layers().ToggleSelectedLayerVisible(); }
 
 ImageViewModel::~ImageViewModel() = default;
 
 void ImageViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
-void ImageViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
+void ImageViewModel::TransformWholeDocument(void (EngineService::*transform)(), std::string_view status) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply(transform);
+    ((*engine).*transform)();
     SetStatusMessage(std::string(status));
 }
 
-void ImageViewModel::RotateClockwise() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument90Cw(); }, "Rotated 90° CW");
-}
+void ImageViewModel::RotateClockwise() { TransformWholeDocument(&EngineService::RotateDocument90Cw, "Rotated 90° CW"); }
 
 void ImageViewModel::RotateCounterClockwise() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument90Ccw(); }, "Rotated 90° CCW");
+    TransformWholeDocument(&EngineService::RotateDocument90Ccw, "Rotated 90° CCW");
 }
 
-void ImageViewModel::Rotate180() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument180(); }, "Rotated 180°");
-}
+void ImageViewModel::Rotate180() { TransformWholeDocument(&EngineService::RotateDocument180, "Rotated 180°"); }
 
 void ImageViewModel::FlipHorizontal() {
-    TransformWholeDocument([](Engine& e) { e.FlipDocumentHorizontal(); }, "Flipped horizontal");
+    TransformWholeDocument(&EngineService::FlipDocumentHorizontal, "Flipped horizontal");
 }
 
 void ImageViewModel::FlipVertical() {
-    TransformWholeDocument([](Engine& e) { e.FlipDocumentVertical(); }, "Flipped vertical");
+    TransformWholeDocument(&EngineService::FlipDocumentVertical, "Flipped vertical");
 }
 
 void ImageViewModel::CropToSelection() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const auto& mask = engine->Engine().GetSelectionMask();
+    const std::vector<uint8_t>* mask = engine->GetSelectionMask();
     const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
     std::optional<MaskBounds> bounds;
     // A mask of another size belongs to no canvas we know: nothing to crop to.
@@ -110,7 +109,7 @@ void ImageViewModel::CropToSelection() {
 
 void ImageViewModel::SelectPixelsFromSelectedLayer() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     engine->SelectPixelsFromLayer(row->Id());
     SetStatusMessage("Selection created from layer pixels");
@@ -118,14 +117,13 @@ void ImageViewModel::SelectPixelsFromSelectedLayer() {
 
 void ImageViewModel::ToggleSelectedLayerLockTransparency() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
+    const Layer* layer = engine->Document().GetLayerById(row->Id());
     if (!layer) return;
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
     engine->SetLayerLockFlags(row->Id(), toggled);
-    layers_.RefreshLayers();
     for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
                              "SelectedLayerLocked"})
         OnPropertyChanged(name);
@@ -133,17 +131,16 @@ void ImageViewModel::ToggleSelectedLayerLockTransparency() {
 
 void ImageViewModel::ToggleSelectedLayerClippingMask() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
-    engine->Apply([&](Engine& e) { e.SetLayerClippingMask(row->Id(), enabled); });
-    layers_.RefreshLayers();
+    engine->SetLayerClippingMask(row->Id(), enabled);
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }
 
 void ImageViewModel::ToggleSelectedLayerEffects() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     const bool on = engine->ToggleLayerEffects(row->Id());
     SetStatusMessage(on ? "Layer effects enabled" : "Layer effects disabled");
@@ -151,7 +148,7 @@ void ImageViewModel::ToggleSelectedLayerEffects() {
 
 void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
     const auto engine = Context().ActiveDocument();
-    LayerItemViewModel* row = layers_.SelectedLayer();
+    LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     engine->SetLayerColorLabel(row->Id(), label);
     row->SetColorLabel(label);
@@ -167,16 +164,15 @@ void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
 // ---- Filters and modes ----
 
 bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
-    if (!layers_.CanEditActiveRasterLayer()) return false;
+    if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) return false;
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     try {
-        engine->Apply([&](Engine& e) { e.ApplyFilter(filterId, nullptr); });
+        engine->ApplyFilter(filterId, nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(error.what());
         return false;
     }
-    layers_.RefreshHistory();
     SetStatusMessage("Applied: " + filterId);
     return true;
 }
@@ -189,12 +185,11 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
         return;
     }
     if (modeId == "rgb") {
-        if (engine->Engine().GetDocument().ColorMode == ColorMode::Rgb) {
+        if (engine->Document().ColorMode == ColorMode::Rgb) {
             SetStatusMessage("Document is already RGB (straight RGBA)");
             return;
         }
-        engine->ApplySilently([](Engine& e) { e.SetColorMode(ColorMode::Rgb); });
-        engine->NotifyDocumentChanged();
+        engine->SetColorMode(ColorMode::Rgb);
         RaiseImageModeChanged();
         SetStatusMessage("Declared mode is RGB (pixels remain straight RGBA)");
         return;
@@ -224,8 +219,7 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
 void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->ApplySilently([mode](Engine& e) { e.SetColorMode(mode); });
-    engine->NotifyDocumentChanged();
+    engine->SetColorMode(mode);
     RaiseImageModeChanged();
     SetStatusMessage("Applied: " + label);
 }
@@ -247,12 +241,9 @@ void ImageViewModel::DuplicateDocument() {
         return;
     }
     try {
-        auto copy = std::make_shared<EngineService>(
-            *ui, engine->ApplySilently([](Engine& e) { return e.DuplicateDocument(); }));
+        auto copy = engine->Duplicate();
         copy->RefreshComposite();
         Context().AdoptDocument(copy, std::make_shared<DocumentViewModel>(copy, std::nullopt));
-        layers_.RefreshLayers();
-        layers_.RefreshHistory();
         OnPropertyChanged("CanvasDimensionsText");
         SetStatusMessage("Document duplicated");
     } catch (const std::exception& error) {
@@ -260,9 +251,7 @@ void ImageViewModel::DuplicateDocument() {
     }
 }
 
-void ImageViewModel::RefreshAfterImageOperation() {
-    layers_.RefreshLayers();
-    layers_.RefreshHistory();
+void ImageViewModel::AnnounceImageOperation() {
     OnPropertyChanged("CanvasDimensionsText");
     OnPropertyChanged("Title");
 }
@@ -271,7 +260,7 @@ void ImageViewModel::RefreshAfterImageOperation() {
 
 std::optional<PixelRect> ImageViewModel::ComputeTrimBounds(EngineService& service, const TrimOptions& options) {
     if (!options.UseTopLeftPixelColour)
-        return DocumentTransforms::ContentBounds(service.Engine().GetDocument(), options.AlphaThreshold);
+        return DocumentTransforms::ContentBounds(service.Document(), options.AlphaThreshold);
     // The document's own composite, without the canvas backdrop or a pending preview.
     return TopLeftColourBounds(service.CompositePixels(), service.CanvasWidth(), service.CanvasHeight());
 }
@@ -311,7 +300,7 @@ void ImageViewModel::Trim(EngineService& service, const TrimOptions& options) {
     }
     service.ApplyCrop(static_cast<float>(bounds->X0), static_cast<float>(bounds->Y0),
                       static_cast<float>(bounds->Width()), static_cast<float>(bounds->Height()));
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage("Trimmed to " + SizeText(bounds->Width(), bounds->Height()));
 }
 
@@ -356,7 +345,7 @@ Task<> ImageViewModel::ShowTrimDialog(std::shared_ptr<EngineService> service,
 std::optional<std::vector<CalculationLayerItem>> ImageViewModel::RasterLayersFor(const EngineService& service,
                                                                                  std::string_view what) {
     std::vector<CalculationLayerItem> items;
-    for (const auto& layer : service.Engine().GetDocument().Layers)
+    for (const auto& layer : service.Document().Layers)
         if (layer->Type == LayerType::Raster) items.push_back({layer->Id, layer->Name});
     if (items.empty()) {
         SetStatusMessage("No raster layers available for " + std::string(what));
@@ -386,15 +375,13 @@ Task<> ImageViewModel::OpenApplyImageDialog() {
     if (!*alive || !model->Confirmed) co_return;
     bool changed = false;
     try {
-        changed = service->TryApply([&](Engine& e) {
-            return e.ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(), model->Opacity(),
-                                model->Invert(), model->UseSelection() && hasSelection);
-        });
+        changed = service->ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(),
+                                      model->Opacity(), model->Invert(), model->UseSelection() && hasSelection);
     } catch (const std::exception& error) {
         SetStatusMessage("Apply Image failed: " + std::string(error.what()));
         co_return;
     }
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage(changed ? "Apply Image completed" : "Apply Image produced no changes");
 }
 
@@ -418,16 +405,14 @@ Task<> ImageViewModel::OpenCalculationsDialog() {
     const ChannelOperationsViewModel& m = *model;
     bool changed = false;
     try {
-        changed = service->TryApply([&](Engine& e) {
-            return e.CalculateChannels(m.Source1LayerId(), m.Source1Channel(), m.Source1Invert(), m.Source2LayerId(),
-                                       m.Source2Channel(), m.Opacity(), m.Scale(), m.Source2Invert(),
-                                       m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
-        });
+        changed = service->CalculateChannels(m.Source1LayerId(), m.Source1Channel(), m.Source1Invert(),
+                                             m.Source2LayerId(), m.Source2Channel(), m.Opacity(), m.Scale(),
+                                             m.Source2Invert(), m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
     } catch (const std::exception& error) {
         SetStatusMessage("Calculations failed: " + std::string(error.what()));
         co_return;
     }
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage(changed ? "Calculations applied to " + ResultTargetName(m.ResultTarget())
                              : "Calculations produced no changes");
 }
@@ -446,7 +431,7 @@ Task<> ImageViewModel::OpenVariablesDialog() {
         co_return;
     }
     const auto alive = Context().Alive();
-    auto model = std::make_shared<VariablesDialogViewModel>(service->Engine().GetDocument().Variables);
+    auto model = std::make_shared<VariablesDialogViewModel>(service->Document().Variables);
     std::optional<DocumentVariables> confirmed;
     {
         const ScopedSubscription answer(model->Confirmed,
@@ -456,9 +441,7 @@ Task<> ImageViewModel::OpenVariablesDialog() {
     if (!*alive || !confirmed) co_return;
     const size_t count = confirmed->size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
-    if (service->ApplySilently([&](Engine& e) { return SetDocumentVariables(e, std::move(*confirmed)); })) {
-        service->NotifyDocumentChanged();
-        layers_.RefreshHistory();
+    if (service->SetVariables(std::move(*confirmed))) {
         OnPropertyChanged("Title");
     }
     SetStatusMessage("Variables updated (" + std::to_string(count) + " defined)");

@@ -20,8 +20,8 @@
 
 namespace zamo {
 
-class Engine;
 class EngineService;
+class ILayerSelection;
 class LayerItemViewModel;
 struct CalculationLayerItem;
 
@@ -47,27 +47,14 @@ struct CalculationLayerItem;
     C(AsyncRelayCommand<>, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)                            \
     C(AsyncRelayCommand<>, OpenNotesDialogCommand, OpenNotesDialog, nullptr)
 
-// What the selected layer's toggles ask of the layer rows around them.
-struct ImageLayerHooks {
-    // The layers panel's selected row; none without one.
-    std::function<LayerItemViewModel*()> SelectedLayer;
-    // The layer rows after a toggle the engine made.
-    std::function<void()> RefreshLayers;
-    // Shows or hides the selected layer as its row's eye does.
-    std::function<void()> ToggleSelectedLayerVisible;
-    // Whether the active layer may be filtered; says why not (status and
-    // notice) when it may not.
-    std::function<bool()> CanEditActiveRasterLayer;
-    // The history panel's rows and undo state after an engine edit.
-    std::function<void()> RefreshHistory;
-};
-
 // The whole image's rotations, flips and crop, and the selected layer's
 // toggles (visibility, transparency lock, clipping mask, effects, colour
-// label, its pixels as the selection).
+// label, its pixels as the selection). The toggles work on the layers
+// panel's choice (ILayerSelection); the image filters ask the filters
+// whether the active layer may take them (IFilterTarget).
 class ImageViewModel final : public FeatureViewModel {
 public:
-    ImageViewModel(EditorContext& context, ImageLayerHooks layers);
+    explicit ImageViewModel(EditorContext& context);
     ~ImageViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_IMAGE_COMMANDS, ImageViewModel)
@@ -84,7 +71,7 @@ public:
     // without one.
     void CropToSelection();
     void SelectPixelsFromSelectedLayer();
-    void ToggleSelectedLayerVisible() { layers_.ToggleSelectedLayerVisible(); }
+    void ToggleSelectedLayerVisible();
     void ToggleSelectedLayerLockTransparency();
     void ToggleSelectedLayerClippingMask();
     void ToggleSelectedLayerEffects();
@@ -122,15 +109,16 @@ private:
     void RaiseImageModeChanged();
     // The layer rows, the history and the canvas readouts after an edit that
     // may change the canvas size or the layers.
-    void RefreshAfterImageOperation();
+    // The canvas size and the title after an image operation.
+    void AnnounceImageOperation();
+    ILayerSelection& Layers() const;
     // The raster layers as (id, name), bottom first; "No raster layers
     // available for <what>" in the status when there are none.
     std::optional<std::vector<CalculationLayerItem>> RasterLayersFor(const EngineService& service,
                                                                      std::string_view what);
     Task<> ShowTrimDialog(std::shared_ptr<EngineService> service, std::shared_ptr<TrimDialogViewModel> model);
 
-    void TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status);
-    ImageLayerHooks layers_;
+    void TransformWholeDocument(void (EngineService::*transform)(), std::string_view status);
 };
 
 }  // namespace zamo

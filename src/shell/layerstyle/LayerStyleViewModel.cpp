@@ -7,11 +7,12 @@
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
-#include "engine/Engine.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/settings/ColorText.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -50,19 +51,6 @@ uint8_t& RangeByte(BlendIfRange& range, LayerStyleViewModel::BlendIfHandle handl
     return end ? range.WhiteEnd : range.WhiteStart;
 }
 
-// A change of how a layer blends or is lit: effects reach past the layer,
-// so the whole canvas is composited again, and the tile mirror learns of it.
-void MarkLayerRenderingChanged(Engine& engine, Layer& layer) {
-    Document& document = engine.MutableDocument();
-    layer.EffectCache.Invalidate();
-    document.Dirty = true;
-    document.Modified = true;
-    ++document.ChangeCounter;
-    document.DirtyRect.reset();
-    document.EffectDirtyRect.reset();
-    engine.BumpLayerPropertyGeneration(layer.Id);
-}
-
 // The colour a hex text or preset command gives, from the parser's ARGB.
 Rgba FromArgb(uint32_t argb) {
     return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
@@ -71,9 +59,18 @@ Rgba FromArgb(uint32_t argb) {
 
 }  // namespace
 
-LayerStyleViewModel::LayerStyleViewModel(EditorContext& context, LayerStyleHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+LayerStyleViewModel::LayerStyleViewModel(EditorContext& context) : FeatureViewModel(context) {
     SyncLayerStyleEffectRows();
+    // The draft follows the selected layer and the active document.
+    FollowChanges([this](std::string_view name) {
+        if (name == "SelectedLayerIndex" || name == "ActiveEngine") LoadLayerStyleDraft();
+        if (name == "CanUndo") OnHistoryChanged();
+    });
+}
+
+uint64_t LayerStyleViewModel::SelectedLayerId() const {
+    const ILayerSelection* layers = Context().Find<ILayerSelection>();
+    return layers ? layers->SelectedLayerId() : 0;
 }
 
 LayerStyleViewModel::~LayerStyleViewModel() = default;
@@ -176,14 +173,13 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
         // A preview left on another layer or document would otherwise stay
         // on the canvas and be committed later by whoever commits previews.
         const auto previous = draftEngine_.lock();
-        if (previous && (previous != engine || draftLayerId_ != layerId) &&
-            previous->Engine().HasPendingLayerEffectsPreview())
+        if (previous && (previous != engine || draftLayerId_ != layerId) && previous->HasPendingLayerEffectsPreview())
             previous->CancelLayerEffectsPreview(draftLayerId_);
         const bool sameTarget = previous == engine && draftLayerId_ == layerId;
         draftEngine_ = engine;
         draftLayerId_ = layerId;
         if (!sameTarget) RememberBaseline();
-        draft_ = engine->Engine().GetLayerEffects(layerId);
+        draft_ = engine->GetLayerEffects(layerId);
         SelectEffect(draft_.empty() ? nullptr : draft_.front());
         SetLayerStyleStatus(draft_.empty() ? "No layer styles on the selected layer. Use Add to create one."
                                            : "Live preview: " + std::to_string(draft_.size()) +
@@ -212,7 +208,7 @@ void LayerStyleViewModel::PreviewLayerStyleEffects() {
 
 std::optional<RgbaImage> LayerStyleViewModel::BuildStyledPreview(const EngineService& engine, uint64_t layerId,
                                                                  uint32_t maxDimension) {
-    const Layer* layer = engine.Engine().GetDocument().GetLayerById(layerId);
+    const Layer* layer = engine.Document().GetLayerById(layerId);
     const int64_t canvasWidth = engine.CanvasWidth();
     const int64_t canvasHeight = engine.CanvasHeight();
     if (!layer || canvasWidth == 0 || canvasHeight == 0 || maxDimension == 0) return std::nullopt;
@@ -283,7 +279,7 @@ void LayerStyleViewModel::OnHistoryChanged() {
     const auto engine = draftEngine_.lock();
     // A pending preview means the draft is being edited, not stepped over.
     if (committing_ || !engine || draftLayerId_ == 0 || engine != ActiveEngine() ||
-        engine->Engine().HasPendingLayerEffectsPreview())
+        engine->HasPendingLayerEffectsPreview())
         return;
     if (HistoryMark() != historyMark_) LoadLayerStyleDraft();
 }
@@ -524,24 +520,20 @@ void LayerStyleViewModel::SetLayerStyleShadowPresetColor(const std::string& hexC
 
 double LayerStyleViewModel::LayerStyleGlobalLightAngle() const {
     const auto engine = ActiveEngine();
-    return engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0;
+    return engine ? engine->Document().GlobalLightAngle() : 120.0;
 }
 
 void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
     const auto engine = ActiveEngine();
     if (!engine || std::isnan(degrees)) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        document.SetGlobalLightAngle(static_cast<float>(degrees));
-        for (const auto& layer : document.Layers) MarkLayerRenderingChanged(e, *layer);
-    });
+    engine->SetLayerRendering(0, std::nullopt, static_cast<float>(degrees));
     OnPropertyChanged("LayerStyleGlobalLightAngle");
     UpdateLayerStylePreview();
 }
 
 double LayerStyleViewModel::ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const {
     const auto engine = ActiveEngine();
-    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(SelectedLayerId()) : nullptr;
+    const Layer* layer = engine ? engine->Document().GetLayerById(SelectedLayerId()) : nullptr;
     if (!layer || !layer->BlendIf) return handle == BlendIfHandle::Black ? 0 : 255;
     BlendIfRanges ranges = *layer->BlendIf;
     return RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end);
@@ -570,18 +562,13 @@ void LayerStyleViewModel::ResetLayerBlendIf(const std::string& group) {
 void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive) {
     const auto engine = ActiveEngine();
     const uint64_t layerId = SelectedLayerId();
-    if (!engine || layerId == 0 || !engine->Engine().GetDocument().GetLayerById(layerId)) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        Layer& layer = *document.GetLayerByIdMut(layerId);
-        BlendIfRanges ranges = layer.BlendIf.value_or(BlendIfRanges{});
-        edit(ranges);
-        if (dropWhenPassive && ranges.IsPassive())
-            layer.BlendIf.reset();
-        else
-            layer.BlendIf = ranges;
-        MarkLayerRenderingChanged(e, layer);
-    });
+    const Layer* layer = engine ? engine->Document().GetLayerById(layerId) : nullptr;
+    if (layerId == 0 || !layer) return;
+    BlendIfRanges ranges = layer->BlendIf.value_or(BlendIfRanges{});
+    edit(ranges);
+    const std::optional<BlendIfRanges> kept =
+        dropWhenPassive && ranges.IsPassive() ? std::nullopt : std::optional(ranges);
+    engine->SetLayerRendering(layerId, std::optional<std::optional<BlendIfRanges>>(kept), std::nullopt);
     NotifyLayerBlendIfChanged();
     UpdateLayerStylePreview();
 }
@@ -593,31 +580,23 @@ void LayerStyleViewModel::NotifyLayerBlendIfChanged() {
 
 void LayerStyleViewModel::RememberBaseline() {
     const auto engine = draftEngine_.lock();
-    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(draftLayerId_) : nullptr;
+    const Layer* layer = engine ? engine->Document().GetLayerById(draftLayerId_) : nullptr;
     baseline_ = Baseline{draftEngine_, draftLayerId_, layer ? layer->BlendIf : std::nullopt,
-                         engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0f};
+                         engine ? engine->Document().GlobalLightAngle() : 120.0f};
 }
 
 void LayerStyleViewModel::RestoreBaseline() {
     const auto engine = baseline_.Engine.lock();
     if (!engine) return;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(baseline_.LayerId);
-    const Document& current = engine->Engine().GetDocument();
+    const Layer* layer = engine->Document().GetLayerById(baseline_.LayerId);
+    const Document& current = engine->Document();
     const bool blendIfChanged = layer && layer->BlendIf != baseline_.BlendIf;
     const bool lightChanged = current.GlobalLightAngle() != baseline_.GlobalLight;
     if (!blendIfChanged && !lightChanged) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        if (blendIfChanged) {
-            Layer& target = *document.GetLayerByIdMut(baseline_.LayerId);
-            target.BlendIf = baseline_.BlendIf;
-            MarkLayerRenderingChanged(e, target);
-        }
-        if (lightChanged) {
-            document.SetGlobalLightAngle(baseline_.GlobalLight);
-            for (const auto& l : document.Layers) MarkLayerRenderingChanged(e, *l);
-        }
-    });
+    std::optional<std::optional<BlendIfRanges>> blendIf;
+    if (blendIfChanged) blendIf.emplace(baseline_.BlendIf);
+    engine->SetLayerRendering(baseline_.LayerId, std::move(blendIf),
+                              lightChanged ? std::optional(baseline_.GlobalLight) : std::nullopt);
     OnPropertyChanged("LayerStyleGlobalLightAngle");
 }
 
@@ -631,7 +610,7 @@ void LayerStyleViewModel::OpenLayerStyleDialog() {
         return;
     }
     LoadLayerStyleDraft();
-    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::OpenLayerStyleModal() {
@@ -675,7 +654,7 @@ void LayerStyleViewModel::OpenLayerStyleEffect(const std::string& kind) {
         PreviewLayerStyleEffects();
     }
     SyncLayerStyleEffectRows();
-    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
@@ -726,7 +705,7 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     const auto engine = ActiveEngine();
     const uint64_t layerId = SelectedLayerId();
     if (!engine || layerId == 0) return;
-    if (engine->Engine().IsLayerLocked(layerId)) {
+    if (engine->IsLayerLocked(layerId)) {
         SetLayerStyleStatus("Layer is locked; style not applied.");
         return;
     }
@@ -740,8 +719,6 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     historyMark_ = HistoryMark();
     UpdateLayerStylePreview();
     SetLayerStyleStatus("Layer style applied.");
-    if (hooks_.RefreshLayers) hooks_.RefreshLayers();
-    if (hooks_.HistoryChanged) hooks_.HistoryChanged();
 }
 
 void LayerStyleViewModel::ConfirmLayerStyleEdit() {
@@ -761,7 +738,7 @@ void LayerStyleViewModel::CancelLayerStyleEdit() {
 }
 
 void LayerStyleViewModel::CloseEditorWindows() {
-    if (hooks_.CloseFloatingLayerStyle) hooks_.CloseFloatingLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->CloseLayerStyleFloatingWindow();
     if (!modalOpen_) return;
     modalResolved_ = true;
     ModalCloseRequested();

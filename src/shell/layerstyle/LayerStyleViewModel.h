@@ -25,19 +25,6 @@ namespace zamo {
 
 class EngineService;
 
-// What the editor asks of the features around it.
-struct LayerStyleHooks {
-    // The active layer of the layers panel; 0 for none.
-    std::function<uint64_t()> SelectedLayerId;
-    // Shows the editor in its floating window (or brings it forward), and
-    // closes that window when it is open.
-    std::function<void()> FloatLayerStyle;
-    std::function<void()> CloseFloatingLayerStyle;
-    // The layers panel's rows and the history panel after a commit.
-    std::function<void()> RefreshLayers;
-    std::function<void()> HistoryChanged;
-};
-
 #define ZAMO_LAYER_STYLE_PROPERTIES(P)                                                                              \
     P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr,                          \
       OnSelectedLayerStyleEffectRowChanged, NoAction)                                                               \
@@ -68,7 +55,10 @@ public:
     enum class BlendIfPair { ThisLayer = 0, Underlying = 1 };
     enum class BlendIfHandle { Black = 0, White = 1 };
 
-    LayerStyleViewModel(EditorContext& context, LayerStyleHooks hooks);
+    // The draft follows the layers panel's selected layer (ILayerSelection)
+    // and the active document; the editor's floating window is the dock's
+    // (IPanelDock).
+    explicit LayerStyleViewModel(EditorContext& context);
     ~LayerStyleViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_LAYER_STYLE_PROPERTIES)
@@ -184,7 +174,8 @@ private:
     };
 
     std::shared_ptr<EngineService> ActiveEngine() const;
-    uint64_t SelectedLayerId() const { return hooks_.SelectedLayerId ? hooks_.SelectedLayerId() : 0; }
+    // The active layer of the layers panel; 0 for none.
+    uint64_t SelectedLayerId() const;
     bool HasEditableTarget() const { return SelectedLayerId() != 0 && ActiveEngine() != nullptr; }
     EffectPtr FirstOfKind(std::string_view kind) const;
     void SelectEffect(EffectPtr effect);
@@ -206,7 +197,6 @@ private:
     // Where the history stood when the draft was last read or committed.
     std::pair<int32_t, int32_t> HistoryMark() const;
 
-    LayerStyleHooks hooks_;
     std::vector<EffectPtr> draft_;
     std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> rows_;
     ScopedSubscription observedEffect_;

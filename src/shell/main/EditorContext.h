@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
+#include "core/Assert.h"
 #include "core/Event.h"
 #include "shell/mvvm/Task.h"
 
@@ -15,15 +18,23 @@ class DocumentViewModel;
 class EngineManager;
 class EngineService;
 class I18nService;
+class TextEditSession;
 class IApplicationDialogHost;
 class IFileCommandHost;
 class IUiDispatcher;
 struct AppPreferencesData;
 
 // What a feature view model may use of the editor around it: the status
-// line, the documents, the dialog hosts, the translations, the user
-// interface's queue and the preferences. The root view model provides it,
-// so a feature never needs the whole root.
+// line, the documents and their change events, the dialog hosts, the
+// translations, the user interface's queue, the preferences, and what the
+// other features offer. The root view model provides it, so a feature never
+// needs the whole root.
+//
+// Features are joined by events and interfaces: a feature that shows the
+// document follows ActiveDocumentSwitched and ActiveDocumentEdited, as a
+// view follows its model's changes, rather than being told to refresh; a
+// feature that needs another asks for it by one of the small interfaces the
+// other offers (Offer in its constructor, Get or Find where it is used).
 class EditorContext {
 public:
     EditorContext() = default;
@@ -76,6 +87,39 @@ public:
     // The editor's change notices by name: the root's own and every
     // feature's, as the views hear them.
     virtual Event<std::string_view>& Changes() = 0;
+
+    // ---- The active document's events ----
+    // Raised after another document, or none, became the active one.
+    virtual Event<>& ActiveDocumentSwitched() = 0;
+    // Raised after the active document changed (its service's Changed).
+    virtual Event<>& ActiveDocumentEdited() = 0;
+
+    // The text the canvas is editing, or none.
+    virtual std::shared_ptr<TextEditSession> OpenTextEdit() const = 0;
+
+    // ---- What the features offer each other ----
+    // The one that offers the interface, from its constructor on, for the
+    // editor's lifetime.
+    template <typename Interface>
+    void Offer(Interface& provider) {
+        OfferInterface(typeid(Interface), &provider);
+    }
+    // None before the provider is made, and in editors without it.
+    template <typename Interface>
+    Interface* Find() const {
+        return static_cast<Interface*>(FindInterface(typeid(Interface)));
+    }
+    // For an interface every editor has once its features are made.
+    template <typename Interface>
+    Interface& Get() const {
+        Interface* provider = Find<Interface>();
+        ZAMO_ASSERT(provider != nullptr);
+        return *provider;
+    }
+
+protected:
+    virtual void OfferInterface(std::type_index type, void* provider) = 0;
+    virtual void* FindInterface(std::type_index type) const = 0;
 };
 
 }  // namespace zamo

@@ -1,11 +1,22 @@
 #include "shell/main/FeatureViewModel.h"
 
+#include <utility>
+
 #include "core/Errors.h"
 
 namespace zamo {
 
 void FeatureViewModel::ReportCommandFailure(const std::exception_ptr& error) {
     SetStatusMessage(DescribeException(error));
+}
+
+void FeatureViewModel::FollowDocument(std::function<void()> switched, std::function<void()> edited) {
+    if (switched) Follow(context_.ActiveDocumentSwitched(), std::move(switched));
+    if (edited) Follow(context_.ActiveDocumentEdited(), std::move(edited));
+}
+
+void FeatureViewModel::FollowChanges(std::function<void(std::string_view)> changed) {
+    Follow(context_.Changes(), std::move(changed));
 }
 
 }  // namespace zamo

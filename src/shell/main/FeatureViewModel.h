@@ -1,8 +1,12 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/Event.h"
 #include "shell/main/EditorContext.h"
 #include "shell/mvvm/ViewModelBase.h"
 
@@ -31,8 +35,21 @@ protected:
     // A failure that escaped an asynchronous command goes to the status line.
     void ReportCommandFailure(const std::exception_ptr& error) override;
 
+    // The feature follows the active document for its lifetime: switched runs
+    // after another document (or none) became the active one, edited after
+    // every change of it; either may be empty.
+    void FollowDocument(std::function<void()> switched, std::function<void()> edited);
+    // The same for the editor's change notices by name.
+    void FollowChanges(std::function<void(std::string_view)> changed);
+    // The same for another object's event.
+    template <typename... Args>
+    void Follow(Event<Args...>& event, typename Event<Args...>::Handler handler) {
+        follows_.emplace_back(event, std::move(handler));
+    }
+
 private:
     EditorContext& context_;
+    std::vector<ScopedSubscription> follows_;
 };
 
 }  // namespace zamo

@@ -8,12 +8,8 @@
 
 namespace zamo {
 
-uint32_t MainViewModel::BrushColorFromRgba(const std::array<uint8_t, 4>& rgba) {
-    return (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
-}
-
 void MainViewModel::OnCanvasColorPicked(const PixelBytes& pixel) {
-    ColorsFeature().SetBrushColor(BrushColorFromRgba(pixel));
+    ColorsFeature().SetBrushColor(ArgbFromRgba(pixel));
     BrushFeature().PushBrush();
 }
 

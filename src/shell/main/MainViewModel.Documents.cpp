@@ -21,6 +21,7 @@
 #include "shell/image/ImageViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/main/MainViewModelServices.h"
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayerCompsViewModel.h"
@@ -190,19 +191,9 @@ void MainViewModel::OnActiveDocumentChanged() {
          {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
-    ShapeInspectorFeature().ClearVectorShapeSelection();
-    ToolSettingsFeature().RefreshTextFontOptions();
-    // Each document's engine keeps the last brush and symmetry it was given.
-    BrushFeature().PushBrush();
-    ToolSettingsFeature().PushMirrorConfig();
-    ToolSettingsFeature().RefreshCloneSourceState();
-    LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
-    PathsFeature().FollowActiveDocument();
-    SlicesFeature().FollowActiveDocument();
-    HistogramFeature().MarkHistogramDirty();
-    // Each tab keeps its own mode and session.
-    SvgEditFeature().RaiseModeChanged();
+    // The features that show the document follow the switch.
+    activeDocumentSwitched_();
 }
 
 void MainViewModel::SwapDocumentCamera() {
@@ -224,13 +215,9 @@ void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
-    ShapeInspectorFeature().FollowInspectedShape();
-    BrushFeature().PushDeferredBrush();
-    LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
-    PathsFeature().FollowActiveDocument();
-    SlicesFeature().FollowActiveDocument();
-    HistogramFeature().MarkHistogramDirty();
+    // The features that show the document follow the edit.
+    activeDocumentEdited_();
 }
 
 void MainViewModel::OnDocumentsChanged() {

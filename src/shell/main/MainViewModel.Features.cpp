@@ -1,6 +1,5 @@
 #include <exception>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -54,19 +53,19 @@ Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view
 namespace {
 
 // A layer named after the prefix and the count of layers it makes, shown at once.
-void AddNumberedLayer(EngineService* engine, std::string_view prefix, uint64_t (Engine::*add)(std::string name)) {
+void AddNumberedLayer(EngineService* engine, std::string_view prefix, uint64_t (LayerEdits::*add)(std::string name)) {
     if (!engine) return;
     std::string name = std::string(prefix) + std::to_string(engine->Layers().size() + 1);
-    engine->Apply([&](Engine& e) { return (e.*add)(std::move(name)); });
+    ((*engine).*add)(std::move(name));
 }
 
 }  // namespace
 
 void MainViewModel::AddVectorLayer() {
-    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &Engine::AddVectorLayer);
+    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &LayerEdits::AddVectorLayer);
 }
 
-void MainViewModel::AddTextLayer() { AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &Engine::AddTextLayer); }
+void MainViewModel::AddTextLayer() { AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &LayerEdits::AddTextLayer); }
 
 void MainViewModel::RevealAll() {
     const auto engine = ActiveEngine();
@@ -74,7 +73,7 @@ void MainViewModel::RevealAll() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!engine->TryApply([](Engine& e) { return e.RevealAll(); })) {
+    if (!engine->RevealAll()) {
         SetStatusMessage("Nothing hidden \xE2\x80\x94 canvas already fits all layers");
         return;
     }

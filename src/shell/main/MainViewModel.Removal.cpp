@@ -2,7 +2,6 @@
 #include <random>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -21,13 +20,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     // also when it does not start.
     const auto putBackSelection = [&] {
         if (tool != ToolKind::SpotRemoval || !service) return;
-        const size_t canvas = size_t{service->CanvasWidth()} * service->CanvasHeight();
-        service->Apply([&](Engine& e) {
-            if (selectionToRestore && selectionToRestore->size() == canvas)
-                e.SetSelectionMask(*selectionToRestore);
-            else
-                e.ClearSelection();
-        });
+        service->RestoreSelection(selectionToRestore);
     };
     if (!service || points.empty() || IsAiBusy() || !ui_) {
         if (selectionToRestore) putBackSelection();

@@ -66,7 +66,7 @@ void MainViewModel::AdoptCommandSearchState() {
 void MainViewModel::RefreshIsArtboardDocument() {
     // Artboards of its own besides the default one.
     const auto engine = ActiveEngine();
-    SetIsArtboardDocument(engine && engine->Engine().GetDocument().Artboards.size() > 1);
+    SetIsArtboardDocument(engine && engine->Document().Artboards.size() > 1);
 }
 
 SvgExportProfile MainViewModel::ResolveSvgExportProfile() const {

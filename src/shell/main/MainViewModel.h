@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -48,6 +49,8 @@ class Engine;
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
+class MainViewModelServices;
+class TextEditSession;
 
 // The commands of the main window's own entries.
 #define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
@@ -306,12 +309,12 @@ public:
     // ---- The dock: panel zones and slots, floating panels, workspace
     // presets, the panel toggles, full screen and the toolbox column ----
     DockViewModel& DockFeature() const { return *dockFeature_; }
-    // The user interface's queue (set by the host); the histogram throttle
-    // runs on its timers.
+    // The user interface's queue (set by the host), which the features' timers
+    // and deferred work run on.
     IUiDispatcher* UiDispatcher = nullptr;
 
     // The Paths, Slices and Histogram panels' data: they follow the active
-    // document, refreshed by the root on every switch and edit.
+    // document, on every switch and edit.
     PathsViewModel& PathsFeature() const { return *pathsFeature_; }
     SlicesViewModel& SlicesFeature() const { return *slicesFeature_; }
     HistogramViewModel& HistogramFeature() const { return *histogramFeature_; }
@@ -330,7 +333,6 @@ public:
     void ResetToolSettings();
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
     void OnCanvasColorPicked(const PixelBytes& pixel);
-    static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
     // ---- The tool settings panel's tool sections and the symmetry settings ----
     ToolSettingsViewModel& ToolSettingsFeature() const { return *toolSettingsFeature_; }
@@ -422,22 +424,35 @@ private:
     bool CloseTab(const std::shared_ptr<DocumentViewModel>& tab) override;
     IApplicationDialogHost* DialogHost() const override { return appDialogs_; }
     IFileCommandHost* FileHost() const override { return fileHost_; }
-    IUiDispatcher* Ui() const override { return ui_; }
+    IUiDispatcher* Ui() const override { return UiDispatcher; }
     I18nService& Translations() const override { return i18n_; }
     AppPreferencesData& Preferences() override { return preferences_; }
     bool SavePreferences() override { return SaveAppPreferences(); }
     void SavePreferencesSoon() override { SaveColorPreferencesSoon(); }
     std::shared_ptr<const bool> Alive() const override { return alive_; }
     Event<std::string_view>& Changes() override { return PropertyChanged; }
+    Event<>& ActiveDocumentSwitched() override { return activeDocumentSwitched_; }
+    Event<>& ActiveDocumentEdited() override { return activeDocumentEdited_; }
+    std::shared_ptr<TextEditSession> OpenTextEdit() const override { return ActiveTextEdit(); }
+    void OfferInterface(std::type_index type, void* provider) override { offered_[type] = provider; }
+    void* FindInterface(std::type_index type) const override {
+        const auto found = offered_.find(type);
+        return found == offered_.end() ? nullptr : found->second;
+    }
 
     // Takes a feature in: its change notices are re-sent as the root's under
     // the same names, and its names join the registry where it registers them.
     void AdoptFeature(FeatureViewModel& feature);
+    // Makes every feature, each after those it follows or asks for in its
+    // constructor; they join each other by events and interfaces.
     void CreateFeatures();
-    // The SVG mode's Objects, Source and Resources panel models, joined to
-    // the session's changes.
-    void CreateSvgPanelFeatures();
     std::vector<ScopedSubscription> featureNotices_;
+    Event<> activeDocumentSwitched_;
+    Event<> activeDocumentEdited_;
+    std::unordered_map<std::type_index, void*> offered_;
+    // What the root itself offers the features.
+    friend class MainViewModelServices;
+    std::unique_ptr<MainViewModelServices> services_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
     std::unique_ptr<AiAssistantViewModel> aiAssistantFeature_;
@@ -543,10 +558,6 @@ private:
     // A record from the preferences dialog takes effect, then is saved once.
     void ApplyPreferenceRecord(const AppPreferencesData& record);
     std::unique_ptr<IUiTimer> colorSaveTimer_;
-
-    // The shape tools' settings the shape inspector writes to its shape.
-    void OnShapeStyleChanged(const auto&) { ShapeToolStyleChanged(); }
-    void ShapeToolStyleChanged();
 
     // ---- Fill, clear and repeated transforms ----
 

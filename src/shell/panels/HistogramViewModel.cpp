@@ -4,14 +4,26 @@
 #include <chrono>
 
 #include "core/NumberText.h"
+#include "shell/dock/IPanelDock.h"
+#include "shell/dock/ZamoDockFactory.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
 
 namespace zamo {
 
-HistogramViewModel::HistogramViewModel(EditorContext& context, HistogramHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+HistogramViewModel::HistogramViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { MarkHistogramDirty(); }, [this] { MarkHistogramDirty(); });
+}
+
+bool HistogramViewModel::IsPanelHidden() const {
+    const IPanelDock* dock = Context().Find<IPanelDock>();
+    const ZamoDockFactory* factory = dock ? dock->DockFactory() : nullptr;
+    if (!factory) return false;
+    const ZoneMap zones = factory->BuildPanelZoneMap();
+    const auto* zone = zones.Find("Histogram");
+    return zone && *zone && **zone == "Hidden";
+}
 
 HistogramViewModel::~HistogramViewModel() = default;
 
@@ -24,7 +36,7 @@ bool HistogramViewModel::IsHistogramTimerRunning() const { return histogramTimer
 
 void HistogramViewModel::MarkHistogramDirty() {
     histogramDirty_ = true;
-    IUiDispatcher* ui = hooks_.Dispatcher ? hooks_.Dispatcher() : nullptr;
+    IUiDispatcher* ui = Context().Ui();
     if (!ui) return;
     if (!histogramTimer_) histogramTimer_ = ui->CreateTimer([this] { RunHistogramTimerTick(); }, false);
     if (!histogramTimer_->IsActive()) histogramTimer_->Start(std::chrono::milliseconds(HistogramThrottleMilliseconds));
@@ -36,7 +48,7 @@ void HistogramViewModel::RunHistogramTimerTick() {
         return;
     }
     // A hidden panel waits: the flag stays up and the timer keeps ticking.
-    if (hooks_.IsPanelHidden && hooks_.IsPanelHidden()) return;
+    if (IsPanelHidden()) return;
     histogramDirty_ = false;
     RecomputeHistogramNow();
 }

@@ -23,18 +23,13 @@ class IUiTimer;
     P(HistogramSeriesList, HistogramSeries, nullptr, NoHook, NoAction)                        \
     P(std::string, HistogramStatsText, std::string(), NoHook, NoAction)
 
-// What the histogram asks of the workspace around it.
-struct HistogramHooks {
-    // The queue whose timers throttle the recomputation; none leaves every
-    // change waiting.
-    std::function<IUiDispatcher*()> Dispatcher;
-    // A hidden panel is not recomputed: its changes wait until it shows.
-    std::function<bool()> IsPanelHidden;
-};
-
+// The histogram of the active document, which it follows: the editor's
+// queue's timers throttle the recomputation (none leaves every change
+// waiting), and a panel the dock hides (IPanelDock) is not recomputed: its
+// changes wait until it shows.
 class HistogramViewModel final : public FeatureViewModel {
 public:
-    HistogramViewModel(EditorContext& context, HistogramHooks hooks);
+    explicit HistogramViewModel(EditorContext& context);
     ~HistogramViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_HISTOGRAM_PROPERTIES)
@@ -54,7 +49,7 @@ public:
     // empty means no document.
     std::function<HistogramComposite()> HistogramCompositeSource;
     int HistogramRecomputeCount = 0;
-    // The root calls it on every switch of document and every edit.
+    // On every switch of document and every edit.
     void MarkHistogramDirty();
     void RunHistogramTimerTick();
     void RecomputeHistogramNow();
@@ -65,7 +60,7 @@ public:
 private:
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
 
-    HistogramHooks hooks_;
+    bool IsPanelHidden() const;
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;

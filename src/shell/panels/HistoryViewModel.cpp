@@ -2,10 +2,15 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
+#include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/ILayerSelection.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/text/ITextEditing.h"
 
 namespace zamo {
 
@@ -13,8 +18,20 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-HistoryViewModel::HistoryViewModel(EditorContext& context, HistoryLayerHooks layers)
-    : FeatureViewModel(context), layers_(std::move(layers)) {}
+HistoryViewModel::HistoryViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowDocumentChange(); }, [this] { FollowDocumentChange(); });
+}
+
+void HistoryViewModel::FollowDocumentChange() {
+    const EngineManager* engines = Context().Engines();
+    const std::shared_ptr<EngineService> active = Context().ActiveDocument();
+    std::erase_if(historyThumbnails_, [&](const auto& entry) {
+        if (!engines) return entry.first != active.get();
+        const auto& documents = engines->Documents();
+        return std::none_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == entry.first; });
+    });
+    NotifyHistoryStateChanged();
+}
 
 HistoryViewModel::~HistoryViewModel() = default;
 
@@ -27,12 +44,12 @@ void HistoryViewModel::Register(BindingRegistry& registry) {
 
 bool HistoryViewModel::CanUndo() const {
     const auto engine = Context().ActiveDocument();
-    return engine && engine->Engine().GetDocument().History.CanUndo();
+    return engine && engine->Document().History.CanUndo();
 }
 
 bool HistoryViewModel::CanRedo() const {
     const auto engine = Context().ActiveDocument();
-    return engine && engine->Engine().GetDocument().History.CanRedo();
+    return engine && engine->Document().History.CanRedo();
 }
 
 PresentationBitmapPtr HistoryViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w,
@@ -85,7 +102,7 @@ void HistoryViewModel::RefreshHistory() {
             historyStepOwner_ = engine.get();
             structural = true;
         }
-        const auto& history = engine->Engine().GetDocument().History;
+        const auto& history = engine->Document().History;
         const int32_t n = history.EntryCount();
         const int32_t c = history.Current();
         const auto& nodes = history.EntryNodeIds();
@@ -101,9 +118,8 @@ void HistoryViewModel::RefreshHistory() {
         auto thumbnailFor = [&](int32_t node) {
             auto it = thumbnails.find(node);
             if (it != thumbnails.end()) return it->second;
-            auto bitmap =
-                BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Engine().GetDocument().Width,
-                                      engine->Engine().GetDocument().Height);
+            auto bitmap = BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Document().Width,
+                                                engine->Document().Height);
             thumbnails[node] = bitmap;
             return bitmap;
         };
@@ -133,7 +149,7 @@ void HistoryViewModel::RefreshHistory() {
                    std::find(historyRowNodes_.begin(), historyRowNodes_.end(), entry.first) == historyRowNodes_.end();
         });
     }
-    const int32_t current = engine ? engine->Engine().GetDocument().History.Current() : -1;
+    const int32_t current = engine ? engine->Document().History.Current() : -1;
     if (current != selectedHistoryIndex_) {
         OnPropertyChanging("SelectedHistoryIndex");
         selectedHistoryIndex_ = current;
@@ -142,16 +158,12 @@ void HistoryViewModel::RefreshHistory() {
 
     historySnapshots_.clear();
     if (engine)
-        for (const auto& snapshot : engine->Engine().GetDocument().History.Snapshots())
+        for (const auto& snapshot : engine->Document().History.Snapshots())
             historySnapshots_.emplace_back(snapshot.Id, snapshot.Name, snapshot.Description);
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
     (void)structural;
     HistoryRowsChanged();
-}
-
-void HistoryViewModel::ForgetClosedDocuments(const std::function<bool(const EngineService*)>& isOpen) {
-    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
 }
 
 void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
@@ -166,11 +178,11 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     // An open text edit becomes a step of its own first, which may end the
     // redo branch the chosen row was on, or push the oldest step out at the
     // cap and so move every row: the chosen step is found again by its node.
-    const std::vector<int32_t>& before = engine->Engine().GetDocument().History.EntryNodeIds();
+    const std::vector<int32_t>& before = engine->Document().History.EntryNodeIds();
     if (static_cast<size_t>(index) >= before.size()) return;
     const int32_t chosen = before[static_cast<size_t>(index)];
     AcceptTextEdit();
-    const std::vector<int32_t>& nodes = engine->Engine().GetDocument().History.EntryNodeIds();
+    const std::vector<int32_t>& nodes = engine->Document().History.EntryNodeIds();
     const auto found = std::find(nodes.begin(), nodes.end(), chosen);
     if (found == nodes.end() || found - nodes.begin() == engine->HistoryCurrent()) {
         NotifyHistoryStateChanged();
@@ -183,8 +195,7 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
         ~Reset() { flag = false; }
     } reset{isNavigatingHistory_};
     engine->JumpToHistory(index);
-    layers_.ForgetSolo();
-    layers_.RefreshLayers();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -202,7 +213,7 @@ void HistoryViewModel::SetNewSnapshotName(const std::string& name) {
 
 int32_t HistoryViewModel::HistoryBranchCount() const {
     const auto engine = Context().ActiveDocument();
-    return engine ? engine->Engine().GetDocument().History.BranchPointCount() : 0;
+    return engine ? engine->Document().History.BranchPointCount() : 0;
 }
 
 std::string HistoryViewModel::HistoryBranchText() const { return "Branches: " + std::to_string(HistoryBranchCount()); }
@@ -216,18 +227,24 @@ void HistoryViewModel::NotifyHistoryStateChanged() {
 }
 
 bool HistoryViewModel::RefusedDuringSvgSession(std::string_view action) {
-    return layers_.RefuseDuringSvgSession && layers_.RefuseDuringSvgSession(action);
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(Context().ActiveDocument().get(), action);
 }
 
 void HistoryViewModel::AcceptTextEdit() {
-    if (layers_.AcceptTextEdit) layers_.AcceptTextEdit();
+    if (ITextEditing* text = Context().Find<ITextEditing>()) text->AcceptTextEdit();
+}
+
+// A solo view belongs to the step it was made in.
+void HistoryViewModel::ForgetSolo() {
+    if (ILayerSelection* layers = Context().Find<ILayerSelection>()) layers->ForgetSolo();
 }
 
 void HistoryViewModel::Undo() {
     if (RefusedDuringSvgSession("undo")) return;
     AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
-    layers_.ForgetSolo();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -235,7 +252,7 @@ void HistoryViewModel::Redo() {
     if (RefusedDuringSvgSession("redo")) return;
     AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
-    layers_.ForgetSolo();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -243,10 +260,7 @@ void HistoryViewModel::NewSnapshot() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     AcceptTextEdit();
-    engine->ApplySilently([this](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        e.MutableDocument().History.CreateSnapshot(newSnapshotName_);
-    });
+    engine->CreateHistorySnapshot(newSnapshotName_);
     SetNewSnapshotName(std::string());
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot created");
@@ -260,16 +274,14 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     if (RefusedDuringSvgSession("restore a snapshot")) return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
     AcceptTextEdit();
-    // The step rows then show another branch: they are rebuilt; pictures
-    // stay with their history nodes.
-    if (!engine->TryApply([&row, this](Engine& e) {
-            if (!e.RestoreHistorySnapshot(row.Id)) return false;
-            historyStepOwner_ = nullptr;
-            return true;
-        }))
+    // The step rows then show another branch: they are rebuilt (before the
+    // document tells of the restore); pictures stay with their history nodes.
+    const EngineService* const owner = std::exchange(historyStepOwner_, nullptr);
+    if (!engine->RestoreHistorySnapshot(row.Id)) {
+        historyStepOwner_ = owner;
         return;
-    layers_.ForgetSolo();
-    layers_.RefreshLayers();
+    }
+    ForgetSolo();
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot \"" + row.Name + "\" restored");
 }

@@ -23,24 +23,14 @@ class EngineService;
     C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)      \
     C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
 
-// What moving through the history asks of the layers around it.
-struct HistoryLayerHooks {
-    // A solo view belongs to the step it was made in.
-    std::function<void()> ForgetSolo;
-    // The layer rows after a jump to another step or a restored snapshot.
-    std::function<void()> RefreshLayers;
-    // True (and says why, naming the action) while an open SVG edit of the
-    // active document forbids moving through its history.
-    std::function<bool(std::string_view)> RefuseDuringSvgSession;
-    // Ends an open text edit as accepted (its own entry) before the history moves.
-    std::function<void()> AcceptTextEdit;
-};
-
 // The history of the active document: the panel's step rows with their
-// pictures, the named snapshots, the branch line, undo and redo.
+// pictures, the named snapshots, the branch line, undo and redo. It follows
+// the active document; moving through the history ends the layers' solo view
+// (ILayerSelection), accepts an open text edit first (ITextEditing) and is
+// refused during an SVG edit (ISvgEditing).
 class HistoryViewModel final : public FeatureViewModel {
 public:
-    HistoryViewModel(EditorContext& context, HistoryLayerHooks layers);
+    explicit HistoryViewModel(EditorContext& context);
     ~HistoryViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_HISTORY_COMMANDS, HistoryViewModel)
@@ -72,16 +62,17 @@ public:
     void Redo();
     void NewSnapshot();
     void RestoreHistorySnapshot();
-    // Drops the step pictures of the documents that are no longer open.
-    void ForgetClosedDocuments(const std::function<bool(const EngineService*)>& isOpen);
     static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
                                                        uint32_t height);
 
 private:
+    // After every switch of document and every edit: the pictures of the
+    // documents no longer open go, and the rows follow.
+    void FollowDocumentChange();
     bool RefusedDuringSvgSession(std::string_view action);
     void AcceptTextEdit();
+    void ForgetSolo();
     using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
-    HistoryLayerHooks layers_;
     std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
     std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
     std::vector<HistorySnapshotRow> historySnapshots_;

@@ -6,48 +6,12 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/LayerCompCollection.h"
-#include "engine/Engine.h"
 #include "io/psd/PsdLayerComps.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
-
-namespace {
-
-// What a comp sets on a layer, to put it back on undo.
-struct LayerCompState {
-    uint64_t Id = 0;
-    bool Visible = true;
-    float Opacity = 1;
-    float OffsetX = 0, OffsetY = 0;
-};
-
-std::shared_ptr<const std::vector<LayerCompState>> StatesOf(const Document& document) {
-    auto states = std::make_shared<std::vector<LayerCompState>>();
-    for (const auto& layer : document.Layers)
-        states->push_back({layer->Id, layer->Visible, layer->Opacity, layer->OffsetX, layer->OffsetY});
-    return states;
-}
-
-Document::LayerAction Restore(std::shared_ptr<const std::vector<LayerCompState>> states) {
-    return [states = std::move(states)](LayerList& layers) {
-        for (const LayerCompState& s : *states) {
-            Layer* layer = Document::FindLayerIn(layers, s.Id);
-            if (!layer) continue;
-            layer->Visible = s.Visible;
-            layer->Opacity = s.Opacity;
-            if (layer->OffsetX != s.OffsetX || layer->OffsetY != s.OffsetY) {
-                layer->OffsetX = s.OffsetX;
-                layer->OffsetY = s.OffsetY;
-                layer->MarkContentChanged();
-            }
-        }
-    };
-}
-
-}  // namespace
 
 LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
     : FeatureViewModel(context),
@@ -60,6 +24,10 @@ LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
     ShowStatus();
     // The line follows a switch of the language.
     languageChanged_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] { ShowStatus(); });
+    // The comps follow the active document.
+    FollowChanges([this](std::string_view name) {
+        if (name == "ActiveEngine") SetActiveEngine(Context().ActiveDocument());
+    });
 }
 
 LayerCompsViewModel::~LayerCompsViewModel() = default;
@@ -112,7 +80,7 @@ void LayerCompsViewModel::ShowStatus() {
 
 void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine) {
     // The same document announced again is no switch.
-    if (engine && engine == engine_ && document_ == &engine->Engine().GetDocument()) return;
+    if (engine && engine == engine_ && document_ == &engine->Document()) return;
     std::erase_if(documentStates_, [](const auto& entry) { return entry.first.expired(); });
     engine_ = std::move(engine);
     selectedIndex_ = -1;
@@ -130,7 +98,7 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
         found = documentStates_.end() - 1;
     }
     state_ = found->second;
-    const Document& document = engine_->Engine().GetDocument();
+    const Document& document = engine_->Document();
     document_ = &document;
     if (state_->Owner != &document) {
         // First seen, or the service holds another document object now.
@@ -198,7 +166,7 @@ bool LayerCompsViewModel::EnsureCurrentDocument() {
         SetStatus({{"NoDocument"}});
         return false;
     }
-    if (document_ == &engine_->Engine().GetDocument()) return true;
+    if (document_ == &engine_->Document()) return true;
     SetActiveEngine(engine_);
     return document_ != nullptr;
 }
@@ -237,7 +205,7 @@ void LayerCompsViewModel::CaptureNewComp() {
         return SetStatus({{"LimitReached", {std::to_string(LayerCompCollection::MaxComps)}}});
     try {
         LayerCompCollection capture;
-        state_->Comps.push_back(capture.Capture(name, engine_->Engine().GetDocument(), true, true, true));
+        state_->Comps.push_back(capture.Capture(name, engine_->Document(), true, true, true));
     } catch (const std::exception& e) {
         return SetStatus({{"CaptureFailed", {name, e.what()}}});
     }
@@ -252,18 +220,8 @@ void LayerCompsViewModel::ApplySelectedComp() {
     if (!SelectionInList()) return SetStatus({{"SelectToApply"}});
     const std::shared_ptr<const LayerComp> comp = state_->Comps[static_cast<size_t>(selectedIndex_)];
     try {
-        LayerCompApplyReport report;
         // One history entry puts every layer the comp set back as it was.
-        engine_->TryApply([&](zamo::Engine& engine) {
-            Document& document = engine.MutableDocument();
-            auto before = StatesOf(document);
-            report = LayerCompCollection::Apply(*comp, document);
-            if (report.Applied() == 0) return false;
-            document.Modified = true;
-            document.PushAction(Restore(std::move(before)), Restore(StatesOf(document)),
-                                "Apply Layer Comp: " + comp->Name(), 0);
-            return true;
-        });
+        const LayerCompApplyReport report = engine_->ApplyLayerComp(*comp);
         SetStatus({{"Applied",
                     {comp->Name(), std::to_string(report.AppliedVisibility), std::to_string(report.AppliedOpacity),
                      std::to_string(report.AppliedPositions), std::to_string(report.SkippedUnknownLayers)}}});

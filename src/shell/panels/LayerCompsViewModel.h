@@ -52,8 +52,8 @@ public:
     RelayCommand<>& ToggleLayerCompsCommand() { return toggle_; }
     Event<> ShowRequested;
 
-    // The root calls it on every switch of the active document. A document
-    // seen for the first time brings the comps its PSD import kept.
+    // On every switch of the active document. A document seen for the first
+    // time brings the comps its PSD import kept.
     void SetActiveEngine(std::shared_ptr<EngineService> engine);
     // Replaces the current document's comps with the imported ones. A comp
     // with a blank or over-long name or an over-long comment is skipped, and

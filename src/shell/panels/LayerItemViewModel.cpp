@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
@@ -13,7 +12,7 @@ namespace zamo {
 
 LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& info, int32_t depth,
                                        std::optional<bool> isExpanded, ExpansionCallback expansionChanged,
-                                       VisibilityCallback visibilityChanged, PropertyCallback propertyChanged)
+                                       VisibilityCallback visibilityChanged)
     : engine_(engine),
       name_(info.Name),
       visible_(info.Visible),
@@ -23,7 +22,6 @@ LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& i
       locked_(info.Locked),
       expansionChanged_(std::move(expansionChanged)),
       visibilityChanged_(std::move(visibilityChanged)),
-      propertyChanged_(std::move(propertyChanged)),
       id_(info.Id),
       kind_(info.Kind),
       width_(info.Width),
@@ -97,29 +95,28 @@ template <typename T, typename Edit>
 void LayerItemViewModel::EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit) {
     if (!NotifyingSet(field, value, name)) return;
     if (!synchronizing_ && engine_) {
-        engine_->Apply(edit);
+        edit(*engine_);
     }
     OnPropertyChanged(name);
 }
 
 void LayerItemViewModel::SetOpacity(float value) {
-    EngineProperty(opacity_, value, "Opacity", [&](Engine& e) { e.SetLayerOpacity(id_, value); });
+    EngineProperty(opacity_, value, "Opacity", [&](EngineService& e) { e.SetLayerOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetFillOpacity(float value) {
-    EngineProperty(fillOpacity_, value, "FillOpacity", [&](Engine& e) { e.SetLayerFillOpacity(id_, value); });
+    EngineProperty(fillOpacity_, value, "FillOpacity", [&](EngineService& e) { e.SetLayerFillOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetBlendMode(::zamo::BlendMode value) {
-    EngineProperty(blendMode_, value, "BlendMode", [&](Engine& e) { e.SetLayerBlendMode(id_, value); });
+    EngineProperty(blendMode_, value, "BlendMode", [&](EngineService& e) { e.SetLayerBlendMode(id_, value); });
 }
 
 void LayerItemViewModel::SetLocked(bool value) {
     EngineService* const engine = BeforeDocumentEdit(locked_ != value);
     if (!NotifyingSet(locked_, value, "Locked")) return;
     if (!synchronizing_) {
-        if (engine) engine->Apply([this, value](Engine& e) { e.LockLayer(id_, value); });
-        if (propertyChanged_) propertyChanged_(*this, "Locked");
+        if (engine) engine->SetLayerLocked(id_, value);
     }
     OnPropertyChanged("Locked");
 }
@@ -131,8 +128,7 @@ void LayerItemViewModel::SetMaskEnabled(bool value) {
     OnPropertyChanged("MaskEnabled");
     OnPropertyChanged("MaskDisabled");
     if (synchronizing_) return;
-    if (engine_) engine_->Apply([this, value](Engine& e) { return e.SetLayerMaskDisabled(id_, !value); });
-    if (propertyChanged_) propertyChanged_(*this, "MaskEnabled");
+    if (engine_) engine_->SetLayerMaskEnabled(id_, value);
 }
 
 void LayerItemViewModel::SetIsEffectsExpanded(bool value) {
@@ -294,13 +290,11 @@ void LayerItemViewModel::Detach() {
 
 void LayerItemViewModel::RefreshMask() {
     if (!engine_) return;
-    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    const Layer* layer = engine_->Document().GetLayerById(id_);
     hasMask_ = layer && layer->Mask.has_value();
     maskDisabled_ = layer && layer->MaskDisabled;
     std::optional<LayerThumbnailInfo> thumbnail;
-    if (hasMask_)
-        thumbnail =
-            engine_->ApplySilently([this](Engine& e) { return e.GetLayerMaskThumbnail(id_, MaskThumbnailSize); });
+    if (hasMask_) thumbnail = engine_->LayerMaskThumbnail(id_, MaskThumbnailSize);
     if (!thumbnail) {
         if (maskThumbnail_) {
             OnPropertyChanging("MaskThumbnail");
@@ -327,7 +321,7 @@ PresentationBitmapPtr LayerItemViewModel::BuildMaskBitmap(const LayerThumbnailIn
 
 void LayerItemViewModel::RefreshLinked() {
     if (!engine_) return;
-    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    const Layer* layer = engine_->Document().GetLayerById(id_);
     const bool linked = layer && layer->LinkGroupId.has_value();
     if (!NotifyingSet(isLinked_, linked, "IsLinked")) return;
     OnPropertyChanged("IsLinked");
@@ -335,7 +329,7 @@ void LayerItemViewModel::RefreshLinked() {
 
 void LayerItemViewModel::RefreshImportNotes() {
     if (!engine_) return;
-    const DocumentFormatKind format = engine_->Engine().GetDocument().SourceFormat;
+    const DocumentFormatKind format = engine_->Document().SourceFormat;
     std::vector<std::string> notes;
     for (const LayerImportNote& note : engine_->ImportNotes())
         if (note.LayerId == id_) notes.push_back(ImportNotePresenter::Describe(format, note.Note));
@@ -347,7 +341,7 @@ void LayerItemViewModel::RefreshImportNotes() {
 void LayerItemViewModel::RefreshEffectRows() {
     effectRows_.clear();
     if (engine_)
-        if (const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_))
+        if (const Layer* layer = engine_->Document().GetLayerById(id_))
             for (const auto& effect : layer->Effects)
                 if (effect)
                     effectRows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(
@@ -363,11 +357,10 @@ void LayerItemViewModel::Rebind(EngineService* engine) {
 
 void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {
     if (!engine_) return;
-    if (!tilesSynchronized) engine_->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
-    const Engine& engine = engine_->Engine();
+    if (!tilesSynchronized) engine_->SyncTileLayers();
     // Sampling a large layer costs; a refresh of the list after an edit of
     // one layer must not resample the other five hundred.
-    const uint64_t revision = engine.LayerContentGeneration(id_);
+    const uint64_t revision = engine_->LayerContentGeneration(id_);
     if (thumbnail_ && revision == thumbnailRevision_) return;
     thumbnailRevision_ = revision;
     SetThumbnail(engine_->GetLayerThumbnail(id_, ThumbnailSize));

@@ -22,17 +22,17 @@ struct LayerThumbnailInfo;
 
 // One row of the layers panel: a copy of one layer record of the active
 // document plus the state only the panel has (expansion, whether the row is
-// shown). Edits made in the row go straight to the engine; the owner hears of
-// them through the callbacks so it can refresh what depends on them.
+// shown). Edits made in the row go straight to the engine: the owner follows
+// them as changes of the document, and hears of a visibility or an expansion
+// through the callbacks.
 class LayerItemViewModel : public ViewModelBase {
 public:
     using VisibilityCallback = std::function<void(LayerItemViewModel&, bool)>;
-    using PropertyCallback = std::function<void(LayerItemViewModel&, std::string_view)>;
     using ExpansionCallback = std::function<void(LayerItemViewModel&)>;
 
     LayerItemViewModel(EngineService* engine, const LayerInfo& info, int32_t depth = 0,
                        std::optional<bool> isExpanded = std::nullopt, ExpansionCallback expansionChanged = {},
-                       VisibilityCallback visibilityChanged = {}, PropertyCallback propertyChanged = {});
+                       VisibilityCallback visibilityChanged = {});
 
     // Fixed for the row's life: a layer that changed in any of them gets a new row.
     uint64_t Id() const { return id_; }
@@ -168,7 +168,6 @@ private:
     bool isFilterVisible_ = true;
     ExpansionCallback expansionChanged_;
     VisibilityCallback visibilityChanged_;
-    PropertyCallback propertyChanged_;
     ExpansionCallback beforeDocumentEdit_;
     uint64_t id_ = 0;
     LayerType kind_ = LayerType::Raster;

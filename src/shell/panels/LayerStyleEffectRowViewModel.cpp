@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -44,7 +43,7 @@ auto FirstOfKind(Stack& effects, const std::string& kind) {
 }  // namespace
 
 const LayerEffect* LayerStyleEffectRowViewModel::FirstEffect() const {
-    const Layer* layer = engine_ ? engine_->Engine().GetDocument().GetLayerById(layerId_) : nullptr;
+    const Layer* layer = engine_ ? engine_->Document().GetLayerById(layerId_) : nullptr;
     if (!layer) return nullptr;
     const auto first = FirstOfKind(layer->Effects, kind_);
     return first == layer->Effects.end() ? nullptr : first->get();
@@ -87,11 +86,11 @@ void LayerStyleEffectRowViewModel::SetIsEnabled(bool value) {
         return;
     }
     if (!engine_) return;
-    auto effects = engine_->Engine().GetLayerEffects(layerId_);
+    auto effects = engine_->GetLayerEffects(layerId_);
     const auto first = FirstOfKind(effects, kind_);
     if (first == effects.end()) return;
     (*first)->SetEnabled(value);
-    engine_->Apply([&](Engine& e) { e.CommitLayerEffects(layerId_, effects); });
+    engine_->CommitLayerEffects(layerId_, effects);
 }
 
 }  // namespace zamo

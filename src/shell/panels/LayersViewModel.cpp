@@ -11,6 +11,9 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/text/ITextEditing.h"
+#include "shell/tools/IShapeSelection.h"
 
 namespace zamo {
 
@@ -52,8 +55,10 @@ void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& ste
 
 }  // namespace
 
-LayersViewModel::LayersViewModel(EditorContext& context, LayersHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+LayersViewModel::LayersViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<ILayerSelection>(*this);
+    FollowDocument([this] { OnDocumentChanged(); }, [this] { OnDocumentChanged(); });
+}
 
 LayersViewModel::~LayersViewModel() = default;
 
@@ -77,9 +82,7 @@ void LayersViewModel::OnDocumentChanged() {
         return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
-    hooks_.ForgetClosedDocuments(isOpen);
     RefreshLayers();
-    hooks_.HistoryChanged();
 }
 
 std::vector<int32_t> LayersViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
@@ -145,7 +148,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
     for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
     if (reusable) {
-        if (engine) engine->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
+        if (engine) engine->SyncTileLayers();
         for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
         return;
     }
@@ -162,8 +165,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
                 layerExpansion_[{layerRowsOwner_, r.Id()}] = r.IsExpanded();
                 UpdateLayerPanelVisibility();
             },
-            [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
-            [this](LayerItemViewModel&, std::string_view) { hooks_.HistoryChanged(); });
+            [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); });
         row->SetIsActive(infos[i].Id == active);
         row->SetBeforeDocumentEdit([this](LayerItemViewModel& r) { EndTextEditOn(r.Id()); });
         layers_.push_back(std::move(row));
@@ -289,6 +291,11 @@ LayerItemViewModel* LayersViewModel::SelectedLayer() const {
     return layers_[static_cast<size_t>(SelectedLayerIndex_)].get();
 }
 
+uint64_t LayersViewModel::SelectedLayerId() const {
+    const LayerItemViewModel* row = SelectedLayer();
+    return row ? row->Id() : 0;
+}
+
 void LayersViewModel::SelectLayerRow(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
     if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
@@ -311,14 +318,17 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
-        if (engine && engine->ActiveLayerId() != id) engine->ApplySilently([id](Engine& e) { e.SetActiveLayer(id); });
+        if (engine && engine->ActiveLayerId() != id) engine->ChooseActiveLayer(id);
     }
     // After the switch, so the shape rows are the new layer's.
-    hooks_.ClearShapeSelection();
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ClearVectorShapeSelection();
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
     RaiseLinkCommandStates();
-    if (index >= 0 && hooks_.LayerRowChosen) hooks_.LayerRowChosen(layers_[static_cast<size_t>(index)]->Id());
+    // With the text tool, a text layer chosen opens for editing.
+    if (index >= 0)
+        if (ITextEditing* text = Context().Find<ITextEditing>())
+            text->TextLayerChosen(layers_[static_cast<size_t>(index)]->Id());
 }
 
 void LayersViewModel::ToggleLayerInSelection(int32_t index) {
@@ -445,13 +455,12 @@ void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool 
         if (const auto engine = Context().ActiveDocument())
             engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const Document& document = engine->Engine().GetDocument();
+    const Document& document = engine->Document();
     std::vector<std::pair<uint64_t, bool>> changes;
     if (soloLayerId_ == row.Id()) {
         changes = soloRestore_;
@@ -484,7 +493,6 @@ void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto kept = std::move(soloRestore_);
     const auto soloId = soloLayerId_;
     RefreshLayers();
-    hooks_.HistoryChanged();
     soloRestore_ = kept;
     soloLayerId_ = soloId;
 }
@@ -504,7 +512,7 @@ void LayersViewModel::AddLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
-    engine->Apply([&name](Engine& e) { return e.AddLayer(name); });
+    engine->AddLayer(name);
     FinishStackEdit("Layer added");
 }
 
@@ -526,7 +534,8 @@ void LayersViewModel::DuplicateLayer() {
 }
 
 bool LayersViewModel::RefusedDuringSvgSession(std::string_view action) {
-    return hooks_.RefuseDuringSvgSession && hooks_.RefuseDuringSvgSession(action);
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(Context().ActiveDocument().get(), action);
 }
 
 void LayersViewModel::DeleteLayer() {
@@ -537,9 +546,9 @@ void LayersViewModel::DeleteLayer() {
     const uint64_t id = row->Id();
     EndTextEditOn(id);
     // A new text committed empty leaves no layer behind.
-    if (!engine->Engine().GetDocument().GetLayerById(id)) return;
+    if (!engine->Document().GetLayerById(id)) return;
     ForgetSolo();
-    engine->Apply([id](Engine& e) { e.DeleteLayer(id); });
+    engine->DeleteLayer(id);
     FinishStackEdit("Layer deleted");
 }
 
@@ -571,7 +580,6 @@ void LayersViewModel::MergeDown() {
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::MergeSelectedLayers() {
@@ -588,7 +596,6 @@ void LayersViewModel::MergeSelectedLayers() {
             name = row->Name();  // the lowest of them names the result
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::FlattenImage() {
@@ -598,7 +605,6 @@ void LayersViewModel::FlattenImage() {
     // The flattened layer holds the canvas as shown, effects rendered in.
     engine->FlattenLayers();
     SetStatusMessage("Image flattened");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::MergeVisible() {
@@ -610,14 +616,13 @@ void LayersViewModel::MergeVisible() {
         return;
     }
     SetStatusMessage("Visible layers merged");
-    hooks_.HistoryChanged();
 }
 
 // ---- Links and masks ----
 
 namespace {
 std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
-    const Layer* layer = engine.Engine().GetDocument().GetLayerById(id);
+    const Layer* layer = engine.Document().GetLayerById(id);
     return layer ? layer->LinkGroupId : std::nullopt;
 }
 }  // namespace
@@ -651,11 +656,11 @@ void LayersViewModel::LinkLayers() {
     const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
     const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
     std::vector<uint64_t> ids;
-    for (const auto& layer : engine->Engine().GetDocument().Layers)
+    for (const auto& layer : engine->Document().Layers)
         if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
             (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
             ids.push_back(layer->Id);
-    const bool linked = engine->Apply([&ids](Engine& e) { return e.LinkLayers(ids); });
+    const bool linked = engine->LinkLayers(ids);
     SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
                             : std::string("Layers could not be linked."));
     RaiseLinkCommandStates();
@@ -665,7 +670,7 @@ void LayersViewModel::UnlinkLayers() {
     const auto engine = Context().ActiveDocument();
     if (!engine || !CanUnlinkSelectedLayer()) return;
     const uint64_t id = SelectedLayer()->Id();
-    const bool unlinked = engine->Apply([id](Engine& e) { return e.UnlinkLayers(std::span<const uint64_t>(&id, 1)); });
+    const bool unlinked = engine->UnlinkLayers(std::span<const uint64_t>(&id, 1));
     SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
     RaiseLinkCommandStates();
 }
@@ -676,18 +681,12 @@ void LayersViewModel::AddLayerMask() {
     if (!engine || !row) return;
     // The mask reveals what is selected and hides the rest; without a
     // selection it starts fully white.
-    bool fromSelection = false;
-    const bool added = engine->Apply([&fromSelection, id = row->Id()](Engine& e) {
-        const auto& selection = e.GetSelectionMask();
-        fromSelection = selection && !selection->empty();
-        return fromSelection ? e.AddLayerMask(id, std::span<const uint8_t>(*selection)) : e.AddLayerMask(id);
-    });
-    if (!added) {
+    const AddedLayerMask added = engine->AddLayerMask(row->Id());
+    if (added == AddedLayerMask::Refused) {
         SetStatusMessage("Layer already has a mask");
         return;
     }
-    FinishStackEdit(fromSelection ? "Layer mask added from selection" : "Layer mask added");
-    hooks_.HistoryChanged();
+    FinishStackEdit(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
 }
 
 // ---- Artboards ----
@@ -695,49 +694,32 @@ void LayersViewModel::AddLayerMask() {
 // "Artboard added (2 artboards)" in the user's language.
 void LayersViewModel::ReportArtboards(std::string_view key) {
     const auto engine = Context().ActiveDocument();
-    const std::vector<std::string> count{std::to_string(engine ? engine->Engine().GetDocument().Artboards.size() : 0)};
-    if (hooks_.ArtboardsChanged) hooks_.ArtboardsChanged();
+    const std::vector<std::string> count{std::to_string(engine ? engine->Document().Artboards.size() : 0)};
     SetStatusMessage(Context().Translations().GetString(key, count));
 }
 
 void LayersViewModel::AddArtboard() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        document.AddArtboard("Artboard " + std::to_string(document.Artboards.size() + 1), 0, 0, document.Width,
-                             document.Height);
-    });
+    engine->AddCanvasArtboard();
     ReportArtboards("Code.Status.ArtboardAdded0Artboards");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::RemoveLastArtboard() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
-    const bool removed = engine->TryApply([](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        return document.RemoveArtboard(document.Artboards.back().Id, std::nullopt);
-    });
-    if (!removed) return;
+    if (!engine || !engine->RemoveLastArtboard()) return;
     ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::OpenRemoveArtboard() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    if (!engine || engine->Document().Artboards.size() < 2) return;
     if (!Context().DialogHost()) {
         SetStatusMessage("Remove Artboard needs a dialog host in this environment");
         return;
     }
     auto model = std::make_shared<RemoveArtboardDialogViewModel>(engine);
-    model->Applied = [this] {
-        ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
-        hooks_.HistoryChanged();
-    };
+    model->Applied = [this] { ReportArtboards("Code.Status.ArtboardRemoved0Artboards"); };
     // The dialog keeps its model; the task owns itself until the dialog closes.
     ShowRemoveArtboardDialog(std::move(model));
 }
@@ -950,7 +932,7 @@ bool LayersViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIn
     auto group = layers_[static_cast<size_t>(groupIndex)];
     SetLayerGroupExpansion(*group, true);
     const uint64_t source = layers_[static_cast<size_t>(sourceIndex)]->Id();
-    if (!engine->Apply([&](Engine& e) { return e.ReparentLayer(source, true, group->Id()); })) return false;
+    if (!engine->ReparentLayerIntoGroup(source, group->Id())) return false;
     RefreshLayers();
     SetStatusMessage("Layer moved into " + group->Name());
     return true;

@@ -16,6 +16,7 @@
 #include "document/LayerEffect.h"
 #include "engine/LayerInfo.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
 
 namespace zamo {
@@ -57,33 +58,19 @@ enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape
     C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                  \
     C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)
 
-// What the layers ask of the features around them.
-struct LayersHooks {
-    // The history panel's rows after an edit of the stack or of one layer.
-    std::function<void()> HistoryChanged;
-    // Drops what the history keeps of the documents that are no longer open.
-    std::function<void(const std::function<bool(const EngineService*)>&)> ForgetClosedDocuments;
-    // Another layer chosen ends the canvas's choice of a vector shape.
-    std::function<void()> ClearShapeSelection;
-    // The active document's artboards changed.
-    std::function<void()> ArtboardsChanged;
-    // True (and says why, naming the action) while an open SVG edit of the
-    // active document forbids removing or replacing layers.
-    std::function<bool(std::string_view)> RefuseDuringSvgSession;
-    // A row the user chose (not a rebuild of the rows): with the text tool,
-    // a text layer opens for editing.
-    std::function<void(uint64_t)> LayerRowChosen;
-};
-
 // The layers of the active document: the panel's rows (top of the stack
 // first), which of them are chosen, the kind filter and search, the chosen
 // layer's properties, solo views, links and masks, the stack commands and the
-// ordering by drag and drop.
-class LayersViewModel final : public FeatureViewModel {
+// ordering by drag and drop. It follows the active document and offers its
+// choice of layer (ILayerSelection); another layer chosen ends the shape
+// inspector's choice of shape (IShapeSelection), a text layer chosen with the
+// text tool opens for editing (ITextEditing), and an open SVG edit refuses
+// the edits that would remove or replace its layer (ISvgEditing).
+class LayersViewModel final : public FeatureViewModel, public ILayerSelection {
 public:
     using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
 
-    LayersViewModel(EditorContext& context, LayersHooks hooks);
+    explicit LayersViewModel(EditorContext& context);
     ~LayersViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_LAYERS_PROPERTIES)
@@ -110,7 +97,9 @@ public:
     // Makes the row's layer the active one and the only one chosen, also
     // when it already is; -1 or an index out of range clears the selection.
     void SelectLayerRow(int32_t index);
-    LayerItemViewModel* SelectedLayer() const;
+    LayerItemViewModel* SelectedLayer() const override;
+    uint64_t SelectedLayerId() const override;
+    void ToggleSelectedLayerVisible() override { SetSelectedLayerVisible(!SelectedLayerVisible()); }
     // The layers chosen with Ctrl and Shift clicks, besides the active one.
     const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
     void ToggleLayerInSelection(int32_t index);
@@ -150,7 +139,7 @@ public:
     void ToggleLayerSolo(LayerItemViewModel& row);
     // A solo view belongs to the step it was made in: a move in the history
     // or a hand-made visibility change forgets what it would restore.
-    void ForgetSolo() {
+    void ForgetSolo() override {
         soloLayerId_.reset();
         soloRestore_.clear();
     }
@@ -217,7 +206,6 @@ private:
     void RaiseLinkCommandStates();
     void FinishStackEdit(std::string_view status);
 
-    LayersHooks hooks_;
     std::vector<LayerRowPtr> layers_;
     std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
     std::vector<uint64_t> selectedLayerIds_;

@@ -2,13 +2,14 @@
 
 #include "core/NumberText.h"
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 
-PathsViewModel::PathsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+PathsViewModel::PathsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowActiveDocument(); }, [this] { FollowActiveDocument(); });
+}
 
 PathsViewModel::~PathsViewModel() = default;
 
@@ -64,7 +65,7 @@ void PathsViewModel::SelectPathRow(int index) {
 
 void PathsViewModel::FollowActiveDocument() {
     const auto engine = Context().ActiveDocument();
-    const Document* document = engine ? &engine->Engine().GetDocument() : nullptr;
+    const Document* document = engine ? &engine->Document() : nullptr;
     static const std::optional<DocumentPaths> none;
     if (followed_.Changed(engine, document ? document->Paths : none)) RefreshPaths(document);
 }

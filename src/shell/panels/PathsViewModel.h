@@ -37,7 +37,7 @@ public:
     void RefreshPathsSummary(const DocumentPaths* paths);
     void SelectPathRow(int index);
     // Refreshes from the active document when it is another one or its
-    // paths changed; the root calls it on every switch and edit.
+    // paths changed; it runs on every switch and edit.
     void FollowActiveDocument();
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -11,7 +10,7 @@ namespace zamo {
 RemoveArtboardDialogViewModel::RemoveArtboardDialogViewModel(std::shared_ptr<EngineService> engine)
     : engine_(std::move(engine)), apply_([this] { Apply(); }), cancel_([this] { Cancel(); }) {
     if (!engine_) throw ArgumentNullError("engine");
-    for (const Artboard& artboard : engine_->Engine().GetDocument().Artboards)
+    for (const Artboard& artboard : engine_->Document().Artboards)
         removable_.push_back({artboard.Id, FormatLabel(artboard)});
     if (!removable_.empty()) SetSelectedArtboardIndex(static_cast<int32_t>(removable_.size()) - 1);
 }
@@ -33,7 +32,7 @@ void RemoveArtboardDialogViewModel::RebuildTargets() {
         return;
     }
     const Guid removed = removable_[static_cast<size_t>(chosen)].Id;
-    const std::vector<Artboard>& artboards = engine_->Engine().GetDocument().Artboards;
+    const std::vector<Artboard>& artboards = engine_->Document().Artboards;
     const Artboard* fallback = artboards.empty() ? nullptr : &artboards.front();
     if (fallback && fallback->Id != removed)
         targets_.push_back({fallback->Id, true, "Default \u2014 " + FormatLabel(*fallback)});
@@ -67,10 +66,7 @@ void RemoveArtboardDialogViewModel::Apply() {
     // its reason, rather than ending the program.
     bool done = false;
     try {
-        done = engine_->TryApply([&](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.MutableDocument().RemoveArtboard(removed, to);
-        });
+        done = engine_->RemoveArtboard(removed, to);
     } catch (const std::exception& error) {
         SetValidationMessage(std::string("The artboard could not be removed: ") + error.what());
         return;

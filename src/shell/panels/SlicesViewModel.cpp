@@ -1,13 +1,14 @@
 #include "shell/panels/SlicesViewModel.h"
 
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 
-SlicesViewModel::SlicesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+SlicesViewModel::SlicesViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowActiveDocument(); }, [this] { FollowActiveDocument(); });
+}
 
 SlicesViewModel::~SlicesViewModel() = default;
 
@@ -80,7 +81,7 @@ void SlicesViewModel::SelectSliceRow(int index) {
 
 void SlicesViewModel::FollowActiveDocument() {
     const auto engine = Context().ActiveDocument();
-    const Document* document = engine ? &engine->Engine().GetDocument() : nullptr;
+    const Document* document = engine ? &engine->Document() : nullptr;
     static const std::optional<DocumentSlices> none;
     if (followed_.Changed(engine, document ? document->Slices : none,
                           document ? document->SourceFormat : DocumentFormatKind::Zamo))

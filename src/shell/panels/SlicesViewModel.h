@@ -44,8 +44,7 @@ public:
     static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
     void SelectSliceRow(int index);
     // Refreshes from the active document when it is another one or its
-    // slices or source format changed; the root calls it on every switch and
-    // edit.
+    // slices or source format changed; it runs on every switch and edit.
     void FollowActiveDocument();
 
 private:

@@ -8,7 +8,7 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
+#include "shell/engine/NativeEngineApi.h"
 #include "shell/plugins/PluginCall.h"
 #include "shell/plugins/PluginSafety.h"
 #include "shell/plugins/PluginSandbox.h"
@@ -19,8 +19,6 @@ namespace {
 
 // The largest image a plugin may hand back or import: 2^30 pixels.
 constexpr uint64_t kMaxResultBytes = uint64_t{1} << 32;
-// Coordinates a plugin passes in must stay within reach of any document.
-constexpr double kMaxCoordinate = 16777216.0;
 
 // A call into the instance's code in this process, its module marked
 // suspect for the call's length.
@@ -216,55 +214,6 @@ private:
     std::vector<std::string> extensions_;
 };
 
-// The document functions a tool may call; each checks what it is given.
-bool Coordinate(double value) { return std::isfinite(value) && std::abs(value) <= kMaxCoordinate; }
-bool Thickness(float value) { return std::isfinite(value) && value >= 0 && value <= 10000; }
-
-template <class Draw>
-ZamoStatus OnEngine(ZamoEngine* handle, Draw&& draw) noexcept {
-    if (!handle) return ZAMO_ERR_USER;
-    try {
-        draw(*reinterpret_cast<Engine*>(handle));
-        return ZAMO_OK;
-    } catch (...) {
-        return ZAMO_ERR_USER;
-    }
-}
-
-const ZamoEngineApi& EngineApi() {
-    static const ZamoEngineApi api = [] {
-        ZamoEngineApi table{};
-        table.struct_size = sizeof(ZamoEngineApi);
-        table.canvas_size = [](ZamoEngine* engine, uint32_t* width, uint32_t* height) -> ZamoStatus {
-            if (!width || !height) return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                *width = uint32_t(std::max(e.GetDocument().Width, 0));
-                *height = uint32_t(std::max(e.GetDocument().Height, 0));
-            });
-        };
-        table.draw_rect = [](ZamoEngine* engine, float x1, float y1, float x2, float y2, const uint8_t rgba[4],
-                             int32_t fill, float thickness) -> ZamoStatus {
-            if (!rgba || !Coordinate(x1) || !Coordinate(y1) || !Coordinate(x2) || !Coordinate(y2) ||
-                !Thickness(thickness))
-                return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                e.DrawRect(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, fill != 0, thickness);
-            });
-        };
-        table.draw_line = [](ZamoEngine* engine, float x1, float y1, float x2, float y2, const uint8_t rgba[4],
-                             float thickness) -> ZamoStatus {
-            if (!rgba || !Coordinate(x1) || !Coordinate(y1) || !Coordinate(x2) || !Coordinate(y2) ||
-                !Thickness(thickness))
-                return ZAMO_ERR_USER;
-            return OnEngine(engine, [&](Engine& e) {
-                e.DrawLine(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, thickness);
-            });
-        };
-        return table;
-    }();
-    return api;
-}
-
 class NativeTool final : public IPointerToolPlugin {
 public:
     explicit NativeTool(std::shared_ptr<PluginInstance> instance)
@@ -287,7 +236,7 @@ private:
     void Pointer(int32_t phase, PluginToolContext& context, bool pressed) {
         const std::string parameters = ParametersText(context.Parameters);
         const ZamoToolContext native{sizeof(ZamoToolContext),
-                                     &EngineApi(),
+                                     &NativeEngineApi(),
                                      reinterpret_cast<ZamoEngine*>(context.Engine),
                                      context.X,
                                      context.Y,

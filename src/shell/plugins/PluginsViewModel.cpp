@@ -16,6 +16,7 @@
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginPanelHost.h"
 #include "shell/plugins/PluginSafety.h"
+#include "shell/tools/IToolSelection.h"
 
 namespace zamo {
 
@@ -39,8 +40,7 @@ const std::string kPanelKeyPrefix = "plugin:";
 ZAMO_DEFINE_COMMANDS(ZAMO_PLUGINS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-PluginsViewModel::PluginsViewModel(EditorContext& context, PluginsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+PluginsViewModel::PluginsViewModel(EditorContext& context) : FeatureViewModel(context) {
     RefreshPluginFilters();
     RefreshPluginPanels();
     subscriptions_.push_back(
@@ -140,7 +140,7 @@ void PluginsViewModel::RefreshPluginPanels() {
 }
 
 void PluginsViewModel::RefreshAllPluginUi() {
-    if (hooks_.RefreshPluginTools) hooks_.RefreshPluginTools();
+    if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->RefreshPluginTools();
     RefreshPluginMenus();
     RefreshPluginFilters();
     std::vector<std::string> shown;

@@ -25,14 +25,11 @@ class PluginEventHandle;
     C(RelayCommand<std::string>, InvokePluginActionCommand, InvokePluginAction, nullptr) \
     C(RelayCommand<std::string>, TogglePluginPanelCommand, TogglePluginPanel, nullptr)
 
-struct PluginsHooks {
-    // The tool plugins' list in the toolbox.
-    std::function<void()> RefreshPluginTools;
-};
-
+// The plugins' menus, filters and panels; after a reload the toolbox's
+// plugin tools follow too (IToolSelection).
 class PluginsViewModel final : public FeatureViewModel {
 public:
-    PluginsViewModel(EditorContext& context, PluginsHooks hooks);
+    explicit PluginsViewModel(EditorContext& context);
     ~PluginsViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_PLUGINS_COMMANDS, PluginsViewModel)
@@ -88,7 +85,6 @@ private:
     // run of events; announce: says "Plugins reloaded".
     void RefreshOnUi(bool announce);
 
-    PluginsHooks hooks_;
     std::atomic<bool> refreshPending_ = false;
     std::atomic<bool> announcePending_ = false;
     // The shown plugin panel windows by "plugin:" + panel id.

@@ -1,12 +1,19 @@
 #include "shell/preferences/ApplicationDialogsViewModel.h"
 
 #include "core/NumberText.h"
-#include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/canvas/ICanvasView.h"
+#include "shell/dock/IPanelDock.h"
+#include "shell/dock/ZamoDockFactory.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/IPreferencesHost.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/platform/SystemEnvironment.h"
 #include "shell/preferences/AboutDialogViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/LayoutSettingsStorage.h"
+#include "shell/settings/WindowPlacementService.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/theme/ThemeManager.h"
 
@@ -16,8 +23,7 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_APPLICATION_DIALOGS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ApplicationDialogsViewModel::ApplicationDialogsViewModel(EditorContext& context, ApplicationDialogsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+ApplicationDialogsViewModel::ApplicationDialogsViewModel(EditorContext& context) : FeatureViewModel(context) {}
 
 ApplicationDialogsViewModel::~ApplicationDialogsViewModel() = default;
 
@@ -27,28 +33,59 @@ std::shared_ptr<PreferencesViewModel> ApplicationDialogsViewModel::CreatePrefere
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) return nullptr;
     PreferencesInputs in;
-    in.PanelWidth = hooks_.PanelWidth();
-    in.ApplyPanelWidth = hooks_.SetPanelWidth;
-    in.ResetLayout = hooks_.ResetLayout;
+    // The side columns' width: the current one, and applying one (clamped
+    // and saved with the layout; the width applied comes back).
+    const auto dockFactory = [this]() -> ZamoDockFactory* {
+        const IPanelDock* dock = Context().Find<IPanelDock>();
+        return dock ? dock->DockFactory() : nullptr;
+    };
+    const ZamoDockFactory* factory = dockFactory();
+    in.PanelWidth = factory ? factory->PanelWidth() : PreferencesViewModel::DefaultPanelWidth;
+    in.ApplyPanelWidth = [dockFactory](double width) {
+        ZamoDockFactory* columns = dockFactory();
+        return columns ? columns->SetPanelWidth(width) : PreferencesViewModel::DefaultPanelWidth;
+    };
+    // Removes the stored layout and re-reads its width; false when the
+    // layout file could not be removed.
+    in.ResetLayout = [dockFactory] {
+        if (!LayoutSettingsStorage::ResetToDefaults()) return false;
+        ZamoDockFactory* columns = dockFactory();
+        return !columns || columns->ReloadPanelWidth();
+    };
     in.WindowSize = [dialogs] { return dialogs->MainWindowSize(); };
     in.RenderScaling = dialogs->RenderScaling();
     in.Preferences = std::make_shared<AppPreferencesData>(AppPreferencesStorage::Load());
-    in.ApplyPreferences = hooks_.ApplyPreferenceRecord;
+    in.ApplyPreferences = [this](const AppPreferencesData& record) {
+        Context().Get<IPreferencesHost>().ApplyPreferenceRecord(record);
+    };
     in.SelectedTheme = &ThemeManager::Current();
-    in.ApplyTheme = hooks_.ApplyTheme;
+    in.ApplyTheme = [this](const ThemePreset& preset) { Context().Get<ICanvasView>().SetTheme(preset.Key); };
     in.AiSettings = std::make_shared<SettingsData>(AiSettingsStorage::Load());
-    in.ApplyAiSettings = hooks_.ApplyAiSettings;
-    in.TestAiConnection = hooks_.TestAiConnection;
+    // Through the AI feature's own setters, which save the settings: the
+    // feature writes the whole file, so a change it did not hear would be
+    // written back over by its next save.
+    in.ApplyAiSettings = [this](const SettingsData& record) {
+        AiSettingsViewModel& ai = Context().Get<AiSettingsViewModel>();
+        ai.SetOpenAiBaseUrl(record.OpenAiBaseUrl.value_or(""));
+        ai.SetOllamaUrl(record.OllamaUrl.value_or(""));
+        ai.SetOllamaVisionModel(record.OllamaModel.value_or(""));
+        ai.SetComfyUrl(record.ComfyUrl.value_or(""));
+        ai.SetOpenAiApiKey(record.OpenAiApiKey.value_or(""));
+        ai.SetGeminiApiKey(record.GeminiApiKey.value_or(""));
+    };
+    in.TestAiConnection = [this] { return Context().Get<AiSettingsViewModel>().TestAiProviderConnectionReport(); };
     in.PerformanceSummary = [this] { return BuildPerformanceSummary(); };
-    in.IsWaylandSession = hooks_.IsWaylandSession && hooks_.IsWaylandSession();
+    in.IsWaylandSession = WindowPlacementService::IsWaylandSession(SystemEnvironment());
     return std::make_shared<PreferencesViewModel>(std::move(in));
 }
 
 std::string ApplicationDialogsViewModel::BuildPerformanceSummary() const {
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
     if (!engine) return "No document is open.";
-    const auto [width, height] = engine->Engine().GetCanvasSize();
-    const auto [zoom, mode] = hooks_.CanvasZoom();
+    const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
+    const ICanvasView& view = Context().Get<ICanvasView>();
+    const double zoom = view.CanvasZoom();
+    const CanvasCameraMode mode = view.CanvasZoomMode();
     const char* backend = engine->ActiveBackend() == PreviewBackendKind::SkiaGpu ? "SkiaGpu" : "Cpu";
     const char* framing = mode == CanvasCameraMode::Fit            ? "Fit"
                           : mode == CanvasCameraMode::ActualPixels ? "ActualPixels"
@@ -79,13 +116,27 @@ Task<> ApplicationDialogsViewModel::OpenAboutDialog() {
     co_await dialogs->ShowAbout(model);
 }
 
+ShortcutEditorHooks ApplicationDialogsViewModel::ShortcutEditor() const {
+    IPreferencesHost& editor = Context().Get<IPreferencesHost>();
+    ShortcutEditorHooks hooks;
+    hooks.Entries = [&editor] { return editor.GetShortcutEntries(); };
+    hooks.EffectiveShortcut = [&editor](std::string_view key) { return editor.GetEffectiveShortcut(key); };
+    hooks.IsCustomized = [&editor](std::string_view key) { return editor.IsShortcutCustomized(key); };
+    hooks.SetCustomShortcut = [&editor](std::string_view key, std::string_view gesture) {
+        return editor.SetCustomShortcut(key, gesture);
+    };
+    hooks.ResetCustomShortcut = [&editor](std::string_view key) { return editor.ResetCustomShortcut(key); };
+    hooks.ResetAllCustomShortcuts = [&editor] { editor.ResetAllCustomShortcuts(); };
+    return hooks;
+}
+
 void ApplicationDialogsViewModel::OpenKeyboardShortcuts() {
     if (!Context().DialogHost()) {
         SetStatusMessage("Keyboard Shortcuts needs a dialog host in this environment");
         return;
     }
     auto model = std::make_shared<KeyboardShortcutsViewModel>();
-    model->Attach(hooks_.Shortcuts);
+    model->Attach(ShortcutEditor());
     // The dialog keeps its model; the task owns itself until the dialog closes.
     ShowKeyboardShortcuts(std::move(model));
 }

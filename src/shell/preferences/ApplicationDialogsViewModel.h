@@ -12,38 +12,19 @@
 
 namespace zamo {
 
-// What the application dialogs reach of the editor around them.
-struct ApplicationDialogsHooks {
-    // The side columns' width: the current one, and applying one (clamped
-    // and saved with the layout; returns the width applied).
-    std::function<double()> PanelWidth;
-    std::function<double(double)> SetPanelWidth;
-    // Removes the stored layout and re-reads its width; false when the
-    // layout file could not be removed.
-    std::function<bool()> ResetLayout;
-    // A preferences record from the dialog takes effect and is saved once.
-    std::function<void(const AppPreferencesData&)> ApplyPreferenceRecord;
-    std::function<void(const ThemePreset&)> ApplyTheme;
-    // The AI settings from the dialog take effect and are saved.
-    std::function<void(const SettingsData&)> ApplyAiSettings;
-    // The AI provider test of the selected fill method; yields its final text.
-    std::function<Task<std::string>()> TestAiConnection;
-    // The canvas's zoom and how it frames the document.
-    std::function<std::pair<double, CanvasCameraMode>()> CanvasZoom;
-    std::function<bool()> IsWaylandSession;
-    ShortcutEditorHooks Shortcuts;
-};
-
 #define ZAMO_APPLICATION_DIALOGS_COMMANDS(C)                                 \
     C(AsyncRelayCommand<>, OpenPreferencesCommand, OpenPreferences, nullptr) \
     C(AsyncRelayCommand<>, OpenAboutDialogCommand, OpenAboutDialog, nullptr) \
     C(RelayCommand<>, OpenKeyboardShortcutsCommand, OpenKeyboardShortcuts, nullptr)
 
 // Edit > Preferences, Help > About and Tools > Keyboard Shortcuts…: each
-// opening builds a fresh model and shows it through the dialog host.
+// opening builds a fresh model and shows it through the dialog host. The
+// preferences show and set the dock's column width and layout (IPanelDock),
+// the theme and the zoom (ICanvasView), the editor's preferences and
+// shortcuts (IPreferencesHost) and the AI settings.
 class ApplicationDialogsViewModel final : public FeatureViewModel {
 public:
-    ApplicationDialogsViewModel(EditorContext& context, ApplicationDialogsHooks hooks);
+    explicit ApplicationDialogsViewModel(EditorContext& context);
     ~ApplicationDialogsViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_APPLICATION_DIALOGS_COMMANDS, ApplicationDialogsViewModel)
@@ -63,7 +44,8 @@ public:
 private:
     Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model);
 
-    ApplicationDialogsHooks hooks_;
+    // The keyboard shortcuts dialog edits the editor's custom table.
+    ShortcutEditorHooks ShortcutEditor() const;
 };
 
 }  // namespace zamo

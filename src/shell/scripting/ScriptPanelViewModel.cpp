@@ -5,7 +5,6 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "script/ScriptExecutor.h"
 #include "script/ScriptParseException.h"
 #include "script/ScriptParser.h"
@@ -92,9 +91,8 @@ Task<> ScriptPanelViewModel::RunScriptAsync() {
     float width = 800;
     float height = 600;
     if (engine_) {
-        const auto [w, h] = engine_->Engine().GetCanvasSize();
-        width = static_cast<float>(w);
-        height = static_cast<float>(h);
+        width = static_cast<float>(engine_->CanvasWidth());
+        height = static_cast<float>(engine_->CanvasHeight());
     }
     std::optional<ScriptParser::ParsedScript> parsed;
     try {
@@ -126,7 +124,7 @@ Task<> ScriptPanelViewModel::RunScriptAsync() {
                 if (!*alive) co_return;
             }
             const auto slice = actions.subspan(sliceStart, std::min(ActionsPerSlice, actions.size() - sliceStart));
-            engine->ApplySilently([&](Engine& e) { ScriptExecutor::ExecuteActions(e, slice, stop); });
+            engine->RunScriptActions(slice, stop);
         }
     } catch (const ScriptExecutionError& e) {
         failedLine = parsed->Lines[sliceStart + e.ActionIndex()];
@@ -138,7 +136,7 @@ Task<> ScriptPanelViewModel::RunScriptAsync() {
         failure = std::string("Execution failed: ") + e.what();
     }
     // One recomposite and one change notice for the whole run.
-    engine->Apply([](Engine&) {});
+    engine->ShowEdits();
     if (Ran) Ran();
     ShowError(failure.value_or(std::string()), failedLine, {});
     runStop_.reset();

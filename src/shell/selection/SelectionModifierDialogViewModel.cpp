@@ -37,25 +37,11 @@ bool SelectionModifierDialogViewModel::HasOriginal() const {
 }
 
 void SelectionModifierDialogViewModel::ApplyToOriginal() {
-    engine_->Apply([this](Engine& engine) {
-        engine.SetSelectionMask(originalMask_);
-        const int32_t amount = Amount();
-        if (amount <= 0) return;
-        const auto pixels = static_cast<uint32_t>(amount);
-        switch (type_) {
-            case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
-            case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
-            // Feather softens the edge over the radius; Smooth rounds the outline.
-            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
-            case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
-            case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
-        }
-    });
+    engine_->ModifySelectionFrom(originalMask_, type_, Amount());
 }
 
-void SelectionModifierDialogViewModel::RestoreOriginal() {
-    engine_->Apply([this](Engine& engine) { engine.SetSelectionMask(originalMask_); });
-}
+// The selection as it was when the dialog opened.
+void SelectionModifierDialogViewModel::RestoreOriginal() { engine_->ModifySelectionFrom(originalMask_, type_, 0); }
 
 void SelectionModifierDialogViewModel::UpdatePreview() {
     if (!HasOriginal()) return;

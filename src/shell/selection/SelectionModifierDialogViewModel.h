@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/engine/SelectionModifierType.h"
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
 
 class EngineService;
-
-enum class SelectionModifierType { Grow = 0, Shrink = 1, Feather = 2, Border = 3, Smooth = 4 };
 
 #define ZAMO_SELECTION_MODIFIER_PROPERTIES(P)    \
     P(int32_t, Amount, 5, NoHook, UpdatePreview) \

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
@@ -14,8 +14,19 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_SELECTION_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-SelectionViewModel::SelectionViewModel(EditorContext& context, SelectionToolHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+SelectionViewModel::SelectionViewModel(EditorContext& context) : FeatureViewModel(context) {
+    // A document switch, an undo or a tool may end or start the quick mask.
+    FollowChanges([this](std::string_view name) {
+        if (name == "ActiveEngine") ForgetQuickMaskTool();
+        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SyncQuickMaskEnabled();
+    });
+}
+
+void SelectionViewModel::SelectTool(ToolKind tool) {
+    IToolSelection& tools = Context().Get<IToolSelection>();
+    tools.RecordFamilyLastUsed(tool);
+    tools.SetCurrentTool(tool);
+}
 
 SelectionViewModel::~SelectionViewModel() = default;
 
@@ -27,7 +38,7 @@ void SelectionViewModel::Register(BindingRegistry& registry) {
 void SelectionViewModel::SelectAll() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) { e.SelectionAll(); });
+    engine->SelectAll();
     SetStatusMessage("Selected all");
 }
 
@@ -35,7 +46,7 @@ void SelectionViewModel::Deselect() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->SaveSelectionMask();
-    engine->Apply([](Engine& e) { e.ClearSelection(); });
+    engine->ClearSelection();
     SetStatusMessage("Deselected");
 }
 
@@ -49,7 +60,7 @@ void SelectionViewModel::Reselect() {
 void SelectionViewModel::InvertSelection() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) { e.SelectionInvert(); });
+    engine->InvertSelection();
     SetStatusMessage("Selection inverted");
 }
 
@@ -58,14 +69,14 @@ void SelectionViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     // Without a document there is nothing to mask: the next document's own
     // state replaces the value when it becomes active.
     if (!engine) return;
-    if (enabled == engine->Engine().QuickMaskActive()) return;
+    if (enabled == engine->QuickMaskActive()) return;
     if (enabled) {
         engine->EnterQuickMask();
         // The mask is painted with the brush; a painting tool already paints it.
-        const ToolKind tool = hooks_.CurrentTool();
+        const ToolKind tool = Context().Get<IToolSelection>().CurrentTool();
         if (!ToolKinds::IsDrawTool(tool)) {
             quickMaskPreviousTool_ = tool;
-            hooks_.SelectTool(ToolKind::Brush);
+            SelectTool(ToolKind::Brush);
         }
         SetStatusMessage("Quick Mask — paint to edit the selection (red = protected, Q to exit)");
     } else {
@@ -87,12 +98,12 @@ void SelectionViewModel::CancelQuickMask() {
 
 void SelectionViewModel::RestoreQuickMaskTool() {
     const std::optional<ToolKind> previous = std::exchange(quickMaskPreviousTool_, std::nullopt);
-    if (previous) hooks_.SelectTool(*previous);
+    if (previous) SelectTool(*previous);
 }
 
 void SelectionViewModel::SyncQuickMaskEnabled() {
     const auto engine = Context().ActiveDocument();
-    SetQuickMaskEnabled(engine && engine->Engine().QuickMaskActive());
+    SetQuickMaskEnabled(engine && engine->QuickMaskActive());
 }
 
 void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {

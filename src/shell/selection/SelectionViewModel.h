@@ -32,19 +32,14 @@ namespace zamo {
     C(RelayCommand<>, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)       \
     C(RelayCommand<>, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)
 
-// The tools the quick mask switches: it paints with the brush and gives the
-// tool back when it ends.
-struct SelectionToolHooks {
-    std::function<ToolKind()> CurrentTool;
-    // Makes the tool current, recorded as its family's last used.
-    std::function<void(ToolKind)> SelectTool;
-};
-
 // The Select menu: select all, deselect and reselect, invert, the quick
 // mask, the Modify dialogs and the named selections of the active document.
+// The quick mask follows the editor's changes (another document, undo and
+// redo may end or start it) and switches the tools (IToolSelection): it
+// paints with the brush and gives the tool back when it ends.
 class SelectionViewModel final : public FeatureViewModel {
 public:
-    SelectionViewModel(EditorContext& context, SelectionToolHooks hooks);
+    explicit SelectionViewModel(EditorContext& context);
     ~SelectionViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SELECTION_PROPERTIES)
@@ -88,7 +83,8 @@ private:
     void OpenNamedSelection(NamedSelectionDialogMode mode);
     Task<> ShowNamedSelectionDialog(std::shared_ptr<NamedSelectionDialogViewModel> model);
 
-    SelectionToolHooks hooks_;
+    // Makes the tool current, recorded as its family's last used.
+    void SelectTool(ToolKind tool);
     std::optional<ToolKind> quickMaskPreviousTool_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,5 +17,10 @@ std::optional<uint32_t> ParseColorText(std::string_view text);
 // "#AARRGGBB" and "#RRGGBB" in upper-case hexadecimal.
 std::string FormatArgbHex(uint32_t argb);
 std::string FormatRgbHex(uint32_t argb);
+
+// 0xAARRGGBB from R, G, B, A bytes.
+constexpr uint32_t ArgbFromRgba(const std::array<uint8_t, 4>& rgba) {
+    return (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
+}
 
 }  // namespace zamo

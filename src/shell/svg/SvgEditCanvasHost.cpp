@@ -22,7 +22,7 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
     host.SetStatus = [vm](const std::string& text) { vm->SetStatusMessage(text); };
     host.EditedDocument = [vm]() -> const Document* {
         const auto engine = vm->ActiveEngine();
-        return engine ? &engine->Engine().GetDocument() : nullptr;
+        return engine ? &engine->Document() : nullptr;
     };
     host.Preview = [vm](SvgEditSession& session) { return vm->SvgEditFeature().PreviewActiveSvgSession(session); };
     host.SelectionChanged = [vm] { vm->SvgEditFeature().ReloadSvgObjectPaint(); };

@@ -4,8 +4,8 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
-#include "engine/Engine.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "shell/canvas/ICanvasView.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
@@ -60,7 +60,7 @@ std::string SvgEditViewModel::BuildSvgImportHonesty(const SvgShape& shape, bool 
 
 void SvgEditViewModel::PublishOpenedSvgHonesty(const EngineService& service, const std::string& path) {
     if (!IsSvgPath(path)) return;
-    for (const auto& layer : service.Engine().GetDocument().Layers) {
+    for (const auto& layer : service.Document().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data) continue;
         for (const VectorShape& shape : data->Shapes) {
@@ -131,11 +131,9 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
     const SvgShape& shape = built.first;
     const std::string text = BuildSvgImportHonesty(shape, built.second, name);
     SetSvgImportCapabilitySummary(text);
-    service->Apply([&shape](Engine& e) { e.AddVectorShape(shape); });
-    hooks_.HistoryChanged();
-    hooks_.RefreshLayers();
+    service->AddVectorShape(shape);
     SetStatusMessage(text);
-    const std::vector<VectorShape>* shapes = service->Engine().ActiveVectorShapes();
+    const std::vector<VectorShape>* shapes = service->ActiveVectorShapes();
     if (shapes && !shapes->empty() && Context().ActiveDocument() == service) {
         EnterSvgEditMode(static_cast<int32_t>(shapes->size()) - 1);
         // Entering reports the mode; the import's report is the news.
@@ -159,9 +157,13 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
         SetStatusMessage("Document Properties needs a dialog host in this environment");
         co_return;
     }
-    const SvgCanvasViewSettings view = hooks_.CanvasView ? hooks_.CanvasView() : SvgCanvasViewSettings{};
+    const ICanvasView* canvasView = Context().Find<ICanvasView>();
+    const SvgCanvasViewSettings view =
+        canvasView
+            ? SvgCanvasViewSettings{canvasView->CanvasBackdrop(), canvasView->GridSpacing(), canvasView->GridEnabled()}
+            : SvgCanvasViewSettings{};
     auto model = std::make_shared<SvgDocumentPropertiesDialogModel>(service->CanvasWidth(), service->CanvasHeight(),
-                                                                    service->Engine().GetDocument().ResolutionPpi, 0, 0,
+                                                                    service->Document().ResolutionPpi, 0, 0,
                                                                     view.Backdrop, view.GridSpacing, view.GridVisible);
     const std::shared_ptr<const bool> alive = Context().Alive();
     const std::optional<SvgDocumentPropertiesApply> applied = co_await host->AskSvgDocumentProperties(model);
@@ -176,15 +178,14 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
                              " is too large for a document");
             co_return;
         }
-        service->TryApply([&](Engine& engine) {
-            engine.CommitPendingStrokeHistory();
-            return DocumentTransforms::ResizeCanvasAnchored(
-                engine.MutableDocument(), static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
-                CanvasAnchor{applied->AnchorX + 1, applied->AnchorY + 1}, true);
-        });
-        hooks_.HistoryChanged();
+        service->ResizeCanvas(static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
+                              CanvasAnchor{applied->AnchorX + 1, applied->AnchorY + 1});
     }
-    if (hooks_.SetCanvasView) hooks_.SetCanvasView({applied->Backdrop, applied->GridSpacing, applied->GridVisible});
+    if (ICanvasView* shown = Context().Find<ICanvasView>()) {
+        shown->SetCanvasBackdrop(applied->Backdrop);
+        shown->SetGridSpacing(applied->GridSpacing);
+        shown->SetGridEnabled(applied->GridVisible);
+    }
     SetStatusMessage(resize ? "Document properties applied" + std::string(Separator) + "canvas " +
                                   std::to_string(applied->Width) + "\u00d7" + std::to_string(applied->Height)
                             : std::string("Document properties applied"));

@@ -8,15 +8,18 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
-#include "engine/Engine.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardBuffer.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
+#include "shell/tools/IShapeSelection.h"
+#include "shell/tools/IToolSelection.h"
 #include "svg/PathOrderOps.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
@@ -31,8 +34,8 @@ constexpr std::string_view Separator = " \xC2\xB7 ";
 
 // The session's layer or shape no longer exists (an undo took the layer, a
 // shape edit replaced the shape): nothing is left to commit or put back.
-bool SessionTargetGone(const Engine& engine, const SvgEditSession& session) {
-    const Layer* layer = engine.GetDocument().GetLayerById(session.LayerId());
+bool SessionTargetGone(const Document& document, const SvgEditSession& session) {
+    const Layer* layer = document.GetLayerById(session.LayerId());
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return true;
     const int32_t at = session.ShapeIndex();
@@ -74,10 +77,11 @@ const SharedStringList& EmptyStringList() {
 ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-SvgEditViewModel::SvgEditViewModel(EditorContext& context, SvgEditHooks hooks)
-    : FeatureViewModel(context),
-      hooks_(std::move(hooks)),
-      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {
+SvgEditViewModel::SvgEditViewModel(EditorContext& context)
+    : FeatureViewModel(context), pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {
+    context.Offer<ISvgEditing>(*this);
+    // Each tab keeps its own mode and session.
+    FollowDocument([this] { RaiseModeChanged(); }, nullptr);
     // The import's start and end are its cancel command's too.
     importRunning_ = ScopedSubscription(ImportSvgCommand().CanExecuteChanged,
                                         [this] { ImportSvgCancelCommand().NotifyCanExecuteChanged(); });
@@ -114,7 +118,7 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
 }
 
 std::shared_ptr<DocumentViewModel> SvgEditViewModel::ActiveTab() const {
-    return hooks_.TabFor(Context().ActiveDocument().get());
+    return Context().TabOf(Context().ActiveDocument().get());
 }
 
 EditorMode SvgEditViewModel::CurrentMode() const {
@@ -148,7 +152,7 @@ std::string SvgEditViewModel::SvgModeStatusText() const {
 
 bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     const auto service = Context().ActiveDocument();
-    const auto tab = hooks_.TabFor(service.get());
+    const auto tab = Context().TabOf(service.get());
     if (!service || !tab) {
         SetStatusMessage("Open a document before editing an SVG path");
         return false;
@@ -156,10 +160,10 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (tab->SvgSession) return true;
     std::vector<std::string> diagnostics;
     // The shape selected on the active layer, when there is one.
-    if (shapeIndex < 0) shapeIndex = hooks_.InspectedShapeIndex();
+    IShapeSelection* shapes = Context().Find<IShapeSelection>();
+    if (shapeIndex < 0 && shapes && shapes->SelectedVectorShape()) shapeIndex = shapes->SelectedVectorShapeIndex();
     std::shared_ptr<SvgEditSession> session;
     bool created = false;
-    const Engine& engine = service->Engine();
     if (shapeIndex < 0) {
         session = FindFirstEditableSvgSession(*service, diagnostics);
         if (!session) {
@@ -167,8 +171,7 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
             created = true;
         }
     } else {
-        session = service->ApplySilently(
-            [&](Engine& e) { return e.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true); });
+        session = service->OpenSvgEditSession(service->ActiveLayerId(), shapeIndex, &diagnostics, true);
         if (!session) {
             SetStatusMessage("The selected shape is not an editable SVG path");
             return false;
@@ -179,29 +182,26 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
         return false;
     }
     tab->SvgSession = session;
-    if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
-    hooks_.ShapeSelected(session->ShapeIndex());
+    if (service->ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
+    if (shapes) shapes->VectorShapeSelectionChanged(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
-    hooks_.SelectTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
+    if (IToolSelection* tools = Context().Find<IToolSelection>())
+        tools->SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
     SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
                                          : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
     SetSvgSelectedSubPathIndex(0);
-    hooks_.RefreshLayers();
     RaiseModeChanged();
     return true;
 }
 
 std::shared_ptr<SvgEditSession> SvgEditViewModel::FindFirstEditableSvgSession(EngineService& service,
                                                                               std::vector<std::string>& diagnostics) {
-    const Engine& engine = service.Engine();
-    for (const auto& layer : engine.GetDocument().Layers) {
+    for (const auto& layer : service.Document().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data || layer->Locked) continue;
         for (size_t i = 0; i < data->Shapes.size(); ++i) {
             if (!std::holds_alternative<SvgShape>(data->Shapes[i])) continue;
-            if (auto session = service.ApplySilently([&](Engine& e) {
-                    return e.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false);
-                }))
+            if (auto session = service.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false))
                 return session;
         }
     }
@@ -214,28 +214,21 @@ std::shared_ptr<SvgEditSession> SvgEditViewModel::CreateEditableSvgSession(Engin
     const auto height = static_cast<float>(service.CanvasHeight());
     const float side = std::max(16.0f, std::min(width, height) / 2);
     const float cx = width / 2, cy = height / 2;
-    const uint64_t id = service.Apply([&](Engine& e) {
-        return e.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
-    });
-    hooks_.HistoryChanged();
-    return service.ApplySilently([&](Engine& e) { return e.OpenSvgEditSession(id, 0, &diagnostics, true); });
+    const uint64_t id =
+        service.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
+    return service.OpenSvgEditSession(id, 0, &diagnostics, true);
 }
 
 SvgSessionEndStatus SvgEditViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
-    const SvgSessionEndStatus status =
-        service.TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, cancel); },
-                         [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
+    const SvgSessionEndStatus status = service.EndSvgEditSession(*tab.SvgSession, cancel);
     if (status == SvgSessionEndStatus::Refused) {
         // The engine refuses for a locked layer too; only a vanished target
         // lets the session go, so the document can still be saved and closed.
-        if (!SessionTargetGone(service.Engine(), *tab.SvgSession)) return status;
+        if (!SessionTargetGone(service.Document(), *tab.SvgSession)) return status;
         dropped = true;
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
-    } else {
-        // A commit is a new step: Undo and the history panel follow it.
-        hooks_.HistoryChanged();
     }
     tab.SvgSession.reset();
     tab.Mode = EditorMode::Normal;
@@ -316,14 +309,13 @@ bool SvgEditViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
 
 void SvgEditViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
-        tab.Engine()->TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, true); },
-                               [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
+        tab.Engine()->EndSvgEditSession(*tab.SvgSession, true);
     }
     tab.SvgSession.reset();
 }
 
 bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {
-    const auto tab = hooks_.TabFor(service);
+    const auto tab = Context().TabOf(service);
     if (!tab || !tab->SvgSession || tab->SvgSession->IsClosed()) return false;
     SetStatusMessage("Commit or discard the SVG edit before you " + std::string(action));
     return true;
@@ -339,7 +331,8 @@ void SvgEditViewModel::RaiseModeChanged() {
 }
 
 void SvgEditViewModel::UpdateSvgPanelActivation() {
-    ZamoDockFactory* factory = hooks_.DockFactory ? hooks_.DockFactory() : nullptr;
+    const IPanelDock* dock = Context().Find<IPanelDock>();
+    ZamoDockFactory* factory = dock ? dock->DockFactory() : nullptr;
     if (!factory) return;
     if (IsSvgEditMode()) {
         // Entering twice keeps the panels of the first entry.
@@ -435,7 +428,7 @@ bool SvgEditViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::Sv
 
 bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
     const auto service = Context().ActiveDocument();
-    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    return service && service->PreviewSvgEditSession(session);
 }
 
 void SvgEditViewModel::ReloadSvgObjectPaint() {
@@ -500,7 +493,7 @@ void SvgEditViewModel::ReloadSvgObjectPaint() {
     suppressSvgObjectPaintSync_ = false;
     OnPropertyChanged("CanEditSvgObjectPaint");
     OnPropertyChanged("SvgObjectPaintExplanation");
-    if (hooks_.InspectorReload) hooks_.InspectorReload();
+    ObjectPaintReloadedEvent();
 }
 
 void SvgEditViewModel::NotifySessionEdited() {
@@ -517,7 +510,7 @@ void SvgEditViewModel::PasteSvgStyleOntoSelection() {
         SetStatusMessage(target.Refusal);
         return;
     }
-    const std::vector<VectorShape>* shapes = hooks_.ClipboardShapes();
+    const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes();
     if (!shapes) {
         SetStatusMessage("No style on the clipboard: copy a vector object first");
         return;
@@ -558,7 +551,7 @@ void SvgEditViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     float width = 0, height = 0;
-    if (const std::vector<VectorShape>* shapes = hooks_.ClipboardShapes()) {
+    if (const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes()) {
         constexpr float inf = std::numeric_limits<float>::infinity();
         float left = inf, top = inf, right = -inf, bottom = -inf;
         for (const VectorShape& shape : *shapes) {
@@ -570,9 +563,9 @@ void SvgEditViewModel::PasteSvgSizeOntoSelection() {
         }
         width = right - left;
         height = bottom - top;
-    } else if (hooks_.Clipboard().HasContent()) {
-        width = static_cast<float>(hooks_.Clipboard().Width());
-        height = static_cast<float>(hooks_.Clipboard().Height());
+    } else if (const ClipboardBuffer& clipboard = ClipboardViewModel::Clipboard(); clipboard.HasContent()) {
+        width = static_cast<float>(clipboard.Width());
+        height = static_cast<float>(clipboard.Height());
     }
     if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
         SetStatusMessage("Clipboard is empty: copy something to paste its size");
@@ -586,7 +579,8 @@ void SvgEditViewModel::PasteSvgSizeOntoSelection() {
 }
 
 bool SvgEditViewModel::CanSvgModeKey() const {
-    return IsSvgEditMode() && !(hooks_.IsTextInputFocused && hooks_.IsTextInputFocused());
+    const IToolSelection* tools = Context().Find<IToolSelection>();
+    return IsSvgEditMode() && !(tools && tools->TextInputFocused());
 }
 
 bool SvgEditViewModel::CanSvgNudge() const {

@@ -27,6 +27,7 @@
 #include "shell/canvas/CanvasBackdrop.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/Task.h"
+#include "shell/svg/ISvgEditing.h"
 #include "shell/tools/EditorMode.h"
 #include "shell/tools/ToolKind.h"
 #include "svg/SvgGeometryTypes.h"
@@ -95,39 +96,16 @@ struct SvgCanvasViewSettings {
     bool GridVisible = false;
 };
 
-// What the SVG edit mode uses of the tabs, the shape inspector, the tools,
-// the layers, the history and the clipboard, which live elsewhere; the root
-// fills it in.
-struct SvgEditHooks {
-    // The tab that shows the document; none for one that is not open.
-    std::function<std::shared_ptr<DocumentViewModel>(const EngineService*)> TabFor;
-    // The shape the shape inspector shows on the active layer; -1 for none.
-    std::function<int32_t()> InspectedShapeIndex;
-    // Tells the shape inspector which shape the session edits.
-    std::function<void(int32_t)> ShapeSelected;
-    std::function<void(ToolKind)> SelectTool;
-    std::function<void()> RefreshLayers;
-    // After a new history step (a commit, a new path layer).
-    std::function<void()> HistoryChanged;
-    // The copied vector shapes, none when the clipboard holds none; and the
-    // clipboard itself for a copied image's size.
-    std::function<const std::vector<VectorShape>*()> ClipboardShapes;
-    std::function<ClipboardBuffer&()> Clipboard;
-    // A text box has the keyboard focus: the mode's keys are its own then.
-    std::function<bool()> IsTextInputFocused;
-    // The workspace's docks, whose SVG panels come forward with the mode;
-    // none without a workspace.
-    std::function<ZamoDockFactory*()> DockFactory;
-    // The canvas backdrop and grid the document properties show and set.
-    std::function<SvgCanvasViewSettings()> CanvasView;
-    std::function<void(const SvgCanvasViewSettings&)> SetCanvasView;
-    // After every reload of the object paint: the inspector follows.
-    std::function<void()> InspectorReload;
-};
-
-class SvgEditViewModel final : public FeatureViewModel {
+// The SVG edit mode of the active document's tab. It offers what its
+// session forbids and its edits as ISvgEditing, and follows the switch of
+// document (each tab keeps its own mode and session). The session tells the
+// shape inspector which shape it edits (IShapeSelection), picks its tool
+// (IToolSelection; a text box with the keyboard focus keeps the mode's
+// keys), brings the SVG panels forward (IPanelDock) and shows and sets the
+// canvas backdrop and grid in the document properties (ICanvasView).
+class SvgEditViewModel final : public FeatureViewModel, public ISvgEditing {
 public:
-    SvgEditViewModel(EditorContext& context, SvgEditHooks hooks);
+    explicit SvgEditViewModel(EditorContext& context);
     ~SvgEditViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_EDIT_PROPERTIES)
@@ -142,7 +120,7 @@ public:
     bool IsNormalEditMode() const { return CurrentMode() == EditorMode::Normal; }
     std::string CurrentModeLabel() const { return std::string(EditorModeExtensions::Label(CurrentMode())); }
     // May be a closed session; callers check.
-    std::shared_ptr<SvgEditSession> ActiveSvgSession() const;
+    std::shared_ptr<SvgEditSession> ActiveSvgSession() const override;
     // "3 path(s) · 12 node(s) · curves" with the features, losses and skipped
     // constructs of the open session; empty without one.
     std::string SvgModeStatusText() const;
@@ -168,7 +146,7 @@ public:
     SvgSessionEndStatus FinalizeSvgSession(DocumentViewModel& tab);
     // The save flows' first step: true when the tab has no session or it
     // committed; otherwise says why the save stops.
-    bool CommitSvgSessionBeforeSave(DocumentViewModel* tab);
+    bool CommitSvgSessionBeforeSave(DocumentViewModel* tab) override;
     // Puts the shapes taken at entry back.
     bool CancelSvgEditMode();
     // The user's discard (the Discard button, the last Escape): unsaved
@@ -176,11 +154,12 @@ public:
     Task<bool> CancelSvgEditModeConfirmed();
     // A closed tab's session: cancelled and forgotten; the mode is left.
     static void DiscardPendingSvgEdit(DocumentViewModel& tab);
+    void DiscardSvgEdit(DocumentViewModel& tab) override { DiscardPendingSvgEdit(tab); }
     // Shows the session on its layer without history; true when it changed.
     bool PreviewActiveSvgSession(SvgEditSession& session);
     // True (with the status "Commit or discard the SVG edit before you " and
     // the action) while the document has an open session.
-    bool TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action);
+    bool TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) override;
     // Everything that follows the mode: the readouts and the paint fields.
     void RaiseModeChanged();
     // A click on the canvas at (x, y) with a pick distance in canvas pixels:
@@ -193,11 +172,14 @@ public:
     // Scales every selected object about the selection's top-left so that
     // its box gets the given size (either may be absent): one undoable
     // inspector edit; false when nothing changes.
-    bool ScaleSelection(std::optional<float> width, std::optional<float> height);
+    bool ScaleSelection(std::optional<float> width, std::optional<float> height) override;
     bool ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene);
     // Loads the object paint fields from the one selected scene object, or
     // from a flat session's style.
     void ReloadSvgObjectPaint();
+    // Raised after every reload of the object paint: the inspector follows.
+    Event<> ObjectPaintReloadedEvent;
+    Event<>& ObjectPaintReloaded() override { return ObjectPaintReloadedEvent; }
     // Writes the paint fields to the object they show (or to a flat
     // session's style): one session edit; nothing while they are reloaded.
     void ApplySvgObjectPaint();
@@ -211,7 +193,7 @@ public:
     static constexpr std::string_view SvgDashPresetPatterns[] = {"", "6 4", "1 2", "12 6"};
     static constexpr int32_t SvgDashCustomPreset = 4;
     // After an edit made elsewhere (the inspector): the paint and the status line.
-    void NotifySessionEdited();
+    void NotifySessionEdited() override;
     bool CanEditSvgObjectPaint() const { return svgObjectPaintTarget_.has_value() || svgObjectPaintFlatTarget_; }
     const std::string& SvgObjectPaintExplanation() const { return svgObjectPaintExplanation_; }
     // Edit > Paste Style and Paste Size onto the selected scene objects.
@@ -226,7 +208,7 @@ public:
     // "Left", "Right", "Up", "Down", with "10" after it for ten units:
     // moves the selected scene objects, one inspector edit.
     void NudgeSvgKey(const std::string& gesture);
-    bool TranslateSelection(float dx, float dy);
+    bool TranslateSelection(float dx, float dy) override;
     // A first Escape clears the object selection, the next one discards the
     // session.
     Task<> SvgEscapeLadder();
@@ -250,7 +232,7 @@ public:
     void ImportSvgCancel();
     // After an .svg or .svgz file opened as a document: how much of its
     // scene the editor keeps, as the status.
-    void PublishOpenedSvgHonesty(const EngineService& service, const std::string& path);
+    void PublishOpenedSvgHonesty(const EngineService& service, const std::string& path) override;
     static std::string BuildSvgImportHonesty(const SvgShape& shape, bool structural, const std::string& name);
     static std::string AppendSvgCapabilityClause(std::string headline, const SvgShape& shape, bool structural);
 
@@ -282,7 +264,6 @@ private:
     void OnSvgObjectDashArrayText(const std::string&);
     void OnSvgObjectDashPresetIndex(int32_t index);
 
-    SvgEditHooks hooks_;
     // Each side pane's panel when the mode began; none while it is off.
     std::optional<std::vector<std::pair<std::string, std::string>>> panelsBeforeSvgMode_;
     std::optional<Guid> svgObjectPaintTarget_;

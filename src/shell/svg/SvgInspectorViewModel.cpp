@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -88,8 +87,13 @@ float CurrentStarInnerRatio(const svg::SvgPolySceneNode& poly) {
 ZAMO_DEFINE_COMMANDS(ZAMO_SVG_INSPECTOR_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-SvgInspectorViewModel::SvgInspectorViewModel(EditorContext& context, SvgInspectorHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+SvgInspectorViewModel::SvgInspectorViewModel(EditorContext& context) : FeatureViewModel(context) {
+    Follow(Svg().ObjectPaintReloaded(), [this] { ReloadSvgInspector(); });
+}
+
+ISvgEditing& SvgInspectorViewModel::Svg() const { return Context().Get<ISvgEditing>(); }
+
+void SvgInspectorViewModel::RefreshSvgInspector() { Svg().NotifySessionEdited(); }
 
 SvgInspectorViewModel::~SvgInspectorViewModel() = default;
 
@@ -117,7 +121,7 @@ void SvgInspectorViewModel::Register(BindingRegistry& registry) {
           std::pair{"SvgGradientTypeOptions", &gradientTypes}, std::pair{"SvgColorMatrixPresetOptions", &presets}})
         registry.AddComputed(name, [value = value] { return V(**value); });
     registry.AddComputed("SvgHasObjectSelection", [this] {
-        const auto session = hooks_.ActiveSession();
+        const auto session = Svg().ActiveSvgSession();
         return V(session && session->Scene() && !session->SelectedObjects().empty());
     });
     registry.AddComputed("SvgSelectedTextRunCount",
@@ -187,7 +191,7 @@ void SvgInspectorViewModel::Register(BindingRegistry& registry) {
 }
 
 std::shared_ptr<SvgEditSession> SvgInspectorViewModel::OpenSceneSession() const {
-    auto session = hooks_.ActiveSession ? hooks_.ActiveSession() : nullptr;
+    auto session = Svg().ActiveSvgSession();
     if (!session || session->IsClosed() || !session->Scene()) return nullptr;
     return session;
 }
@@ -199,8 +203,7 @@ svg::SvgNodePtr SvgInspectorViewModel::SingleSelectedNode() const {
 }
 
 void SvgInspectorViewModel::Preview(SvgEditSession& session) {
-    if (const auto service = Context().ActiveDocument())
-        service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    if (const auto service = Context().ActiveDocument()) service->PreviewSvgEditSession(session);
 }
 
 void SvgInspectorViewModel::ApplySceneElementEdit(SvgEditSession& session, const svg::SvgScenePtr& next,
@@ -211,13 +214,9 @@ void SvgInspectorViewModel::ApplySceneElementEdit(SvgEditSession& session, const
 }
 
 void SvgInspectorViewModel::NotifySvgSessionEdited() {
-    if (!hooks_.ActiveSession || !hooks_.ActiveSession()) return;
-    // The edit mode's own refresh reloads the inspector through its hook;
-    // without one the inspector reloads itself.
-    if (hooks_.SessionEdited)
-        hooks_.SessionEdited();
-    else
-        ReloadSvgInspector();
+    if (!Svg().ActiveSvgSession()) return;
+    // The edit mode's own refresh reloads the inspector.
+    Svg().NotifySessionEdited();
 }
 
 void SvgInspectorViewModel::ReloadSvgInspector() {
@@ -228,7 +227,7 @@ void SvgInspectorViewModel::ReloadSvgInspector() {
             bool& flag;
             ~Clear() { flag = false; }
         } clear{suppressSync_};
-        const auto session = hooks_.ActiveSession ? hooks_.ActiveSession() : nullptr;
+        const auto session = Svg().ActiveSvgSession();
         OnPropertyChanged("SvgHasObjectSelection");
         if (session && session->Scene() && !session->SelectedObjects().empty()) {
             const svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(*session);
@@ -324,25 +323,25 @@ void SvgInspectorViewModel::SetSingleSelectedBlendMode(const std::string& value)
 // ---- Geometry ----
 
 void SvgInspectorViewModel::OnSvgObjectX(float value) {
-    if (suppressSync_ || !hooks_.TranslateSelection) return;
+    if (suppressSync_) return;
     const auto session = OpenSceneSession();
     if (!session || session->SelectedObjects().empty()) return;
-    hooks_.TranslateSelection(value - SvgEditViewModel::SvgSelectionBounds(*session).MinX, 0);
+    Svg().TranslateSelection(value - SvgEditViewModel::SvgSelectionBounds(*session).MinX, 0);
 }
 
 void SvgInspectorViewModel::OnSvgObjectY(float value) {
-    if (suppressSync_ || !hooks_.TranslateSelection) return;
+    if (suppressSync_) return;
     const auto session = OpenSceneSession();
     if (!session || session->SelectedObjects().empty()) return;
-    hooks_.TranslateSelection(0, value - SvgEditViewModel::SvgSelectionBounds(*session).MinY);
+    Svg().TranslateSelection(0, value - SvgEditViewModel::SvgSelectionBounds(*session).MinY);
 }
 
 void SvgInspectorViewModel::OnSvgObjectWidth(float value) {
-    if (!suppressSync_ && hooks_.ScaleSelection) hooks_.ScaleSelection(value, std::nullopt);
+    if (!suppressSync_) Svg().ScaleSelection(value, std::nullopt);
 }
 
 void SvgInspectorViewModel::OnSvgObjectHeight(float value) {
-    if (!suppressSync_ && hooks_.ScaleSelection) hooks_.ScaleSelection(std::nullopt, value);
+    if (!suppressSync_) Svg().ScaleSelection(std::nullopt, value);
 }
 
 void SvgInspectorViewModel::OnSvgObjectPointCount(int32_t value) {

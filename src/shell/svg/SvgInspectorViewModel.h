@@ -93,17 +93,6 @@ namespace zamo {
 
 class SvgEditSession;
 
-// What the inspector uses of the SVG edit mode, which the root fills in.
-struct SvgInspectorHooks {
-    std::function<std::shared_ptr<SvgEditSession>()> ActiveSession;
-    // Move and resize the selection as one inspector edit each.
-    std::function<bool(float, float)> TranslateSelection;
-    std::function<bool(std::optional<float>, std::optional<float>)> ScaleSelection;
-    // Everything else that shows the session after an edit: the object
-    // paint, the status line, the object rows; it reloads the inspector.
-    std::function<void()> SessionEdited;
-};
-
 // What the transform dialog confirms: the selection's new box, a turn and a
 // skew about the pivot, and an optional matrix or transform list.
 struct SvgTransformDialogApply {
@@ -122,7 +111,9 @@ struct SvgGradientStopRow {
 
 class SvgInspectorViewModel final : public FeatureViewModel {
 public:
-    SvgInspectorViewModel(EditorContext& context, SvgInspectorHooks hooks);
+    // It edits the SVG edit mode's session (ISvgEditing) and reloads after
+    // every reload of its object paint.
+    explicit SvgInspectorViewModel(EditorContext& context);
     ~SvgInspectorViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_INSPECTOR_PROPERTIES)
@@ -134,13 +125,8 @@ public:
     // Reads the selection into every section without writing back.
     void ReloadSvgInspector();
     // The Reload button: the object paint and every inspector section (the
-    // edit mode's refresh reloads both; without it the sections alone).
-    void RefreshSvgInspector() {
-        if (hooks_.SessionEdited)
-            hooks_.SessionEdited();
-        else
-            ReloadSvgInspector();
-    }
+    // edit mode's refresh reloads both).
+    void RefreshSvgInspector();
     // The one call every session edit makes afterwards.
     void NotifySvgSessionEdited();
 
@@ -290,7 +276,7 @@ private:
     void OnSvgGradientSlotIndex(int32_t);
     void OnSvgGradientTypeIndex(int32_t);
 
-    SvgInspectorHooks hooks_;
+    ISvgEditing& Svg() const;
     // Set while a reload fills the fields: their hooks write nothing back.
     bool suppressSync_ = false;
     bool suppressGradientSync_ = false;

@@ -6,7 +6,6 @@
 
 #include "core/NumberText.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/CultureNumbers.h"
@@ -120,11 +119,11 @@ std::string SvgKindName(svg::SvgElementKind kind) {
 
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) {
     const auto service = context.ActiveDocument();
-    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    return service && service->PreviewSvgEditSession(session);
 }
 
-SvgObjectTreeViewModel::SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg, SvgObjectTreeHooks hooks)
-    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {
+SvgObjectTreeViewModel::SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg)
+    : SvgModePanel(context, svg, [this] { RefreshSvgObjects(); }) {
     languageChanged_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] {
         if (svg_.ActiveSvgSession()) RefreshSvgObjects();
     });
@@ -182,7 +181,7 @@ void SvgObjectTreeViewModel::RunStructureCommand(bool (SvgEditSession::*operatio
         return;
     }
     PreviewSvgSessionOnCanvas(Context(), *session);
-    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    SessionEdited();
     RefreshSvgObjects();
     SetStatusMessage(message);
 }
@@ -334,7 +333,7 @@ void SvgObjectTreeViewModel::SelectSvgObjectRow(const std::any& parameter) {
     const bool deselect = current.size() == 1 && current.front() == row->NodeId;
     const SvgObjectRow clicked = *row;  // the row source is replaced below
     session->SetSelectedObjects(deselect ? std::vector<Guid>{} : std::vector<Guid>{clicked.NodeId});
-    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    SessionEdited();
     RefreshSvgObjects();
     if (deselect)
         SetStatusMessage("Selection cleared");
@@ -363,7 +362,7 @@ void SvgObjectTreeViewModel::ToggleSvgObjectRowSelection(const std::any& paramet
     else
         selection.push_back(row->NodeId);
     session->SetSelectedObjects(selection);
-    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    SessionEdited();
     RefreshSvgObjects();
     SetStatusMessage(std::to_string(selection.size()) + " object(s) selected");
 }
@@ -410,7 +409,7 @@ void SvgObjectTreeViewModel::SetSvgObjectState(const std::any& parameter, std::o
         return;
     }
     PreviewSvgSessionOnCanvas(Context(), *session);
-    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    SessionEdited();
     RefreshSvgObjects();
     SetStatusMessage(status);
 }

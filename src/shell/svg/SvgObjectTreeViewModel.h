@@ -15,7 +15,7 @@
 
 #include "core/Event.h"
 #include "core/Guid.h"
-#include "shell/main/FeatureViewModel.h"
+#include "shell/svg/SvgModePanel.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
@@ -86,12 +86,6 @@ private:
     int32_t count_ = 0;
 };
 
-// What the tree does to the rest of the SVG mode after it changed the
-// session: the panels that show the session are refreshed.
-struct SvgObjectTreeHooks {
-    std::function<void()> SessionEdited;
-};
-
 #define ZAMO_SVG_OBJECT_TREE_PROPERTIES(P)                                                                      \
     P(std::optional<SvgObjectRow>, SelectedSvgObjectRow, std::nullopt, OnSelectedSvgObjectRowChanged, NoAction) \
     P(std::string, SvgPendingObjectName, std::string(), OnSvgPendingObjectNameChanged, NoAction)
@@ -107,9 +101,9 @@ struct SvgObjectTreeHooks {
     C(RelayCommand<>, CloneSvgSelectionCommand, CloneSvgSelection, nullptr)                             \
     C(RelayCommand<>, MakeUniqueSvgSelectionCommand, MakeUniqueSvgSelection, nullptr)
 
-class SvgObjectTreeViewModel final : public FeatureViewModel {
+class SvgObjectTreeViewModel final : public SvgModePanel {
 public:
-    SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg, SvgObjectTreeHooks hooks);
+    SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg);
     ~SvgObjectTreeViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_OBJECT_TREE_PROPERTIES)
@@ -172,8 +166,6 @@ private:
     // The common body of duplicate, clone and make unique.
     void RunStructureCommand(bool (SvgEditSession::*operation)(std::string&), const std::string& message);
 
-    SvgEditViewModel& svg_;
-    SvgObjectTreeHooks hooks_;
     SvgObjectRowSource rows_;
     std::vector<Slot> slots_;
     // The flat document the slots point into, kept alive with them.

@@ -4,6 +4,7 @@
 
 #include "engine/SvgEditSession.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
 namespace zamo {
@@ -52,9 +53,8 @@ constexpr std::string_view NoSession = "Open an object in SVG edit mode to manag
 
 }  // namespace
 
-SvgResourceListViewModel::SvgResourceListViewModel(EditorContext& context, SvgEditViewModel& svg,
-                                                   SvgResourceListHooks hooks)
-    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {}
+SvgResourceListViewModel::SvgResourceListViewModel(EditorContext& context, SvgEditViewModel& svg)
+    : SvgModePanel(context, svg, [this] { ReloadSvgResourceList(); }) {}
 
 SvgResourceListViewModel::~SvgResourceListViewModel() = default;
 
@@ -303,7 +303,7 @@ bool SvgResourceListViewModel::ApplyEdit(SvgEditSession& session, const svg::Svg
         return false;
     }
     PreviewSvgSessionOnCanvas(Context(), session);
-    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    SessionEdited();
     ReloadSvgResourceList();
     return true;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/main/FeatureViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgModePanel.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
@@ -22,11 +22,6 @@ struct SvgResourceRow {
     std::string Id;
     std::string Name;  // the resource's label attribute, or empty
     friend bool operator==(const SvgResourceRow&, const SvgResourceRow&) = default;
-};
-
-struct SvgResourceListHooks {
-    // After a rename or a delete: the panels that show the session.
-    std::function<void()> SessionEdited;
 };
 
 #define ZAMO_SVG_RESOURCE_LIST_PROPERTIES(P)                                                      \
@@ -40,9 +35,9 @@ struct SvgResourceListHooks {
     C(RelayCommand<>, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr) \
     C(RelayCommand<>, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr)
 
-class SvgResourceListViewModel final : public FeatureViewModel {
+class SvgResourceListViewModel final : public SvgModePanel {
 public:
-    SvgResourceListViewModel(EditorContext& context, SvgEditViewModel& svg, SvgResourceListHooks hooks);
+    SvgResourceListViewModel(EditorContext& context, SvgEditViewModel& svg);
     ~SvgResourceListViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_RESOURCE_LIST_PROPERTIES)
@@ -76,9 +71,6 @@ public:
 
 private:
     bool ApplyEdit(SvgEditSession& session, const svg::SvgScenePtr& next, const std::string& label);
-
-    SvgEditViewModel& svg_;
-    SvgResourceListHooks hooks_;
 };
 
 }  // namespace zamo

@@ -114,8 +114,8 @@ std::set<std::string> OutsideReferences(const svg::SvgSceneDocument& scene) {
 
 }  // namespace
 
-SvgSourceViewModel::SvgSourceViewModel(EditorContext& context, SvgEditViewModel& svg, SvgSourceHooks hooks)
-    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {}
+SvgSourceViewModel::SvgSourceViewModel(EditorContext& context, SvgEditViewModel& svg)
+    : SvgModePanel(context, svg, [this] { RefreshSvgSource(); }) {}
 
 SvgSourceViewModel::~SvgSourceViewModel() = default;
 
@@ -281,7 +281,7 @@ void SvgSourceViewModel::ApplySvgSource() {
         PreviewSvgSessionOnCanvas(Context(), *session);
         // Set before the panels refresh, so the text stays as typed.
         sourceVersion_ = session->Revision();
-        if (hooks_.SessionEdited) hooks_.SessionEdited();
+        SessionEdited();
         SetSvgSourceDiagnostics(parsed.Diagnostics.empty()
                                     ? std::string("Applied")
                                     : "Applied \xC2\xB7 " + std::to_string(parsed.Diagnostics.size()) +

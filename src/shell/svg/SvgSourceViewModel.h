@@ -10,17 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "shell/main/FeatureViewModel.h"
+#include "shell/svg/SvgModePanel.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
 
 class SvgEditViewModel;
-
-struct SvgSourceHooks {
-    // After an applied source: the other panels that show the session.
-    std::function<void()> SessionEdited;
-};
 
 // The largest markup Apply parses, the same bound as an SVG file read.
 inline constexpr size_t SvgSourceMaxBytes = 12582912;
@@ -37,9 +32,9 @@ inline constexpr size_t SvgSourceMaxBytes = 12582912;
     C(RelayCommand<>, ApplySvgSourceCommand, ApplySvgSource, nullptr)                 \
     C(RelayCommand<>, ResetSvgSourceCommand, ResetSvgSource, nullptr)
 
-class SvgSourceViewModel final : public FeatureViewModel {
+class SvgSourceViewModel final : public SvgModePanel {
 public:
-    SvgSourceViewModel(EditorContext& context, SvgEditViewModel& svg, SvgSourceHooks hooks);
+    SvgSourceViewModel(EditorContext& context, SvgEditViewModel& svg);
     ~SvgSourceViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_SOURCE_PROPERTIES)
@@ -72,8 +67,6 @@ public:
 private:
     void OnSvgSourceSearchChanged(const std::string&) { OnPropertyChanged("SvgSourceSearchSummary"); }
 
-    SvgEditViewModel& svg_;
-    SvgSourceHooks hooks_;
     int32_t sourceVersion_ = -1;
 };
 

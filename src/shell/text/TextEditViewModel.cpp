@@ -1,9 +1,10 @@
 #include "shell/text/TextEditViewModel.h"
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/ILayerSelection.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 
@@ -13,14 +14,19 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_TEXT_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-TextEditViewModel::TextEditViewModel(EditorContext& context, TextEditHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+TextEditViewModel::TextEditViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<ITextEditing>(*this);
     // Switching to the text tool with a text layer chosen opens it.
-    toolChanged_ = ScopedSubscription(Context().Changes(), [this](std::string_view name) {
-        if (name != "CurrentTool" || !hooks_.TextToolActive || !hooks_.TextToolActive()) return;
-        if (const uint64_t id = hooks_.SelectedLayerId ? hooks_.SelectedLayerId() : 0; IsTextLayer(id))
-            BeginTextEditLayer(id);
+    FollowChanges([this](std::string_view name) {
+        if (name != "CurrentTool" || !TextToolActive()) return;
+        const ILayerSelection* layers = Context().Find<ILayerSelection>();
+        if (const uint64_t id = layers ? layers->SelectedLayerId() : 0; IsTextLayer(id)) BeginTextEditLayer(id);
     });
+}
+
+bool TextEditViewModel::TextToolActive() const {
+    const IToolSelection* tools = Context().Find<IToolSelection>();
+    return tools && tools->CurrentTool() == ToolKind::Text;
 }
 
 TextEditViewModel::~TextEditViewModel() = default;
@@ -28,26 +34,25 @@ TextEditViewModel::~TextEditViewModel() = default;
 void TextEditViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
 void TextEditViewModel::AcceptTextEdit() {
-    const std::shared_ptr<TextEditSession> before = hooks_.Session();
+    const std::shared_ptr<TextEditSession> before = Session();
     if (!before) return;
     TextEditEnd end = TextEditEnd::Accepted;
     AcceptRequested(end);
-    if (hooks_.Session() == before) return;
+    if (Session() == before) return;
     static constexpr const char* Statuses[] = {"Code.TextEdit.TextAccepted", "Code.TextEdit.EmptyDiscarded",
                                                "Code.TextEdit.EmptyLayerDeleted"};
     SetStatusMessage(Context().Translations().GetString(Statuses[static_cast<size_t>(end)]));
 }
 
 void TextEditViewModel::CancelTextEdit() {
-    const std::shared_ptr<TextEditSession> before = hooks_.Session();
+    const std::shared_ptr<TextEditSession> before = Session();
     if (!before) return;
     CancelRequested();
-    if (hooks_.Session() != before)
-        SetStatusMessage(Context().Translations().GetString("Code.TextEdit.TextEditCancelled"));
+    if (Session() != before) SetStatusMessage(Context().Translations().GetString("Code.TextEdit.TextEditCancelled"));
 }
 
 std::vector<std::string> TextEditViewModel::TextFontOptions(std::vector<std::string> installed) const {
-    if (const std::shared_ptr<TextEditSession> session = hooks_.Session()) {
+    if (const std::shared_ptr<TextEditSession> session = Session()) {
         installed.push_back(session->Font());
         for (const TextStyleRun& run : session->ToTextData().StyleRuns) installed.push_back(run.Font);
     }
@@ -56,18 +61,18 @@ std::vector<std::string> TextEditViewModel::TextFontOptions(std::vector<std::str
 
 bool TextEditViewModel::IsTextLayer(uint64_t layerId) const {
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
-    return layerId != 0 && engine && engine->Engine().GetTextLayerData(layerId).has_value();
+    return layerId != 0 && engine && engine->GetTextLayerData(layerId).has_value();
 }
 
 void TextEditViewModel::TextLayerChosen(uint64_t layerId) {
-    if (!hooks_.TextToolActive || !hooks_.TextToolActive() || !IsTextLayer(layerId)) return;
+    if (!TextToolActive() || !IsTextLayer(layerId)) return;
     // The row of the text being edited is chosen as its layer comes and goes.
-    if (const std::shared_ptr<TextEditSession> open = hooks_.Session(); open && open->LayerId() == layerId) return;
+    if (const std::shared_ptr<TextEditSession> open = Session(); open && open->LayerId() == layerId) return;
     BeginTextEditLayer(layerId);
 }
 
 void TextEditViewModel::ApplyTextStyleToSelection() {
-    const std::shared_ptr<TextEditSession> session = hooks_.Session();
+    const std::shared_ptr<TextEditSession> session = Session();
     if (!session || !session->ApplyCurrentStyleToSelection()) return;
     DraftRequested();
     RequestTextEditorFocus();

@@ -12,6 +12,7 @@
 
 #include "core/Event.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/text/ITextEditing.h"
 #include "shell/tools/TextEditSession.h"
 
 namespace zamo {
@@ -21,18 +22,11 @@ namespace zamo {
     C(RelayCommand<>, AcceptTextEditCommand, AcceptTextEdit, nullptr)                       \
     C(RelayCommand<>, CancelTextEditCommand, CancelTextEdit, nullptr)
 
-struct TextEditHooks {
-    // The open edit, or null.
-    std::function<std::shared_ptr<TextEditSession>()> Session;
-    // Whether the text tool is the current one, and the layer row chosen
-    // (0 for none).
-    std::function<bool()> TextToolActive;
-    std::function<uint64_t()> SelectedLayerId;
-};
-
-class TextEditViewModel final : public FeatureViewModel {
+// It offers its ending and starting of an edit (ITextEditing); with the
+// text tool (IToolSelection) the layer row chosen (ILayerSelection) opens.
+class TextEditViewModel final : public FeatureViewModel, public ITextEditing {
 public:
-    TextEditViewModel(EditorContext& context, TextEditHooks hooks);
+    explicit TextEditViewModel(EditorContext& context);
     ~TextEditViewModel() override;
 
     ZAMO_COMMAND_PROPERTIES(ZAMO_TEXT_EDIT_COMMANDS, TextEditViewModel)
@@ -40,8 +34,9 @@ public:
 public:
     void Register(BindingRegistry& registry) override;
 
-    bool IsTextEditing() const { return hooks_.Session() != nullptr; }
-    std::shared_ptr<TextEditSession> Session() const { return hooks_.Session(); }
+    bool IsTextEditing() const { return Session() != nullptr; }
+    // The open edit, or null.
+    std::shared_ptr<TextEditSession> Session() const { return Context().OpenTextEdit(); }
     // The families the text box offers: the installed ones with the open
     // edit's font and its runs' fonts (installed or not), without case
     // duplicates, sorted ignoring case.
@@ -49,14 +44,14 @@ public:
     // Draws the open edit into its layer again after an option changed.
     void RedrawTextEdit() { DraftRequested(); }
     // Nothing without an open edit.
-    void AcceptTextEdit();
+    void AcceptTextEdit() override;
     void CancelTextEdit();
     void ApplyTextStyleToSelection();
     void RequestTextEditorFocus() { TextEditorFocusRequested(); }
     // Opens a text layer for editing on the active document's canvas.
     void BeginTextEditLayer(uint64_t layerId) { BeginLayerRequested(layerId); }
     // A layer row the user chose: with the text tool, a text layer opens.
-    void TextLayerChosen(uint64_t layerId);
+    void TextLayerChosen(uint64_t layerId) override;
 
     // Heard by the canvas holding the edit: record it as one history entry,
     // put the layer back, draw the session into the layer again.
@@ -71,8 +66,7 @@ public:
 
 private:
     bool IsTextLayer(uint64_t layerId) const;
-    TextEditHooks hooks_;
-    ScopedSubscription toolChanged_;
+    bool TextToolActive() const;
 };
 
 }  // namespace zamo

@@ -10,7 +10,15 @@
 
 namespace zamo {
 
-CustomShapesViewModel::CustomShapesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+CustomShapesViewModel::CustomShapesViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<ICustomShapeLibrary>(*this);
+}
+
+std::optional<vector::CustomShapeTemplate> CustomShapesViewModel::CustomShapeAt(int32_t index) const {
+    const auto& templates = customShapes_.Templates();
+    if (index < 0 || static_cast<size_t>(index) >= templates.size()) return std::nullopt;
+    return templates[static_cast<size_t>(index)];
+}
 
 CustomShapesViewModel::~CustomShapesViewModel() = default;
 

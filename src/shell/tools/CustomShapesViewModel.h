@@ -9,13 +9,15 @@
 
 #include "core/Event.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/tools/ICustomShapeLibrary.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
 
 class CustomShapeLibraryStorage;
 
-class CustomShapesViewModel final : public FeatureViewModel {
+// It offers the templates as ICustomShapeLibrary.
+class CustomShapesViewModel final : public FeatureViewModel, public ICustomShapeLibrary {
 public:
     explicit CustomShapesViewModel(EditorContext& context);
     ~CustomShapesViewModel() override;
@@ -33,6 +35,11 @@ public:
     // False, with the reason as the status message, when the library refuses
     // them; a failed save keeps them for the session and says so.
     bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
+    size_t CustomShapeCount() const override { return customShapes_.Templates().size(); }
+    std::optional<vector::CustomShapeTemplate> CustomShapeAt(int32_t index) const override;
+    bool KeepCustomShape(const vector::CustomShapeTemplate& shape) override {
+        return AddCustomShapeTemplates(std::span(&shape, 1));
+    }
     // Raised after CustomShapes changed.
     Event<> CustomShapesChanged;
 

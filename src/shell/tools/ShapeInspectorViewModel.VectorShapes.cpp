@@ -11,6 +11,8 @@
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
+#include "shell/tools/ICustomShapeLibrary.h"
+#include "shell/tools/IToolSelection.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
 
@@ -60,8 +62,7 @@ std::string VectorShapeRowLabel(const VectorShape& shape, size_t row) {
 std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() const {
     std::vector<VectorShapeListItem> rows;
     const auto engine = Context().ActiveDocument();
-    const std::vector<VectorShape>* shapes =
-        engine ? VectorShapesOf(engine->Engine().GetDocument().ActiveLayerRef()) : nullptr;
+    const std::vector<VectorShape>* shapes = engine ? VectorShapesOf(engine->Document().ActiveLayerRef()) : nullptr;
     if (!shapes) return rows;
     const int32_t selected = SelectedVectorShape() ? inspectedShapeIndex_ : -1;
     for (size_t i = 0; i < shapes->size(); ++i)
@@ -79,8 +80,8 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     const auto engine = Context().ActiveDocument();
     if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
     // The open edit writes its shape back where it found it.
-    if (hooks_.RefuseDuringSvgSession(engine.get(), "reorder shapes")) return;
-    const auto* shapes = VectorShapesOf(engine->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_));
+    if (RefusedDuringSvgSession(engine.get(), "reorder shapes")) return;
+    const auto* shapes = VectorShapesOf(engine->Document().GetLayerById(inspectedShapeLayerId_));
     const int32_t count = static_cast<int32_t>(shapes->size());
     if (count < 2) {
         SetStatusMessage("Draw order needs at least two shapes on the layer");
@@ -98,17 +99,16 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
         return;
     }
     const uint64_t layer = inspectedShapeLayerId_;
-    engine->Apply([&](Engine& e) { e.ReorderVectorShape(layer, from, to); });
+    engine->ReorderVectorShape(layer, from, to);
     // The selection follows the moved shape, keeping its edit's baseline.
     inspectedShapeIndex_ = to;
     shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;
     LoadShapeInspector();
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape moved " + std::string(named->first));
 }
 
 void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
-    const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Engine().GetDocument().ActiveLayerRef());
+    const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Document().ActiveLayerRef());
     VectorShapeSelectionChanged(shapes && !shapes->empty() ? static_cast<int32_t>(shapes->size()) - 1 : -1);
 }
 
@@ -118,8 +118,8 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
         SetStatusMessage("No open document");
         return;
     }
-    if (hooks_.RefuseDuringSvgSession(engine.get(), "duplicate a shape")) return;
-    const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
+    if (RefusedDuringSvgSession(engine.get(), "duplicate a shape")) return;
+    const Layer* layer = engine->Document().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");
         return;
@@ -139,7 +139,6 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
     ShapeBase(copy).Name = name + " copy";
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
-    hooks_.RefreshLayers();
     SetStatusMessage("Duplicated '" + name + "' with a " + FormatFixed(DuplicateWithOffsetPixels, 0) + "-pixel offset");
 }
 
@@ -170,7 +169,11 @@ void ShapeInspectorViewModel::DefineCustomShape() {
     shape.Bottom = SaturateToInt32(std::ceil(box.Y2));
     // Set first: a refusal or a failed save says so in its place.
     SetStatusMessage("Defined custom shape '" + shape.Label + "'");
-    hooks_.KeepCustomShape(shape);
+    // Kept with the user's templates and chosen for the custom-shape tool.
+    ICustomShapeLibrary& library = Context().Get<ICustomShapeLibrary>();
+    if (library.KeepCustomShape(shape))
+        Context().Get<IToolSelection>().SetSelectedCustomShapeIndex(static_cast<int32_t>(library.CustomShapeCount()) -
+                                                                    1);
 }
 
 }  // namespace zamo

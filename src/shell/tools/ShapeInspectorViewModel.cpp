@@ -6,9 +6,12 @@
 #include <utility>
 #include <variant>
 
-#include "engine/Engine.h"
+#include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/tools/IToolSelection.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -46,8 +49,36 @@ struct FlagScope {
 ZAMO_DEFINE_COMMANDS(ZAMO_SHAPE_INSPECTOR_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ShapeInspectorViewModel::ShapeInspectorViewModel(EditorContext& context, ShapeInspectorHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+ShapeInspectorViewModel::ShapeInspectorViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<IShapeSelection>(*this);
+    FollowDocument([this] { ClearVectorShapeSelection(); }, [this] { FollowInspectedShape(); });
+    // The palette paints the shape being edited.
+    Follow(Palette().PaletteChanges(), [this](std::string_view name) {
+        if (name == "BrushColor" || name == "SecondaryColor") SyncShapeColorsFromMainPalette();
+    });
+}
+
+IPalette& ShapeInspectorViewModel::Palette() const { return Context().Get<IPalette>(); }
+
+ShapeToolStyle ShapeInspectorViewModel::ToolStyle() const {
+    const ToolSettingsViewModel& settings = Context().Get<ToolSettingsViewModel>();
+    return ShapeToolStyle{Context().Get<IToolSelection>().ShapeStrokeSize(), settings.ShapeFill(),
+                          settings.ShapeFillColor(), settings.ShapeHardness()};
+}
+
+void ShapeInspectorViewModel::ShowStrokeSize(double size) { Context().Get<IToolSelection>().SetShapeStrokeSize(size); }
+
+void ShapeInspectorViewModel::ShowFill(bool fill, uint32_t color, double hardness) {
+    ToolSettingsViewModel& settings = Context().Get<ToolSettingsViewModel>();
+    settings.SetShapeFill(fill);
+    settings.SetShapeFillColor(color);
+    settings.SetShapeHardness(hardness);
+}
+
+bool ShapeInspectorViewModel::RefusedDuringSvgSession(const EngineService* engine, std::string_view action) {
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(engine, action);
+}
 
 ShapeInspectorViewModel::~ShapeInspectorViewModel() = default;
 
@@ -82,9 +113,8 @@ bool ShapeInspectorViewModel::IsConnectorSelected() const {
 const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
     const auto service = Context().ActiveDocument();
     if (!service || inspectedShapeIndex_ < 0) return nullptr;
-    const Engine& engine = service->Engine();
-    if (engine.ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
-    const Layer* layer = engine.GetDocument().GetLayerById(inspectedShapeLayerId_);
+    if (service->ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
+    const Layer* layer = service->Document().GetLayerById(inspectedShapeLayerId_);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || static_cast<size_t>(inspectedShapeIndex_) >= data->Shapes.size()) return nullptr;
     return &data->Shapes[static_cast<size_t>(inspectedShapeIndex_)];
@@ -92,7 +122,7 @@ const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
 
 bool ShapeInspectorViewModel::InspectedLayerLocked() const {
     const auto service = Context().ActiveDocument();
-    const Layer* layer = service ? service->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_) : nullptr;
+    const Layer* layer = service ? service->Document().GetLayerById(inspectedShapeLayerId_) : nullptr;
     return !layer || layer->Locked;
 }
 
@@ -100,7 +130,7 @@ void ShapeInspectorViewModel::VectorShapeSelectionChanged(const int32_t& shapeIn
     // The canvas catching up with a shape the inspector is loading.
     if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
     const auto service = Context().ActiveDocument();
-    inspectedShapeLayerId_ = service ? service->Engine().ActiveLayerId() : 0;
+    inspectedShapeLayerId_ = service ? service->ActiveLayerId() : 0;
     inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
     if (!SelectedVectorShape()) inspectedShapeIndex_ = -1;
     LoadShapeInspector();
@@ -119,7 +149,7 @@ void ShapeInspectorViewModel::CaptureShapeBaseline() {
     shapeBaseline_ = inspectedShapeSeen_;
     shapeBaselineLayerId_ = inspectedShapeLayerId_;
     shapeBaselineIndex_ = inspectedShapeIndex_;
-    if (hooks_.PaletteColors) paletteBaseline_ = hooks_.PaletteColors();
+    paletteBaseline_ = {Palette().BrushColor(), Palette().SecondaryColor()};
 }
 
 void ShapeInspectorViewModel::ClearVectorShapeSelection() {
@@ -150,9 +180,9 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
     SetSelectedVectorShapeName(VectorShapes()[static_cast<size_t>(inspectedShapeIndex_)].Name);
     if (const auto* polygon = std::get_if<PolygonShape>(shape)) SetSelectedShapeSides(int32_t(polygon->Sides));
     if (const auto* star = std::get_if<StarShape>(shape)) SetSelectedShapeStarPoints(int32_t(star->Points));
-    hooks_.ShowStrokeSize(base.Stroke);
+    ShowStrokeSize(base.Stroke);
     SetShapeStrokeColor(ToArgb(base.Color));
-    hooks_.ShowFill(base.Fill, ToArgb(base.FillColor), base.Hardness * 100.0);
+    ShowFill(base.Fill, ToArgb(base.FillColor), base.Hardness * 100.0);
     SetShapeAngle(base.Angle * 180.0 / std::numbers::pi);
     SetSelectedShapeX1(base.X1);
     SetSelectedShapeY1(base.Y1);
@@ -166,12 +196,12 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
         SetConnectorRoutingIndex(static_cast<int32_t>(connector->Routing));
         SetConnectorTargetMarkerIndex(static_cast<int32_t>(connector->TargetMarker));
     }
-    SetLayerConnectable(Context().ActiveDocument()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
+    SetLayerConnectable(Context().ActiveDocument()->GetLayerConnectable(inspectedShapeLayerId_));
 }
 
 void ShapeInspectorViewModel::ResetShapeFields() {
-    hooks_.ShowStrokeSize(10.5);
-    hooks_.ShowFill(true, 0x00FFFFFFu, 50.0);
+    ShowStrokeSize(10.5);
+    ShowFill(true, 0x00FFFFFFu, 50.0);
     SetShapeStrokeColor(0xFF000000u);
     SetShapeAngle(0.0);
     SetSelectedShapeX1(0.0);
@@ -185,8 +215,8 @@ bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     if (!shape) return false;
     const auto service = Context().ActiveDocument();
     const VectorShapeBase& base = ShapeBase(*shape);
-    const ShapeToolStyle style = hooks_.ToolStyle();
-    Engine::VectorShapeEditValues values;
+    const ShapeToolStyle style = ToolStyle();
+    VectorShapeEditValues values;
     values.Stroke = static_cast<float>(style.StrokeSize);
     values.StrokeColor = FromArgb(ShapeStrokeColor());
     values.Fill = style.Fill;
@@ -205,13 +235,21 @@ bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     values.Label.Color = FromArgb(ShapeLabelColor());
     values.Label.Position = ShapeLabelPosition();
     // The inspector already shows what was written.
-    if (!service->TryApply([&](Engine& e) {
-            if (!e.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
-            if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
-            return true;
-        }))
-        return false;
-    return true;
+    return EditInspectedShape([&](EngineService& engine) {
+        return engine.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values);
+    });
+}
+
+template <typename Edit>
+bool ShapeInspectorViewModel::EditInspectedShape(Edit&& edit) {
+    bool changed = false;
+    {
+        FlagScope own(editingInspectedShape_);
+        changed = edit(*Context().ActiveDocument());
+    }
+    if (changed)
+        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    return changed;
 }
 
 void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
@@ -251,10 +289,10 @@ void ShapeInspectorViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) 
 void ShapeInspectorViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
     if (suppressShapeSync_ || !SelectedVectorShape() || InspectedLayerLocked()) return;
     const auto service = Context().ActiveDocument();
-    service->Apply([&](Engine& e) {
-        e.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
-                              index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
+                                   index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
+        return true;
     });
 }
 
@@ -263,32 +301,31 @@ void ShapeInspectorViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index)
     const auto* connector = SelectedVectorShape() ? std::get_if<ConnectorShape>(SelectedVectorShape()) : nullptr;
     if (!connector) return;
     const auto service = Context().ActiveDocument();
-    service->Apply([&](Engine& e) {
-        e.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
-                             connector->SourceMarker);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
+                                  connector->SourceMarker);
+        return true;
     });
 }
 
 void ShapeInspectorViewModel::OnLayerConnectableChanged(bool connectable) {
     if (suppressShapeSync_) return;
     const auto service = Context().ActiveDocument();
-    if (service) service->ApplySilently([&](Engine& e) { e.SetLayerConnectable(e.ActiveLayerId(), connectable); });
+    if (service) service->SetLayerConnectable(service->ActiveLayerId(), connectable);
 }
 
 void ShapeInspectorViewModel::DetachConnector(bool target) {
     const VectorShape* shape = SelectedVectorShape();
     if (!shape || !std::holds_alternative<ConnectorShape>(*shape) || InspectedLayerLocked()) return;
-    Context().ActiveDocument()->Apply([&](Engine& e) {
-        e.DetachConnectorEndpoint(inspectedShapeLayerId_, inspectedShapeIndex_, target);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.DetachConnectorEndpoint(inspectedShapeLayerId_, inspectedShapeIndex_, target);
+        return true;
     });
 }
 
 void ShapeInspectorViewModel::AcceptVectorShapeChanges() {
     if (!SelectedVectorShape()) return;
     VectorShapeSelectionChanged(-1);
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape accepted");
 }
 
@@ -298,26 +335,26 @@ void ShapeInspectorViewModel::CancelVectorShapeChanges() {
     {
         // The palette goes back without painting the shape on the way.
         FlagScope shapeSync(suppressShapeSync_);
-        if (hooks_.SetPaletteColors) hooks_.SetPaletteColors(paletteBaseline_.first, paletteBaseline_.second);
+        Palette().SetBrushColor(paletteBaseline_.first);
+        Palette().SetSecondaryColor(paletteBaseline_.second);
     }
     if (SelectedVectorShape() && !InspectedLayerLocked())
-        Context().ActiveDocument()->TryApply(
-            [&](Engine& e) { return e.RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline); });
+        Context().ActiveDocument()->RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline);
     VectorShapeSelectionChanged(-1);
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape edit cancelled");
 }
 
 void ShapeInspectorViewModel::SyncShapeColorsFromMainPalette() {
-    if (suppressShapeSync_ || !shapeBaseline_ || !SelectedVectorShape() || !hooks_.PaletteColors) return;
-    const auto [foreground, background] = hooks_.PaletteColors();
-    const ShapeToolStyle style = hooks_.ToolStyle();
+    if (suppressShapeSync_ || !shapeBaseline_ || !SelectedVectorShape()) return;
+    const uint32_t foreground = Palette().BrushColor();
+    const uint32_t background = Palette().SecondaryColor();
+    const ShapeToolStyle style = ToolStyle();
     if (ShapeStrokeColor() == foreground && style.FillColor == background) return;
     {
         // Both colours land in one edit of the shape.
         FlagScope shapeSync(suppressShapeSync_);
         SetShapeStrokeColor(foreground);
-        hooks_.ShowFill(style.Fill, background, style.Hardness);
+        ShowFill(style.Fill, background, style.Hardness);
     }
     ApplyShapePropertyPreview();
     SetStatusMessage("Shape colour updated");
@@ -329,8 +366,9 @@ void ShapeInspectorViewModel::FollowInspectedShape() {
     const VectorShape* shape = SelectedVectorShape();
     if (!shape) return ClearVectorShapeSelection();
     // A shape added or removed beside it changes the rows.
-    const Layer* layer = Context().ActiveDocument()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const Layer* layer = Context().ActiveDocument()->Document().GetLayerById(inspectedShapeLayerId_);
     const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
+    if (editingInspectedShape_) inspectedShapeSeen_ = *shape;
     if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
     LoadShapeInspector();
 }

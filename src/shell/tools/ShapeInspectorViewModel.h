@@ -16,9 +16,12 @@
 
 #include "document/VectorShape.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/tools/IShapeSelection.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
+
+class IPalette;
 
 class EngineService;
 
@@ -78,29 +81,16 @@ struct ShapeToolStyle {
     C(RelayCommand<>, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                    \
     C(RelayCommand<std::string>, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr)
 
-// What the inspector uses of the tool settings, the layers, the SVG edit
-// mode and the custom shapes, which live elsewhere; the root fills it in.
-struct ShapeInspectorHooks {
-    std::function<ShapeToolStyle()> ToolStyle;
-    // Shows a shape's own stroke width in the shape tools' setting.
-    std::function<void(double)> ShowStrokeSize;
-    // Shows a shape's own fill, fill colour and hardness in the settings.
-    std::function<void(bool, uint32_t, double)> ShowFill;
-    // True (and says why) when an SVG edit session forbids the action.
-    std::function<bool(const EngineService*, std::string_view)> RefuseDuringSvgSession;
-    std::function<void()> RefreshLayers;
-    // Keeps a template with the user's custom shapes and chooses it for the
-    // custom-shape tool; false when it was refused.
-    std::function<bool(const vector::CustomShapeTemplate&)> KeepCustomShape;
-    // The foreground and background colours (0xAARRGGBB), which paint the
-    // outline and the fill of the shape being edited, and setting them back.
-    std::function<std::pair<uint32_t, uint32_t>()> PaletteColors;
-    std::function<void(uint32_t, uint32_t)> SetPaletteColors;
-};
-
-class ShapeInspectorViewModel final : public FeatureViewModel {
+// The inspector of the vector shape chosen on the canvas. It offers the
+// choice as IShapeSelection and follows the active document (another one
+// lets the shape go; an undo or a drag re-reads it). The shape tools' style
+// it shows and writes lives with the tools and the tool settings; the
+// palette (IPalette) paints the outline and the fill of the shape being
+// edited; an open SVG edit (ISvgEditing) refuses what would move its shapes;
+// a defined shape goes to the templates (ICustomShapeLibrary).
+class ShapeInspectorViewModel final : public FeatureViewModel, public IShapeSelection {
 public:
-    ShapeInspectorViewModel(EditorContext& context, ShapeInspectorHooks hooks);
+    explicit ShapeInspectorViewModel(EditorContext& context);
     ~ShapeInspectorViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SHAPE_INSPECTOR_PROPERTIES)
@@ -111,20 +101,20 @@ public:
 
     // The canvas selected the active layer's shape at `shapeIndex` (-1:
     // none): its values fill the inspector without being applied back.
-    void VectorShapeSelectionChanged(const int32_t& shapeIndex);
+    void VectorShapeSelectionChanged(const int32_t& shapeIndex) override;
     // The selected shape's index on the active layer, -1 for none.
-    int32_t SelectedVectorShapeIndex() const { return inspectedShapeIndex_; }
+    int32_t SelectedVectorShapeIndex() const override { return inspectedShapeIndex_; }
     // The selected shape of the active document's active vector layer, or
     // none when no shape is selected there.
-    const VectorShape* SelectedVectorShape() const;
-    void ClearVectorShapeSelection();
+    const VectorShape* SelectedVectorShape() const override;
+    void ClearVectorShapeSelection() override;
     // Re-reads the inspector when an undo or a canvas drag changed the
     // selected shape; the shape is forgotten when it is gone.
     void FollowInspectedShape();
     // Selects the active layer's last shape (the one just added).
-    void SelectLastVectorShape(const EngineService& engine);
+    void SelectLastVectorShape(const EngineService& engine) override;
     // A tool setting the inspector shows changed: the selected shape takes it.
-    void ToolStyleChanged() { OnShapeStyleChanged(0); }
+    void ToolStyleChanged() override { OnShapeStyleChanged(0); }
 
     static constexpr float DuplicateWithOffsetPixels = 16;
     // A copy of the selected shape 16 pixels right and down, named
@@ -190,7 +180,14 @@ private:
     void OnLayerConnectableChanged(bool connectable);
     void DetachConnector(bool target);
 
-    ShapeInspectorHooks hooks_;
+    ShapeToolStyle ToolStyle() const;
+    // Shows a shape's own stroke width in the shape tools' setting, and its
+    // own fill, fill colour and hardness in the settings.
+    void ShowStrokeSize(double size);
+    void ShowFill(bool fill, uint32_t color, double hardness);
+    // True (and says why) when an SVG edit session forbids the action.
+    bool RefusedDuringSvgSession(const EngineService* engine, std::string_view action);
+    IPalette& Palette() const;
     uint64_t inspectedShapeLayerId_ = 0;
     int32_t inspectedShapeIndex_ = -1;
     // The shape as the inspector last read or wrote it.
@@ -203,6 +200,13 @@ private:
     std::pair<uint32_t, uint32_t> paletteBaseline_{};
     bool suppressShapeSync_ = false;
     bool suppressCoordinateSync_ = false;
+    // Set while the inspector's own edit of its shape runs: the document's
+    // change it raises shows the shape the inspector wrote.
+    bool editingInspectedShape_ = false;
+    // Runs an edit of the inspected shape (true when it changed the shape);
+    // the shape it leaves becomes the one the inspector has seen.
+    template <typename Edit>
+    bool EditInspectedShape(Edit&& edit);
 };
 
 }  // namespace zamo

@@ -6,9 +6,12 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/ICustomShapeLibrary.h"
+#include "shell/tools/IShapeSelection.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -113,8 +116,40 @@ std::string SvgModeStatus(const SvgPathSummary& s) {
 ZAMO_DEFINE_COMMANDS(ZAMO_TOOL_SETTINGS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context, ToolsViewModel& tools, ToolSettingsHooks hooks)
-    : FeatureViewModel(context), tools_(tools), hooks_(std::move(hooks)) {}
+ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context)
+    : FeatureViewModel(context), tools_(context.Get<ToolsViewModel>()) {
+    context.Offer<ToolSettingsViewModel>(*this);
+    TextFontFamilies = [this] {
+        const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+        return engine ? engine->TextFonts() : std::vector<std::string>();
+    };
+    // Each document's engine keeps the last symmetry it was given.
+    FollowDocument(
+        [this] {
+            RefreshTextFontOptions();
+            PushMirrorConfig();
+            RefreshCloneSourceState();
+        },
+        nullptr);
+    // A change of layer may allow or forbid a free transform.
+    FollowChanges([this](std::string_view name) {
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            OnPropertyChanged("CanFreeTransform");
+            FreeTransformCommand().NotifyCanExecuteChanged();
+        }
+    });
+}
+
+void ToolSettingsViewModel::ShapeStyleChanged() {
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ToolStyleChanged();
+}
+
+void ToolSettingsViewModel::ShowToolSettingsPanel() {
+    IPanelDock* dock = Context().Find<IPanelDock>();
+    if (!dock) return;
+    if (dock->ToolSettingsZone() == "Hidden") dock->SetPanelZone("ToolSettings", "Left2Top");
+    dock->SetLeft2TopActivePanel("ToolSettings");
+}
 
 ToolSettingsViewModel::~ToolSettingsViewModel() = default;
 
@@ -167,7 +202,7 @@ void ToolSettingsViewModel::FreeTransform() {
 bool ToolSettingsViewModel::CanFreeTransform() const {
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     if (doc.ActiveLayerIndex < 0 || static_cast<size_t>(doc.ActiveLayerIndex) >= doc.Layers.size()) return false;
     const Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     const bool kind = layer.Type == LayerType::Raster || layer.Type == LayerType::Vector;
@@ -395,7 +430,8 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     options.ShapeRaster = ShapeCreateMode() == ShapeCreateMode::Raster;
     options.PolygonSides = static_cast<uint32_t>(std::max(3, tools_.PolygonSides()));
     options.StarPoints = static_cast<uint32_t>(std::max(3, tools_.StarPoints()));
-    if (std::optional<vector::CustomShapeTemplate> shape = hooks_.CustomShape(tools_.SelectedCustomShapeIndex()))
+    if (std::optional<vector::CustomShapeTemplate> shape =
+            Context().Get<ICustomShapeLibrary>().CustomShapeAt(tools_.SelectedCustomShapeIndex()))
         options.CustomShape = std::move(*shape);
     options.RecolorSize = tools_.RecolorSize();
     options.SpotRemovalSize = tools_.SpotRemovalSize();
@@ -506,7 +542,7 @@ void ToolSettingsViewModel::ToggleMirror() {
             tools_.RecordFamilyLastUsed(ToolKind::Brush);
             tools_.SetCurrentTool(ToolKind::Brush);
         }
-        hooks_.ShowToolSettingsPanel();
+        ShowToolSettingsPanel();
         const int32_t index = std::clamp(MirrorAxisIndex(), 0, 7);
         const std::vector<std::string> axis{
             Context().Translations().GetString(MirrorAxisKeys()[static_cast<size_t>(index)])};

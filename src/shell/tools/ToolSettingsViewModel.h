@@ -128,24 +128,16 @@ class ToolsViewModel;
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr) \
     C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)
 
-// What the tool settings use of the editor around them; the root fills it in.
-struct ToolSettingsHooks {
-    // The shape template at an index of the custom-shape tool's list; none
-    // out of range.
-    std::function<std::optional<vector::CustomShapeTemplate>(int32_t)> CustomShape;
-    // After a shape tool setting the shape inspector shows changed.
-    std::function<void()> ShapeStyleChanged;
-    // Shows the tool settings panel with its tab in front.
-    std::function<void()> ShowToolSettingsPanel;
-};
-
 // The tool settings of the tools that have their own (shapes, transform,
 // text, clone stamp, recolor, gradient, selection) and the symmetry
 // settings. The tools themselves, with their sizes and opacities, are the
-// tools feature's.
+// tools feature's. They follow the active document (its fonts, symmetry and
+// clone source, and whether its layer can be transformed), read the shape
+// templates (ICustomShapeLibrary), tell the shape inspector of a new shape
+// style (IShapeSelection) and bring their panel forward (IPanelDock).
 class ToolSettingsViewModel final : public FeatureViewModel {
 public:
-    ToolSettingsViewModel(EditorContext& context, ToolsViewModel& tools, ToolSettingsHooks hooks);
+    explicit ToolSettingsViewModel(EditorContext& context);
     ~ToolSettingsViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_TOOL_SETTINGS_PROPERTIES)
@@ -193,8 +185,9 @@ public:
     void CancelCrop();
 
     // ---- Text ----
-    // The font families text can be set in (installed by the application);
-    // TextFontOptions lists them while a document is open.
+    // The font families text can be set in (the active document's text
+    // renderer's unless the application installs its own); TextFontOptions
+    // lists them while a document is open.
     std::function<std::vector<std::string>()> TextFontFamilies;
     // Re-reads the families and keeps TextToolFont one of them (the listed
     // spelling of a name that differs only in case, else the default font).
@@ -268,7 +261,10 @@ public:
     void ToggleMirror();
 
 private:
-    void OnShapeStyleChanged(const auto&) { hooks_.ShapeStyleChanged(); }
+    void OnShapeStyleChanged(const auto&) { ShapeStyleChanged(); }
+    void ShapeStyleChanged();
+    // Shows the tool settings panel with its tab in front.
+    void ShowToolSettingsPanel();
     void OnTransformSelectionScopeChanged(bool);
     void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
     void OnCloneHasSourceChanged(bool);
@@ -284,7 +280,6 @@ private:
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
 
     ToolsViewModel& tools_;
-    ToolSettingsHooks hooks_;
 };
 
 }  // namespace zamo

@@ -2,6 +2,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "shell/brush/IBrushSettings.h"
+#include "shell/color/IPalette.h"
+#include "shell/settings/ColorText.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -34,7 +37,8 @@ void ToolsViewModel::RefreshRecentToolChips() {
 }
 
 ToolSnapshot ToolsViewModel::BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const {
-    const auto [foreground, background] = hooks_.Colors();
+    const uint32_t foreground = Palette().BrushColor();
+    const uint32_t background = Palette().SecondaryColor();
     ToolSnapshot snapshot;
     snapshot.Tool = tool;
     snapshot.Label = std::move(label);
@@ -54,7 +58,7 @@ ToolSnapshot ToolsViewModel::CaptureRecentToolSnapshot() const {
         case ToolKind::Brush:
         case ToolKind::Eraser:
         case ToolKind::Spray: {
-            const BrushPayload brush = hooks_.CaptureBrush();
+            const BrushPayload brush = Brush().CaptureBrushPayload();
             return BuildSnapshot(tool, ToolKinds::Label(tool) + " \u00B7 " + ToolKinds::StyleDisplayName(brush.Style),
                                  brush);
         }
@@ -82,17 +86,17 @@ void ToolsViewModel::RestoreRecentTool(const std::string& id) {
     SetCurrentTool(snapshot.Tool);
     if (snapshot.Payload) {
         if (const auto* brush = std::get_if<BrushPayload>(&*snapshot.Payload)) {
-            hooks_.RestoreBrush(*brush);
+            Brush().RestoreBrushPayload(*brush);
         } else if (const auto* special = std::get_if<SpecialPayload>(&*snapshot.Payload)) {
             SetQuickToolSize(special->Size);
             SetQuickToolOpacity(special->Opacity * 100.0f);
         }
     }
     if (snapshot.Fg.size() == 4)
-        hooks_.SetForegroundRgba({snapshot.Fg[0], snapshot.Fg[1], snapshot.Fg[2], snapshot.Fg[3]});
+        Palette().SetBrushColor(ArgbFromRgba({snapshot.Fg[0], snapshot.Fg[1], snapshot.Fg[2], snapshot.Fg[3]}));
     if (snapshot.Bg.size() == 4)
-        hooks_.SetBackgroundRgba({snapshot.Bg[0], snapshot.Bg[1], snapshot.Bg[2], snapshot.Bg[3]});
-    hooks_.PushBrush();
+        Palette().SetSecondaryColor(ArgbFromRgba({snapshot.Bg[0], snapshot.Bg[1], snapshot.Bg[2], snapshot.Bg[3]}));
+    Brush().PushBrush();
 }
 
 void ToolsViewModel::TogglePinRecentTool(const std::string& id) {

@@ -7,8 +7,13 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/brush/IBrushSettings.h"
+#include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/ICustomShapeLibrary.h"
+#include "shell/tools/IShapeSelection.h"
 #include "shell/tools/ToolCatalog.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -81,10 +86,27 @@ const std::array<std::pair<const char*, bool (*)(ToolKind)>, 17> kToolOptionFlag
 ZAMO_DEFINE_COMMANDS(ZAMO_TOOLS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ToolsViewModel::ToolsViewModel(EditorContext& context, ToolsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+ToolsViewModel::ToolsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<ToolsViewModel>(*this);
+    context.Offer<IToolSelection>(*this);
     for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
     RefreshPluginTools();
+    // The AI retouch tools follow the readiness of the chosen fill provider.
+    AiSettingsViewModel& ai = context.Get<AiSettingsViewModel>();
+    SetIsAiProviderReady(ai.IsAiProviderReady());
+    Follow(ai.PropertyChanged, [this, &ai](std::string_view name) {
+        if (name == "IsAiProviderReady") SetIsAiProviderReady(ai.IsAiProviderReady());
+    });
+}
+
+IBrushSettings& ToolsViewModel::Brush() const { return Context().Get<IBrushSettings>(); }
+
+IPalette& ToolsViewModel::Palette() const { return Context().Get<IPalette>(); }
+
+// The shape inspector shows the tools' style while no shape is chosen.
+void ToolsViewModel::OnShapeStrokeSizeChanged(double) {
+    OnPropertyChanged("QuickToolSize");
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ToolStyleChanged();
 }
 
 ToolsViewModel::~ToolsViewModel() = default;
@@ -140,7 +162,7 @@ void ToolsViewModel::OnCurrentToolChanged(ToolKind value) {
     const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),
                                      [value](const ToolOption& o) { return o.Kind == value; });
     SetSelectedToolOption(option != toolOptions_.end() ? OptionalToolOption(*option) : std::nullopt);
-    hooks_.PushBrush();
+    Brush().PushBrush();
     for (std::string_view name : {"IsEraserTool",
                                   "CurrentToolIconSource",
                                   "SelectFamilyIconSource",
@@ -190,8 +212,8 @@ void ToolsViewModel::ShowToolOwnSize(ToolKind tool) {
     // The brush shows the tool's own size; no brush is pushed here (the
     // hook pushes once afterwards).
     const auto show = [this](float size, std::optional<double> opacity) {
-        hooks_.ShowStrokeSize(size);
-        if (opacity) hooks_.ShowBrushOpacity(static_cast<float>(*opacity));
+        Brush().ShowStrokeSize(size);
+        if (opacity) Brush().ShowBrushOpacity(static_cast<float>(*opacity));
     };
     if (tool == ToolKind::Recolor) {
         show(RecolorSize(), std::nullopt);
@@ -239,7 +261,8 @@ std::span<const ToolKind> ToolsViewModel::SlotTools(int32_t slot) {
 
 void ToolsViewModel::SelectCustomShapeTool(const std::string& indexString) {
     const std::optional<int32_t> index = ParseInt32Invariant(indexString);
-    if (!index || *index < 0 || static_cast<size_t>(*index) >= hooks_.CustomShapeCount()) return;
+    if (!index || *index < 0 || static_cast<size_t>(*index) >= Context().Get<ICustomShapeLibrary>().CustomShapeCount())
+        return;
     SetSelectedCustomShapeIndex(*index);
     SetCurrentTool(ToolKind::CustomShape);
 }
@@ -328,7 +351,7 @@ float ToolsViewModel::QuickToolSize() const {
         case ToolKind::SpotRemoval: return SpotRemovalSize();
         case ToolKind::CloneStamp: return CloneSize();
         default:
-            return QuickSizeIsShapeWidth(CurrentTool()) ? static_cast<float>(ShapeStrokeSize()) : hooks_.StrokeSize();
+            return QuickSizeIsShapeWidth(CurrentTool()) ? static_cast<float>(ShapeStrokeSize()) : Brush().StrokeSize();
     }
 }
 
@@ -344,7 +367,7 @@ void ToolsViewModel::SetQuickToolSize(float value) {
             if (QuickSizeIsShapeWidth(CurrentTool())) {
                 SetShapeStrokeSize(size);
             } else {
-                hooks_.SetStrokeSize(size);
+                Brush().SetStrokeSize(size);
             }
     }
     OnPropertyChanged("QuickToolSize");
@@ -356,7 +379,7 @@ float ToolsViewModel::QuickToolOpacity() const {
         case ToolKind::RedEyeRemoval: return static_cast<float>(RedEyeOpacity());
         case ToolKind::SpotRemoval: return static_cast<float>(SpotRemovalOpacity());
         case ToolKind::CloneStamp: return static_cast<float>(CloneOpacity());
-        default: return hooks_.BrushOpacity();
+        default: return Brush().BrushOpacity();
     }
 }
 
@@ -367,7 +390,7 @@ void ToolsViewModel::SetQuickToolOpacity(float value) {
         case ToolKind::RedEyeRemoval: SetRedEyeOpacity(opacity); break;
         case ToolKind::SpotRemoval: SetSpotRemovalOpacity(opacity); break;
         case ToolKind::CloneStamp: SetCloneOpacity(opacity); break;
-        default: hooks_.SetBrushOpacity(opacity);
+        default: Brush().SetBrushOpacity(opacity);
     }
     OnPropertyChanged("QuickToolOpacity");
 }
@@ -381,12 +404,12 @@ bool ToolsViewModel::IsQuickToolOpacityVisible() const {
 }
 
 void ToolsViewModel::MirrorRetouchSize(ToolKind owner, float value) {
-    if (CurrentTool() == owner) hooks_.ShowStrokeSize(value);
+    if (CurrentTool() == owner) Brush().ShowStrokeSize(value);
     OnPropertyChanged("QuickToolSize");
 }
 
 void ToolsViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
-    if (CurrentTool() == owner) hooks_.ShowBrushOpacity(static_cast<float>(value));
+    if (CurrentTool() == owner) Brush().ShowBrushOpacity(static_cast<float>(value));
     OnPropertyChanged("QuickToolOpacity");
 }
 

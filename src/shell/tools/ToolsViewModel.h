@@ -15,6 +15,7 @@
 #include "shell/main/FeatureViewModel.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/SettingsValues.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/RecentToolsService.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolOption.h"
@@ -22,6 +23,9 @@
 #include "shell/tools/ToolSnapshot.h"
 
 namespace zamo {
+
+class IBrushSettings;
+class IPalette;
 
 class EngineService;
 
@@ -91,40 +95,17 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<std::string>, SelectPluginToolCommand, SelectPluginTool, nullptr)               \
     C(AsyncRelayCommand<>, OpenLensCorrectionCommand, OpenLensCorrection, nullptr)
 
-// What the tools use of the brush, the colours, the symmetry and the shape
-// templates, which live elsewhere; the root fills it in.
-struct ToolsHooks {
-    // Shows a tool's own size or opacity in the brush's, written past the
-    // brush's setters so that nothing is written back or pushed.
-    std::function<void(float)> ShowStrokeSize;
-    std::function<void(float)> ShowBrushOpacity;
-    std::function<float()> StrokeSize;
-    std::function<void(float)> SetStrokeSize;
-    std::function<float()> BrushOpacity;
-    std::function<void(float)> SetBrushOpacity;
-    // Sends the brush to the active document.
-    std::function<void()> PushBrush;
-    // The brush settings a recent tool records, and putting them back.
-    std::function<BrushPayload()> CaptureBrush;
-    std::function<void(const BrushPayload&)> RestoreBrush;
-    // The foreground and background colours (0xAARRGGBB), and setting them
-    // from R, G, B, A bytes.
-    std::function<std::pair<uint32_t, uint32_t>()> Colors;
-    std::function<void(const std::array<uint8_t, 4>&)> SetForegroundRgba;
-    std::function<void(const std::array<uint8_t, 4>&)> SetBackgroundRgba;
-    // How many shape templates the custom-shape tool offers.
-    std::function<size_t()> CustomShapeCount;
-    // After the shape tools' stroke width changed.
-    std::function<void(double)> ShapeStrokeSizeChanged;
-};
-
 // The tools: which one is current and how it was picked (toolbox slots,
 // families and flyouts, spring-loaded keys), the toolbox's sections and
 // plugin tools, the quick options toolbar's values, the eyedropper's sample
-// size and the recent tools.
-class ToolsViewModel final : public FeatureViewModel {
+// size and the recent tools. It offers itself, and the choice of tool as
+// IToolSelection; it uses the brush (IBrushSettings), the colours
+// (IPalette) and the shape templates (ICustomShapeLibrary), tells the shape
+// inspector of a new stroke width (IShapeSelection) and follows the AI
+// settings' readiness for the AI retouch tools.
+class ToolsViewModel final : public FeatureViewModel, public IToolSelection {
 public:
-    ToolsViewModel(EditorContext& context, ToolsHooks hooks);
+    explicit ToolsViewModel(EditorContext& context);
     ~ToolsViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_TOOLS_PROPERTIES)
@@ -188,6 +169,7 @@ public:
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
     // Set by the view while keyboard focus is in a text box.
     bool IsTextInputFocused = false;
+    bool TextInputFocused() const override { return IsTextInputFocused; }
     ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
     void RecordFamilyLastUsed(ToolKind kind);
     void NotifyFamilyIcons();
@@ -284,16 +266,14 @@ private:
     void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
     void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
     void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
-    void OnShapeStrokeSizeChanged(double size) {
-        OnPropertyChanged("QuickToolSize");
-        hooks_.ShapeStrokeSizeChanged(size);
-    }
+    void OnShapeStrokeSizeChanged(double size);
     void MirrorRetouchSize(ToolKind owner, float value);
     void MirrorRetouchOpacity(ToolKind owner, double value);
     void SavePreferencesOnChange(const auto&) { Context().SavePreferences(); }
     void OnIsAiProviderReadyChanged(bool) { OnPropertyChanged("AreAiRetouchToolsAvailable"); }
 
-    ToolsHooks hooks_;
+    IBrushSettings& Brush() const;
+    IPalette& Palette() const;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
     std::map<int32_t, ToolKind> slotLastUsed_;

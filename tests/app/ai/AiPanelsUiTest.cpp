@@ -381,13 +381,13 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
 
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
     vm().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
-    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    MutableEngine(service_).ClearSelection();
     Trigger("Ui.GenerativeFill_2");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
     EXPECT_NE(vm().LastServerErrorMessage().value_or("").find("Fill method in use: Telea (Fast Marching)."),
               std::string::npos);
 
-    service_->ApplySilently([](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(12, 12, {255, 0, 0, 255}); });
+    MutableEngine(service_).MutableDocument().Layers[0]->SetPixel(12, 12, {255, 0, 0, 255});
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Trigger("Ui.GenerativeFill_2");
@@ -444,7 +444,7 @@ TEST_F(AiPixelPluginsUiTest, APluginButtonReplacesTheActiveLayerAsOneUndoableEnt
         return std::optional(out);
     });
     Register("test.second", "Second", [](const AiPluginRequest&) { return std::nullopt; });
-    service_->ApplySilently([](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(3, 4, {10, 20, 30, 255}); });
+    MutableEngine(service_).MutableDocument().Layers[0]->SetPixel(3, 4, {10, 20, 30, 255});
     AiPixelView* view = OpenPixelPanel();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(Find<QWidget>(view, "AiPixelPluginGroup")->isVisible());
@@ -516,7 +516,7 @@ TEST_F(AiPixelPluginsUiTest, AFailingPluginReportsAndChangesNothing) {
 // active language's table.
 TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
     vm().AiSettings().SetSelectedInpaintMethodIndex(1);
-    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    MutableEngine(service_).ClearSelection();
     const auto notice = [&]() -> MessageDialogView* {
         MessageDialogView* found = nullptr;
         WaitFor([&] {
@@ -630,7 +630,7 @@ TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDoc
     EXPECT_FALSE(Find<QLineEdit>(panel_, "SmartSelectPrompt")->isVisibleTo(panel_)) << "a local method takes no prompt";
 
     constexpr Rgba red{255, 0, 0, 255};
-    service_->ApplySilently([&](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(12, 12, red); });
+    MutableEngine(service_).MutableDocument().Layers[0]->SetPixel(12, 12, red);
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Press("SmartSelectFillButton");
@@ -804,7 +804,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         EXPECT_EQ(ai().NegativePrompt(), "a red car");
     }
     // Without a selection nothing is asked.
-    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    MutableEngine(service_).ClearSelection();
     Press("OllamaAnalyzeButton");
     EXPECT_EQ(vm().StatusMessage(), "Please select an object area first for VLM analysis.");
 }

@@ -12,6 +12,7 @@
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "engine/IVectorRasterizer.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PaintingController.h"

@@ -12,6 +12,7 @@
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/PuppetWarpController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"

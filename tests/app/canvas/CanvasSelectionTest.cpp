@@ -10,6 +10,7 @@
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"

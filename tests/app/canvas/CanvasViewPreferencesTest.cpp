@@ -16,6 +16,7 @@
 #include "app/canvas/DocumentCanvas.h"
 #include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigationController.h"
 #include "shell/canvas/PaintingController.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"

@@ -13,6 +13,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "engine/Engine.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/canvas/TextEditController.h"

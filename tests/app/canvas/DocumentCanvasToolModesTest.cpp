@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/canvas/PaintingController.h"
 #include "shell/canvas/VectorController.h"

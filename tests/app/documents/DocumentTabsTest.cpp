@@ -13,6 +13,7 @@
 #include "app/canvas/NavigatorView.h"
 #include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"

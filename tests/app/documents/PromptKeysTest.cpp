@@ -10,6 +10,7 @@
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
@@ -50,10 +51,8 @@ TEST(PromptKeysTest, TheRecoveryPromptFocusesRecoverAndEnterRecovers) {
         ManualUiDispatcher ui;
         EngineManager engines(ui);
         auto service = engines.OpenEmpty(40, 30);
-        service->ApplySilently([](Engine& e) {
-            e.MutableDocument().Name = "Keys";
-            e.MutableDocument().Modified = true;
-        });
+        MutableEngine(service).MutableDocument().Name = "Keys";
+        MutableEngine(service).MutableDocument().Modified = true;
         DocumentRecoveryService drafts;
         ASSERT_TRUE(drafts.SaveRecoverySnapshot(std::make_shared<DocumentViewModel>(service, std::nullopt)));
     }
@@ -75,7 +74,7 @@ TEST(PromptKeysTest, TheUnsavedChangesPromptFocusesSaveAndEnterSaves) {
     if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
     auto runtime = test::StartShownRuntime();
     auto tab = test::OpenEmptyTab(*runtime, 40, 30);
-    tab->Engine()->ApplySilently([](Engine& e) { e.MutableDocument().Modified = true; });
+    MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     ASSERT_TRUE(tab->IsDirty());
     MainViewModel& vm = runtime->ViewModel();
     vm.FindCommand("CloseDocumentCommand")->Execute({});

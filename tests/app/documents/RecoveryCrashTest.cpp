@@ -8,6 +8,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/QtTestApplication.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"

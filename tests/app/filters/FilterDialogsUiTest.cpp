@@ -20,6 +20,8 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"
+#include "engine/Engine.h"
+#include "io/psd/PsdAdjustments.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -257,7 +259,7 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     std::vector<uint8_t> lifted(256);
     for (size_t v = 0; v < lifted.size(); ++v) lifted[v] = static_cast<uint8_t>(std::min<size_t>(255, v + 20));
     uint64_t id = 0;
-    Engine().Apply([&](zamo::Engine& e) {
+    EditDocument(Engine(), [&](zamo::Engine& e) {
         id = e.AddLayer("Curves 1");
         Layer& layer = *e.MutableDocument().GetLayerByIdMut(id);
         Adjustment curves;
@@ -282,7 +284,11 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
     const Layer& layer = *Engine().Engine().GetDocument().GetLayerById(id);
     EXPECT_EQ(layer.CurvePoints,
-              (std::vector<std::pair<uint16_t, uint16_t>>{{0, 20}, {64, 120}, {192, 212}, {255, 255}}));
+              (std::vector<std::pair<uint16_t, uint16_t>>{{20, 0}, {120, 64}, {212, 192}, {255, 255}}))
+        << "output before input, as a PSD file keeps them";
+    const auto read = psd::PsdAdjustments::CubicSplineLut(layer.CurvePoints);
+    EXPECT_EQ(read[64], 120) << "the PSD reader's curve through the stored points";
+    EXPECT_EQ(read[192], 212);
     // The table renders what the curves filter gives for the same points.
     const std::string points = R"({"points":[[0,20],[64,120],[192,212],[255,255]]})";
     EXPECT_EQ(*Engine().CompositeBytes(), Filtered("curves", points));
@@ -296,6 +302,20 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     Engine().Undo();
     EXPECT_TRUE(Engine().Engine().GetDocument().GetLayerById(id)->CurvePoints.empty());
     EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->LutR, lifted);
+
+    // Points as a PSD file brings them (input 78 gives 0, input 182 gives
+    // 133) show with their inputs and outputs where they belong.
+    EditDocument(Engine(), [&](zamo::Engine& e) {
+        e.MutableDocument().GetLayerByIdMut(id)->CurvePoints = {{0, 78}, {133, 182}};
+        e.MutableDocument().MarkStructuralChange();
+    });
+    Trigger("OpenCurvesDialogCommand");
+    EXPECT_EQ(shown("Point1InputSliderValue"), "78");
+    EXPECT_EQ(shown("Point1OutputSliderValue"), "0");
+    EXPECT_EQ(shown("Point2InputSliderValue"), "182");
+    EXPECT_EQ(shown("Point2OutputSliderValue"), "133");
+    Click(OpenDialogView<CurvesDialogView>("CurvesDialogView"), "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and

@@ -26,6 +26,7 @@
 #include "app/main/MainWindow.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"

@@ -20,6 +20,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -424,7 +424,7 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
     PsdNotes notes({PsdNote{40, 12, "Ann", "Brighten the sky a little\nand warm the shadows", "2026-12-29 08:00:00",
                             std::make_shared<const std::array<float, 3>>(std::array<float, 3>{0.4f, 0.7f, 1.0f}), true},
                     PsdNote{5, 18, "Bo", "", "2026-12-29 08:01:00", nullptr, false}});
-    ASSERT_TRUE(tab_->Engine()->ApplySilently([&](zamo::Engine& e) { return SetDocumentNotes(e, notes); }));
+    ASSERT_TRUE(SetDocumentNotes(MutableEngine(tab_->Engine()), notes));
     std::string theme;
     const auto shoot = [&](const std::function<void()>& open, const char* viewName, const char* cancel,
                            const std::string& file) {

@@ -23,6 +23,7 @@
 #include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -184,7 +184,7 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
         // The gradient objects differ by identity: compare what they draw.
         if (const auto& g = style.SelectedLayerStyleEffect()->Gradient())
             expected->SetGradient(std::make_shared<GradientDef>(*g));
-        reference.Apply([&](Engine& e) { e.CommitLayerEffects(e.GetDocument().Layers.front()->Id, {expected}); });
+        reference.CommitLayerEffects(reference.Document().Layers.front()->Id, {expected});
         EXPECT_EQ(MutableEngine(engine_).GetCompositePixels(), MutableEngine(reference).GetCompositePixels());
         EXPECT_EQ(Shown(), MutableEngine(engine_).GetCompositePixels());
         // The next kind starts from a draft of its own.

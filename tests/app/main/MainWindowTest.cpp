@@ -40,6 +40,7 @@
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "filter/ExamplePlugins.h"
 #include "filter/PluginRegistry.h"
 #include "shell/canvas/ViewViewModel.h"

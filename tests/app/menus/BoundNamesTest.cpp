@@ -9,6 +9,7 @@
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/menus/MenuBuilder.h"
+#include "engine/Engine.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
 #include "shell/panels/LayersViewModel.h"

@@ -8,6 +8,7 @@
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/LayerCompsPanel.h"
+#include "engine/Engine.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"

@@ -21,6 +21,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/LayerEffect.h"
+#include "engine/Engine.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -8,6 +8,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "filter/PluginRegistry.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -97,12 +98,7 @@ TEST_F(PluginMenusUiTest, APluginFilterFromThePluginsMenuFiltersTheLayerOnce) {
 TEST_F(PluginMenusUiTest, FilterMenuEntriesOfPluginsRunTheirActions) {
     ASSERT_TRUE(homeIsSet);
     std::shared_ptr<EngineService> engine = tab_->Engine();
-    ASSERT_TRUE(PluginActionRegistry::Register("acme.invert", [engine] {
-        engine->Apply([](Engine& e) {
-            e.ApplyFilter("invert", nullptr);
-            return true;
-        });
-    }));
+    ASSERT_TRUE(PluginActionRegistry::Register("acme.invert", [engine] { engine->ApplyFilter("invert", nullptr); }));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.invert", "Acme Invert"}));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.gone", "Acme Gone"}));
     vm().PluginsFeature().RefreshPluginMenus();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
 #include "shell/plugins/PluginFolder.h"
 #include "shell/plugins/PluginManager.h"
 #include "shell/plugins/PluginsViewModel.h"

@@ -19,6 +19,7 @@
 #include "app/preferences/KeyboardShortcutsView.h"
 #include "app/preferences/PreferencesView.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"

@@ -14,6 +14,7 @@
 
 #include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "engine/SvgExchange.h"
 #include "shell/canvas/VectorController.h"

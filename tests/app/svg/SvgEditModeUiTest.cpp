@@ -18,6 +18,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/menus/MenuBuilder.h"
+#include "engine/Engine.h"
 #include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"

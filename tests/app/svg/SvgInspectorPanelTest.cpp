@@ -17,6 +17,7 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/svg/SvgInspectorPanel.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"

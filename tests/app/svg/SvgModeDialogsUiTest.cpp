@@ -27,6 +27,7 @@
 #include "app/main/WorkspaceChrome.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
+#include "engine/Engine.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -25,6 +25,7 @@
 #include "app/svg/SvgSourcePanel.h"
 #include "app/svg/SvgTransformDialogView.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"

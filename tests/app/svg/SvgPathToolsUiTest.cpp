@@ -12,6 +12,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/preferences/PathNumberView.h"
 #include "app/svg/SvgPathListsSection.h"
+#include "engine/Engine.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "svg/PathNodeOps.h"
 #include "svg/PathOffsetOps.h"

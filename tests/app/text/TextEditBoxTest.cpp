@@ -14,6 +14,7 @@
 #include "app/panels/PropertiesPanel.h"
 #include "app/text/TextEditBox.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/TextEditSession.h"

@@ -16,6 +16,7 @@
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/text/TextEditOverlay.h"
+#include "engine/Engine.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"

@@ -9,6 +9,7 @@
 #include "app/main/WorkspaceChrome.h"
 #include "app/menus/QtKeyChord.h"
 #include "app/tools/QuickOptionsToolbar.h"
+#include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/VectorController.h"

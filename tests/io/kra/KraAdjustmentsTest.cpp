@@ -148,6 +148,87 @@ TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     EXPECT_EQ(map.LutR, Identity());
 }
 
+// A gradient fill's configuration as Krita writes it, with what varies.
+std::string GradientConfig(const std::string& shape, const std::string& segments, const std::string& repeat = "none") {
+    return "<params version=\"1\">"
+           "<param name=\"shape\">" +
+           shape + "</param><param name=\"repeat\">" + repeat +
+           "</param>"
+           "<param name=\"reverse\">false</param>"
+           "<param name=\"start_position_x\">0</param><param name=\"start_position_x_units\">pixels</param>"
+           "<param name=\"start_position_y\">0</param><param name=\"start_position_y_units\">pixels</param>"
+           "<param name=\"end_position_coordinate_system\">cartesian</param>"
+           "<param name=\"end_position_x\">10</param><param name=\"end_position_x_units\">pixels</param>"
+           "<param name=\"end_position_x_positioning\">absolute</param>"
+           "<param name=\"end_position_y\">0</param><param name=\"end_position_y_units\">pixels</param>"
+           "<param name=\"end_position_y_positioning\">absolute</param>"
+           "<param name=\"gradient\"><![CDATA[<gradient type=\"segment\">" +
+           segments +
+           "</gradient>]]></param>"
+           "</params>";
+}
+
+std::string Segment(const std::string& range, const std::string& from, const std::string& to,
+                    const std::string& kinds =
+                        "interpolation=\"0\" color-interpolation=\"0\" start-type=\"0\" "
+                        "end-type=\"0\"") {
+    return "<segment " + range + " " + kinds + "><start><RGB " + from + "/></start><end><RGB " + to +
+           "/></end></segment>";
+}
+
+// Segments blend about their midpoint (an offset of the whole gradient),
+// with their colours weighted by alpha; what is drawn otherwise is refused.
+TEST(KraAdjustmentsTest, GradientFillsDrawTheirSegmentsAndRefuseOtherKinds) {
+    const std::string red = "r=\"1\" g=\"0\" b=\"0\"", blue = "r=\"0\" g=\"0\" b=\"1\"",
+                      green = "r=\"0\" g=\"1\" b=\"0\"";
+    const std::string two =
+        Segment("start-offset=\"0\" middle-offset=\"0.3\" end-offset=\"0.5\" start-alpha=\"1\" end-alpha=\"1\"", red,
+                blue) +
+        Segment("start-offset=\"0.5\" middle-offset=\"0.75\" end-offset=\"1\" start-alpha=\"1\" end-alpha=\"0.5\"",
+                blue, green);
+    std::vector<uint8_t> pixels(11 * 1 * 4);
+    ASSERT_TRUE(KraAdjustments::DrawGradientGenerator(GradientConfig("linear", two), 11, 1, pixels));
+    const auto at = [&](size_t x) { return std::vector<uint8_t>(pixels.begin() + x * 4, pixels.begin() + x * 4 + 4); };
+    EXPECT_EQ(at(0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    // 0.3 of the way: half-way from red to blue.
+    EXPECT_EQ(at(3), (std::vector<uint8_t>{128, 0, 128, 255}));
+    EXPECT_EQ(at(5), (std::vector<uint8_t>{0, 0, 255, 255}));
+    // Four tenths of the way from opaque blue to half-clear green: a fifth
+    // of green against three fifths of blue, at 0.8 alpha.
+    EXPECT_EQ(at(7), (std::vector<uint8_t>{0, 64, 191, 204}));
+    EXPECT_EQ(at(10), (std::vector<uint8_t>{0, 255, 0, 128}));
+
+    const std::string plain = Segment(
+        "start-offset=\"0\" middle-offset=\"0.5\" end-offset=\"1\" start-alpha=\"1\" end-alpha=\"1\"", red, blue);
+    const struct {
+        const char* What;
+        std::string Config;
+    } refused[] = {
+        {"radial", GradientConfig("radial", plain)},
+        {"a repeat it does not know", GradientConfig("linear", plain, "mirror")},
+        {"curved blending",
+         GradientConfig("linear", Segment("start-offset=\"0\" middle-offset=\"0.5\" end-offset=\"1\" "
+                                          "start-alpha=\"1\" end-alpha=\"1\"",
+                                          red, blue,
+                                          "interpolation=\"1\" color-interpolation=\"0\" start-type=\"0\" "
+                                          "end-type=\"0\""))},
+        {"the painter's colour",
+         GradientConfig("linear", Segment("start-offset=\"0\" middle-offset=\"0.5\" end-offset=\"1\" "
+                                          "start-alpha=\"1\" end-alpha=\"1\"",
+                                          red, blue,
+                                          "interpolation=\"0\" color-interpolation=\"0\" start-type=\"1\" "
+                                          "end-type=\"0\""))},
+        {"no segments", GradientConfig("linear", "")},
+        {"malformed", "<params version=\"1\"><param name=\"shape\">linear"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        EXPECT_FALSE(KraAdjustments::DrawGradientGenerator(c.Config, 11, 1, pixels));
+    }
+    // Pixels too few for the size asked.
+    EXPECT_FALSE(KraAdjustments::DrawGradientGenerator(GradientConfig("linear", plain), 12, 1, pixels));
+}
+
 TEST(KraAdjustmentsTest, AdjustmentLayersRoundTripAndUnrepresentableOnesStillOpen) {
     auto back = Layer::WithPixels("Back", 8, 4, test::NoiseImage(8, 4, 1), LayerType::Raster);
     back->Id = 1;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "composite/CompositeOps.h"
+#include "composite/IccProfile.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -179,12 +180,15 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "preview.png 8",
         "My doc/layers/layer1 8",
         "My doc/layers/layer1.defaultpixel 8",
+        "My doc/layers/layer1.icc 8",
         "My doc/layers/layer2 8",
         "My doc/layers/layer2_mask.pixelselection 8",
         "My doc/layers/layer2_mask.pixelselection.defaultpixel 8",
         "My doc/layers/layer2.defaultpixel 8",
+        "My doc/layers/layer2.icc 8",
         "My doc/layers/layer3 8",
         "My doc/layers/layer3.defaultpixel 8",
+        "My doc/layers/layer3.icc 8",
         "My doc/layers/durv_layer_13.durvraw 8",
         "My doc/layers/durv_layer_13.durvheightmap 8",
         "My doc/layers/durv_layer_13.durvimpasto 8",
@@ -192,6 +196,8 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "My doc/layers/durv_layer_13.durvphysics 8",
         "My doc/layers/layer6 8",
         "My doc/layers/layer6.defaultpixel 8",
+        "My doc/layers/layer6.icc 8",
+        "My doc/annotations/icc 8",
         "My doc/annotations/layerstyles.asl 8",
         "durv_sidecar_manifest.json 8",
     };
@@ -216,8 +222,10 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
 
 // What Krita looks for in a file: a mask's pixels as its pixel selection
 // with its own visible flag, inherit-alpha for a clipped layer, the patterns
-// the styles name in the style library's pattern section, and layers for
-// adjustments it has no filter for.
+// the styles name in the style library's pattern section, layers for
+// adjustments it has no filter for, a selection for every filter layer (it
+// filters nothing without one) and a profile file for every paint layer (it
+// warns on opening without one).
 TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
     back->Id = 1;
@@ -242,11 +250,44 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     vibrance->Adjustment = Adjustment{};
     vibrance->Adjustment->Kind = AdjustmentKind::Vibrance;
     vibrance->Adjustment->VibranceSaturation = -100;
-    const LayerList layers{back, clipped, vibrance};
+    // Filter layers without a mask and with a disabled one.
+    const auto curves = [](uint64_t id) {
+        auto layer = Layer::NewTransparent("Curves", W, H);
+        layer->Id = id;
+        layer->Adjustment = Adjustment{};
+        layer->Adjustment->Kind = AdjustmentKind::Curves;
+        Bytes invert(256);
+        for (size_t i = 0; i < 256; ++i) invert[i] = static_cast<uint8_t>(255 - i);
+        layer->Adjustment->LutR = layer->Adjustment->LutG = layer->Adjustment->LutB = invert;
+        return layer;
+    };
+    auto whole = curves(4);
+    auto switchedOff = curves(5);
+    switchedOff->Mask = Bytes(static_cast<size_t>(W * H), 0);
+    switchedOff->MaskBounds = LayerMaskBounds{0, 0, H, W};
+    switchedOff->MaskDisabled = true;
+    const LayerList layers{back, clipped, vibrance, whole, switchedOff};
     const Bytes file = Export(layers);
     const KraArchiveReader archive(file);
     const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
     const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    EXPECT_NE(maindoc.find("<IMAGE width=\"70\" height=\"40\" name=\"My doc\" mime=\"application/x-kra\" "
+                           "colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"sRGB built-in\""),
+              std::string::npos);
+    for (const char* entry : {"My doc/annotations/icc", "My doc/layers/layer1.icc", "My doc/layers/layer2.icc",
+                              "My doc/layers/layer3.icc"}) {
+        SCOPED_TRACE(entry);
+        IccProfile profile;
+        ASSERT_TRUE(IccProfile::TryParse(archive.Read(entry, 1 << 20), profile));
+        EXPECT_EQ(profile.ColorSpace(), IccColorSpace::Rgb);
+        EXPECT_EQ(profile.DeviceClass(), IccDeviceClass::Display);
+    }
+    for (const char* selection : {"My doc/layers/layer4.pixelselection", "My doc/layers/layer5.pixelselection"}) {
+        SCOPED_TRACE(selection);
+        const Bytes tiles = archive.Read(selection, 1 << 20);
+        EXPECT_TRUE(std::string(tiles.begin(), tiles.end()).ends_with("DATA 0\n"));
+        EXPECT_EQ(archive.Read(std::string(selection) + ".defaultpixel", 8), Bytes{255});
+    }
     EXPECT_NE(maindoc.find("name=\"Clipped\" filename=\"layer2\" nodetype=\"paintlayer\""), std::string::npos);
     EXPECT_NE(maindoc.find("channelflags=\"1110\""), std::string::npos);
     EXPECT_NE(maindoc.find("filename=\"layer2_mask\" nodetype=\"transparencymask\" visible=\"0\""), std::string::npos);
@@ -255,14 +296,16 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(archive.Read("My doc/layers/layer2_mask.pixelselection.defaultpixel", 8), Bytes{0});
 
     // The library holds the overlay's pattern under the name and identifier
-    // its record gives.
+    // its record gives, moved one texel across: Krita tiles it from minus
+    // the corner of the layer's pixels that are not clear (here one pixel
+    // in, the first being clear), and so lays it where it lies here.
     const std::vector<uint8_t> asl = archive.Read("My doc/annotations/layerstyles.asl", 1 << 20);
     const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
     const std::vector<psd::PsdFillLayers::EmbeddedPattern> patterns =
         psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
     ASSERT_EQ(patterns.size(), 1u);
     EXPECT_EQ(patterns[0].Name, "Checks");
-    EXPECT_EQ(patterns[0].Rgba, pattern->PatternSource()->Samples);
+    EXPECT_EQ(patterns[0].Rgba, (Bytes{0, 255, 0, 255, 255, 0, 0, 255, 9, 9, 9, 255, 0, 0, 255, 255}));
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     const Layer& clippedBack = *result.Layers[1];
     ASSERT_EQ(clippedBack.Effects.size(), 1u);
@@ -279,6 +322,11 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
     EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
     EXPECT_EQ(baked.Pixels[7], 255);
+    // A selection of the whole canvas is no mask.
+    for (size_t i : {3u, 4u}) {
+        ASSERT_TRUE(result.Layers[i]->Adjustment);
+        EXPECT_FALSE(result.Layers[i]->Mask);
+    }
 
     // The document's resolution, which Krita also reads shape layers' points by.
     const Bytes hires = KraExporter::BuildKra({back}, W, H, test::NoiseImage(W, H, 9), "d", std::nullopt, 300);
@@ -334,9 +382,11 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
 
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     ASSERT_EQ(result.Layers.size(), 9u);
-    EXPECT_TRUE(result.Layers[5]->Effects.empty());
+    // Read back, the overlay of the group that holds only a base and what
+    // it clips is the base's again (a group draws no style of its own here).
+    EXPECT_EQ(result.Layers[5]->Effects.size(), 1u);
     EXPECT_TRUE(result.Layers[6]->ClippingMask);
-    EXPECT_EQ(result.Layers[7]->Effects.size(), 1u);
+    EXPECT_TRUE(result.Layers[7]->Effects.empty());
     EXPECT_FALSE(result.Layers[0]->ClippingMask);
     EXPECT_TRUE(result.Layers[1]->ClippingMask);
     EXPECT_FALSE(result.Layers[2]->ClippingMask);
@@ -351,6 +401,17 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
     int worst = 0;
     for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
     EXPECT_LE(worst, 2);
+
+    // A group's overlay stays the group's where it holds more than a base
+    // and its clipped layers.
+    auto styled = Group("Styled", 20);
+    styled->Effects = {overlay};
+    auto first = Raster("First", W, H, 7, 21), second = Raster("Second", W, H, 8, 22);
+    first->ParentId = second->ParentId = 20;
+    const KraImportResult kept = KraImporter::ImportKraDocumentFromBytes(Export({first, second, styled}));
+    ASSERT_EQ(kept.Layers.size(), 3u);
+    EXPECT_TRUE(kept.Layers[0]->Effects.empty());
+    EXPECT_EQ(kept.Layers[2]->Effects.size(), 1u);
 }
 
 TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {

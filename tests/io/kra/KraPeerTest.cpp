@@ -10,10 +10,13 @@
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
+#include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraImporter.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra {
 namespace {
@@ -51,6 +54,155 @@ constexpr const char* PeerDocuments[] = {
     "gradient-fill.psd",
 };
 
+struct PeerDocument {
+    std::string Name;
+    LayerList Layers;
+    int32_t Width = 0, Height = 0;
+};
+
+std::shared_ptr<Layer> Filled(const std::string& name, int32_t x, int32_t y, uint32_t w, uint32_t h, Rgba color,
+                              uint64_t id) {
+    Bytes pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::copy(color.begin(), color.end(), pixels.begin() + i);
+    auto layer = Layer::WithPixels(name, w, h, std::move(pixels), LayerType::Raster);
+    layer->OffsetX = x, layer->OffsetY = y;
+    layer->Id = id;
+    return layer;
+}
+
+std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetKind(std::string(kind));
+    effect->SetEnabled(true);
+    effect->SetOpacity(1);
+    return effect;
+}
+
+// Documents built here for what the shared files do not show apart: a
+// pattern's phase on layers whose pixels start away from their origin,
+// text in an installed font, and each effect alone on a plain shape.
+std::vector<PeerDocument> BuiltPeerDocuments() {
+    std::vector<PeerDocument> documents;
+    {
+        // A pattern of one red texel and one blue, so that its phase shows.
+        Bytes texels(8 * 8 * 4, 200);
+        for (size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+        std::copy_n(std::array<uint8_t, 4>{220, 0, 0, 255}.begin(), 4, texels.begin());
+        std::copy_n(std::array<uint8_t, 4>{0, 0, 220, 255}.begin(), 4, texels.begin() + (3 * 8 + 5) * 4);
+        const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 8, 8});
+        const auto overlay = [&](bool aligned) {
+            auto effect = Effect("PatternOverlay");
+            effect->SetPatternSource(pattern);
+            effect->SetPatternName("Dots");
+            effect->SetScale(100);
+            effect->SetAlignWithLayer(aligned);
+            return effect;
+        };
+        auto aligned = Filled("Aligned", 13, 21, 40, 40, {90, 90, 90, 255}, 2);
+        aligned->Effects = {overlay(true)};
+        auto unaligned = Filled("Unaligned", 70, 41, 40, 40, {90, 90, 90, 255}, 3);
+        unaligned->Effects = {overlay(false)};
+        // A mask that hides its first columns and rows.
+        unaligned->Mask = Bytes(40 * 40, 255);
+        for (size_t i = 0; i < unaligned->Mask->size(); ++i)
+            if (i % 40 < 5 || i / 40 < 3) (*unaligned->Mask)[i] = 0;
+        unaligned->MaskBounds = LayerMaskBounds{41, 70, 81, 110};
+        // Twice the size, from an odd corner with a phase.
+        auto scaled = Filled("Scaled", 3, 65, 60, 28, {90, 90, 90, 255}, 4);
+        scaled->Effects = {overlay(true)};
+        scaled->Effects[0]->SetScale(200);
+        scaled->Effects[0]->SetOffsetHorizontal(1);
+        documents.push_back({"built-pattern-phase",
+                             {Filled("Back", 0, 0, 128, 96, {255, 255, 255, 255}, 1), aligned, unaligned, scaled},
+                             128,
+                             96});
+    }
+    {
+        const text::TextRenderer renderer;
+        LayerList layers{Filled("Back", 0, 0, 240, 200, {255, 255, 255, 255}, 1)};
+        const auto add = [&](const std::string& words, float x, float y, float size, TextAlignment alignment,
+                             float angle, TextFontStyle style) {
+            TextData data;
+            data.Text = words;
+            data.Font = "DejaVu Sans";
+            data.Size = size;
+            data.Color = {20, 40, 160, 255};
+            data.X = x, data.Y = y;
+            data.Alignment = alignment;
+            data.Angle = angle;
+            data.FontStyle = style;
+            auto layer = renderer.CreateTextLayer(data);
+            layer->Name = words.substr(0, words.find('\n'));
+            layer->Id = layers.size() + 1;
+            layers.push_back(std::move(layer));
+        };
+        add("Left", 6, 4, 20, TextAlignment::Left, 0, TextFontStyle::Regular);
+        add("Centred", 100, 36, 24, TextAlignment::Center, 0, TextFontStyle::Regular);
+        add("Two\nlines", 140, 70, 16, TextAlignment::Right, 0, TextFontStyle::Regular);
+        add("Turned", 30, 110, 22, TextAlignment::Left, 30, TextFontStyle::Regular);
+        add("Bold", 140, 150, 26, TextAlignment::Left, 0, TextFontStyle::Bold);
+        documents.push_back({"built-text", std::move(layers), 240, 200});
+    }
+    {
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 3 * cell, {255, 255, 255, 255}, 1)};
+        const auto add = [&](std::shared_ptr<LayerEffect> effect) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled(effect->Kind(), (i % 4) * cell + 20, (i / 4) * cell + 20, 40, 40, {60, 160, 90, 255},
+                                layers.size() + 1);
+            layer->Effects = {std::move(effect)};
+            layers.push_back(std::move(layer));
+        };
+        const auto shadow = [](std::string_view kind) {
+            auto effect = Effect(kind);
+            effect->SetColor({0, 0, 0, 255});
+            effect->SetOpacity(0.75f);
+            effect->SetBlendMode(BlendMode::Multiply);
+            effect->SetAngle(120);
+            effect->SetDistance(6);
+            effect->SetSize(6);
+            return effect;
+        };
+        add(shadow("DropShadow"));
+        add(shadow("InnerShadow"));
+        const auto glow = [](std::string_view kind) {
+            auto effect = Effect(kind);
+            effect->SetColor({250, 220, 40, 255});
+            effect->SetBlendMode(BlendMode::Screen);
+            effect->SetSize(10);
+            return effect;
+        };
+        add(glow("OuterGlow"));
+        add(glow("InnerGlow"));
+        auto bevel = Effect("BevelEmboss");
+        bevel->SetSize(8);
+        bevel->SetDepth(100);
+        bevel->SetAngle(120);
+        bevel->SetAltitude(30);
+        add(bevel);
+        auto satin = shadow("Satin");
+        satin->SetAngle(19);
+        satin->SetDistance(8);
+        satin->SetSize(10);
+        add(satin);
+        auto color = Effect("ColorOverlay");
+        color->SetColor({200, 30, 160, 255});
+        add(color);
+        auto stroke = Effect("Stroke");
+        stroke->SetColor({200, 30, 30, 255});
+        stroke->SetSize(4);
+        stroke->SetPosition(StrokePosition::Outside);
+        add(stroke);
+        auto inside = Effect("Stroke");
+        inside->SetColor({30, 30, 200, 255});
+        inside->SetSize(4);
+        inside->SetPosition(StrokePosition::Inside);
+        add(inside);
+        documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
+    }
+    return documents;
+}
+
 // Every peer document exports and comes back with its layers. With
 // ZAMO_KRA_PEER_OUT set, each export and our composite of the document are
 // kept there (name.kra, name.png) for Krita to render.
@@ -58,30 +210,111 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const ScopedEffects effects;
-    const char* keep = std::getenv("ZAMO_KRA_PEER_OUT");
+    std::vector<PeerDocument> documents = BuiltPeerDocuments();
     for (const char* name : PeerDocuments) {
-        SCOPED_TRACE(name);
         const PsdImportResult psd =
             psd::PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / name, uint64_t{1} << 31));
-        const int32_t w = psd.CanvasWidth, h = psd.CanvasHeight;
-        const Bytes composite = CompositeOps::CompositeTiled(psd.Layers, {}, w, h);
+        std::string stem = fs::path(name).replace_extension().string();
+        std::replace(stem.begin(), stem.end(), '/', '_');
+        documents.push_back({stem, psd.Layers, psd.CanvasWidth, psd.CanvasHeight});
+    }
+    const char* keep = std::getenv("ZAMO_KRA_PEER_OUT");
+    for (const PeerDocument& document : documents) {
+        SCOPED_TRACE(document.Name);
+        const int32_t w = document.Width, h = document.Height;
+        const Bytes composite = CompositeOps::CompositeTiled(document.Layers, {}, w, h);
         MemorySink sink;
-        KraExchange().SaveKraToStream(psd.Layers, w, h, composite, "document", sink, std::nullopt);
+        KraExchange().SaveKraToStream(document.Layers, w, h, composite, "document", sink, std::nullopt);
         const Bytes kra = sink.Take();
         const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(kra);
         // Clipping bases may come back inside groups of their own.
         std::vector<std::string> written, read;
-        for (const auto& layer : psd.Layers)
+        for (const auto& layer : document.Layers)
             if (!layer->IsSectionDivider && layer->Type != LayerType::Group) written.push_back(layer->Name);
         for (const auto& layer : back.Layers)
             if (layer->Type != LayerType::Group) read.push_back(layer->Name);
         EXPECT_EQ(read, written);
         EXPECT_EQ(back.CanvasWidth, w);
+        const Bytes again = CompositeOps::CompositeTiled(back.Layers, {}, w, h);
+        const Difference d = Compare(again, composite);
+        std::printf("%-36s %7.2f %7.2f%%\n", document.Name.c_str(), d.Mean, 100 * d.FarShare);
         if (!keep) continue;
-        std::string stem = fs::path(name).replace_extension().string();
-        std::replace(stem.begin(), stem.end(), '/', '_');
-        AtomicWriteFile(fs::path(keep) / (stem + ".kra"), kra);
-        AtomicWriteFile(fs::path(keep) / (stem + ".png"), ImageCodecs::EncodePng(composite, w, h));
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".kra"), kra);
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".png"), ImageCodecs::EncodePng(composite, w, h));
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".back.png"), ImageCodecs::EncodePng(again, w, h));
+    }
+}
+
+// Krita tiles a pattern overlay from minus the corner of its layer's
+// pixels that are not clear, and reads neither the overlay's phase nor its
+// alignment: the pattern written is moved so that, tiled so, each texel
+// falls where it lies here, for layers away from the canvas origin, with a
+// phase, a clear margin or a scale; read back, the overlay draws alike.
+TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
+    const ScopedEffects effects;
+    constexpr int32_t W = 70, H = 40;
+    // A 5 x 3 pattern of distinct texels, so that any shift shows.
+    Bytes texels;
+    for (uint8_t i = 0; i < 15; ++i) texels.insert(texels.end(), {static_cast<uint8_t>(i * 17), 40, 200, 255});
+    const auto source = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 5, 3});
+    const struct {
+        float X, Y, PhaseX, PhaseY;
+        int32_t Margin;
+        float Scale;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100}, {6, 5, 0, 0, 0, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " phase " << c.PhaseX << "," << c.PhaseY << " margin "
+                                        << c.Margin << " scale " << c.Scale);
+        auto back = Layer::WithPixels("Back", W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), LayerType::Raster);
+        back->Id = 1;
+        Bytes pixels(30 * 20 * 4, 0);
+        for (int32_t y = c.Margin; y < 20; ++y)
+            for (int32_t x = c.Margin; x < 30; ++x) std::fill_n(pixels.begin() + (y * 30 + x) * 4, 4, 120);
+        auto layer = Layer::WithPixels("Patterned", 30, 20, std::move(pixels), LayerType::Raster);
+        layer->Id = 2, layer->OffsetX = c.X, layer->OffsetY = c.Y;
+        auto overlay = std::make_shared<LayerEffect>();
+        overlay->SetKind("PatternOverlay");
+        overlay->SetEnabled(true);
+        overlay->SetOpacity(1);
+        overlay->SetScale(c.Scale);
+        overlay->SetPatternName("Ramp");
+        overlay->SetPatternSource(source);
+        overlay->SetOffsetHorizontal(c.PhaseX), overlay->SetOffsetVertical(c.PhaseY);
+        layer->Effects = {overlay};
+        const LayerList layers{back, layer};
+        MemorySink sink;
+        KraExchange().SaveKraToStream(layers, W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), "document", sink,
+                                      std::nullopt);
+        const Bytes file = sink.Take();
+
+        const KraArchiveReader archive(file);
+        const std::vector<uint8_t> asl = archive.Read("document/annotations/layerstyles.asl", 1 << 20);
+        const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        const auto written = psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
+        ASSERT_EQ(written.size(), 1u);
+        if (c.Scale == 100) {
+            // Canvas pixel p takes texel p + ink corner in Krita, and
+            // p - (offset + phase) here.
+            const int32_t inkX = static_cast<int32_t>(c.X) + c.Margin, inkY = static_cast<int32_t>(c.Y) + c.Margin;
+            for (int32_t py = inkY; py < inkY + 3; ++py)
+                for (int32_t px = inkX; px < inkX + 5; ++px) {
+                    const auto at = [](float v, int32_t size) {
+                        return ((static_cast<int32_t>(v) % size) + size) % size;
+                    };
+                    const int32_t theirs =
+                        at(static_cast<float>(py + inkY), 3) * 5 + at(static_cast<float>(px + inkX), 5);
+                    const int32_t ours = at(py - c.Y - c.PhaseY, 3) * 5 + at(px - c.X - c.PhaseX, 5);
+                    EXPECT_EQ(written[0].Rgba[static_cast<size_t>(theirs) * 4], texels[static_cast<size_t>(ours) * 4])
+                        << px << "," << py;
+                }
+        }
+        const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
+        const Bytes after =
+            CompositeOps::CompositeTiled(KraImporter::ImportKraDocumentFromBytes(file).Layers, {}, W, H);
+        int worst = 0;
+        for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+        EXPECT_LE(worst, 1);
     }
 }
 
@@ -115,10 +348,8 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
     } cases[] = {
         {"shapes", {"0 vector Vector Layer"}, {}},
         {"opacity-fill", {"0 paint Color Fill 1"}, {}},
-        // A gradient fill is not drawn; Krita keeps a group's mask as a mask.
-        {"masks3",
-         {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
-         {"kra.generator.unsupported:Rounded Rectangle 1->gradient"}},
+        // A gradient fill; Krita keeps a group's mask as a mask.
+        {"masks3", {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"}, {}},
         {"clipping-mask3", {"0 paint Background", "1 paint Rectangle 1", "0 group Group 1", "0 paint Rectangle 2"}, {}},
         {"mask-density-vectormask",
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
@@ -133,6 +364,58 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
         for (const auto& layer : result.Layers)
             if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
         EXPECT_EQ(notes, c.Notes);
+    }
+}
+
+Bytes CompositeOf(const KraImportResult& result) {
+    return CompositeOps::CompositeTiled(result.Layers, {}, result.CanvasWidth, result.CanvasHeight);
+}
+
+// Files Krita wrote open drawn as Krita draws them: name.krita.png beside
+// each is Krita's own rendering of it (scripts/kra-peer render). The
+// gradient fills run from a point by angle and distance, reversed, to an
+// end given from their start, and repeated forwards and back and forth;
+// Krita draws gradients from a table of steps, a few levels off a smooth
+// ramp, which shows most where they repeat. (Krita draws no mask on a
+// pass-through group, so masks3 is not among them: this system keeps it.)
+// With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
+// too, and our composite of each is kept beside it as name.zamo.png for
+// scripts/kra-peer to hold against Krita's.
+TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
+    const ScopedEffects effects;
+    const struct {
+        const char* Name;
+        double Mean;
+    } cases[] = {{"shapes", 2},
+                 {"opacity-fill", 2},
+                 {"clipping-mask3", 2},
+                 {"mask-density-vectormask", 2},
+                 {"gradient-polar", 2},
+                 {"gradient-reversed", 2},
+                 {"gradient-relative", 2},
+                 {"gradient-forwards", 2.5},
+                 {"gradient-alternate", 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
+        const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile(c.Name + std::string(".krita.png")), "png");
+        ASSERT_EQ(krita.Width, result.CanvasWidth);
+        ASSERT_EQ(krita.Height, result.CanvasHeight);
+        const Difference d = Compare(CompositeOf(result), krita.Rgba);
+        EXPECT_LE(d.Mean, c.Mean);
+        EXPECT_LE(d.FarShare, 0.01);
+    }
+    const char* folder = std::getenv("ZAMO_KRA_PEER_IN");
+    if (!folder) return;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".kra") continue;
+        SCOPED_TRACE(entry.path().string());
+        const KraImportResult result =
+            KraImporter::ImportKraDocumentFromBytes(ReadFileBytes(entry.path(), uint64_t{1} << 31));
+        EXPECT_FALSE(result.Layers.empty());
+        fs::path target = entry.path();
+        target.replace_extension(".zamo.png");
+        AtomicWriteFile(target, ImageCodecs::EncodePng(CompositeOf(result), result.CanvasWidth, result.CanvasHeight));
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <tuple>
 
+#include "core/NumberText.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra {
 namespace {
@@ -48,27 +52,37 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     text.Color = {0, 128, 255, 255};
     text.X = 5;
     text.Y = 6;
-    // SVG's y is the baseline: the raster inset (4) and the font's ascent
-    // below the anchor; x starts the line at the inset.
+    // SVG's x and y start the first baseline where the renderer starts it:
+    // a single line's raster is cropped to its ink around the anchor.
+    const PointF start = text::TextRenderer().MeasureRunOrigin(text);
+    ASSERT_GT(start.Y, 0.7f * 12.5f);
     const std::string svg = KraShapeSvg::TextToSvg(text, 40, 30);
-    const std::string head =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='40pt' height='30pt' viewBox='0 0 40 30'><text x='9' y='";
-    ASSERT_TRUE(svg.starts_with(head)) << svg;
-    const float baseline = std::stof(svg.substr(head.size()));
-    EXPECT_GT(baseline - 10, 0.7f * 12.5f);
-    EXPECT_LT(baseline - 10, 1.1f * 12.5f);
-    EXPECT_TRUE(svg.ends_with("' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>"))
-        << svg;
-    // Centred and right-aligned lines are anchored at their middle and end.
-    for (const auto& [alignment, x, anchor] : {std::tuple{TextAlignment::Center, "x='19'", "text-anchor='middle'"},
-                                               std::tuple{TextAlignment::Right, "x='29'", "text-anchor='end'"}}) {
+    // Marked as text of Krita's current version, which it draws at its size
+    // on every screen.
+    EXPECT_EQ(
+        svg,
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:krita='http://krita.org/namespaces/svg/krita' width='40pt' "
+        "height='30pt' viewBox='0 0 40 30'><text krita:useRichText='true' krita:textVersion='2' x='" +
+            FormatFloat(5 + start.X) + "' y='" + FormatFloat(6 + start.Y) +
+            "' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
+    // Centred and right-aligned lines are anchored at their middle and end;
+    // bold and italic are the font's weight and slant.
+    for (const auto& [alignment, shift, anchor, style, styling] :
+         {std::tuple{TextAlignment::Center, 10, "text-anchor='middle'", TextFontStyle::Bold, " font-weight='bold' "},
+          std::tuple{TextAlignment::Right, 20, "text-anchor='end'", TextFontStyle::BoldItalic,
+                     " font-weight='bold' font-style='italic' "}}) {
         TextData aligned = text;
         aligned.Alignment = alignment;
+        aligned.FontStyle = style;
         aligned.UnrotatedW = 20;
         const std::string written = KraShapeSvg::TextToSvg(aligned, 40, 30);
-        EXPECT_NE(written.find(x), std::string::npos) << written;
+        const float x = 5 + text::TextRenderer().MeasureRunOrigin(aligned).X + static_cast<float>(shift);
+        EXPECT_NE(written.find(" x='" + FormatFloat(x) + "'"), std::string::npos) << written;
         EXPECT_NE(written.find(anchor), std::string::npos) << written;
-        EXPECT_EQ(KraShapeSvg::ParseText(Of(written))->Alignment, alignment);
+        EXPECT_NE(written.find(styling), std::string::npos) << written;
+        const std::optional<TextData> back = KraShapeSvg::ParseText(Of(written), 40, 30);
+        EXPECT_EQ(back->Alignment, alignment);
+        EXPECT_EQ(back->FontStyle, style);
     }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
@@ -81,14 +95,30 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
                          "</text>"),
               std::string::npos)
         << spans;
-    EXPECT_EQ(KraShapeSvg::ParseText(Of(spans))->Text, "One\nTwo\nThree");
-    // Point type read from a PSD file has its origin on its baseline.
+    EXPECT_EQ(KraShapeSvg::ParseText(Of(spans), 40, 30)->Text, "One\nTwo\nThree");
+    // Point type read from a PSD file has its origin on its baseline, and is
+    // laid out in the axes of its block's transform when the block has one.
     TextData psd = text;
     psd.TyShRaw = Bytes{1};
     psd.Angle = 0;
-    EXPECT_NE(KraShapeSvg::TextToSvg(psd, 40, 30).find("<text x='5' y='6' "), std::string::npos);
+    EXPECT_NE(KraShapeSvg::TextToSvg(psd, 40, 30).find(" x='5' y='6' "), std::string::npos);
+    psd.TyShRaw = Bytes(2);
+    for (const double v : {2.0, 0.0, 0.5, 1.5, 20.0, 24.0})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            psd.TyShRaw->push_back(static_cast<uint8_t>(std::bit_cast<uint64_t>(v) >> shift));
+    const std::string placed = KraShapeSvg::TextToSvg(psd, 40, 30);
+    EXPECT_NE(placed.find(" x='0' y='0' font-family='Sans' font-size='12.5' fill='#0080ff' "
+                          "transform='matrix(2 0 0.5 1.5 20 24)'>"),
+              std::string::npos)
+        << placed;
+    // Read back, it starts where the block placed it, as large as it is
+    // drawn along its height.
+    const std::optional<TextData> unskewed = KraShapeSvg::ParseText(Of(placed), 40, 30);
+    ASSERT_TRUE(unskewed);
+    EXPECT_NEAR(unskewed->Size, 12.5f * std::hypot(0.5f, 1.5f), 1e-4);
+    EXPECT_EQ(unskewed->Angle, 0);
     // Read back, the text keeps its characters.
-    const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)));
+    const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)), 40, 30);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Text, "A&B <1>");
     EXPECT_EQ(back->Font, "Sans");
@@ -97,6 +127,36 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(back->Angle, 30);
     EXPECT_NEAR(back->X, 5, 1e-4);
     EXPECT_NEAR(back->Y, 6, 1e-4);
+}
+
+// Text as Krita writes it: its first line's start on its first line span,
+// turned and scaled by its own matrix and its group's, in a view box of
+// half the canvas. It reads back turned, at its drawn size, and written
+// again its first baseline starts where Krita's did.
+TEST(KraShapeSvgTest, KritaTextIsReadUnderItsTransforms) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:krita='http://krita.org/namespaces/svg/krita' "
+        "width='100pt' height='50pt' viewBox='0 0 100 50'><g transform='translate(10 0)'>"
+        "<text krita:textVersion='2' font-family='Serif' font-size='10' fill='#ff0000' text-anchor='middle' "
+        "transform='matrix(0 2 -2 0 30 20)'><tspan x='1' y='2'>Hi</tspan><tspan x='1' dy='12'>there</tspan>"
+        "</text></g></svg>";
+    const std::optional<TextData> text = KraShapeSvg::ParseText(Of(svg), 200, 100);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text, "Hi\nthere");
+    EXPECT_EQ(text->Font, "Serif");
+    EXPECT_EQ(text->Alignment, TextAlignment::Center);
+    EXPECT_NEAR(text->Size, 40, 1e-4);
+    EXPECT_NEAR(text->Angle, 90, 1e-4);
+    // Written again: turned about the anchor, whose offset to the baseline
+    // start is the x and y it writes.
+    const std::string written = KraShapeSvg::TextToSvg(*text, 200, 100);
+    const size_t x = written.find(" x='"), y = written.find(" y='");
+    ASSERT_NE(y, std::string::npos) << written;
+    const float dx = std::stof(written.substr(x + 4)) - text->X, dy = std::stof(written.substr(y + 4)) - text->Y;
+    // (1, 2) under the matrix, the group's shift and the view box's scale.
+    EXPECT_NEAR(text->X - dy, 2 * (10 + 30 - 2 * 2), 1e-3);
+    EXPECT_NEAR(text->Y + dx, 2 * (20 + 2 * 1), 1e-3);
+    EXPECT_GT(dy, 0);
 }
 
 TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CanvasControllerFixture.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {

@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/IoFacade.h"
 #include "shell/documents/AssetGenerator.h"

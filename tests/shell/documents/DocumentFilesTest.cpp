@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "engine/SvgExchange.h"
 #include "io/FileFormats.h"
 #include "io/ImageCodecs.h"

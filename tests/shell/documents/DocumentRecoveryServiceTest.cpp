@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/Base64.h"
+#include "engine/Engine.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/AutoSaveTimer.h"
 #include "shell/documents/DocumentRecoveryService.h"

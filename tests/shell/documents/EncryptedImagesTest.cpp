@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"

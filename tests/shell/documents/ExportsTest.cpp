@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "io/IoFacade.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"

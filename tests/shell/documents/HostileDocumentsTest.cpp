@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "io/AllocationProbe.h"
 #include "io/DocumentMemory.h"
 #include "io/HostileWebp.h"

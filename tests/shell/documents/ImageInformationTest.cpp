@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "io/inspection/CompositeInspection.h"
 #include "io/png/PngCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"

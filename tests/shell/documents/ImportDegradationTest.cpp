@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/psd/PsdImportNotes.h"
 #include "shell/documents/FileCommandsTestSupport.h"

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/Files.h"
+#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"

@@ -1,4 +1,5 @@
 #include "document/FadeOperation.h"
+#include "engine/Engine.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/edit/EditCommandsViewModel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "shell/engine/EngineService.h"
 
@@ -10,6 +11,7 @@ namespace zamo {
 // document up; production code edits through the service.
 struct EngineServiceTestAccess {
     static Engine& Mutable(EngineService& service) { return *service.engine_; }
+    static void Show(EngineService& service) { service.RefreshAndNotifyOnce(); }
 };
 
 inline Engine& MutableEngine(EngineService& service) { return EngineServiceTestAccess::Mutable(service); }
@@ -19,6 +21,21 @@ inline Engine& MutableEngine(const std::shared_ptr<EngineService>& service) {
 }
 inline Engine& MutableEngine(const std::unique_ptr<EngineService>& service) {
     return EngineServiceTestAccess::Mutable(*service);
+}
+
+// A document set up as one edit the views hear of, as an edit of the service
+// would end: edit(engine), then one recomposite and exactly one Changed (none
+// of them when the edit throws). Returns what the edit returned.
+template <typename Edit>
+auto EditDocument(EngineService& service, Edit&& edit) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Edit, Engine&>>) {
+        edit(MutableEngine(service));
+        EngineServiceTestAccess::Show(service);
+    } else {
+        auto result = edit(MutableEngine(service));
+        EngineServiceTestAccess::Show(service);
+        return result;
+    }
 }
 
 }  // namespace zamo

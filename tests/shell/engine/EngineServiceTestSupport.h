@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

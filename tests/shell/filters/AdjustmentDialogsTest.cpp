@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "engine/LayerPixelOps.h"
 #include "filter/FilterOps.h"
 #include "io/inspection/CompositeInspection.h"
 #include "shell/engine/EngineService.h"
@@ -262,7 +263,7 @@ TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFre
     EXPECT_EQ(low.Name, "Photo \u2014 Low Frequency");
     EXPECT_EQ(high.Name, "Photo \u2014 High Frequency");
     EXPECT_EQ(low.Pixels.Bytes(), Filtered("gaussian_blur", R"({"radius":4})"));
-    EXPECT_EQ(high.Pixels.Bytes(), FiltersViewModel::BuildHighFrequency(original_, low.Pixels.Bytes()));
+    EXPECT_EQ(high.Pixels.Bytes(), LayerPixelOps::HighFrequency(original_, low.Pixels.Bytes()));
     EXPECT_EQ(high.BlendMode, BlendMode::LinearLight);
     EXPECT_EQ(document.ActiveLayerRef(), &high);
     // Undo takes the whole split away: the two copies and the blur.
@@ -271,11 +272,11 @@ TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFre
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 1u);
     EXPECT_EQ(service_->Engine().GetDocument().Layers[0]->Pixels.Bytes(), original_);
 
-    EXPECT_EQ(FiltersViewModel::BuildHighFrequency(std::vector<uint8_t>{10, 200, 128, 77, 9},
-                                                   std::vector<uint8_t>{250, 0, 128, 1, 0}),
+    EXPECT_EQ(LayerPixelOps::HighFrequency(std::vector<uint8_t>{10, 200, 128, 77, 9},
+                                           std::vector<uint8_t>{250, 0, 128, 1, 0}),
               (std::vector<uint8_t>{0, 255, 128, 77, 0}))
         << "clamped per channel, the original's alpha, a partial pixel left 0";
-    EXPECT_EQ(FiltersViewModel::BuildHighFrequency(std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{1}),
+    EXPECT_EQ(LayerPixelOps::HighFrequency(std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{1}),
               (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 

@@ -1,3 +1,4 @@
+#include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FiltersViewModel.h"

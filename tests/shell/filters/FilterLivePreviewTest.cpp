@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "document/RasterGridOps.h"
+#include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -223,7 +224,7 @@ TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThe
     preview->Restore();
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
     const JsonValue parameters = ParseJson("{\"radius\":3}");
-    service_->Apply([&](Engine& e) { e.ApplyFilter("gaussian_blur", &parameters); });
+    service_->ApplyFilter("gaussian_blur", &parameters);
     EXPECT_EQ(Target().Pixels.Bytes(), blurred);
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
@@ -442,7 +443,7 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
     EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
     EXPECT_EQ(service_->HistoryLen(), entries_);
     const JsonValue parameters = ParseJson("{\"radius\":4}");
-    service_->Apply([&](Engine& e) { e.ApplyFilter("gaussian_blur", &parameters); });
+    service_->ApplyFilter("gaussian_blur", &parameters);
     EXPECT_EQ(Target().Pixels.Bytes(), Blurred(4));
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }

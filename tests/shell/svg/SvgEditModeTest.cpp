@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"

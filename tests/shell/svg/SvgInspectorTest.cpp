@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/Engine.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"

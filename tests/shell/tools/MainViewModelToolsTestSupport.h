@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Json.h"
+#include "document/Layer.h"
+#include "document/PixelRect.h"
+
+namespace zamo {
+
+// A filter run in three steps, so that the pixel work can leave the engine's
+// thread: the engine prepares the job (its checks and a copy of the part of
+// the active layer the filter reads, with the mask over it), the job is
+// filtered anywhere, and the engine commits the result.
+struct FilterJob {
+    std::string Id;
+    std::shared_ptr<const JsonValue> Parameters;
+    uint64_t LayerId = 0;
+    uint64_t ContentGeneration = 0;
+    uint32_t LayerWidth = 0;
+    uint32_t LayerHeight = 0;
+    // Where the copy lies in the layer, and the part of it the filter may
+    // change (the selection's bounds, or the whole layer).
+    PixelRect Window;
+    PixelRect Bounds;
+    std::shared_ptr<Layer> Copy;
+    std::optional<std::vector<uint8_t>> Mask;
+    bool Changed = false;
+    // The history entry's name; empty: "Filter: " + Id.
+    std::string Label;
+};
+
+}  // namespace zamo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace zamo {
+
+// What a layer transform did.
+enum class TransformOutcome : int32_t {
+    Applied = 0,
+    // Nothing to do, or refused as the operation's rules say.
+    Unchanged = 1,
+    // The result would exceed 16384 pixels on a side: refused rather than
+    // cut off.
+    TooLarge = 2,
+};
+
+// One dab of the liquify brush: its centre, its push and its reach.
+struct LiquifyStamp {
+    float X = 0;
+    float Y = 0;
+    float Dx = 0;
+    float Dy = 0;
+    float Radius = 0;
+    float Strength = 0;
+    friend bool operator==(const LiquifyStamp&, const LiquifyStamp&) = default;
+};
+
+// A canvas-sized selection mask a transform keeps to, or none for the whole
+// layer.
+using SelectionScope = std::optional<std::span<const uint8_t>>;
+
+}  // namespace zamo

@@ -1,0 +1,138 @@
+#include "shell/engine/DocumentEdits.h"
+
+#include <algorithm>
+
+#include "core/Numerics.h"
+#include "engine/DocumentNotes.h"
+#include "engine/DocumentVariables.h"
+#include "shell/engine/EngineEditing.h"
+
+// The document as a whole: its canvas, its guides and what it tells about
+// itself.
+namespace zamo {
+
+const std::vector<LayerImportNote>& DocumentEdits::ImportNotes() const { return Core().GetImportNotes(); }
+
+bool DocumentEdits::HasImportNotes() const { return Core().HasImportNotes(); }
+
+std::string DocumentEdits::DocumentTitle() const { return Core().GetDocument().TabLabel(); }
+
+std::string DocumentEdits::DocumentName() const { return Core().GetDocument().Name; }
+
+bool DocumentEdits::HasUnsavedChanges() const {
+    return Core().GetDocument().Modified || Core().HasPendingLayerEffectsPreview();
+}
+
+void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
+    const uint32_t w = Service().CanvasWidth(), h = Service().CanvasHeight();
+    if (w == 0 || h == 0) return;
+    const uint32_t left = std::min(SaturateToUInt32(x), w - 1);
+    const uint32_t top = std::min(SaturateToUInt32(y), h - 1);
+    const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(width, static_cast<float>(w - left))));
+    const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(height, static_cast<float>(h - top))));
+    Core().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
+                static_cast<int32_t>(cropHeight));
+    RefreshAndNotify();
+}
+
+bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
+    const bool cropped = Core().PerspectiveCrop(corners, width, height);
+    if (cropped) RefreshAndNotify();
+    return cropped;
+}
+
+void DocumentEdits::RotateDocument90Cw() {
+    Core().RotateDocument90Cw();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::RotateDocument90Ccw() {
+    Core().RotateDocument90Ccw();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::RotateDocument180() {
+    Core().RotateDocument180();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::FlipDocumentHorizontal() {
+    Core().FlipDocumentHorizontal();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::FlipDocumentVertical() {
+    Core().FlipDocumentVertical();
+    RefreshAndNotifyOnce();
+}
+
+bool DocumentEdits::RevealAll() {
+    const bool grown = Core().RevealAll();
+    if (grown) RefreshAndNotifyOnce();
+    return grown;
+}
+
+bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
+    Core().CommitPendingStrokeHistory();
+    const bool changed =
+        DocumentTransforms::ResizeCanvasAnchored(Core().MutableDocument(), width, height, anchor, true);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
+    Core().CommitPendingStrokeHistory();
+    const bool changed = DocumentTransforms::ResizeImage(Core().MutableDocument(), width, height, true);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+void DocumentEdits::SetColorMode(ColorMode mode) {
+    Core().SetColorMode(mode);
+    Notify();
+}
+
+bool DocumentEdits::SetVariables(std::vector<std::pair<std::string, std::string>> variables) {
+    const bool changed = SetDocumentVariables(Core(), std::move(variables));
+    if (changed) Notify();
+    return changed;
+}
+
+bool DocumentEdits::SetNotes(PsdNotes notes) {
+    const bool changed = SetDocumentNotes(Core(), std::move(notes));
+    if (changed) Notify();
+    return changed;
+}
+
+bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                                      std::string description) {
+    const bool committed = Core().CommitGuideChange(before, after, std::move(description));
+    if (committed) RefreshAndNotifyOnce();
+    return committed;
+}
+
+void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
+
+void DocumentEdits::AddCanvasArtboard() {
+    Core().AddCanvasArtboard();
+    RefreshAndNotifyOnce();
+}
+
+bool DocumentEdits::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
+    const bool removed = Core().RemoveArtboard(id, targetId);
+    if (removed) RefreshAndNotifyOnce();
+    return removed;
+}
+
+bool DocumentEdits::RemoveLastArtboard() {
+    const std::vector<Artboard>& artboards = Core().GetDocument().Artboards;
+    return artboards.size() >= 2 && RemoveArtboard(artboards.back().Id, std::nullopt);
+}
+
+LayerCompApplyReport DocumentEdits::ApplyLayerComp(const LayerComp& comp) {
+    const LayerCompApplyReport report = Core().ApplyLayerComp(comp);
+    if (report.Applied() > 0) RefreshAndNotifyOnce();
+    return report;
+}
+
+}  // namespace zamo

@@ -1,0 +1,99 @@
+#include "shell/engine/EffectEdits.h"
+
+#include <unordered_set>
+
+#include "core/Numerics.h"
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+EffectStack EffectEdits::GetLayerEffects(uint64_t layerId) const { return Core().GetLayerEffects(layerId); }
+
+bool EffectEdits::HasPendingLayerEffectsPreview() const { return Core().HasPendingLayerEffectsPreview(); }
+
+void EffectEdits::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Core().PreviewLayerEffects(layerId, effects);
+    RefreshAndNotify();
+}
+
+void EffectEdits::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Core().CommitLayerEffects(layerId, effects);
+    RefreshAndNotify();
+}
+
+void EffectEdits::CancelLayerEffectsPreview(uint64_t layerId) {
+    Core().CancelLayerEffectsPreview(layerId);
+    RefreshAndNotify();
+}
+
+void EffectEdits::CommitAllPendingLayerEffectsPreviews() {
+    if (!Core().HasPendingLayerEffectsPreview()) return;
+    Core().CommitAllPendingLayerEffectsPreviews();
+    RefreshAndNotify();
+}
+
+void EffectEdits::DiscardAllPendingLayerEffectsPreviews() {
+    if (!Core().HasPendingLayerEffectsPreview()) return;
+    Core().DiscardAllPendingLayerEffectsPreviews();
+    RefreshAndNotify();
+}
+
+bool EffectEdits::ToggleLayerEffects(uint64_t layerId) {
+    const bool on = Core().ToggleLayerEffects(layerId);
+    RefreshAndNotify();
+    return on;
+}
+
+void EffectEdits::FlattenLayers() {
+    Core().FlattenLayers();
+    RefreshAndNotify();
+}
+
+bool EffectEdits::MergeVisible() {
+    if (!Core().MergeVisible()) return false;
+    RefreshAndNotify();
+    return true;
+}
+
+bool EffectEdits::MergeDown(uint64_t upperLayerId) {
+    if (!Core().MergeDown(upperLayerId)) return false;
+    RefreshAndNotify();
+    return true;
+}
+
+Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
+    zamo::Engine& core = Core();
+    core.CommitPendingStrokeHistory();
+    Document& document = core.MutableDocument();
+    std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
+    // The merged layers' groups stay in so their children are reached.
+    for (uint64_t id : ids) {
+        const Layer* layer = document.GetLayerById(id);
+        std::unordered_set<uint64_t> seen;
+        for (auto parent = layer ? layer->ParentId : std::nullopt; parent && seen.insert(*parent).second;) {
+            merged.insert(*parent);
+            const Layer* group = document.GetLayerById(*parent);
+            parent = group ? group->ParentId : std::nullopt;
+        }
+    }
+    Engine::LayerIdSet excluded;
+    for (const auto& layer : document.Layers)
+        if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
+    // Through the engine, so the merged pixels carry the layers' effects.
+    std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
+    core.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    // The merged layer is new to the tile mirror, which takes it up at the
+    // next sync by its id.
+    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
+    if (result) RefreshAndNotifyOnce();
+    return result;
+}
+
+void EffectEdits::SetLayerRendering(uint64_t layerId, std::optional<std::optional<BlendIfRanges>> blendIf,
+                                    std::optional<float> globalLightAngle) {
+    if (blendIf) Core().SetLayerBlendIf(layerId, std::move(*blendIf));
+    if (globalLightAngle) Core().SetGlobalLightAngle(*globalLightAngle);
+    RefreshAndNotifyOnce();
+}
+
+}  // namespace zamo

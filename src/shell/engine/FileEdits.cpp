@@ -1,0 +1,101 @@
+#include "shell/engine/FileEdits.h"
+
+#include "core/Files.h"
+#include "core/Unicode.h"
+#include "io/FileFormats.h"
+#include "shell/engine/EngineEditing.h"
+#include "shell/engine/EngineManager.h"
+
+namespace zamo {
+
+void FileEdits::OpenFile(const std::filesystem::path& path,
+                         const std::function<bool(const std::filesystem::path&)>& approve) {
+    zamo::Engine& engine = Core();
+    engine.SetLinkedFileApproval(approve);
+    // The approval belongs to this open; later reads ask nobody.
+    struct Forget {
+        zamo::Engine& Engine;
+        ~Forget() { Engine.SetLinkedFileApproval({}); }
+    } forget{engine};
+    switch (FileFormats::ForExtension(EngineManager::LowerExtension(path)).Codec) {
+        case FileCodec::Native: engine.LoadNative(path); break;
+        case FileCodec::Kra: engine.ImportKra(path); break;
+        case FileCodec::Psd: engine.ImportPsd(path); break;
+        case FileCodec::Svg: engine.ImportSvgDocument(path); break;
+        case FileCodec::Raster: engine.OpenImage(path); break;
+    }
+}
+
+void FileEdits::OpenBytes(std::span<const uint8_t> data, const std::string& fileName) {
+    zamo::Engine& engine = Core();
+    switch (FileFormats::ForExtension(EngineManager::LowerExtension(fileName)).Codec) {
+        case FileCodec::Native: engine.LoadNative(data); break;
+        case FileCodec::Kra: engine.ImportKra(data); break;
+        case FileCodec::Psd: engine.ImportPsd(data); break;
+        case FileCodec::Svg: engine.ImportSvgDocument(data, fileName); break;
+        case FileCodec::Raster: engine.OpenImage(data, fileName); break;
+    }
+}
+
+void FileEdits::OpenEncrypted(const std::filesystem::path& path, std::string_view password) {
+    Core().LoadEncrypted(path, password);
+}
+
+std::optional<int32_t> FileEdits::OpenedRowsDecoded() const { return Core().OpenedRowsDecoded(); }
+
+void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool withArtboard) {
+    Document& document = Core().MutableDocument();
+    if (!IsNullOrWhiteSpace(name)) document.Name = std::move(name);
+    document.ResolutionPpi = resolutionPpi;
+    if (withArtboard)
+        document.AddArtboard("Artboard 1", 0, 0, static_cast<uint32_t>(document.Width),
+                             static_cast<uint32_t>(document.Height));
+    document.Modified = false;
+    RefreshAndNotifyOnce();
+}
+
+void FileEdits::MarkRecovered(std::optional<std::string> name) {
+    Document& document = Core().MutableDocument();
+    if (name && !name->empty()) document.Name = std::move(*name);
+    document.Modified = true;
+    RefreshAndNotifyOnce();
+}
+
+void FileEdits::SetDocumentName(std::string name) { Core().MutableDocument().Name = std::move(name); }
+
+void FileEdits::SaveDocument(const std::string& path, const std::string& extension, const ImageSaveOptions* options,
+                             SvgExportProfile profile) {
+    zamo::Engine& engine = Core();
+    switch (const FileCodec codec = FileFormats::ForExtension(extension).Codec) {
+        case FileCodec::Psd:
+        case FileCodec::Kra: {
+            const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+            if (codec == FileCodec::Psd) {
+                engine.ExportPsd(path);
+            } else {
+                engine.ExportKra(path);
+            }
+            if (keepsAll) engine.MutableDocument().Modified = false;
+            break;
+        }
+        case FileCodec::Native: engine.SaveNative(path); break;
+        case FileCodec::Svg:
+            AtomicWriteFile(
+                path, engine.EncodeDocumentAsBytes("." + extension, std::filesystem::path(path).filename().string(),
+                                                   profile, nullptr));
+            break;
+        case FileCodec::Raster: engine.SaveAs(path, extension, options); break;
+    }
+}
+
+void FileEdits::RestoreModified(bool modified) { Core().MutableDocument().Modified = modified; }
+
+std::vector<std::string> FileEdits::GetFlatSaveLosses() const { return Core().GetFlatSaveLosses(); }
+
+ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const {
+    return Core().PreviewConversionLosses(path);
+}
+
+std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().BuildSvgMarkup(profile); }
+
+}  // namespace zamo

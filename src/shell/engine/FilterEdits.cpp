@@ -1,0 +1,118 @@
+#include "shell/engine/FilterEdits.h"
+
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+void FilterEdits::ApplyFilter(const std::string& filterId, const JsonValue* parameters) {
+    Core().ApplyFilter(filterId, parameters);
+    RefreshAndNotifyOnce();
+}
+
+bool FilterEdits::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity,
+                             bool invert, bool useSelection) {
+    const bool changed = Core().ApplyImage(sourceLayerId, channel, mode, opacity, invert, useSelection);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool FilterEdits::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                                    CalculationChannel channel2, float opacity, float scale, bool invert2,
+                                    BlendMode mode, int32_t offset, CalculationResultTarget target) {
+    const bool changed = Core().CalculateChannels(source1, channel1, invert1, source2, channel2, opacity, scale,
+                                                  invert2, mode, offset, target);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+FilterJob FilterEdits::PrepareFilter(const std::string& filterId, std::shared_ptr<const JsonValue> parameters) {
+    return Core().PrepareFilter(filterId, std::move(parameters));
+}
+
+void FilterEdits::RunFilter(FilterJob& job) { zamo::Engine::RunFilter(job); }
+
+bool FilterEdits::CommitFilter(FilterJob& job) {
+    const bool committed = Core().CommitFilter(job);
+    RefreshAndNotifyOnce();
+    return committed;
+}
+
+bool FilterEdits::ApplyWaveletDenoise(int32_t levels, float strength) {
+    const bool changed = Core().ApplyWaveletDenoise(levels, strength);
+    RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool FilterEdits::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
+    const bool made = Core().VectorizeActiveLayer(threshold, tolerance);
+    RefreshAndNotifyOnce();
+    return made;
+}
+
+bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                                      const std::vector<uint8_t>& table) {
+    const bool set = Core().SetCurvesAdjustment(layerId, std::move(points), table);
+    RefreshAndNotifyOnce();
+    return set;
+}
+
+void FilterEdits::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {
+    Core().SeparateFrequencies(layerId, blurParameters);
+    RefreshAndNotifyOnce();
+}
+
+bool FilterEdits::CanEditRasterLayer(const Layer* layer) { return zamo::Engine::CanEditRasterLayer(layer); }
+
+void FilterEdits::RunBorderPreview(int32_t growth, int32_t width, int32_t height,
+                                   std::optional<std::string> newLayerName, const std::string& filterId,
+                                   const JsonValue& parameters) {
+    zamo::Engine::BorderRun run;
+    run.Growth = growth;
+    run.Width = width;
+    run.Height = height;
+    run.NewLayerName = std::move(newLayerName);
+    run.FilterId = filterId;
+    run.Parameters = parameters;
+    Core().RunBorderAside(run);
+    RefreshAndNotifyOnce();
+}
+
+void FilterEdits::RevertBorderPreview() {
+    if (Core().RevertAside()) RefreshAndNotifyOnce();
+}
+
+void FilterEdits::KeepBorderPreview(std::string description) {
+    Core().KeepAside(std::move(description));
+    RefreshAndNotifyOnce();
+}
+
+bool FilterEdits::ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters) {
+    const bool changed = Core().ApplyFilterPreview(filterId, parameters);
+    if (changed) RefreshAndNotify();
+    return changed;
+}
+
+bool FilterEdits::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                                       int32_t activeIndex) {
+    const bool restored = Core().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
+    if (restored) RefreshAndNotify();
+    return restored;
+}
+
+bool FilterEdits::PutPreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                                   int32_t activeIndex) {
+    return Core().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
+}
+
+bool FilterEdits::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
+    return Core().WritePreviewRegion(layerId, rect, rows);
+}
+
+std::vector<uint8_t> FilterEdits::LayerSelectionMask(uint64_t layerId) {
+    const Layer* layer = Core().GetDocument().GetLayerById(layerId);
+    if (!layer) return {};
+    const auto mask = Core().LayerLocalSelectionMask(*layer);
+    return mask ? std::vector<uint8_t>(mask->begin(), mask->end()) : std::vector<uint8_t>();
+}
+
+}  // namespace zamo

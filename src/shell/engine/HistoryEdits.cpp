@@ -1,0 +1,62 @@
+#include "shell/engine/HistoryEdits.h"
+
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+void HistoryEdits::Undo() {
+    Core().Undo();
+    RefreshAndNotify();
+}
+
+void HistoryEdits::Redo() {
+    Core().Redo();
+    RefreshAndNotify();
+}
+
+void HistoryEdits::JumpToHistory(int32_t targetIndex) {
+    Core().JumpToHistory(targetIndex);
+    RefreshAndNotify();
+}
+
+void HistoryEdits::TruncateHistoryTo(int32_t count) { Core().TruncateHistoryTo(count); }
+
+void HistoryEdits::CommitPendingStrokeHistory() { Core().CommitPendingStrokeHistory(); }
+
+bool HistoryEdits::CanFade() const { return Core().CanFade(); }
+
+bool HistoryEdits::CanUndo() const { return Core().GetDocument().History.Current() >= 0; }
+bool HistoryEdits::CanRedo() const { return Core().GetDocument().History.CanRedo(); }
+int32_t HistoryEdits::HistoryLen() const { return Core().GetDocument().History.EntryCount(); }
+int32_t HistoryEdits::HistoryCurrent() const { return Core().GetDocument().History.Current(); }
+
+std::string HistoryEdits::HistoryDescription(int32_t index) const {
+    return Core().GetDocument().History.EntryDescription(index).value_or(std::string());
+}
+
+void HistoryEdits::OnStateChanged() { Notify(); }
+
+void HistoryEdits::CreateHistorySnapshot(std::string_view name) { Core().CreateHistorySnapshot(name); }
+
+bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
+    const bool restored = Core().RestoreHistorySnapshot(snapshotId);
+    if (restored) RefreshAndNotifyOnce();
+    return restored;
+}
+
+void HistoryEdits::PreviewFade(BlendMode mode, float opacity) {
+    Core().PreviewFade(mode, opacity);
+    Refresh();
+}
+
+void HistoryEdits::CancelFade() {
+    Core().CancelFade();
+    Refresh();
+}
+
+void HistoryEdits::CommitFade(BlendMode mode, float opacity) {
+    Core().CommitFade(mode, opacity);
+    RefreshAndNotifyOnce();
+}
+
+}  // namespace zamo

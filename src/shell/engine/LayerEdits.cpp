@@ -1,0 +1,238 @@
+#include "shell/engine/LayerEdits.h"
+
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "shell/engine/EngineEditing.h"
+
+// The layer stack and single layers' properties: each edit forwards to the
+// engine, then refreshes the presentation, raises Changed, or both.
+namespace zamo {
+
+// ---- The stack ----
+
+uint64_t LayerEdits::AddLayer(std::string name) {
+    const uint64_t id = Core().AddLayer(std::move(name));
+    Refresh();
+    return id;
+}
+
+uint64_t LayerEdits::AddVectorLayer(std::string name) {
+    const uint64_t id = Core().AddVectorLayer(std::move(name));
+    Refresh();
+    return id;
+}
+
+uint64_t LayerEdits::AddTextLayer(std::string name) {
+    const uint64_t id = Core().AddTextLayer(std::move(name));
+    Refresh();
+    return id;
+}
+
+void LayerEdits::DeleteLayer(uint64_t id) {
+    Core().DeleteLayer(id);
+    Refresh();
+}
+
+void LayerEdits::DuplicateLayer(uint64_t id) {
+    Core().DuplicateLayer(id);
+    RefreshAndNotify();
+}
+
+void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) { Core().MoveLayer(id, targetIndex); }
+
+bool LayerEdits::ReparentLayerIntoGroup(uint64_t id, uint64_t groupId) {
+    const bool moved = Core().ReparentLayer(id, true, groupId);
+    RefreshAndNotifyOnce();
+    return moved;
+}
+
+void LayerEdits::SetActiveLayer(uint64_t id) {
+    Core().SetActiveLayer(id);
+    Notify();
+}
+
+void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().SetActiveLayer(id); }
+
+bool LayerEdits::LinkLayers(std::span<const uint64_t> ids) {
+    const bool linked = Core().LinkLayers(ids);
+    RefreshAndNotifyOnce();
+    return linked;
+}
+
+bool LayerEdits::UnlinkLayers(std::span<const uint64_t> ids) {
+    const bool unlinked = Core().UnlinkLayers(ids);
+    RefreshAndNotifyOnce();
+    return unlinked;
+}
+
+// ---- Properties ----
+
+void LayerEdits::SetLayerVisible(uint64_t id, bool visible) {
+    SetLayersVisible(std::span<const uint64_t>(&id, 1), visible);
+}
+
+void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
+    // The visibility entries go to the history directly, so no queued
+    // stroke may land after them.
+    Core().CommitPendingStrokeHistory();
+    Document& document = Core().MutableDocument();
+    for (const uint64_t id : ids) {
+        const int32_t index = document.LayerIndexById(id);
+        if (index == -1) continue;
+        document.SetLayerVisible(index, visible);
+        Core().BumpLayerPropertyGeneration(id);
+    }
+    Refresh();
+}
+
+// A lock changes no pixel, but a locked text or vector layer is no longer
+// drawn at the display scale, so the composite may have to take it back.
+void LayerEdits::SetLayerLocked(uint64_t id, bool locked) {
+    Core().LockLayer(id, locked);
+    Refresh();
+    Notify();
+}
+
+void LayerEdits::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
+    Core().SetLayerLockFlags(id, flags);
+    Refresh();
+    Notify();
+}
+
+void LayerEdits::SetLayerOpacity(uint64_t id, float opacity) {
+    Core().SetLayerOpacity(id, opacity);
+    Refresh();
+}
+
+void LayerEdits::SetLayerFillOpacity(uint64_t id, float fillOpacity) {
+    Core().SetLayerFillOpacity(id, fillOpacity);
+    Refresh();
+}
+
+void LayerEdits::SetLayerBlendMode(uint64_t id, BlendMode mode) {
+    Core().SetLayerBlendMode(id, mode);
+    Refresh();
+}
+
+void LayerEdits::SetLayerClippingMask(uint64_t id, bool enabled) {
+    Core().SetLayerClippingMask(id, enabled);
+    Refresh();
+}
+
+void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
+    Core().SetLayerColorLabel(id, label);
+    Notify();
+}
+
+AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
+    const auto& selection = Core().GetSelectionMask();
+    const bool fromSelection = selection && !selection->empty();
+    const bool added =
+        fromSelection ? Core().AddLayerMask(id, std::span<const uint8_t>(*selection)) : Core().AddLayerMask(id);
+    RefreshAndNotifyOnce();
+    if (!added) return AddedLayerMask::Refused;
+    return fromSelection ? AddedLayerMask::Selection : AddedLayerMask::Whole;
+}
+
+bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
+    const bool changed = Core().SetLayerMaskDisabled(id, !enabled);
+    RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool LayerEdits::GetLayerClippingMask(uint64_t id) const {
+    const Layer* layer = Core().GetDocument().GetLayerById(id);
+    return layer && layer->ClippingMask;
+}
+
+void LayerEdits::RenameLayer(uint64_t id, std::string name) {
+    Document& document = Core().MutableDocument();
+    Layer* layer = document.GetLayerByIdMut(id);
+    if (!layer) return;
+    layer->Name = std::move(name);
+    document.Modified = true;
+}
+
+// ---- Queries ----
+
+std::vector<LayerInfo> LayerEdits::Layers() const { return Core().LayerInfos(); }
+
+uint64_t LayerEdits::ActiveLayerId() const { return Core().ActiveLayerId(); }
+
+std::optional<LayerType> LayerEdits::ActiveLayerType() const {
+    const Layer* layer = Core().GetDocument().ActiveLayerRef();
+    if (!layer) return std::nullopt;
+    return layer->Type;
+}
+
+std::string LayerEdits::ActiveLayerName() const {
+    const Layer* layer = Core().GetDocument().ActiveLayerRef();
+    return layer ? layer->Name : std::string();
+}
+
+bool LayerEdits::IsLayerLocked(uint64_t layerId) const { return Core().IsLayerLocked(layerId); }
+bool LayerEdits::IsLayerPositionLocked(uint64_t layerId) const { return Core().IsLayerPositionLocked(layerId); }
+bool LayerEdits::IsLayerPaintLocked(uint64_t layerId) const { return Core().IsLayerPaintLocked(layerId); }
+bool LayerEdits::IsLayerTransparencyLocked(uint64_t layerId) const { return Core().IsLayerTransparencyLocked(layerId); }
+
+std::optional<Rgba> LayerEdits::PickActiveLayerPixel(float x, float y) const {
+    const Layer* layer = Core().GetDocument().ActiveLayerRef();
+    if (!layer) return std::nullopt;
+    Rgba pixel{};
+    if (!layer->TryGetPixel(SaturatingCast<int32_t>(std::floor(x)), SaturatingCast<int32_t>(std::floor(y)), pixel))
+        return std::nullopt;
+    return pixel;
+}
+
+// ---- Clipboard ----
+
+std::optional<ClipboardRegion> LayerEdits::CopyActiveLayerRegion() const { return Core().CopyActiveLayerRegion(); }
+
+std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion() {
+    std::optional<ClipboardRegion> region = Core().CutActiveLayerRegion();
+    RefreshAndNotifyOnce();
+    return region;
+}
+
+uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width,
+                                          uint32_t height, float x, float y) {
+    const uint64_t id = Core().AddLayerFromPixels(std::move(name), std::move(pixels), width, height, x, y);
+    Core().ClearSelection();
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+// ---- Edits with their own history ----
+
+uint64_t LayerEdits::AddGroup(std::string name) {
+    const uint64_t id = Core().AddGroup(std::move(name));
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
+    const uint64_t copy = Core().DuplicateLayerUndoable(id);
+    RefreshAndNotifyOnce();
+    return copy;
+}
+
+bool LayerEdits::RenameLayerUndoable(uint64_t id, std::string name) {
+    const bool renamed = Core().RenameLayer(id, std::move(name));
+    if (renamed) RefreshAndNotifyOnce();
+    return renamed;
+}
+
+bool LayerEdits::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    const bool moved = Core().ArrangeLayers(topFirst, std::move(description));
+    RefreshAndNotifyOnce();
+    return moved;
+}
+
+int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+    const int changed = Core().SetLayersVisibility(changes, std::move(description));
+    RefreshAndNotifyOnce();
+    return changed;
+}
+
+}  // namespace zamo

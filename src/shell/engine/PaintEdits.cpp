@@ -1,0 +1,202 @@
+#include "shell/engine/PaintEdits.h"
+
+#include <algorithm>
+
+#include "core/Numerics.h"
+#include "shell/engine/EngineEditing.h"
+
+// Strokes and the painting tools: the canvas hands its samples over in
+// batches, and each batch costs one refresh.
+namespace zamo {
+
+// ---- The brush ----
+
+void PaintEdits::SetBrush(BrushTip tip, const Rgba& color, bool eraser) {
+    Core().SetBrushTip(tip);
+    Core().BrushColor = color;
+    Core().Eraser = eraser;
+}
+
+Rgba PaintEdits::CurrentColor() const { return Core().BrushColor; }
+
+void PaintEdits::SetBrushColor(const Rgba& color) { Core().BrushColor = color; }
+
+void PaintEdits::SetEraser(bool eraser) { Core().Eraser = eraser; }
+
+// ---- Strokes ----
+
+bool PaintEdits::StrokeActive() const { return Core().StrokeActive(); }
+
+bool PaintEdits::CanEditActiveRaster() const {
+    const Layer* layer = Core().GetDocument().ActiveLayerRef();
+    return layer && layer->Type == LayerType::Raster && !Core().IsLayerLocked(layer->Id);
+}
+
+void PaintEdits::BeginStroke(float x, float y, float pressure) {
+    if (!CanEditActiveRaster()) return;
+    Core().BeginStroke(x, y, pressure);
+    Refresh();
+}
+
+void PaintEdits::StrokeTo(float x, float y, float pressure) {
+    if (!CanEditActiveRaster()) return;
+    Core().StrokeTo(x, y, pressure);
+    Refresh();
+}
+
+void PaintEdits::StrokeBatch(std::span<const StrokeSample> samples) {
+    if (!CanEditActiveRaster() || samples.empty()) return;
+    for (const StrokeSample& s : samples) Core().StrokeTo(s.X, s.Y, s.Pressure);
+    Refresh();
+}
+
+void PaintEdits::EndStroke() {
+    Core().EndStroke();
+    // The stroke is undoable as soon as the release returns. A stroke that
+    // changed nothing left the document clean, so the refresh does nothing.
+    Core().CommitPendingStrokeHistory();
+    Refresh();
+    Notify();
+}
+
+void PaintEdits::DrawLine(float x0, float y0, float x1, float y1, const Rgba& color, float thickness) {
+    if (!CanEditActiveRaster()) return;
+    Core().DrawLine(x0, y0, x1, y1, color, thickness);
+    Refresh();
+}
+
+void PaintEdits::DrawRect(float x1, float y1, float x2, float y2, const Rgba& color, bool fill, float thickness) {
+    if (!CanEditActiveRaster()) return;
+    Core().DrawRect(x1, y1, x2, y2, color, fill, thickness);
+    Refresh();
+}
+
+void PaintEdits::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness) {
+    if (!CanEditActiveRaster()) return;
+    Core().DrawEllipse(cx, cy, rx, ry, color, fill, thickness);
+    Refresh();
+}
+
+void PaintEdits::FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance) {
+    if (!CanEditActiveRaster()) return;
+    // Points past the int32 range lie outside every layer, where the fill
+    // does nothing.
+    Core().FloodFill(static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
+                     static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), color, tolerance);
+    RefreshAndNotify();
+}
+
+void PaintEdits::ApplyGradient(const GradientParams& params) {
+    if (!CanEditActiveRaster()) return;
+    Core().ApplyGradient(params);
+    RefreshAndNotify();
+}
+
+void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
+    Core().FillActiveLayerOrSelection(color);
+    RefreshAndNotifyOnce();
+}
+
+void PaintEdits::ClearActiveLayerSelectionAware() {
+    Core().ClearActiveLayerSelectionAware();
+    RefreshAndNotifyOnce();
+}
+
+bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
+    const bool stroked = Core().StrokeSelection(color, width);
+    if (stroked) RefreshAndNotifyOnce();
+    return stroked;
+}
+
+bool PaintEdits::ApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
+                                          std::span<const uint8_t> mask, std::span<const uint8_t> start,
+                                          const std::string* label) {
+    const bool applied = Core().TryApplyMaskedInpaintResult(layerId, result, mask, start, label);
+    if (applied) RefreshAndNotifyOnce();
+    return applied;
+}
+
+// ---- Red-eye and spot removal ----
+
+std::vector<PointF> PaintEdits::RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width,
+                                                  uint32_t height) {
+    const double maxX = width > 0 ? static_cast<double>(width - 1) : 0.0;
+    const double maxY = height > 0 ? static_cast<double>(height - 1) : 0.0;
+    std::vector<PointF> centres;
+    centres.reserve(batch.size());
+    for (const StrokeSample& s : batch) {
+        // The clamp keeps NaN (which the saturating cast makes 0) and
+        // infinities within the canvas.
+        const uint32_t x = SaturatingCast<uint32_t>(MathClamp(static_cast<double>(s.X), 0.0, maxX));
+        const uint32_t y = SaturatingCast<uint32_t>(MathClamp(static_cast<double>(s.Y), 0.0, maxY));
+        centres.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+    return centres;
+}
+
+bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().BeginRedEyeStroke(); }
+
+void PaintEdits::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {
+    if (batch.empty()) return;
+    Core().RedEyeDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()), size, opacity,
+                          tolerance);
+    RefreshAndNotify();
+}
+
+void PaintEdits::EndRedEyeStroke() {
+    Core().EndRedEyeStroke();
+    RefreshAndNotify();
+}
+
+void PaintEdits::CancelRedEyeStroke() {
+    Core().CancelRedEyeStroke();
+    RefreshAndNotify();
+}
+
+bool PaintEdits::BeginSpotRemovalStroke() { return CanEditActiveRaster() && Core().BeginSpotRemovalStroke(); }
+
+void PaintEdits::SpotRemovalStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity) {
+    if (batch.empty()) return;
+    Core().SpotRemovalDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()), size,
+                               opacity);
+    RefreshAndNotify();
+}
+
+void PaintEdits::EndSpotRemovalStroke() {
+    Core().EndSpotRemovalStroke();
+    RefreshAndNotify();
+}
+
+void PaintEdits::CancelSpotRemovalStroke() {
+    Core().CancelSpotRemovalStroke();
+    RefreshAndNotify();
+}
+
+// ---- Symmetry ----
+
+void PaintEdits::SetMirrorEnabled(bool enabled) { Core().SetMirrorEnabled(enabled); }
+
+void PaintEdits::SetMirrorCount(int32_t count) { Core().SetMirrorCount(count); }
+
+void PaintEdits::SetMirrorCenter(float x, float y) { Core().SetMirrorCenter(x, y); }
+
+void PaintEdits::SetMirrorAxis(MirrorAxis axis) { Core().SetMirrorAxis(axis); }
+
+MirrorConfig PaintEdits::GetMirrorConfig() const { return Core().GetMirrorTool().Config; }
+
+const zamo::MirrorTool& PaintEdits::MirrorTool() const { return Core().GetMirrorTool(); }
+
+void PaintEdits::ResetMirrorCenter() {
+    // The engine keeps the mirror tool to itself; its centre is set through
+    // the setter with the middle of the canvas.
+    Core().SetMirrorCenter(static_cast<float>(Service().CanvasWidth()) / 2,
+                           static_cast<float>(Service().CanvasHeight()) / 2);
+}
+
+void PaintEdits::DrawSymmetricVectorShape(const VectorShape& shape) {
+    if (Core().IsLayerLocked(Core().ActiveLayerId())) return;
+    Core().DrawSymmetricVectorShape(shape);
+    Refresh();
+}
+
+}  // namespace zamo

@@ -1,0 +1,225 @@
+#include "shell/engine/SelectionEdits.h"
+
+#include <cmath>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "engine/PixWorkImage.h"
+#include "shell/engine/EngineEditing.h"
+
+// The selection operations: the engine holds the selection and the quick
+// mask; the service keeps the saved selections and builds the colour-range
+// mask.
+namespace zamo {
+
+namespace {
+
+bool HasPixels(const Layer& layer) {
+    return layer.Width > 0 && layer.Height > 0 &&
+           layer.Pixels.size() == static_cast<size_t>(layer.Width) * layer.Height * 4;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>* SelectionEdits::GetSelectionMask() const {
+    const std::optional<SelectionMask>& mask = Core().GetSelectionMask();
+    return mask ? &*mask : nullptr;
+}
+
+uint64_t SelectionEdits::SelectionGeneration() const { return Core().SelectionGeneration(); }
+
+std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core().TryGetSelectionBounds(); }
+
+void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().SetSelectionMask(mask); }
+
+void SelectionEdits::SaveSelectionMask() {
+    if (const std::vector<uint8_t>* mask = GetSelectionMask()) lastSelectionMask_ = *mask;
+}
+
+bool SelectionEdits::Reselect() {
+    // A mask kept from before a crop or a canvas resize no longer fits the
+    // canvas: it is refused rather than handed to the engine.
+    if (!lastSelectionMask_ || lastSelectionMask_->size() != CanvasArea()) return false;
+    SetSelectionMask(*lastSelectionMask_);
+    RefreshAndNotify();
+    return true;
+}
+
+bool SelectionEdits::SaveSelectionAs(std::string_view name) {
+    if (NamedSelectionStore::Trim(name).empty()) return false;
+    const std::vector<uint8_t>* mask = GetSelectionMask();
+    return mask && namedSelections_.Save(name, *mask);
+}
+
+bool SelectionEdits::LoadSelection(std::string_view name) {
+    const std::vector<uint8_t>* mask = namedSelections_.Find(name);
+    if (!mask || mask->size() != CanvasArea()) return false;
+    SetSelectionMask(*mask);
+    RefreshAndNotify();
+    return true;
+}
+
+const Layer* SelectionEdits::ColorRangeSampleLayer() const { return Core().SelectableSampleLayer(); }
+
+std::vector<uint8_t> SelectionEdits::ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
+                                                    uint8_t fuzziness, uint32_t width, uint32_t height) {
+    const auto low = [fuzziness](uint8_t v) { return static_cast<uint8_t>(v > fuzziness ? v - fuzziness : 0); };
+    const auto high = [fuzziness](uint8_t v) { return static_cast<uint8_t>(std::min(255, v + fuzziness)); };
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
+    if (!HasPixels(layer)) return mask;
+
+    // Alpha is not looked at: the range is one of colour alone.
+    PixWorkImage work(static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    std::copy(layer.Pixels.begin(), layer.Pixels.end(), work.Pixels.begin());
+    const std::vector<PwColorRange> range{{low(red), low(green), low(blue), high(red), high(green), high(blue)}};
+    PixWorkColor::ColorThreshold(&work, &range, {255, 255, 255}, {0, 0, 0}, false);
+
+    const auto [ox, oy] = layer.CanvasOrigin();
+    for (int64_t j = 0; j < layer.Height; ++j) {
+        const int64_t y = oy + j;
+        if (y < 0 || y >= height) continue;
+        for (int64_t i = 0; i < layer.Width; ++i) {
+            const int64_t x = ox + i;
+            if (x < 0 || x >= width) continue;
+            mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] =
+                work.Pixels[(static_cast<size_t>(j) * layer.Width + static_cast<size_t>(i)) * 4];
+        }
+    }
+    return mask;
+}
+
+bool SelectionEdits::CreateSelectionByColorRange(uint8_t red, uint8_t green, uint8_t blue, uint8_t fuzziness) {
+    const Layer* layer = ColorRangeSampleLayer();
+    if (!layer) return false;
+    SetSelectionMask(
+        ColorRangeMask(*layer, red, green, blue, fuzziness, Service().CanvasWidth(), Service().CanvasHeight()));
+    Notify();
+    return true;
+}
+
+void SelectionEdits::SelectPixelsFromLayer(uint64_t id) {
+    Core().SelectPixelsFromLayer(id);
+    Notify();
+}
+
+void SelectionEdits::SelectionGrow(uint32_t px) {
+    Core().SelectionGrow(px);
+    Notify();
+}
+
+void SelectionEdits::SelectionShrink(uint32_t px) {
+    Core().SelectionShrink(px);
+    Notify();
+}
+
+void SelectionEdits::SelectionSmooth(uint32_t px) {
+    Core().SelectionSmooth(px);
+    Notify();
+}
+
+void SelectionEdits::SelectionFeather(float radius) {
+    Core().SelectionFeather(radius);
+    Notify();
+}
+
+void SelectionEdits::SelectionBorder(uint32_t px) {
+    Core().SelectionBorder(px);
+    Notify();
+}
+
+void SelectionEdits::SelectAll() {
+    Core().SelectionAll();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::ClearSelection() {
+    Core().ClearSelection();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::InvertSelection() {
+    Core().SelectionInvert();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::ModifySelectionFrom(const std::vector<uint8_t>& mask, SelectionModifierType modifier,
+                                         int32_t amount) {
+    zamo::Engine& engine = Core();
+    engine.SetSelectionMask(mask);
+    if (amount > 0) {
+        const auto pixels = static_cast<uint32_t>(amount);
+        switch (modifier) {
+            case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
+            case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
+            // Feather softens the edge over the radius; Smooth rounds the outline.
+            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
+            case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
+        }
+    }
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::RestoreSelection(const std::optional<std::vector<uint8_t>>& mask) {
+    if (mask && mask->size() == CanvasArea())
+        Core().SetSelectionMask(*mask);
+    else
+        Core().ClearSelection();
+    RefreshAndNotifyOnce();
+}
+
+bool SelectionEdits::QuickMaskActive() const { return Core().QuickMaskActive(); }
+
+void SelectionEdits::EnterQuickMask() {
+    Core().EnterQuickMask();
+    Notify();
+}
+
+void SelectionEdits::ExitQuickMask() {
+    Core().ExitQuickMask();
+    Notify();
+}
+
+void SelectionEdits::CancelQuickMask() {
+    Core().CancelQuickMask();
+    Notify();
+}
+
+void SelectionEdits::QuickMaskPaint(float x, float y, bool add, float size, float hardness) {
+    Core().QuickMaskPaint(x, y, add, size, hardness);
+    Notify();
+}
+
+void SelectionEdits::QuickMaskResetStroke() { Core().QuickMaskResetStroke(); }
+
+void SelectionEdits::NotifySelectionChanged() { Notify(); }
+
+size_t SelectionEdits::CanvasArea() const {
+    return static_cast<size_t>(Service().CanvasWidth()) * Service().CanvasHeight();
+}
+
+std::optional<MoveErrorKind> SelectionEdits::BeginMoveSelection(float x, float y) {
+    if (std::optional<MoveErrorKind> error = Core().MoveSelection().BeginMove(x, y)) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+void SelectionEdits::MoveSelectionTo(float x, float y) { Core().MoveSelection().MoveTo(x, y); }
+
+std::optional<MoveErrorKind> SelectionEdits::EndMoveSelection() {
+    if (std::optional<MoveErrorKind> error = Core().MoveSelection().EndMove()) return error;
+    RefreshAndNotify();
+    return std::nullopt;
+}
+
+std::optional<FloatingSelectionBounds> SelectionEdits::GetMoveSelectionBounds() const {
+    return Core().MoveSelection().FloatingBounds();
+}
+
+void SelectionEdits::CancelMoveSelection() {
+    if (!Core().MoveSelection().Moving()) return;
+    Core().MoveSelection().CancelMove();
+    RefreshAndNotify();
+}
+
+}  // namespace zamo

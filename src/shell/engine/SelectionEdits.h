@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/Layer.h"
+#include "engine/MoveSelectionTool.h"
+#include "engine/SelectionOps.h"
+#include "shell/engine/EngineEditFamily.h"
+#include "shell/engine/NamedSelectionStore.h"
+#include "shell/engine/SelectionModifierType.h"
+
+namespace zamo {
+
+// EngineService's selections: the engine holds the selection and the quick
+// mask; this part of the service keeps the saved selections, builds the
+// colour-range mask and drives the move-selection tool (SelectionEdits.cpp).
+// Each change notifies the views.
+class SelectionEdits : public EngineEditFamily<SelectionEdits> {
+public:
+    // The engine's selection mask (canvas width x height bytes), or null.
+    const std::vector<uint8_t>* GetSelectionMask() const;
+    // Moves at every change of the selection.
+    uint64_t SelectionGeneration() const;
+    // The selected pixels' bounds; none without a selection or when it
+    // selects nothing.
+    std::optional<MaskBounds> SelectionBounds() const;
+    void SetSelectionMask(const std::vector<uint8_t>& mask);
+    // Keeps a copy of the selection for Reselect; without one the previous
+    // copy stays.
+    void SaveSelectionMask();
+    // Restores the kept copy; false when there is none or it no longer fits
+    // the canvas (kept before a crop or resize).
+    bool Reselect();
+    std::vector<std::string> NamedSelectionNames() const { return namedSelections_.Names(); }
+    // False for a blank name or without a selection.
+    bool SaveSelectionAs(std::string_view name);
+    // False when nothing is saved under the trimmed name or the mask no
+    // longer fits the canvas.
+    bool LoadSelection(std::string_view name);
+    // The active layer when it has pixels, else the topmost layer that has.
+    const Layer* ColorRangeSampleLayer() const;
+    // The canvas mask of the layer's pixels whose red, green and blue lie
+    // within fuzziness of the colour (alpha not looked at), placed at the
+    // layer's offsets; pixels off the canvas are skipped.
+    static std::vector<uint8_t> ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
+                                               uint8_t fuzziness, uint32_t width, uint32_t height);
+    // False when no layer has pixels.
+    bool CreateSelectionByColorRange(uint8_t red, uint8_t green, uint8_t blue, uint8_t fuzziness);
+    void SelectPixelsFromLayer(uint64_t id);
+    void SelectionGrow(uint32_t px);
+    void SelectionShrink(uint32_t px);
+    void SelectionSmooth(uint32_t px);
+    void SelectionFeather(float radius);
+    void SelectionBorder(uint32_t px);
+    void NotifySelectionChanged();
+    // Select > All, Deselect and Inverse: a refresh and one Changed.
+    void SelectAll();
+    void ClearSelection();
+    void InvertSelection();
+    // The selection becomes mask changed by the modifier over amount pixels
+    // (mask as it is for an amount of 0 or less); a refresh and one Changed.
+    void ModifySelectionFrom(const std::vector<uint8_t>& mask, SelectionModifierType modifier, int32_t amount);
+    // The mask back as the selection when it fits the canvas, else no
+    // selection; a refresh and one Changed.
+    void RestoreSelection(const std::optional<std::vector<uint8_t>>& mask);
+
+    // ---- The quick mask ----
+    bool QuickMaskActive() const;
+    void EnterQuickMask();
+    void ExitQuickMask();
+    void CancelQuickMask();
+    void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
+    void QuickMaskResetStroke();
+
+    // ---- The move-selection tool ----
+    // Begin lifts the selected pixels (refresh, Changed); the drag only moves
+    // the offset the canvas draws them at; end drops them with one history
+    // entry and cancel puts them back (refresh, Changed). Errors come back
+    // at once, with nothing changed.
+    std::optional<MoveErrorKind> BeginMoveSelection(float x, float y);
+    void MoveSelectionTo(float x, float y);
+    std::optional<MoveErrorKind> EndMoveSelection();
+    void CancelMoveSelection();
+    std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const;
+
+protected:
+    SelectionEdits() = default;
+
+private:
+    size_t CanvasArea() const;
+
+    std::optional<std::vector<uint8_t>> lastSelectionMask_;
+    NamedSelectionStore namedSelections_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,30 @@
+#include "shell/engine/SvgEdits.h"
+
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+std::shared_ptr<SvgEditSession> SvgEdits::OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
+                                                             std::vector<std::string>* diagnostics, bool allowEmpty) {
+    return Core().OpenSvgEditSession(layerId, shapeIndex, diagnostics, allowEmpty);
+}
+
+uint64_t SvgEdits::CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2) {
+    const uint64_t id = Core().CreateEditableSvgPath(name, x1, y1, x2, y2);
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+bool SvgEdits::PreviewSvgEditSession(SvgEditSession& session) {
+    const bool changed = Core().PreviewSvgEditSession(session);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+SvgSessionEndStatus SvgEdits::EndSvgEditSession(SvgEditSession& session, bool cancel) {
+    const SvgSessionEndStatus status = Core().EndSvgEditSession(session, cancel);
+    if (status != SvgSessionEndStatus::Refused) RefreshAndNotifyOnce();
+    return status;
+}
+
+}  // namespace zamo

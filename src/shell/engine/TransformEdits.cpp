@@ -1,0 +1,123 @@
+#include "shell/engine/TransformEdits.h"
+
+#include "shell/engine/EngineEditing.h"
+
+// Layer transforms, moves, transform previews and the puppet warp.
+namespace zamo {
+
+SelectionScope TransformEdits::ActiveSelectionScope() const {
+    const auto& selection = Core().GetSelectionMask();
+    if (!selection) return std::nullopt;
+    return std::span<const uint8_t>(*selection);
+}
+
+TransformOutcome TransformEdits::TransformActiveLayer(const FreeTransformParams& params,
+                                                      LayerResample::Interpolation interpolation) {
+    const SelectionScope scope = params.SelectionScope ? ActiveSelectionScope() : std::nullopt;
+    const TransformOutcome outcome = Core().TransformLayer(
+        Core().ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY, params.ScaleX,
+        params.ScaleY, params.AngleRad, params.PivotX, params.PivotY, interpolation);
+    if (outcome == TransformOutcome::Applied) LastFreeTransform = params;
+    RefreshAndNotify();
+    return outcome;
+}
+
+TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
+                                                                 std::span<const PointF> destinationCorners,
+                                                                 bool selectionScope) {
+    const auto outcome = Core().TransformLayerPerspective(Core().ActiveLayerId(), sourceCorners, destinationCorners,
+                                                          "Transform Perspective",
+                                                          selectionScope ? ActiveSelectionScope() : std::nullopt);
+    RefreshAndNotify();
+    return outcome;
+}
+
+TransformOutcome TransformEdits::TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
+                                                          std::span<const PointF> destinationPoints,
+                                                          bool selectionScope) {
+    const auto outcome =
+        Core().TransformLayerWarp(Core().ActiveLayerId(), sourcePoints, destinationPoints, "Transform Warp",
+                                  selectionScope ? ActiveSelectionScope() : std::nullopt);
+    RefreshAndNotify();
+    return outcome;
+}
+
+TransformOutcome TransformEdits::TransformActiveLayerLiquify(std::span<const LiquifyStamp> stamps,
+                                                             bool selectionScope) {
+    const auto outcome = Core().TransformLayerDisplacement(Core().ActiveLayerId(), stamps, "Transform Liquify",
+                                                           selectionScope ? ActiveSelectionScope() : std::nullopt);
+    RefreshAndNotify();
+    return outcome;
+}
+
+bool TransformEdits::FlipActiveLayer(bool horizontal) {
+    const uint64_t id = Core().ActiveLayerId();
+    const bool flipped = horizontal ? Core().FlipLayerHorizontal(id, "Flip Layer Horizontal")
+                                    : Core().FlipLayerVertical(id, "Flip Layer Vertical");
+    RefreshAndNotify();
+    return flipped;
+}
+
+void TransformEdits::TranslateActiveLayer(float dx, float dy) {
+    Core().TranslateLayer(Core().ActiveLayerId(), "Move Layer", dx, dy);
+    RefreshAndNotify();
+}
+
+void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY) {
+    Core().CommitLayerMove(Core().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX, afterY);
+    RefreshAndNotify();
+}
+
+bool TransformEdits::BeginTransformPreview() { return Core().BeginTransformPreview(Core().ActiveLayerId()); }
+
+void TransformEdits::CommitTransformPreview(std::string description) {
+    Core().CommitTransformPreview(std::move(description));
+    RefreshAndNotify();
+}
+
+void TransformEdits::CancelTransformPreview() {
+    Core().CancelTransformPreview();
+    RefreshAndNotify();
+}
+
+bool TransformEdits::RestoreTransformPreviewBaseline() { return Core().RestoreTransformPreviewBaseline(); }
+
+// ---- Puppet warp ----
+
+namespace {
+
+// A pin that moved shows once its warp is previewed.
+PuppetWarpStatus PreviewAfter(PuppetWarpTool& tool, PuppetWarpStatus status) {
+    if (status == PuppetWarpStatus::Ok) tool.Preview();
+    return status;
+}
+
+}  // namespace
+
+PuppetWarpStatus TransformEdits::BeginPuppetWarp(uint64_t layerId) { return Core().PuppetWarp().BeginSession(layerId); }
+
+PuppetWarpStatus TransformEdits::AddPuppetWarpPin(float x, float y) {
+    const PuppetWarpStatus status = PreviewAfter(Core().PuppetWarp(), Core().PuppetWarp().AddPin(x, y));
+    if (status == PuppetWarpStatus::Ok) Refresh();
+    return status;
+}
+
+PuppetWarpStatus TransformEdits::MovePuppetWarpPin(int32_t index, float x, float y) {
+    const PuppetWarpStatus status = PreviewAfter(Core().PuppetWarp(), Core().PuppetWarp().MovePin(index, x, y));
+    if (status == PuppetWarpStatus::Ok) Refresh();
+    return status;
+}
+
+PuppetWarpStatus TransformEdits::CommitPuppetWarp() {
+    const PuppetWarpStatus status = Core().CommitPuppetWarp();
+    if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
+    return status;
+}
+
+PuppetWarpStatus TransformEdits::EndPuppetWarp() {
+    const PuppetWarpStatus status = Core().PuppetWarp().EndSession();
+    if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
+    return status;
+}
+
+}  // namespace zamo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "document/FreeTransformParams.h"
+#include "document/Point2.h"
+#include "engine/LayerResample.h"
+#include "engine/LayerTransformTypes.h"
+#include "engine/PuppetWarpTool.h"
+#include "shell/engine/EngineEditFamily.h"
+
+namespace zamo {
+
+// EngineService's layer transforms, moves, transform previews and the puppet
+// warp (TransformEdits.cpp). Each works on the active layer, with the
+// engine's selection as its scope when asked (none without a selection),
+// refreshes and notifies.
+class TransformEdits : public EngineEditFamily<TransformEdits> {
+public:
+    // The parameters of the last free transform, kept for the canvas.
+    std::optional<FreeTransformParams> LastFreeTransform;
+
+    TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
+                                          LayerResample::Interpolation interpolation);
+    // The perspective, warp and liquify keep to the selection only when
+    // selectionScope is set.
+    TransformOutcome TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
+                                                     std::span<const PointF> destinationCorners, bool selectionScope);
+    TransformOutcome TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
+                                              std::span<const PointF> destinationPoints, bool selectionScope);
+    TransformOutcome TransformActiveLayerLiquify(std::span<const LiquifyStamp> stamps, bool selectionScope);
+    bool FlipActiveLayer(bool horizontal);
+    // "Move Layer": the move tool's drag and its arrow-key nudges.
+    void TranslateActiveLayer(float dx, float dy);
+    void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
+    bool BeginTransformPreview();
+    void CommitTransformPreview(std::string description);
+    void CancelTransformPreview();
+    bool RestoreTransformPreviewBaseline();
+
+    // ---- Puppet warp ----
+    // A pin edit previews the warp and recomposites when the preview was
+    // made; the commit and the end of a session refresh and raise Changed
+    // once when they return Ok.
+    PuppetWarpStatus BeginPuppetWarp(uint64_t layerId);
+    PuppetWarpStatus AddPuppetWarpPin(float x, float y);
+    PuppetWarpStatus MovePuppetWarpPin(int32_t index, float x, float y);
+    PuppetWarpStatus CommitPuppetWarp();
+    PuppetWarpStatus EndPuppetWarp();
+
+protected:
+    TransformEdits() = default;
+
+private:
+    // The engine's selection as a transform scope.
+    SelectionScope ActiveSelectionScope() const;
+};
+
+}  // namespace zamo

@@ -1,0 +1,70 @@
+#include "shell/engine/VectorEdits.h"
+
+#include "shell/engine/EngineEditing.h"
+
+namespace zamo {
+
+void VectorEdits::AddVectorShape(const VectorShape& shape) {
+    Core().AddVectorShape(shape);
+    Refresh();
+}
+
+bool VectorEdits::CutVectorLayerContents(uint64_t id) {
+    const bool cut = Core().CutVectorLayerContents(id);
+    RefreshAndNotifyOnce();
+    return cut;
+}
+
+uint64_t VectorEdits::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
+    const uint64_t id = Core().PasteVectorLayer(std::move(name), std::move(shapes));
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+const std::vector<VectorShape>* VectorEdits::ActiveVectorShapes() const { return Core().ActiveVectorShapes(); }
+
+void VectorEdits::DeleteVectorShape(uint64_t layerId, int32_t shapeIndex) {
+    Core().DeleteVectorShape(layerId, shapeIndex);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::ReorderVectorShape(uint64_t layerId, int32_t fromIndex, int32_t toIndex) {
+    Core().ReorderVectorShape(layerId, fromIndex, toIndex);
+    RefreshAndNotifyOnce();
+}
+
+bool VectorEdits::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIndex, const VectorShapeEditValues& values) {
+    const bool changed = Core().CommitVectorShapeEdit(layerId, shapeIndex, values);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool VectorEdits::RestoreVectorShape(uint64_t layerId, int32_t shapeIndex, const VectorShape& shape) {
+    const bool changed = Core().RestoreVectorShape(layerId, shapeIndex, shape);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+void VectorEdits::SetConnectorRouting(uint64_t layerId, int32_t shapeIndex, ConnectorRoutingKind routing) {
+    Core().SetConnectorRouting(layerId, shapeIndex, routing);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::SetConnectorMarker(uint64_t layerId, int32_t shapeIndex, ConnectorMarkerKind targetMarker,
+                                     ConnectorMarkerKind sourceMarker) {
+    Core().SetConnectorMarker(layerId, shapeIndex, targetMarker, sourceMarker);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool detachTarget) {
+    Core().DetachConnectorEndpoint(layerId, shapeIndex, detachTarget);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::SetLayerConnectable(uint64_t layerId, bool connectable) {
+    Core().SetLayerConnectable(layerId, connectable);
+}
+
+bool VectorEdits::GetLayerConnectable(uint64_t layerId) const { return Core().GetLayerConnectable(layerId); }
+
+}  // namespace zamo

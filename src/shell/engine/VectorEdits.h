@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/Rgba.h"
+#include "document/VectorShape.h"
+#include "engine/VectorShapeEditValues.h"
+#include "shell/engine/EngineEditFamily.h"
+
+namespace zamo {
+
+// EngineService's vector shapes and vector layers (VectorEdits.cpp).
+class VectorEdits : public EngineEditFamily<VectorEdits> {
+public:
+    // The shape as a vector shape of the active vector layer, or of a new
+    // vector layer when the active layer is none or locked; one undo step.
+    void AddVectorShape(const VectorShape& shape);
+    bool CutVectorLayerContents(uint64_t id);
+    // A new vector layer of the shapes, drawn and active, the selection
+    // dropped: one entry, a refresh and one Changed; its id.
+    uint64_t PasteVectorLayer(std::string name, std::vector<VectorShape> shapes);
+    // The active layer's live shape list, or null.
+    const std::vector<VectorShape>* ActiveVectorShapes() const;
+
+    // ---- One shape ----
+    // Each records one entry when it changes the shape, then a refresh and
+    // one Changed (the commit and the restore only when they changed it).
+    void DeleteVectorShape(uint64_t layerId, int32_t shapeIndex);
+    void ReorderVectorShape(uint64_t layerId, int32_t fromIndex, int32_t toIndex);
+    bool CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIndex, const VectorShapeEditValues& values);
+    // The shape back to `shape`.
+    bool RestoreVectorShape(uint64_t layerId, int32_t shapeIndex, const VectorShape& shape);
+    void SetConnectorRouting(uint64_t layerId, int32_t shapeIndex, ConnectorRoutingKind routing);
+    void SetConnectorMarker(uint64_t layerId, int32_t shapeIndex, ConnectorMarkerKind targetMarker,
+                            ConnectorMarkerKind sourceMarker);
+    void DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool detachTarget);
+    // Whether connectors may attach to the layer's shapes: no history, no
+    // refresh, no Changed.
+    void SetLayerConnectable(uint64_t layerId, bool connectable);
+    bool GetLayerConnectable(uint64_t layerId) const;
+
+protected:
+    VectorEdits() = default;
+};
+
+}  // namespace zamo

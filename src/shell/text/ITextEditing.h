@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zamo {
+
+// The canvas's text editing, as the features around it end or start it
+// (offered by the text edit feature).
+class ITextEditing {
+public:
+    // Ends an open text edit as accepted (its own history entry).
+    virtual void AcceptTextEdit() = 0;
+    // A layer row the user chose: with the text tool, a text layer opens for
+    // editing.
+    virtual void TextLayerChosen(uint64_t layerId) = 0;
+
+protected:
+    ~ITextEditing() = default;
+};
+
+}  // namespace zamo
