@@ -53,11 +53,11 @@ bool IsSafeDownload(std::string_view url) {
     return uri->Scheme == "https" || (uri->Scheme == "http" && HttpText::IsLoopbackHost(uri->Host));
 }
 
-// A provider's failure status as its error: "<provider> Hatası (<status>): "
+// A provider's failure status as its error: "<provider> error (<status>): "
 // and the provider's own message.
 void RequireSuccess(const HttpResponse& response, std::string_view provider) {
     if (response.IsSuccess()) return;
-    throw AiOperationError(std::string(provider) + " Hatas\u0131 (" + HttpText::StatusName(response.Status) +
+    throw AiOperationError(std::string(provider) + " error (" + HttpText::StatusName(response.Status) +
                            "): " + ProviderErrorText(response.Body));
 }
 

@@ -12,14 +12,14 @@ namespace zamo {
 class SepiaPlugin final : public IFilterPlugin {
 public:
     std::string Id() const override { return "sepia"; }
-    std::string Label() const override { return "Sepia (Eklenti)"; }
+    std::string Label() const override { return "Sepia (Plugin)"; }
     void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters) override;
 };
 
 class DuotonePlugin final : public IFilterPlugin {
 public:
     std::string Id() const override { return "duotone"; }
-    std::string Label() const override { return "Duotone (Eklenti)"; }
+    std::string Label() const override { return "Duotone (Plugin)"; }
     void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters) override;
 
     // Up to four non-negative whole numbers, each capped at 255; anything

@@ -98,8 +98,8 @@ TEST(OpenAiVisionServiceTest, FailuresHaveTheirTexts) {
     const auto edit = [&](const char* prompt) {
         return ErrorOf([&] { service.EditImage(server.Url(), "k", kImage, kMask, prompt, std::nullopt, "1024x1024"); });
     };
-    EXPECT_EQ(edit("json-error"), "OpenAI Hatas\u0131 (BadRequest): bad size");
-    EXPECT_EQ(edit("text-error"), "OpenAI Hatas\u0131 (InternalServerError): upstream broke");
+    EXPECT_EQ(edit("json-error"), "OpenAI error (BadRequest): bad size");
+    EXPECT_EQ(edit("text-error"), "OpenAI error (InternalServerError): upstream broke");
     EXPECT_EQ(edit("empty"), "OpenAI API returned no image data.");
     EXPECT_EQ(edit("ftp"), "Failed to extract image payload from OpenAI API response.");
     // A server may not send the client to another machine over plain http.
@@ -155,7 +155,7 @@ TEST(GeminiVisionServiceTest, EditsThroughGenerateContentWithTheKeyInAHeader) {
     EXPECT_EQ(service.GenerateVisionEdit("se/cret", kImage, kMask, "", "gemini 2"), kResult);
     EXPECT_EQ(service.GenerateVisionEdit("k", kImage, kMask, "TEXTONLY", "m"), std::nullopt);
     EXPECT_EQ(ErrorOf([&] { service.GenerateVisionEdit("k", kImage, kMask, "FAIL", "m"); }),
-              "Gemini Hatas\u0131 (TooManyRequests): quota");
+              "Gemini error (TooManyRequests): quota");
     EXPECT_EQ(service.ListModels("k"), (std::vector<std::string>{"gemini-2.0-flash", "plain", ""}));
 
     const auto requests = server.Requests();

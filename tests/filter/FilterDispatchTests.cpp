@@ -35,8 +35,8 @@ TEST_F(FilterDispatch, CatalogueIsTheMenuOrderThenThePlugins) {
     RegisterExamplePlugins();
     const auto all = FilterOps::FilterIds();
     ASSERT_EQ(all.size(), 100u);
-    EXPECT_EQ(all[98], (FilterOps::CatalogueEntry{"sepia", "Sepia (Eklenti)"}));
-    EXPECT_EQ(all[99], (FilterOps::CatalogueEntry{"duotone", "Duotone (Eklenti)"}));
+    EXPECT_EQ(all[98], (FilterOps::CatalogueEntry{"sepia", "Sepia (Plugin)"}));
+    EXPECT_EQ(all[99], (FilterOps::CatalogueEntry{"duotone", "Duotone (Plugin)"}));
     EXPECT_FALSE(FilterOps::IsBuiltInFilterId("sepia"));
     EXPECT_TRUE(FilterOps::IsBuiltInFilterId("invert"));
     EXPECT_FALSE(FilterOps::IsBuiltInFilterId("Invert"));

@@ -66,7 +66,7 @@ TEST_F(PluginRegistryTest, ClearDynamicKeepsCompileTimePlugins) {
     PluginRegistry::ClearDynamic();
     const auto ids = PluginRegistry::PluginFilterIds();
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"sepia", "Sepia (Eklenti)"}));
+    EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"sepia", "Sepia (Plugin)"}));
     EXPECT_EQ(ids[1].first, "duotone");
     EXPECT_EQ(snapshot.size(), 3u) << "earlier lists are snapshots";
     auto layer = NoiseLayer(2, 2);

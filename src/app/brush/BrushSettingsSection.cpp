@@ -141,7 +141,8 @@ void BrushSettingsSection::addSymmetryBlock() {
     symmetry_ = frame;
     QVBoxLayout* block = Column(frame, 4);
     block->setContentsMargins(6, 6, 6, 6);
-    auto* title = new QLabel(QStringLiteral("Symmetry / Mirror Drawing (Shift+M)"), frame);
+    auto* title = new QLabel(frame);
+    FollowKey(title, "Ui.SymmetryMirrorDrawing");
     SetPixelSize(title, 10, true);
     block->addWidget(title);
     addCheckBox(
@@ -149,7 +150,8 @@ void BrushSettingsSection::addSymmetryBlock() {
     symmetryDetails_ = new QWidget(frame);
     QVBoxLayout* details = Column(symmetryDetails_, 4);
     block->addWidget(symmetryDetails_);
-    auto* axisLabel = new QLabel(QStringLiteral("Symmetry Mode / Axis"), symmetryDetails_);
+    auto* axisLabel = new QLabel(symmetryDetails_);
+    FollowKey(axisLabel, "Ui.SymmetryModeAxis");
     SetPixelSize(axisLabel, 10);
     details->addWidget(axisLabel);
     mirrorAxis_ = new QComboBox(symmetryDetails_);

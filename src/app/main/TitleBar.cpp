@@ -86,9 +86,8 @@ TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent
     auto* zoomIn = Chrome::IconButton(this, QStringLiteral("zoomin.svg"), 24, 22, "Ui.InterfaceZoomInCtrl",
                                       QStringLiteral("HeaderUiZoomIn"));
     Binding::BindCommand(zoomIn, viewModel, "UiScaleIncreaseCommand", {}, "CanIncreaseUiScale");
-    auto* theme =
-        Chrome::IconButton(this, QStringLiteral("theme_dark.svg"), 24, 22, {}, QStringLiteral("HeaderThemeToggle"));
-    theme->setToolTip(QStringLiteral("Toggle Light / Dark Theme"));
+    auto* theme = Chrome::IconButton(this, QStringLiteral("theme_dark.svg"), 24, 22, "Ui.ToggleLightDarkTheme",
+                                     QStringLiteral("HeaderThemeToggle"));
     Binding::BindCommand(theme, viewModel, "ToggleThemeCommand");
     for (QWidget* w : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomReset), static_cast<QWidget*>(zoomIn),
                        static_cast<QWidget*>(theme)}) {
@@ -103,9 +102,8 @@ TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent
     connect(minimize, &QToolButton::clicked, this, [this] {
         if (host_) host_->SetHostWindowState(Qt::WindowMinimized);
     });
-    maximizeRestore_ =
-        Chrome::IconButton(this, QStringLiteral("window_max.svg"), 28, 26, {}, QStringLiteral("MaximizeRestoreIcon"));
-    maximizeRestore_->setToolTip(QStringLiteral("Maximize / Restore"));
+    maximizeRestore_ = Chrome::IconButton(this, QStringLiteral("window_max.svg"), 28, 26, "Ui.MaximizeRestore",
+                                          QStringLiteral("MaximizeRestoreIcon"));
     connect(maximizeRestore_, &QToolButton::clicked, this, &TitleBar::ToggleMaximized);
     auto* close =
         Chrome::IconButton(this, QStringLiteral("close_x.svg"), 28, 26, "Ui.Close", QStringLiteral("CaptionClose"));

@@ -77,12 +77,14 @@ void FillWorkspaceMenu(QMenu* menu, IBindingSource& viewModel) {
     for (const std::string& name : Binding::ReadList(viewModel, "WorkspacePresetNames"))
         PresetItem(menu, name, "ApplyWorkspacePresetCommand", viewModel);
     menu->addSeparator();
-    QAction* save = menu->addAction(QStringLiteral("Save Current As\u2026"));
+    QAction* save = menu->addAction(QString());
+    Binding::FollowLanguage(save, [save] { save->setText(Binding::Localised("Ui.SaveCurrentAs")); });
     Binding::BindCommand(save, viewModel, "SaveWorkspacePresetAsCommand");
     save->setProperty(CommandProperty, QStringLiteral("SaveWorkspacePresetAsCommand"));
     const std::vector<std::string> deletable = Binding::ReadList(viewModel, "DeletableWorkspacePresetNames");
     if (deletable.empty()) return;
-    QMenu* remove = menu->addMenu(QStringLiteral("Delete"));
+    QMenu* remove = menu->addMenu(QString());
+    Binding::FollowLanguage(remove, [remove] { remove->setTitle(Binding::Localised("Ui.Delete")); });
     for (const std::string& name : deletable) PresetItem(remove, name, "DeleteWorkspacePresetCommand", viewModel);
 }
 
@@ -139,7 +141,11 @@ void FillRecentFilters(QMenu* menu, IBindingSource& viewModel) {
 void FillPluginItems(QMenu* menu, std::string_view list, const std::string& command, IBindingSource& viewModel) {
     menu->clear();
     for (const PluginMenuItem& item : PluginMenuHost::Items(list)) {
-        QAction* action = menu->addAction(Binding::ToQt(item.Label).replace('&', QStringLiteral("&&")));
+        QAction* action = menu->addAction(QString());
+        // A plugin's own label is shown as it is; the bundled plugins' are in the tables.
+        Binding::FollowLanguage(action, [action, label = item.Label] {
+            action->setText(Binding::ToQt(I18n::Text(label)).replace('&', QStringLiteral("&&")));
+        });
         action->setObjectName(QStringLiteral("PluginItem"));
         action->setProperty(CommandProperty, Binding::ToQt(command));
         action->setProperty("zamoParameter", Binding::ToQt(item.Id));

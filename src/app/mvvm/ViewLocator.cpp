@@ -8,6 +8,7 @@
 
 #include <QLabel>
 
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ViewModelBase.h"
 
 namespace zamo {
@@ -36,7 +37,7 @@ QWidget* ViewLocator::Build(ViewModelBase* param) const {
     if (!param) return nullptr;
     const std::string name = ViewName(*param);
     if (auto it = factories_.find(name); it != factories_.end()) return it->second(*param);
-    return new QLabel(QStringLiteral("Not Found: ") + QString::fromStdString(name));
+    return new QLabel(QString::fromStdString(I18n::T("Ui.ViewNotFound0", name)));
 }
 
 }  // namespace zamo

@@ -87,7 +87,7 @@ LayerCompsPanel::LayerCompsPanel(LayerCompsViewModel& viewModel, QWidget* parent
     commentLayout->setContentsMargins(0, 0, 0, 0);
     comment_ = new QLineEdit(commentRow_);
     comment_->setObjectName(QStringLiteral("LayerCompsComment"));
-    comment_->setAccessibleName(QStringLiteral("Comment"));
+    comment_->setAccessibleName(Binding::Localised("Ui.Accessible.Comment"));
     connect(comment_, &QLineEdit::textEdited, this, [this](const QString& text) {
         QtUiDispatcher::Guard([&] { viewModel_.SetSelectedComment(text.toStdString()); }, nullptr);
     });

@@ -311,7 +311,7 @@ void PropertiesPanel::buildShapeLabel(QWidget* section) {
         editor, QStringLiteral("Label Size"), 6, 72, QStringLiteral(" px"), "0",
         [&shapes] { return shapes.ShapeLabelFontSize(); }, [&shapes](double v) { shapes.SetShapeLabelFontSize(v); });
     QComboBox* position = panel::MakeCombo(nullptr, "ShapeLabelPosition", 22);
-    position->setToolTip(QStringLiteral("Vertical placement of the label inside the shape (centre by default)"));
+    FollowKey(position, "Ui.ShapeLabelPositionTip", KeyedText::ToolTip);
     const std::pair<const char*, LabelPosition> positions[] = {
         {"Center", LabelPosition::Center}, {"Top", LabelPosition::Top}, {"Bottom", LabelPosition::Bottom}};
     for (const auto& [caption, value] : positions)

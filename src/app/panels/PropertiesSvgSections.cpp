@@ -184,14 +184,14 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* anchor =
         addSvgChoice("SvgTextAnchor", anchors, IndexOf(anchors, [&in] { return in.SvgSelectedTextAnchor(); }),
                      WriteItem(anchors, [&in](const std::string& v) { in.SetSvgSelectedTextAnchor(v); }));
-    anchor->setAccessibleName(QStringLiteral("Text anchor"));
+    anchor->setAccessibleName(Binding::Localised("Ui.Accessible.TextAnchor"));
     FollowKey(anchor, "Ui.HorizontalAnchoringOfTheWholeTextElement", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Anchor", "Ui.TextAnchorWhereTheLineIsPlacedRelativeToItsPosit", anchor);
 
     QComboBox* run = addSvgChoice(
         "SvgTextRunSelect", [&in] { return Texts(in.SvgSelectedTextRunOptions()); },
         [&in] { return in.SvgSelectedTextRunIndex(); }, [&in](int i) { in.SetSvgSelectedTextRunIndex(i); });
-    run->setAccessibleName(QStringLiteral("Text run selector"));
+    run->setAccessibleName(Binding::Localised("Ui.Accessible.TextRunSelector"));
     FollowKey(run, "Ui.ChooseWhichRunTheFieldsBelowEdit", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Run", "Ui.TheTspanRunsOfTheSelectedTextInAuthoredOrder", run);
 
@@ -200,7 +200,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* font =
         addSvgChoice("SvgTextRunFont", fonts, IndexOf(fonts, [&in] { return in.SvgSelectedTextRunFont(); }),
                      WriteItem(fonts, [&in](const std::string& v) { in.SetSvgSelectedTextRunFont(v); }));
-    font->setAccessibleName(QStringLiteral("Run font family"));
+    font->setAccessibleName(Binding::Localised("Ui.Accessible.RunFontFamily"));
     FollowKey(font, "Ui.FontFamilyOnTheRunTheElementSValueIsInheritedUnt", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Font_2", "Ui.FontFamilyOfTheShownRun", font);
 
@@ -215,7 +215,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* weight =
         addSvgChoice("SvgTextRunWeight", weights, IndexOf(weights, [&in] { return in.SvgSelectedTextRunWeight(); }),
                      WriteItem(weights, [&in](const std::string& v) { in.SetSvgSelectedTextRunWeight(v); }));
-    weight->setAccessibleName(QStringLiteral("Run font weight"));
+    weight->setAccessibleName(Binding::Localised("Ui.Accessible.RunFontWeight"));
     FollowKey(weight, "Ui.FontWeightOnTheRun", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Weight", "Ui.FontWeightOfTheShownRun", weight);
 
@@ -233,7 +233,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
     QComboBox* role = addSvgChoice(
         "SvgPatternRole", [&names] { return Texts(Binding::ReadList(names, "SvgPatternRoleOptions")); },
         [&in] { return in.SvgPatternAssignRoleIndex(); }, [&in](int i) { in.SetSvgPatternAssignRoleIndex(i); });
-    role->setAccessibleName(QStringLiteral("Pattern paint slot"));
+    role->setAccessibleName(Binding::Localised("Ui.Accessible.PatternPaintSlot"));
     addSvgRow(box, "Ui.Slot", "Ui.PaintSlotTheAssignmentAndTheTileFieldsActOn", role)
         ->layout()
         ->setContentsMargins(0, 0, 0, 2);
@@ -242,7 +242,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
     QComboBox* pattern =
         addSvgChoice("SvgPatternList", patterns, IndexOf(patterns, [&in] { return in.SvgSelectedPatternId(); }),
                      WriteItem(patterns, [&in](const std::string& v) { in.SetSvgSelectedPatternId(v); }));
-    pattern->setAccessibleName(QStringLiteral("Document pattern"));
+    pattern->setAccessibleName(Binding::Localised("Ui.Accessible.DocumentPattern"));
     FollowKey(pattern, "Ui.PatternsDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* patternRow = Columns(box);
     patternRow->layout()->setContentsMargins(0, 0, 0, 2);
@@ -309,7 +309,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* slot = addSvgChoice(
         "SvgMarkerSlot", [&names] { return Texts(Binding::ReadList(names, "SvgMarkerSlotOptions")); },
         [&in] { return in.SvgMarkerSlotIndex(); }, [&in](int i) { in.SetSvgMarkerSlotIndex(i); });
-    slot->setAccessibleName(QStringLiteral("Marker slot"));
+    slot->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerSlot"));
     addSvgRow(box, "Ui.Slot", "Ui.MarkerSlotTheAssignmentAndTheShapeFieldsActOn", slot)
         ->layout()
         ->setContentsMargins(0, 0, 0, 2);
@@ -318,7 +318,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* marker =
         addSvgChoice("SvgMarkerList", markers, IndexOf(markers, [&in] { return in.SvgSelectedMarkerId(); }),
                      WriteItem(markers, [&in](const std::string& v) { in.SetSvgSelectedMarkerId(v); }));
-    marker->setAccessibleName(QStringLiteral("Document marker"));
+    marker->setAccessibleName(Binding::Localised("Ui.Accessible.DocumentMarker"));
     FollowKey(marker, "Ui.MarkersDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* markerRow = Columns(box);
     markerRow->layout()->setContentsMargins(0, 0, 0, 2);
@@ -368,7 +368,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* orient = addSvgChoice(
         "SvgMarkerOrientation", [&names] { return Texts(Binding::ReadList(names, "SvgMarkerOrientationOptions")); },
         [&in] { return in.SvgMarkerOrientationIndex(); }, [&in](int i) { in.SetSvgMarkerOrientationIndex(i); });
-    orient->setAccessibleName(QStringLiteral("Marker orientation"));
+    orient->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerOrientation"));
     addSvgRow(fields, "Ui.Orient", "Ui.OrientAutoAutoStartReverseOrAFixedAngle", orient);
 
     ValueSlider* angle = addShapeSlider(

@@ -108,15 +108,15 @@ enum class QtApplicationDialogs::Dialog : int {
 };
 
 // Where a dialog's title comes from: a localisation key, the model's title
-// in the current language or as the model gives it, the dialog's fixed
-// name, or the opener (which knows it from what it shows).
-enum class TitleFrom { Key, Model, ModelAsIs, Fixed, Opener };
+// in the current language or as the model gives it, or the opener (which
+// knows it from what it shows).
+enum class TitleFrom { Key, Model, ModelAsIs, Opener };
 
 struct QtApplicationDialogs::Frame {
     Dialog Id;
     const char* Name;
     TitleFrom Title;
-    // The key or the fixed name.
+    // The key of the title.
     const char* Text;
     int Width;
     int Height;
@@ -130,7 +130,7 @@ const QtApplicationDialogs::Frame& QtApplicationDialogs::FrameOf(Dialog dialog) 
     static constexpr Frame frames[] = {
         {D::PerformanceCalibration, "PerformanceCalibrationDialog", T::Key, "Ui.CanvasPerformanceCalibration", 540,
          520},
-        {D::PressureCurve, "PressureCurveDialog", T::Fixed, "Pressure Curve", 460, 440},
+        {D::PressureCurve, "PressureCurveDialog", T::Key, "Ui.PressureCurveTitle", 460, 440},
         {D::SelectionModifier, "SelectionModifierDialog", T::Model, nullptr, 300, 210},
         {D::NamedSelection, "NamedSelectionDialog", T::Model, nullptr, 360, 430},
         {D::Trim, "TrimDialog", T::Key, "Ui.Trim_2", 360, 340},
@@ -153,8 +153,7 @@ const QtApplicationDialogs::Frame& QtApplicationDialogs::FrameOf(Dialog dialog) 
         {D::ScriptPanel, "ScriptPanelDialog", T::Model, nullptr, 640, 720, true},
         {D::AiPixelPanel, "AiPixelPanelDialog", T::Key, "Ui.AIPixelOperations", 480, 660},
         {D::LayerStyle, "LayerStyleDialog", T::Key, "Ui.LayerStyle", 640, 440, true},
-        // The view's own texts follow the language; the title is the dialog's name.
-        {D::Preferences, "PreferencesDialog", T::Fixed, "Preferences", 720, 580, true},
+        {D::Preferences, "PreferencesDialog", T::Key, "Ui.Preferences_2", 720, 580, true},
         {D::About, "AboutDialog", T::ModelAsIs, nullptr, 500, 480},
         {D::KeyboardShortcuts, "KeyboardShortcutsDialog", T::ModelAsIs, nullptr, 640, 560, true},
         {D::PathNumber, "PathNumberDialog", T::Model, nullptr, 360, 220},
@@ -178,7 +177,6 @@ const QtApplicationDialogs::Frame& QtApplicationDialogs::FrameOf(Dialog dialog) 
 
 QString QtApplicationDialogs::TitleOf(const Frame& frame) {
     if (frame.Title == TitleFrom::Key) return Binding::Localised(frame.Text);
-    if (frame.Title == TitleFrom::Fixed) return QString::fromUtf8(frame.Text);
     throw InvalidOperationError(std::string("The ") + frame.Name + " takes its title from what it shows");
 }
 

@@ -113,7 +113,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
     layout->addLayout(header);
 
     font_ = panel::MakeCombo(this, "TextEditFont", 22);
-    font_->setAccessibleName(QStringLiteral("Text font family"));
+    font_->setAccessibleName(Binding::Localised("Ui.Accessible.TextFontFamily"));
     FollowKey(font_, "Ui.FontFamily", KeyedText::ToolTip);
     panel::LabelledRow(this, RowLabel(this, "Ui.Font_2", nullptr), font_);
     connect(font_, &QComboBox::activated, this, [this](int index) {
@@ -134,7 +134,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
 
     script_ = AddCombo(this, "TextEditScript", "Ui.Script", nullptr,
                        {"Auto", "Latin", "Cyrillic", "Greek", "Arabic", "Hebrew", "Devanagari", "Thai", "Cjk"});
-    script_->setAccessibleName(QStringLiteral("Text writing system"));
+    script_->setAccessibleName(Binding::Localised("Ui.Accessible.TextWritingSystem"));
     FollowKey(script_, "Ui.WritingSystemUsedToPickFallbackGlyphs", KeyedText::ToolTip);
 
     // Shown as the renderer words it: not a localised text.

@@ -78,7 +78,7 @@ TextEditorCommands TextEditorCommands::Of(TextEditViewModel& commands) {
 TextEditorOverlay::TextEditorOverlay(TextEditController& canvas, TextEditorCommands commands, QWidget* parent)
     : QPlainTextEdit(parent), canvas_(canvas), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("EditorTextBox"));
-    setAccessibleName(QStringLiteral("Active canvas text editor"));
+    setAccessibleName(QString::fromStdString(I18n::Get("Ui.Accessible.ActiveCanvasTextEditor")));
     // Pointer input falls through to the canvas, which draws everything.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* invisible = new QGraphicsOpacityEffect(this);

@@ -259,11 +259,7 @@ QFrame* StrokePreviewHelp(QWidget* anchor) {
     QLabel* title = Chrome::KeyLabel(flyout, "Ui.BrushStrokePreviewModes");
     title->setObjectName(QStringLiteral("StrokePreviewHelpTitle"));
     column->addWidget(title);
-    auto* intro = new QLabel(
-        QStringLiteral("Selects the interactive stroke preview strategy during freehand painting on large or "
-                       "multi-layer canvases to eliminate lag and stutter. Once the stroke finishes upon pointer "
-                       "release, the brush engine commits the full-fidelity result to the canvas."),
-        flyout);
+    QLabel* intro = Chrome::KeyLabel(flyout, "Ui.StrokePreviewModesIntro");
     intro->setWordWrap(true);
     column->addWidget(intro);
     auto* rule = new QFrame(flyout);
@@ -410,7 +406,7 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
 
     row->addWidget(Chrome::ToolbarSeparator(this));
     QToolButton* mirror = Toggle(this, viewModel, QStringLiteral("mirror.svg"), "MirrorEnabled");
-    mirror->setToolTip(QStringLiteral("\xF0\x9F\xAA\x9E Symmetry / Mirror Drawing (Shift+M)"));
+    Chrome::BindTip(mirror, "Ui.SymmetryMirrorDrawingTip");
     row->addWidget(mirror);
     QToolButton* quickMask = Toggle(this, viewModel, QStringLiteral("quick-mask.svg"), "QuickMaskEnabled");
     Chrome::BindTip(quickMask, "Ui.QuickMaskQEditTheSelectionAsARedOverlay");

@@ -19,6 +19,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -219,7 +220,7 @@ QPushButton* ToolSettingsPanel::addAnalyzeButton(QWidget* parent, const char* na
 
 QPushButton* ToolSettingsPanel::addApplyButton(QWidget* parent, const char* name) {
     QPushButton* apply = addCommandButton(parent, name, nullptr, "ExecuteGenerativeFillCommand", true);
-    apply->setText(QStringLiteral("Apply / Uygula"));
+    FollowKey(apply, "Ui.Apply");
     apply->setFixedHeight(24);
     SetPixelSize(apply, 10, true);
     accentButtons_.push_back(apply);
@@ -242,7 +243,7 @@ void ToolSettingsPanel::buildSpotRemoval() {
     ToolsViewModel& tools = tools_;
     QWidget* section = addSection("SpotRemovalSection", [&tools] { return tools.IsSpotRemovalTool(); });
     addTitle(section, "Ui.SpotRemoval");
-    addText(section, nullptr, false)->setText(QStringLiteral("Inpaint Engine / Algorithm"));
+    FollowKey(addText(section, nullptr, false), "Ui.InpaintEngineAlgorithm");
     section->layout()->addWidget(addMethodCombo(section, "SpotRemovalInpaintMethod", 26, 10));
     addSlider(
         section, QStringLiteral("Size"), 1, 200, QStringLiteral(" px"), [&tools] { return tools.SpotRemovalSize(); },
@@ -256,7 +257,7 @@ QComboBox* ToolSettingsPanel::addMethodCombo(QWidget* parent, const char* name, 
     AiSettingsViewModel& ai = ai_;
     QComboBox* combo = MakeCombo(parent, name, height);
     SetPixelSize(combo, fontSize);
-    for (std::string_view method : InpaintMethodNames) combo->addItem(Q(std::string(method)));
+    for (std::string_view method : InpaintMethodNames) combo->addItem(Q(I18n::Text(method)));
     connect(combo, &QComboBox::activated, this,
             [this, &ai](int index) { Guarded(viewModel_, [&] { ai.SetSelectedInpaintMethodIndex(index); }); });
     pulls_.add([combo, &ai] { combo->setCurrentIndex(ai.SelectedInpaintMethodIndex()); });
@@ -434,7 +435,8 @@ void ToolSettingsPanel::buildServerErrorBox(QWidget* block) {
     warning->setSource(QStringLiteral("/Assets/Icons/warning.svg"));
     warning->setFixedSize(10, 10);
     warning->setForeground(QColor(0xFF, 0x66, 0x66));
-    auto* caption = new QLabel(QStringLiteral("Server / Model Error:"), box);
+    auto* caption = new QLabel(box);
+    FollowKey(caption, "Ui.ServerModelError");
     caption->setTextFormat(Qt::PlainText);
     SetPixelSize(caption, 9);
     QFont bold = caption->font();
@@ -546,7 +548,8 @@ void ToolSettingsPanel::buildSmartSelect() {
     QPushButton* fill = addCommandButton(box, "SmartSelectFillButton", nullptr, "ExecuteGenerativeFillCommand", true);
     fill->setFixedHeight(26);
     FollowKey(fill, "Ui.AppliesFillToTheSelectedAreaWithTheChosenMethodL", KeyedText::ToolTip);
-    auto* fillText = new QLabel(QStringLiteral("Doldur / Uygula (Inpaint)"));
+    auto* fillText = new QLabel;
+    FollowKey(fillText, "Ui.FillInpaint");
     SetPixelSize(fillText, 10, true);
     setIconContent(fill, "/Assets/Icons/sparkle.svg", fillText);
     accentButtons_.push_back(fill);

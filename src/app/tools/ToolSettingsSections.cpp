@@ -47,11 +47,11 @@ void ToolSettingsPanel::buildVectorShape() {
     // language switch.
     QLabel* create = addText(section, "Ui.Create", false);
     QComboBox* mode = MakeCombo(section, "ShapeCreateMode", 22);
-    mode->setToolTip(QStringLiteral(
-        "Vector keeps the shape editable; Raster paints it into the layer so brush tools can draw over it"));
+    FollowKey(mode, "Ui.ShapeCreateModeTip", KeyedText::ToolTip);
     for (ShapeCreateMode option : ToolSettingsViewModel::ShapeCreateModeOptions())
-        mode->addItem(option == ShapeCreateMode::Vector ? QStringLiteral("Vector") : QStringLiteral("Raster"),
-                      static_cast<int>(option));
+        mode->addItem(
+            Binding::Localised(option == ShapeCreateMode::Vector ? "Ui.ShapeModeVector" : "Ui.ShapeModeRaster"),
+            static_cast<int>(option));
     connect(mode, &QComboBox::activated, this, [this, mode](int index) {
         const auto value = static_cast<ShapeCreateMode>(mode->itemData(index).toInt());
         Guarded(viewModel_, [&] { settings_.SetShapeCreateMode(value); });
@@ -114,7 +114,7 @@ void ToolSettingsPanel::buildTextTool() {
     addTitle(section, "Ui.TextToolSettings");
     QLabel* label = addText(section, "Ui.Font_2", false);
     QComboBox* font = MakeCombo(section, "TextToolDefaultFont", 22);
-    font->setAccessibleName(QStringLiteral("Default text font"));
+    font->setAccessibleName(Binding::Localised("Ui.Accessible.DefaultTextFont"));
     connect(font, &QComboBox::activated, this, [this, font](int index) {
         const std::string family = font->itemText(index).toStdString();
         Guarded(viewModel_, [&] { settings_.SetTextToolFont(family); });
@@ -383,8 +383,7 @@ void ToolSettingsPanel::buildQuickMask() {
     SetPixelSize(addText(box, "Ui.RedRegionsShowAreasThatAreNOTSelectedProtected", true), 9);
     QLabel* paint = addText(box, nullptr, true);
     SetPixelSize(paint, 9);
-    paint->setText(QStringLiteral(
-        "\u2022 Paint with the brush: adds to the selection (removes red). Alt+paint: protects/removes it."));
+    FollowKey(paint, "Ui.QuickMaskPaintHint");
     SetPixelSize(addText(box, "Ui.ToExitTheModePressQOrTheQuickMaskButtonInTheTool", true), 9);
 }
 

@@ -87,7 +87,7 @@ Task<SaveChoice> AskToSave(QWidget* owner, std::string imageName) {
     auto* window = new QDialog(owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("ViewerSavePrompt"));
-    window->setWindowTitle(QStringLiteral("Unsaved Changes"));
+    window->setWindowTitle(Binding::Localised("Ui.UnsavedChanges"));
     window->setFixedSize(ConfirmSaveView::PreferredWidth, ConfirmSaveView::PreferredHeight);
     window->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(window);

@@ -59,7 +59,7 @@ void AiAssistantViewModel::OpenAiChatPanel() {
 std::string AiAssistantViewModel::FillMethodHint() const {
     const int32_t last = static_cast<int32_t>(InpaintMethodNames.size()) - 1;
     const int32_t index = std::clamp(Settings().SelectedInpaintMethodIndex(), 0, last);
-    return I18n::T("Ui.FillMethodInUse0", std::string(InpaintMethodNames[static_cast<size_t>(index)]));
+    return I18n::T("Ui.FillMethodInUse0", I18n::Text(InpaintMethodNames[static_cast<size_t>(index)]));
 }
 
 void AiAssistantViewModel::ShowCenteredNotice(const std::string& message) {
@@ -123,11 +123,11 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
             ShowCenteredNotice(reason + "\n\n" + FillMethodHint());
         }
     } else if (cancelled) {
-        SetStatusMessage(label + " cancelled");
+        SetStatusMessage(I18n::T("Code.Status.0Cancelled", label));
         Busy().SetServerError(std::nullopt);
     } else {
         Busy().SetServerError(*failure);
-        SetStatusMessage("Hata: " + *failure);
+        SetStatusMessage(I18n::T("Code.Status.Error0", *failure));
         ShowCenteredNotice(*failure);
     }
     Busy().EndAiBusy();
@@ -155,11 +155,11 @@ Task<> AiAssistantViewModel::AnalyzeSelectionWithOllama() {
         if (!*alive) co_return;
         if (!IsNullOrWhiteSpace(texture)) settings.SetGenerativePrompt(texture);
         if (!IsNullOrWhiteSpace(subject)) settings.SetNegativePrompt(subject);
-        SetStatusMessage("VLM Analizi: Nesne='" + subject + "', Zemin='" + texture + "'");
+        SetStatusMessage(I18n::T("Code.Status.VLMAnalysisObject0Background1", subject, texture));
     } catch (const OperationCanceledError&) {
-        if (*alive) SetStatusMessage(label + " cancelled");
+        if (*alive) SetStatusMessage(I18n::T("Code.Status.0Cancelled", label));
     } catch (const std::exception& error) {
-        if (*alive) SetStatusMessage(std::string("VLM Analiz Hatas\xC4\xB1: ") + error.what());
+        if (*alive) SetStatusMessage(I18n::T("Code.Status.VLMAnalysisError0", std::string(error.what())));
     }
     if (*alive) Busy().EndAiBusy();
 }

@@ -7,6 +7,7 @@
 #include "core/Unicode.h"
 #include "shell/ai/AiFailureText.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
@@ -111,7 +112,7 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
 
 Task<> AiSettingsViewModel::FetchGeminiModels() {
     if (IsNullOrWhiteSpace(GeminiApiKey())) {
-        const std::string text = "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.";
+        const std::string text = I18n::Get("Code.Status.PleaseEnterYourGeminiAPIKeyFirst");
         ShowServerError(text);
         SetStatusMessage(text);
         co_return;
@@ -133,7 +134,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
         if (!models.empty()) {
             const size_t count = models.size();
             RefillModels(geminiModels_, "GeminiModels", std::move(models), GeminiModel_, "GeminiModel");
-            SetStatusMessage("Gemini: " + std::to_string(count) + " model ba\u015far\u0131yla listelendi.");
+            SetStatusMessage(I18n::T("Code.Status.01ModelSListed", "Gemini", count));
         }
     } catch (const std::exception& e) {
         failure = RedactKeys(e.what());
@@ -141,7 +142,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     if (!*alive) co_return;
     if (failure) {
         ShowServerError(*failure);
-        SetStatusMessage("Gemini Hatas\u0131: " + *failure);
+        SetStatusMessage(I18n::T("Code.Status.0Error1", "Gemini", *failure));
     }
     SetIsListingGeminiModels(false);
 }
@@ -165,7 +166,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
         if (!models.empty()) {
             const size_t count = models.size();
             RefillModels(openAiModels_, "OpenAiModels", std::move(models), OpenAiModel_, "OpenAiModel");
-            SetStatusMessage("OpenAI: " + std::to_string(count) + " model ba\u015far\u0131yla listelendi.");
+            SetStatusMessage(I18n::T("Code.Status.01ModelSListed", "OpenAI", count));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -174,7 +175,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     if (failure) {
         const std::string text = RedactKeys(Describe(failure, url));
         ShowServerError(text);
-        SetStatusMessage("OpenAI Hatas\u0131: " + text);
+        SetStatusMessage(I18n::T("Code.Status.0Error1", "OpenAI", text));
     }
     SetIsListingOpenAiModels(false);
 }

@@ -127,7 +127,7 @@ void AiSettingsViewModel::OnSelectedInpaintMethodIndexChanged(int32_t value) {
           "IsLaMaSelected", "IsAlgorithmicInpaintSelected"})
         OnPropertyChanged(name);
     const auto shown = std::clamp<int32_t>(value, 0, int32_t(InpaintMethodNames.size()) - 1);
-    SetStatusMessage("Fill method: " + std::string(InpaintMethodNames[size_t(shown)]));
+    SetStatusMessage(I18n::T("Code.Status.FillMethod0", I18n::Text(InpaintMethodNames[size_t(shown)])));
     SaveAiSettings();
     RefreshAiProviderReadiness();
 }
@@ -142,24 +142,19 @@ void AiSettingsViewModel::OnComfyUrlChanged(const std::string&) {
     SaveAiSettings();
 }
 
-void AiSettingsViewModel::ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* forgotten,
-                                    const char* notSaved) {
+void AiSettingsViewModel::ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* provider) {
     (this->*set)(std::string());
     // Saved again also when the key was already empty, so that no copy an
     // older file or store still holds survives; a failed save is said, not
     // covered by the success text.
-    SetStatusMessage(SaveAiSettings() ? forgotten : notSaved);
+    SetStatusMessage(SaveAiSettings()
+                         ? I18n::T("Code.Status.0APIKeyForgottenAndCleared", provider)
+                         : I18n::T("Code.Status.0APIKeyClearedInMemoryButTheSettingsFileCouldNot", provider));
 }
 
-void AiSettingsViewModel::ForgetGeminiKey() {
-    ForgetKey(&AiSettingsViewModel::SetGeminiApiKey, "Gemini API anahtar\u0131 unutuldu ve temizlendi.",
-              "Gemini API anahtar\u0131 bellekte temizlendi ancak ayar dosyas\u0131 g\u00fcncellenemedi.");
-}
+void AiSettingsViewModel::ForgetGeminiKey() { ForgetKey(&AiSettingsViewModel::SetGeminiApiKey, "Gemini"); }
 
-void AiSettingsViewModel::ForgetOpenAiKey() {
-    ForgetKey(&AiSettingsViewModel::SetOpenAiApiKey, "OpenAI API anahtar\u0131 unutuldu ve temizlendi.",
-              "OpenAI API anahtar\u0131 bellekte temizlendi ancak ayar dosyas\u0131 g\u00fcncellenemedi.");
-}
+void AiSettingsViewModel::ForgetOpenAiKey() { ForgetKey(&AiSettingsViewModel::SetOpenAiApiKey, "OpenAI"); }
 
 InpaintMethod AiSettingsViewModel::SelectedInpaintMethod() const {
     const int32_t index = SelectedInpaintMethodIndex();

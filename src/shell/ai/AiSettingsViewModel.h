@@ -26,8 +26,8 @@ inline constexpr std::array<std::string_view, 9> InpaintMethodNames{
     "Telea (Fast Marching)",
     "Criminisi 2004",
     "Annular Healing Brush",
-    "LaMa Neural AI (Yerel Model - Tiled HD)",
-    "ComfyUI Diffusion (Sunucu)",
+    "LaMa Neural AI (Local Model - Tiled HD)",
+    "ComfyUI Diffusion (Server)",
     "OpenAI Cloud (ChatGPT / DALL-E)",
     "Google Gemini (Cloud AI)",
     "Ollama Local (VLM + Neural)",
@@ -156,7 +156,7 @@ private:
     void OnComfyUrlChanged(const std::string&);
     void SaveAiSettingsOnChange(const auto&) { SaveAiSettings(); }
     // Empties one provider's key through its setter and reports the save.
-    void ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* forgotten, const char* notSaved);
+    void ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* provider);
     void RefreshAiProviderReadinessOnChange(const auto&) { RefreshAiProviderReadiness(); }
     void SaveAiSettingsAndReadinessOnChange(const auto&) {
         SaveAiSettings();

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/OptionalText.h"
 
 namespace zamo {
@@ -53,10 +54,9 @@ Task<void> AutoSaveTimer::TickAsync() {
     *running = false;
     if (attempted == 0) co_return;
     if (failed == 0) {
-        report("Auto-saved " + std::to_string(attempted) + " document(s).");
+        report(I18n::T("Code.Status.AutoSaved0DocumentS", attempted));
     } else {
-        report("Auto-save wrote " + std::to_string(attempted - failed) + " of " + std::to_string(attempted) +
-               " document(s); see the status for details.");
+        report(I18n::T("Code.Status.AutoSaveWrote0Of1DocumentSSeeTheStatusForDetails", attempted - failed, attempted));
     }
 }
 

@@ -220,9 +220,8 @@ void PreferencesViewModel::SetSelectedAutoSaveOption(const PreferenceOption<int3
 }
 
 std::string PreferencesViewModel::AutoSaveHint() const {
-    if (prefs_->AutoSaveMinutes <= 0) return "Auto-save is disabled.";
-    return "Open documents with a saved path are written every " + std::to_string(prefs_->AutoSaveMinutes) +
-           " minutes.";
+    if (prefs_->AutoSaveMinutes <= 0) return I18n::Get("Code.Status.AutoSaveIsDisabled");
+    return I18n::T("Code.Status.OpenDocumentsSavedInALayeredFormatThatKeepsEvery", prefs_->AutoSaveMinutes);
 }
 
 namespace {

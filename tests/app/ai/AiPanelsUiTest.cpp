@@ -715,7 +715,7 @@ TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
          QStringLiteral("Generatives F\u00fcllen braucht eine aktive Auswahl."),
          QStringLiteral("\n\nVerwendete F\u00fcllmethode: Telea (Fast Marching).")},
         {"tr", QStringLiteral("\u00dcretken Dolgu"), QStringLiteral("\u00dcretken Dolgu etkin bir se\u00e7im"),
-         QStringLiteral("\n\nKullan\u0131lan dolgu y\u00f6ntemi: Telea (Fast Marching).")},
+         QStringLiteral("\n\nKullan\u0131lan dolgu y\u00f6ntemi: Telea (H\u0131zl\u0131 \u0130lerleme).")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -872,7 +872,7 @@ TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     Press("FetchOpenAiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "OpenAI: 3 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(vm().StatusMessage(), "OpenAI: 3 model(s) listed.");
     EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
     EXPECT_EQ(Find<QComboBox>(panel_, "OpenAiModel")->currentText(), QStringLiteral("gpt-image-1"));
     ASSERT_FALSE(server.Requests().empty());
@@ -884,7 +884,7 @@ TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     fail = true;
     Press("FetchOpenAiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
-    EXPECT_TRUE(vm().StatusMessage().starts_with("OpenAI Hatas\u0131: ")) << vm().StatusMessage();
+    EXPECT_TRUE(vm().StatusMessage().starts_with("OpenAI error: ")) << vm().StatusMessage();
     ASSERT_TRUE(vm().LastServerErrorMessage().has_value());
     EXPECT_EQ(vm().StatusMessage().find(key), std::string::npos);
     EXPECT_EQ(vm().LastServerErrorMessage()->find(key), std::string::npos);
@@ -905,14 +905,14 @@ TEST_F(AiProviderBoxesUiTest, GeminiModelsNeedAKeyAndAreListedWithoutTheModelsPr
     ASSERT_TRUE(Find<QWidget>(panel_, "GeminiProviderBox")->isVisible());
     Press("FetchGeminiModelsButton");
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.");
+    EXPECT_EQ(vm().StatusMessage(), "Please enter your Gemini API key first.");
     EXPECT_TRUE(server.Requests().empty());
 
     Type("GeminiApiKey", key);
     Press("FetchGeminiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingGeminiModels(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "Gemini: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(vm().StatusMessage(), "Gemini: 2 model(s) listed.");
     EXPECT_EQ(Items("GeminiModel"), (QStringList{"gemini-2.5-flash-image", "gemini-x"}));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].Header("x-goog-api-key"), key);
@@ -922,7 +922,7 @@ TEST_F(AiProviderBoxesUiTest, GeminiModelsNeedAKeyAndAreListedWithoutTheModelsPr
     // Forgetting the key empties it in memory and in the store.
     Press("GeminiApiKeyForget");
     EXPECT_EQ(ai().GeminiApiKey(), "");
-    EXPECT_EQ(vm().StatusMessage(), "Gemini API anahtar\u0131 unutuldu ve temizlendi.");
+    EXPECT_EQ(vm().StatusMessage(), "Gemini API key forgotten and cleared.");
 }
 
 // An Ollama stand-in with llava installed, which describes the object as
@@ -963,7 +963,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         Press("OllamaAnalyzeButton");
         ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(vm().StatusMessage(), "VLM Analizi: Nesne='a red car', Zemin='grey granite, dry soil'");
+        EXPECT_EQ(vm().StatusMessage(), "VLM analysis: object 'a red car', background 'grey granite, dry soil'");
         EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaPrompt")->text(), QStringLiteral("grey granite, dry soil"));
         EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaNegativePrompt")->text(), QStringLiteral("a red car"));
     }

@@ -96,8 +96,8 @@ TEST_F(QtApplicationDialogsTest, EachDialogOpensInItsFrameAndEndsWhenClosed) {
     }
 }
 
-// A key follows the language the dialog opens in; a fixed name does not.
-TEST_F(QtApplicationDialogsTest, KeyedTitlesAreInTheCurrentLanguageAndFixedOnesAreNot) {
+// A title follows the language the dialog opens in.
+TEST_F(QtApplicationDialogsTest, TitlesAreInTheCurrentLanguage) {
     I18nService::Instance().SetLanguage("de");
     Task<> trim = dialogs_->ShowTrim(std::make_shared<TrimDialogViewModel>());
     EditorDialog* dialog = Shown();
@@ -108,7 +108,7 @@ TEST_F(QtApplicationDialogsTest, KeyedTitlesAreInTheCurrentLanguageAndFixedOnesA
     dialog = Shown();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("PressureCurveDialog"));
-    EXPECT_EQ(dialog->Title(), QStringLiteral("Pressure Curve"));
+    EXPECT_EQ(dialog->Title(), QStringLiteral("Druckkurve"));
     EXPECT_EQ(QSize(dialog->Width(), dialog->Height()), QSize(460, 440));
     dialog->Close();
     QCoreApplication::processEvents();

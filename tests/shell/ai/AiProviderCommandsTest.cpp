@@ -80,18 +80,18 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     Run("FetchOpenAiModelsCommand");
     EXPECT_EQ(Ai().OpenAiModels(), (std::vector<std::string>{"gpt-image-1", "dall-e-2"}));
     EXPECT_EQ(Ai().OpenAiModel(), "gpt-image-1");
-    EXPECT_EQ(vm_->StatusMessage(), "OpenAI: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(vm_->StatusMessage(), "OpenAI: 2 model(s) listed.");
     EXPECT_FALSE(Ai().IsListingOpenAiModels());
 
     Ai().SetOpenAiApiKey("bad");
     Run("FetchOpenAiModelsCommand");
-    const std::string described = "the request failed: OpenAI Hatas\u0131 (Unauthorized): invalid key";
+    const std::string described = "the request failed: OpenAI error (Unauthorized): invalid key";
     EXPECT_EQ(vm_->LastServerErrorMessage(), described);
-    EXPECT_EQ(vm_->StatusMessage(), "OpenAI Hatas\u0131: " + described);
+    EXPECT_EQ(vm_->StatusMessage(), "OpenAI error: " + described);
 
     Ai().SetGeminiApiKey("  ");
     Run("FetchGeminiModelsCommand");
-    EXPECT_EQ(vm_->StatusMessage(), "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.");
+    EXPECT_EQ(vm_->StatusMessage(), "Please enter your Gemini API key first.");
     EXPECT_EQ(vm_->LastServerErrorMessage(), vm_->StatusMessage());
 
     Ai().SetGeminiApiKey("g");
@@ -99,7 +99,7 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     Run("FetchGeminiModelsCommand");
     EXPECT_EQ(Ai().GeminiModels(), (std::vector<std::string>{"gemini-2.0-flash", "gemini-pro"}));
     EXPECT_EQ(Ai().GeminiModel(), "gemini-pro");
-    EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model(s) listed.");
     EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
     // The key went in its header, never in the address.
     for (const auto& req : server.Requests()) {
@@ -108,7 +108,7 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
 
     Ai().SetGeminiApiKey("bad");
     Run("FetchGeminiModelsCommand");
-    EXPECT_EQ(vm_->StatusMessage(), "Gemini Hatas\u0131: Gemini Hatas\u0131 (Unauthorized): invalid key");
+    EXPECT_EQ(vm_->StatusMessage(), "Gemini error: Gemini error (Unauthorized): invalid key");
 }
 
 // The stored fill method comes back at start, an unknown one as the default.

@@ -51,7 +51,7 @@ TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterE
     vm->AiSettings().ForgetGeminiKeyCommand().Execute({});
     EXPECT_EQ(vm->AiSettings().GeminiApiKey(), "");
     EXPECT_EQ(AiSettingsStorage::Load().GeminiApiKey, "");
-    EXPECT_EQ(vm->StatusMessage(), "Gemini API anahtar\u0131 unutuldu ve temizlendi.");
+    EXPECT_EQ(vm->StatusMessage(), "Gemini API key forgotten and cleared.");
 }
 
 TEST_F(MainViewModelStoredPropertiesTest, FillMethodAndComfyEndpointHooks) {

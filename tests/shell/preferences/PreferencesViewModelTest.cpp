@@ -74,7 +74,9 @@ TEST_F(PreferencesViewModelTest, RequiredCallbacksAreRefusedByNameAndOpeningChan
     auto model = Make();
     EXPECT_EQ(model->SelectedAutoSaveOption().Label, "Off");
     EXPECT_EQ(model->AutoSaveMinutes(), 15);
-    EXPECT_EQ(model->AutoSaveHint(), "Open documents with a saved path are written every 15 minutes.");
+    EXPECT_EQ(model->AutoSaveHint(),
+              "Open documents saved in a layered format that keeps everything (such as .zamo) are written every 15 "
+              "minutes; the others keep only a recovery draft.");
     EXPECT_EQ(model->SelectedBackdropOption().Label, "Checkerboard");
     EXPECT_EQ(model->SelectedTheme().Key, "dark");
     EXPECT_EQ(saves_ + aiSaves_ + panelWidthCalls_, 0);

@@ -71,8 +71,8 @@ TEST(ApplicationStartupTest, TheStartRegistersTheExampleFilterPlugins) {
     auto result = ApplicationStartup::Run(services, {});
     const auto ids = PluginRegistry::PluginFilterIds();
     ASSERT_GE(ids.size(), 2u);
-    EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"sepia", "Sepia (Eklenti)"}));
-    EXPECT_EQ(ids[1], (std::pair<std::string, std::string>{"duotone", "Duotone (Eklenti)"}));
+    EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"sepia", "Sepia (Plugin)"}));
+    EXPECT_EQ(ids[1], (std::pair<std::string, std::string>{"duotone", "Duotone (Plugin)"}));
     auto layer = Layer::WithPixels("L", 1, 1, std::vector<uint8_t>{255, 255, 255, 77}, LayerType::Raster);
     FilterOps::ApplyFilterMasked(*layer, "sepia", {}, nullptr);
     EXPECT_EQ(layer->Pixels, (std::vector<uint8_t>{255, 255, 238, 77}));

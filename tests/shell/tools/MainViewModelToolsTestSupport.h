@@ -38,6 +38,10 @@ protected:
         SessionKeysReset() { AiSettingsStorage::ResetSessionKeys(); }
         ~SessionKeysReset() { AiSettingsStorage::ResetSessionKeys(); }
     } sessionKeys_;
+    // The texts view models look up in the process's tables, in English.
+    struct EnglishTexts {
+        EnglishTexts() { I18nService::Instance().Initialize("en"); }
+    } englishTexts_;
     ScopedMemoryStore store_;
     FakeEnvironment env_;
     I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
