@@ -208,19 +208,19 @@ Task<> AiPixelPanelViewModel::RunAiPluginAsync(std::string pluginId) {
         if (!*alive) co_return;
         if (token.stop_requested()) throw OperationCanceledError();
         if (!result) {
-            status = "AI plugin '" + pluginId + "' made no changes";
+            status = I18n::T("Code.Ai.Plugin0MadeNoChanges", pluginId);
         } else {
             const std::vector<uint8_t> everywhere(result->size() / 4, 255);
             const bool applied = engine_->ApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label);
-            status = applied ? "AI plugin '" + pluginId + "' applied"
-                             : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile";
+            status = applied ? I18n::T("Code.Ai.Plugin0Applied", pluginId)
+                             : I18n::T("Code.Ai.Plugin0MadeNoChangesTheLayerChangedMeanwhile", pluginId);
         }
     } catch (const OperationCanceledError&) {
         status = CancelledText;
     } catch (const ZamoException& error) {
         status = error.what();
     } catch (const std::exception& error) {
-        status = std::string("AI plugin failed: ") + error.what();
+        status = I18n::T("Code.Ai.PluginFailed0", error.what());
     }
     if (!*alive) co_return;
     runStop_.reset();
