@@ -394,7 +394,7 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     // Points as a PSD file brings them (input 78 gives 0, input 182 gives
     // 133) show with their inputs and outputs where they belong.
     EditDocument(Engine(), [&](zamo::Engine& e) {
-        e.MutableDocument().GetLayerByIdMut(id)->CurvePoints = {{0, 78}, {133, 182}};
+        e.MutableDocument().GetLayerByIdMut(id)->CurvePoints = {{0, 0}, {0, 78}, {133, 182}, {255, 255}};
         e.MutableDocument().MarkStructuralChange();
     });
     Trigger("OpenCurvesDialogCommand");

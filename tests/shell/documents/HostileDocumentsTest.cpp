@@ -11,6 +11,7 @@
 #include "io/HostileWebp.h"
 #include "io/kra/KraArchive.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/support/ShellTestSupport.h"
 
@@ -283,8 +284,7 @@ TEST(HostileDocuments, TheMostLayersAPsdHoldsArePreviewedWithinWhatTheDocumentWe
     const EngineManager::ServicePtr service = opener.Open(Psd(1000, 1000, records), "pixels.psd");
     ASSERT_EQ(service->Engine().GetDocument().Layers.size(), count);
     const AllocationProbe probe;
-    const PreviewRenderSnapshot snapshot =
-        service->ApplySilently([](Engine& engine) { return engine.CreatePreviewSnapshot(); });
+    const PreviewRenderSnapshot snapshot = MutableEngine(service).CreatePreviewSnapshot();
     ASSERT_EQ(snapshot.Layers.size(), count);
     const uint64_t weighs = DocumentMemory::EstimateBytes(1000, 1000, count);
     uint64_t fallbacks = 0;
