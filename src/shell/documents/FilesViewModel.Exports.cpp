@@ -10,6 +10,7 @@
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
 #include "shell/documents/AssetGenerator.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -187,7 +188,12 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         co_await SaveAsExecuteAsync();
         co_return;
     }
-    const std::string name = service->Document().Name;
+    // Named after the document as its tab shows it: the file it came from,
+    // else the document's own name.
+    std::string name = service->Document().Name;
+    if (const auto tab = Context().TabOf(service.get());
+        tab && tab->FilePath() && !IsNullOrWhiteSpace(*tab->FilePath()))
+        name = fs::path(*tab->FilePath()).stem().string();
     std::string path;
     try {
         fs::create_directories(folder);

@@ -147,6 +147,18 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "a_b (2).png", 1 << 20), "x.png")->Width, 6u);
     EXPECT_EQ(vm_->FilesFeature().LastExportDirectory(), folder_.string());
 
+    // An opened file gives its name, whatever name the document carries
+    // (an opened PSD's is "Untitled"); a second document its own.
+    auto opened = engines_.OpenEmpty(5, 3);
+    MutableEngine(opened).MutableDocument().Name = "Untitled";
+    vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
+    vm_->OnActiveDocumentChanged();
+    Run(vm_->FilesFeature().QuickExportPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to holiday.png.");
+    Open(2, 2, "sketch");
+    Run(vm_->FilesFeature().QuickExportPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to sketch.png.");
+
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
     AppPreferencesStorage::Save(preferences);
