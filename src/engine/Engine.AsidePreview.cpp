@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include "engine/Engine.h"
 
@@ -26,6 +27,7 @@ void WithAsideHistory(HistoryManager<LayerList>& history, HistoryManager<LayerLi
 }  // namespace
 
 void Engine::RunBorderAside(const BorderRun& run) {
+    if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = document_->Modified;
     WithAsideHistory(document_->History, asideHistory_, [&] {
         if (run.Growth != 0) ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0, true);
         if (run.NewLayerName) AddLayer(*run.NewLayerName);
@@ -40,7 +42,15 @@ bool Engine::RevertAside() {
         while (document_->History.CanUndo()) Undo();
         document_->History.Clear();
     });
+    document_->Modified = modifiedBeforeAside_;
     return true;
+}
+
+uint64_t Engine::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2) {
+    if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = document_->Modified;
+    uint64_t id = 0;
+    WithAsideHistory(document_->History, asideHistory_, [&] { id = CreateEditableSvgPath(name, x1, y1, x2, y2); });
+    return id;
 }
 
 void Engine::KeepAside(std::string description) {

@@ -1049,6 +1049,13 @@ public:
     // named description when it is more than one step.
     void KeepAside(std::string description);
     bool HasAsideSteps() const { return asideHistory_.EntryCount() > 0; }
+    // CreateEditableSvgPath with the new layer recorded aside: an SVG edit
+    // that started on it and ends without a change takes it back with
+    // RevertAside, one that keeps it makes it its entry with KeepAside.
+    uint64_t CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2);
+    // Forgets what was recorded aside without undoing it, for steps whose
+    // layer went another way meanwhile.
+    void ForgetAside() { asideHistory_.Clear(); }
 
     // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
     // Each takes the layer id and does nothing for an unknown or
@@ -1407,6 +1414,9 @@ private:
     // What a preview recorded aside (RunBorderAside) holds until it is taken
     // back or kept.
     HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
+    // Whether the document had unsaved changes before its first step aside:
+    // taking the steps back takes the mark back too.
+    bool modifiedBeforeAside_ = false;
 };
 
 }  // namespace zamo

@@ -34,6 +34,9 @@ public:
     // tab keeps both while another tab is on screen.
     EditorMode Mode = EditorMode::Normal;
     std::shared_ptr<SvgEditSession> SvgSession;
+    // The session started on a layer made for it, which stays only if the
+    // session ends with a change.
+    bool SvgSessionOnNewLayer = false;
     // A session is open and has changed its content or its style.
     bool HasPendingSvgEdit() const;
 

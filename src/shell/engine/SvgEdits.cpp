@@ -15,6 +15,23 @@ uint64_t SvgEdits::CreateEditableSvgPath(const std::string& name, float x1, floa
     return id;
 }
 
+uint64_t SvgEdits::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2) {
+    const uint64_t id = Core().CreateEditableSvgPathAside(name, x1, y1, x2, y2);
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+void SvgEdits::KeepCreatedSvgPath(std::string description) {
+    Core().KeepAside(std::move(description));
+    RefreshAndNotifyOnce();
+}
+
+void SvgEdits::RevertCreatedSvgPath() {
+    if (Core().RevertAside()) RefreshAndNotifyOnce();
+}
+
+void SvgEdits::ForgetCreatedSvgPath() { Core().ForgetAside(); }
+
 bool SvgEdits::PreviewSvgEditSession(SvgEditSession& session) {
     const bool changed = Core().PreviewSvgEditSession(session);
     if (changed) RefreshAndNotifyOnce();

@@ -22,6 +22,14 @@ public:
     // A new vector layer holding one empty SVG path in the box: one history
     // entry, a refresh and one Changed; the new layer's id.
     uint64_t CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2);
+    // The same layer recorded aside from the history, for an edit that may
+    // end without changing it: KeepCreatedSvgPath makes it its history entry,
+    // RevertCreatedSvgPath takes it back with the unsaved mark as it was.
+    uint64_t CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2);
+    void KeepCreatedSvgPath(std::string description);
+    void RevertCreatedSvgPath();
+    // Neither: the layer went another way while the edit was open.
+    void ForgetCreatedSvgPath();
     // The session's markup shown in its layer without history; a refresh and
     // one Changed when the layer changed.
     bool PreviewSvgEditSession(SvgEditSession& session);

@@ -182,6 +182,7 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
         return false;
     }
     tab->SvgSession = session;
+    tab->SvgSessionOnNewLayer = created;
     if (service->ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
     if (shapes) shapes->VectorShapeSelectionChanged(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
@@ -215,22 +216,32 @@ std::shared_ptr<SvgEditSession> SvgEditViewModel::CreateEditableSvgSession(Engin
     const float side = std::max(16.0f, std::min(width, height) / 2);
     const float cx = width / 2, cy = height / 2;
     const uint64_t id =
-        service.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
-    return service.OpenSvgEditSession(id, 0, &diagnostics, true);
+        service.CreateEditableSvgPathAside("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
+    std::shared_ptr<SvgEditSession> session = service.OpenSvgEditSession(id, 0, &diagnostics, true);
+    if (!session) service.RevertCreatedSvgPath();
+    return session;
 }
 
 SvgSessionEndStatus SvgEditViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
+    // A layer made for the session stays only with what was drawn on it, as
+    // the entry before the drawing's.
+    const bool onNewLayer = tab.SvgSessionOnNewLayer;
+    const bool takeLayerBack = onNewLayer && (cancel || !tab.HasPendingSvgEdit());
+    if (onNewLayer && !takeLayerBack) service.KeepCreatedSvgPath("Create SVG Path");
     const SvgSessionEndStatus status = service.EndSvgEditSession(*tab.SvgSession, cancel);
+    if (takeLayerBack && status != SvgSessionEndStatus::Refused) service.RevertCreatedSvgPath();
     if (status == SvgSessionEndStatus::Refused) {
         // The engine refuses for a locked layer too; only a vanished target
         // lets the session go, so the document can still be saved and closed.
         if (!SessionTargetGone(service.Document(), *tab.SvgSession)) return status;
+        if (onNewLayer) service.ForgetCreatedSvgPath();
         dropped = true;
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
     }
     tab.SvgSession.reset();
+    tab.SvgSessionOnNewLayer = false;
     tab.Mode = EditorMode::Normal;
     return dropped ? SvgSessionEndStatus::NoChanges : status;
 }
@@ -310,8 +321,10 @@ bool SvgEditViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
 void SvgEditViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
         tab.Engine()->EndSvgEditSession(*tab.SvgSession, true);
+        if (tab.SvgSessionOnNewLayer) tab.Engine()->RevertCreatedSvgPath();
     }
     tab.SvgSession.reset();
+    tab.SvgSessionOnNewLayer = false;
 }
 
 bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {

@@ -124,6 +124,10 @@ TEST(SvgPathToolsUiTest, ThePathPopupsButtonsEditTheSessionPathAndAcceptWritesIt
     for (const auto& candidate : tab->Engine()->Engine().GetDocument().Layers)
         if (candidate->Name == "SVG Path") layer = candidate.get();
     ASSERT_NE(layer, nullptr);
+    // The layer made for the edit is kept as its own step, before the path's.
+    const auto& history = tab->Engine()->Engine().GetDocument().History;
+    ASSERT_GE(history.EntryCount(), 2);
+    EXPECT_EQ(history.EntryDescription(history.EntryCount() - 2), "Create SVG Path (SVG Path)");
     const auto& shapes = std::get<VectorData>(layer->Data).Shapes;
     const SvgShape& stored = std::get<SvgShape>(shapes.at(shapeIndex));
     const auto parsed = svg::SvgDocumentParser::Parse(stored.Svg);

@@ -182,7 +182,7 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     const auto& shape = std::get<SvgShape>(std::get<VectorData>(made.Data).Shapes.at(0));
     // A square of side max(16, min(W, H) / 2) centred on the canvas.
     EXPECT_EQ(std::make_tuple(shape.X1, shape.Y1, shape.X2, shape.Y2), std::make_tuple(35.0f, 15.0f, 65.0f, 45.0f));
-    EXPECT_EQ(Doc().History.EntryDescription(0), "Create SVG Path (SVG Path)");
+    EXPECT_EQ(Doc().History.EntryCount(), 0) << "the new layer waits for what is drawn on it";
     EXPECT_FALSE(vm_->SvgEditFeature().ActiveSvgSession()->Scene());
 
     // A locked layer refuses both ends and the mode stays.
@@ -194,26 +194,34 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     EXPECT_EQ(vm_->StatusMessage(), "Cannot discard: the layer is locked; unlock it and try again");
     EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     Doc().Layers.back()->Locked = false;
-    Command("CancelSvgEditCommand");
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
-    EXPECT_EQ(Doc().Layers.size(), layers + 1) << "the new layer is its own step and stays";
 
-    // The window's undo waits for the session; the layer undone under it
+    // Discarded, or closed with nothing drawn, the edit takes its new layer
+    // back and leaves the document as unsaved as it was.
+    for (const char* end : {"CancelSvgEditCommand", "AcceptSvgEditCommand"}) {
+        if (!vm_->SvgEditFeature().IsSvgEditMode()) Command("EnterSvgEditCommand");
+        ASSERT_EQ(Doc().Layers.size(), layers + 1) << end;
+        Command(end);
+        EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode()) << end;
+        EXPECT_EQ(Doc().Layers.size(), layers) << end;
+        EXPECT_EQ(Doc().History.EntryCount(), 0) << end;
+        EXPECT_FALSE(tab->IsDirty()) << end;
+    }
+
+    // The window's undo waits for the session; the layer deleted under it
     // another way (a script) leaves nothing to commit: the session goes
-    // instead of holding the document.
-    vm_->HistoryFeature().Undo();
-    ASSERT_EQ(Doc().Layers.size(), layers);
+    // instead of holding the document, and nothing is left aside.
     Command("EnterSvgEditCommand");
     ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     vm_->HistoryFeature().Undo();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you undo");
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
-    vm_->ActiveEngine()->Undo();
+    MutableEngine(vm_->ActiveEngine()).DeleteLayer(Doc().Layers.back()->Id);
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
     EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
+    EXPECT_FALSE(vm_->ActiveEngine()->Engine().HasAsideSteps());
 }
 
 TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKeepsItsMode) {
