@@ -476,8 +476,7 @@ QWidget* PreferencesView::buildShortcutsPage() {
 
 QWidget* PreferencesView::buildPerformancePage() {
     auto* scroll = new QScrollArea(this);
-    QVBoxLayout* page =
-        Page(scroll, "Ui.EnginePerformanceHardware", "Ui.TileRasterizationPipelineSkiaHardwareAcceleratio");
+    QVBoxLayout* page = Page(scroll, "Ui.EnginePerformanceHardware", "Ui.TileRasterizationPipelineAndCpuSimdLanes");
     QWidget* content = scroll->widget();
     QVBoxLayout* pipeline = Card(page, content, "Ui.ActiveCompositingPipeline", 10);
     auto* summary = dialog::PlainLabel(content, Shown(viewModel_->PerformanceSummary()));
@@ -487,9 +486,9 @@ QWidget* PreferencesView::buildPerformancePage() {
     pipeline->addWidget(summary);
     pipeline->addWidget(KeyedLabel(content, "Ui.CanvasTilesAreCompositedIndependentlyViaDirtyRec", 11));
     QVBoxLayout* simd = Card(page, content, "Ui.HardwareAccelerationSIMD", 8);
-    simd->addWidget(KeyedLabel(content, "Ui.CrossPlatformVector128SSE2NEONSIMDWithDesktopAVX2", 11.5));
+    simd->addWidget(KeyedLabel(content, "Ui.Sse2PixelKernelsWithAvx2ChosenAtRunTime", 11.5));
     simd->addWidget(KeyedLabel(content, "Ui.ZeroAllocationHotPixelBlendLoopsAndBufferPoolRec", 11.5));
-    simd->addWidget(KeyedLabel(content, "Ui.GPUResidentSkiaCanvasSurfaceWithDesktopAndBrowse", 11.5));
+    simd->addWidget(KeyedLabel(content, "Ui.CanvasPresentedFromTheCpuComposite", 11.5));
     page->addStretch();
     return scroll;
 }

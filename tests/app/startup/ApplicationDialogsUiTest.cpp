@@ -98,6 +98,14 @@ TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAn
     PreferencesView* view = OpenView<PreferencesView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pageList()->count(), 6);
+    // The performance page says what presents the canvas, the CPU composite,
+    // and claims no GPU surface the program does not have.
+    bool saysCpu = false;
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains("Skia")) << label->text().toStdString();
+        saysCpu = saysCpu || label->text().contains("presented from the CPU composite");
+    }
+    EXPECT_TRUE(saysCpu);
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
     EXPECT_EQ(OpenView<PreferencesView>(), nullptr);
     EXPECT_EQ(StoredPreferences(), before);
