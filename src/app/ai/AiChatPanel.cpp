@@ -20,14 +20,6 @@ namespace zamo {
 
 namespace {
 
-QLabel* KeyedLabel(QWidget* parent, const char* key, double size, bool heading = false) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    panel::FollowKey(label, key);
-    panel::SetPixelSize(label, size, heading);
-    return label;
-}
-
 QPushButton* TabButton(QWidget* parent, const char* name, const char* key) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -74,8 +66,8 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     auto* comfy = new QVBoxLayout(comfyTab_);
     comfy->setContentsMargins(0, 0, 0, 0);
     comfy->setSpacing(8);
-    comfy->addWidget(KeyedLabel(comfyTab_, "Ui.ComfyUIPipeline", 13, true));
-    comfy->addWidget(KeyedLabel(comfyTab_, "Ui.ConnectToARunningComfyUIInstanceToRunStableDiffu", 11));
+    comfy->addWidget(panel::KeyedLabel(comfyTab_, "Ui.ComfyUIPipeline", 13, true));
+    comfy->addWidget(panel::KeyedLabel(comfyTab_, "Ui.ConnectToARunningComfyUIInstanceToRunStableDiffu", 11));
     comfy->addWidget(aipanel::CommandButton(comfyTab_, "AiChatOpenPixelPanel", "Ui.OpenAIPixelOperations",
                                             model.OpenAiPixelPanelCommand()));
     comfy->addStretch(1);
@@ -88,7 +80,7 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     chat->setSpacing(6);
 
     auto* choice = new QHBoxLayout;
-    choice->addWidget(KeyedLabel(chatTab_, "Ui.Provider", 11));
+    choice->addWidget(panel::KeyedLabel(chatTab_, "Ui.Provider", 11));
     auto* provider = new QComboBox(chatTab_);
     provider->setObjectName(QStringLiteral("AiChatProvider"));
     provider->setFixedHeight(24);
@@ -102,7 +94,7 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
             [&model](const QString& text) { model.SetSelectedProvider(text.toStdString()); });
     choice->addWidget(provider, 1);
     choice->addSpacing(8);
-    choice->addWidget(KeyedLabel(chatTab_, "Ui.Model", 11));
+    choice->addWidget(panel::KeyedLabel(chatTab_, "Ui.Model", 11));
     // Editable: a model id the server does not list can be typed.
     auto* modelBox = new QComboBox(chatTab_);
     modelBox->setObjectName(QStringLiteral("AiChatModel"));
@@ -157,7 +149,7 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     aipanel::BindLine(key, model, "ApiKey", &AiChatPanelViewModel::ApiKey, &AiChatPanelViewModel::SetApiKey);
     endpoint->addWidget(key);
     chat->addLayout(endpoint);
-    chat->addWidget(KeyedLabel(chatTab_, "Ui.ModelListIsFetchedFromTheServerYouCanAlsoTypeACu", 9));
+    chat->addWidget(panel::KeyedLabel(chatTab_, "Ui.ModelListIsFetchedFromTheServerYouCanAlsoTypeACu", 9));
 
     auto* scroller = new QScrollArea(chatTab_);
     scroller->setObjectName(QStringLiteral("AiChatTranscriptScroller"));

@@ -18,14 +18,6 @@ namespace zamo {
 
 namespace {
 
-QLabel* KeyedLabel(QWidget* parent, const char* key, double size, bool heading = false) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    panel::FollowKey(label, key);
-    panel::SetPixelSize(label, size, heading);
-    return label;
-}
-
 QFrame* Rule(QWidget* parent) {
     auto* rule = new QFrame(parent);
     rule->setFrameShape(QFrame::HLine);
@@ -64,7 +56,7 @@ QWidget* PluginGroup(QWidget* parent, AiPixelPanelViewModel& model) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(Rule(group));
-    layout->addWidget(KeyedLabel(group, "Ui.PluginOperations", 10, true));
+    layout->addWidget(panel::KeyedLabel(group, "Ui.PluginOperations", 10, true));
     auto* buttons = new QWidget(group);
     auto* list = new QVBoxLayout(buttons);
     list->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +108,7 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
 
-    stack->addWidget(KeyedLabel(body, "Ui.ComfyUIServer", 12, true));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.ComfyUIServer", 12, true));
     auto* urlRow = new QHBoxLayout;
     auto* url = new QLineEdit(body);
     url->setObjectName(QStringLiteral("AiPixelComfyUrl"));
@@ -144,18 +136,18 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     stack->addWidget(progress);
     stack->addWidget(Rule(body));
 
-    stack->addWidget(KeyedLabel(body, "Ui.Model_2", 12, true));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.Model_2", 12, true));
     stack->addWidget(NameBox(body, "AiPixelModel", model, "Models", &AiPixelPanelViewModel::Models, "SelectedModel",
                              &AiPixelPanelViewModel::SelectedModel, &AiPixelPanelViewModel::SetSelectedModel));
-    stack->addWidget(KeyedLabel(body, "Ui.CLIPFLUXWorkflows", 10));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.CLIPFLUXWorkflows", 10));
     stack->addWidget(NameBox(body, "AiPixelClip", model, "Clips", &AiPixelPanelViewModel::Clips, "SelectedClip",
                              &AiPixelPanelViewModel::SelectedClip, &AiPixelPanelViewModel::SetSelectedClip));
-    stack->addWidget(KeyedLabel(body, "Ui.VAE", 10));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.VAE", 10));
     stack->addWidget(NameBox(body, "AiPixelVae", model, "Clips", &AiPixelPanelViewModel::Clips, "SelectedVae",
                              &AiPixelPanelViewModel::SelectedVae, &AiPixelPanelViewModel::SetSelectedVae));
     stack->addWidget(Rule(body));
 
-    stack->addWidget(KeyedLabel(body, "Ui.PromptWhatShouldBeThere", 12, true));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.PromptWhatShouldBeThere", 12, true));
     auto* prompt = new QPlainTextEdit(body);
     prompt->setObjectName(QStringLiteral("AiPixelPrompt"));
     prompt->setFixedHeight(52);
@@ -163,7 +155,7 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     aipanel::FollowPlaceholder(prompt, "Ui.EGGreenGrassSoftSunlight");
     aipanel::BindPlain(prompt, model, "Prompt", &AiPixelPanelViewModel::Prompt, &AiPixelPanelViewModel::SetPrompt);
     stack->addWidget(prompt);
-    stack->addWidget(KeyedLabel(body, "Ui.NegativePrompt", 10));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.NegativePrompt", 10));
     auto* negative = new QLineEdit(body);
     negative->setObjectName(QStringLiteral("AiPixelNegativePrompt"));
     panel::SetPixelSize(negative, 11);
@@ -172,7 +164,7 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
                       &AiPixelPanelViewModel::SetNegativePrompt);
     stack->addWidget(negative);
     auto* denoiseRow = new QHBoxLayout;
-    denoiseRow->addWidget(KeyedLabel(body, "Ui.Denoise", 11));
+    denoiseRow->addWidget(panel::KeyedLabel(body, "Ui.Denoise", 11));
     auto* denoise = new QSpinBox(body);
     denoise->setObjectName(QStringLiteral("AiPixelDenoise"));
     denoise->setRange(0, 100);
@@ -187,14 +179,14 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     stack->addLayout(denoiseRow);
     stack->addWidget(Rule(body));
 
-    stack->addWidget(KeyedLabel(body, "Ui.ActionsUseTheCurrentSelectionOrLassoPointsFromTh", 10));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.ActionsUseTheCurrentSelectionOrLassoPointsFromTh", 10));
     auto* actions = new QGridLayout;
     actions->addWidget(
         aipanel::CommandButton(body, "AiPixelGenerativeFill", "Ui.GenerativeFill", model.InpaintCommand()), 0, 0);
     actions->addWidget(
         aipanel::CommandButton(body, "AiPixelObjectRemoval", "Ui.ObjectRemoval", model.ObjectRemovalCommand()), 0, 1);
     stack->addLayout(actions);
-    stack->addWidget(KeyedLabel(body, "Ui.ComfyUIOfflineObjectRemovalStillWorksViaTheBuilt", 9));
+    stack->addWidget(panel::KeyedLabel(body, "Ui.ComfyUIOfflineObjectRemovalStillWorksViaTheBuilt", 9));
     stack->addWidget(PluginGroup(body, model));
     stack->addStretch(1);
 

@@ -40,6 +40,14 @@ void FollowKey(QWidget* widget, std::string key, KeyedText role) {
     });
 }
 
+QLabel* KeyedLabel(QWidget* parent, const char* key, double size, bool semiBold) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    FollowKey(label, key);
+    SetPixelSize(label, size, semiBold);
+    return label;
+}
+
 void SetPixelSize(QWidget* widget, double size, bool semiBold) {
     QFont font = widget->font();
     font.setPixelSize(static_cast<int>(size + 0.5));

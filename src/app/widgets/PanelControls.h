@@ -55,6 +55,8 @@ enum class KeyedText { Text, ToolTip, Placeholder };
 // and line edits; Placeholder for line edits.
 void FollowKey(QWidget* widget, std::string key, KeyedText role = KeyedText::Text);
 void SetPixelSize(QWidget* widget, double size, bool semiBold = false);
+// A word-wrapped label that follows `key`, at the pixel size.
+QLabel* KeyedLabel(QWidget* parent, const char* key, double size, bool semiBold = false);
 // Runs a setter or command; a failure becomes the status message.
 using Binding::Guarded;
 // Colours a label with a theme token, with the fallback before a theme is set.
