@@ -351,6 +351,17 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
         panel::SetPixelSize(label, 10);
         h->addWidget(label);
     };
+    // A choice box that writes and follows the row's field.
+    auto placeChoice = [&](QComboBox* box) {
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, field](int index) { guarded([&] { style_.SetSelectedEffectField(field, index); }); });
+        pulls_.add([this, box, field] {
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(static_cast<int>(style_.SelectedEffectField(field)));
+        });
+        h->addWidget(box, 1);
+        return box;
+    };
     switch (row.Kind) {
         case StyleRowKind::Slider: {
             auto* slider = new ValueSlider(line);
@@ -389,14 +400,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             labelled();
             auto* box = new QComboBox(line);
             for (std::string_view name : LayerStyleChoiceNames(row.Field)) box->addItem(Name(name));
-            connect(box, &QComboBox::currentIndexChanged, this,
-                    [this, field](int index) { guarded([&] { style_.SetSelectedEffectField(field, index); }); });
-            pulls_.add([this, box, field] {
-                const QSignalBlocker block(box);
-                box->setCurrentIndex(static_cast<int>(style_.SelectedEffectField(field)));
-            });
-            control = box;
-            h->addWidget(box, 1);
+            control = placeChoice(box);
             break;
         }
         case StyleRowKind::Check: {
@@ -463,14 +467,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
                 for (size_t i = 0; i < modes.size(); ++i)
                     box->setItemText(static_cast<int>(i), Tr(("Ui.BlendModes." + std::string(modes[i].Name)).c_str()));
             });
-            connect(box, &QComboBox::currentIndexChanged, this,
-                    [this, field](int index) { guarded([&] { style_.SetSelectedEffectField(field, index); }); });
-            pulls_.add([this, box, field] {
-                const QSignalBlocker block(box);
-                box->setCurrentIndex(static_cast<int>(style_.SelectedEffectField(field)));
-            });
-            control = box;
-            h->addWidget(box, 1);
+            control = placeChoice(box);
             if (!row.ColorField.empty()) {
                 const std::string color(row.ColorField);
                 const QString name = ControlName(sectionName, color);
