@@ -123,12 +123,8 @@ void ImageViewModel::ToggleSelectedLayerLockTransparency() {
     if (!engine || !row) return;
     const Layer* layer = engine->Document().GetLayerById(row->Id());
     if (!layer) return;
-    const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
-    const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
-    engine->SetLayerLockFlags(row->Id(), toggled);
-    for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
-                             "SelectedLayerLocked"})
-        OnPropertyChanged(name);
+    const bool locked = (layer->EffectiveLockFlags() & LayerLockFlags::Transparency) != LayerLockFlags::None;
+    Layers().SetSelectedLayerLockAspect(LayerLockFlags::Transparency, !locked);
 }
 
 void ImageViewModel::ToggleSelectedLayerClippingMask() {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "document/Layer.h"
+
 namespace zamo {
 
 class LayerItemViewModel;
@@ -16,6 +18,9 @@ public:
     virtual uint64_t SelectedLayerId() const = 0;
     // Shows or hides the selected layer as its row's eye does.
     virtual void ToggleSelectedLayerVisible() = 0;
+    // Adds or removes one lock aspect of the selected layer's effective
+    // flags, as one history step.
+    virtual void SetSelectedLayerLockAspect(LayerLockFlags aspect, bool enabled) = 0;
     // A solo view belongs to the step it was made in: a move through the
     // history ends it.
     virtual void ForgetSolo() = 0;

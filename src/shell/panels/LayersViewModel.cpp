@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "core/NumberText.h"
 #include "document/BlendModes.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -82,6 +83,8 @@ void LayersViewModel::OnDocumentChanged() {
         return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
+    // A solo made in a document that closed has nothing left to restore.
+    if (soloEngine_ && !isOpen(soloEngine_)) ForgetSolo();
     RefreshLayers();
 }
 
@@ -363,6 +366,7 @@ void LayersViewModel::RaiseSelectedLayerProperties() {
                                   "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
                                   "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
         OnPropertyChanged(name);
+    RaiseSelectedLayerLockFlags();
 }
 
 double LayersViewModel::SelectedLayerOpacityPercent() const {
@@ -434,6 +438,51 @@ void LayersViewModel::SetSelectedLayerVisible(bool visible) {
     OnPropertyChanged("SelectedLayerVisible");
 }
 
+bool LayersViewModel::SelectedLayerLocked() const {
+    const auto* row = SelectedLayer();
+    return row && row->Locked();
+}
+
+void LayersViewModel::SetSelectedLayerLocked(bool locked) {
+    auto* row = SelectedLayer();
+    if (!row) return;
+    // Unlocking through the row clears the aspects too.
+    row->SetLocked(locked);
+    RaiseSelectedLayerLockFlags();
+}
+
+LayerLockFlags LayersViewModel::ReadSelectedLayerEffectiveLockFlags() const {
+    const auto* row = SelectedLayer();
+    if (!row) return LayerLockFlags::None;
+    const auto engine = Context().ActiveDocument();
+    if (const Layer* layer = engine ? engine->Document().GetLayerById(row->Id()) : nullptr)
+        return layer->EffectiveLockFlags();
+    return row->Locked() ? LayerLockFlags::All : LayerLockFlags::None;
+}
+
+bool LayersViewModel::HasSelectedLayerLock(LayerLockFlags aspect) const {
+    return (ReadSelectedLayerEffectiveLockFlags() & aspect) != LayerLockFlags::None;
+}
+
+void LayersViewModel::SetSelectedLayerLockAspect(LayerLockFlags aspect, bool enabled) {
+    const auto* row = SelectedLayer();
+    const auto engine = Context().ActiveDocument();
+    if (!row || !engine || !engine->Document().GetLayerById(row->Id())) return;
+    const auto flags = static_cast<int32_t>(ReadSelectedLayerEffectiveLockFlags());
+    const auto bit = static_cast<int32_t>(aspect);
+    const uint64_t id = row->Id();
+    // A paint or position lock ends a text edit on the layer first, as a lock does.
+    if (enabled) EndTextEditOn(id);
+    engine->SetLayerLockFlags(id, static_cast<LayerLockFlags>(enabled ? flags | bit : flags & ~bit));
+    RaiseSelectedLayerLockFlags();
+}
+
+void LayersViewModel::RaiseSelectedLayerLockFlags() {
+    for (std::string_view name : {"SelectedLayerLocked", "SelectedLayerLockTransparency", "SelectedLayerLockPaint",
+                                  "SelectedLayerLockPosition"})
+        OnPropertyChanged(name);
+}
+
 const std::vector<BlendMode>& LayersViewModel::BlendModeOptions() {
     static const std::vector<BlendMode> options(BlendModes::All.begin(), BlendModes::All.end());
     return options;
@@ -457,44 +506,94 @@ void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool 
     }
 }
 
+std::vector<std::pair<uint64_t, bool>> LayersViewModel::CaptureLayerVisibility(const EngineService& engine) {
+    std::vector<std::pair<uint64_t, bool>> visibility;
+    for (const LayerInfo& info : engine.Layers()) visibility.emplace_back(info.Id, info.Visible);
+    return visibility;
+}
+
+std::vector<std::pair<uint64_t, bool>> LayersViewModel::BuildLayerSoloVisibility(
+    const EngineService& engine, uint64_t layerId, const std::vector<std::pair<uint64_t, bool>>& recorded) {
+    const std::vector<LayerInfo> infos = engine.Layers();
+    std::unordered_map<uint64_t, const LayerInfo*> byId;
+    for (const LayerInfo& info : infos) byId[info.Id] = &info;
+    auto parentOf = [&](uint64_t id) -> std::optional<uint64_t> {
+        auto it = byId.find(id);
+        return it == byId.end() ? std::nullopt : it->second->ParentId;
+    };
+    std::unordered_set<uint64_t> shown{layerId};
+    if (auto self = byId.find(layerId); self != byId.end())
+        WalkAncestors(self->second->ParentId, parentOf, [&](uint64_t id) {
+            shown.insert(id);
+            return byId.contains(id);
+        });
+    auto isDescendant = [&](const LayerInfo& info) {
+        bool found = false;
+        WalkAncestors(info.ParentId, parentOf, [&](uint64_t id) {
+            found = id == layerId;
+            return !found && byId.contains(id);
+        });
+        return found;
+    };
+    std::vector<std::pair<uint64_t, bool>> desired;
+    desired.reserve(infos.size());
+    for (const LayerInfo& info : infos) {
+        bool visible = shown.contains(info.Id);
+        if (!visible && isDescendant(info)) {
+            auto it = std::find_if(recorded.begin(), recorded.end(), [&](const auto& r) { return r.first == info.Id; });
+            visible = it != recorded.end() ? it->second : info.Visible;
+        }
+        desired.emplace_back(info.Id, visible);
+    }
+    return desired;
+}
+
 void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const Document& document = engine->Document();
-    std::vector<std::pair<uint64_t, bool>> changes;
-    if (soloLayerId_ == row.Id()) {
-        changes = soloRestore_;
+    if (engine.get() != soloEngine_) ForgetSolo();
+    const I18nService& texts = Context().Translations();
+    const std::string name[] = {row.Name()};
+    std::vector<std::pair<uint64_t, bool>> recorded;
+    if (!soloVisibilityBefore_) {
+        recorded = CaptureLayerVisibility(*engine);
+    } else if (soloLayerId_ == row.Id()) {
+        recorded = std::move(*soloVisibilityBefore_);
         ForgetSolo();
+        const bool changed = engine->SetLayersVisibility(recorded, "Layer Solo: restore previous visibility") > 0;
+        RefreshLayers();
+        ForgetSolo();
+        SetStatusMessage(changed ? "Layer solo cleared" : "Layer solo already matches the recorded visibility");
+        return;
     } else {
-        ForgetSolo();
-        // The layer, its groups and its own subtree stay visible.
-        std::unordered_set<uint64_t> keep{row.Id()};
-        const auto rows = BuildRowIndexMap();
-        WalkAncestors(
-            row.ParentId(),
-            [&](uint64_t id) -> std::optional<uint64_t> {
-                auto it = rows.find(id);
-                return it == rows.end() ? std::nullopt : layers_[static_cast<size_t>(it->second)]->ParentId();
-            },
-            [&](uint64_t id) { return keep.insert(id).second; });
-        if (auto it = rows.find(row.Id()); it != rows.end())
-            for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i)
-                keep.insert(layers_[static_cast<size_t>(it->second + i)]->Id());
-        for (const auto& layer : document.Layers) {
-            const bool want = keep.contains(layer->Id);
-            if (layer->Visible != want) {
-                changes.emplace_back(layer->Id, want);
-                soloRestore_.emplace_back(layer->Id, layer->Visible);
-            }
-        }
-        soloLayerId_ = row.Id();
+        // The restore always returns to what was shown before the first solo.
+        recorded = *soloVisibilityBefore_;
     }
-    engine->SetLayersVisibility(changes, "Layer Solo: " + row.Name());
-    const auto kept = std::move(soloRestore_);
-    const auto soloId = soloLayerId_;
+    const auto desired = BuildLayerSoloVisibility(*engine, row.Id(), recorded);
+    const bool changed = engine->SetLayersVisibility(desired, "Layer Solo: " + row.Name()) > 0;
     RefreshLayers();
-    soloRestore_ = kept;
-    soloLayerId_ = soloId;
+    // After the refresh: the rows following the document end no solo.
+    soloVisibilityBefore_ = std::move(recorded);
+    soloLayerId_ = row.Id();
+    soloEngine_ = engine.get();
+    SetStatusMessage(
+        texts.GetString(changed ? "Code.Status.LayerIsolated0" : "Code.Status.LayerAlreadyIsolated0", name));
+}
+
+void LayersViewModel::ZoomToLayerBounds(LayerItemViewModel& row) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i].get() == &row) SetSelectedLayerIndex(static_cast<int32_t>(i));
+    const Layer* layer = engine->Document().GetLayerById(row.Id());
+    if (!layer) return;
+    RectF bounds = layer->GetOpaqueBounds();
+    if (!(bounds.Width > 0) || !(bounds.Height > 0))
+        bounds = {layer->OffsetX, layer->OffsetY, std::max(1.0f, static_cast<float>(layer->Width)),
+                  std::max(1.0f, static_cast<float>(layer->Height))};
+    ZoomToBoundsRequested(CanvasRect{bounds.X, bounds.Y, bounds.Width, bounds.Height});
+    const std::string parts[] = {layer->Name, FormatFixed(bounds.Width, 0), FormatFixed(bounds.Height, 0)};
+    SetStatusMessage(Context().Translations().GetString("Code.Status.ZoomedToBoundsOf01X2", parts));
 }
 
 void LayersViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {

@@ -13,8 +13,10 @@
 
 #include "core/Event.h"
 #include "document/BlendMode.h"
+#include "document/Layer.h"
 #include "document/LayerEffect.h"
 #include "engine/LayerInfo.h"
+#include "shell/canvas/CanvasGeometry.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
@@ -37,6 +39,7 @@ enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape
 // The layer stack commands (the Layer menu, the panel's buttons and row menu).
 #define ZAMO_LAYERS_COMMANDS(C)                                                                    \
     C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                          \
+    C(RelayCommand<>, ToggleSelectedLayerLockedCommand, ToggleSelectedLayerLocked, nullptr)        \
     C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                          \
     C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                              \
     C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                                    \
@@ -134,15 +137,43 @@ public:
     void SetSelectedLayerVisible(bool visible);
     // Every layer blend mode in numeric order, pass-through last.
     static const std::vector<BlendMode>& BlendModeOptions();
-    // Shows only this layer (and its groups), as one undo entry; a second
-    // solo of the same layer restores what was visible before.
+    // The lock: Locked is the layer's lock as a whole; the three aspects are
+    // bits of its effective lock flags. Setting an aspect writes the flags as
+    // one "Lock Layer" step, which marks the layer locked while any is set.
+    bool SelectedLayerLocked() const;
+    void SetSelectedLayerLocked(bool locked);
+    void ToggleSelectedLayerLocked() { SetSelectedLayerLocked(!SelectedLayerLocked()); }
+    LayerLockFlags ReadSelectedLayerEffectiveLockFlags() const;
+    bool SelectedLayerLockTransparency() const { return HasSelectedLayerLock(LayerLockFlags::Transparency); }
+    bool SelectedLayerLockPaint() const { return HasSelectedLayerLock(LayerLockFlags::Paint); }
+    bool SelectedLayerLockPosition() const { return HasSelectedLayerLock(LayerLockFlags::Position); }
+    void SetSelectedLayerLockTransparency(bool on) { SetSelectedLayerLockAspect(LayerLockFlags::Transparency, on); }
+    void SetSelectedLayerLockPaint(bool on) { SetSelectedLayerLockAspect(LayerLockFlags::Paint, on); }
+    void SetSelectedLayerLockPosition(bool on) { SetSelectedLayerLockAspect(LayerLockFlags::Position, on); }
+    void SetSelectedLayerLockAspect(LayerLockFlags aspect, bool enabled) override;
+    // Shows only this layer: it and its groups visible, what it holds as it
+    // was when the solo began, everything else hidden; one undo entry. A solo
+    // of another layer keeps what was recorded first, and a second solo of
+    // the same layer restores that.
     void ToggleLayerSolo(LayerItemViewModel& row);
+    bool IsLayerSoloActive() const { return soloVisibilityBefore_.has_value(); }
     // A solo view belongs to the step it was made in: a move in the history
     // or a hand-made visibility change forgets what it would restore.
     void ForgetSolo() override {
-        soloLayerId_.reset();
-        soloRestore_.clear();
+        soloVisibilityBefore_.reset();
+        soloLayerId_ = 0;
+        soloEngine_ = nullptr;
     }
+    // Every layer's visibility, bottom first.
+    static std::vector<std::pair<uint64_t, bool>> CaptureLayerVisibility(const EngineService& engine);
+    // What a solo of the layer shows: see ToggleLayerSolo.
+    static std::vector<std::pair<uint64_t, bool>> BuildLayerSoloVisibility(
+        const EngineService& engine, uint64_t layerId, const std::vector<std::pair<uint64_t, bool>>& recorded);
+    // Selects the row and asks the canvas to fit its opaque pixels (the
+    // whole layer when none are, at least 1 x 1 at its offset).
+    void ZoomToLayerBounds(LayerItemViewModel& row);
+    // The document rectangle the canvas showing the active document fits.
+    Event<const CanvasRect&> ZoomToBoundsRequested;
     void RenameLayer(LayerItemViewModel& row, const std::string& name);
 
     // ---- Stack commands ----
@@ -203,6 +234,8 @@ private:
     void ReportArtboards(std::string_view key);
     Task<> ShowRemoveArtboardDialog(std::shared_ptr<RemoveArtboardDialogViewModel> model);
     void RaiseSelectedLayerProperties();
+    void RaiseSelectedLayerLockFlags();
+    bool HasSelectedLayerLock(LayerLockFlags aspect) const;
     void RaiseLinkCommandStates();
     void FinishStackEdit(std::string_view status);
 
@@ -217,8 +250,11 @@ private:
     // Group expansion chosen in the panel, per document and layer id.
     std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
     bool refreshingLayers_ = false;
-    std::optional<uint64_t> soloLayerId_;
-    std::vector<std::pair<uint64_t, bool>> soloRestore_;
+    // The visibility recorded when the solo began, in which document and
+    // for which layer; none while no solo is active.
+    std::optional<std::vector<std::pair<uint64_t, bool>>> soloVisibilityBefore_;
+    uint64_t soloLayerId_ = 0;
+    const EngineService* soloEngine_ = nullptr;
 };
 
 }  // namespace zamo

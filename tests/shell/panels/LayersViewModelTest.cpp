@@ -240,8 +240,164 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
 
     layers.ToggleLayerSolo(*layers.Layers()[Row("B")]);
     for (const auto& row : layers.Layers()) EXPECT_TRUE(row->Visible()) << row->Name();
-    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: restore previous visibility");
     ExpectRowsMatchDocument();
+}
+
+// Solo: what each Alt+click shows, its one history entry and its status.
+TEST_F(LayersViewModelTest, SoloShowsTheLayerItsGroupsAndItsContentAsRecordedAndRestoresTheFirstRecord) {
+    auto s = OpenNested();  // T1, G, c1, c2, T2
+    auto visible = [&] {
+        std::string shown;
+        for (const auto& row : layers.Layers())
+            shown += s->Engine().GetDocument().GetLayerById(row->Id())->Visible ? '1' : '0';
+        return shown;
+    };
+    auto solo = [&](const char* name) { layers.ToggleLayerSolo(*layers.Layers()[Row(name)]); };
+    layers.Layers()[Row("c2")]->SetVisible(false);
+    ASSERT_EQ(visible(), "11101");
+    struct Step {
+        const char* solo;
+        const char* shown;
+        int entries;  // added by this step
+        const char* status;
+        const char* history;
+    };
+    const Step steps[] = {
+        // The group, with its content as it was: c2 stays hidden.
+        {"G", "01100", 1, "Layer isolated: G", "Layer Solo: G"},
+        // Another layer: c1 inside the group shows with G, the rest hides.
+        {"c1", "01100", 0, "Layer already isolated: c1", "Layer Solo: G"},
+        {"T2", "00001", 1, "Layer isolated: T2", "Layer Solo: T2"},
+        // The restore returns to what was shown before the first solo.
+        {"T2", "11101", 1, "Layer solo cleared", "Layer Solo: restore previous visibility"},
+        {"c1", "01100", 1, "Layer isolated: c1", "Layer Solo: c1"},
+        {"c1", "11101", 1, "Layer solo cleared", "Layer Solo: restore previous visibility"},
+    };
+    for (const Step& step : steps) {
+        const int before = Entries(*s);
+        solo(step.solo);
+        EXPECT_EQ(visible(), step.shown) << step.solo;
+        EXPECT_EQ(Entries(*s), before + step.entries) << step.solo;
+        EXPECT_EQ(vm.StatusMessage(), step.status) << step.solo;
+        EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), step.history) << step.solo;
+        ExpectRowsMatchDocument();
+    }
+
+    // An undo ends the solo: the next Alt+click records afresh.
+    solo("T1");
+    EXPECT_TRUE(layers.IsLayerSoloActive());
+    vm.HistoryFeature().Undo();
+    EXPECT_FALSE(layers.IsLayerSoloActive());
+    EXPECT_EQ(visible(), "11101");
+    // An eye click ends it too; the layer already shown alone stays so, with no entry.
+    solo("T2");
+    layers.Layers()[Row("T2")]->SetVisible(false);
+    layers.Layers()[Row("T2")]->SetVisible(true);
+    EXPECT_FALSE(layers.IsLayerSoloActive());
+    const int entries = Entries(*s);
+    solo("T2");
+    EXPECT_EQ(vm.StatusMessage(), "Layer already isolated: T2");
+    EXPECT_EQ(Entries(*s), entries);
+    // Its restore changes nothing either.
+    solo("T2");
+    EXPECT_EQ(vm.StatusMessage(), "Layer solo already matches the recorded visibility");
+    EXPECT_EQ(Entries(*s), entries);
+}
+
+TEST_F(LayersViewModelTest, LockAspectsReadAndWriteTheEffectiveFlagsAsOneStep) {
+    auto s = Open({"A", "B"});
+    const uint64_t b = Id(*s, "B");
+    using F = LayerLockFlags;
+    struct Case {
+        bool locked;  // the layer's lock as a whole before
+        F flags;      // its flags before
+        F aspect;
+        bool enabled;
+        F after;
+        bool lockedAfter;
+    };
+    const Case cases[] = {
+        {false, F::None, F::Paint, true, F::Paint, true},
+        {false, F::Paint, F::Position, true, F::Paint | F::Position, true},
+        // A layer locked as a whole has every aspect; taking one away keeps the others.
+        {true, F::None, F::Transparency, false, F::Paint | F::Position, true},
+        {false, F::Position, F::Position, false, F::None, false},
+    };
+    for (const Case& c : cases) {
+        Layer& layer = *MutableEngine(s).MutableDocument().GetLayerByIdMut(b);
+        layer.Locked = c.locked;
+        layer.LockFlags = c.flags;
+        s->NotifyDocumentChanged();
+        layers.SelectLayerRow(Row("B"));
+        const int before = Entries(*s);
+        layers.SetSelectedLayerLockAspect(c.aspect, c.enabled);
+        EXPECT_EQ(layer.LockFlags, c.after) << static_cast<int>(c.flags);
+        EXPECT_EQ(layer.Locked, c.lockedAfter);
+        EXPECT_EQ(layers.SelectedLayerLocked(), c.lockedAfter);
+        EXPECT_EQ(layers.Layers()[Row("B")]->Locked(), c.lockedAfter);
+        EXPECT_EQ(layers.SelectedLayerLockPaint(), (c.after & F::Paint) != F::None);
+        EXPECT_EQ(layers.SelectedLayerLockPosition(), (c.after & F::Position) != F::None);
+        EXPECT_EQ(layers.SelectedLayerLockTransparency(), (c.after & F::Transparency) != F::None);
+        EXPECT_EQ(Entries(*s), before + 1);
+        EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Lock Layer");
+    }
+    // Unlocking as a whole clears every aspect.
+    layers.SetSelectedLayerLockPaint(true);
+    layers.SetSelectedLayerLocked(false);
+    EXPECT_EQ(s->Engine().GetDocument().GetLayerById(b)->EffectiveLockFlags(), F::None);
+    EXPECT_FALSE(layers.SelectedLayerLockPaint());
+    // Without a selection the aspects read off and writes change nothing.
+    layers.SetSelectedLayerIndex(-1);
+    const int entries = Entries(*s);
+    layers.SetSelectedLayerLockPosition(true);
+    EXPECT_FALSE(layers.SelectedLayerLockPosition());
+    EXPECT_EQ(Entries(*s), entries);
+}
+
+TEST_F(LayersViewModelTest, ZoomToLayerBoundsSelectsTheRowAndFitsItsOpaquePixels) {
+    auto s = Open({"A", "B", "Empty"}, 16, 12);
+    Document& doc = MutableEngine(s).MutableDocument();
+    Layer& b = *doc.GetLayerByIdMut(Id(*s, "B"));
+    b.OffsetX = 2;
+    b.OffsetY = 1;
+    b.Pixels.assign(b.Pixels.size(), 0);
+    for (const auto [x, y] : {std::pair{3, 2}, std::pair{7, 5}}) b.Pixels[(y * b.Width + x) * 4 + 3] = 255;
+    Layer& empty = *doc.GetLayerByIdMut(Id(*s, "Empty"));
+    empty.Pixels.assign(empty.Pixels.size(), 0);
+    s->NotifyDocumentChanged();
+    std::vector<CanvasRect> asked;
+    ScopedSubscription follow(layers.ZoomToBoundsRequested, [&](const CanvasRect& r) { asked.push_back(r); });
+
+    struct Case {
+        const char* layer;
+        CanvasRect bounds;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"B", {5, 3, 5, 4}, "Zoomed to bounds of 'B' (5x4)"},
+        // Nothing opaque: the whole layer.
+        {"Empty", {0, 0, 16, 12}, "Zoomed to bounds of 'Empty' (16x12)"},
+    };
+    for (const Case& c : cases) {
+        layers.SelectLayerRow(-1);
+        layers.ZoomToLayerBounds(*layers.Layers()[Row(c.layer)]);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().X, c.bounds.X) << c.layer;
+        EXPECT_EQ(asked.back().Y, c.bounds.Y);
+        EXPECT_EQ(asked.back().Width, c.bounds.Width);
+        EXPECT_EQ(asked.back().Height, c.bounds.Height);
+        EXPECT_EQ(vm.StatusMessage(), c.status);
+        EXPECT_EQ(s->ActiveLayerId(), Id(*s, c.layer));
+    }
+    // A layer without pixels: 1 x 1 at its offset.
+    empty.Width = empty.Height = 0;
+    empty.Pixels.clear();
+    empty.OffsetX = 4;
+    layers.ZoomToLayerBounds(*layers.Layers()[Row("Empty")]);
+    EXPECT_EQ(asked.back().X, 4);
+    EXPECT_EQ(asked.back().Width, 1);
+    EXPECT_EQ(asked.back().Height, 1);
 }
 
 TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
