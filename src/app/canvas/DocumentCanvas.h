@@ -67,6 +67,8 @@ private:
     std::unique_ptr<ICanvasWorkspace> workspace_;
     // The tool settings' confirm and cancel of the transform session.
     ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
+    // The layers panel's Alt+click on a thumbnail fits that layer.
+    ScopedSubscription zoomToLayer_;
     // The text commands reach the canvas that holds the edit.
     ScopedSubscription textAccept_, textCancel_, textDraft_, textBeginLayer_;
     // The invisible box typing goes through while a text is edited.

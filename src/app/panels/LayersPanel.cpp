@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +98,19 @@ QPixmap PictureOf(const PresentationBitmap& bitmap) {
     return picture;
 }
 
+// A 24 x 24 outline filled in the button's text colour: the lock toggles'
+// pictures.
+QIcon PathIcon(const char* pathData, const QColor& ink) {
+    QSvgRenderer picture(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path fill-rule="
+                                    "'evenodd' fill='") +
+                         ink.name().toLatin1() + "' d='" + pathData + "'/></svg>");
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    picture.render(&painter);
+    return QIcon(pixmap);
+}
+
 QToolButton* CommandButton(const char* key, const char* text, const char* name, QWidget* parent,
                            std::function<void()> run) {
     auto* button = new QToolButton(parent);
@@ -144,6 +158,8 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     lock_ = Toggle(QString(), "Ui.ToggleLock", "LayerLockToggle", this);
     connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
     thumbnail_ = PictureCell("LayerThumbnailBorder", this);
+    FollowKey(thumbnail_, "Ui.LayerThumbnailAltClickZoomsToLayerBounds", KeyedText::ToolTip);
+    thumbnail_->installEventFilter(this);
     thumbnail_->setVisible(row_->IsRegularThumbnailVisible());
     folder_ = Icon(QString(), 22, "LayerGroupFolder", this);
     folder_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
@@ -357,15 +373,20 @@ void LayerRowWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
-    // Alt+click on the eye isolates the layer instead of toggling it.
-    if (watched == eye_ && event->type() == QEvent::MouseButtonPress) {
+    // Alt+click on the eye isolates the layer instead of toggling it; on the
+    // thumbnail it fits the canvas to the layer instead of choosing it.
+    if ((watched == eye_ || watched == thumbnail_) && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::AltModifier)) {
             auto row = row_;
             auto& vm = panel_.viewModel();
             // After this event: the solo may rebuild the rows.
-            QTimer::singleShot(0, &panel_, [row, &vm] {
-                if (row->HasEngineReference()) vm.ToggleLayerSolo(*row);
+            QTimer::singleShot(0, &panel_, [row, &vm, solo = watched == eye_] {
+                if (!row->HasEngineReference()) return;
+                if (solo)
+                    vm.ToggleLayerSolo(*row);
+                else
+                    vm.ZoomToLayerBounds(*row);
             });
             return true;
         }
@@ -455,7 +476,38 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
                           [](LayersViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
     // The blend mode on its own row: the two sliders need the width for
     // their label and value in every language.
-    layout->addWidget(blend_);
+    auto* blendRow = new QHBoxLayout;
+    blendRow->setSpacing(1);
+    blendRow->addWidget(blend_, 1);
+    blendRow->addSpacing(3);
+    // The selected layer's lock as a whole and its three aspects.
+    using LockSetter = void (*)(LayersViewModel&, bool);
+    const QColor ink = ThemeLookup::Instance().color("TextSecondaryBrush", palette().color(QPalette::ButtonText));
+    auto lockToggle = [&](const char* name, const char* tipKey, const char* pathData, LockSetter set) {
+        auto* toggle = Toggle(QString(), tipKey, name, this);
+        toggle->setFixedSize(20, 20);
+        toggle->setIcon(PathIcon(pathData, ink));
+        toggle->setIconSize(QSize(12, 12));
+        connect(toggle, &QToolButton::clicked, this, [this, set](bool on) { set(viewModel_, on); });
+        blendRow->addWidget(toggle);
+        return toggle;
+    };
+    lockAll_ = lockToggle("LockAll", "Ui.LockAllAspectsOfTheSelectedLayer",
+                          "M7 10 V7 A5 5 0 0 1 17 7 V10 H19 V21 H5 V10 Z M9 10 H15 V7 A3 3 0 0 0 9 7 Z",
+                          [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLocked(on); });
+    lockTransparency_ =
+        lockToggle("LockTransparency", "Ui.ProtectOpaquePixelsClearPixelsStayEditable",
+                   "M3 3 H9 V9 H3 Z M15 3 H21 V9 H15 Z M9 9 H15 V15 H9 Z M3 15 H9 V21 H3 Z M15 15 H21 V21 H15 Z",
+                   [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockTransparency(on); });
+    lockPaint_ = lockToggle("LockPaint", "Ui.ProtectPixelsDisablePainting",
+                            "M4 21 C6 21 7.5 19 7.5 17 L15 9 L17.5 11.5 L10 19 C9 21 6.5 22 4 21 Z M16 8 L18.5 5.5 "
+                            "L20.5 7.5 L18 10 Z",
+                            [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockPaint(on); });
+    lockPosition_ = lockToggle("LockPosition", "Ui.LockPositionDisableMoving",
+                               "M12 2 L15 5 H13 V11 H19 V9 L22 12 L19 15 V13 H13 V19 H15 L12 22 L9 19 H11 V13 H5 V15 "
+                               "L2 12 L5 9 V11 H11 V5 H9 Z",
+                               [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockPosition(on); });
+    layout->addLayout(blendRow);
     properties->addWidget(opacity_, 1);
     properties->addWidget(fill_, 1);
     layout->addLayout(properties);
@@ -489,12 +541,29 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     commands->setSpacing(1);
     LayersViewModel& vm = viewModel_;
     commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
+    // Commands other features own run by name.
+    auto named = [this](const char* command) {
+        return [this, command] { Binding::Guarded(names_, [this, command] { RunNamed(names_, command); }); };
+    };
+    auto iconButton = [](QToolButton* button, const char* icon) {
+        button->setIcon(ThemedIcon(QString::fromLatin1(icon)));
+        button->setIconSize(QSize(14, 14));
+        button->setText(QString());
+        return button;
+    };
+    commands->addWidget(
+        iconButton(CommandButton("Ui.NewVectorLayer", "", "NewVectorLayerButton", this, named("AddVectorLayerCommand")),
+                   ":/Assets/Icons/vector_rect.svg"));
+    commands->addWidget(
+        iconButton(CommandButton("Ui.NewTextLayer", "", "NewTextLayerButton", this, named("AddTextLayerCommand")),
+                   ":/Assets/Icons/text.svg"));
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
     commands->addWidget(
         CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.AddLayerMask(); }));
-    commands->addWidget(CommandButton("Ui.LayerStyle", "fx", "LayerStyleButton", this, [this] {
-        Binding::Guarded(names_, [this] { RunNamed(names_, "OpenLayerStyleModalCommand"); });
-    }));
+    commands->addWidget(CommandButton("Ui.ToggleVisibility", "\u25C9", "ToggleVisibilityButton", this,
+                                      [&vm] { vm.ToggleSelectedLayerVisible(); }));
+    commands->addWidget(
+        CommandButton("Ui.LayerStyle", "fx", "LayerStyleButton", this, named("OpenLayerStyleModalCommand")));
     commands->addWidget(
         CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
     commands->addWidget(
@@ -502,6 +571,9 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     commands->addWidget(
         CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
     commands->addWidget(CommandButton("Ui.MergeDown", "\u2913", "MergeDownButton", this, [&vm] { vm.MergeDown(); }));
+    commands->addWidget(iconButton(CommandButton("Ui.ToggleLayerEffects", "", "ToggleLayerEffectsButton", this,
+                                                 named("ToggleSelectedLayerEffectsCommand")),
+                                   ":/Assets/Icons/layer-style.svg"));
     commands->addWidget(
         CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
     commands->addWidget(
@@ -566,6 +638,14 @@ void LayersPanel::syncProperties() {
     fill_->setValue(viewModel_.SelectedLayerFillPercent());
     const QSignalBlocker block(blend_);
     blend_->setCurrentIndex(blend_->findData(static_cast<int>(viewModel_.SelectedLayerBlendMode())));
+    const std::pair<QToolButton*, bool> locks[] = {{lockAll_, viewModel_.SelectedLayerLocked()},
+                                                   {lockTransparency_, viewModel_.SelectedLayerLockTransparency()},
+                                                   {lockPaint_, viewModel_.SelectedLayerLockPaint()},
+                                                   {lockPosition_, viewModel_.SelectedLayerLockPosition()}};
+    for (const auto& [toggle, on] : locks) {
+        toggle->setChecked(on);
+        toggle->setEnabled(any);
+    }
     for (QWidget* w : {static_cast<QWidget*>(opacity_), static_cast<QWidget*>(fill_), static_cast<QWidget*>(blend_)})
         w->setEnabled(any);
 }
@@ -734,27 +814,83 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
             },
             Qt::QueuedConnection);
     };
+    // Another feature's command, by name, on the menu's row.
+    auto addNamed = [&](const char* key, const char* tag, const char* command) {
+        QAction* action = menu->addAction(Tr(key));
+        action->setObjectName(QString::fromLatin1(tag));
+        connect(
+            action, &QAction::triggered, this,
+            [this, select, command] {
+                if (select()) Binding::Guarded(names_, [&] { RunNamed(names_, command); });
+            },
+            Qt::QueuedConnection);
+        return action;
+    };
+    addNamed("Ui.BlendingOptions_2", "BlendingOptions", "OpenLayerStyleModalCommand");
+    addNamed("Ui.SelectPixels", "SelectPixels", "SelectPixelsFromSelectedLayerCommand");
+    menu->addSeparator();
     add("Ui.DuplicateLayer", "DuplicateLayer", [](LayersViewModel& vm, IBindingSource&) { vm.DuplicateLayer(); });
+    addNamed("Ui.CopyLayer", "CopyLayer", "CopyCommand");
+    addNamed("Ui.CutLayer", "CutLayer", "CutCommand");
+    addNamed("Ui.PasteAsNewLayer", "PasteLayer", "PasteCommand");
+    addNamed("Ui.PasteAsRaster", "PasteRasterLayer", "PasteAsRasterCommand");
     add("Ui.DeleteLayer", "Delete", [](LayersViewModel& vm, IBindingSource&) { vm.DeleteLayer(); });
-    add("Ui.RasterizeLayer", "RasterizeLayer",
-        [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "RasterizeLayerCommand"); });
+    addNamed("Ui.RasterizeLayer", "RasterizeLayer", "RasterizeLayerCommand");
     // The source items need a placed graphic on the row the menu opened for.
     const bool placed = Binding::ReadFlag(names_, "SelectedLayerHasPlacedGraphic", false);
-    const auto addSourceItem = [&](const char* key, const char* tag, Command command) {
-        add(key, tag, command);
-        menu->actions().back()->setEnabled(placed);
-    };
-    addSourceItem("Ui.ExportContents", "ExportContents", [](LayersViewModel&, IBindingSource& names) {
-        RunNamed(names, "ExportPlacedGraphicContentsCommand");
-    });
-    addSourceItem("Ui.ReplaceContents", "ReplaceContents", [](LayersViewModel&, IBindingSource& names) {
-        RunNamed(names, "ReplacePlacedGraphicContentsCommand");
-    });
-    addSourceItem("Ui.EditContents", "EditContents",
-                  [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "EditPlacedGraphicContentsCommand"); });
+    addNamed("Ui.ExportContents", "ExportContents", "ExportPlacedGraphicContentsCommand")->setEnabled(placed);
+    addNamed("Ui.ReplaceContents", "ReplaceContents", "ReplacePlacedGraphicContentsCommand")->setEnabled(placed);
+    addNamed("Ui.EditContents", "EditContents", "EditPlacedGraphicContentsCommand")->setEnabled(placed);
     menu->addSeparator();
-    add("Ui.BlendingOptions_2", "BlendingOptions",
-        [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "OpenLayerStyleModalCommand"); });
+    add("Ui.MoveLayerUp", "MoveLayerUp", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerUp(); });
+    add("Ui.MoveLayerDown", "MoveLayerDown", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerDown(); });
+    add("Ui.BringToFront", "MoveLayerToTop", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToTop(); });
+    add("Ui.SendToBack", "MoveLayerToBottom", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToBottom(); });
+    menu->addSeparator();
+    addNamed("Ui.EditSVGPath", "EditSvgPath", "EnterSvgEditCommand");
+    addNamed("Ui.ClippingMask", "ClippingMask", "ToggleSelectedLayerClippingMaskCommand");
+    // Bound to its command: it acts on the selection as the Layer menu's item does.
+    QAction* lockTransparency = menu->addAction(Tr("Ui.LockTransparency"));
+    lockTransparency->setObjectName(QStringLiteral("LayerCtxLockTransparency"));
+    if (ICommand* toggle = names_.FindCommand("ToggleSelectedLayerLockTransparencyCommand")) {
+        lockTransparency->setEnabled(toggle->CanExecute({}));
+        connect(
+            lockTransparency, &QAction::triggered, this,
+            [this] {
+                Binding::Guarded(names_, [this] { RunNamed(names_, "ToggleSelectedLayerLockTransparencyCommand"); });
+            },
+            Qt::QueuedConnection);
+    }
+    menu->addSeparator();
+    // The colour labels, the row's own checked.
+    QMenu* labels = menu->addMenu(Tr("Ui.ColourLabel"));
+    labels->setObjectName(QStringLiteral("ColorLabelSubmenu"));
+    static constexpr std::pair<LayerColorLabel, const char*> kLabels[] = {
+        {LayerColorLabel::None, "Ui.None"},
+        {LayerColorLabel::Red, "Ui.ColorLabels.Red"},
+        {LayerColorLabel::Orange, "Ui.ColorLabels.Orange"},
+        {LayerColorLabel::Yellow, "Ui.ColorLabels.Yellow"},
+        {LayerColorLabel::Green, "Ui.ColorLabels.Green"},
+        {LayerColorLabel::Blue, "Ui.ColorLabels.Blue"},
+        {LayerColorLabel::Violet, "Ui.ColorLabels.Violet"},
+        {LayerColorLabel::Gray, "Ui.ColorLabels.Gray"}};
+    for (size_t i = 0; i < std::size(kLabels); ++i) {
+        const auto [label, key] = kLabels[i];
+        QAction* action = labels->addAction(Tr(key));
+        action->setObjectName(QStringLiteral("ColorLabel:%1").arg(i));
+        action->setCheckable(true);
+        action->setChecked(row->ColorLabel() == label);
+        connect(
+            action, &QAction::triggered, this,
+            [this, select, label] {
+                if (!select()) return;
+                Binding::Guarded(names_, [&] {
+                    if (ICommand* set = names_.FindCommand("SetLayerColorLabelCommand"))
+                        set->Execute(CommandParameter(label));
+                });
+            },
+            Qt::QueuedConnection);
+    }
     // One entry per effect kind opens the editor on that kind.
     QMenu* effects = menu->addMenu(Tr("Ui.LayerEffects"));
     effects->setObjectName(QStringLiteral("LayerEffectKindsMenu"));
@@ -772,11 +908,6 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
             },
             Qt::QueuedConnection);
     }
-    menu->addSeparator();
-    add("Ui.MoveLayerUp", "MoveLayerUp", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerUp(); });
-    add("Ui.MoveLayerDown", "MoveLayerDown", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerDown(); });
-    add("Ui.BringToFront", "MoveLayerToTop", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToTop(); });
-    add("Ui.SendToBack", "MoveLayerToBottom", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToBottom(); });
     menu->addSeparator();
     add("Ui.MergeDown", "MergeDown", [](LayersViewModel& vm, IBindingSource&) { vm.MergeDown(); });
     add("Ui.FlattenImage", "FlattenImage", [](LayersViewModel& vm, IBindingSource&) { vm.FlattenImage(); });

@@ -126,6 +126,11 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
     ValueSlider* opacitySlider() const { return opacity_; }
     QComboBox* blendModeBox() const { return blend_; }
+    // The selected layer's lock toggles: all, transparency, paint, position.
+    QToolButton* lockAllToggle() const { return lockAll_; }
+    QToolButton* lockTransparencyToggle() const { return lockTransparency_; }
+    QToolButton* lockPaintToggle() const { return lockPaint_; }
+    QToolButton* lockPositionToggle() const { return lockPosition_; }
 
     // From the row widgets: the pointer state machine of selecting and dragging.
     void rowPressed(LayerRowWidget& row, QMouseEvent& event);
@@ -160,6 +165,10 @@ private:
     QComboBox* blend_ = nullptr;
     ValueSlider* opacity_ = nullptr;
     ValueSlider* fill_ = nullptr;
+    QToolButton* lockAll_ = nullptr;
+    QToolButton* lockTransparency_ = nullptr;
+    QToolButton* lockPaint_ = nullptr;
+    QToolButton* lockPosition_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* container_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;

@@ -441,6 +441,177 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     EXPECT_EQ(service->ActiveLayerId(), shape);
 }
 
+// The header's four lock toggles write the selected layer's aspects and show them.
+TEST_F(LayersPanelTest, LockTogglesSetTheSelectedLayersAspectsAndFollowTheDocument) {
+    using F = LayerLockFlags;
+    QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
+    auto shown = [&] {
+        std::string checked;
+        for (QToolButton* t : {panel->lockAllToggle(), panel->lockTransparencyToggle(), panel->lockPaintToggle(),
+                               panel->lockPositionToggle()})
+            checked += t->isChecked() ? '1' : '0';
+        return checked;
+    };
+    struct Step {
+        QToolButton* toggle;
+        F flags;  // the document layer's effective flags after the click
+        const char* shown;
+    };
+    const Step steps[] = {
+        {panel->lockPaintToggle(), F::Paint, "1010"},
+        {panel->lockPositionToggle(), F::Paint | F::Position, "1011"},
+        {panel->lockPaintToggle(), F::Position, "1001"},
+        // Off as a whole: every aspect goes.
+        {panel->lockAllToggle(), F::None, "0000"},
+        {panel->lockAllToggle(), F::All, "1111"},
+        {panel->lockTransparencyToggle(), F::Paint | F::Position, "1011"},
+    };
+    for (const Step& step : steps) {
+        const int entries = service->HistoryLen();
+        step.toggle->click();
+        QApplication::processEvents();
+        EXPECT_EQ(LayerNamed("B")->EffectiveLockFlags(), step.flags) << step.toggle->objectName().toStdString();
+        EXPECT_EQ(shown(), step.shown) << step.toggle->objectName().toStdString();
+        EXPECT_EQ(RowWidget("B")->lock()->isChecked(), step.flags != F::None);
+        EXPECT_EQ(service->HistoryLen(), entries + 1);
+        EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
+    }
+    // The lock holds: a paint-locked layer takes no stroke, a position-locked one no transform.
+    EXPECT_FALSE(Engine::CanEditRasterLayer(LayerNamed("B")));
+    EXPECT_FALSE(MutableEngine(service).BeginTransformPreview(Id("B")));
+    vm->HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), "1111");
+    // Another row shows its own; none selected shows them off and idle.
+    QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("A")->width() - 6, 8));
+    EXPECT_EQ(shown(), "0000");
+    vm->LayersFeature().SetSelectedLayerIndex(-1);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), "0000");
+    EXPECT_FALSE(panel->lockPaintToggle()->isEnabled());
+}
+
+TEST_F(LayersPanelTest, ToolbarAddsVectorAndTextLayersAndTogglesVisibilityAndEffects) {
+    struct Case {
+        const char* button;
+        LayerType kind;
+        const char* name;
+    };
+    for (const Case c : {Case{"NewVectorLayerButton", LayerType::Vector, "Vector Layer 4"},
+                         Case{"NewTextLayerButton", LayerType::Text, "Text Layer 5"}}) {
+        const int entries = service->HistoryLen();
+        panel->findChild<QToolButton*>(c.button)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(doc().Layers.back()->Type, c.kind) << c.button;
+        EXPECT_EQ(doc().Layers.back()->Name, c.name);
+        EXPECT_EQ(service->ActiveLayerId(), doc().Layers.back()->Id);
+        EXPECT_EQ(service->HistoryLen(), entries + 1);
+        EXPECT_EQ(Rows(), DocumentTopFirst());
+    }
+    QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
+    auto* visibility = panel->findChild<QToolButton*>("ToggleVisibilityButton");
+    visibility->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(LayerNamed("B")->Visible);
+    EXPECT_FALSE(RowWidget("B")->eye()->isChecked());
+    visibility->click();
+    EXPECT_TRUE(LayerNamed("B")->Visible);
+
+    auto glow = std::make_shared<LayerEffect>();
+    glow->SetKind("OuterGlow");
+    glow->SetEnabled(true);
+    MutableEngine(service).CommitLayerEffects(Id("B"), {glow});
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    auto* effects = panel->findChild<QToolButton*>("ToggleLayerEffectsButton");
+    effects->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(LayerNamed("B")->Effects[0]->Enabled());
+    EXPECT_EQ(vm->StatusMessage(), "Layer effects disabled");
+    effects->click();
+    EXPECT_TRUE(LayerNamed("B")->Effects[0]->Enabled());
+    EXPECT_EQ(vm->StatusMessage(), "Layer effects enabled");
+}
+
+// The row menu's layer entries act on the right-clicked row, and its colour labels show the row's own.
+TEST_F(LayersPanelTest, RowMenuSelectsPixelsClipsLocksAndLabelsItsRow) {
+    auto run = [&](const char* row, const char* item) {
+        std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget(row)->row()));
+        vm->LayersFeature().SetSelectedLayerIndex(0);  // the selection moves while the menu is open
+        auto* action = menu->findChild<QAction*>(item);
+        EXPECT_TRUE(action) << item;
+        if (action) action->trigger();
+        QApplication::processEvents();
+    };
+    Layer& b = *doc().GetLayerByIdMut(Id("B"));
+    b.Pixels.assign(b.Pixels.size(), 0);
+    b.Pixels[(2 * b.Width + 3) * 4 + 3] = 255;
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    run("B", "SelectPixels");
+    const std::vector<uint8_t>* mask = service->GetSelectionMask();
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(std::count_if(mask->begin(), mask->end(), [](uint8_t v) { return v > 0; }), 1);
+    EXPECT_EQ((*mask)[2 * b.Width + 3], 255);
+    run("B", "ClippingMask");
+    EXPECT_TRUE(service->GetLayerClippingMask(Id("B")));
+    EXPECT_EQ(vm->StatusMessage(), "Clipping mask enabled");
+
+    // Lock Transparency runs its command on the selection, as the Layer menu's item does.
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("A")->row()));
+    menu->findChild<QAction*>("LayerCtxLockTransparency")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(LayerNamed("A")->EffectiveLockFlags(), LayerLockFlags::Transparency);
+
+    auto checkedLabel = [&](const char* row) {
+        std::unique_ptr<QMenu> labels(panel->contextMenuFor(RowWidget(row)->row()));
+        auto* submenu = labels->findChild<QMenu*>("ColorLabelSubmenu");
+        std::vector<std::string> checked;
+        for (QAction* a : submenu->actions())
+            if (a->isChecked()) checked.push_back(a->text().toStdString());
+        EXPECT_EQ(submenu->actions().size(), 8);
+        return checked;
+    };
+    EXPECT_EQ(checkedLabel("C"), (std::vector<std::string>{"None"}));
+    run("C", "ColorLabel:6");
+    EXPECT_EQ(LayerNamed("C")->ColorLabel, LayerColorLabel::Violet);
+    EXPECT_EQ(vm->StatusMessage(), "Color label: Violet");
+    EXPECT_EQ(checkedLabel("C"), (std::vector<std::string>{"Violet"}));
+    EXPECT_TRUE(RowWidget("C")->colorStrip()->isVisibleTo(RowWidget("C")));
+    run("C", "ColorLabel:0");
+    EXPECT_EQ(LayerNamed("C")->ColorLabel, LayerColorLabel::None);
+    EXPECT_EQ(vm->StatusMessage(), "Color label cleared");
+    EXPECT_FALSE(RowWidget("C")->colorStrip()->isVisibleTo(RowWidget("C")));
+}
+
+TEST_F(LayersPanelTest, AltClickOnAThumbnailSelectsItsRowAndAsksTheCanvasToFitTheLayer) {
+    Layer& a = *doc().GetLayerByIdMut(Id("A"));
+    a.Pixels.assign(a.Pixels.size(), 0);
+    for (int y = 4; y < 7; ++y)
+        for (int x = 2; x < 10; ++x) a.Pixels[(static_cast<size_t>(y) * a.Width + x) * 4 + 3] = 200;
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    std::vector<CanvasRect> asked;
+    ScopedSubscription follow(vm->LayersFeature().ZoomToBoundsRequested,
+                              [&](const CanvasRect& r) { asked.push_back(r); });
+    const int entries = service->HistoryLen();
+    QTest::mouseClick(RowWidget("A")->thumbnail(), Qt::LeftButton, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].X, 2);
+    EXPECT_EQ(asked[0].Y, 4);
+    EXPECT_EQ(asked[0].Width, 8);
+    EXPECT_EQ(asked[0].Height, 3);
+    EXPECT_EQ(vm->StatusMessage(), "Zoomed to bounds of 'A' (8x3)");
+    EXPECT_EQ(service->ActiveLayerId(), Id("A"));
+    EXPECT_EQ(service->HistoryLen(), entries);
+    // A plain click on the thumbnail only selects the row.
+    QTest::mouseClick(RowWidget("C")->thumbnail(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(service->ActiveLayerId(), Id("C"));
+}
+
 // Files opened at start-up: the active layer's row of the shown document is both highlighted and marked as
 // the painting target, also after switching to the other document's tab.
 TEST(LayersPanelStartupTest, TheShownDocumentsActiveLayerIsHighlightedAndMarked) {
