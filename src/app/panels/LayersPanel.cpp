@@ -815,16 +815,23 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
             Qt::QueuedConnection);
     };
     // Another feature's command, by name, on the menu's row.
-    auto addNamed = [&](const char* key, const char* tag, const char* command) {
-        QAction* action = menu->addAction(Tr(key));
-        action->setObjectName(QString::fromLatin1(tag));
+    auto addRun = [&](QMenu* into, const QString& text, const QString& name, const char* command,
+                      CommandParameter parameter) {
+        QAction* action = into->addAction(text);
+        action->setObjectName(name);
         connect(
             action, &QAction::triggered, this,
-            [this, select, command] {
-                if (select()) Binding::Guarded(names_, [&] { RunNamed(names_, command); });
+            [this, select, command, parameter] {
+                if (!select()) return;
+                Binding::Guarded(names_, [&] {
+                    if (ICommand* found = names_.FindCommand(command)) found->Execute(parameter);
+                });
             },
             Qt::QueuedConnection);
         return action;
+    };
+    auto addNamed = [&](const char* key, const char* tag, const char* command) {
+        return addRun(menu, Tr(key), QString::fromLatin1(tag), command, {});
     };
     addNamed("Ui.BlendingOptions_2", "BlendingOptions", "OpenLayerStyleModalCommand");
     addNamed("Ui.SelectPixels", "SelectPixels", "SelectPixelsFromSelectedLayerCommand");
@@ -876,38 +883,17 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         {LayerColorLabel::Gray, "Ui.ColorLabels.Gray"}};
     for (size_t i = 0; i < std::size(kLabels); ++i) {
         const auto [label, key] = kLabels[i];
-        QAction* action = labels->addAction(Tr(key));
-        action->setObjectName(QStringLiteral("ColorLabel:%1").arg(i));
+        QAction* action = addRun(labels, Tr(key), QStringLiteral("ColorLabel:%1").arg(i), "SetLayerColorLabelCommand",
+                                 CommandParameter(label));
         action->setCheckable(true);
         action->setChecked(row->ColorLabel() == label);
-        connect(
-            action, &QAction::triggered, this,
-            [this, select, label] {
-                if (!select()) return;
-                Binding::Guarded(names_, [&] {
-                    if (ICommand* set = names_.FindCommand("SetLayerColorLabelCommand"))
-                        set->Execute(CommandParameter(label));
-                });
-            },
-            Qt::QueuedConnection);
     }
     // One entry per effect kind opens the editor on that kind.
     QMenu* effects = menu->addMenu(Tr("Ui.LayerEffects"));
     effects->setObjectName(QStringLiteral("LayerEffectKindsMenu"));
-    for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds()) {
-        QAction* action = effects->addAction(Tr(("Ui.LayerEffectKinds." + kind).c_str()));
-        action->setObjectName("LayerEffectKind." + Text(kind));
-        connect(
-            action, &QAction::triggered, this,
-            [this, select, kind] {
-                if (!select()) return;
-                Binding::Guarded(names_, [&] {
-                    if (ICommand* open = names_.FindCommand("OpenLayerStyleEffectCommand"))
-                        open->Execute(CommandParameter(kind));
-                });
-            },
-            Qt::QueuedConnection);
-    }
+    for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds())
+        addRun(effects, Tr(("Ui.LayerEffectKinds." + kind).c_str()), "LayerEffectKind." + Text(kind),
+               "OpenLayerStyleEffectCommand", CommandParameter(kind));
     menu->addSeparator();
     add("Ui.MergeDown", "MergeDown", [](LayersViewModel& vm, IBindingSource&) { vm.MergeDown(); });
     add("Ui.FlattenImage", "FlattenImage", [](LayersViewModel& vm, IBindingSource&) { vm.FlattenImage(); });
