@@ -571,9 +571,8 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     commands->addWidget(
         CommandButton("Ui.MoveLayerDown", "\u2193", "MoveLayerDownButton", this, [&vm] { vm.MoveLayerDown(); }));
     commands->addWidget(CommandButton("Ui.MergeDown", "\u2913", "MergeDownButton", this, [&vm] { vm.MergeDown(); }));
-    commands->addWidget(iconButton(CommandButton("Ui.ToggleLayerEffects", "", "ToggleLayerEffectsButton", this,
-                                                 named("ToggleSelectedLayerEffectsCommand")),
-                                   ":/Assets/Icons/layer-style.svg"));
+    commands->addWidget(CommandButton("Ui.ToggleLayerEffects", "\u2606", "ToggleLayerEffectsButton", this,
+                                      named("ToggleSelectedLayerEffectsCommand")));
     commands->addWidget(
         CommandButton("Ui.MergeLayers", "\u2A01", "MergeLayersButton", this, [&vm] { vm.MergeSelectedLayers(); }));
     commands->addWidget(

@@ -180,7 +180,9 @@ bool CanvasController::IsToolCompatibleWithActiveLayer() const {
     if (ToolKinds::IsShape(tool) || tool == ToolKind::Text) return true;
     bool locked = engine->IsLayerLocked(engine->ActiveLayerId());
     bool raster = ToolKinds::IsRasterTool(tool);
-    if (locked && raster) return false;
+    // Only the paint lock keeps the painting tools off: a layer locked for
+    // its transparency or position alone still takes paint.
+    if (raster && engine->IsLayerPaintLocked(engine->ActiveLayerId())) return false;
     if (locked && (tool == ToolKind::Crop || tool == ToolKind::VectorSelect || tool == ToolKind::PerspectiveCrop))
         return false;
     return !(raster && *type != LayerType::Raster);

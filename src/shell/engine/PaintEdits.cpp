@@ -28,8 +28,8 @@ void PaintEdits::SetEraser(bool eraser) { Core().Eraser = eraser; }
 bool PaintEdits::StrokeActive() const { return Core().StrokeActive(); }
 
 bool PaintEdits::CanEditActiveRaster() const {
-    const Layer* layer = Core().GetDocument().ActiveLayerRef();
-    return layer && layer->Type == LayerType::Raster && !Core().IsLayerLocked(layer->Id);
+    // The engine's own rule: only the paint lock refuses paint.
+    return Engine::CanEditRasterLayer(Core().GetDocument().ActiveLayerRef());
 }
 
 void PaintEdits::BeginStroke(float x, float y, float pressure) {

@@ -36,8 +36,8 @@ public:
     void SetEraser(bool eraser);
 
     // ---- Strokes ----
-    // True when the active layer is an unlocked raster layer: what the brush,
-    // shape, fill and retouch operations require.
+    // True when the active layer is a raster layer without the paint lock:
+    // what the brush, shape, fill and retouch operations require.
     bool CanEditActiveRaster() const;
     bool StrokeActive() const;
     void BeginStroke(float x, float y, float pressure);

@@ -117,6 +117,52 @@ protected:
     DocumentCanvas* canvas_ = nullptr;
 };
 
+// The layers panel's zoom to a layer fits the canvas of that document to the layer's opaque pixels.
+TEST_F(CanvasViewPreferencesTest, ZoomToALayersBoundsFitsItsOpaquePixelsOnTheShownCanvas) {
+    Layer& layer = *MutableEngine(*shown_->Engine()).MutableDocument().Layers.front();
+    for (int y = 60; y < 90; ++y)
+        for (int x = 80; x < 120; ++x) layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3] = 255;
+    shown_->Engine()->NotifyDocumentChanged();
+    QCoreApplication::processEvents();
+    const double hiddenZoom = CanvasOf(*hidden_)->Controller().Camera().Zoom();
+    LayersViewModel& layers = vm().LayersFeature();
+    layers.ZoomToLayerBounds(*layers.Layers().front());
+    QCoreApplication::processEvents();
+    const CanvasCamera& camera = canvas_->Controller().Camera();
+    const double s = camera.LogicalScale();
+    EXPECT_EQ(camera.ZoomMode(), CanvasCameraMode::Manual);
+    // The block's centre at the view's centre, its longer side at 85 % of the view.
+    EXPECT_NEAR(camera.PanX() + s * 100, camera.ViewportWidth() / 2, 1.0);
+    EXPECT_NEAR(camera.PanY() + s * 75, camera.ViewportHeight() / 2, 1.0);
+    EXPECT_NEAR(std::max(s * 40 / camera.ViewportWidth(), s * 30 / camera.ViewportHeight()), 0.85, 1e-6);
+    EXPECT_EQ(CanvasOf(*hidden_)->Controller().Camera().Zoom(), hiddenZoom);
+    EXPECT_EQ(vm().StatusMessage(), "Zoomed to bounds of '" + layer.Name + "' (40x30)");
+}
+
+// A layer locked for its transparency alone takes paint where it is opaque; the paint lock refuses the dab.
+TEST_F(CanvasViewPreferencesTest, OnlyThePaintLockKeepsTheBrushOffALayer) {
+    EngineService& engine = *shown_->Engine();
+    Layer& layer = *MutableEngine(engine).MutableDocument().Layers.front();
+    std::fill(layer.Pixels.begin(), layer.Pixels.end(), 255);
+    const uint64_t id = layer.Id;  // an undo puts back copies of the layers
+    MutableEngine(engine).MutableDocument().MarkLayerPixelsChanged(layer);
+    engine.RefreshComposite();
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    struct Case {
+        LayerLockFlags flags;
+        bool paints;
+    };
+    for (const Case c : {Case{LayerLockFlags::Transparency, true}, Case{LayerLockFlags::Position, true},
+                         Case{LayerLockFlags::Paint, false}}) {
+        MutableEngine(engine).SetLayerLockFlags(id, c.flags);
+        engine.NotifyDocumentChanged();
+        QCoreApplication::processEvents();
+        const std::vector<uint8_t> before = *engine.CompositeBytes();
+        EXPECT_EQ(PenDab(1.0) != before, c.paints) << static_cast<int>(c.flags);
+    }
+}
+
 TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInverted) {
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
     vm().ViewFeature().SetScrollInvert(true);
