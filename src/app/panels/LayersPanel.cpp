@@ -98,8 +98,7 @@ QPixmap PictureOf(const PresentationBitmap& bitmap) {
     return picture;
 }
 
-// A 24 x 24 outline filled in the button's text colour: the lock toggles'
-// pictures.
+// A 24 x 24 outline filled with the ink: the lock toggles' pictures.
 QIcon PathIcon(const char* pathData, const QColor& ink) {
     QSvgRenderer picture(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path fill-rule="
                                     "'evenodd' fill='") +
@@ -482,11 +481,13 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     blendRow->addSpacing(3);
     // The selected layer's lock as a whole and its three aspects.
     using LockSetter = void (*)(LayersViewModel&, bool);
-    const QColor ink = ThemeLookup::Instance().color("TextSecondaryBrush", palette().color(QPalette::ButtonText));
     auto lockToggle = [&](const char* name, const char* tipKey, const char* pathData, LockSetter set) {
         auto* toggle = Toggle(QString(), tipKey, name, this);
         toggle->setFixedSize(20, 20);
-        toggle->setIcon(PathIcon(pathData, ink));
+        // In the theme's icon ink, also after a theme switch.
+        auto ink = [toggle, pathData] { toggle->setIcon(PathIcon(pathData, ThemeLookup::Instance().iconInk())); };
+        ink();
+        connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, toggle, ink);
         toggle->setIconSize(QSize(12, 12));
         connect(toggle, &QToolButton::clicked, this, [this, set](bool on) { set(viewModel_, on); });
         blendRow->addWidget(toggle);
