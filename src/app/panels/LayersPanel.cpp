@@ -448,6 +448,41 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     filters->addWidget(kind_);
     layout->addLayout(filters);
 
+    // One button a kind beside the box; the active kind's button stays down.
+    struct KindButton {
+        const char* name;
+        const char* icon;
+        const char* tipKey;
+    };
+    static constexpr KindButton kKindButtons[] = {
+        {"LayerKindAll", nullptr, "Ui.ShowAllLayerKinds"},
+        {"LayerKindPixel", ":/Assets/Icons/brush.svg", "Ui.ShowPixelLayers"},
+        {"LayerKindAdjustment", ":/Assets/Icons/adjustment.svg", "Ui.ShowAdjustmentLayers"},
+        {"LayerKindType", ":/Assets/Icons/text.svg", "Ui.ShowTypeLayers"},
+        {"LayerKindShape", ":/Assets/Icons/vector_rect.svg", "Ui.ShowShapeLayers"},
+        {"LayerKindGroup", ":/Assets/Icons/folder-closed.svg", "Ui.ShowGroups"},
+        {"LayerKindMask", ":/Assets/Icons/layer-mask.svg", "Ui.ShowMasks"},
+    };
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(1);
+    for (size_t i = 0; i < std::size(kKindButtons); ++i) {
+        const KindButton& kind = kKindButtons[i];
+        auto* button = Toggle(QString(), kind.tipKey, kind.name, this);
+        button->setFixedSize(26, 22);
+        if (kind.icon) {
+            button->setIcon(ThemedIcon(QString::fromLatin1(kind.icon)));
+            button->setIconSize(QSize(16, 16));
+        } else {
+            FollowKey(button, "Ui.All");
+        }
+        const auto filter = static_cast<LayerKindFilter>(i);
+        connect(button, &QToolButton::clicked, this, [this, filter] { viewModel_.SetLayerKindFilter(filter); });
+        kindButtons_.push_back(button);
+        kinds->addWidget(button);
+    }
+    kinds->addStretch(1);
+    layout->addLayout(kinds);
+
     auto* properties = new QHBoxLayout;
     blend_ = new QComboBox(this);
     blend_->setObjectName(QStringLiteral("LayerBlendMode"));
@@ -629,7 +664,9 @@ void LayersPanel::syncFilterState() {
     const QSignalBlocker blockKind(kind_);
     if (search_->text().toStdString() != viewModel_.LayerSearchText())
         search_->setText(Text(viewModel_.LayerSearchText()));
-    kind_->setCurrentIndex(static_cast<int>(viewModel_.SelectedLayerKindFilter()));
+    const int active = static_cast<int>(viewModel_.SelectedLayerKindFilter());
+    kind_->setCurrentIndex(active);
+    for (size_t i = 0; i < kindButtons_.size(); ++i) kindButtons_[i]->setChecked(static_cast<int>(i) == active);
 }
 
 void LayersPanel::syncProperties() {

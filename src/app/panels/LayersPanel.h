@@ -122,6 +122,7 @@ public:
     QFrame* dropIndicator() const { return dropIndicator_; }
     QLineEdit* searchBox() const { return search_; }
     QComboBox* kindFilter() const { return kind_; }
+    const std::vector<QToolButton*>& kindButtons() const { return kindButtons_; }
     QLabel* emptyFilterNote() const { return empty_; }
     QScrollArea* scrollArea() const { return scroll_; }
     ValueSlider* opacitySlider() const { return opacity_; }
@@ -162,6 +163,7 @@ private:
     IBindingSource& names_;
     QLineEdit* search_ = nullptr;
     QComboBox* kind_ = nullptr;
+    std::vector<QToolButton*> kindButtons_;
     QComboBox* blend_ = nullptr;
     ValueSlider* opacity_ = nullptr;
     ValueSlider* fill_ = nullptr;

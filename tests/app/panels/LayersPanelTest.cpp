@@ -346,6 +346,36 @@ TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
     EXPECT_TRUE(RowWidget("A")->isVisible());
 }
 
+TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
+    MutableEngine(service).AddGroup("G");
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    const auto& buttons = panel->kindButtons();
+    ASSERT_EQ(buttons.size(), 7u);
+    EXPECT_EQ(buttons[0]->text(), "All");
+    EXPECT_EQ(buttons[5]->toolTip(), "Show groups");
+    EXPECT_TRUE(buttons[0]->isChecked());
+
+    QTest::mouseClick(buttons[5], Qt::LeftButton);  // groups
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::Group);
+    EXPECT_TRUE(RowWidget("G")->isVisible());
+    EXPECT_FALSE(RowWidget("A")->isVisible());
+    EXPECT_EQ(panel->kindFilter()->currentIndex(), 5);
+    for (size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->isChecked(), i == 5) << i;
+
+    // The box and the buttons are one filter: choosing in the box moves the buttons.
+    panel->kindFilter()->setCurrentIndex(1);  // pixel layers
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_FALSE(buttons[5]->isChecked());
+    EXPECT_TRUE(RowWidget("A")->isVisible());
+    EXPECT_FALSE(RowWidget("G")->isVisible());
+
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::All);
+    EXPECT_TRUE(RowWidget("G")->isVisible());
+    EXPECT_TRUE(RowWidget("A")->isVisible());
+}
+
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     vm->LayersFeature().AddLayer();
     vm->LayersFeature().AddLayer();
