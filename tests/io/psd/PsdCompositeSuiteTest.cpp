@@ -152,7 +152,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 183);
+    EXPECT_GE(within, 184);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -171,6 +171,9 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"gray0.psd", "a grey merged image with transparency is matted on white"},
         {"gradient-fill.psd", "a gradient fill without a shape spans its user mask's rectangle (bounded closer below)"},
         {"passthrough_fill_adjustment.psd", "a pass-through group with lowered fill composites by itself"},
+        {"passthrough_fill_blendmode.psd",
+         "a layer in a blend mode of its own in a pass-through group with lowered fill sees the backdrop at the "
+         "share the fill leaves (2.63 levels off and 23.3 % far composited alone)"},
         {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
         {"masks.psd", "a real user mask its own flags disable"},
