@@ -33,6 +33,10 @@ struct Nesting {
     // The surface that holds what lay beneath the current span's group before
     // its content was drawn, when a layer of it knocks out, or -1.
     int32_t KnockoutBackdrop = -1;
+    // The surface beneath a pass-through group whose fill is lowered, and the
+    // share at which its layers in a blend mode of their own see it, or -1.
+    int32_t SeenBackdrop = -1;
+    float SeenShare = 0;
 };
 
 // The layer's mask value at canvas pixel (x, y): 255 without an enabled

@@ -141,7 +141,9 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                 plan.Add(FillStep{buffer, shown.X0, shown.Y0, shown.X1, shown.Y1, color});
         }
         const int32_t backdrop = knocks ? plan.AcquireTemporary() : -1;
-        ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false, backdrop}, buffer);
+        Nesting nest{true, group.Id, span, false, backdrop};
+        if (IsFilledPassThrough(group)) nest.SeenBackdrop = range.Target, nest.SeenShare = 1.0f - group.FillOpacity;
+        ComposeRange(call, span->First, span->Last + 1, nest, buffer);
         if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
         // The group's content composites source-over onto what lies below,
         // so it shows over transparency too; its effects take no part, its

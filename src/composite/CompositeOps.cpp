@@ -152,6 +152,34 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
     return true;
 }
 
+// A layer in a blend mode of its own right inside a pass-through group
+// whose fill is lowered blends against the group's content so far laid over
+// the backdrop at the share the fill leaves, as PSD merged images show; what
+// that share gave is taken out again, so the layer adds only to the content
+// (the group's adjustments still touch the content alone). drawOnto draws
+// the layer onto a surface; false when nothing was drawn.
+template <typename DrawOnto>
+bool DrawSeeingBackdrop(CompositeCall& call, const RangeCall& range, const Layer& layer, DrawOnto drawOnto) {
+    if (range.Nest.SeenBackdrop < 0 || !range.Nest.CurrentSpan || layer.ClippingMask ||
+        layer.BlendMode == BlendMode::Normal ||
+        layer.ParentId != call.Layers[static_cast<size_t>(range.Nest.CurrentSpan->GroupIndex)]->Id) {
+        return drawOnto(range.Target);
+    }
+    CompositePlan& plan = call.Plan;
+    const PixelRect region{call.X0, call.Y0, call.X1, call.Y1};
+    const PixelBlend over = PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr);
+    const int32_t seen = plan.AcquireTemporary();
+    plan.Add(MakeBlendStep(SurfaceRows{range.Nest.SeenBackdrop},
+                           PixelBlend::Make(BlendMode::Normal, range.Nest.SeenShare, nullptr, nullptr, nullptr), region,
+                           seen));
+    plan.Add(MakeBlendStep(SurfaceRows{range.Target}, over, region, seen));
+    drawOnto(seen);
+    const bool drawn = drawOnto(range.Target);
+    plan.Add(TakeOutBackdropStep{seen, range.Nest.SeenBackdrop, range.Target, range.Nest.SeenShare});
+    plan.ReleaseTemporary(seen);
+    return drawn;
+}
+
 // A knockout layer of the group being composited first cuts what the
 // group's layers below it drew back to the group's backdrop, over its shape
 // (fill opacity takes no part: a layer with no fill reveals the backdrop).
@@ -338,10 +366,17 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                 case EffectPath::BevelTextureOnly:
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
-                case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
+                case EffectPath::Expanded:
+                    drawn = DrawSeeingBackdrop(call, range, layer, [&](int32_t target) {
+                        RangeCall onto = range;
+                        onto.Target = target;
+                        return AddEffectImage(call, onto, i, effects, draw);
+                    });
+                    break;
                 case EffectPath::Plain:
                     KeepClipBackdrop(call, i, range.Target, opacity);
-                    drawn = AddPlainLayer(call, range.Target, i, draw);
+                    drawn = DrawSeeingBackdrop(call, range, layer,
+                                               [&](int32_t target) { return AddPlainLayer(call, target, i, draw); });
                     break;
             }
         }

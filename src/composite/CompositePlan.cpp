@@ -373,6 +373,25 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             const uint8_t* b = backdrop.At(x0_, y);
             for (int32_t x = x0_; x < x1_; ++x, t += 4, s += 4, b += 4) CompositeRows::RevealPixel(t, b, s[3]);
         }
+    } else if (const auto* takeOut = std::get_if<TakeOutBackdropStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(takeOut->Target)];
+        const PlanSurface& seen = surfaces_[static_cast<size_t>(takeOut->Seen)];
+        const PlanSurface& backdrop = surfaces_[static_cast<size_t>(takeOut->Backdrop)];
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* t = target.At(x0_, y);
+            const uint8_t* s = seen.At(x0_, y);
+            const uint8_t* b = backdrop.At(x0_, y);
+            for (int32_t x = x0_; x < x1_; ++x, t += 4, s += 4, b += 4) {
+                if (t[3] == 0) continue;
+                // The seen colour moved away from the backdrop's by the share
+                // the backdrop had in it beside the content's own alpha.
+                const float content = t[3] / 255.0f, under = takeOut->Share * static_cast<float>(b[3]) / 255.0f;
+                for (int c = 0; c < 3; ++c) {
+                    const float v = s[c] + (s[c] - static_cast<float>(b[c])) * (under / content - under);
+                    t[c] = static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
+                }
+            }
+        }
     } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
         // The region's columns and the band's rows, as far as the surface

@@ -183,7 +183,19 @@ struct RevealStep {
     int32_t Target = 0;
 };
 
-using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, FillStep, DeferredTextureStep, RevealStep>;
+// The colour of a group's content drawn over a share of the backdrop,
+// with what that share of the backdrop gave taken out again: where the
+// target (the content drawn alone) has alpha, its colour becomes the one
+// the seen surface shows as if the backdrop had not been beneath it.
+struct TakeOutBackdropStep {
+    int32_t Seen = 0;
+    int32_t Backdrop = 0;
+    int32_t Target = 0;
+    float Share = 0;
+};
+
+using PlanStep =
+    std::variant<BlendStep, AdjustStep, ClearStep, FillStep, DeferredTextureStep, RevealStep, TakeOutBackdropStep>;
 
 class CompositePlan {
 public:

@@ -110,13 +110,18 @@ std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int3
     const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
     // The gradient spans the stroke: the layer's content widened by the part
     // of the stroke that lies outside it, not the surface the effects' margin
-    // adds around it.
+    // adds around it. The content is what covers half a pixel or more, so an
+    // antialiased rim of fainter pixels (type's) does not widen it, as merged
+    // images show; content that covers no pixel by half spans what it covers.
     if (!box) {
         int32_t left = width, top = height, right = -1, bottom = -1;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                if (alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)] != 0)
-                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+        for (const uint8_t least : {uint8_t{128}, uint8_t{1}}) {
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)] >= least)
+                        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+            if (right >= 0) break;
+        }
         const float stroke = std::max(1.0f, Finite(size));
         const float beyond = position == StrokePosition::Outside  ? stroke
                              : position == StrokePosition::Center ? stroke / 2.0f

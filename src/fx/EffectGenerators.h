@@ -94,8 +94,9 @@ std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t widt
                                     StrokePosition position, const Rgba& color, float size, float opacity);
 // The stroke filled with the gradient, laid over the surface as a gradient
 // overlay of the same geometry would lay it; the opacity in the alpha.
-// The gradient runs across the stroke's own box (the content's widened by
-// the part of the stroke outside it), or across the box given.
+// The gradient runs across the stroke's own box (the content's, where it
+// covers half a pixel or more, widened by the part of the stroke outside
+// it), or across the box given.
 std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                             StrokePosition position, const GradientDef& gradient, bool reverse,
                                             float angle, float scale, float offsetX, float offsetY, float size,

@@ -85,6 +85,37 @@ TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     }
 }
 
+// In a pass-through group with a lowered fill a layer in a blend mode of its
+// own blends against the backdrop at the share the fill leaves, which is
+// then taken out of its colour again: a Lighten layer darker than the
+// backdrop shows half of itself at fill 0.5 (the backdrop wins by half), not
+// all of itself as a layer composited alone, nor none as one in place.
+TEST(CompositeGroups, ALayerInAFilledPassThroughGroupSeesPartOfTheBackdrop) {
+    const Rgba backdrop{200, 200, 200, 255};
+    const struct {
+        const char* Name;
+        BlendMode Mode;
+        uint8_t Alpha;
+        float Fill;
+        uint8_t Expected;
+    } cases[] = {
+        {"lighten, opaque", BlendMode::Lighten, 255, 0.5f, 175},
+        {"lighten, half covered", BlendMode::Lighten, 128, 0.5f, 188},
+        {"normal", BlendMode::Normal, 255, 0.5f, 150},
+        {"lighten, whole fill", BlendMode::Lighten, 255, 1, 200},
+    };
+    for (const auto& c : cases) {
+        auto group = Group(10);
+        group->FillOpacity = c.Fill;
+        const LayerList layers{Solid(1, 1, 1, backdrop),
+                               Inside(WithMode(Solid(2, 1, 1, {100, 100, 100, c.Alpha}), c.Mode), 10), group};
+        const Rgba pixel = Only(layers);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[size_t(channel)], c.Expected, 1) << c.Name << " channel " << channel;
+        EXPECT_EQ(pixel[3], 255) << c.Name;
+    }
+}
+
 // A pass-through group's mask limits where its content, adjustments
 // included, changes what lies below; a half-open mask lets half through.
 TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {

@@ -983,6 +983,20 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     for (int x : {7, 9, 20, 22}) EXPECT_EQ(at(outside, x, 15), atOn(widened, 16, x - 7, 8)) << x;
     EXPECT_EQ(at(outside, 7, 15), Red) << "the first stop where the stroke begins";
     EXPECT_EQ(at(outside, 15, 15), Red) << "the layer itself";
+    // A rim of pixels covered less than half (type's antialiasing) does not
+    // widen the frame; a layer covered less than half everywhere spans what
+    // it covers.
+    const auto rgb = [](const Rgba& c) { return std::array<uint8_t, 3>{c[0], c[1], c[2]}; };
+    std::vector<uint8_t> rimmed = RgbaOf(RectMask(W, H, 9, 9, 21, 21), Red);
+    std::vector<uint8_t> faint = Square();
+    for (size_t i = 0; i < rimmed.size(); i += 4) {
+        if (rimmed[i + 3] != 0 && Square()[i + 3] == 0) rimmed[i + 3] = 119;
+        if (faint[i + 3] != 0) faint[i + 3] = 100;
+    }
+    for (const auto& [name, pixels] : {std::pair{"rimmed", rimmed}, std::pair{"faint", faint}}) {
+        const auto drawn = Core(pixels, stroke(StrokePosition::Outside, StrokeFillType::Gradient));
+        for (int x : {7, 8, 21, 22}) EXPECT_EQ(rgb(at(drawn, x, 15)), rgb(atOn(widened, 16, x - 7, 8))) << name << x;
+    }
     // A colour fill keeps its colour, gradient or not.
     const auto coloured = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Color));
     EXPECT_EQ(at(coloured, 21, 15), Red);

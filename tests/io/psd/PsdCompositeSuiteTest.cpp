@@ -152,7 +152,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 183);
+    EXPECT_GE(within, 184);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -171,6 +171,9 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"gray0.psd", "a grey merged image with transparency is matted on white"},
         {"gradient-fill.psd", "a gradient fill without a shape spans its user mask's rectangle (bounded closer below)"},
         {"passthrough_fill_adjustment.psd", "a pass-through group with lowered fill composites by itself"},
+        {"passthrough_fill_blendmode.psd",
+         "a layer in a blend mode of its own in a pass-through group with lowered fill sees the backdrop at the "
+         "share the fill leaves (2.63 levels off and 23.3 % far composited alone)"},
         {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
         {"masks.psd", "a real user mask its own flags disable"},
@@ -264,8 +267,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "shape from the padded surface's corner), an inside stroke runs along a raster layer's sides, where its "
          "content meets them (0.35 levels off without), and a centre stroke's outer half is drawn once over the "
          "clear pixels within the layer (0.29 levels off, 1.17 % far, drawn twice); the rest is a few edges"},
-        {"effect-stroke-gradient.psd", 7.1, 0,
-         "a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
+        {"effect-stroke-gradient.psd", 6.4, 0.154,
+         "a gradient stroke spans the content that covers half a pixel or more, not type's fainter rim (7.04 levels "
+         "off and 20.8 % far spanning the rim: the caption above alone 2.16 levels and 15.6 % far, 0.48 and 4.3 % "
+         "now); a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
          "character but not its colours (15.65 levels off with nothing drawn)"},
     };
     for (const auto& c : bounded) {
