@@ -217,7 +217,8 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument());
+    const bool confirmed =
+        co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
 }
