@@ -8,6 +8,12 @@
 // selection's bounds (/0) and as the filter menu applies it through the
 // engine with its history entry (/1, `history_kb` per entry), beside OpenCV
 // filtering only that selection's bounds grown by the filter's reach.
+// BM_SelectionAdjustment does the same for the colour adjustments
+// (brightness / contrast, levels, curves: OpenCV's table lookup), motion
+// blur (a line kernel) and the gamma-aware blurs (OpenCV's plain blurs, a
+// lower bound), with the selection's bounds (/0), through the engine (/1),
+// and over the whole layer (/2), the least a selection cost while these
+// filters had no region form.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -170,10 +176,82 @@ void BM_SelectionFilter(benchmark::State& state) {
     state.SetLabel(std::string(family.Label) + (throughEngine ? ", engine" : ""));
 }
 
+// The 64 x 64 selection of BM_SelectionFilter with the colour adjustments,
+// motion blur and the gamma-aware blurs (argument 1, rows of the table
+// below; argument 2: 0 the masked filter on the selection's bounds, 1 the
+// engine's ApplyFilter with its history, 2 the filter over the whole layer).
+void BM_SelectionAdjustment(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    struct Family {
+        const char* Id;
+        const char* Parameters;
+        int Reach;
+    };
+    const Family families[] = {
+        {"brightness_contrast", R"({"use_classic":true,"brightness":30,"contrast":20})", 0},
+        {"levels", R"({"in_min":0.1,"in_max":0.9,"gamma":1.4})", 0},
+        {"curves", R"({"points":[[0,0],[64,40],[192,220],[255,255]]})", 0},
+        {"motion_blur", R"({"distance":10,"angle":30})", 10},
+        {"gaussian_blur_gamma", R"({"radius":5})", static_cast<int>(std::ceil(3.0f * 5.0f))},
+        {"box_blur_gamma", R"({"radius":5})", 5},
+    };
+    const Family& family = families[state.range(0)];
+    const int64_t path = state.range(1);
+    static const std::vector<uint8_t> source = Noise(W, H);
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    for (int y = Y0; y < Y0 + Sel; ++y)
+        for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
+    const zamo::JsonValue params = zamo::ParseJson(family.Parameters);
+    const std::string id = family.Id;
+    auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
+    zamo::Engine engine("bench", W, H, false);
+    if (path == 1) {
+        zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
+        engine.SetSelectionMask(mask);
+    }
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const int reach = family.Reach;
+    const cv::Rect grown(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach);
+    cv::Mat table(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) table.at<uint8_t>(v) = static_cast<uint8_t>(255 - v / 2);
+    cv::Mat line = cv::Mat::zeros(2 * reach + 1, 2 * reach + 1, CV_32F);
+    if (reach > 0) {
+        cv::line(line, {0, 2 * reach}, {2 * reach, 0}, cv::Scalar(1));
+        line /= cv::sum(line)[0];
+    }
+    const std::span<const uint8_t> masked = path == 0 ? std::span<const uint8_t>(mask) : std::span<const uint8_t>();
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        if (path != 1) layer->Pixels = source;
+        timings.Iterate(
+            state,
+            [&] {
+                if (path == 1)
+                    engine.ApplyFilter(id, &params);
+                else
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, masked, &params, selected);
+            },
+            [&] {
+                switch (state.range(0)) {
+                    case 3: cv::filter2D(src(grown), dst, -1, line, {-1, -1}, 0, cv::BORDER_REPLICATE); break;
+                    case 4: cv::GaussianBlur(src(grown), dst, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
+                    case 5: cv::blur(src(grown), dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
+                    default: cv::LUT(src(grown), table, dst); break;
+                }
+            });
+        benchmark::DoNotOptimize(layer->Pixels.data());
+    }
+    timings.Report(state, "opencv");
+    state.SetLabel(std::string(family.Id) + (path == 1 ? ", engine" : path == 2 ? ", whole layer" : ""));
+}
+
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})->Iterations(5);
 
 }  // namespace
