@@ -8,6 +8,12 @@
 // selection's bounds (/0) and as the filter menu applies it through the
 // engine with its history entry (/1, `history_kb` per entry), beside OpenCV
 // filtering only that selection's bounds grown by the filter's reach.
+// BM_SelectionAdjustment does the same for the colour adjustments
+// (brightness / contrast, levels, curves: OpenCV's table lookup), motion
+// blur (a line kernel) and the gamma-aware blurs (OpenCV's plain blurs, a
+// lower bound), with the selection's bounds (/0), through the engine (/1),
+// and over the whole layer (/2), the least a selection cost while these
+// filters had no region form.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -103,24 +109,24 @@ void BM_Median(benchmark::State& state) {
         [&](const cv::Mat& src, cv::Mat& dst) { cv::medianBlur(src, dst, static_cast<int>(2 * radius + 1)); });
 }
 
-// A 64 x 64 selection in the middle of a 4000 x 3000 layer (argument 1:
-// 0 Gaussian sigma 5, 1 median radius 5, 2 box blur radius 5, 3 invert;
-// argument 2: 0 the masked filter on the layer, 1 the engine's ApplyFilter
-// with its copy and history) against OpenCV on the selection's bounds grown
-// by the filter's reach.
-void BM_SelectionFilter(benchmark::State& state) {
+// A filter of the small-selection rows, the OpenCV call beside it taking the
+// selection's bounds grown by Reach.
+struct SelectionFamily {
+    const char* Id;
+    const char* Label;
+    const char* Parameters;
+    int Reach;
+};
+
+// A 64 x 64 selection in the middle of a 4000 x 3000 layer, filtered by the
+// family: path 0 the masked filter on the layer with the selection's bounds,
+// 1 the engine's ApplyFilter with its copy and history, 2 the filter over
+// the whole layer; peer(bounds, out) is OpenCV on the selection's bounds
+// grown by the filter's reach.
+template <typename Peer>
+void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family, int64_t path, Peer&& peer) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
-    struct Family {
-        const char* Id;
-        const char* Label;
-        int Reach;
-    };
-    const Family families[] = {{"gaussian_blur", "gaussian 5", static_cast<int>(std::ceil(3.0f * 5.0f))},
-                               {"median_filter", "median 5", 5},
-                               {"box_blur", "box 5", 5},
-                               {"invert", "invert", 0}};
-    const Family& family = families[state.range(1)];
-    const bool throughEngine = state.range(2) == 1;
+    const bool throughEngine = path == 1;
     const int reach = family.Reach;
     static const std::vector<uint8_t> source = Noise(W, H);
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
@@ -128,17 +134,17 @@ void BM_SelectionFilter(benchmark::State& state) {
         for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
     // The selection's bounds, which a selection keeps with its mask.
     const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
-    const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
+    const zamo::JsonValue params = zamo::ParseJson(family.Parameters);
     const std::string id = family.Id;
-    zamo::ScopedForceSerial force(state.range(0) == 1);
     auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
     zamo::Engine engine("bench", W, H, false);
     if (throughEngine) {
         zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
         engine.SetSelectionMask(mask);
     }
+    const std::span<const uint8_t> masked = path == 0 ? std::span<const uint8_t>(mask) : std::span<const uint8_t>();
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
-    const cv::Rect grown(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach);
+    const cv::Mat grown = src(cv::Rect(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach));
     cv::Mat dst;
     zamo::PeerTimings timings;
     for (auto _ : state) {
@@ -149,16 +155,9 @@ void BM_SelectionFilter(benchmark::State& state) {
                 if (throughEngine)
                     engine.ApplyFilter(id, &params);
                 else
-                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params, selected);
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, masked, &params, selected);
             },
-            [&] {
-                switch (state.range(1)) {
-                    case 0: cv::GaussianBlur(src(grown), dst, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
-                    case 1: cv::medianBlur(src(grown), dst, 11); break;
-                    case 2: cv::blur(src(grown), dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
-                    default: cv::bitwise_not(src(grown), dst); break;
-                }
-            });
+            [&] { peer(grown, dst); });
         benchmark::DoNotOptimize(layer->Pixels.data());
     }
     timings.Report(state, "opencv");
@@ -167,7 +166,57 @@ void BM_SelectionFilter(benchmark::State& state) {
         state.counters["history_kb"] =
             static_cast<double>(history.TotalBytes()) / std::max(history.EntryCount(), 1) / 1024.0;
     }
-    state.SetLabel(std::string(family.Label) + (throughEngine ? ", engine" : ""));
+    state.SetLabel(std::string(family.Label) + (throughEngine ? ", engine" : path == 2 ? ", whole layer" : ""));
+}
+
+// Argument 1: 0 Gaussian sigma 5, 1 median radius 5, 2 box blur radius 5,
+// 3 invert; argument 2: the path (0 or 1).
+void BM_SelectionFilter(benchmark::State& state) {
+    static const SelectionFamily families[] = {
+        {"gaussian_blur", "gaussian 5", R"({"radius": 5})", static_cast<int>(std::ceil(3.0f * 5.0f))},
+        {"median_filter", "median 5", R"({"radius": 5})", 5},
+        {"box_blur", "box 5", R"({"radius": 5})", 5},
+        {"invert", "invert", R"({"radius": 5})", 0}};
+    zamo::ScopedForceSerial force(state.range(0) == 1);
+    RunOnSmallSelection(state, families[state.range(1)], state.range(2), [&](const cv::Mat& in, cv::Mat& out) {
+        switch (state.range(1)) {
+            case 0: cv::GaussianBlur(in, out, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
+            case 1: cv::medianBlur(in, out, 11); break;
+            case 2: cv::blur(in, out, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
+            default: cv::bitwise_not(in, out); break;
+        }
+    });
+}
+
+// Argument 0: the colour adjustments (a table lookup for OpenCV), motion
+// blur (a line kernel) and the gamma-aware blurs (OpenCV's plain blurs, a
+// lower bound); argument 1: the path (0, 1 or 2).
+void BM_SelectionAdjustment(benchmark::State& state) {
+    static const SelectionFamily families[] = {
+        {"brightness_contrast", "brightness / contrast", R"({"use_classic":true,"brightness":30,"contrast":20})", 0},
+        {"levels", "levels", R"({"in_min":0.1,"in_max":0.9,"gamma":1.4})", 0},
+        {"curves", "curves", R"({"points":[[0,0],[64,40],[192,220],[255,255]]})", 0},
+        {"motion_blur", "motion blur 10", R"({"distance":10,"angle":30})", 10},
+        {"gaussian_blur_gamma", "gaussian 5, gamma", R"({"radius":5})", static_cast<int>(std::ceil(3.0f * 5.0f))},
+        {"box_blur_gamma", "box 5, gamma", R"({"radius":5})", 5},
+    };
+    const SelectionFamily& family = families[state.range(0)];
+    const int reach = family.Reach;
+    cv::Mat table(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) table.at<uint8_t>(v) = static_cast<uint8_t>(255 - v / 2);
+    cv::Mat line = cv::Mat::zeros(2 * reach + 1, 2 * reach + 1, CV_32F);
+    if (reach > 0) {
+        cv::line(line, {0, 2 * reach}, {2 * reach, 0}, cv::Scalar(1));
+        line /= cv::sum(line)[0];
+    }
+    RunOnSmallSelection(state, family, state.range(1), [&](const cv::Mat& in, cv::Mat& out) {
+        switch (state.range(0)) {
+            case 3: cv::filter2D(in, out, -1, line, {-1, -1}, 0, cv::BORDER_REPLICATE); break;
+            case 4: cv::GaussianBlur(in, out, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
+            case 5: cv::blur(in, out, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
+            default: cv::LUT(in, table, out); break;
+        }
+    });
 }
 
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
@@ -175,5 +224,6 @@ ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})->Iterations(5);
 
 }  // namespace

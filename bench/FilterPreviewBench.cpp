@@ -1,18 +1,21 @@
-// The live preview of a Gaussian blur at radius about 20 on a 4000 x 3000
-// layer while its slider moves.
+// The live preview on a 4000 x 3000 layer while a slider moves: a Gaussian
+// blur at radius about 20 (a filter dialog, with its debounce) and the
+// brightness of Brightness / Contrast about 20 (the adjustments dialog, no
+// debounce).
 //
-// BM_PreviewFrame/<view>: the radius changes (19, 20, 21 in turn) and the
-// preview brings the canvas to it: the filter on a worker, the frame written
-// into the layer and the recomposite the canvas shows. The view is 0: the
-// window's path, a canvas camera of 1600 x 1000 that has just opened the
-// document (fitted) and reports what it shows as the canvas does when it
-// paints, 1: the layer fitted exactly into such a canvas, 2: that canvas at
-// 100 % over the layer's middle, 3: the window's path on a screen of two
-// device pixels per point (a device scale of 2 / 3, so the screen's pixel is
-// 1.5 layer pixels). Reports the
-// frame time (median, p95), the frames per second that gives, and the
-// latency from a change to the pixels on the canvas, which adds the slider
-// dialogs' debounce to the frame (p95).
+// BM_PreviewFrame/<filter>/<view>: the value changes (19, 20, 21 in turn)
+// and the preview brings the canvas to it: the filter on a worker, the frame
+// written into the layer and the recomposite the canvas shows. The filter is
+// 0: the blur, 1: brightness / contrast. The view is 0: the window's path, a
+// canvas camera of 1600 x 1000 that has just opened the document (fitted)
+// and reports what it shows as the canvas does when it paints, 1: the layer
+// fitted exactly into such a canvas, 2: that canvas at 100 % over the
+// layer's middle, 3: the window's path on a screen of two device pixels per
+// point (a device scale of 2 / 3, so the screen's pixel is 1.5 layer
+// pixels), 4: no view, so the whole layer at full size, as every frame was
+// before the preview followed the canvas. Reports the frame time (median,
+// p95), the frames per second that gives, and the slider-to-pixels latency,
+// which adds the dialog's debounce to the frame (p95).
 //
 // BM_SliderRun: a run of 30 changes 16 ms apart (a dragged slider at 60 Hz)
 // renders once, after the run stops: the preview drops the frames it could
@@ -40,12 +43,24 @@ constexpr uint32_t kHeight = 3000;
 constexpr double kCanvasWidth = 1600;
 constexpr double kCanvasHeight = 1000;
 
+// A filter of the bench and the dialog's debounce; `value` is its slider.
+struct Slider {
+    const char* Id;
+    const char* Key;
+    std::chrono::milliseconds Debounce;
+};
+constexpr Slider kSliders[] = {{"gaussian_blur", "radius", FilterLivePreview::SliderDebounce},
+                               {"brightness_contrast", "brightness", std::chrono::milliseconds(0)}};
+
 struct Preview {
-    Preview(ManualUiDispatcher& ui, int64_t view)
+    Preview(ManualUiDispatcher& ui, int64_t view, const Slider& slider = kSliders[0])
         : service(BenchLayeredDocument(ui, kWidth, kHeight, 2, 700)),
           preview(
-              service, &ui, FilterLivePreview::SliderDebounce, "gaussian_blur",
-              [this] { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); }, [] { return true; }) {
+              service, &ui, slider.Debounce, slider.Id,
+              [this, key = std::string(slider.Key)] {
+                  return ParseJson("{\"" + key + "\":" + std::to_string(value) + "}");
+              },
+              [] { return true; }) {
         if (view == 0 || view == 3) {
             const double deviceRatio = view == 3 ? 2.0 : 1.0;
             CanvasCamera camera;
@@ -69,19 +84,20 @@ struct Preview {
         ui.RunUntil([this] { return !preview.IsRendering(); });
     }
     std::shared_ptr<EngineService> service;
-    int radius = 20;
+    int value = 20;
     FilterLivePreview preview;
 };
 
 void BM_PreviewFrame(benchmark::State& state) {
     ManualUiDispatcher ui;
-    Preview p(ui, state.range(0));
+    const Slider& slider = kSliders[state.range(0)];
+    Preview p(ui, state.range(1), slider);
     p.preview.SchedulePreview();
     p.Land(ui);
     std::vector<double> frames;
     int step = 0;
     for (auto _ : state) {
-        p.radius = 19 + step++ % 3;
+        p.value = 19 + step++ % 3;
         const auto start = std::chrono::steady_clock::now();
         p.preview.SchedulePreview();
         p.Land(ui);
@@ -94,16 +110,13 @@ void BM_PreviewFrame(benchmark::State& state) {
     state.counters["frame_median_ms"] = median;
     state.counters["frame_p95_ms"] = p95;
     state.counters["frames_per_second"] = 1000.0 / median;
-    state.counters["latency_p95_ms"] =
-        p95 + static_cast<double>(std::chrono::milliseconds(FilterLivePreview::SliderDebounce).count());
+    state.counters["latency_p95_ms"] = p95 + static_cast<double>(slider.Debounce.count());
     state.counters["renders"] = p.preview.RenderApplyCount();
+    state.SetLabel(slider.Id);
     p.preview.Restore();
 }
 BENCHMARK(BM_PreviewFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
@@ -118,7 +131,7 @@ void BM_SliderRun(benchmark::State& state) {
     for (auto _ : state) {
         const int before = p.preview.RenderApplyCount();
         for (int i = 0; i < 30; ++i) {
-            p.radius = 10 + (runs + i) % 21;
+            p.value = 10 + (runs + i) % 21;
             p.preview.SchedulePreview();
             ui.AdvanceBy(std::chrono::milliseconds(16));
         }

@@ -133,6 +133,7 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
     cdy_ = cy - fy;
     dr_ = r - fr;
     a_ = cdx_ * cdx_ + cdy_ * cdy_ - dr_ * dr_;
+    touching_ = std::fabs(a_) <= 1e-6 * (cdx_ * cdx_ + cdy_ * cdy_ + dr_ * dr_) + 1e-12;
 }
 
 float SvgGradientSampler::Parameter(float x, float y) const {
@@ -152,10 +153,10 @@ float SvgGradientSampler::Parameter(float x, float y) const {
     const double ux = x - fx_, uy = y - fy_;
     const double bh = ux * cdx_ + uy * cdy_ + fr_ * dr_, c = ux * ux + uy * uy - fr_ * fr_;
     const auto ifRadius = [&](double t) { return fr_ + t * dr_ >= 0 ? static_cast<float>(t) : NAN; };
-    // The focal circle touching the end circle from inside (a is 0 to the
-    // precision its terms carry): the circles between them fill the half
-    // plane on the end circle's side of where they touch.
-    if (std::fabs(a_) <= 1e-6 * (cdx_ * cdx_ + cdy_ * cdy_ + dr_ * dr_) + 1e-12) {
+    // The focal circle touching the end circle from inside: the circles
+    // between them fill the half plane on the end circle's side of where
+    // they touch.
+    if (touching_) {
         // Two equal circles about one centre: every circle between them is
         // that one, so the gradient steps from its start to its end there.
         if (std::fabs(cdx_) < 1e-9 && std::fabs(cdy_) < 1e-9) return c < 0 ? 0.0f : 1.0f;

@@ -11,6 +11,23 @@ namespace {
 constexpr size_t Lanes = 8;
 using Floats = float __attribute__((vector_size(4 * Lanes)));
 using Ints = int32_t __attribute__((vector_size(4 * Lanes)));
+// Half the lanes in double precision, one register of each.
+using HalfFloats = float __attribute__((vector_size(2 * Lanes)));
+using Doubles = double __attribute__((vector_size(4 * Lanes)));
+
+// One square root per lane (the file is built without errno, so the lanes
+// take vector instructions), correctly rounded as the scalar one.
+ZAMO_SIMD_INLINE Doubles SqrtLanes(Doubles v) {
+    Doubles r{};
+    for (size_t l = 0; l < Lanes / 2; ++l) r[l] = std::sqrt(v[l]);
+    return r;
+}
+
+ZAMO_SIMD_INLINE HalfFloats Low(Floats v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+ZAMO_SIMD_INLINE HalfFloats High(Floats v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+ZAMO_SIMD_INLINE Floats Join(HalfFloats low, HalfFloats high) {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
 // The whole part of every lane, exactly: below 2^23 in size through a
 // conversion to integers, above it the lane is a whole number already.
 ZAMO_SIMD_INLINE Floats Truncated(Floats v) {
@@ -40,10 +57,37 @@ ZAMO_SIMD_INLINE Floats Spread(Floats t, SvgGradientSpread spread) {
 
 }  // namespace
 
+// Parameter's radial branch for four points in double lanes, apart from
+// circles that touch (the caller takes Parameter there): every operation in
+// the same order and precision, so every parameter has the same bits.
+struct RadialLanes {
+    ZAMO_SIMD_INLINE static HalfFloats Of(const SvgGradientSampler& s, HalfFloats x, HalfFloats y) {
+        if (s.radialBox_) {
+            x = (x - s.bounds_.MinX) / (s.bounds_.MaxX - s.bounds_.MinX);
+            y = (y - s.bounds_.MinY) / (s.bounds_.MaxY - s.bounds_.MinY);
+        }
+        const Doubles ux = __builtin_convertvector(x - s.fx_, Doubles),
+                      uy = __builtin_convertvector(y - s.fy_, Doubles);
+        const Doubles bh = ux * s.cdx_ + uy * s.cdy_ + s.fr_ * s.dr_;
+        const Doubles c = ux * ux + uy * uy - static_cast<double>(s.fr_ * s.fr_);
+        const Doubles disc = bh * bh - s.a_ * c;
+        const Doubles root = SqrtLanes(disc < 0 ? Doubles{} : disc);
+        // Division keeps order, so the larger root is the one with the root
+        // added when a is positive; where its circle's radius would be
+        // negative the smaller one, and where that one's is too, none.
+        const bool positive = s.a_ > 0;
+        const Doubles high = (positive ? bh + root : bh - root) / s.a_;
+        const Doubles low = (positive ? bh - root : bh + root) / s.a_;
+        const Doubles none = Doubles{} + NAN;
+        const Doubles t = s.fr_ + high * s.dr_ >= 0 ? high : (s.fr_ + low * s.dr_ >= 0 ? low : none);
+        return __builtin_convertvector(disc < 0 ? none : t, HalfFloats);
+    }
+};
+
 // Eight pixels at a time, each lane taking the operations of At for its
 // pixel in the same order and precision, so every parameter has the same
-// bits; a radial parameter (a cone's, NaN outside it) is At's own, pixel by
-// pixel, and so are the colour lookups.
+// bits (a radial one NaN outside the cone its circles make); the colour
+// lookups go pixel by pixel.
 ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
                                                   Rgba* out) const {
     if (stops_.size() < 2) {
@@ -75,7 +119,11 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
         if (!radial) {
             if (!(length2_ <= 1e-9f)) t = ((px - x1_) * dx_ + (py - y1_) * dy_) / length2_;
         } else if (!(r_ <= 1e-6f)) {
-            for (size_t l = 0; l < Lanes; ++l) t[l] = Parameter(px[l], py[l]);
+            if (touching_) {
+                for (size_t l = 0; l < Lanes; ++l) t[l] = Parameter(px[l], py[l]);
+            } else {
+                t = Join(RadialLanes::Of(*this, Low(px), Low(py)), RadialLanes::Of(*this, High(px), High(py)));
+            }
         }
         const size_t n = std::min(Lanes, count - k);
         if (!table_.empty()) {

@@ -27,6 +27,8 @@ public:
     void Row(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
 
 private:
+    // The radial parameters of a row's lanes (SvgGradientSampler.Rows.cpp).
+    friend struct RadialLanes;
     struct Stop {
         float Offset;
         float Red, Green, Blue, Alpha;  // 0..1
@@ -54,6 +56,9 @@ private:
     // The circles are of the unit box, the point taken into it.
     bool radialBox_ = false;
     double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
+    // The focal circle touches the end circle from inside (a is 0 to the
+    // precision its terms carry).
+    bool touching_ = false;
 };
 
 }  // namespace zamo::svg

@@ -210,21 +210,34 @@ std::shared_ptr<const GlyphMask> FontFace::Mask(const GlyphMaskKey& key,
                                                 const std::function<std::shared_ptr<const GlyphMask>()>& render) const {
     {
         std::lock_guard lock(masksMutex_);
-        if (auto it = masks_.find(key); it != masks_.end()) return it->second;
+        if (auto it = masks_.find(key); it != masks_.end()) {
+            maskUse_.splice(maskUse_.begin(), maskUse_, it->second.Use);
+            return it->second.Mask;
+        }
     }
     // Rendered outside the lock: two threads may render the same glyph once
     // each, and the first kept wins.
     std::shared_ptr<const GlyphMask> mask = render();
     if (!mask) return mask;
     const size_t bytes = mask->Coverage.size() + sizeof(GlyphMask) + 64;
+    if (bytes > MaxMaskBytes) return mask;
     std::lock_guard lock(masksMutex_);
-    if (maskBytes_ + bytes > MaxMaskBytes) {
-        masks_.clear();
-        maskBytes_ = 0;
+    if (auto it = masks_.find(key); it != masks_.end()) return it->second.Mask;
+    while (maskBytes_ + bytes > MaxMaskBytes) {
+        const auto oldest = masks_.find(maskUse_.back());
+        maskBytes_ -= oldest->second.Bytes;
+        masks_.erase(oldest);
+        maskUse_.pop_back();
     }
-    auto [it, added] = masks_.try_emplace(key, mask);
-    if (added) maskBytes_ += bytes;
-    return it->second;
+    maskUse_.push_front(key);
+    masks_.emplace(key, KeptMask{mask, bytes, maskUse_.begin()});
+    maskBytes_ += bytes;
+    return mask;
+}
+
+size_t FontFace::MaskBytes() const {
+    std::lock_guard lock(masksMutex_);
+    return maskBytes_;
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,11 +96,14 @@ public:
 
     // The glyph's mask for the key, rendered by render() on first use and
     // kept with the face (text repeats few glyphs many times); render may
-    // give null, which is not kept. Thread-safe; when the masks kept would
-    // pass MaxMaskBytes they are all dropped and the cache starts again.
+    // give null, which is not kept. Thread-safe; the masks kept stay within
+    // MaxMaskBytes, the least recently used going first (a mask larger than
+    // that alone is handed out, not kept).
     std::shared_ptr<const GlyphMask> Mask(const GlyphMaskKey& key,
                                           const std::function<std::shared_ptr<const GlyphMask>()>& render) const;
     static constexpr size_t MaxMaskBytes = size_t{8} << 20;
+    // The bytes the kept masks count for.
+    size_t MaskBytes() const;
 
 private:
     struct VariantTag {};
@@ -131,8 +135,16 @@ private:
     mutable std::mutex svgMutex_;
     mutable std::map<const char*, std::shared_ptr<const std::string>> svgDocuments_;
 
+    // The kept masks, with their keys from the most recently used to the
+    // least.
+    struct KeptMask {
+        std::shared_ptr<const GlyphMask> Mask;
+        size_t Bytes = 0;
+        std::list<GlyphMaskKey>::iterator Use;
+    };
     mutable std::mutex masksMutex_;
-    mutable std::unordered_map<GlyphMaskKey, std::shared_ptr<const GlyphMask>, GlyphMaskKeyHash> masks_;
+    mutable std::unordered_map<GlyphMaskKey, KeptMask, GlyphMaskKeyHash> masks_;
+    mutable std::list<GlyphMaskKey> maskUse_;
     mutable size_t maskBytes_ = 0;
 };
 

@@ -29,7 +29,8 @@ SvgGradientPaint Gradient(bool radial, SvgGradientUnits units, SvgGradientSpread
 // rasteriser maps pixel centres: for linear and radial gradients in both
 // units, with and without a gradient transform, every spread, tabulated or
 // not, the cases that give a constant parameter (no length, no radius, a
-// focal circle that touches the end circle), rows of every length up to
+// focal circle that touches the end circle), radial cones whose pixels take
+// either root or none, rows of every length up to
 // three groups of lanes, at both levels.
 TEST(SvgGradientSamplerTest, RowsGiveTheColoursOfTheirPixelsOneByOne) {
     struct Case {
@@ -62,7 +63,15 @@ TEST(SvgGradientSamplerTest, RowsGiveTheColoursOfTheirPixelsOneByOne) {
         cases.push_back({"radial user skewed", radial, skewed});
         radial.Fx = 90;
         cases.push_back({"radial focus moved in", radial, skewed});
+        // A focal circle larger than the end circle: the smaller root where
+        // the larger one's circle would have a negative radius, none outside.
+        radial.Fx = 24, radial.Fr = 40;
+        cases.push_back({"radial focal circle larger", radial, skewed});
         auto centred = Gradient(true, SvgGradientUnits::ObjectBoundingBox, spread, 2);
+        centred.Fr = 0.2f;
+        centred.Fx = 0.6f;
+        cases.push_back({"radial box, ellipses on a box that is not square", centred, scaled});
+        centred.Fx = 0.5f;
         centred.Fr = 0.5f;
         cases.push_back({"radial box, focal circle on the end circle", centred, scaled});
         centred.Fr = 0.1f;

@@ -65,5 +65,64 @@ TEST(GlyphMaskTest, CachedGlyphsPaintWhatTheirOutlineFilledAsAPathPaints) {
     }
 }
 
+// The masks a face keeps stay within its cap, the least recently used going
+// first: a mask in use survives a flood of others, one left alone is
+// dropped, and drawn again it paints the same pixels.
+TEST(GlyphMaskTest, KeptMasksStayUnderTheCapAndAnEvictedGlyphPaintsTheSameAgain) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(std::filesystem::exists(dejavu));
+    const FontFace face(dejavu.string(), 0);
+    const Rgba color{20, 90, 200, 255};
+    const auto paint = [&] {
+        TextCanvas canvas(64, 48, true);
+        canvas.FillGlyph(face, GlyphOf(face, U'g'), 30, 10.25f, 36.5f, color);
+        return canvas.TakePixels();
+    };
+    const std::vector<uint8_t> first = paint();
+    ASSERT_GT(face.MaskBytes(), 0u);
+
+    // Masks of a quarter of a megabyte each under keys no text uses.
+    constexpr size_t Quarter = size_t{1} << 18;
+    std::vector<int> renders(80, 0);
+    const auto ask = [&](int i) {
+        const GlyphMaskKey key{0xFFFF0000u + static_cast<uint32_t>(i), 0, 0, 0, true};
+        return face.Mask(key, [&] {
+            ++renders[i];
+            auto mask = std::make_shared<GlyphMask>();
+            mask->Width = 512;
+            mask->Height = 512;
+            mask->Coverage.assign(Quarter, static_cast<uint8_t>(i));
+            return std::shared_ptr<const GlyphMask>(std::move(mask));
+        });
+    };
+    for (int i = 1; i < 80; ++i) {
+        ask(0);
+        ask(i);
+        EXPECT_LE(face.MaskBytes(), FontFace::MaxMaskBytes) << "after " << i;
+    }
+    EXPECT_GT(face.MaskBytes(), FontFace::MaxMaskBytes - 2 * Quarter) << "the cap is filled, not emptied";
+    EXPECT_EQ(renders[0], 1) << "a mask in use is kept";
+    EXPECT_EQ(renders[79], 1);
+    EXPECT_EQ(ask(1)->Coverage, std::vector<uint8_t>(Quarter, 1)) << "the oldest went and is rendered again";
+    EXPECT_EQ(renders[1], 2);
+
+    EXPECT_EQ(paint(), first);
+
+    // A mask larger than the cap alone is handed out, not kept.
+    const size_t before = face.MaskBytes();
+    int large = 0;
+    const GlyphMaskKey huge{0xFFFFFF00u, 0, 0, 0, true};
+    const auto render = [&] {
+        ++large;
+        auto mask = std::make_shared<GlyphMask>();
+        mask->Coverage.assign(FontFace::MaxMaskBytes + 1, 7);
+        return std::shared_ptr<const GlyphMask>(std::move(mask));
+    };
+    EXPECT_EQ(face.Mask(huge, render)->Coverage.size(), FontFace::MaxMaskBytes + 1);
+    face.Mask(huge, render);
+    EXPECT_EQ(large, 2);
+    EXPECT_EQ(face.MaskBytes(), before);
+}
+
 }  // namespace
 }  // namespace zamo::text

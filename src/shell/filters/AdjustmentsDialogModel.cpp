@@ -14,13 +14,15 @@
 
 namespace zamo {
 
-AdjustmentsDialogModel::AdjustmentsDialogModel(AdjustmentSchema schema, std::shared_ptr<EngineService> engine)
+AdjustmentsDialogModel::AdjustmentsDialogModel(AdjustmentSchema schema, std::shared_ptr<EngineService> engine,
+                                               IUiDispatcher* ui)
     : schema_(std::move(schema)), engine_(std::move(engine)) {
     for (const AdjustmentParam& param : schema_.Params) values_.push_back(param.DefaultValue);
     if (!engine_) return;
-    // No debounce: each slider step previews at once, from the copy.
+    // No debounce: each slider step previews from the copy as soon as the
+    // frame before it is done.
     preview_ = std::make_unique<FilterLivePreview>(
-        engine_, nullptr, std::chrono::milliseconds(0), schema_.FilterId,
+        engine_, ui, std::chrono::milliseconds(0), schema_.FilterId,
         [this] { return FilterParameterParser::ParseOrNull(ParametersText()).value_or(JsonValue::Object({})); },
         [this] { return previewEnabled_; });
     UpdatePreview();
@@ -111,8 +113,9 @@ void AdjustmentsDialogModel::CloseForHost() {
 }
 
 Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
-                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed) {
-    auto model = std::make_shared<AdjustmentsDialogModel>(schema, std::move(engine));
+                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed,
+                               IUiDispatcher* ui) {
+    auto model = std::make_shared<AdjustmentsDialogModel>(schema, std::move(engine), ui);
     bool answered = false;
     {
         const ScopedSubscription answer(model->Confirmed, [&](const std::vector<double>&) {

@@ -21,14 +21,17 @@ namespace zamo {
 class EngineService;
 class FilterLivePreview;
 class IApplicationDialogHost;
+class IUiDispatcher;
 
 class AdjustmentsDialogModel {
 public:
     static constexpr int PreferredWidth = 400;
 
     // Without an engine the dialog only collects values: no preview, and
-    // Apply only raises Confirmed.
-    AdjustmentsDialogModel(AdjustmentSchema schema, std::shared_ptr<EngineService> engine);
+    // Apply only raises Confirmed. With a dispatcher the preview is filtered
+    // on a worker and lands there, the latest values superseding a frame
+    // under way; without one each change previews before it returns.
+    AdjustmentsDialogModel(AdjustmentSchema schema, std::shared_ptr<EngineService> engine, IUiDispatcher* ui = nullptr);
     ~AdjustmentsDialogModel();
     AdjustmentsDialogModel(const AdjustmentsDialogModel&) = delete;
     AdjustmentsDialogModel& operator=(const AdjustmentsDialogModel&) = delete;
@@ -91,6 +94,7 @@ private:
 // it was confirmed; `confirmed` runs at the confirmation itself. However the
 // dialog goes, the layer never keeps preview pixels.
 Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
-                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed = {});
+                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed = {},
+                               IUiDispatcher* ui = nullptr);
 
 }  // namespace zamo

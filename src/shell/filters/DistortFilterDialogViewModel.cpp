@@ -19,16 +19,16 @@ int32_t DrawSeed() {
 }  // namespace
 
 DistortFilterDialogViewModel::DistortFilterDialogViewModel(std::shared_ptr<EngineService> engine, std::string filterId,
-                                                           std::optional<int32_t> seed)
+                                                           std::optional<int32_t> seed, IUiDispatcher* ui)
     : engine_(std::move(engine)),
       filterId_(filterId == "shear" ? "shear" : "melt"),
       seed_(seed.value_or(DrawSeed())),
       apply_([this] { Apply(); }),
       cancel_([this] { Cancel(); }) {
     if (!engine_) throw ArgumentNullError("engine");
-    // No debounce: each change renders at once.
+    // No debounce: each change renders as soon as the frame before it is done.
     preview_ = std::make_unique<FilterLivePreview>(
-        engine_, nullptr, std::chrono::milliseconds{0}, filterId_, [this] { return BuildParams(); },
+        engine_, ui, std::chrono::milliseconds{0}, filterId_, [this] { return BuildParams(); },
         // A layer the filter may not change shows its own pixels.
         [this] { return IsPreviewEnabled() && !IsBlockedTargetLayer(); });
     preview_->Render();

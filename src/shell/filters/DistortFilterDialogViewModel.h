@@ -35,9 +35,10 @@ public:
         "Distortion filters can only be applied to an unlocked raster layer.";
 
     // Any id other than "shear" (compared exactly) opens melt. `seed` none
-    // draws one.
+    // draws one. With a dispatcher the preview is filtered on a worker and
+    // lands there; without one each change previews before it returns.
     DistortFilterDialogViewModel(std::shared_ptr<EngineService> engine, std::string filterId,
-                                 std::optional<int32_t> seed = std::nullopt);
+                                 std::optional<int32_t> seed = std::nullopt, IUiDispatcher* ui = nullptr);
     ~DistortFilterDialogViewModel() override;
 
     ZAMO_OBSERVABLE_PROPERTIES(ZAMO_DISTORT_DIALOG_PROPERTIES)

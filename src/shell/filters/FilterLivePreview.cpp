@@ -58,8 +58,8 @@ FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiD
     baseline_ = Layer::CloneLayer(*layer);
     mask_ = std::make_shared<const std::vector<uint8_t>>(engine_->LayerSelectionMask(layer->Id));
     channel_ = std::make_shared<Channel>(Channel{this});
+    ui_ = ui;
     if (ui && debounce_.count() > 0) {
-        ui_ = ui;
         timer_ = ui->CreateTimer(
             [this] {
                 if (pending_) Render();
@@ -86,7 +86,7 @@ void FilterLivePreview::Render() {
     std::string key = blocked ? "blocked" : "off";
     if (active) {
         parameters = buildParams_();
-        area = PreviewAreaFor(filterId_, *baseline_, engine_->LastShownView());
+        area = PreviewAreaFor(filterId_, *baseline_, engine_->LastShownView(), &*parameters);
         key = "on:" + JsonWriter().Value(*parameters).Take() + AreaKey(area);
     }
     const bool underWay = inFlight_ && inFlightGeneration_ == generation_;

@@ -30,11 +30,11 @@ class Layer;
 // whose settings equal the shown ones only recomposites; with a debounce, a
 // burst of changes renders once, that long after the last one.
 //
-// With a dispatcher and a debounce the filter runs on a worker and its frame
-// lands on the user-interface thread; at most one frame is under way, a
-// change meanwhile makes it stale (dropped when it lands, then the latest
-// settings render), and a restore drops it too. Without either, each render
-// is done before it returns.
+// With a dispatcher the filter runs on a worker and its frame lands on the
+// user-interface thread; at most one frame is under way, a change meanwhile
+// makes it stale (dropped when it lands, then the latest settings render),
+// and a restore drops it too. Without one, each render is done before it
+// returns.
 //
 // The owner's closing rule: Stop; when not applied, Restore (which shows the
 // saved pixels); then Dispose. Committing: Restore, apply the filter with
@@ -45,7 +45,8 @@ public:
     static constexpr std::chrono::milliseconds SliderDebounce{90};
 
     // `engine` none: every operation is a no-op. `ui` none or a debounce of
-    // zero: SchedulePreview renders at once. Throws ArgumentNullError naming
+    // zero: SchedulePreview renders at once (with `ui`, starting a frame on a
+    // worker). Throws ArgumentNullError naming
     // "filterId", "buildParams" or "previewEnabled" when one is missing.
     FilterLivePreview(std::shared_ptr<EngineService> engine, IUiDispatcher* ui, std::chrono::milliseconds debounce,
                       std::string filterId, std::function<JsonValue()> buildParams,

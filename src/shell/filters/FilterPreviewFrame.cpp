@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -147,6 +148,17 @@ void KeepUnselected(ConstRgbaView source, const std::vector<uint8_t>& mask, cons
     }
 }
 
+// A pointwise filter gives the mean of a square much as it gives the
+// square's pixels, so it previews shrunk as well. Parameters it cannot read
+// keep it at full size; the frame fails as the filter does.
+bool ReadsOnlyItsPixel(const FilterRow& row, const JsonValue* parameters) {
+    try {
+        return row.Reach(ParseFilterArgs(row, parameters)) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 ConstRgbaView SavedPixels(const Layer& baseline) {
     return {std::span<const uint8_t>(baseline.Pixels), static_cast<int32_t>(baseline.Width),
             static_cast<int32_t>(baseline.Height), static_cast<size_t>(baseline.Width) * 4};
@@ -154,7 +166,8 @@ ConstRgbaView SavedPixels(const Layer& baseline) {
 
 }  // namespace
 
-PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view) {
+PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view,
+                           const JsonValue* parameters) {
     const PixelRect whole = WholeOf(layer);
     const FilterRow* row = FilterRows::Find(filterId);
     if (!view || !row || !row->Region || !row->Reach || !HoldsItsSize(layer)) return {whole, 1};
@@ -167,7 +180,7 @@ PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, cons
                            edge(std::ceil(view->Y + view->Height - layer.OffsetY)), layer.Width, layer.Height);
     if (region.IsEmpty()) return {};
     double step = 1;
-    if (!row->ReachKey.empty() && view->Scale > 0 && view->Scale < 1) {
+    if (view->Scale > 0 && view->Scale < 1 && (!row->ReachKey.empty() || ReadsOnlyItsPixel(*row, parameters))) {
         // The screen's pixel in layer pixels; a scale such as 1 / 3 that
         // misses a whole step by rounding alone takes the whole one.
         step = std::clamp(1.0 / view->Scale, 1.0, 64.0);

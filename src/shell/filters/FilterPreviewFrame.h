@@ -32,10 +32,12 @@ struct PreviewArea {
 
 // The whole layer at full size, unless the filter has a region form and a
 // view is given: then the part of the layer the view shows, one computed
-// pixel per device pixel at any zoom below 100 % (and when the filter's
-// reach is a length it can shrink alike), so the filter runs on what the
+// pixel per device pixel at any zoom below 100 % when the filter's reach is
+// a length it can shrink alike or when, with these parameters (none: the
+// defaults), it reads no pixel but its own, so the filter runs on what the
 // screen can show and no more. Empty when the view misses the layer.
-PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view);
+PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view,
+                           const JsonValue* parameters = nullptr);
 
 // The saved pixels shrunk by a step: the mean of each square of the layer's
 // step grid (squares cut at the layer's far edges) within Squares, a

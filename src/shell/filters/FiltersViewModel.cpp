@@ -217,7 +217,8 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument());
+    const bool confirmed =
+        co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
 }
@@ -326,7 +327,8 @@ void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
     if (!CheckCanEditActiveRasterLayer(false)) return;
     IApplicationDialogHost* const dialogs = DialogHostFor("Distort filter");
     if (!dialogs) return;
-    auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId);
+    auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId, std::nullopt,
+                                                                Context().Ui());
     RecordRecentFilter(model->FilterId());
     [](IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
         co_await host.ShowDistortFilter(dialog);

@@ -264,10 +264,13 @@ TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {
     auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "128");
-    EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":128})"));
+    // The preview frames are made on a worker and land on the window's thread.
+    const std::vector<uint8_t> at128 = Filtered("threshold", R"({"threshold":128})");
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == at128; }));
     view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(20);
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "20");
-    EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":20})"));
+    const std::vector<uint8_t> at20 = Filtered("threshold", R"({"threshold":20})");
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == at20; }));
     view->findChild<QCheckBox*>("LivePreviewCheck")->setChecked(false);
     EXPECT_EQ(Pixels(), original_);
     view->findChild<QCheckBox*>("LivePreviewCheck")->setChecked(true);

@@ -205,7 +205,7 @@ TEST_F(FilterFamilyDialogsUiTest, ShearAndMeltDialogsPreviewApplyAndRollBack) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QCheckBox*>("HorizontalCheck"), nullptr) << "melt has no axis";
     view->findChild<QSpinBox*>("AmountBox")->setValue(25);
-    EXPECT_NE(Active().Pixels.Bytes(), sheared) << "the preview shows at once";
+    ASSERT_TRUE(SpinUntil([&] { return Active().Pixels.Bytes() != sheared; })) << "the preview lands from its worker";
     view->window()->close();
     ASSERT_TRUE(Closed("DistortFilterView"));
     EXPECT_EQ(Active().Pixels.Bytes(), sheared);

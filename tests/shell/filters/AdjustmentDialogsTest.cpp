@@ -14,6 +14,7 @@
 #include "shell/filters/CurvesDialogModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/mvvm/UiAwait.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -99,6 +100,43 @@ TEST_F(AdjustmentDialogsTest, ThePreviewFollowsTheSlidersAndApplyRunsOnceOnTheOr
     EXPECT_EQ(closes, 1);
     model.CloseForHost();
     EXPECT_EQ(Target().Pixels.Bytes(), Filtered("threshold", R"({"threshold":40})")) << "applied: no restore";
+}
+
+// With the dispatcher the dialog returns from a slider step before the
+// filter runs: the frame is made on a worker and lands through the
+// dispatcher. Two values in quick succession show the later one, never the
+// earlier one's frame, and Apply gives the filter's full result.
+TEST_F(AdjustmentDialogsTest, OnAWorkerTheLatestValueIsShownAndNeverAnEarlierOneAfterIt) {
+    const std::vector<uint8_t> at128 = Filtered("threshold", R"({"threshold":128})"),
+                               at40 = Filtered("threshold", R"({"threshold":40})"),
+                               at250 = Filtered("threshold", R"({"threshold":250})");
+    ASSERT_NE(at128, at40);
+    ASSERT_NE(at40, at250);
+    ASSERT_NE(at128, at250);
+    AdjustmentsDialogModel model(AdjustmentSchemas::Threshold(), service_, &ui_);
+    EXPECT_EQ(Target().Pixels.Bytes(), original_) << "the opening frame is still on its worker";
+    ASSERT_TRUE(ui_.RunUntil([&] { return Target().Pixels.Bytes() == at128; }));
+
+    model.SetValue(0, 40);
+    model.SetValue(0, 250);
+    EXPECT_EQ(Target().Pixels.Bytes(), at128) << "neither value has landed yet";
+    std::vector<std::vector<uint8_t>> shown;
+    ASSERT_TRUE(ui_.RunUntil([&] {
+        const std::vector<uint8_t> bytes = Target().Pixels.Bytes();
+        if (shown.empty() || shown.back() != bytes) shown.push_back(bytes);
+        return bytes == at250;
+    }));
+    for (const std::vector<uint8_t>& bytes : shown) EXPECT_NE(bytes, at40) << "a stale frame was shown";
+    EXPECT_EQ(service_->HistoryLen(), entries_);
+
+    // Applied with a frame under way: the late frame changes nothing.
+    model.SetValue(0, 40);
+    model.SetValue(0, 128);
+    model.Apply();
+    ASSERT_TRUE(detail::WaitForWorkers(std::chrono::minutes(1)));
+    ui_.RunPending();
+    EXPECT_EQ(Target().Pixels.Bytes(), at128);
+    EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
 
 TEST_F(AdjustmentDialogsTest, EveryOtherWayOutRestoresTheLayerOpenedOnEvenWhenAnotherIsActive) {

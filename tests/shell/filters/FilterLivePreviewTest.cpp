@@ -37,9 +37,11 @@ protected:
         entries_ = service_->HistoryLen();
     }
     Layer& Target() { return *MutableEngine(*service_).MutableDocument().ActiveLayerRef(); }
+    // Without a debounce the preview renders on the caller; with one, on a
+    // worker whose frames land through the dispatcher.
     std::unique_ptr<FilterLivePreview> Make(std::chrono::milliseconds debounce) {
         return std::make_unique<FilterLivePreview>(
-            service_, &ui_, debounce, "gaussian_blur",
+            service_, debounce.count() > 0 ? &ui_ : nullptr, debounce, "gaussian_blur",
             [this] { return ParseJson("{\"radius\":" + std::to_string(radius_) + "}"); }, [this] { return enabled_; });
     }
     std::vector<uint8_t> Blurred(int radius) {
@@ -445,6 +447,74 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
     const JsonValue parameters = ParseJson("{\"radius\":4}");
     service_->ApplyFilter("gaussian_blur", &parameters);
     EXPECT_EQ(Target().Pixels.Bytes(), Blurred(4));
+    EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
+}
+
+// Below 100 % a filter previews one computed pixel per screen pixel when
+// its reach is a length that shrinks with the step, or when with the given
+// parameters it reads no neighbour; a fixed reach of a pixel or more, or a
+// reach its parameters set without a length key, keeps every layer pixel.
+TEST(FilterPreviewArea, PointwiseFiltersAndLengthReachesShrinkOthersKeepEveryPixel) {
+    const std::shared_ptr<Layer> layer =
+        Layer::WithPixels("l", 32, 24, std::vector<uint8_t>(32 * 24 * 4, 100), LayerType::Raster);
+    const PreviewView half{0, 0, 32, 24, 0.5};
+    const struct {
+        const char* Id;
+        const char* Parameters;
+        double Step;
+    } cases[] = {
+        {"gaussian_blur", R"({"radius":4})", 2},
+        {"threshold", R"({"threshold":90})", 2},
+        {"brightness_contrast", R"({"brightness":20})", 2},
+        {"sharpen", "{}", 1},
+        {"motion_blur", R"({"distance":0})", 2},
+        {"motion_blur", R"({"distance":6})", 1},
+        {"threshold", R"({"threshold":"high"})", 1},
+    };
+    for (const auto& c : cases) {
+        const JsonValue parameters = ParseJson(c.Parameters);
+        const PreviewArea area = PreviewAreaFor(c.Id, *layer, half, &parameters);
+        EXPECT_EQ(area.Region, (PixelRect{0, 0, 32, 24})) << c.Id << " " << c.Parameters;
+        EXPECT_EQ(area.Step, c.Step) << c.Id << " " << c.Parameters;
+    }
+    EXPECT_EQ(PreviewAreaFor("threshold", *layer, PreviewView{0, 0, 32, 24, 1.0}).Step, 1) << "at 100 %";
+}
+
+// A pointwise adjustment at 50 % previews the layer's 2 x 2 squares on a
+// worker; Apply still filters every pixel.
+TEST_F(FilterLivePreviewTest, APointwiseFilterZoomedOutPreviewsItsSquaresAndAppliesEveryPixel) {
+    Layer& layer = Target();
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const auto v = static_cast<uint8_t>((x * 37 + y * 91) % 256);
+            layer.SetPixel(x, y, Rgba{v, v, v, 255});
+        }
+    layer.MarkContentChanged();
+    saved_ = layer.Pixels.Bytes();
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
+    const JsonValue parameters = ParseJson(R"({"threshold":120})");
+    auto full = Layer::WithPixels("full", 32, 24, saved_, LayerType::Raster);
+    FilterOps::ApplyThreshold(*full, 120);
+
+    const PreviewView half{0, 0, 32, 24, 0.5};
+    service_->SetShownView(half);
+    FilterLivePreview preview(
+        service_, &ui_, 0ms, "threshold", [&] { return parameters; }, [] { return true; });
+    preview.Render();
+    EXPECT_TRUE(preview.IsRendering());
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_) << "the frame is made on a worker";
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview.IsRendering(); }));
+    const PreviewArea area = PreviewAreaFor("threshold", *saved, half, &parameters);
+    ASSERT_EQ(area.Step, 2);
+    EXPECT_EQ(Target().Pixels.Bytes(), RenderPreviewFrame(*saved, {}, "threshold", parameters, area).Pixels.Bytes());
+    EXPECT_NE(Target().Pixels.Bytes(), full->Pixels.Bytes()) << "the squares, not every pixel";
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+
+    preview.Stop();
+    preview.Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    service_->ApplyFilter("threshold", &parameters);
+    EXPECT_EQ(Target().Pixels.Bytes(), full->Pixels.Bytes());
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
 
