@@ -143,11 +143,12 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
                     KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
                                                 static_cast<int32_t>(layer.Height), MaskOverLayer(layer))) {
                 const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
-                PixelSourcePtr placed = KraPatternPlacement::AsKritaTilesIt(
+                const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
                     effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
                     static_cast<float>(left) + effect.OffsetHorizontal(),
                     static_cast<float>(top) + effect.OffsetVertical());
-                if (placed != pattern) pattern = std::move(placed), id.clear();
+                if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
+                overlay->Scale = placed.Scale;
             }
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;

@@ -7,6 +7,7 @@
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
+#include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
@@ -249,7 +250,8 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
 // pixels that are not clear, and reads neither the overlay's phase nor its
 // alignment: the pattern written is moved so that, tiled so, each texel
 // falls where it lies here, for layers away from the canvas origin, with a
-// phase, a clear margin or a scale; read back, the overlay draws alike.
+// phase, a clear margin or a scale (one that makes whole tiles written as
+// the tile drawn here, at 100 %); read back, the overlay draws alike.
 TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
     const ScopedEffects effects;
     constexpr int32_t W = 70, H = 40;
@@ -261,8 +263,8 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
         float X, Y, PhaseX, PhaseY;
         int32_t Margin;
         float Scale;
-    } cases[] = {
-        {0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100}, {6, 5, 0, 0, 0, 50}};
+    } cases[] = {{0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100},
+                 {6, 5, 0, 0, 0, 50},  {6, 5, 0, 0, 0, 200},   {3, 7, 1, 0, 1, 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " phase " << c.PhaseX << "," << c.PhaseY << " margin "
                                         << c.Margin << " scale " << c.Scale);
@@ -293,19 +295,24 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
         const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
         const auto written = psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
         ASSERT_EQ(written.size(), 1u);
-        if (c.Scale == 100) {
-            // Canvas pixel p takes texel p + ink corner in Krita, and
-            // p - (offset + phase) here.
+        // Krita filters a scaled pattern otherwise: a scale that makes
+        // whole tiles is written as the tile drawn here, at 100 %.
+        const bool whole = c.Scale == 100 || c.Scale == 200;
+        if (whole) {
+            ASSERT_EQ(written[0].Width, static_cast<int32_t>(5 * c.Scale / 100));
+            ASSERT_EQ(written[0].Height, static_cast<int32_t>(3 * c.Scale / 100));
+            // Canvas pixel p takes texel p + ink corner in Krita; here the
+            // overlay draws the pattern from the layer's offset and phase.
             const int32_t inkX = static_cast<int32_t>(c.X) + c.Margin, inkY = static_cast<int32_t>(c.Y) + c.Margin;
-            for (int32_t py = inkY; py < inkY + 3; ++py)
-                for (int32_t px = inkX; px < inkX + 5; ++px) {
-                    const auto at = [](float v, int32_t size) {
-                        return ((static_cast<int32_t>(v) % size) + size) % size;
-                    };
-                    const int32_t theirs =
-                        at(static_cast<float>(py + inkY), 3) * 5 + at(static_cast<float>(px + inkX), 5);
-                    const int32_t ours = at(py - c.Y - c.PhaseY, 3) * 5 + at(px - c.X - c.PhaseX, 5);
-                    EXPECT_EQ(written[0].Rgba[static_cast<size_t>(theirs) * 4], texels[static_cast<size_t>(ours) * 4])
+            const Bytes ours = EffectPipeline::GeneratePatternOverlay(
+                Bytes(static_cast<size_t>(W * H), 255), W, H, source.get(), c.Scale, 0, c.X + c.PhaseX, c.Y + c.PhaseY);
+            const auto tw = static_cast<int32_t>(written[0].Width), th = static_cast<int32_t>(written[0].Height);
+            for (int32_t py = inkY; py < inkY + 2 * th; ++py)
+                for (int32_t px = inkX; px < inkX + 2 * tw; ++px) {
+                    const size_t theirs = static_cast<size_t>(((py + inkY) % th) * tw + (px + inkX) % tw) * 4;
+                    const size_t at = static_cast<size_t>(py * W + px) * 4;
+                    EXPECT_EQ((Rgba{written[0].Rgba[theirs], written[0].Rgba[theirs + 1], written[0].Rgba[theirs + 2]}),
+                              (Rgba{ours[at], ours[at + 1], ours[at + 2]}))
                         << px << "," << py;
                 }
         }
