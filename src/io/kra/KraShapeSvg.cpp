@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdTypeReader.h"
 #include "svg/PathData.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -61,6 +64,43 @@ std::optional<SvgMatrix> PsdTextTransform(const TextData& text) {
     matrix.C = static_cast<float>(m[2]), matrix.D = static_cast<float>(m[3]);
     matrix.E = static_cast<float>(m[4]), matrix.F = static_cast<float>(m[5]);
     return matrix;
+}
+
+// The box of paragraph type read from a PSD file, in the text's own axes
+// (left, top, right, bottom): its first shape's bounds when the engine data
+// says the shape is a box; none for point type or data that cannot be read.
+std::optional<std::array<float, 4>> PsdTextBox(const TextData& text) {
+    // The block's version, transform and descriptor versions come first.
+    constexpr size_t DescriptorAt = 2 + 6 * 8 + 2 + 4;
+    const std::vector<uint8_t>& block = *text.TyShRaw;
+    if (block.size() <= DescriptorAt) return std::nullopt;
+    try {
+        psd::SliceCursor cursor(block, static_cast<uint32_t>(DescriptorAt));
+        const psd::DescriptorStructure descriptor =
+            psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {.Named = true, .Lenient = true});
+        const auto* raw = descriptor.Get<psd::FieldRawData>("EngineData");
+        if (!raw) return std::nullopt;
+        const psd::EngineDataValue root = psd::EngineDataParser::Parse(raw->Data);
+        const psd::EngineDataValue* at = &root;
+        for (const char* key : {"EngineDict", "Rendered", "Shapes", "Children"})
+            if (!(at = at->Get(key))) return std::nullopt;
+        if (at->Items.empty() || !at->Items[0]) return std::nullopt;
+        at = at->Items[0].get();
+        for (const char* key : {"Cookie", "Photoshop"})
+            if (!(at = at->Get(key))) return std::nullopt;
+        const psd::EngineDataValue* shape = at->Get("ShapeType");
+        const psd::EngineDataValue* bounds = at->Get("BoxBounds");
+        if (!shape || shape->Number != 1 || !bounds || bounds->Items.size() != 4) return std::nullopt;
+        std::array<float, 4> box{};
+        for (size_t i = 0; i < 4; ++i) {
+            if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number)) return std::nullopt;
+            box[i] = static_cast<float>(bounds->Items[i]->Number);
+        }
+        if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
+        return box;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // Where the text renderer puts a text's first baseline, from its anchor in
@@ -370,6 +410,10 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
     return svg + "</svg>";
 }
 
+// How far below its box's top Photoshop sets a paragraph's first baseline,
+// in font sizes.
+constexpr float PsdFirstBaseline = 0.72f;
+
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
     const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
@@ -378,7 +422,18 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     std::string transform;
     if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
         // Type read from a PSD file is laid out in its own axes, from its
-        // origin on the first baseline at the alignment point.
+        // origin on the first baseline at the alignment point; paragraph
+        // type from its box's top, at the alignment point of its width,
+        // with the first baseline a cap height (as the files' own pixels
+        // show it, about 0.72 of the size) below. A baseline shift raises
+        // the text.
+        if (const std::optional<std::array<float, 4>> box = PsdTextBox(text)) {
+            TextPlacement across;
+            across.Width = (*box)[2] - (*box)[0];
+            x = (*box)[0] + across.AlignmentShift(alignment);
+            y = (*box)[1] + PsdFirstBaseline * text.ResolveStyle(0).Size;
+        }
+        y -= text.ResolveStyle(0).BaselineShift;
         transform = " transform='matrix(" + Num(m->A) + " " + Num(m->B) + " " + Num(m->C) + " " + Num(m->D) + " " +
                     Num(m->E) + " " + Num(m->F) + ")'";
     } else if (text.TyShRaw) {

@@ -4,11 +4,15 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
+#include "core/Files.h"
 #include "core/NumberText.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImporter.h"
 #include "text/TextRenderer.h"
 
 namespace zamo::kra {
@@ -127,6 +131,33 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(back->Angle, 30);
     EXPECT_NEAR(back->X, 5, 1e-4);
     EXPECT_NEAR(back->Y, 6, 1e-4);
+}
+
+// Paragraph type read from a PSD file starts at its box, not at its
+// transform's origin: a centred "A" in a 32-pixel box at (0, 4.98), size 30,
+// lowered 0.59 by its baseline shift, has its first baseline a cap height
+// below the box's top, at the middle (or the end) of its width.
+TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd = psd::PsdImporter::ImportPsdDocumentFromBytes(
+        ReadFileBytes(*root / "transparency" / "fill-opacity.psd", uint64_t{1} << 24));
+    ASSERT_EQ(psd.Layers.size(), 1u);
+    const TextData& text = std::get<TextData>(psd.Layers[0]->Data);
+    ASSERT_TRUE(text.TyShRaw);
+    for (const auto& [alignment, x, anchor] :
+         {std::tuple{TextAlignment::Center, "16", "middle"}, std::tuple{TextAlignment::Right, "32", "end"}}) {
+        TextData aligned = text;
+        for (TextParagraphRun& run : aligned.ParagraphRuns) run.Alignment = alignment;
+        aligned.Alignment = alignment;
+        const std::string svg = KraShapeSvg::TextToSvg(aligned, 32, 32);
+        EXPECT_NE(svg.find(std::string(" x='") + x + "' y='" + FormatFloat(0.72f * 30 + 0.59346f) + "' "),
+                  std::string::npos)
+            << svg;
+        EXPECT_NE(svg.find(std::string("text-anchor='") + anchor + "' transform='matrix(1 0 0 1 0 4.978788)'"),
+                  std::string::npos)
+            << svg;
+    }
 }
 
 // Text as Krita writes it: its first line's start on its first line span,
