@@ -193,6 +193,7 @@ public:
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
+        FindFilterMasks();
         // Every pattern is known before any record is checked against them.
         std::vector<std::vector<LayerStyle>> records;
         for (const auto& layer : layers_) records.push_back(LayerStyleOf(*layer, patterns_));
@@ -353,9 +354,29 @@ private:
         return canvas;
     }
 
+    // The adjustments clipped to a layer that the format holds as filter
+    // masks of that layer, which filter its pixels alone: the run of
+    // clipped adjustments right above it with a filter, drawn normally at
+    // full opacity. Krita draws a clipped filter layer otherwise, over what
+    // its base does not cover too.
+    void FindFilterMasks() {
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const Layer& base = *layers_[i];
+            if (base.IsSectionDivider || base.ClippingMask || configs_[i]) continue;
+            for (size_t k = i + 1; k < layers_.size(); ++k) {
+                const Layer& above = *layers_[k];
+                if (above.IsSectionDivider || above.ParentId != base.ParentId || !above.ClippingMask || !configs_[k] ||
+                    above.BlendMode != BlendMode::Normal || !(above.Opacity >= 1))
+                    break;
+                filterMasks_[i].push_back(k);
+                asFilterMask_.insert(k);
+            }
+        }
+    }
+
     void AppendLayer(std::string& xml, size_t index, int depth) {
         const Layer& layer = *layers_[index];
-        if (!written_.insert(layer.Id).second) return;
+        if (asFilterMask_.contains(index) || !written_.insert(layer.Id).second) return;
         const std::string outer(static_cast<size_t>(6 + 4 * depth), ' ');
         const std::string inner(static_cast<size_t>(10 + 4 * depth), ' ');
         const std::optional<KraAdjustmentConfig>& config = configs_[index];
@@ -385,9 +406,21 @@ private:
             if (!layers_[i]->IsSectionDivider && layers_[i]->ParentId == layer.Id) children.push_back(i);
         // An adjustment layer's mask travels as its own pixel selection.
         const bool listedMask = HasMask(layer) && !config;
-        if (!children.empty() || listedMask) {
+        const auto masks = filterMasks_.find(index);
+        if (!children.empty() || listedMask || masks != filterMasks_.end()) {
             xml += inner + "<layers>\n";
             for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
+            if (masks != filterMasks_.end())
+                for (auto it = masks->second.rbegin(); it != masks->second.rend(); ++it) {
+                    const Layer& adjustment = *layers_[*it];
+                    written_.insert(adjustment.Id);
+                    xml += inner + "    <layer name=\"" + EscapeXml(adjustment.Name) + "\" filename=\"layer" +
+                           std::to_string(*it + 1) + "\" nodetype=\"filtermask\" visible=\"" +
+                           (adjustment.Visible ? "1" : "0") + "\" uuid=\"" + RandomUuid() + "\" filtername=\"" +
+                           configs_[*it]->FilterName + "\" filterversion=\"" +
+                           std::to_string(configs_[*it]->FilterVersion) + "\" x=\"0\" y=\"0\" locked=\"" +
+                           LockedText(adjustment, false) + "\" />\n";
+                }
             if (listedMask)
                 xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
                        "_mask\" nodetype=\"transparencymask\" visible=\"" + (layer.MaskDisabled ? "0" : "1") +
@@ -451,6 +484,8 @@ private:
     float ppi_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    std::map<size_t, std::vector<size_t>> filterMasks_;
+    std::set<size_t> asFilterMask_;
     PatternLibrary patterns_;
     std::vector<KraAslStyleSource> styles_;
     std::map<uint64_t, std::string> styleIds_;

@@ -81,7 +81,8 @@ std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
 
 // Documents built here for what the shared files do not show apart: a
 // pattern's phase on layers whose pixels start away from their origin,
-// text in an installed font, and each effect alone on a plain shape.
+// text in an installed font, each effect alone on a plain shape, and
+// adjustments clipped to a layer.
 std::vector<PeerDocument> BuiltPeerDocuments() {
     std::vector<PeerDocument> documents;
     {
@@ -201,6 +202,38 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         add(inside);
         documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
     }
+    {
+        // Adjustments clipped to a masked layer (filtering it alone, not the
+        // background around it), and one over a second layer's clipped
+        // paint, which it filters with that paint.
+        const auto adjustment = [](const std::string& name, uint64_t id, Adjustment settings) {
+            auto layer = Layer::NewTransparent(name, 64, 48);
+            layer->Id = id;
+            layer->Adjustment = std::move(settings);
+            layer->ClippingMask = true;
+            return layer;
+        };
+        Adjustment hue;
+        hue.Kind = AdjustmentKind::HueSaturation;
+        hue.Hue = 120, hue.Saturation = 20;
+        Adjustment brighter;
+        brighter.Kind = AdjustmentKind::BrightnessContrast;
+        brighter.Brightness = 40, brighter.Contrast = 25;
+        auto base = Filled("Base", 6, 6, 30, 24, {200, 60, 40, 255}, 2);
+        base->Mask = Bytes(30 * 24, 255);
+        for (size_t i = 0; i < base->Mask->size(); ++i)
+            if (i % 30 < 8) (*base->Mask)[i] = 0;
+        base->MaskBounds = LayerMaskBounds{6, 6, 30, 36};
+        auto clipped = Filled("Clipped", 40, 20, 10, 10, {40, 90, 200, 255}, 6);
+        clipped->ClippingMask = true;
+        documents.push_back(
+            {"built-clipped-adjustments",
+             {Filled("Back", 0, 0, 64, 48, {240, 240, 230, 255}, 1), base, adjustment("Hue", 3, hue),
+              adjustment("Brighter", 4, brighter), Filled("Second", 34, 14, 24, 26, {90, 160, 60, 255}, 5), clipped,
+              adjustment("Brighter 2", 7, brighter)},
+             64,
+             48});
+    }
     return documents;
 }
 
@@ -244,6 +277,38 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
         AtomicWriteFile(fs::path(keep) / (document.Name + ".png"), ImageCodecs::EncodePng(composite, w, h));
         AtomicWriteFile(fs::path(keep) / (document.Name + ".back.png"), ImageCodecs::EncodePng(again, w, h));
     }
+}
+
+// Krita draws a clipped filter layer over what its base does not cover too
+// (a box of tinted pixels about a text): the run of adjustments clipped
+// right above a layer is written as that layer's filter masks, which filter
+// its pixels alone; an adjustment above clipped paint stays a filter layer.
+TEST(KraPeerTest, ClippedAdjustmentsAreFilterMasksOfTheirLayer) {
+    const std::vector<PeerDocument> documents = BuiltPeerDocuments();
+    const auto document = std::find_if(documents.begin(), documents.end(),
+                                       [](const PeerDocument& d) { return d.Name == "built-clipped-adjustments"; });
+    ASSERT_NE(document, documents.end());
+    MemorySink sink;
+    KraExchange().SaveKraToStream(document->Layers, document->Width, document->Height,
+                                  Bytes(static_cast<size_t>(document->Width * document->Height) * 4, 255), "document",
+                                  sink, std::nullopt);
+    const Bytes file = sink.Take();
+    const Bytes bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(bytes.begin(), bytes.end());
+    const auto nodeType = [&](const std::string& name) {
+        const size_t at = maindoc.find("<layer name=\"" + name + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t type = maindoc.find("nodetype=\"", at) + 10;
+        return maindoc.substr(type, maindoc.find('"', type) - type);
+    };
+    EXPECT_EQ(nodeType("Hue"), "filtermask");
+    EXPECT_EQ(nodeType("Brighter"), "filtermask");
+    EXPECT_EQ(nodeType("Brighter 2"), "adjustmentlayer");
+    // Inside the base's own list, the later one (which filters last) first.
+    const size_t base = maindoc.find("<layer name=\"Base\" filename=\"layer2\"");
+    ASSERT_NE(base, std::string::npos);
+    EXPECT_LT(base, maindoc.find("<layer name=\"Brighter\""));
+    EXPECT_LT(maindoc.find("<layer name=\"Brighter\""), maindoc.find("<layer name=\"Hue\""));
 }
 
 // Krita tiles a pattern overlay from minus the corner of its layer's
@@ -362,11 +427,19 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
           "0 paint+mask Layer 1 copy 3"},
          {}},
+        // Filter masks come back as adjustments clipped to their layer,
+        // right above it, in the order they filter.
+        {"clipped-adjustments",
+         {"0 paint Back", "1 paint+mask Base", "1 paint Hue", "1 paint Brighter", "0 group Base", "1 paint Second",
+          "1 paint Clipped", "1 paint Brighter 2", "0 group Second"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
         EXPECT_EQ(Tree(result.Layers), c.Tree);
+        for (const auto& layer : result.Layers)
+            if (layer->Adjustment) EXPECT_TRUE(layer->ClippingMask) << layer->Name;
         std::vector<std::string> notes;
         for (const auto& layer : result.Layers)
             if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
@@ -397,6 +470,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"opacity-fill", 2},
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
+                 {"clipped-adjustments", 2},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
