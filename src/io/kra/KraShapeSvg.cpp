@@ -66,41 +66,73 @@ std::optional<SvgMatrix> PsdTextTransform(const TextData& text) {
     return matrix;
 }
 
-// The box of paragraph type read from a PSD file, in the text's own axes
-// (left, top, right, bottom): its first shape's bounds when the engine data
-// says the shape is a box; none for point type or data that cannot be read.
-std::optional<std::array<float, 4>> PsdTextBox(const TextData& text) {
+// The engine data of type read from a PSD file (its "EngineDict"), where
+// its box and its runs' styling live; none for other text or data that
+// cannot be read.
+std::optional<psd::EngineDataValue> PsdEngineDict(const TextData& text) {
     // The block's version, transform and descriptor versions come first.
     constexpr size_t DescriptorAt = 2 + 6 * 8 + 2 + 4;
-    const std::vector<uint8_t>& block = *text.TyShRaw;
-    if (block.size() <= DescriptorAt) return std::nullopt;
+    if (!text.TyShRaw || text.TyShRaw->size() <= DescriptorAt) return std::nullopt;
     try {
-        psd::SliceCursor cursor(block, static_cast<uint32_t>(DescriptorAt));
+        psd::SliceCursor cursor(*text.TyShRaw, static_cast<uint32_t>(DescriptorAt));
         const psd::DescriptorStructure descriptor =
             psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {.Named = true, .Lenient = true});
         const auto* raw = descriptor.Get<psd::FieldRawData>("EngineData");
         if (!raw) return std::nullopt;
-        const psd::EngineDataValue root = psd::EngineDataParser::Parse(raw->Data);
-        const psd::EngineDataValue* at = &root;
-        for (const char* key : {"EngineDict", "Rendered", "Shapes", "Children"})
-            if (!(at = at->Get(key))) return std::nullopt;
-        if (at->Items.empty() || !at->Items[0]) return std::nullopt;
-        at = at->Items[0].get();
-        for (const char* key : {"Cookie", "Photoshop"})
-            if (!(at = at->Get(key))) return std::nullopt;
-        const psd::EngineDataValue* shape = at->Get("ShapeType");
-        const psd::EngineDataValue* bounds = at->Get("BoxBounds");
-        if (!shape || shape->Number != 1 || !bounds || bounds->Items.size() != 4) return std::nullopt;
-        std::array<float, 4> box{};
-        for (size_t i = 0; i < 4; ++i) {
-            if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number)) return std::nullopt;
-            box[i] = static_cast<float>(bounds->Items[i]->Number);
-        }
-        if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
-        return box;
+        psd::EngineDataValue root = psd::EngineDataParser::Parse(raw->Data);
+        const psd::EngineDataValue* dict = root.Get("EngineDict");
+        if (!dict) return std::nullopt;
+        return *dict;
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// The value under a path of dictionary keys, or null.
+const psd::EngineDataValue* At(const psd::EngineDataValue* at, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (!at || !(at = at->Get(key))) return nullptr;
+    return at;
+}
+
+// The box of paragraph type, in the text's own axes (left, top, right,
+// bottom): its first shape's bounds when the engine data says the shape is
+// a box; none for point type.
+std::optional<std::array<float, 4>> PsdTextBox(const psd::EngineDataValue& dict) {
+    const psd::EngineDataValue* shapes = At(&dict, {"Rendered", "Shapes", "Children"});
+    if (!shapes || shapes->Items.empty() || !shapes->Items[0]) return std::nullopt;
+    const psd::EngineDataValue* cookie = At(shapes->Items[0].get(), {"Cookie", "Photoshop"});
+    const psd::EngineDataValue* shape = At(cookie, {"ShapeType"});
+    const psd::EngineDataValue* bounds = At(cookie, {"BoxBounds"});
+    if (!shape || shape->Number != 1 || !bounds || bounds->Items.size() != 4) return std::nullopt;
+    std::array<float, 4> box{};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number)) return std::nullopt;
+        box[i] = static_cast<float>(bounds->Items[i]->Number);
+    }
+    if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
+    return box;
+}
+
+// The characters as they are shown: those of style runs set in all
+// capitals upper-cased (Krita draws no capitals of its own).
+std::string ShownCharacters(const std::string& characters, const psd::EngineDataValue& dict) {
+    const psd::EngineDataValue* runs = At(&dict, {"StyleRun", "RunArray"});
+    const psd::EngineDataValue* lengths = At(&dict, {"StyleRun", "RunLengthArray"});
+    if (!runs || !lengths) return characters;
+    std::string shown;
+    size_t from = 0;
+    for (size_t i = 0; i < runs->Items.size() && i < lengths->Items.size() && from < characters.size(); ++i) {
+        const psd::EngineDataValue* length = lengths->Items[i].get();
+        const size_t units = length && length->Number > 0 ? static_cast<size_t>(length->Number) : 0;
+        const size_t to =
+            std::min(characters.size(), Utf16ToUtf8Index(characters, Utf8ToUtf16Index(characters, from) + units));
+        const psd::EngineDataValue* caps = At(runs->Items[i].get(), {"StyleSheet", "StyleSheetData", "FontCaps"});
+        const std::string_view piece = std::string_view(characters).substr(from, to - from);
+        shown += caps && caps->Number == 2 ? ToUpperInvariant(piece) : std::string(piece);
+        from = to;
+    }
+    return shown + characters.substr(from);
 }
 
 // Where the text renderer puts a text's first baseline, from its anchor in
@@ -420,6 +452,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
     float x = 0, y = 0;
     std::string transform;
+    TextData shown = text;
     if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
         // Type read from a PSD file is laid out in its own axes, from its
         // origin on the first baseline at the alignment point; paragraph
@@ -427,7 +460,9 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         // with the first baseline a cap height (as the files' own pixels
         // show it, about 0.72 of the size) below. A baseline shift raises
         // the text.
-        if (const std::optional<std::array<float, 4>> box = PsdTextBox(text)) {
+        const std::optional<psd::EngineDataValue> dict = PsdEngineDict(text);
+        if (dict) shown.Text = ShownCharacters(text.Text, *dict);
+        if (const std::optional<std::array<float, 4>> box = dict ? PsdTextBox(*dict) : std::nullopt) {
             TextPlacement across;
             across.Width = (*box)[2] - (*box)[0];
             x = (*box)[0] + across.AlignmentShift(alignment);
@@ -450,7 +485,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
            "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "'" +
            (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
-           "'" + anchor + transform + ">" + Lines(text, x) + "</text></svg>";
+           "'" + anchor + transform + ">" + Lines(shown, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -158,6 +159,30 @@ TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
                   std::string::npos)
             << svg;
     }
+}
+
+// Krita draws no capitals of its own: runs set in all capitals are written
+// upper-cased (here "sign in" of a PSD file, its small capitals, which stay
+// as they are, changed to all capitals in its engine data).
+TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd =
+        psd::PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "masks.psd", uint64_t{1} << 28));
+    const auto signIn = std::find_if(psd.Layers.begin(), psd.Layers.end(), [](const auto& layer) {
+        const auto* text = std::get_if<TextData>(&layer->Data);
+        return text && text->Text == "sign in";
+    });
+    ASSERT_NE(signIn, psd.Layers.end());
+    TextData text = std::get<TextData>((*signIn)->Data);
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">sign in</text>"), std::string::npos);
+    const std::string_view key = "/FontCaps 1";
+    int runs = 0;
+    for (auto at = text.TyShRaw->begin();
+         (at = std::search(at, text.TyShRaw->end(), key.begin(), key.end())) != text.TyShRaw->end(); ++runs)
+        at += static_cast<std::ptrdiff_t>(key.size()), *(at - 1) = '2';
+    ASSERT_GT(runs, 0);
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">SIGN IN</text>"), std::string::npos);
 }
 
 // Text as Krita writes it: its first line's start on its first line span,
