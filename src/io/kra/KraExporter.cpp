@@ -57,6 +57,12 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+std::string ChannelFlags(const Layer& layer) {
+    std::string flags;
+    for (const int bit : {2, 1, 0}) flags += (layer.BlendChannels >> bit & 1) ? '1' : '0';
+    return flags + (layer.ClippingMask ? '0' : '1');
+}
+
 // The patterns the layers' styles draw with, each under one identifier.
 // A record whose pattern has no pixels here refers to none: a pattern
 // overlay is left out, a pattern stroke strokes with its colour and a bevel
@@ -392,8 +398,11 @@ private:
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
-        // A clipped layer inherits the alpha of what lies below it.
-        if (layer.ClippingMask) xml += " channelflags=\"1110\"";
+        // The channels the layer blends into, in the order of the pixels
+        // (blue, green, red, alpha); a clipped layer inherits the alpha of
+        // what lies below it.
+        if (layer.ClippingMask || layer.BlendChannels != Layer::AllBlendChannels)
+            xml += " channelflags=\"" + ChannelFlags(layer) + "\"";
         if (config)
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";

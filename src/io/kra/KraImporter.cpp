@@ -60,6 +60,7 @@ struct KritaLayerInfo {
     bool AlphaLocked = false;
     // The layer takes the alpha of what lies below it in its group.
     bool InheritsAlpha = false;
+    uint8_t BlendChannels = Layer::AllBlendChannels;
     bool Collapsed = false;
     bool PassThrough = false;
 };
@@ -139,6 +140,10 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     const std::string_view channelFlags = element.attribute("channelflags").value();
     info.InheritsAlpha =
         !channelFlags.empty() && channelFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
+    // An RGBA layer's flags list blue, green, red and alpha, as its pixels.
+    if (channelFlags.size() == 4 && info.ColorSpace.starts_with("RGBA"))
+        info.BlendChannels = static_cast<uint8_t>((channelFlags[2] != '0') | (channelFlags[1] != '0') << 1 |
+                                                  (channelFlags[0] != '0') << 2);
     info.Collapsed = FlagAttr(element, "collapsed");
     info.PassThrough = FlagAttr(element, "passthrough") || FlagAttr(element, "pass-through");
     return info;
@@ -424,6 +429,7 @@ private:
         layer.Locked = info.Locked || info.AlphaLocked;
         layer.LockFlags = !info.Locked && info.AlphaLocked ? LayerLockFlags::Transparency : LayerLockFlags::None;
         layer.Collapsed = info.Collapsed;
+        layer.BlendChannels = info.BlendChannels;
     }
 
     std::optional<std::vector<uint8_t>> DefaultPixel(const std::string& fileName) const {
