@@ -333,9 +333,14 @@ std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
         if (color == params.end()) return std::nullopt;
         pugi::xml_document document;
         if (!document.load_buffer(color->second.data(), color->second.size())) return std::nullopt;
+        Rgba result{0, 0, 0, 255};
+        // A colour element naming no colour is Krita's default, which it
+        // draws as opaque black.
+        const pugi::xml_node element = document.child("color");
+        if (element && !element.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; }))
+            return result;
         const pugi::xml_node rgb = document.select_node("//RGB").node();
         if (!rgb) return std::nullopt;
-        Rgba result{0, 0, 0, 255};
         const char* names[3] = {"r", "g", "b"};
         for (size_t c = 0; c < 3; ++c)
             result[c] = RoundByte(ParseUnit(rgb.attribute(names[c]).value(), names[c]) * 255);

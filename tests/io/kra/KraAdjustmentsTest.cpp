@@ -106,6 +106,30 @@ TEST(KraAdjustmentsTest, BrightnessContrastIsWrittenAsTheCurveItDrawsWith) {
     }
 }
 
+// Colour fills as Krita writes their configuration: an RGB colour, an
+// empty colour element (Krita's default, which it draws as opaque black),
+// and colours this reader cannot take.
+TEST(KraAdjustmentsTest, ColourFillsReadAsKritaDrawsThem) {
+    const auto config = [](const std::string& color) {
+        return "<!DOCTYPE params>\n<params version=\"1\">\n <param type=\"string\" name=\"color\"><![CDATA[<!DOCTYPE "
+               "color>\n<color>\n" +
+               color + "</color>\n]]></param>\n</params>\n";
+    };
+    const struct {
+        std::string Xml;
+        std::optional<Rgba> Color;
+    } cases[] = {
+        {config(" <RGB r=\"1\" space=\"sRGB IEC61966-2.1\" b=\"0\" g=\"0.5\"/>\n"), Rgba{255, 128, 0, 255}},
+        {config(""), Rgba{0, 0, 0, 255}},
+        {config(" <Gray g=\"0.5\"/>\n"), std::nullopt},
+        {"<params version=\"1\"></params>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        EXPECT_EQ(KraAdjustments::ParseColorGenerator(c.Xml), c.Color);
+    }
+}
+
 TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     struct Case {
         std::string filter;
