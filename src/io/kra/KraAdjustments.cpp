@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 
+#include "composite/PreparedAdjustment.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -332,9 +333,14 @@ std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
         if (color == params.end()) return std::nullopt;
         pugi::xml_document document;
         if (!document.load_buffer(color->second.data(), color->second.size())) return std::nullopt;
+        Rgba result{0, 0, 0, 255};
+        // A colour element naming no colour is Krita's default, which it
+        // draws as opaque black.
+        const pugi::xml_node element = document.child("color");
+        if (element && !element.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; }))
+            return result;
         const pugi::xml_node rgb = document.select_node("//RGB").node();
         if (!rgb) return std::nullopt;
-        Rgba result{0, 0, 0, 255};
         const char* names[3] = {"r", "g", "b"};
         for (size_t c = 0; c < 3; ++c)
             result[c] = RoundByte(ParseUnit(rgb.attribute(names[c]).value(), names[c]) * 255);
@@ -492,17 +498,25 @@ bool HasFilter(const Adjustment& a) {
     }
 }
 
+namespace {
+
+// A curves filter's eight transfers: the composite, red, green and blue,
+// then alpha and the virtual channels, left as they are.
+Params ChannelCurves(const Lut& red, const Lut& green, const Lut& blue) {
+    const Lut identity = Identity();
+    Params params = {{"nTransfers", "8"}};
+    const Lut* curves[8] = {&identity, &red, &green, &blue, &identity, &identity, &identity, &identity};
+    for (int i = 0; i < 8; ++i) params.emplace_back("curve" + std::to_string(i), CurveToString(*curves[i]));
+    return params;
+}
+
+}  // namespace
+
 KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
     switch (a.Kind) {
-        case AdjustmentKind::Curves: {
+        case AdjustmentKind::Curves:
             ValidateLuts(a, "KRA Curves");
-            const Lut identity = Identity();
-            Params params = {{"nTransfers", "8"}};
-            const Lut* curves[8] = {&identity, &*a.LutR,  &*a.LutG,  &*a.LutB,
-                                    &identity, &identity, &identity, &identity};
-            for (int i = 0; i < 8; ++i) params.emplace_back("curve" + std::to_string(i), CurveToString(*curves[i]));
-            return {"perchannel", 1, ParamsXml(1, params)};
-        }
+            return {"perchannel", 1, ParamsXml(1, ChannelCurves(*a.LutR, *a.LutG, *a.LutB))};
         case AdjustmentKind::GradientMap: {
             ValidateLuts(a, "KRA Gradient Map");
             std::string gradient = "<gradient type=\"stop\" name=\"DURV\">";
@@ -534,14 +548,15 @@ KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
         default: {
             if (!std::isfinite(a.Brightness) || !std::isfinite(a.Contrast))
                 Fail("KRA Brightness/Contrast values must be finite");
-            const Lut lut = BrightnessContrastLut(a.Brightness, a.Contrast);
-            std::string transfer;
-            for (size_t i = 0; i < 256; ++i) transfer += (i ? "," : "") + std::to_string(lut[i] * 257);
-            return {"brightnesscontrast", 1,
-                    ParamsXml(1, {{"transfer", transfer},
-                                  {"curve", CurveToString(lut)},
-                                  {"durvBrightness", FormatFloat(a.Brightness)},
-                                  {"durvContrast", FormatFloat(a.Contrast)}})};
+            // Krita has no brightness/contrast filter of its own: the curve
+            // the compositor draws it with is the colour channels' curve,
+            // with the settings beside it for this system to read back.
+            const std::array<uint8_t, 256> drawn = PreparedAdjustment::BrightnessContrastLut(a.Brightness, a.Contrast);
+            const Lut lut(drawn.begin(), drawn.end());
+            Params params = ChannelCurves(lut, lut, lut);
+            params.emplace_back("durvBrightness", FormatFloat(a.Brightness));
+            params.emplace_back("durvContrast", FormatFloat(a.Contrast));
+            return {"perchannel", 1, ParamsXml(1, params)};
         }
     }
 }
@@ -553,7 +568,8 @@ Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml) {
     if (version != expected)
         Fail("Unsupported KRA " + std::string(filterName) + " filter configuration version " + std::to_string(version) +
              " (expected " + std::to_string(expected) + ")");
-    if (filterName == "perchannel") return ParseCurves(params);
+    if (filterName == "perchannel")
+        return params.contains("durvBrightness") ? ParseBrightnessContrast(params) : ParseCurves(params);
     if (filterName == "gradientmap") return ParseGradientMap(params);
     if (filterName == "hsvadjustment") return ParseHueSaturation(params);
     return ParseBrightnessContrast(params);

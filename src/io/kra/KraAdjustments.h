@@ -38,7 +38,9 @@ Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml);
 int32_t ExpectedVersion(std::string_view filterName);
 std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
 // The opaque colour of a fill layer's "color" generator configuration; none
-// when it holds no readable RGB colour.
+// when it holds no readable RGB colour. A colour element naming no colour
+// (as Krita writes a fill it made from another file's) is opaque black, as
+// Krita draws it.
 std::optional<Rgba> ParseColorGenerator(std::string_view xml);
 // Paints into straight RGBA pixels of width x height what a fill layer's
 // "gradient" generator configuration paints: a linear gradient of colour segments

@@ -57,6 +57,12 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+std::string ChannelFlags(const Layer& layer) {
+    std::string flags;
+    for (const int bit : {2, 1, 0}) flags += (layer.BlendChannels >> bit & 1) ? '1' : '0';
+    return flags + (layer.ClippingMask ? '0' : '1');
+}
+
 // The patterns the layers' styles draw with, each under one identifier.
 // A record whose pattern has no pixels here refers to none: a pattern
 // overlay is left out, a pattern stroke strokes with its colour and a bevel
@@ -143,11 +149,12 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
                     KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
                                                 static_cast<int32_t>(layer.Height), MaskOverLayer(layer))) {
                 const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
-                PixelSourcePtr placed = KraPatternPlacement::AsKritaTilesIt(
+                const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
                     effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
                     static_cast<float>(left) + effect.OffsetHorizontal(),
                     static_cast<float>(top) + effect.OffsetVertical());
-                if (placed != pattern) pattern = std::move(placed), id.clear();
+                if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
+                overlay->Scale = placed.Scale;
             }
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
@@ -192,6 +199,7 @@ public:
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
+        FindFilterMasks();
         // Every pattern is known before any record is checked against them.
         std::vector<std::vector<LayerStyle>> records;
         for (const auto& layer : layers_) records.push_back(LayerStyleOf(*layer, patterns_));
@@ -352,9 +360,29 @@ private:
         return canvas;
     }
 
+    // The adjustments clipped to a layer that the format holds as filter
+    // masks of that layer, which filter its pixels alone: the run of
+    // clipped adjustments right above it with a filter, drawn normally at
+    // full opacity. Krita draws a clipped filter layer otherwise, over what
+    // its base does not cover too.
+    void FindFilterMasks() {
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const Layer& base = *layers_[i];
+            if (base.IsSectionDivider || base.ClippingMask || configs_[i]) continue;
+            for (size_t k = i + 1; k < layers_.size(); ++k) {
+                const Layer& above = *layers_[k];
+                if (above.IsSectionDivider || above.ParentId != base.ParentId || !above.ClippingMask || !configs_[k] ||
+                    above.BlendMode != BlendMode::Normal || !(above.Opacity >= 1))
+                    break;
+                filterMasks_[i].push_back(k);
+                asFilterMask_.insert(k);
+            }
+        }
+    }
+
     void AppendLayer(std::string& xml, size_t index, int depth) {
         const Layer& layer = *layers_[index];
-        if (!written_.insert(layer.Id).second) return;
+        if (asFilterMask_.contains(index) || !written_.insert(layer.Id).second) return;
         const std::string outer(static_cast<size_t>(6 + 4 * depth), ' ');
         const std::string inner(static_cast<size_t>(10 + 4 * depth), ' ');
         const std::optional<KraAdjustmentConfig>& config = configs_[index];
@@ -370,8 +398,11 @@ private:
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
-        // A clipped layer inherits the alpha of what lies below it.
-        if (layer.ClippingMask) xml += " channelflags=\"1110\"";
+        // The channels the layer blends into, in the order of the pixels
+        // (blue, green, red, alpha); a clipped layer inherits the alpha of
+        // what lies below it.
+        if (layer.ClippingMask || layer.BlendChannels != Layer::AllBlendChannels)
+            xml += " channelflags=\"" + ChannelFlags(layer) + "\"";
         if (config)
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
@@ -384,9 +415,21 @@ private:
             if (!layers_[i]->IsSectionDivider && layers_[i]->ParentId == layer.Id) children.push_back(i);
         // An adjustment layer's mask travels as its own pixel selection.
         const bool listedMask = HasMask(layer) && !config;
-        if (!children.empty() || listedMask) {
+        const auto masks = filterMasks_.find(index);
+        if (!children.empty() || listedMask || masks != filterMasks_.end()) {
             xml += inner + "<layers>\n";
             for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
+            if (masks != filterMasks_.end())
+                for (auto it = masks->second.rbegin(); it != masks->second.rend(); ++it) {
+                    const Layer& adjustment = *layers_[*it];
+                    written_.insert(adjustment.Id);
+                    xml += inner + "    <layer name=\"" + EscapeXml(adjustment.Name) + "\" filename=\"layer" +
+                           std::to_string(*it + 1) + "\" nodetype=\"filtermask\" visible=\"" +
+                           (adjustment.Visible ? "1" : "0") + "\" uuid=\"" + RandomUuid() + "\" filtername=\"" +
+                           configs_[*it]->FilterName + "\" filterversion=\"" +
+                           std::to_string(configs_[*it]->FilterVersion) + "\" x=\"0\" y=\"0\" locked=\"" +
+                           LockedText(adjustment, false) + "\" />\n";
+                }
             if (listedMask)
                 xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
                        "_mask\" nodetype=\"transparencymask\" visible=\"" + (layer.MaskDisabled ? "0" : "1") +
@@ -450,6 +493,8 @@ private:
     float ppi_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    std::map<size_t, std::vector<size_t>> filterMasks_;
+    std::set<size_t> asFilterMask_;
     PatternLibrary patterns_;
     std::vector<KraAslStyleSource> styles_;
     std::map<uint64_t, std::string> styleIds_;

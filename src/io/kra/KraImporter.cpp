@@ -60,6 +60,7 @@ struct KritaLayerInfo {
     bool AlphaLocked = false;
     // The layer takes the alpha of what lies below it in its group.
     bool InheritsAlpha = false;
+    uint8_t BlendChannels = Layer::AllBlendChannels;
     bool Collapsed = false;
     bool PassThrough = false;
 };
@@ -139,6 +140,10 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     const std::string_view channelFlags = element.attribute("channelflags").value();
     info.InheritsAlpha =
         !channelFlags.empty() && channelFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
+    // An RGBA layer's flags list blue, green, red and alpha, as its pixels.
+    if (channelFlags.size() == 4 && info.ColorSpace.starts_with("RGBA"))
+        info.BlendChannels = static_cast<uint8_t>((channelFlags[2] != '0') | (channelFlags[1] != '0') << 1 |
+                                                  (channelFlags[0] != '0') << 2);
     info.Collapsed = FlagAttr(element, "collapsed");
     info.PassThrough = FlagAttr(element, "passthrough") || FlagAttr(element, "pass-through");
     return info;
@@ -146,8 +151,8 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
 
 // Layer elements in document order, each parent before its descendants.
 // Masks kept the way other writers store them (`mask` elements with the
-// transparency-mask node type, inside a layer's `masks` list) are collected
-// as masks of the enclosing layer.
+// transparency- or filter-mask node type, inside a layer's `masks` list) are
+// collected as masks of the enclosing layer.
 void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std::string>& parent,
                        const std::string& documentProfile, std::vector<KritaLayerInfo>& out, int depth) {
     if (depth > MaxNesting) return;
@@ -156,7 +161,8 @@ void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std:
         const std::string lowered = ToLowerInvariant(LocalName(child));
         const bool layerElement =
             IsLayerElementName(lowered) ||
-            (lowered == "mask" && std::string_view(child.attribute("nodetype").value()) == "transparencymask");
+            (lowered == "mask" && (std::string_view(child.attribute("nodetype").value()) == "transparencymask" ||
+                                   std::string_view(child.attribute("nodetype").value()) == "filtermask"));
         if (layerElement && !std::string_view(child.attribute("filename").value()).empty()) {
             out.push_back(ReadInfo(child, lowered, parent, documentProfile));
             const std::string fileName = out.back().FileName;
@@ -319,12 +325,20 @@ private:
         for (const KritaLayerInfo& info : infos)
             if (info.NodeType != "transparencymask") ids[info.FileName] = FreshId();
 
+        // A filter mask filters its layer's pixels alone: here it is an
+        // adjustment clipped to that layer, right above it (and above the
+        // masks listed beneath it).
+        std::map<std::string, std::vector<std::pair<std::string, std::shared_ptr<Layer>>>> filterMasks;
         std::vector<std::pair<std::string, std::shared_ptr<Layer>>> built;
         for (auto it = infos.rbegin(); it != infos.rend(); ++it) {
             if (it->NodeType == "transparencymask") continue;
             std::shared_ptr<Layer> layer = Build(*it);
             if (!layer) continue;
             layer->Id = ids[it->FileName];
+            if (it->NodeType == "filtermask") {
+                if (it->ParentFileName) filterMasks[*it->ParentFileName].emplace_back(it->FileName, std::move(layer));
+                continue;
+            }
             if (it->ParentFileName)
                 if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
                     layer->ParentId = parent->second;
@@ -332,7 +346,14 @@ private:
             layer->ClippingMask = it->InheritsAlpha && std::any_of(built.begin(), built.end(), [&](const auto& below) {
                                       return below.second->ParentId == layer->ParentId;
                                   });
+            const std::optional<uint64_t> parentId = layer->ParentId;
             built.emplace_back(it->FileName, std::move(layer));
+            if (const auto masks = filterMasks.find(it->FileName); masks != filterMasks.end())
+                for (auto& [fileName, mask] : masks->second) {
+                    mask->ParentId = parentId;
+                    mask->ClippingMask = true;
+                    built.emplace_back(fileName, std::move(mask));
+                }
         }
         for (const KritaLayerInfo& info : infos) {
             if (info.NodeType != "transparencymask" || !info.ParentFileName) continue;
@@ -408,6 +429,7 @@ private:
         layer.Locked = info.Locked || info.AlphaLocked;
         layer.LockFlags = !info.Locked && info.AlphaLocked ? LayerLockFlags::Transparency : LayerLockFlags::None;
         layer.Collapsed = info.Collapsed;
+        layer.BlendChannels = info.BlendChannels;
     }
 
     std::optional<std::vector<uint8_t>> DefaultPixel(const std::string& fileName) const {
@@ -455,7 +477,7 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
-        if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer") {
+        if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer" || info.NodeType == "filtermask") {
             if (info.FilterName.empty())
                 throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' has no filtername");
             auto layer = NewCanvasLayer(info, TakeCanvas(4));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Unicode.h"
+#include "fx/EffectPipeline.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 
@@ -95,17 +96,40 @@ std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, in
     return PixelRect{x0, y0, x1, y1};
 }
 
-PixelSourcePtr AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX,
-                              float originY) {
-    const PixelSourcePtr& pattern = overlay.PatternSource();
-    if (!pattern || !pattern->IsUsable()) return pattern;
+namespace {
+
+// The tile the overlay draws here at its scale, as a pattern of its own at
+// 100 %; none unless the scale gives whole tiles (and changes them) and the
+// pattern is not turned.
+PixelSourcePtr AtFullSize(const LayerEffect& overlay, const PixelSourcePtr& pattern) {
+    const double scale = overlay.Scale();
+    if (!(scale > 0) || scale == 100 || std::fmod(static_cast<double>(overlay.Angle()), 360.0) != 0) return nullptr;
+    const double w = pattern->Width * scale / 100, h = pattern->Height * scale / 100;
+    constexpr double Largest = 4096;
+    if (!(w >= 1 && h >= 1 && w <= Largest && h <= Largest) || w != std::floor(w) || h != std::floor(h)) return nullptr;
+    const auto tw = static_cast<int32_t>(w), th = static_cast<int32_t>(h);
+    const std::vector<uint8_t> whole(static_cast<size_t>(tw) * static_cast<size_t>(th), 255);
+    std::vector<uint8_t> tile =
+        EffectPipeline::GeneratePatternOverlay(whole, tw, th, pattern.get(), overlay.Scale(), 0, 0, 0);
+    return std::make_shared<const EffectPixelSource>(
+        EffectPixelSource{std::move(tile), static_cast<uint32_t>(tw), static_cast<uint32_t>(th)});
+}
+
+}  // namespace
+
+PlacedPattern AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX,
+                             float originY) {
+    PlacedPattern placed{overlay.PatternSource(), overlay.Scale()};
+    PixelSourcePtr pattern = placed.Pattern;
+    if (!pattern || !pattern->IsUsable()) return placed;
+    if (pattern->Samples.size() < uint64_t{pattern->Width} * pattern->Height * 4) return placed;
+    if (PixelSourcePtr full = AtFullSize(overlay, pattern)) placed = {full, 100}, pattern = std::move(full);
     const int64_t w = pattern->Width, h = pattern->Height;
-    if (pattern->Samples.size() < static_cast<uint64_t>(w * h * 4)) return pattern;
     // The texel a canvas pixel p takes is R (p - origin) / scale here and
     // R (p + ink corner) / scale in Krita: the pattern moves by
     // R (ink corner + origin) / scale.
     const double t = static_cast<double>(overlay.Angle()) * 3.14159265358979323846 / 180.0;
-    const double f = overlay.Scale() > 0 ? 100.0 / overlay.Scale() : 1.0;
+    const double f = placed.Scale > 0 ? 100.0 / placed.Scale : 1.0;
     const double u = inkLeft + static_cast<double>(originX), v = inkTop + static_cast<double>(originY);
     const auto wrap = [](double value, int64_t size) {
         if (!std::isfinite(value)) return int64_t{0};
@@ -114,13 +138,14 @@ PixelSourcePtr AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32
     };
     const int64_t sx = wrap((u * std::cos(t) - v * std::sin(t)) * f, w);
     const int64_t sy = wrap((v * std::cos(t) + u * std::sin(t)) * f, h);
-    if (sx == 0 && sy == 0) return pattern;
+    if (sx == 0 && sy == 0) return placed;
     EffectPixelSource moved{std::vector<uint8_t>(static_cast<size_t>(w * h * 4)), pattern->Width, pattern->Height};
     for (int64_t j = 0; j < h; ++j)
         for (int64_t i = 0; i < w; ++i)
             std::copy_n(pattern->Samples.begin() + ((((j - sy + h) % h) * w + (i - sx + w) % w) * 4), 4,
                         moved.Samples.begin() + (j * w + i) * 4);
-    return std::make_shared<const EffectPixelSource>(std::move(moved));
+    placed.Pattern = std::make_shared<const EffectPixelSource>(std::move(moved));
+    return placed;
 }
 
 }  // namespace zamo::kra::KraPatternPlacement

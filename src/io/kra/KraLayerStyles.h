@@ -51,12 +51,20 @@ namespace KraPatternPlacement {
 // its corner from what the layer shows through its mask.
 std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                 std::span<const uint8_t> mask = {});
-// The overlay's pattern turned so that, tiled as Krita tiles it over a
-// layer whose ink box starts at inkLeft, inkTop (canvas pixels), its tiles
-// fall where this system's overlay puts them on a layer at originX, originY;
-// the pattern itself when they already do.
-PixelSourcePtr AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX,
-                              float originY);
+// A pattern and the scale it is drawn at.
+struct PlacedPattern {
+    PixelSourcePtr Pattern;
+    float Scale = 100;
+};
+
+// The overlay's pattern as Krita must be given it: at a scale that gives
+// whole tiles of whole pixels, unturned, it is the tile drawn here at that
+// scale, written at 100 % (Krita filters a scaled pattern otherwise); and
+// turned so that, tiled as Krita tiles it over a layer whose ink box starts
+// at inkLeft, inkTop (canvas pixels), its tiles fall where this system's
+// overlay puts them on a layer at originX, originY. The overlay's own
+// pattern and scale when they already do.
+PlacedPattern AsKritaTilesIt(const LayerEffect& overlay, int32_t inkLeft, int32_t inkTop, float originX, float originY);
 
 }  // namespace KraPatternPlacement
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdTypeReader.h"
 #include "svg/PathData.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -61,6 +64,75 @@ std::optional<SvgMatrix> PsdTextTransform(const TextData& text) {
     matrix.C = static_cast<float>(m[2]), matrix.D = static_cast<float>(m[3]);
     matrix.E = static_cast<float>(m[4]), matrix.F = static_cast<float>(m[5]);
     return matrix;
+}
+
+// The engine data of type read from a PSD file (its "EngineDict"), where
+// its box and its runs' styling live; none for other text or data that
+// cannot be read.
+std::optional<psd::EngineDataValue> PsdEngineDict(const TextData& text) {
+    // The block's version, transform and descriptor versions come first.
+    constexpr size_t DescriptorAt = 2 + 6 * 8 + 2 + 4;
+    if (!text.TyShRaw || text.TyShRaw->size() <= DescriptorAt) return std::nullopt;
+    try {
+        psd::SliceCursor cursor(*text.TyShRaw, static_cast<uint32_t>(DescriptorAt));
+        const psd::DescriptorStructure descriptor =
+            psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {.Named = true, .Lenient = true});
+        const auto* raw = descriptor.Get<psd::FieldRawData>("EngineData");
+        if (!raw) return std::nullopt;
+        psd::EngineDataValue root = psd::EngineDataParser::Parse(raw->Data);
+        const psd::EngineDataValue* dict = root.Get("EngineDict");
+        if (!dict) return std::nullopt;
+        return *dict;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The value under a path of dictionary keys, or null.
+const psd::EngineDataValue* At(const psd::EngineDataValue* at, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (!at || !(at = at->Get(key))) return nullptr;
+    return at;
+}
+
+// The box of paragraph type, in the text's own axes (left, top, right,
+// bottom): its first shape's bounds when the engine data says the shape is
+// a box; none for point type.
+std::optional<std::array<float, 4>> PsdTextBox(const psd::EngineDataValue& dict) {
+    const psd::EngineDataValue* shapes = At(&dict, {"Rendered", "Shapes", "Children"});
+    if (!shapes || shapes->Items.empty() || !shapes->Items[0]) return std::nullopt;
+    const psd::EngineDataValue* cookie = At(shapes->Items[0].get(), {"Cookie", "Photoshop"});
+    const psd::EngineDataValue* shape = At(cookie, {"ShapeType"});
+    const psd::EngineDataValue* bounds = At(cookie, {"BoxBounds"});
+    if (!shape || shape->Number != 1 || !bounds || bounds->Items.size() != 4) return std::nullopt;
+    std::array<float, 4> box{};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number)) return std::nullopt;
+        box[i] = static_cast<float>(bounds->Items[i]->Number);
+    }
+    if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
+    return box;
+}
+
+// The characters as they are shown: those of style runs set in all
+// capitals upper-cased (Krita draws no capitals of its own).
+std::string ShownCharacters(const std::string& characters, const psd::EngineDataValue& dict) {
+    const psd::EngineDataValue* runs = At(&dict, {"StyleRun", "RunArray"});
+    const psd::EngineDataValue* lengths = At(&dict, {"StyleRun", "RunLengthArray"});
+    if (!runs || !lengths) return characters;
+    std::string shown;
+    size_t from = 0;
+    for (size_t i = 0; i < runs->Items.size() && i < lengths->Items.size() && from < characters.size(); ++i) {
+        const psd::EngineDataValue* length = lengths->Items[i].get();
+        const size_t units = length && length->Number > 0 ? static_cast<size_t>(length->Number) : 0;
+        const size_t to =
+            std::min(characters.size(), Utf16ToUtf8Index(characters, Utf8ToUtf16Index(characters, from) + units));
+        const psd::EngineDataValue* caps = At(runs->Items[i].get(), {"StyleSheet", "StyleSheetData", "FontCaps"});
+        const std::string_view piece = std::string_view(characters).substr(from, to - from);
+        shown += caps && caps->Number == 2 ? ToUpperInvariant(piece) : std::string(piece);
+        from = to;
+    }
+    return shown + characters.substr(from);
 }
 
 // Where the text renderer puts a text's first baseline, from its anchor in
@@ -370,15 +442,33 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
     return svg + "</svg>";
 }
 
+// How far below its box's top Photoshop sets a paragraph's first baseline,
+// in font sizes.
+constexpr float PsdFirstBaseline = 0.72f;
+
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
     const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
     float x = 0, y = 0;
     std::string transform;
+    TextData shown = text;
     if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
         // Type read from a PSD file is laid out in its own axes, from its
-        // origin on the first baseline at the alignment point.
+        // origin on the first baseline at the alignment point; paragraph
+        // type from its box's top, at the alignment point of its width,
+        // with the first baseline a cap height (as the files' own pixels
+        // show it, about 0.72 of the size) below. A baseline shift raises
+        // the text.
+        const std::optional<psd::EngineDataValue> dict = PsdEngineDict(text);
+        if (dict) shown.Text = ShownCharacters(text.Text, *dict);
+        if (const std::optional<std::array<float, 4>> box = dict ? PsdTextBox(*dict) : std::nullopt) {
+            TextPlacement across;
+            across.Width = (*box)[2] - (*box)[0];
+            x = (*box)[0] + across.AlignmentShift(alignment);
+            y = (*box)[1] + PsdFirstBaseline * text.ResolveStyle(0).Size;
+        }
+        y -= text.ResolveStyle(0).BaselineShift;
         transform = " transform='matrix(" + Num(m->A) + " " + Num(m->B) + " " + Num(m->C) + " " + Num(m->D) + " " +
                     Num(m->E) + " " + Num(m->F) + ")'";
     } else if (text.TyShRaw) {
@@ -395,7 +485,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
            "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "'" +
            (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
-           "'" + anchor + transform + ">" + Lines(text, x) + "</text></svg>";
+           "'" + anchor + transform + ">" + Lines(shown, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "composite/PreparedAdjustment.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
@@ -75,6 +76,58 @@ TEST(KraAdjustmentsTest, EveryModelledKindRoundTripsExactly) {
         "brightnesscontrast", Params(1, "<param name=\"transfer\">" + transfer + "</param>"));
     EXPECT_EQ(fromTransfer.Brightness, 0);
     EXPECT_EQ(fromTransfer.Contrast, 0);
+}
+
+// Krita 5.1.5 has no brightness/contrast filter (a layer naming one draws
+// nothing there, a mask naming one fails to load): brightness/contrast is
+// written as the colour channels' curve the compositor draws it with, which
+// Krita reads without the settings kept beside it.
+TEST(KraAdjustmentsTest, BrightnessContrastIsWrittenAsTheCurveItDrawsWith) {
+    for (const auto& [brightness, contrast] : {std::pair{40.0f, 25.0f}, {-60.0f, -30.0f}, {150.0f, 100.0f}}) {
+        SCOPED_TRACE(testing::Message() << brightness << " " << contrast);
+        Adjustment bc;
+        bc.Kind = AdjustmentKind::BrightnessContrast;
+        bc.Brightness = brightness, bc.Contrast = contrast;
+        const KraAdjustmentConfig config = KraAdjustments::EncodeAdjustment(bc);
+        EXPECT_EQ(config.FilterName, "perchannel");
+        std::string curvesOnly = config.Xml;
+        for (const char* kept : {"durvBrightness", "durvContrast"}) {
+            const size_t start = curvesOnly.find(std::string("<param name=\"") + kept);
+            ASSERT_NE(start, std::string::npos);
+            curvesOnly.erase(start, curvesOnly.find("</param>", start) + 8 - start);
+        }
+        const Adjustment asKrita = KraAdjustments::ParseAdjustment(config.FilterName, curvesOnly);
+        ASSERT_EQ(asKrita.Kind, AdjustmentKind::Curves);
+        const std::array<uint8_t, 256> drawn = PreparedAdjustment::BrightnessContrastLut(brightness, contrast);
+        const Lut expected(drawn.begin(), drawn.end());
+        EXPECT_EQ(asKrita.LutR, expected);
+        EXPECT_EQ(asKrita.LutG, expected);
+        EXPECT_EQ(asKrita.LutB, expected);
+    }
+}
+
+// Colour fills as Krita writes their configuration: an RGB colour, an
+// empty colour element (Krita's default, which it draws as opaque black),
+// and colours this reader cannot take.
+TEST(KraAdjustmentsTest, ColourFillsReadAsKritaDrawsThem) {
+    const auto config = [](const std::string& color) {
+        return "<!DOCTYPE params>\n<params version=\"1\">\n <param type=\"string\" name=\"color\"><![CDATA[<!DOCTYPE "
+               "color>\n<color>\n" +
+               color + "</color>\n]]></param>\n</params>\n";
+    };
+    const struct {
+        std::string Xml;
+        std::optional<Rgba> Color;
+    } cases[] = {
+        {config(" <RGB r=\"1\" space=\"sRGB IEC61966-2.1\" b=\"0\" g=\"0.5\"/>\n"), Rgba{255, 128, 0, 255}},
+        {config(""), Rgba{0, 0, 0, 255}},
+        {config(" <Gray g=\"0.5\"/>\n"), std::nullopt},
+        {"<params version=\"1\"></params>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        EXPECT_EQ(KraAdjustments::ParseColorGenerator(c.Xml), c.Color);
+    }
 }
 
 TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {

@@ -579,6 +579,39 @@ TEST(KraExchangeTest, LayerAttributesAreReadAsWritersVaryThem) {
     }
 }
 
+// The colour channels a layer blends into are Krita's channel flags (blue,
+// green, red, then alpha, which a clipped layer leaves off); written and
+// read back, the layer blends into the same channels.
+TEST(KraExchangeTest, BlendChannelsTravelAsChannelFlags) {
+    const struct {
+        uint8_t Channels;
+        bool Clipped;
+        const char* Flags;
+    } cases[] = {{7, false, nullptr}, {3, false, "0111"}, {5, true, "1010"}, {7, true, "1110"}, {0, false, "0001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.Channels} << (c.Clipped ? " clipped" : ""));
+        auto layer = Raster("L", W, H, 4, 2);
+        layer->BlendChannels = c.Channels;
+        layer->ClippingMask = c.Clipped;
+        const LayerList layers{Raster("Back", W, H, 3, 1), layer};
+        const Bytes file = Export(layers);
+        const Bytes bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+        const std::string maindoc(bytes.begin(), bytes.end());
+        const size_t at = maindoc.find("<layer name=\"L\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string element = maindoc.substr(at, maindoc.find('>', at) - at);
+        if (c.Flags)
+            EXPECT_NE(element.find(std::string("channelflags=\"") + c.Flags + "\""), std::string::npos) << element;
+        else
+            EXPECT_EQ(element.find("channelflags"), std::string::npos) << element;
+        const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(file);
+        ASSERT_EQ(back.Layers.size(), 2u);
+        EXPECT_EQ(back.Layers[1]->BlendChannels, c.Channels);
+        EXPECT_EQ(back.Layers[1]->ClippingMask, c.Clipped);
+        EXPECT_EQ(CompositeOps::CompositeTiled(back.Layers, {}, W, H), CompositeOps::CompositeTiled(layers, {}, W, H));
+    }
+}
+
 TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
     // A PNG entry placed at (-1, 1); a linear-light profile; a mask element
     // inside a masks list; two active selections, the second noted.

@@ -7,6 +7,7 @@
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
+#include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
@@ -80,7 +81,8 @@ std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
 
 // Documents built here for what the shared files do not show apart: a
 // pattern's phase on layers whose pixels start away from their origin,
-// text in an installed font, and each effect alone on a plain shape.
+// text in an installed font, each effect alone on a plain shape, and
+// adjustments clipped to a layer.
 std::vector<PeerDocument> BuiltPeerDocuments() {
     std::vector<PeerDocument> documents;
     {
@@ -200,6 +202,38 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         add(inside);
         documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
     }
+    {
+        // Adjustments clipped to a masked layer (filtering it alone, not the
+        // background around it), and one over a second layer's clipped
+        // paint, which it filters with that paint.
+        const auto adjustment = [](const std::string& name, uint64_t id, Adjustment settings) {
+            auto layer = Layer::NewTransparent(name, 64, 48);
+            layer->Id = id;
+            layer->Adjustment = std::move(settings);
+            layer->ClippingMask = true;
+            return layer;
+        };
+        Adjustment hue;
+        hue.Kind = AdjustmentKind::HueSaturation;
+        hue.Hue = 120, hue.Saturation = 20;
+        Adjustment brighter;
+        brighter.Kind = AdjustmentKind::BrightnessContrast;
+        brighter.Brightness = 40, brighter.Contrast = 25;
+        auto base = Filled("Base", 6, 6, 30, 24, {200, 60, 40, 255}, 2);
+        base->Mask = Bytes(30 * 24, 255);
+        for (size_t i = 0; i < base->Mask->size(); ++i)
+            if (i % 30 < 8) (*base->Mask)[i] = 0;
+        base->MaskBounds = LayerMaskBounds{6, 6, 30, 36};
+        auto clipped = Filled("Clipped", 40, 20, 10, 10, {40, 90, 200, 255}, 6);
+        clipped->ClippingMask = true;
+        documents.push_back(
+            {"built-clipped-adjustments",
+             {Filled("Back", 0, 0, 64, 48, {240, 240, 230, 255}, 1), base, adjustment("Hue", 3, hue),
+              adjustment("Brighter", 4, brighter), Filled("Second", 34, 14, 24, 26, {90, 160, 60, 255}, 5), clipped,
+              adjustment("Brighter 2", 7, brighter)},
+             64,
+             48});
+    }
     return documents;
 }
 
@@ -245,11 +279,44 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
     }
 }
 
+// Krita draws a clipped filter layer over what its base does not cover too
+// (a box of tinted pixels about a text): the run of adjustments clipped
+// right above a layer is written as that layer's filter masks, which filter
+// its pixels alone; an adjustment above clipped paint stays a filter layer.
+TEST(KraPeerTest, ClippedAdjustmentsAreFilterMasksOfTheirLayer) {
+    const std::vector<PeerDocument> documents = BuiltPeerDocuments();
+    const auto document = std::find_if(documents.begin(), documents.end(),
+                                       [](const PeerDocument& d) { return d.Name == "built-clipped-adjustments"; });
+    ASSERT_NE(document, documents.end());
+    MemorySink sink;
+    KraExchange().SaveKraToStream(document->Layers, document->Width, document->Height,
+                                  Bytes(static_cast<size_t>(document->Width * document->Height) * 4, 255), "document",
+                                  sink, std::nullopt);
+    const Bytes file = sink.Take();
+    const Bytes bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(bytes.begin(), bytes.end());
+    const auto nodeType = [&](const std::string& name) {
+        const size_t at = maindoc.find("<layer name=\"" + name + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t type = maindoc.find("nodetype=\"", at) + 10;
+        return maindoc.substr(type, maindoc.find('"', type) - type);
+    };
+    EXPECT_EQ(nodeType("Hue"), "filtermask");
+    EXPECT_EQ(nodeType("Brighter"), "filtermask");
+    EXPECT_EQ(nodeType("Brighter 2"), "adjustmentlayer");
+    // Inside the base's own list, the later one (which filters last) first.
+    const size_t base = maindoc.find("<layer name=\"Base\" filename=\"layer2\"");
+    ASSERT_NE(base, std::string::npos);
+    EXPECT_LT(base, maindoc.find("<layer name=\"Brighter\""));
+    EXPECT_LT(maindoc.find("<layer name=\"Brighter\""), maindoc.find("<layer name=\"Hue\""));
+}
+
 // Krita tiles a pattern overlay from minus the corner of its layer's
 // pixels that are not clear, and reads neither the overlay's phase nor its
 // alignment: the pattern written is moved so that, tiled so, each texel
 // falls where it lies here, for layers away from the canvas origin, with a
-// phase, a clear margin or a scale; read back, the overlay draws alike.
+// phase, a clear margin or a scale (one that makes whole tiles written as
+// the tile drawn here, at 100 %); read back, the overlay draws alike.
 TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
     const ScopedEffects effects;
     constexpr int32_t W = 70, H = 40;
@@ -261,8 +328,8 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
         float X, Y, PhaseX, PhaseY;
         int32_t Margin;
         float Scale;
-    } cases[] = {
-        {0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100}, {6, 5, 0, 0, 0, 50}};
+    } cases[] = {{0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100},
+                 {6, 5, 0, 0, 0, 50},  {6, 5, 0, 0, 0, 200},   {3, 7, 1, 0, 1, 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " phase " << c.PhaseX << "," << c.PhaseY << " margin "
                                         << c.Margin << " scale " << c.Scale);
@@ -293,19 +360,24 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
         const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
         const auto written = psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
         ASSERT_EQ(written.size(), 1u);
-        if (c.Scale == 100) {
-            // Canvas pixel p takes texel p + ink corner in Krita, and
-            // p - (offset + phase) here.
+        // Krita filters a scaled pattern otherwise: a scale that makes
+        // whole tiles is written as the tile drawn here, at 100 %.
+        const bool whole = c.Scale == 100 || c.Scale == 200;
+        if (whole) {
+            ASSERT_EQ(written[0].Width, static_cast<int32_t>(5 * c.Scale / 100));
+            ASSERT_EQ(written[0].Height, static_cast<int32_t>(3 * c.Scale / 100));
+            // Canvas pixel p takes texel p + ink corner in Krita; here the
+            // overlay draws the pattern from the layer's offset and phase.
             const int32_t inkX = static_cast<int32_t>(c.X) + c.Margin, inkY = static_cast<int32_t>(c.Y) + c.Margin;
-            for (int32_t py = inkY; py < inkY + 3; ++py)
-                for (int32_t px = inkX; px < inkX + 5; ++px) {
-                    const auto at = [](float v, int32_t size) {
-                        return ((static_cast<int32_t>(v) % size) + size) % size;
-                    };
-                    const int32_t theirs =
-                        at(static_cast<float>(py + inkY), 3) * 5 + at(static_cast<float>(px + inkX), 5);
-                    const int32_t ours = at(py - c.Y - c.PhaseY, 3) * 5 + at(px - c.X - c.PhaseX, 5);
-                    EXPECT_EQ(written[0].Rgba[static_cast<size_t>(theirs) * 4], texels[static_cast<size_t>(ours) * 4])
+            const Bytes ours = EffectPipeline::GeneratePatternOverlay(
+                Bytes(static_cast<size_t>(W * H), 255), W, H, source.get(), c.Scale, 0, c.X + c.PhaseX, c.Y + c.PhaseY);
+            const auto tw = static_cast<int32_t>(written[0].Width), th = static_cast<int32_t>(written[0].Height);
+            for (int32_t py = inkY; py < inkY + 2 * th; ++py)
+                for (int32_t px = inkX; px < inkX + 2 * tw; ++px) {
+                    const size_t theirs = static_cast<size_t>(((py + inkY) % th) * tw + (px + inkX) % tw) * 4;
+                    const size_t at = static_cast<size_t>(py * W + px) * 4;
+                    EXPECT_EQ((Rgba{written[0].Rgba[theirs], written[0].Rgba[theirs + 1], written[0].Rgba[theirs + 2]}),
+                              (Rgba{ours[at], ours[at + 1], ours[at + 2]}))
                         << px << "," << py;
                 }
         }
@@ -355,11 +427,19 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
           "0 paint+mask Layer 1 copy 3"},
          {}},
+        // Filter masks come back as adjustments clipped to their layer,
+        // right above it, in the order they filter.
+        {"clipped-adjustments",
+         {"0 paint Back", "1 paint+mask Base", "1 paint Hue", "1 paint Brighter", "0 group Base", "1 paint Second",
+          "1 paint Clipped", "1 paint Brighter 2", "0 group Second"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
         EXPECT_EQ(Tree(result.Layers), c.Tree);
+        for (const auto& layer : result.Layers)
+            if (layer->Adjustment) EXPECT_TRUE(layer->ClippingMask) << layer->Name;
         std::vector<std::string> notes;
         for (const auto& layer : result.Layers)
             if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
@@ -390,6 +470,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"opacity-fill", 2},
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
+                 {"clipped-adjustments", 2},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
+#include "core/Files.h"
 #include "core/NumberText.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImporter.h"
 #include "text/TextRenderer.h"
 
 namespace zamo::kra {
@@ -127,6 +132,57 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(back->Angle, 30);
     EXPECT_NEAR(back->X, 5, 1e-4);
     EXPECT_NEAR(back->Y, 6, 1e-4);
+}
+
+// Paragraph type read from a PSD file starts at its box, not at its
+// transform's origin: a centred "A" in a 32-pixel box at (0, 4.98), size 30,
+// lowered 0.59 by its baseline shift, has its first baseline a cap height
+// below the box's top, at the middle (or the end) of its width.
+TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd = psd::PsdImporter::ImportPsdDocumentFromBytes(
+        ReadFileBytes(*root / "transparency" / "fill-opacity.psd", uint64_t{1} << 24));
+    ASSERT_EQ(psd.Layers.size(), 1u);
+    const TextData& text = std::get<TextData>(psd.Layers[0]->Data);
+    ASSERT_TRUE(text.TyShRaw);
+    for (const auto& [alignment, x, anchor] :
+         {std::tuple{TextAlignment::Center, "16", "middle"}, std::tuple{TextAlignment::Right, "32", "end"}}) {
+        TextData aligned = text;
+        for (TextParagraphRun& run : aligned.ParagraphRuns) run.Alignment = alignment;
+        aligned.Alignment = alignment;
+        const std::string svg = KraShapeSvg::TextToSvg(aligned, 32, 32);
+        EXPECT_NE(svg.find(std::string(" x='") + x + "' y='" + FormatFloat(0.72f * 30 + 0.59346f) + "' "),
+                  std::string::npos)
+            << svg;
+        EXPECT_NE(svg.find(std::string("text-anchor='") + anchor + "' transform='matrix(1 0 0 1 0 4.978788)'"),
+                  std::string::npos)
+            << svg;
+    }
+}
+
+// Krita draws no capitals of its own: runs set in all capitals are written
+// upper-cased (here "sign in" of a PSD file, its small capitals, which stay
+// as they are, changed to all capitals in its engine data).
+TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd =
+        psd::PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "masks.psd", uint64_t{1} << 28));
+    const auto signIn = std::find_if(psd.Layers.begin(), psd.Layers.end(), [](const auto& layer) {
+        const auto* text = std::get_if<TextData>(&layer->Data);
+        return text && text->Text == "sign in";
+    });
+    ASSERT_NE(signIn, psd.Layers.end());
+    TextData text = std::get<TextData>((*signIn)->Data);
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">sign in</text>"), std::string::npos);
+    const std::string_view key = "/FontCaps 1";
+    int runs = 0;
+    for (auto at = text.TyShRaw->begin();
+         (at = std::search(at, text.TyShRaw->end(), key.begin(), key.end())) != text.TyShRaw->end(); ++runs)
+        at += static_cast<std::ptrdiff_t>(key.size()), *(at - 1) = '2';
+    ASSERT_GT(runs, 0);
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">SIGN IN</text>"), std::string::npos);
 }
 
 // Text as Krita writes it: its first line's start on its first line span,
