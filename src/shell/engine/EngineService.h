@@ -29,6 +29,7 @@
 #include "shell/engine/PaintEdits.h"
 #include "shell/engine/PixelToolEdits.h"
 #include "shell/engine/PlacedGraphicEdits.h"
+#include "shell/engine/PluginToolEdits.h"
 #include "shell/engine/PresentationRecords.h"
 #include "shell/engine/PreviewView.h"
 #include "shell/engine/SelectionEdits.h"
@@ -68,7 +69,8 @@ class EngineService final : public DocumentEdits,
                             public FilterEdits,
                             public PlacedGraphicEdits,
                             public SvgEdits,
-                            public AutomationEdits {
+                            public AutomationEdits,
+                            public PluginToolEdits {
 public:
     // A new "Untitled" document of width x height whose first layer is
     // transparent, or opaque white. No composite is made yet.
