@@ -87,11 +87,10 @@ bool SelectionController::PressSelectionTool(const PointerInput& e, PointF point
     }
     if (tool == ToolKind::MagicWand) {
         context_.Pointer.Drawing = false;
-        // A pair rather than bindings: clang before 16 lets no lambda capture a binding.
-        const std::pair<uint32_t, uint32_t> at = context_.ClampToCanvas(point);
+        const auto [x, y] = context_.ClampToCanvas(point);
         const CanvasToolOptions options = context_.ToolOptions();
-        context_.Engine()->SelectSimilarPixels(at.first, at.second, options.MagicWandTolerance,
-                                               GetSelectionMode(e.Modifiers), options.SelectionAntiAlias);
+        context_.Engine()->SelectSimilarPixels(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
+                                               options.SelectionAntiAlias);
         SelectionChanged(false);
         return true;
     }
