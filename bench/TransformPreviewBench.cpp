@@ -17,6 +17,7 @@
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
 #include "app/canvas/CanvasView.h"
+#include "engine/Engine.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

@@ -383,6 +383,46 @@ bool Engine::RestoreTextLayerSnapshot(const Layer& snapshot) {
     return true;
 }
 
+uint64_t Engine::WriteTextEdit(uint64_t layerId, const TextData& data) {
+    if (layerId == 0) return CreateTextPreview(data);
+    return UpdateTextLayerData(layerId, data, false) ? layerId : 0;
+}
+
+TextEditOutcome Engine::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
+    const std::shared_ptr<Layer> after = GetTextLayerSnapshot(layerId);
+    if (!origin.Before) {
+        if (!after || emptied) {
+            CancelTextEdit(layerId, origin);
+            return TextEditOutcome::Discarded;
+        }
+        document_->PushTextCreationSnapshot(layerId, *after, "Add Text");
+        return TextEditOutcome::Kept;
+    }
+    if (emptied) {
+        // Deleted as an ordinary deletion, whose undo brings the text back as
+        // it was before the edit.
+        CancelTextEdit(layerId, origin);
+        DeleteLayer(layerId);
+        return TextEditOutcome::Deleted;
+    }
+    const std::optional<TextData> now = GetTextLayerData(layerId);
+    const TextData* was = std::get_if<TextData>(&origin.Before->Data);
+    // A style or a run changed counts as much as the text.
+    if (after && now && was && *now != *was) document_->PushTextSnapshot(layerId, *origin.Before, *after, "Edit Text");
+    return TextEditOutcome::Kept;
+}
+
+void Engine::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
+    if (origin.Before)
+        RestoreTextLayerSnapshot(*origin.Before);
+    else if (layerId != 0)
+        RemoveTextPreview(layerId);
+    Document& doc = *document_;
+    if (origin.ActiveLayerIndex < static_cast<int32_t>(doc.Layers.size()))
+        doc.ActiveLayerIndex = origin.ActiveLayerIndex;
+    doc.Modified = origin.Modified;
+}
+
 bool Engine::RemoveTextPreview(uint64_t layerId) {
     Document& doc = *document_;
     const int32_t index = doc.LayerIndexById(layerId);

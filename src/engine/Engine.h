@@ -491,6 +491,21 @@ public:
     bool RestoreTextLayerSnapshot(const Layer& snapshot);
     // Removes a text layer without history.
     bool RemoveTextPreview(uint64_t layerId);
+    // The text tool writes onto the layer as the user types, without
+    // history, and records the whole edit once it is accepted.
+    // The data onto the text layer, or for a layer id of 0 onto a new text
+    // layer (CreateTextPreview); the layer's id, or 0 when nothing was written.
+    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data);
+    // Accepts the edit of the text layer; emptied: the edit left no text. A
+    // new text left empty goes without a trace (as CancelTextEdit); an
+    // existing text emptied is put back, then deleted as an ordinary
+    // deletion ("Delete Layer: <name>"); otherwise one entry, "Add Text" for
+    // a new text, or "Edit Text" when the text or a style changed (none
+    // when nothing did).
+    TextEditOutcome AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin);
+    // Takes the edit back without an entry: the layer as it was (a new
+    // text's layer removed), the active layer and the unsaved mark as before.
+    void CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin);
     // The topmost editable text layer holding the point, or 0.
     uint64_t HitTestTextLayer(float x, float y);
     // The topmost visible text layer holding the point.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,6 +11,21 @@
 #include "text/TextLayoutRecords.h"
 
 namespace zamo {
+
+class Layer;
+
+// Where the document stood when a text edit began: the text layer as it was
+// (null for a new text), the active layer's index and the unsaved mark.
+struct TextEditOrigin {
+    std::shared_ptr<const Layer> Before;
+    int32_t ActiveLayerIndex = 0;
+    bool Modified = false;
+};
+
+// How an accepted text edit ended: kept (recorded when it changed
+// anything), a new text left empty and dropped, or an existing text emptied
+// and its layer deleted.
+enum class TextEditOutcome { Kept, Discarded, Deleted };
 
 // One selection rectangle of a text layer turned into canvas space: corner 0
 // is the rectangle's top-left, 1 top-right, 2 bottom-right, 3 bottom-left

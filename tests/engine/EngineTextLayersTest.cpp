@@ -426,5 +426,86 @@ TEST(EngineTextLayersTest, PreviewsAreCappedAtSixtyFourMillionPixels) {
     EXPECT_NEAR(p.Width, (layer.Width - 8.0f) * p.RasterScale + 8, 2);
 }
 
+// The text tool's edit: written as the user types without history, then
+// accepted as one entry of its own (or none), or cancelled without a trace.
+TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {
+    struct Case {
+        const char* Name;
+        bool Existing;  // an "AA" text layer is edited; else a new text
+        std::string Typed;
+        TextEditOutcome Outcome;
+        std::optional<std::string> Entry;          // the entry recorded, if any
+        std::optional<std::string> TextAfterUndo;  // none: no text layer
+    };
+    const Case cases[] = {
+        {"new text", false, "AB", TextEditOutcome::Kept, "Add Text", std::nullopt},
+        {"new text typed, then emptied", false, "", TextEditOutcome::Discarded, std::nullopt, std::nullopt},
+        {"text changed", true, "AB", TextEditOutcome::Kept, "Edit Text", "AA"},
+        {"text as it was", true, "AA", TextEditOutcome::Kept, std::nullopt, "AA"},
+        {"text emptied", true, "", TextEditOutcome::Deleted, "Delete Layer: Text Layer", "AA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TextFixture f;
+        Document& doc = f.E->MutableDocument();
+        const uint64_t existing = c.Existing ? f.E->CreateTextPreview(TextFixture::At("AA")) : 0;
+        doc.ActiveLayerIndex = 0;
+        doc.Modified = false;
+        const TextEditOrigin origin{existing ? f.E->GetTextLayerSnapshot(existing) : nullptr, 0, false};
+        const size_t layers = doc.Layers.size();
+
+        uint64_t id = existing;
+        if (!c.Existing) id = f.E->WriteTextEdit(0, TextFixture::At("A"));
+        ASSERT_NE(id, 0u);
+        if (!c.Typed.empty()) ASSERT_EQ(f.E->WriteTextEdit(id, TextFixture::At(c.Typed)), id);
+        EXPECT_EQ(doc.History.EntryCount(), 0) << "typing records nothing";
+
+        EXPECT_EQ(f.E->AcceptTextEdit(id, c.Typed.empty(), origin), c.Outcome);
+        EXPECT_EQ(doc.History.EntryCount(), c.Entry ? 1 : 0);
+        if (c.Entry) EXPECT_EQ(doc.History.EntryDescription(0), c.Entry);
+        // A dropped new text leaves the unsaved mark as it was.
+        if (c.Entry || c.Outcome == TextEditOutcome::Discarded) EXPECT_EQ(doc.Modified, c.Entry.has_value());
+        if (c.Outcome == TextEditOutcome::Kept)
+            EXPECT_EQ(f.E->GetTextLayerData(id)->Text, c.Typed);
+        else
+            EXPECT_EQ(doc.GetLayerById(id), nullptr);
+
+        if (!c.Entry) continue;
+        f.E->Undo();
+        const std::optional<TextData> undone = f.E->GetTextLayerData(id);
+        EXPECT_EQ(undone ? std::optional(undone->Text) : std::nullopt, c.TextAfterUndo);
+        EXPECT_EQ(doc.Layers.size(), layers);
+        f.E->Redo();
+        EXPECT_EQ(doc.GetLayerById(id) != nullptr, c.Outcome == TextEditOutcome::Kept);
+    }
+}
+
+TEST(EngineTextLayersTest, ACancelledTextEditLeavesTheDocumentAsItWas) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing text" : "new text");
+        TextFixture f;
+        Document& doc = f.E->MutableDocument();
+        const uint64_t text = existing ? f.E->CreateTextPreview(TextFixture::At("AA")) : 0;
+        doc.ActiveLayerIndex = 0;
+        doc.Modified = false;
+        const size_t layers = doc.Layers.size();
+        const TextEditOrigin origin{text ? f.E->GetTextLayerSnapshot(text) : nullptr, 0, false};
+
+        const uint64_t id = f.E->WriteTextEdit(text, TextFixture::At("AB"));
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(doc.Modified);
+        f.E->CancelTextEdit(id, origin);
+
+        EXPECT_EQ(doc.History.EntryCount(), 0);
+        EXPECT_FALSE(doc.Modified);
+        EXPECT_EQ(doc.ActiveLayerIndex, 0);
+        EXPECT_EQ(doc.Layers.size(), layers);
+        if (existing)
+            EXPECT_EQ(f.E->GetTextLayerData(id)->Text, "AA");
+        else
+            EXPECT_EQ(doc.GetLayerById(id), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace zamo

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/CropController.h"
@@ -17,7 +16,6 @@
 #include "shell/canvas/TransformController.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineService.h"
-#include "shell/plugins/PluginToolDispatch.h"
 
 // The pointer's routing: a press goes to the first family whose gesture it
 // starts (the pans and hold zoom, the text being edited, SVG edit mode),
@@ -39,10 +37,8 @@ bool TryDispatchPluginTool(std::string_view phase, const PointerInput& e, const 
     // A move is a drag while the press that began on the canvas is held.
     const bool pressed = phase == "down" || (phase == "move" && HasButton(e.Buttons, PointerButtons::Left));
     try {
-        engine->TryApply([&](Engine& document) {
-            return PluginToolHost::Dispatch(*tool, phase, &document, static_cast<float>(at.X), static_cast<float>(at.Y),
-                                            e.Pressure, HasAny(e.Modifiers, KeyModifiers::Shift), pressed);
-        });
+        engine->DispatchPluginTool(*tool, phase, static_cast<float>(at.X), static_cast<float>(at.Y), e.Pressure,
+                                   HasAny(e.Modifiers, KeyModifiers::Shift), pressed);
     } catch (const std::exception& failure) {
         workspace->PluginToolFailed(failure.what());
     }

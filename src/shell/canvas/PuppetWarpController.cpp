@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -47,8 +46,8 @@ void PuppetWarpController::ShowRefusal(PuppetWarpStatus status) {
 std::pair<float, float> PuppetWarpController::LayerOffset() const {
     EngineService* engine = context_.Engine();
     if (!engine) return {0, 0};
-    const PuppetWarpTool& tool = engine->Engine().PuppetWarp();
-    const Layer* layer = tool.IsActive() ? engine->Engine().GetDocument().GetLayerById(tool.LayerId()) : nullptr;
+    const PuppetWarpTool& tool = engine->PuppetWarp();
+    const Layer* layer = tool.IsActive() ? engine->Document().GetLayerById(tool.LayerId()) : nullptr;
     if (!layer) return {0, 0};
     return {static_cast<float>(Layer::WholePixels(layer->OffsetX)),
             static_cast<float>(Layer::WholePixels(layer->OffsetY))};
@@ -56,8 +55,8 @@ std::pair<float, float> PuppetWarpController::LayerOffset() const {
 
 int32_t PuppetWarpController::HitTestPuppetWarpPin(float canvasX, float canvasY) const {
     EngineService* engine = context_.Engine();
-    if (!engine || !engine->Engine().PuppetWarp().IsActive()) return -1;
-    const PuppetWarpTool& tool = engine->Engine().PuppetWarp();
+    if (!engine || !engine->PuppetWarp().IsActive()) return -1;
+    const PuppetWarpTool& tool = engine->PuppetWarp();
     const auto [ox, oy] = LayerOffset();
     double tolerance = PuppetWarpHandleHalfPx / std::max(0.0001, context_.Camera().LogicalScale());
     int32_t hit = -1;
@@ -76,7 +75,7 @@ void PuppetWarpController::Press(PointF point) {
     context_.Pointer.Drawing = false;
     EngineService* engine = context_.Engine();
     if (!engine) return;
-    if (!engine->Engine().PuppetWarp().IsActive()) {
+    if (!engine->PuppetWarp().IsActive()) {
         const uint64_t layer = engine->ActiveLayerId();
         const PuppetWarpStatus status = layer != 0 ? engine->BeginPuppetWarp(layer) : PuppetWarpStatus::NoLayer;
         if (status != PuppetWarpStatus::Ok) {
@@ -89,7 +88,7 @@ void PuppetWarpController::Press(PointF point) {
     if (index < 0) {
         const auto [ox, oy] = LayerOffset();
         if (engine->AddPuppetWarpPin(point.X - ox, point.Y - oy) != PuppetWarpStatus::Ok) return;
-        index = engine->Engine().PuppetWarp().PinCount() - 1;
+        index = engine->PuppetWarp().PinCount() - 1;
     }
     dragIndex_ = index;
     dragging_ = true;
@@ -140,7 +139,7 @@ void PuppetWarpController::Clear() {
 std::optional<PuppetWarpController::PuppetWarpOverlayGeometry> PuppetWarpController::PuppetWarpOverlay() const {
     EngineService* engine = context_.Engine();
     if (!engine || context_.Tool() != ToolKind::PuppetWarp) return std::nullopt;
-    const PuppetWarpTool& tool = engine->Engine().PuppetWarp();
+    const PuppetWarpTool& tool = engine->PuppetWarp();
     if (!tool.IsActive()) return std::nullopt;
     const auto [ox, oy] = LayerOffset();
     const CanvasCamera& camera = context_.Camera();

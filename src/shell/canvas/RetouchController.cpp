@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -108,7 +107,7 @@ void RetouchController::EndToolStroke(const std::vector<PendingStrokeSample>& sa
 bool RetouchController::CancelToolStroke() {
     EngineService* engine = context_.Engine();
     if (!engine) return false;
-    const bool clone = engine->Engine().GetCloneTool().StrokeInProgress();
+    const bool clone = engine->GetCloneTool().StrokeInProgress();
     const bool recolor = engine->RecolorStrokeInProgress();
     if (!clone && !recolor) return false;
     if (clone) engine->CancelCloneStroke();
@@ -125,7 +124,7 @@ std::optional<CloneOverlayGeometry> RetouchController::CloneOverlay() const {
     const std::optional<PointD>& pointer = context_.Pointer.Position;
     const ICanvasWorkspace* workspace = context_.Workspace();
     CloneOverlayGeometry g;
-    const CloneTool& tool = engine->Engine().GetCloneTool();
+    const CloneTool& tool = engine->GetCloneTool();
     g.Armed = workspace && workspace->CloneSourceArmed();
     const std::optional<CloneSourceInfo> source = tool.SourceInfo();
     if (source) g.Source = camera.ToScreen(source->X, source->Y);
@@ -211,9 +210,9 @@ bool RetouchController::Release() {
         // The run works on the whole image; the selection it set aside is
         // handed back with the points so the run can put it back.
         std::optional<std::vector<uint8_t>> setAside;
-        if (engine && engine->Engine().GetSelectionMask()) {
-            setAside = *engine->Engine().GetSelectionMask();
-            engine->ApplySilently([](zamo::Engine& e) { e.ClearSelection(); });
+        if (const std::vector<uint8_t>* selection = engine ? engine->GetSelectionMask() : nullptr) {
+            setAside = *selection;
+            engine->SetSelectionAside();
             SelectionReplaced(false);
         }
         context_.Repaint();

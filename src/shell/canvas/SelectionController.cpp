@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Numerics.h"
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
@@ -88,13 +87,10 @@ bool SelectionController::PressSelectionTool(const PointerInput& e, PointF point
     }
     if (tool == ToolKind::MagicWand) {
         context_.Pointer.Drawing = false;
-        // A pair rather than bindings: clang before 16 lets no lambda capture a binding.
-        const std::pair<uint32_t, uint32_t> at = context_.ClampToCanvas(point);
+        const auto [x, y] = context_.ClampToCanvas(point);
         const CanvasToolOptions options = context_.ToolOptions();
-        context_.Engine()->ApplySilently([&](zamo::Engine& engine) {
-            engine.CreateSelectionMagicWand(at.first, at.second, options.MagicWandTolerance,
-                                            GetSelectionMode(e.Modifiers), options.SelectionAntiAlias);
-        });
+        context_.Engine()->SelectSimilarPixels(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
+                                               options.SelectionAntiAlias);
         SelectionChanged(false);
         return true;
     }
@@ -119,7 +115,7 @@ void SelectionController::PolygonClick(const PointerInput& e, PointF point) {
         EngineService* service = context_.Engine();
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
         if (context_.Tool() == ToolKind::PolygonSelect) {
-            service->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
+            service->SelectPolygon(selectionPolygon_, mode);
             SelectionChanged(false);
         } else {
             const std::shared_ptr<const std::vector<uint8_t>> composite = service->DocumentCompositeBytes();
@@ -128,7 +124,7 @@ void SelectionController::PolygonClick(const PointerInput& e, PointF point) {
                                                           selectionPolygon_)
                           : std::vector<std::pair<uint32_t, uint32_t>>{};
             if (ring.size() > 2) {
-                service->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(ring, mode); });
+                service->SelectPolygon(ring, mode);
                 SelectionChanged(false);
             } else {
                 context_.ShowStatus("Code.Status.MagneticLassoNoEdgePathFoundClickThreeOrMorePoin");
@@ -173,30 +169,23 @@ bool SelectionController::Release(const PointerInput& e) {
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
         const PointF start = *context_.Pointer.DragStart;
         if (tool == ToolKind::Select) {
-            // Pairs rather than bindings: clang before 16 lets no lambda capture a binding.
-            const std::pair<uint32_t, uint32_t> from = context_.ClampToCanvas(start);
-            const std::pair<uint32_t, uint32_t> to = context_.ClampToCanvas(end);
-            service->ApplySilently([&](zamo::Engine& engine) {
-                engine.CreateSelectionRect(from.first, from.second, to.first, to.second, mode);
-            });
+            const auto [x1, y1] = context_.ClampToCanvas(start);
+            const auto [x2, y2] = context_.ClampToCanvas(end);
+            service->SelectRectangle(x1, y1, x2, y2, mode);
             SelectionChanged(false);
         } else if (IsSegmentationTool(tool)) {
             // Shift merges the object with the current selection.
             StartSegmentation(start, end, HasAny(e.Modifiers, KeyModifiers::Shift));
         } else if (tool == ToolKind::Lasso) {
             if (selectionPolygon_.size() >= 3) {
-                service->ApplySilently(
-                    [&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
+                service->SelectPolygon(selectionPolygon_, mode);
                 SelectionChanged(false);
             }
         } else {
             const std::pair<uint32_t, uint32_t> centre =
                 context_.ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
             const auto radius = [](float a, float b) { return std::max(1u, SaturateToUInt32(std::fabs(b - a) / 2)); };
-            service->ApplySilently([&](zamo::Engine& engine) {
-                engine.CreateSelectionEllipse(centre.first, centre.second, radius(start.X, end.X),
-                                              radius(start.Y, end.Y), mode);
-            });
+            service->SelectEllipse(centre.first, centre.second, radius(start.X, end.X), radius(start.Y, end.Y), mode);
             SelectionChanged(false);
         }
     }
@@ -354,7 +343,7 @@ std::optional<SelectionController::FloatingMovePreview> SelectionController::Mov
     if (!corner) return std::nullopt;
     const double s = camera.LogicalScale();
     return FloatingMovePreview{{corner->X, corner->Y, bounds->Width * s, bounds->Height * s},
-                               engine->Engine().MoveSelection().FloatingPixels(),
+                               engine->MoveSelectionPixels(),
                                bounds->Width,
                                bounds->Height};
 }

@@ -6,7 +6,6 @@
 #include <span>
 
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -69,10 +68,9 @@ bool TextEditController::OpenTextLayer(uint64_t layerId, std::optional<PointF> c
         }
         CommitTextEdit();
     }
-    const zamo::Engine& engine = service->Engine();
-    const std::optional<TextData> data = engine.GetTextLayerData(layerId);
-    std::shared_ptr<Layer> snapshot = engine.GetTextLayerSnapshot(layerId);
-    const Layer* layer = engine.GetDocument().GetLayerById(layerId);
+    const std::optional<TextData> data = service->GetTextLayerData(layerId);
+    std::shared_ptr<Layer> snapshot = service->GetTextLayerSnapshot(layerId);
+    const Layer* layer = service->Document().GetLayerById(layerId);
     if (!data || !snapshot || !layer) {
         ShowTextStatus("NotATextLayer");
         return false;
@@ -96,7 +94,7 @@ bool TextEditController::OpenTextLayer(uint64_t layerId, std::optional<PointF> c
 }
 
 void TextEditController::RememberTextEditDocument() {
-    const Document& document = context_.Engine()->Engine().GetDocument();
+    const Document& document = context_.Engine()->Document();
     textEditActiveLayerBefore_ = document.ActiveLayerIndex;
     textEditModifiedBefore_ = document.Modified;
 }
@@ -143,16 +141,11 @@ void TextEditController::PushActiveTextToLayer() {
     TextEditSession& edit = *held;
     if (edit.Text().empty() && edit.LayerId() == 0) return;
     // The layer is made with the first character.
-    const bool written = service->TryApply([&edit](zamo::Engine& engine) {
-        if (edit.LayerId() != 0) return engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false);
-        const uint64_t id = engine.CreateTextPreview(edit.ToTextData());
-        if (id != 0) edit.SetLayerId(id);
-        return id != 0;
-    });
-    if (!written) return;
-    if (const std::optional<TextData> laidOut = service->Engine().GetTextLayerData(edit.LayerId()))
-        edit.SetBase(*laidOut);
-    const text::TextRenderer& renderer = service->Engine().GetTextRenderer();
+    const uint64_t written = service->WriteTextEdit(edit.LayerId(), edit.ToTextData());
+    if (written == 0) return;
+    edit.SetLayerId(written);
+    if (const std::optional<TextData> laidOut = service->GetTextLayerData(edit.LayerId())) edit.SetBase(*laidOut);
+    const text::TextRenderer& renderer = service->GetTextRenderer();
     edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.GetFonts(),
                                                         renderer.ResolveFontFamily(edit.Font()).ResolvedName));
 }
@@ -174,31 +167,10 @@ std::optional<TextEditEnd> TextEditController::CommitTextEdit() {
     TextEditEnd end = TextEditEnd::Accepted;
     EngineService* service = context_.Engine();
     if (service && id != 0) {
-        const std::shared_ptr<Layer> after = service->Engine().GetTextLayerSnapshot(id);
-        if (!textEditBefore_ && !(after && !empty)) {
-            // A new text left empty leaves no layer behind.
-            RestoreTextEditDocument();
-            end = TextEditEnd::Discarded;
-        } else if (textEditBefore_ && empty) {
-            // An existing text emptied goes as an ordinary deletion, whose undo
-            // brings the text back as it was before the edit.
-            RestoreTextEditDocument();
-            EndTextEditSession();
-            service->Apply([id](zamo::Engine& engine) { engine.DeleteLayer(id); });
-            return TextEditEnd::Deleted;
-        } else {
-            const bool created = !textEditBefore_;
-            service->Apply([&](zamo::Engine& engine) {
-                Document& doc = engine.MutableDocument();
-                if (created) {
-                    doc.PushTextCreationSnapshot(id, *after, "Add Text");
-                    return;
-                }
-                const std::optional<TextData> now = engine.GetTextLayerData(id);
-                const TextData& was = std::get<TextData>(textEditBefore_->Data);
-                // A style or a run changed counts as much as the text.
-                if (after && now && *now != was) doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
-            });
+        switch (service->AcceptTextEdit(id, empty, TextEditDocument())) {
+            case TextEditOutcome::Kept: break;
+            case TextEditOutcome::Discarded: end = TextEditEnd::Discarded; break;
+            case TextEditOutcome::Deleted: end = TextEditEnd::Deleted; break;
         }
     } else if (empty) {
         end = TextEditEnd::Discarded;
@@ -210,17 +182,11 @@ std::optional<TextEditEnd> TextEditController::CommitTextEdit() {
 void TextEditController::RestoreTextEditDocument() {
     EngineService* service = context_.Engine();
     if (!service || !TextEdit()) return;
-    const uint64_t id = TextEdit()->LayerId();
-    service->Apply([&](zamo::Engine& engine) {
-        if (textEditBefore_)
-            engine.RestoreTextLayerSnapshot(*textEditBefore_);
-        else if (id != 0)
-            engine.RemoveTextPreview(id);
-        Document& doc = engine.MutableDocument();
-        if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
-            doc.ActiveLayerIndex = textEditActiveLayerBefore_;
-        doc.Modified = textEditModifiedBefore_;
-    });
+    service->CancelTextEdit(TextEdit()->LayerId(), TextEditDocument());
+}
+
+TextEditOrigin TextEditController::TextEditDocument() const {
+    return {textEditBefore_, textEditActiveLayerBefore_, textEditModifiedBefore_};
 }
 
 bool TextEditController::CancelTextEdit() {

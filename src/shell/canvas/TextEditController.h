@@ -10,6 +10,7 @@
 
 #include "document/Point2.h"
 #include "document/RectF.h"
+#include "engine/TextLayerTypes.h"
 #include "shell/canvas/CanvasCursor.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/TextOverlayGeometry.h"
@@ -99,6 +100,8 @@ private:
     bool OpenTextLayer(uint64_t layerId, std::optional<PointF> caretAt);
     // What a cancel puts back: the active layer and the unsaved-changes mark.
     void RememberTextEditDocument();
+    // The remembered document as the engine's text edit takes it.
+    TextEditOrigin TextEditDocument() const;
     void StartTextEditSession(std::string_view status);
     // A status of the text edit by its name in the locale tables.
     void ShowTextStatus(std::string_view name);

@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -89,12 +88,12 @@ bool TransformController::IsSelectionTransform() const { return selectionTransfo
 
 void TransformController::InitializeTransformSession() {
     EngineService* engine = context_.Engine();
-    if (!engine || !engine->Engine().GetDocument().GetLayerById(engine->ActiveLayerId())) return;
-    const Layer& layer = *engine->Engine().GetDocument().GetLayerById(engine->ActiveLayerId());
+    if (!engine || !engine->Document().GetLayerById(engine->ActiveLayerId())) return;
+    const Layer& layer = *engine->Document().GetLayerById(engine->ActiveLayerId());
     ICanvasWorkspace* workspace = context_.Workspace();
     selectionTransformBaseline_.reset();
     if (workspace && workspace->TransformSelectionMode()) {
-        const std::optional<SelectionMask>& mask = engine->Engine().GetSelectionMask();
+        const std::vector<uint8_t>* mask = engine->GetSelectionMask();
         if (!mask) {
             workspace->ShowStatus("Code.Status.NoSelectionToTransform");
             workspace->SetTransformSelectionMode(false);
@@ -105,7 +104,7 @@ void TransformController::InitializeTransformSession() {
         transformMode_ = TransformMode::Free;
     }
     // The selection's bounds win even when the whole layer transforms.
-    if (const std::optional<MaskBounds> bounds = engine->Engine().TryGetSelectionBounds())
+    if (const std::optional<MaskBounds> bounds = engine->SelectionBounds())
         transformBounds_ = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
                             static_cast<float>(bounds->MaxX) + 1, static_cast<float>(bounds->MaxY) + 1};
     else
@@ -388,13 +387,12 @@ void TransformController::ApplyTransformCore() {
 
 bool TransformController::RestartPreview() {
     EngineService& engine = *context_.Engine();
-    return engine.Engine().TransformPreviewActive() ? engine.RestoreTransformPreviewBaseline()
-                                                    : engine.BeginTransformPreview();
+    return engine.TransformPreviewActive() ? engine.RestoreTransformPreviewBaseline() : engine.BeginTransformPreview();
 }
 
 void TransformController::DropPreview() {
     EngineService* engine = context_.Engine();
-    if (engine && engine->Engine().TransformPreviewActive()) engine->CancelTransformPreview();
+    if (engine && engine->TransformPreviewActive()) engine->CancelTransformPreview();
 }
 
 void TransformController::RefreshTransformPreview() {
@@ -410,7 +408,7 @@ void TransformController::RefreshTransformPreview() {
 void TransformController::ApplySelectionTransformPreview() {
     EngineService* engine = context_.Engine();
     if (!engine || !selectionTransformBaseline_) return;
-    const Document& document = engine->Engine().GetDocument();
+    const Document& document = engine->Document();
     engine->SetSelectionMask(TransformedSelection(document));
 }
 
@@ -426,17 +424,15 @@ bool TransformController::CommitSelectionTransform() {
     if (!engine) return false;
     const bool moved = HasPendingTransformChange() && selectionTransformBaseline_;
     if (moved) {
-        engine->Apply([this](zamo::Engine& e) { e.SetSelectionMask(TransformedSelection(e.GetDocument())); });
+        engine->RestoreSelection(TransformedSelection(engine->Document()));
     }
     selectionTransformBaseline_.reset();
     return moved;
 }
 
 void TransformController::RestoreSelectionTransformBaseline() {
-    if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_) {
-        const std::vector<uint8_t>& baseline = *selectionTransformBaseline_;
-        engine->Apply([&baseline](zamo::Engine& e) { e.SetSelectionMask(baseline); });
-    }
+    if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_)
+        engine->RestoreSelection(selectionTransformBaseline_);
     selectionTransformBaseline_.reset();
 }
 
@@ -560,7 +556,7 @@ std::optional<TransformModeOverlay> TransformController::TransformModeOverlayGeo
         case TransformMode::Liquify: {
             const TransformFrame f = *TransformedFrame();
             outline({f.TopLeft, f.TopRight, f.BottomRight, f.BottomLeft});
-            for (const Engine::LiquifyStamp& s : liquifyStamps_) {
+            for (const LiquifyStamp& s : liquifyStamps_) {
                 const std::optional<PointD> a = camera.ToScreen(s.X, s.Y), b = camera.ToScreen(s.X + s.Radius, s.Y);
                 if (a && b) o.Rings.push_back({*a, std::max(1.0, std::fabs(b->X - a->X))});
             }

@@ -9,7 +9,7 @@
 #include "document/FreeTransformParams.h"
 #include "document/Point2.h"
 #include "document/VectorShape.h"
-#include "engine/Engine.h"
+#include "engine/LayerTransformTypes.h"
 #include "shell/canvas/CanvasContextMenu.h"
 #include "shell/canvas/CanvasInput.h"
 
@@ -108,7 +108,7 @@ public:
     const std::vector<PointD>& WarpRestPoints() const { return warpSrc_; }
     const std::vector<PointD>& WarpPoints() const { return warpDst_; }
     int32_t DeformPointsPerAxis() const { return deformPointsPerAxis_; }
-    const std::vector<Engine::LiquifyStamp>& LiquifyStamps() const { return liquifyStamps_; }
+    const std::vector<LiquifyStamp>& LiquifyStamps() const { return liquifyStamps_; }
     // None in the free mode or without a session.
     std::optional<TransformModeOverlay> TransformModeOverlayGeometry() const;
     // The right-click menu of the session: its modes, mirrors, turns, Apply
@@ -186,7 +186,7 @@ private:
     std::vector<PointD> warpSrc_, warpDst_, warpInitialDst_;
     int32_t deformPointsPerAxis_ = 4;
     int32_t activeWarpIndex_ = -1;
-    std::vector<Engine::LiquifyStamp> liquifyStamps_;
+    std::vector<LiquifyStamp> liquifyStamps_;
     // The selection mask as it was when a selection-transform session
     // opened; every preview transforms this copy, never the last preview.
     std::optional<std::vector<uint8_t>> selectionTransformBaseline_;

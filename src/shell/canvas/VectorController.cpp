@@ -4,7 +4,6 @@
 #include <cmath>
 #include <variant>
 
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -75,7 +74,7 @@ void VectorController::SelectVectorShape(int32_t index) {
     EngineService* service = context_.Engine();
     if (!service) return;
     ForgetVectorSelectionIfLayerChanged();
-    const std::vector<VectorShape>* live = service->Engine().ActiveVectorShapes();
+    const std::vector<VectorShape>* live = service->ActiveVectorShapes();
     if (!live || index < 0 || index >= static_cast<int32_t>(live->size())) index = -1;
     if (index == selectedShapeIndex_) return;
     vectorDrag_.reset();
@@ -87,7 +86,7 @@ void VectorController::SelectVectorShape(int32_t index) {
 void VectorController::PressVectorSelect(PointF point) {
     EngineService* service = context_.Engine();
     if (!service) return;
-    const zamo::Engine& engine = service->Engine();
+    const EngineService& engine = *service;
     const float scale = static_cast<float>(context_.Camera().LogicalScale());
     const std::vector<VectorShape>* live = engine.ActiveVectorShapes();
     if (selectedShapeIndex_ >= 0 && live && selectedShapeIndex_ < static_cast<int32_t>(live->size())) {
@@ -119,7 +118,7 @@ void VectorController::PressVectorSelect(PointF point) {
 
 void VectorController::SelectShapeAt(PointF point) {
     EngineService* service = context_.Engine();
-    const zamo::Engine& engine = service->Engine();
+    const EngineService& engine = *service;
     // Repeated clicks on one spot walk through every shape under it.
     const std::vector<std::pair<uint64_t, int32_t>> hits = engine.HitTestAllVectorShapes(point.X, point.Y);
     int32_t next = -1;
@@ -147,10 +146,10 @@ void VectorController::HandleVectorSelectMove(PointF point, KeyModifiers modifie
                                                HasAny(modifiers, KeyModifiers::Alt), drag.PointerStart, point,
                                                HasAny(modifiers, KeyModifiers::Shift));
     connectorSnapTarget_.reset();
-    const zamo::Engine& engine = service->Engine();
+    const EngineService& engine = *service;
     if (IsEndpointHandle(drag.Handle) && std::holds_alternative<ConnectorShape>(drag.Original) &&
         engine.GetLayerConnectable(drag.LayerId)) {
-        const std::optional<std::vector<VectorShape>> shapes = engine.GetLayerShapesDirect(drag.LayerId);
+        const std::optional<std::vector<VectorShape>> shapes = engine.LayerShapes(drag.LayerId);
         // The list may have changed under the drag; a shape that is gone
         // no longer snaps.
         if (shapes && drag.ShapeIndex < static_cast<int32_t>(shapes->size())) {
@@ -188,12 +187,12 @@ void VectorController::HandleVectorSelectRelease() {
             context_.Repaint();
         return;
     }
-    const zamo::Engine& engine = service->Engine();
+    const EngineService& engine = *service;
     const VectorShape& before = drag.Original;
     const VectorShape& after = drag.Preview ? *drag.Preview : before;
     // The shape may have gone while the pointer was held (an undo from the
     // keyboard, a panel edit): the drag is dropped rather than misapplied.
-    const std::optional<std::vector<VectorShape>> shapes = engine.GetLayerShapesDirect(drag.LayerId);
+    const std::optional<std::vector<VectorShape>> shapes = engine.LayerShapes(drag.LayerId);
     if (!shapes || drag.ShapeIndex < 0 || drag.ShapeIndex >= static_cast<int32_t>(shapes->size())) {
         context_.Repaint();
         return;
@@ -207,17 +206,10 @@ void VectorController::HandleVectorSelectRelease() {
                             engine.GetLayerConnectable(drag.LayerId);
     if (usableSnap) {
         const bool end = drag.Handle == VectorEditHandle::EndEndpoint;
-        service->Apply([&](zamo::Engine& e) {
-            e.RetargetConnectorEndpoint(drag.LayerId, drag.ShapeIndex, end, end ? a.X2 : a.X1, end ? a.Y2 : a.Y1,
-                                        ConnectorEndpoint{snap->ShapeId, snap->Port});
-        });
+        service->RetargetConnectorEndpoint(drag.LayerId, drag.ShapeIndex, end, end ? a.X2 : a.X1, end ? a.Y2 : a.Y1,
+                                           ConnectorEndpoint{snap->ShapeId, snap->Port});
     } else if (boundsChanged || angleChanged) {
-        const Guid moved = ShapeBase(before).ShapeId;
-        const bool node = std::holds_alternative<FlowchartNodeShape>(before) && moved != Guid{};
-        service->Apply([&](zamo::Engine& e) {
-            e.TransformVectorShape(drag.LayerId, drag.ShapeIndex, false, a.X1, a.Y1, a.X2, a.Y2, a.Angle);
-            if (node) e.RerouteConnectorsAfterNodeMove(drag.LayerId, moved);
-        });
+        service->TransformVectorShape(drag.LayerId, drag.ShapeIndex, a.X1, a.Y1, a.X2, a.Y2, a.Angle);
     }
     NotifyVectorShapeSelectionChanged();
     context_.Repaint();
@@ -235,7 +227,7 @@ bool VectorController::CancelVectorDrag() {
 std::optional<VectorController::VectorSelectionGeometry> VectorController::VectorSelectionOverlay() const {
     EngineService* service = context_.Engine();
     if (!service || context_.Tool() != ToolKind::VectorSelect || selectedShapeIndex_ < 0) return std::nullopt;
-    const std::vector<VectorShape>* live = service->Engine().ActiveVectorShapes();
+    const std::vector<VectorShape>* live = service->ActiveVectorShapes();
     if (!live || selectedShapeIndex_ >= static_cast<int32_t>(live->size())) return std::nullopt;
     const VectorShape& shape = (*live)[static_cast<size_t>(selectedShapeIndex_)];
     const ShapeFrame f = FrameOf(shape);
@@ -297,7 +289,7 @@ std::vector<VectorController::PortMarker> VectorController::ConnectionPorts() co
     std::vector<PortMarker> ports;
     EngineService* service = context_.Engine();
     if (!service) return ports;
-    const zamo::Engine& engine = service->Engine();
+    const EngineService& engine = *service;
     if (!engine.GetLayerConnectable(service->ActiveLayerId())) return ports;
     const std::vector<VectorShape>* live = engine.ActiveVectorShapes();
     if (!live) return ports;

@@ -5,9 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
-#include "core/Assert.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
@@ -82,13 +80,6 @@ EngineService::~EngineService() = default;
 
 std::shared_ptr<EngineService> EngineService::Duplicate() {
     return std::make_shared<EngineService>(ui_, engine_->DuplicateDocument());
-}
-
-void EngineService::RequireCanvasCaller([[maybe_unused]] const std::source_location& caller) {
-#ifndef NDEBUG
-    if (std::string_view(caller.file_name()).find("shell/canvas/") == std::string_view::npos)
-        AssertionFailed("the generic edit is the canvas's alone", caller.file_name(), static_cast<int>(caller.line()));
-#endif
 }
 
 void EngineService::Construct() {

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -29,6 +27,7 @@
 #include "shell/engine/PaintEdits.h"
 #include "shell/engine/PixelToolEdits.h"
 #include "shell/engine/PlacedGraphicEdits.h"
+#include "shell/engine/PluginToolEdits.h"
 #include "shell/engine/PresentationRecords.h"
 #include "shell/engine/PreviewView.h"
 #include "shell/engine/SelectionEdits.h"
@@ -68,7 +67,8 @@ class EngineService final : public DocumentEdits,
                             public FilterEdits,
                             public PlacedGraphicEdits,
                             public SvgEdits,
-                            public AutomationEdits {
+                            public AutomationEdits,
+                            public PluginToolEdits {
 public:
     // A new "Untitled" document of width x height whose first layer is
     // transparent, or opaque white. No composite is made yet.
@@ -191,61 +191,11 @@ public:
     static std::shared_ptr<PresentationBitmap> CreateRgbaBitmap(std::span<const uint8_t> pixels, uint32_t width,
                                                                 uint32_t height);
 
-    // ---- The generic edit ----
-    // The canvas is its one remaining user (a dev build stops any other
-    // caller): the canvas's gestures get named edits of their own, and then
-    // the generic edit goes. Everything else edits through the named edits.
-
-    // Runs edit(engine), then recomposites what is dirty and raises Changed
-    // exactly once, and returns what the edit returned. The engine reference
-    // must not outlive the call.
-    template <typename Edit>
-    auto Apply(Edit&& edit, std::source_location caller = std::source_location::current())
-        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
-        RequireCanvasCaller(caller);
-        if constexpr (std::is_void_v<std::invoke_result_t<Edit, zamo::Engine&>>) {
-            edit(*engine_);
-            RefreshAndNotifyOnce();
-        } else {
-            auto result = edit(*engine_);
-            RefreshAndNotifyOnce();
-            return result;
-        }
-    }
-    // For an edit whose result says whether it changed anything (true, a
-    // value in an optional, a non-zero id): the recomposite and the one
-    // Changed follow only when it did.
-    template <typename Edit>
-    auto TryApply(Edit&& edit, std::source_location caller = std::source_location::current())
-        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
-        return TryApply(
-            std::forward<Edit>(edit), [](const auto& result) { return static_cast<bool>(result); }, caller);
-    }
-    // The same, with done(result) telling whether the edit changed anything.
-    template <typename Edit, typename Done>
-    auto TryApply(Edit&& edit, Done&& done, std::source_location caller = std::source_location::current())
-        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
-        RequireCanvasCaller(caller);
-        auto result = edit(*engine_);
-        if (done(result)) RefreshAndNotifyOnce();
-        return result;
-    }
-    // Runs the edit alone, without a recomposite or Changed.
-    template <typename Edit>
-    auto ApplySilently(Edit&& edit, std::source_location caller = std::source_location::current())
-        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
-        RequireCanvasCaller(caller);
-        return edit(*engine_);
-    }
-
 private:
     template <typename>
     friend class EngineEditFamily;
     // Tests set documents up through the mutable engine.
     friend struct EngineServiceTestAccess;
-    // Stops a dev build when the generic edit is called from outside the
-    // canvas.
-    static void RequireCanvasCaller(const std::source_location& caller);
     void Construct();
     // The recomposite of the user-interface thread; true when it published.
     bool RefreshOnUiThread();

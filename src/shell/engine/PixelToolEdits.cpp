@@ -30,6 +30,8 @@ void PixelToolEdits::SetCloneSettings(const CloneConfig& config) { Core().GetClo
 
 CloneConfig PixelToolEdits::CloneSettings() const { return Core().GetCloneTool().Settings(); }
 
+const CloneTool& PixelToolEdits::GetCloneTool() const { return Core().GetCloneTool(); }
+
 std::optional<CloneSourceInfo> PixelToolEdits::SetCloneSource(float x, float y) {
     auto info = Core().GetCloneTool().SetSource(x, y);
     Notify();

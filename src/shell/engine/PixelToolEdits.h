@@ -16,6 +16,8 @@ public:
     // ---- Clone stamp ----
     void SetCloneSettings(const CloneConfig& config);
     CloneConfig CloneSettings() const;
+    // The clone stamp as it stands: its source, settings and stroke.
+    const CloneTool& GetCloneTool() const;
     std::optional<CloneSourceInfo> SetCloneSource(float x, float y);
     // The source point and snapshot size, once a source is set.
     std::optional<CloneSourceInfo> GetCloneSourceInfo() const;

@@ -169,6 +169,25 @@ void SelectionEdits::RestoreSelection(const std::optional<std::vector<uint8_t>>&
     RefreshAndNotifyOnce();
 }
 
+void SelectionEdits::SelectRectangle(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
+    Core().CreateSelectionRect(x1, y1, x2, y2, mode);
+}
+
+void SelectionEdits::SelectEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
+    Core().CreateSelectionEllipse(cx, cy, rx, ry, mode);
+}
+
+void SelectionEdits::SelectPolygon(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
+    Core().CreateSelectionLasso(points, mode);
+}
+
+void SelectionEdits::SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode,
+                                         bool antiAlias) {
+    Core().CreateSelectionMagicWand(x, y, tolerance, mode, antiAlias);
+}
+
+void SelectionEdits::SetSelectionAside() { Core().ClearSelection(); }
+
 bool SelectionEdits::QuickMaskActive() const { return Core().QuickMaskActive(); }
 
 void SelectionEdits::EnterQuickMask() {
@@ -216,6 +235,8 @@ std::optional<MoveErrorKind> SelectionEdits::EndMoveSelection() {
 std::optional<FloatingSelectionBounds> SelectionEdits::GetMoveSelectionBounds() const {
     return Core().MoveSelection().FloatingBounds();
 }
+
+std::span<const uint8_t> SelectionEdits::MoveSelectionPixels() const { return Core().MoveSelection().FloatingPixels(); }
 
 void SelectionEdits::CancelMoveSelection() {
     if (!Core().MoveSelection().Moving()) return;

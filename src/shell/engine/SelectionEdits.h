@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/Layer.h"
@@ -57,6 +59,17 @@ public:
     void SelectionFeather(float radius);
     void SelectionBorder(uint32_t px);
     void NotifySelectionChanged();
+    // ---- The selection tools ----
+    // The shape a selection tool drew, combined with the selection by mode.
+    // Silent: no refresh and no Changed; the tool tells the views once its
+    // gesture is over (NotifySelectionChanged).
+    void SelectRectangle(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode);
+    void SelectEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode);
+    void SelectPolygon(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode);
+    void SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias);
+    // No selection, silently: a tool that works on the whole image sets the
+    // selection aside before it runs and tells the views itself.
+    void SetSelectionAside();
     // Select > All, Deselect and Inverse: a refresh and one Changed.
     void SelectAll();
     void ClearSelection();
@@ -86,6 +99,8 @@ public:
     std::optional<MoveErrorKind> EndMoveSelection();
     void CancelMoveSelection();
     std::optional<FloatingSelectionBounds> GetMoveSelectionBounds() const;
+    // The lifted pixels the drag shows, empty when nothing is lifted.
+    std::span<const uint8_t> MoveSelectionPixels() const;
 
 protected:
     SelectionEdits() = default;

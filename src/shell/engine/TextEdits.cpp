@@ -49,4 +49,27 @@ std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const { re
 
 std::vector<std::string> TextEdits::TextFonts() const { return Core().GetTextRenderer().GetFonts(); }
 
+const text::TextRenderer& TextEdits::GetTextRenderer() const { return Core().GetTextRenderer(); }
+
+std::shared_ptr<Layer> TextEdits::GetTextLayerSnapshot(uint64_t layerId) const {
+    return Core().GetTextLayerSnapshot(layerId);
+}
+
+uint64_t TextEdits::WriteTextEdit(uint64_t layerId, const TextData& data) {
+    const uint64_t written = Core().WriteTextEdit(layerId, data);
+    if (written != 0) RefreshAndNotifyOnce();
+    return written;
+}
+
+TextEditOutcome TextEdits::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
+    const TextEditOutcome outcome = Core().AcceptTextEdit(layerId, emptied, origin);
+    RefreshAndNotifyOnce();
+    return outcome;
+}
+
+void TextEdits::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
+    Core().CancelTextEdit(layerId, origin);
+    RefreshAndNotifyOnce();
+}
+
 }  // namespace zamo

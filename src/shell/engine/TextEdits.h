@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "document/Layer.h"
 #include "document/Point2.h"
 #include "document/RectF.h"
 #include "document/TextData.h"
@@ -35,6 +37,17 @@ public:
     std::optional<TextData> GetTextLayerData(uint64_t layerId) const;
     // The families this document's text renderer can set text in.
     std::vector<std::string> TextFonts() const;
+    const text::TextRenderer& GetTextRenderer() const;
+    // A copy of the text layer as it is now; null for a layer that is not one.
+    std::shared_ptr<Layer> GetTextLayerSnapshot(uint64_t layerId) const;
+
+    // ---- The text tool's edit ----
+    // The engine's text edit (written as the user types, recorded once when
+    // accepted). A write recomposites and raises Changed once when it wrote;
+    // the accept and the cancel always do.
+    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data);
+    TextEditOutcome AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin);
+    void CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin);
 
 protected:
     TextEdits() = default;

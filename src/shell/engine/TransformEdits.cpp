@@ -68,6 +68,8 @@ void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float a
     RefreshAndNotify();
 }
 
+bool TransformEdits::TransformPreviewActive() const { return Core().TransformPreviewActive(); }
+
 bool TransformEdits::BeginTransformPreview() { return Core().BeginTransformPreview(Core().ActiveLayerId()); }
 
 void TransformEdits::CommitTransformPreview(std::string description) {
@@ -93,6 +95,8 @@ PuppetWarpStatus PreviewAfter(PuppetWarpTool& tool, PuppetWarpStatus status) {
 }
 
 }  // namespace
+
+const PuppetWarpTool& TransformEdits::PuppetWarp() const { return Core().PuppetWarp(); }
 
 PuppetWarpStatus TransformEdits::BeginPuppetWarp(uint64_t layerId) { return Core().PuppetWarp().BeginSession(layerId); }
 

@@ -36,6 +36,8 @@ public:
     // "Move Layer": the move tool's drag and its arrow-key nudges.
     void TranslateActiveLayer(float dx, float dy);
     void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
+    // A transform preview is open on the active layer.
+    bool TransformPreviewActive() const;
     bool BeginTransformPreview();
     void CommitTransformPreview(std::string description);
     void CancelTransformPreview();
@@ -45,6 +47,8 @@ public:
     // A pin edit previews the warp and recomposites when the preview was
     // made; the commit and the end of a session refresh and raise Changed
     // once when they return Ok.
+    // The warp session as it stands: its layer and pins.
+    const PuppetWarpTool& PuppetWarp() const;
     PuppetWarpStatus BeginPuppetWarp(uint64_t layerId);
     PuppetWarpStatus AddPuppetWarpPin(float x, float y);
     PuppetWarpStatus MovePuppetWarpPin(int32_t index, float x, float y);

@@ -23,6 +23,26 @@ uint64_t VectorEdits::PasteVectorLayer(std::string name, std::vector<VectorShape
 
 const std::vector<VectorShape>* VectorEdits::ActiveVectorShapes() const { return Core().ActiveVectorShapes(); }
 
+std::optional<std::vector<VectorShape>> VectorEdits::LayerShapes(uint64_t layerId) const {
+    return Core().GetLayerShapesDirect(layerId);
+}
+
+std::vector<std::pair<uint64_t, int32_t>> VectorEdits::HitTestAllVectorShapes(float x, float y) const {
+    return Core().HitTestAllVectorShapes(x, y);
+}
+
+void VectorEdits::TransformVectorShape(uint64_t layerId, int32_t shapeIndex, float x1, float y1, float x2, float y2,
+                                       float angle) {
+    Core().TransformVectorShape(layerId, shapeIndex, false, x1, y1, x2, y2, angle);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool targetEndpoint, float x, float y,
+                                            const ConnectorEndpoint& endpoint) {
+    Core().RetargetConnectorEndpoint(layerId, shapeIndex, targetEndpoint, x, y, endpoint);
+    RefreshAndNotifyOnce();
+}
+
 void VectorEdits::DeleteVectorShape(uint64_t layerId, int32_t shapeIndex) {
     Core().DeleteVectorShape(layerId, shapeIndex);
     RefreshAndNotifyOnce();

@@ -23,6 +23,12 @@ public:
     uint64_t PasteVectorLayer(std::string name, std::vector<VectorShape> shapes);
     // The active layer's live shape list, or null.
     const std::vector<VectorShape>* ActiveVectorShapes() const;
+    // A copy of the layer's shapes; none for a layer that is not a vector
+    // layer.
+    std::optional<std::vector<VectorShape>> LayerShapes(uint64_t layerId) const;
+    // Every shape under the point, topmost layer and shape first: (layer id,
+    // shape index).
+    std::vector<std::pair<uint64_t, int32_t>> HitTestAllVectorShapes(float x, float y) const;
 
     // ---- One shape ----
     // Each records one entry when it changes the shape, then a refresh and
@@ -36,6 +42,13 @@ public:
     void SetConnectorMarker(uint64_t layerId, int32_t shapeIndex, ConnectorMarkerKind targetMarker,
                             ConnectorMarkerKind sourceMarker);
     void DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool detachTarget);
+    // The shape's box and angle from a canvas drag, as one entry "Transform
+    // Vector Shape"; the connectors attached to it follow in that entry.
+    void TransformVectorShape(uint64_t layerId, int32_t shapeIndex, float x1, float y1, float x2, float y2,
+                              float angle);
+    // A connector's end snapped to a port of another shape.
+    void RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool targetEndpoint, float x, float y,
+                                   const ConnectorEndpoint& endpoint);
     // Whether connectors may attach to the layer's shapes: no history, no
     // refresh, no Changed.
     void SetLayerConnectable(uint64_t layerId, bool connectable);

@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
+#include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/engine/PluginEvents.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/plugins/PluginActionRegistry.h"
@@ -98,6 +99,40 @@ TEST_F(PluginHostsTest, AToolFailureOrABadCoordinateNamesTheTool) {
     EXPECT_EQ(message("broken", 1), "Tool plugin 'broken' failed: cannot down");
     EXPECT_EQ(message("t", std::nanf("")), "Tool plugin 't' failed: The pointer position is not a number.");
     EXPECT_TRUE(good->Calls.empty()) << "the tool is not called with a bad position";
+}
+
+// Through the document's service: the tool draws on the engine it is handed,
+// its drawing is its own history entry, and the views hear of it once.
+TEST_F(PluginHostsTest, AToolDispatchedThroughTheDocumentDrawsAndTellsTheViewsOnce) {
+    struct Stamp final : IPointerToolPlugin {
+        std::string Id() const override { return "stamp"; }
+        std::string Label() const override { return "Stamp"; }
+        std::string Icon() const override { return "S"; }
+        void OnPointerDown(PluginToolContext& c) override {
+            c.Engine->DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
+        }
+        void OnPointerMove(PluginToolContext&, bool) override {}
+        void OnPointerUp(PluginToolContext&) override {}
+    };
+    PluginToolHost::Register(std::make_shared<Stamp>());
+    ServiceFixture f;
+    ChangedCounter changed(*f.Service);
+    const int32_t entries = f.Service->HistoryLen();
+
+    EXPECT_TRUE(f.Service->DispatchPluginTool("stamp", "down", 10, 10, 1, false, true));
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
+    EXPECT_EQ(f.Service->HistoryDescription(f.Service->HistoryCurrent()), "Filled Rectangle");
+    const std::vector<uint8_t> shown = f.Shown();
+    const size_t at = (10u * f.Service->CanvasWidth() + 10u) * 4;
+    ASSERT_GT(shown.size(), at + 3);
+    EXPECT_EQ((Rgba{shown[at], shown[at + 1], shown[at + 2], shown[at + 3]}), kOpaqueRed) << "recomposited";
+
+    EXPECT_TRUE(f.Service->DispatchPluginTool("stamp", "move", 12, 12, 1, false, true));
+    EXPECT_EQ(changed.Count, 2) << "a tool that took the event tells the views, drawn or not";
+    EXPECT_FALSE(f.Service->DispatchPluginTool("nobody", "down", 10, 10, 1, false, true));
+    EXPECT_EQ(changed.Count, 2);
+    EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
 }
 
 TEST_F(PluginHostsTest, AContributorsEntriesGoToTheirMenusAndAFailingOneStaysWithNone) {
