@@ -17,12 +17,14 @@
 #include <QTest>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/print/PrintDialogs.h"
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "engine/print/ContactSheet.h"
 #include "io/ImageCodecs.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/print/PrintDialogViewModel.h"
 #include "shell/print/PrintViewModel.h"
 #include "shell/theme/ThemeManager.h"
 
@@ -253,13 +255,21 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
     Child<QComboBox>(view, "PrintOrientation")->setCurrentIndex(0);
     Child<QComboBox>(view, "PrintUnits")->setCurrentIndex(0);
 
-    // The dialog in both themes, kept for review when a folder is named.
+    // The dialog as each theme builds it, kept for review when a folder is
+    // named.
     const std::string theme = ThemeManager::Current().Key;
     for (const char* shown : {"studio_light", "studio_dark"}) {
         runtime_->ViewModel().ViewFeature().SetTheme(shown);
         QApplication::processEvents();
-        ASSERT_TRUE(SpinUntil([&] { return preview->pageCount() == 1; }));
-        const QImage shot = view->window()->grab().toImage();
+        auto model = std::make_shared<PrintDialogViewModel>(400, 300, 72.0);
+        model->Image = std::make_shared<const RgbaImage>(tab->Engine()->CompositePixels(), 400, 300);
+        PrintDialogView themed(model);
+        themed.resize(PrintDialogView::PreferredWidth, PrintDialogView::PreferredHeight);
+        themed.show();
+        auto* themedPreview = Child<QPrintPreviewWidget>(&themed, "PrintPreview");
+        ASSERT_TRUE(SpinUntil([&] { return themedPreview->pageCount() == 1; })) << shown;
+        QApplication::processEvents();
+        const QImage shot = themed.grab().toImage();
         EXPECT_GE(shot.width(), 700) << shown;
         if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
             fs::create_directories(folder);
@@ -268,6 +278,7 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
         }
     }
     runtime_->ViewModel().ViewFeature().SetTheme(theme);
+    QApplication::processEvents();
     Child<QPushButton>(view, "PrintDialogPrintButton")->click();
 
     const fs::path pdf = folder_ / "resolution.pdf";
