@@ -1,8 +1,82 @@
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "filter/FilterOps.h"
 #include "io/inspection/ModelNames.h"
 
 namespace zamo {
+
+namespace {
+
+// The layers whose colour lives in their own pixels. Type, shape, placed
+// graphics and adjustments keep what they are: they are redrawn from their
+// own records, which a pixel conversion would not reach.
+bool ConvertsPixels(const Layer& layer) {
+    return layer.Type == LayerType::Raster && std::holds_alternative<RasterData>(layer.Data) && !layer.IsGroup &&
+           !layer.Adjustment && !layer.PlacedGraphicSource && !layer.Pixels.empty();
+}
+
+bool PaintLocked(const Layer& layer) {
+    return (layer.EffectiveLockFlags() & LayerLockFlags::Paint) == LayerLockFlags::Paint;
+}
+
+}  // namespace
+
+const Layer* Engine::LockedLayerForModeConversion() const {
+    for (const auto& layer : document_->Layers)
+        if (layer && ConvertsPixels(*layer) && PaintLocked(*layer)) return layer.get();
+    return nullptr;
+}
+
+bool Engine::ConvertColorMode(ColorMode mode, const std::string& filterId) {
+    if (const Layer* locked = LockedLayerForModeConversion())
+        throw InvalidOperationError("Cannot convert the mode: layer '" + locked->Name + "' is locked.");
+    Document& doc = RecordingDocument();
+    // Every layer is filtered on a copy first, so a failing filter leaves
+    // the whole document as it was.
+    struct Converted {
+        uint64_t Id;
+        PixelBuffer Before;
+        PixelBuffer After;
+    };
+    std::vector<Converted> converted;
+    for (const auto& layer : doc.Layers) {
+        if (!layer || !ConvertsPixels(*layer)) continue;
+        const std::shared_ptr<Layer> copy = Layer::CloneLayer(*layer);
+        if (FilterOps::ApplyFilterMasked(*copy, filterId, {}, nullptr))
+            converted.push_back({layer->Id, layer->Pixels, copy->Pixels});
+    }
+    const bool changed = !converted.empty();
+    if (changed) {
+        int64_t bytes = 0;
+        for (Converted& entry : converted) {
+            Layer& layer = *doc.GetLayerByIdMut(entry.Id);
+            layer.Pixels = entry.After;
+            doc.MarkLayerPixelsChanged(layer);
+            bytes += static_cast<int64_t>(entry.Before.size() + entry.After.size());
+        }
+        // One entry puts every layer's pixels back, and the mode with them.
+        const auto shared = std::make_shared<const std::vector<Converted>>(std::move(converted));
+        Document* const owner = &doc;
+        auto restore = [owner, shared](bool after, LayerList& layers) {
+            for (const Converted& entry : *shared)
+                if (Layer* layer = Document::FindLayerIn(layers, entry.Id)) {
+                    layer->Pixels = after ? entry.After : entry.Before;
+                    owner->MarkLayerPixelsChanged(*layer);
+                }
+        };
+        doc.PushAction([restore](LayerList& layers) { restore(false, layers); },
+                       [restore](LayerList& layers) { restore(true, layers); }, "Filter: " + filterId, bytes);
+        MarkDocumentChanged();
+    }
+    SetColorMode(mode);
+    return changed;
+}
 
 void Engine::SetColorMode(ColorMode mode) {
     Document& doc = *document_;

@@ -31,6 +31,25 @@ bool HoldsPixels(const Layer& layer, uint32_t width, uint32_t height) {
            layer.Pixels.size() >= static_cast<size_t>(width) * height * 4;
 }
 
+// The canvas's part of a layer that reaches past it, in the layer's pixels,
+// for a filter that reads a neighbourhood of each pixel; none otherwise.
+std::optional<PixelRect> CanvasPartForNeighbourhood(const Layer& layer, const std::string& id,
+                                                    const JsonValue* parameters, int32_t canvasWidth,
+                                                    int32_t canvasHeight) {
+    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const int64_t x = Layer::WholePixels(layer.OffsetX), y = Layer::WholePixels(layer.OffsetY);
+    const PixelRect part = PixelRect::Clamped(-x, -y, canvasWidth - x, canvasHeight - y, w, h);
+    const PixelRect whole{0, 0, w, h};
+    if (part.IsEmpty() || part == whole) return std::nullopt;
+    // A filter with a reach reads more than the pixel itself, and less than
+    // the whole of a layer far larger than any reach.
+    constexpr int32_t Far = 1 << 24;
+    const PixelRect pixel{Far / 2, Far / 2, Far / 2 + 1, Far / 2 + 1};
+    const PixelRect read = FilterOps::FilterReadRect(id, parameters, pixel, Far, Far);
+    if (read == pixel || read == PixelRect{0, 0, Far, Far}) return std::nullopt;
+    return part;
+}
+
 void CheckOpacity(float opacity) {
     if (std::isnan(opacity) || opacity < 0.0f || opacity > 1.0f)
         throw ArgumentOutOfRangeError("opacity", "Opacity must be between 0.0 and 1.0");
@@ -74,6 +93,9 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
     if (job.Window == LayerPixelOps::WholeLayerRect(*layer)) {
         job.Copy = Layer::CloneLayer(*layer);
         if (mask) job.Mask.emplace(mask->begin(), mask->end());
+        if (!mask)
+            job.CanvasPart =
+                CanvasPartForNeighbourhood(*layer, id, job.Parameters.get(), document_->Width, document_->Height);
     } else {
         job.Copy = Layer::WithPixels(
             layer->Name, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height()),
@@ -89,7 +111,20 @@ void Engine::RunFilter(FilterJob& job) {
     // The selection's bounds in the copy: all of the mask the filter reads.
     const PixelRect& b = job.Bounds;
     const PixelRect selected{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0, b.Y1 - job.Window.Y0};
+    std::shared_ptr<Layer> shown;
+    if (job.CanvasPart) {
+        const PixelRect& part = *job.CanvasPart;
+        shown = Layer::WithPixels(
+            job.Copy->Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
+            LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, part), LayerType::Raster);
+    }
     job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
+    if (shown) {
+        // Its pixels go in whether or not they changed: the pass over the
+        // whole layer may have changed them.
+        job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
+        Document::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
+    }
 }
 
 bool Engine::CommitFilter(FilterJob& job) {

@@ -36,6 +36,26 @@ bool PngHeaderWithinLimits(std::span<const uint8_t> bytes) {
     return width <= MaxSourceSide && height <= MaxSourceSide;
 }
 
+// The quad a new source of width x height takes in an old placement: its own
+// proportions, fitted into the old source's box and centred there, mapped
+// through the old quad so its turn and skew stay. A source of the old size
+// keeps the quad as it was.
+PlacedGraphicQuad FitSourceIntoPlacement(const PlacedGraphicPlacement& old, double width, double height) {
+    if (!(old.Width > 0) || !(old.Height > 0) || !(width > 0) || !(height > 0)) return old.Quad;
+    const double scale = std::min(old.Width / width, old.Height / height);
+    const double u0 = (old.Width - width * scale) / 2 / old.Width, u1 = 1 - u0;
+    const double v0 = (old.Height - height * scale) / 2 / old.Height, v1 = 1 - v0;
+    const PlacedGraphicQuad& q = old.Quad;
+    // Bilinear across the old quad: exact for its parallelograms.
+    auto at = [&q](double u, double v) {
+        const auto mix = [](const PointD& a, const PointD& b, double t) {
+            return PointD{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+        };
+        return mix(mix(q.TopLeft, q.TopRight, u), mix(q.BottomLeft, q.BottomRight, u), v);
+    };
+    return {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)};
+}
+
 bool WithinLimits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= MaxSourceSide && height <= MaxSourceSide;
 }
@@ -311,9 +331,10 @@ PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t lay
     const PointF offset{layer->OffsetX, layer->OffsetY};
     const std::shared_ptr<Layer> before = Layer::CloneLayer(*layer);
     const PlacedGraphicPlacement old = *layer->PlacedGraphicPlacement;
-    // The layer keeps its size, offset and quad: the new source is stretched
-    // into the same quadrilateral.
-    RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, old.Quad);
+    // The layer keeps its size and offset; the new source keeps its own
+    // proportions inside the old placement.
+    const PlacedGraphicQuad quad = FitSourceIntoPlacement(old, source.Width, source.Height);
+    RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, quad);
     if (layer->PsdRoundTrip) {
         layer->PsdRoundTrip->PristineBlocks.clear();
         layer->PsdRoundTrip->ContentSignature = signature;
@@ -327,6 +348,7 @@ PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t lay
         linkPath};
     PlacedGraphicPlacement placement = old;
     placement.SourceId = NewPlacedGraphicSourceId();
+    placement.Quad = quad;
     placement.Width = source.Width;
     placement.Height = source.Height;
     layer->PlacedGraphicPlacement = std::move(placement);

@@ -195,6 +195,14 @@ public:
     // Declares another colour mode (pixels stay as they are); sets Modified
     // and publishes "color_mode_changed" unless the mode is the current one.
     void SetColorMode(ColorMode mode);
+    // Image > Mode's conversions: the filter runs on every layer whose colour
+    // is its own pixels (raster layers, not type, shapes, placed graphics or
+    // adjustments), all as one history entry, and the mode is declared.
+    // Refused with InvalidOperationError before anything changes while such
+    // a layer is locked (LockedLayerForModeConversion names it); false when
+    // no pixel changed.
+    bool ConvertColorMode(ColorMode mode, const std::string& filterId);
+    const Layer* LockedLayerForModeConversion() const;
 
     // The notes the layers carry, bottom to top, then the document's own.
     // ---- SVG documents and the SVG edit session (Engine.SvgDocuments.cpp) ----

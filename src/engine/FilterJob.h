@@ -29,6 +29,12 @@ struct FilterJob {
     PixelRect Bounds;
     std::shared_ptr<Layer> Copy;
     std::optional<std::vector<uint8_t>> Mask;
+    // The part of the copy the canvas shows, when the layer reaches past the
+    // canvas and the filter reads a neighbourhood: the filter runs there
+    // again with the canvas's edges as its own, so what shows keeps its edges
+    // as on a layer of the canvas's size, however far the layer reaches (and
+    // whatever its antialiased rim holds) beyond them.
+    std::optional<PixelRect> CanvasPart;
     bool Changed = false;
     // The history entry's name; empty: "Filter: " + Id.
     std::string Label;

@@ -6,6 +6,7 @@
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
@@ -430,6 +431,38 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
 
 namespace zamo {
 namespace {
+
+// A layer scaled past the canvas ends in an antialiased rim beyond it; a
+// blur wider than that overhang must not pull the rim's transparency into
+// the canvas: what the canvas shows keeps its edges as a canvas-sized layer
+// does, while the part beyond is blurred as well.
+TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque) {
+    Engine engine("Untitled", 40, 30, true);
+    Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+        const Bytes red{200, 30, 20, 255};
+        std::copy(red.begin(), red.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    ASSERT_EQ(engine.TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
+              TransformOutcome::Applied);
+    const Layer& blurred = *EngineTestAccess::Doc(engine).Layers[0];
+    ASSERT_LT(blurred.OffsetX, -5) << "the layer reaches past the canvas";
+    const uint8_t rimBefore = blurred.Pixels[3];
+    const JsonValue wide = ParseJson(R"({"radius": 20})");
+    engine.ApplyFilter("gaussian_blur", &wide);
+    EXPECT_NE(blurred.Pixels[3], rimBefore) << "the part beyond the canvas is blurred too";
+    const Bytes composite = engine.GetCompositePixels();
+    // The canvas's corners and edge middles, as the layer's own pixels and as composited.
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {0, 15}, {39, 15}, {20, 29}}) {
+        const int lx = x - static_cast<int>(blurred.OffsetX), ly = y - static_cast<int>(blurred.OffsetY);
+        ASSERT_TRUE(lx >= 0 && ly >= 0 && lx < static_cast<int>(blurred.Width) && ly < static_cast<int>(blurred.Height))
+            << "the layer covers the canvas at " << x << ", " << y;
+        const uint8_t* p = &blurred.Pixels[(static_cast<size_t>(ly) * blurred.Width + lx) * 4];
+        EXPECT_EQ(p[3], 255) << x << ", " << y;
+        EXPECT_NEAR(p[0], 200, 1) << x << ", " << y;
+        EXPECT_EQ(composite[(static_cast<size_t>(y) * 40 + x) * 4 + 3], 255) << x << ", " << y;
+    }
+}
 
 TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     Fixture s;

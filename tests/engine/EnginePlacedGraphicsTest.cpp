@@ -151,10 +151,18 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     EXPECT_TRUE(engine.TryGetPlacedGraphicSource(id));
 }
 
+// An opaque source of one colour.
+Bytes SolidPng(int32_t width, int32_t height, std::array<uint8_t, 4> colour) {
+    Bytes rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::copy(colour.begin(), colour.end(), rgba.begin() + i);
+    return Png(width, height, rgba);
+}
+
 TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes) {
     ScratchFolder folder;
     WriteFile(folder / "logo.png", SmallPng);
-    const Bytes red = Png(2, 2, Bytes{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
+    // Twice the logo's size in its proportions: it fills the same quad.
+    const Bytes red = SolidPng(8, 6, {255, 0, 0, 255});
     for (const bool keepLink : {true, false}) {
         SCOPED_TRACE(keepLink);
         Engine engine("Doc", 8, 8, false);
@@ -173,7 +181,7 @@ TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes
             EXPECT_EQ((std::array{layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 3]}),
                       (std::array<uint8_t, 3>{255, 0, 255}));
         EXPECT_NE(layer.PlacedGraphicPlacement->SourceId, beforePlacement.SourceId);
-        EXPECT_EQ(layer.PlacedGraphicPlacement->Width, 2);
+        EXPECT_EQ(layer.PlacedGraphicPlacement->Width, 8);
         EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), Corners(beforePlacement.Quad));
         EXPECT_EQ(layer.PlacedGraphicSource->FileName, "red.png");
         EXPECT_EQ(layer.PlacedGraphicSource->LinkPath, keepLink ? beforeBinding.LinkPath : "");
@@ -187,6 +195,48 @@ TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes
         EXPECT_EQ(undone.PlacedGraphicSource->FileName, beforeBinding.FileName);
         EXPECT_EQ(undone.PlacedGraphicSource->LinkPath, beforeBinding.LinkPath);
     }
+}
+
+// A new source of other proportions keeps its own: fitted into the old box
+// and centred there, the box's turn kept, not stretched to fill it.
+TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNewSource) {
+    // Opaque extent of the layer's pixels on the canvas: columns and rows
+    // holding a pixel at least half covered.
+    auto extent = [](const Layer& layer) {
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+        for (uint32_t y = 0; y < layer.Height; ++y)
+            for (uint32_t x = 0; x < layer.Width; ++x)
+                if (layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3] >= 128) {
+                    x0 = std::min<int>(x0, x), y0 = std::min<int>(y0, y);
+                    x1 = std::max<int>(x1, x), y1 = std::max<int>(y1, y);
+                }
+        return std::array<int, 4>{x0 + static_cast<int>(layer.OffsetX), y0 + static_cast<int>(layer.OffsetY),
+                                  x1 - x0 + 1, y1 - y0 + 1};
+    };
+    Engine engine("Doc", 64, 64, false);
+    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(SolidPng(40, 40, {0, 0, 255, 255}), "square.png"),
+              PlacedGraphicPlaceStatus::Placed);
+    const uint64_t id = Top(engine).Id;
+    ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, SolidPng(20, 10, {255, 0, 0, 255}), "wide.png",
+                                                      "Replace Contents", false),
+              PlacedGraphicReplaceStatus::Replaced);
+    const Layer& layer = Top(engine);
+    EXPECT_EQ(extent(layer), (std::array{0, 10, 40, 20})) << "2:1, centred in the 40 x 40 box";
+    EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), (std::array<double, 8>{0, 10, 40, 10, 40, 30, 0, 30}));
+    const uint8_t* middle = &layer.Pixels[(static_cast<size_t>(20) * layer.Width + 20) * 4];
+    EXPECT_EQ((std::array{middle[0], middle[2], middle[3]}), (std::array<uint8_t, 3>{255, 0, 255}));
+    EXPECT_EQ(layer.Pixels[(static_cast<size_t>(2) * layer.Width + 20) * 4 + 3], 0) << "the box above stays clear";
+
+    // A turned box keeps its turn: a tall source in a quad turned a quarter
+    // lies across it, as wide as the box is tall.
+    PlacedGraphicPlacement turned = *layer.PlacedGraphicPlacement;
+    turned.Width = turned.Height = 40;
+    turned.Quad = {{40, 0}, {40, 40}, {0, 40}, {0, 0}};
+    EngineTestAccess::Doc(engine).GetLayerByIdMut(id)->PlacedGraphicPlacement = turned;
+    ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, SolidPng(10, 20, {0, 255, 0, 255}), "tall.png",
+                                                      "Replace Contents", false),
+              PlacedGraphicReplaceStatus::Replaced);
+    EXPECT_EQ(extent(Top(engine)), (std::array{0, 10, 40, 20}));
 }
 
 TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlacement) {

@@ -118,8 +118,9 @@ void DocumentCanvas::FollowViewModel() {
     });
     // The paths and slices panels choose what the overlays show; the text
     // frame follows the session another view may end.
-    for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
-                             "PathRows", "SliceRows", "GridEnabled", "GridSpacing", "ActiveTextEdit"})
+    for (const char* name :
+         {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled", "SlicesPanelShown",
+          "PathRows", "SliceRows", "GridEnabled", "GridSpacing", "ActiveTextEdit"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     Binding::Follow(this, viewModel_, "ActiveTextEdit", [this] { textEditor_->FollowSession(); });
     // Only the canvas whose session it is ends or redraws it.
@@ -242,9 +243,17 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
             p.drawEllipse(QPointF(contour.Start.X, contour.Start.Y), 2.5, 2.5);
         }
     }
-    if (const SlicesViewModel& slicesPanel = features_.Slices; slicesPanel.SliceOverlayEnabled()) {
+    if (const SlicesViewModel& slicesPanel = features_.Slices; slicesPanel.ShowsSliceOverlay()) {
         const std::vector<DocumentSlice> slices = slicesPanel.SlicesForOverlay();
         const int selected = slicesPanel.SelectedSliceIndex();
+        // The selected slice keeps its own pixels; the rest of the document
+        // is shaded around it.
+        if (selected >= 0 && static_cast<size_t>(selected) < slices.size()) {
+            const CanvasRect document{panX, panY, engine_->CanvasWidth() * scale, engine_->CanvasHeight() * scale};
+            const CanvasRect chosen = DocumentOverlayGeometry::ProjectSlice(slices[selected], scale, panX, panY);
+            for (const CanvasRect& band : DocumentOverlayGeometry::ShadeOutside(document, chosen))
+                p.fillRect(QRectF(band.X, band.Y, band.Width, band.Height), QColor(0xFF, 0xB0, 0x40, 36));
+        }
         QFont font({QStringLiteral("Inter"), QStringLiteral("Arial")});
         font.setPixelSize(10);
         p.setFont(font);
@@ -255,7 +264,6 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
             const bool isSelected = static_cast<int>(i) == selected;
             const QColor colour = isSelected ? QColor(0xFF, 0xB0, 0x40) : QColor(0x38, 0xBD, 0xF8);
             const QRectF rect(r.X, r.Y, r.Width, r.Height);
-            if (isSelected) p.fillRect(rect, QColor(0xFF, 0xB0, 0x40, 36));
             p.setPen(QPen(colour, isSelected ? 2.0 : 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
             p.setBrush(Qt::NoBrush);
             p.drawRect(rect);

@@ -232,6 +232,16 @@ SlicesPanel::SlicesPanel(SlicesViewModel& slices, QWidget* parent) : QWidget(par
     });
 }
 
+void SlicesPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    viewModel_.SetSlicesPanelShown(true);
+}
+
+void SlicesPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    viewModel_.SetSlicesPanelShown(false);
+}
+
 void SlicesPanel::rebuild() {
     syncing_ = true;
     Fill(list_, viewModel_.SliceRows(), [](const SliceRow& row, QWidget* parent) {

@@ -49,6 +49,11 @@ public:
     bool isShowingEmptyState() const;
     QString emptyStateText() const;
 
+protected:
+    // The canvas outlines the slices while this panel is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void rebuild();
     void syncSelection();

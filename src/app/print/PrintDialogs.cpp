@@ -2,17 +2,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/print/PrintPainting.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/NumberText.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"
 
@@ -44,6 +51,21 @@ QLineEdit* NumberBox(QWidget* parent, const char* name, const char* labelKey, st
         if (emptyIsNone && text.trimmed().isEmpty()) return set(std::nullopt);
         if (const auto parsed = ParseFloatInvariant(text.toStdString())) set(*parsed);
     });
+    return box;
+}
+
+// A spin box holding a number, passed on as it is typed; the model checks
+// the range the dialog means, the box only what can be typed.
+QDoubleSpinBox* NumberSpin(QWidget* parent, const char* name, const char* labelKey, double value, double maximum,
+                           int decimals, std::function<void(double)> set) {
+    auto* box = Named(new QDoubleSpinBox(parent), name);
+    box->setLocale(QLocale::c());
+    box->setRange(0, maximum);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    box->setFixedHeight(26);
+    box->setAccessibleName(Tr(labelKey));
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, box, std::move(set));
     return box;
 }
 
@@ -145,9 +167,12 @@ PrintDialogView::PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QW
     : EditorDialogView(parent), model_(std::move(model)) {
     setObjectName(QStringLiteral("PrintDialogView"));
     PrintDialogViewModel& m = *model_;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* sides = new QHBoxLayout(this);
+    sides->setContentsMargins(16, 16, 16, 16);
+    sides->setSpacing(16);
+    auto* column = new QVBoxLayout;
     column->setSpacing(8);
+    sides->addLayout(column, 1);
     column->addWidget(Heading(this, "Ui.PrintTitle", "PrintDialogHeading"));
     column->addWidget(Description(this, "Ui.PrintDescription"));
 
@@ -170,18 +195,18 @@ PrintDialogView::PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QW
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setHorizontalSpacing(6);
     AddField(custom, 0, 0, FieldLabel(customRow_, "Ui.PrintCustomWidth"),
-             NumberBox(customRow_, "PrintCustomWidth", "Ui.PrintCustomWidth", m.CustomWidthPoints(),
-                       [&m](std::optional<double> v) { m.SetCustomWidthPoints(*v); }));
+             NumberSpin(customRow_, "PrintCustomWidth", "Ui.PrintCustomWidth", m.CustomWidthPoints(), 100000, 2,
+                        [&m](double v) { m.SetCustomWidthPoints(v); }));
     AddField(custom, 0, 2, FieldLabel(customRow_, "Ui.PrintCustomHeight"),
-             NumberBox(customRow_, "PrintCustomHeight", "Ui.PrintCustomHeight", m.CustomHeightPoints(),
-                       [&m](std::optional<double> v) { m.SetCustomHeightPoints(*v); }));
+             NumberSpin(customRow_, "PrintCustomHeight", "Ui.PrintCustomHeight", m.CustomHeightPoints(), 100000, 2,
+                        [&m](double v) { m.SetCustomHeightPoints(v); }));
     column->addWidget(customRow_);
 
     auto* margins = new QGridLayout;
     margins->setHorizontalSpacing(6);
-    AddField(margins, 0, 0, FieldLabel(this, "Ui.PrintMargin"),
-             NumberBox(this, "PrintMargin", "Ui.PrintMargin", m.Margin(),
-                       [&m](std::optional<double> v) { m.SetMargin(*v); }));
+    AddField(
+        margins, 0, 0, FieldLabel(this, "Ui.PrintMargin"),
+        NumberSpin(this, "PrintMargin", "Ui.PrintMargin", m.Margin(), 1000, 2, [&m](double v) { m.SetMargin(v); }));
     AddField(margins, 0, 2, FieldLabel(this, "Ui.PrintUnits"),
              KeyedList(this, "PrintUnits", "Ui.PrintUnits",
                        {"Ui.PrintUnitInch", "Ui.PrintUnitCentimeter", "Ui.PrintUnitMillimeter"}, m.SelectedUnitIndex(),
@@ -192,8 +217,8 @@ PrintDialogView::PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QW
     connect(caption, &QLineEdit::textEdited, this, [&m](const QString& text) { m.SetCaption(text.toStdString()); });
     AddField(margins, 0, 4, FieldLabel(this, "Ui.PrintCaption"), caption);
     AddField(margins, 1, 0, FieldLabel(this, "Ui.PrintScale"),
-             NumberBox(this, "PrintScale", "Ui.PrintScale", m.ScalePercent(),
-                       [&m](std::optional<double> v) { m.SetScalePercent(*v); }));
+             NumberSpin(this, "PrintScale", "Ui.PrintScale", m.ScalePercent(), 100000, 1,
+                        [&m](double v) { m.SetScalePercent(v); }));
     AddField(margins, 1, 2, FieldLabel(this, "Ui.PrintDestination"), DestinationList(this, m.Destination));
     column->addLayout(margins);
 
@@ -210,8 +235,41 @@ PrintDialogView::PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QW
         confirmed_ = false;
         RequestClose();
     });
+
+    // The page as it will print, drawn as the printer draws it.
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(6);
+    sides->addLayout(previewColumn);
+    auto* previewTitle = Named(FieldLabel(this, "Ui.PrintPreview"), "PrintPreviewHeading");
+    previewColumn->addWidget(previewTitle);
+    printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    preview_ = Named(new QPrintPreviewWidget(printer_.get(), this), "PrintPreview");
+    preview_->setFixedSize(PreviewSide, PreviewSide);
+    preview_->setZoomMode(QPrintPreviewWidget::FitInView);
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* printer) { PaintPreview(*printer); });
+    previewColumn->addWidget(preview_);
+    printedSize_ = Named(dialog::PlainLabel(this), "PrintPrintedSize");
+    printedSize_->setWordWrap(true);
+    printedSize_->setFixedWidth(PreviewSide);
+    panel::SetPixelSize(printedSize_, 10);
+    panel::SetTextColor(printedSize_, "TextSecondaryBrush", "#A0A0A0");
+    previewColumn->addWidget(printedSize_);
+    previewColumn->addStretch(1);
+
     changed_ = ScopedSubscription(model_->PropertyChanged, [this](std::string_view) { Refresh(); });
     Refresh();
+}
+
+// The preview goes before the printer it draws on.
+PrintDialogView::~PrintDialogView() { delete preview_; }
+
+void PrintDialogView::PaintPreview(QPrinter& printer) {
+    const std::optional<PrintJob> job = model_->BuildJob({});
+    // While the choices fail the page stays as it was last laid out.
+    if (job) PrintPainting::SetPage(printer, *job);
+    QPainter painter(&printer);
+    if (job && !job->Pages.empty()) PrintPainting::DrawPage(painter, job->Pages.front(), printer.resolution() / 72.0);
 }
 
 bool PrintDialogView::TryConfirm() {
@@ -226,6 +284,24 @@ void PrintDialogView::Refresh() {
     summary_->setText(Binding::ToQt(model_->LayoutSummary()));
     summary_->setAccessibleName(summary_->text());
     ShowError(error_, model_->HasError(), model_->StatusMessage());
+    if (const auto size = model_->PrintedImageSize()) {
+        const std::vector<std::string> parts{FormatTrimmed(size->Width, 2), FormatTrimmed(size->Height, 2), size->Unit,
+                                             FormatTrimmed(model_->Resolution(), 2)};
+        printedSize_->setText(
+            Binding::ToQt(I18nService::Instance().GetString("Ui.PrintPrintedSize0x1U2At3Ppi", parts)));
+    } else {
+        printedSize_->clear();
+    }
+    // One redraw for the several properties a change announces.
+    if (previewQueued_) return;
+    previewQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            previewQueued_ = false;
+            preview_->updatePreview();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Contact sheet ----

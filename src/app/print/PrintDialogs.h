@@ -11,6 +11,8 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPrintPreviewWidget;
+class QPrinter;
 class QPushButton;
 class QWidget;
 
@@ -27,10 +29,12 @@ struct PrintDestinationChoice;
 class PrintDialogView final : public EditorDialogView {
     Q_OBJECT
 public:
-    static constexpr int PreferredWidth = 520;
-    static constexpr int PreferredHeight = 460;
+    static constexpr int PreviewSide = 240;
+    static constexpr int PreferredWidth = 800;
+    static constexpr int PreferredHeight = 470;
 
     explicit PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QWidget* parent = nullptr);
+    ~PrintDialogView() override;
 
     const std::shared_ptr<PrintDialogViewModel>& ViewModel() const { return model_; }
     // Set by a successful Print; Cancel and the close box leave it false.
@@ -39,6 +43,7 @@ public:
 
 private:
     void Refresh();
+    void PaintPreview(QPrinter& printer);
 
     std::shared_ptr<PrintDialogViewModel> model_;
     ScopedSubscription changed_;
@@ -46,6 +51,10 @@ private:
     QWidget* customRow_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* error_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QLabel* printedSize_ = nullptr;
+    bool previewQueued_ = false;
 };
 
 // File > Contact Sheet…: page, unit, resolution, grid, gutters, captions and

@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include <QFontMetricsF>
-#include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -14,6 +10,7 @@
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/print/PrintDialogs.h"
+#include "app/print/PrintPainting.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/print/PrintJob.h"
@@ -22,31 +19,6 @@
 namespace zamo {
 
 namespace {
-
-QRectF ToDevice(const PrintRect& r, double scale) {
-    return QRectF(r.X * scale, r.Y * scale, r.Width * scale, r.Height * scale);
-}
-
-void DrawPage(QPainter& painter, const PrintJobPage& page, double devicePerPoint) {
-    for (const PrintJobImage& item : page.Images) {
-        const RgbaImage& image = *item.Image;
-        // A view of the job's pixels: the job outlives the drawing.
-        const QImage view(image.Rgba.data(), image.Width, image.Height, static_cast<qsizetype>(image.Width) * 4,
-                          QImage::Format_RGBA8888);
-        painter.drawImage(ToDevice(item.Target, devicePerPoint), view,
-                          QRectF(item.Source.X, item.Source.Y, item.Source.Width, item.Source.Height));
-    }
-    painter.setPen(Qt::black);
-    for (const PrintJobText& text : page.Texts) {
-        QFont font = painter.font();
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(text.FontSizePt * devicePerPoint))));
-        painter.setFont(font);
-        const QRectF box = ToDevice(text.Box, devicePerPoint);
-        const QString elided =
-            QFontMetricsF(font, painter.device()).elidedText(Binding::ToQt(text.Text), Qt::ElideMiddle, box.width());
-        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, elided);
-    }
-}
 
 // Shows the view over `model` at its preferred size until it closes; true
 // when it was confirmed.
@@ -96,12 +68,7 @@ void QtPrintHost::Print(const PrintJob& job) {
     }
     printer.setDocName(Binding::ToQt(job.Title));
     printer.setResolution(static_cast<int>(std::lround(job.Resolution)));
-    printer.setFullPage(true);
-    const QPageSize size(QSizeF(job.Paper.Width, job.Paper.Height), QPageSize::Point, QString(), QPageSize::ExactMatch);
-    const QPageLayout::Orientation orientation =
-        job.Orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (!printer.setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point)))
-        throw IoError("The printer refused the page size.");
+    if (!PrintPainting::SetPage(printer, job)) throw IoError("The printer refused the page size.");
     QPainter painter;
     if (!painter.begin(&printer))
         throw IoError("Printing could not start (" + (to.IsPdf() ? to.PdfPath : to.Printer) + ").");
@@ -113,7 +80,7 @@ void QtPrintHost::Print(const PrintJob& job) {
             painter.end();
             throw IoError("The printer did not take page " + std::to_string(i + 1) + ".");
         }
-        DrawPage(painter, job.Pages[i], devicePerPoint);
+        PrintPainting::DrawPage(painter, job.Pages[i], devicePerPoint);
     }
     if (!painter.end()) throw IoError("Printing did not finish.");
 }

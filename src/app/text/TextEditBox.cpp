@@ -181,7 +181,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
     grid->setColumnStretch(3, 1);
     AddOptionSlider(
         sizeCell, "Size", "Ui.Size", 1, 512, "0", nullptr, [](const TextEditSession& s) { return s.Size(); },
-        [](TextEditSession& s, float v) { s.SetSize(v); })
+        TextEditViewModel::ApplyTextSize)
         ->setLogarithmic(true);
 
     layout_ = AddCombo(this, "TextEditLayout", "Ui.Layout", "Ui.PointLetsTextGrowFreelyParagraphWrapsItInsideAFi",

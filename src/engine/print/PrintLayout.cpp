@@ -144,6 +144,10 @@ double PointsPerUnit(PrintUnits units) {
     Fail("unknown unit '" + std::to_string(static_cast<int32_t>(units)) + "'.");
 }
 
+double PrintedLength(int32_t renderedPx, double resolution, PrintUnits units) {
+    return renderedPx * 72.0 / resolution / PointsPerUnit(units);
+}
+
 int32_t RoundRenderedEdge(const char* name, double value) {
     const double rounded = print_detail::RoundHalfAway(value);
     if (!(rounded >= 1 && rounded <= 2147483647.0))

@@ -121,6 +121,9 @@ inline constexpr int64_t PixelBudget = 1000000000;
 // "Print layout: " text when it cannot.
 PrintLayout Compute(const PrintLayoutRequest& request);
 double PointsPerUnit(PrintUnits units);
+// The length on paper of that many rendered pixels at the resolution (pixels
+// per inch), in the units: 400 px at 72 ppi are 5.56 in.
+double PrintedLength(int32_t renderedPx, double resolution, PrintUnits units);
 int32_t RoundRenderedEdge(const char* name, double value);
 PrintRect ComputeCropRect(int32_t rw, int32_t rh, double x, double y, double pw, double ph, double m, double aw,
                           double ah, double resolution);

@@ -39,6 +39,26 @@ PointD SliceLabelOrigin(const CanvasRect& slice, double textHeight) {
     return {slice.X, above < 0 ? slice.Y + 2 : above};
 }
 
+std::vector<CanvasRect> ShadeOutside(const CanvasRect& document, const CanvasRect& slice) {
+    if (!document.HasArea()) return {};
+    // The slice clipped to the document; one outside it shades it all.
+    const double left = std::clamp(slice.X, document.X, document.Right());
+    const double right = std::clamp(slice.Right(), left, document.Right());
+    const double top = std::clamp(slice.Y, document.Y, document.Bottom());
+    const double bottom = std::clamp(slice.Bottom(), top, document.Bottom());
+    if (!(right > left) || !(bottom > top)) return {document};
+    std::vector<CanvasRect> bands;
+    const CanvasRect candidates[] = {
+        {document.X, document.Y, document.Width, top - document.Y},
+        {document.X, bottom, document.Width, document.Bottom() - bottom},
+        {document.X, top, left - document.X, bottom - top},
+        {right, top, document.Right() - right, bottom - top},
+    };
+    for (const CanvasRect& band : candidates)
+        if (band.HasArea()) bands.push_back(band);
+    return bands;
+}
+
 namespace {
 
 int64_t ToIndex(double v) {

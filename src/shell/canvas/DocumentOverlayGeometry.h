@@ -37,6 +37,10 @@ CanvasRect ProjectSlice(const DocumentSlice& slice, double scale, double panX, d
 // The top-left of a slice's label of that height: above the slice, or just
 // inside its top edge when that would leave the control.
 PointD SliceLabelOrigin(const CanvasRect& slice, double textHeight);
+// The part of the document that lies outside the selected slice, as up to
+// four bands (above, below, left, right), each with area: the selected
+// slice's shade marks what it leaves out, so its own pixels show as they are.
+std::vector<CanvasRect> ShadeOutside(const CanvasRect& document, const CanvasRect& slice);
 
 // One grid line of an axis: its document coordinate, where it lies on the
 // control along that axis, and whether it is a major (every fifth) line.

@@ -92,6 +92,13 @@ void DocumentEdits::SetColorMode(ColorMode mode) {
     Notify();
 }
 
+void DocumentEdits::ConvertColorMode(ColorMode mode, const std::string& filterId) {
+    Core().ConvertColorMode(mode, filterId);
+    RefreshAndNotifyOnce();
+}
+
+const Layer* DocumentEdits::LockedLayerForModeConversion() const { return Core().LockedLayerForModeConversion(); }
+
 bool DocumentEdits::SetVariables(std::vector<std::pair<std::string, std::string>> variables) {
     const bool changed = SetDocumentVariables(Core(), std::move(variables));
     if (changed) Notify();

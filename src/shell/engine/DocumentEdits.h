@@ -12,6 +12,7 @@
 #include "document/DocumentGuides.h"
 #include "document/DocumentNotes.h"
 #include "document/DocumentTransforms.h"
+#include "document/Layer.h"
 #include "document/LayerComp.h"
 #include "document/LayerCompApplyReport.h"
 #include "document/Point2.h"
@@ -60,6 +61,12 @@ public:
     // Declares the colour mode (the pixels stay as they are) and raises
     // Changed.
     void SetColorMode(ColorMode mode);
+    // Converts every pixel layer with the mode's filter and declares the mode,
+    // as one history entry; a refresh and one Changed. Fails as the engine
+    // does, with the document as it was.
+    void ConvertColorMode(ColorMode mode, const std::string& filterId);
+    // The first layer whose lock stops a mode conversion; null when none.
+    const Layer* LockedLayerForModeConversion() const;
     // Each one history entry and one Changed; false, with nothing recorded or
     // raised, when the document holds them already.
     bool SetVariables(std::vector<std::pair<std::string, std::string>> variables);

@@ -5,6 +5,7 @@
 #include "document/DocumentTransforms.h"
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/AdjustmentSchemas.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -202,8 +203,8 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
         OpenModeAdjustmentDialog("threshold", ColorMode::Bitmap, "Bitmap");
         return;
     }
-    // Grayscale and CMYK run their conversion filter before the mode is
-    // declared; a refused or failed conversion leaves the mode as it was.
+    // Grayscale and CMYK convert every layer with their filter and declare
+    // the mode; a refused or failed conversion leaves both as they were.
     struct ModeRow {
         const char* Id;
         ColorMode Mode;
@@ -213,13 +214,33 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
                                         {"cmyk", ColorMode::Cmyk, "CMYK"}};
     for (const ModeRow& row : modes) {
         if (modeId != row.Id) continue;
-        if (ApplyImageFilter(modeId))
-            RecordColorMode(row.Mode, row.Label);
-        else
-            RaiseImageModeChanged();
+        if (ConvertDocumentMode(*engine, row.Mode, row.Id)) SetStatusMessage("Applied: " + std::string(row.Label));
+        RaiseImageModeChanged();
         return;
     }
     ApplyImageFilter(modeId);
+}
+
+bool ImageViewModel::ConvertDocumentMode(EngineService& engine, ColorMode mode, const std::string& filterId) {
+    // The active layer answers first, as for every filter; then any other
+    // layer whose lock would keep its colour.
+    if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) return false;
+    if (const Layer* locked = engine.LockedLayerForModeConversion()) {
+        I18nService& i18n = Context().Translations();
+        const std::vector<std::string> name{locked->Name};
+        SetStatusMessage(i18n.GetString("Code.Status.CannotConvertTheModeLayer0IsLocked", name));
+        if (IFileCommandHost* host = Context().FileHost(); host && host->HasDialogHost())
+            host->ShowMessage(i18n.GetString("Code.Dialog.LayerLocked"),
+                              i18n.GetString("Code.Dialog.LayerLockedModeConversion0", name));
+        return false;
+    }
+    try {
+        engine.ConvertColorMode(mode, filterId);
+    } catch (const std::exception& error) {
+        SetStatusMessage(error.what());
+        return false;
+    }
+    return true;
 }
 
 Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label) {

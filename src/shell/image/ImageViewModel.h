@@ -111,6 +111,10 @@ private:
     // confirmation also declares the mode.
     Task<> OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label);
     void RecordColorMode(ColorMode mode, const std::string& label);
+    // Grayscale and CMYK: every layer converted and the mode declared as one
+    // history entry; false, the status saying why, when a lock or the filter
+    // refused it and nothing changed.
+    bool ConvertDocumentMode(EngineService& engine, ColorMode mode, const std::string& filterId);
     void RaiseImageModeChanged();
     // The layer rows, the history and the canvas readouts after an edit that
     // may change the canvas size or the layers.

@@ -22,7 +22,8 @@ class Document;
     P(std::optional<SliceRow>, SelectedSliceRow, std::nullopt, OnSelectedSliceRowChanged, NoAction) \
     P(std::string, SlicesSummaryText, std::string(), NoHook, NoAction)                              \
     P(std::string, SlicesEmptyStateText, std::string(), NoHook, NoAction)                           \
-    P(bool, SliceOverlayEnabled, true, NoHook, NoAction)
+    P(bool, SliceOverlayEnabled, true, NoHook, NoAction)                                            \
+    P(bool, SlicesPanelShown, false, NoHook, NoAction)
 
 class SlicesViewModel final : public FeatureViewModel {
 public:
@@ -38,6 +39,10 @@ public:
     // The first row equal to the selected one; -1 for none.
     int SelectedSliceIndex() const;
     std::vector<DocumentSlice> SlicesForOverlay() const;
+    // The canvas outlines the slices only while the Slices panel is on
+    // screen with its overlay switch on: a document's slices are a concern of
+    // that view, not of every edit.
+    bool ShowsSliceOverlay() const { return SliceOverlayEnabled() && SlicesPanelShown(); }
     // The rows of the document's slices (none for none), the first selected.
     void RefreshSlices(const Document* activeDocument);
     std::string BuildSlicesSummary(const DocumentSlices* slices) const;

@@ -27,8 +27,10 @@ bool Same(const T& a, const T& b) {
 
 }  // namespace
 
-PrintDialogViewModel::PrintDialogViewModel(int32_t documentWidthPx, int32_t documentHeightPx)
-    : documentWidth_(std::max(1, documentWidthPx)), documentHeight_(std::max(1, documentHeightPx)) {
+PrintDialogViewModel::PrintDialogViewModel(int32_t documentWidthPx, int32_t documentHeightPx, double resolution)
+    : documentWidth_(std::max(1, documentWidthPx)),
+      documentHeight_(std::max(1, documentHeightPx)),
+      resolution_(std::isfinite(resolution) && resolution > 0 ? resolution : LayoutResolution) {
     Refresh();
 }
 
@@ -84,8 +86,27 @@ PrintLayoutRequest PrintDialogViewModel::BuildRequest(std::shared_ptr<const Prin
     request.CenterOnPage = true;
     request.MarginsUnits = margin_;
     request.Units = MarginUnits[std::clamp(unit_, 0, UnitCount - 1)];
-    request.Resolution = LayoutResolution;
+    request.Resolution = resolution_;
     return request;
+}
+
+std::optional<PrintJob> PrintDialogViewModel::BuildJob(std::string title) {
+    const auto settings = TryBuildSettings();
+    if (!settings) return std::nullopt;
+    const PrintLayoutRequest request = BuildRequest(*settings);
+    const PrintLayout layout = PrintLayoutCalculator::Compute(request);
+    return PrintJobs::ForDocument(std::move(title), Image, **settings, request, layout, caption_);
+}
+
+std::optional<PrintDialogViewModel::PrintedSize> PrintDialogViewModel::PrintedImageSize() {
+    const auto settings = TryBuildSettings();
+    if (!settings) return std::nullopt;
+    const PrintLayoutRequest request = BuildRequest(*settings);
+    const PrintLayout layout = PrintLayoutCalculator::Compute(request);
+    using PrintLayoutCalculator::PrintedLength;
+    return PrintedSize{PrintedLength(layout.RenderedWidthPx, request.Resolution, request.Units),
+                       PrintedLength(layout.RenderedHeightPx, request.Resolution, request.Units),
+                       UnitLabels[std::clamp(unit_, 0, UnitCount - 1)]};
 }
 
 std::optional<std::shared_ptr<const PrintSettings>> PrintDialogViewModel::TryBuildSettings() {

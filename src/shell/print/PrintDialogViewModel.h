@@ -8,7 +8,9 @@
 
 #include "core/Event.h"
 #include "engine/print/PrintLayout.h"
+#include "io/RgbaImage.h"
 #include "shell/print/PrintDestination.h"
+#include "shell/print/PrintJob.h"
 
 namespace zamo {
 
@@ -25,9 +27,11 @@ public:
     static constexpr int32_t FitModeCount = 3;
     static constexpr int32_t UnitCount = 3;
 
-    // Sizes below 1 become 1.
+    // Sizes below 1 become 1; the document is printed at its resolution
+    // (pixels per inch), LayoutResolution when it has none that is finite
+    // and positive.
     PrintDialogViewModel(int32_t documentWidthPx = DefaultDocumentWidthPx,
-                         int32_t documentHeightPx = DefaultDocumentHeightPx);
+                         int32_t documentHeightPx = DefaultDocumentHeightPx, double resolution = LayoutResolution);
 
     // The name of each property whose value changed.
     Event<std::string_view> PropertyChanged;
@@ -61,6 +65,22 @@ public:
 
     int32_t DocumentWidthPx() const { return documentWidth_; }
     int32_t DocumentHeightPx() const { return documentHeight_; }
+    double Resolution() const { return resolution_; }
+    // The document's pixels, when there is one to print: the preview shows
+    // them and the job prints them.
+    std::shared_ptr<const RgbaImage> Image;
+
+    // The page the current choices give, with the image placed (an image
+    // without pixels where the model has none); none while they fail.
+    std::optional<PrintJob> BuildJob(std::string title);
+    // The image's size on paper as laid out, in the margin's unit; none
+    // while the choices fail.
+    struct PrintedSize {
+        double Width = 0;
+        double Height = 0;
+        const char* Unit = "in";
+    };
+    std::optional<PrintedSize> PrintedImageSize();
 
     // The checked settings, or none with the failure in StatusMessage.
     std::optional<std::shared_ptr<const PrintSettings>> TryBuildSettings();
@@ -78,6 +98,7 @@ private:
 
     int32_t documentWidth_;
     int32_t documentHeight_;
+    double resolution_;
     int32_t paper_ = 0;
     int32_t orientation_ = 0;
     int32_t fitMode_ = 0;

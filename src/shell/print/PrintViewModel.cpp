@@ -92,9 +92,15 @@ Task<> PrintViewModel::OpenPrintDialog() {
         co_return;
     }
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-    auto model = service ? std::make_shared<PrintDialogViewModel>(static_cast<int32_t>(service->CanvasWidth()),
-                                                                  static_cast<int32_t>(service->CanvasHeight()))
-                         : std::make_shared<PrintDialogViewModel>();
+    std::shared_ptr<PrintDialogViewModel> model;
+    if (service) {
+        const auto width = static_cast<int32_t>(service->CanvasWidth());
+        const auto height = static_cast<int32_t>(service->CanvasHeight());
+        model = std::make_shared<PrintDialogViewModel>(width, height, service->Document().ResolutionPpi);
+        model->Image = std::make_shared<const RgbaImage>(service->CompositePixels(), width, height);
+    } else {
+        model = std::make_shared<PrintDialogViewModel>();
+    }
     model->Destination.Printers = host_->PrinterNames();
     const auto alive = Context().Alive();
     const bool confirmed = co_await host_->AskPrint(model);
@@ -108,14 +114,11 @@ Task<> PrintViewModel::OpenPrintDialog() {
     }
     PrintDestination destination = model->Destination.Selected();
     if (!co_await ChoosePdfFile(destination, service->DocumentName() + ".pdf")) co_return;
-    const PrintLayoutRequest request = model->BuildRequest(*settings);
-    const PrintLayout layout = PrintLayoutCalculator::Compute(request);
-    auto image = std::make_shared<const RgbaImage>(service->CompositePixels(), request.DocumentWidthPx,
-                                                   request.DocumentHeightPx);
-    PrintJob job = PrintJobs::ForDocument(service->DocumentName(), std::move(image), **settings, request, layout,
-                                          model->Caption());
-    job.Destination = std::move(destination);
-    Send(job, service->DocumentName());
+    // The page as the dialog's preview showed it.
+    std::optional<PrintJob> job = model->BuildJob(service->DocumentName());
+    if (!job) co_return;
+    job->Destination = std::move(destination);
+    Send(*job, service->DocumentName());
 }
 
 Task<> PrintViewModel::OpenContactSheetDialog() {

@@ -13,6 +13,9 @@ public:
     // A layer row the user chose: with the text tool, a text layer opens for
     // editing.
     virtual void TextLayerChosen(uint64_t layerId) = 0;
+    // A text size the options chose: the open edit takes it (nothing without
+    // one).
+    virtual void SetEditedTextSize(float size) = 0;
 
 protected:
     ~ITextEditing() = default;

@@ -71,6 +71,20 @@ void TextEditViewModel::TextLayerChosen(uint64_t layerId) {
     BeginTextEditLayer(layerId);
 }
 
+void TextEditViewModel::SetEditedTextSize(float size) {
+    const std::shared_ptr<TextEditSession> session = Session();
+    if (!session) return;
+    ApplyTextSize(*session, size);
+    DraftRequested();
+}
+
+void TextEditViewModel::ApplyTextSize(TextEditSession& session, float size) {
+    if (session.HasSelection())
+        session.SetSelectionSize(size);
+    else
+        session.SetSize(size);
+}
+
 void TextEditViewModel::ApplyTextStyleToSelection() {
     const std::shared_ptr<TextEditSession> session = Session();
     if (!session || !session->ApplyCurrentStyleToSelection()) return;

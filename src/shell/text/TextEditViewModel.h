@@ -52,6 +52,11 @@ public:
     void BeginTextEditLayer(uint64_t layerId) { BeginLayerRequested(layerId); }
     // A layer row the user chose: with the text tool, a text layer opens.
     void TextLayerChosen(uint64_t layerId) override;
+    // The size the options bar and the text box give an edit: the selected
+    // characters take it when the edit has a selection, else the whole
+    // text. The first redraws the edit; the second only writes the session.
+    void SetEditedTextSize(float size) override;
+    static void ApplyTextSize(TextEditSession& session, float size);
 
     // Heard by the canvas holding the edit: record it as one history entry,
     // put the layer back, draw the session into the layer again.

@@ -343,20 +343,10 @@ void TextEditSession::SetIsBold(bool bold) { SetFontStyle(ComposeStyle(bold, IsI
 
 void TextEditSession::SetIsItalic(bool italic) { SetFontStyle(ComposeStyle(IsBold(), italic), "IsBold"); }
 
-bool TextEditSession::ApplyCurrentStyleToSelection() {
-    const int32_t start = SelectionStart(), length = SelectionLength(), textLength = Length();
-    if (length <= 0 || start >= textLength) return false;
-    const int32_t effective = std::min(length, textLength - start), end = start + effective;
-    std::vector<TextStyleRun> kept;
-    for (const TextStyleRun& run : base_.StyleRuns) {
-        const int32_t rs = std::clamp(run.Start, 0, textLength);
-        const int32_t re = std::clamp(run.Start + std::max(run.Length, 0), rs, textLength);
-        if (rs < start) kept.push_back(Covering(run, rs, std::min(start, re) - rs));
-        if (end < re) kept.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
-    }
+TextStyleRun TextEditSession::BaseStyleRun(int32_t start, int32_t length) const {
     TextStyleRun run;
     run.Start = start;
-    run.Length = effective;
+    run.Length = length;
     run.Font = base_.Font;
     run.Style = base_.FontStyle;
     run.Size = size_;
@@ -365,8 +355,68 @@ bool TextEditSession::ApplyCurrentStyleToSelection() {
     run.BaselineShift = base_.BaselineShift;
     run.StrokeColor = base_.StrokeColor;
     run.StrokeWidth = base_.StrokeWidth;
-    kept.push_back(run);
+    return run;
+}
+
+std::optional<std::pair<int32_t, int32_t>> TextEditSession::SelectedRange() const {
+    const int32_t start = SelectionStart(), length = SelectionLength(), textLength = Length();
+    if (length <= 0 || start >= textLength) return std::nullopt;
+    return std::pair{start, start + std::min(length, textLength - start)};
+}
+
+bool TextEditSession::ApplyCurrentStyleToSelection() {
+    const auto range = SelectedRange();
+    if (!range) return false;
+    const auto [start, end] = *range;
+    const int32_t textLength = Length();
+    std::vector<TextStyleRun> kept;
+    for (const TextStyleRun& run : base_.StyleRuns) {
+        const int32_t rs = std::clamp(run.Start, 0, textLength);
+        const int32_t re = std::clamp(run.Start + std::max(run.Length, 0), rs, textLength);
+        if (rs < start) kept.push_back(Covering(run, rs, std::min(start, re) - rs));
+        if (end < re) kept.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+    }
+    kept.push_back(BaseStyleRun(start, end - start));
     base_.StyleRuns = MergeRuns(std::move(kept));
+    return true;
+}
+
+bool TextEditSession::SetSelectionSize(float size) {
+    const auto range = SelectedRange();
+    if (!range) return false;
+    const auto [start, end] = *range;
+    const float clamped = ClampSize(size);
+    // Each run keeps its own style, cut at the selection's edges; the part
+    // inside takes the size, and the selected characters no run covers take
+    // a run of the base style with it.
+    std::vector<TextStyleRun> runs, inside;
+    for (const TextStyleRun& run : ClampRuns(base_.StyleRuns, Length())) {
+        const int32_t rs = run.Start, re = run.Start + run.Length;
+        if (rs < start) runs.push_back(Covering(run, rs, std::min(start, re) - rs));
+        if (end < re) runs.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+        const int32_t is = std::max(rs, start), ie = std::min(re, end);
+        if (is < ie) {
+            inside.push_back(Covering(run, is, ie - is));
+            inside.back().Size = clamped;
+        }
+    }
+    std::stable_sort(inside.begin(), inside.end(),
+                     [](const TextStyleRun& a, const TextStyleRun& b) { return a.Start < b.Start; });
+    auto uncovered = [&](int32_t from, int32_t to) {
+        if (from >= to) return;
+        runs.push_back(BaseStyleRun(from, to - from));
+        runs.back().Size = clamped;
+    };
+    int32_t covered = start;
+    for (const TextStyleRun& run : inside) {
+        uncovered(covered, run.Start);
+        covered = std::max(covered, run.Start + run.Length);
+    }
+    uncovered(covered, end);
+    runs.insert(runs.end(), inside.begin(), inside.end());
+    std::vector<TextStyleRun> merged = MergeRuns(std::move(runs));
+    if (merged == base_.StyleRuns) return false;
+    base_.StyleRuns = std::move(merged);
     return true;
 }
 

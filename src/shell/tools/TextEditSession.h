@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/TextData.h"
@@ -128,6 +129,10 @@ public:
     // inside the selection go, those around it are cut back); false for an
     // empty selection or one starting at the end of the text.
     bool ApplyCurrentStyleToSelection();
+    // Gives the selected characters the size, each keeping the rest of its
+    // style; false for an empty selection, one starting at the end of the
+    // text, or one that has the size already.
+    bool SetSelectionSize(float size);
 
     // The text with every CR LF and lone CR made one LF, and for each input
     // position (0..length) the position it lands on.
@@ -157,6 +162,10 @@ public:
 
 private:
     int32_t Length() const;
+    // The selection's [start, end) within the text; none when empty.
+    std::optional<std::pair<int32_t, int32_t>> SelectedRange() const;
+    // A run of the base style over the range.
+    TextStyleRun BaseStyleRun(int32_t start, int32_t length) const;
     // The element boundary before or after the index.
     int32_t PreviousBoundary(int32_t index) const;
     int32_t NextBoundary(int32_t index) const;

@@ -12,6 +12,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/text/ITextEditing.h"
 #include "shell/tools/ICustomShapeLibrary.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/ToolCatalog.h"
@@ -97,6 +98,10 @@ ToolsViewModel::ToolsViewModel(EditorContext& context) : FeatureViewModel(contex
     Follow(ai.PropertyChanged, [this, &ai](std::string_view name) {
         if (name == "IsAiProviderReady") SetIsAiProviderReady(ai.IsAiProviderReady());
     });
+}
+
+void ToolsViewModel::OnTextToolSizeChanged(float size) {
+    if (ITextEditing* text = Context().Find<ITextEditing>()) text->SetEditedTextSize(size);
 }
 
 IBrushSettings& ToolsViewModel::Brush() const { return Context().Get<IBrushSettings>(); }

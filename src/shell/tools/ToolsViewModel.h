@@ -71,16 +71,16 @@ using OptionalToolOption = std::optional<ToolOption>;
 
 // The per-tool options of the quick options toolbar that no other part of
 // the editor owns; the toolbar's sliders keep them in range.
-#define ZAMO_QUICK_OPTIONS_PROPERTIES(P)                         \
-    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)           \
-    P(int, MagicWandTolerance, 32, NoHook, NoAction)             \
-    P(bool, SelectionContiguous, true, NoHook, NoAction)         \
-    P(int, FloodFillTolerance, 32, NoHook, NoAction)             \
-    P(int, PolygonSides, 5, NoHook, NoAction)                    \
-    P(int, StarPoints, 5, NoHook, NoAction)                      \
-    P(float, TextToolSize, 32.0f, NoHook, NoAction)              \
-    P(double, GradientOpacity, 100.0, NoHook, NoAction)          \
-    /* Set by the canvas while a crop waits for confirmation. */ \
+#define ZAMO_QUICK_OPTIONS_PROPERTIES(P)                           \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)             \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)               \
+    P(bool, SelectionContiguous, true, NoHook, NoAction)           \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)               \
+    P(int, PolygonSides, 5, NoHook, NoAction)                      \
+    P(int, StarPoints, 5, NoHook, NoAction)                        \
+    P(float, TextToolSize, 32.0f, OnTextToolSizeChanged, NoAction) \
+    P(double, GradientOpacity, 100.0, NoHook, NoAction)            \
+    /* Set by the canvas while a crop waits for confirmation. */   \
     P(bool, IsCropPending, false, NoHook, NoAction)
 
 #define ZAMO_TOOLS_COMMANDS(C)                                                                     \
@@ -273,6 +273,8 @@ private:
     void MirrorRetouchOpacity(ToolKind owner, double value);
     void SavePreferencesOnChange(const auto&) { Context().SavePreferences(); }
     void OnIsAiProviderReadyChanged(bool) { OnPropertyChanged("AreAiRetouchToolsAvailable"); }
+    // The text being edited takes the size too.
+    void OnTextToolSizeChanged(float size);
 
     IBrushSettings& Brush() const;
     IPalette& Palette() const;

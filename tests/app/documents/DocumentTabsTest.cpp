@@ -17,6 +17,7 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -170,6 +171,8 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     vm().SlicesFeature().RefreshSlices(&doc);
     vm().PathsFeature().SelectPathRow(0);
     vm().SlicesFeature().SetSliceOverlayEnabled(true);
+    vm().DockFeature().ActivatePanel("Slices");
+    ASSERT_TRUE(SpinUntil([&] { return vm().SlicesFeature().SlicesPanelShown(); }));
     QCoreApplication::processEvents();
 
     // Whether a pixel within two of the document point's place on screen matches.
@@ -202,6 +205,65 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     vm().SlicesFeature().SetSliceOverlayEnabled(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(near(10, 125, sliceColour));
+}
+
+// A document's slices tint nothing while the Slices panel is away, and with
+// it on screen only what lies outside the selected slice: the selected
+// slice's own pixels are presented as the document holds them.
+TEST_F(DocumentTabsTest, SlicesShadeOnlyOutsideTheSelectedSliceAndOnlyWithTheirPanelShown) {
+    auto tab = Open(120, 80);
+    DocumentCanvas* canvas = CanvasOf(*tab);
+    ASSERT_NE(canvas, nullptr);
+    tab->Engine()->FillActiveLayerOrSelection({129, 129, 129, 255});
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
+    // Slice 1 covers the whole canvas, as a PSD's automatic slice does; slice
+    // 2 its left half.
+    DocumentSlices slices;
+    slices.Slices = {DocumentSlice{}, DocumentSlice{}};
+    slices.Slices[0].SliceId = 1;
+    slices.Slices[0].Right = 120, slices.Slices[0].Bottom = 80;
+    slices.Slices[1].SliceId = 2;
+    slices.Slices[1].Right = 60, slices.Slices[1].Bottom = 80;
+    doc.Slices = slices;
+    vm().SlicesFeature().RefreshSlices(&doc);
+    vm().SlicesFeature().SetSliceOverlayEnabled(true);
+    ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
+
+    auto presented = [&](double docX, double docY) {
+        canvas->repaint();
+        const QImage shot = canvas->grab().toImage();
+        const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
+        EXPECT_TRUE(at.has_value());
+        const double ratio = shot.devicePixelRatio();
+        const QColor c = shot.pixelColor(int(std::lround(at->X * ratio)), int(std::lround(at->Y * ratio)));
+        return std::array<int, 3>{c.red(), c.green(), c.blue()};
+    };
+    const std::array<int, 3> grey{129, 129, 129};
+    struct Case {
+        const char* What;
+        bool PanelShown;
+        int Selected;
+        std::array<int, 3> Left, Right;
+    };
+    const Case cases[] = {
+        {"panel away, whole-canvas slice selected", false, 0, grey, grey},
+        {"panel shown, whole-canvas slice selected", true, 0, grey, grey},
+        // The shade (FFB040 at alpha 36) over grey 129.
+        {"panel shown, left half selected", true, 1, grey, {147, 136, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.PanelShown) {
+            vm().DockFeature().ActivatePanel("Slices");
+            ASSERT_TRUE(SpinUntil([&] { return vm().SlicesFeature().SlicesPanelShown(); }));
+        } else {
+            vm().DockFeature().ActivatePanel("Layers");
+            ASSERT_TRUE(SpinUntil([&] { return !vm().SlicesFeature().SlicesPanelShown(); }));
+        }
+        vm().SlicesFeature().SelectSliceRow(c.Selected);
+        EXPECT_EQ(presented(30, 40), c.Left);
+        EXPECT_EQ(presented(90, 40), c.Right);
+    }
 }
 
 TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {

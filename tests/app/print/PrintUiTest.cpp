@@ -1,24 +1,32 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/print/PrintDialogs.h"
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "engine/print/ContactSheet.h"
 #include "io/ImageCodecs.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/print/PrintDialogViewModel.h"
 #include "shell/print/PrintViewModel.h"
+#include "shell/theme/ThemeManager.h"
 
 namespace zamo {
 namespace {
@@ -134,6 +142,7 @@ protected:
 TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
     auto tab = test::OpenEmptyTab(*runtime_, 600, 300);
     Engine& engine = MutableEngine(tab->Engine());
+    engine.MutableDocument().ResolutionPpi = 300;
     Layer& layer = *engine.MutableDocument().Layers.back();
     for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
         layer.Pixels[i] = 220;
@@ -151,7 +160,8 @@ TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
     EXPECT_EQ(summary->text().toStdString(),
               "Letter Portrait \xC2\xB7 Fit \xC2\xB7 100% \xC2\xB7 600\xC3\x97"
               "300 px \xC2\xB7 margin 0 in");
-    auto* margin = Child<QLineEdit>(view, "PrintMargin");
+    auto* margin = Child<QDoubleSpinBox>(view, "PrintMargin");
+    ASSERT_NE(margin, nullptr);
     // Text that is no number leaves the margin as it was.
     QTest::keyClicks(margin, "x");
     EXPECT_EQ(summary->text().toStdString().substr(0, 16), "Letter Portrait ");
@@ -193,6 +203,96 @@ TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
     for (int y = 436; y < 451; ++y)
         for (int x = 250; x < 362; ++x) dark += PixelAt(page, x, y)[0] < 128;
     EXPECT_GT(dark, 20);
+}
+
+// The document prints at its own resolution: 400 x 300 px at 72 ppi is
+// 5.56 x 4.17 in on the page, as the dialog's preview and size line show
+// before anything is printed; its numbers are spin boxes.
+TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage) {
+    auto tab = test::OpenEmptyTab(*runtime_, 400, 300);
+    Engine& engine = MutableEngine(tab->Engine());
+    ASSERT_EQ(engine.GetDocument().ResolutionPpi, 72);
+    Layer& layer = *engine.MutableDocument().Layers.back();
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+        layer.Pixels[i] = 30;
+        layer.Pixels[i + 1] = 60;
+        layer.Pixels[i + 2] = 210;
+        layer.Pixels[i + 3] = 255;
+    }
+    layer.MarkContentChanged();
+    tab->Engine()->RefreshComposite();
+
+    Trigger("Ui.PrintOpen");
+    QWidget* view = WaitForView("PrintDialogView");
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {"PrintMargin", "PrintScale", "PrintCustomWidth", "PrintCustomHeight"}) {
+        EXPECT_NE(Child<QDoubleSpinBox>(view, name), nullptr) << name;
+        EXPECT_EQ(Child<QLineEdit>(view, name), nullptr) << name;
+    }
+    auto* size = Child<QLabel>(view, "PrintPrintedSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text().toStdString(), "Printed size: 5.56 \u00D7 4.17 in at 72 ppi");
+    Child<QComboBox>(view, "PrintUnits")->setCurrentIndex(2);
+    EXPECT_EQ(size->text().toStdString(), "Printed size: 141.11 \u00D7 105.83 mm at 72 ppi");
+
+    // The preview draws the page: one sheet, turned with the orientation,
+    // the document's blue on it.
+    auto* preview = Child<QPrintPreviewWidget>(view, "PrintPreview");
+    ASSERT_NE(preview, nullptr);
+    auto blueShown = [&] {
+        const QImage shot = preview->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > 180 && c.red() < 70 && c.green() < 100) return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return preview->pageCount() == 1 && blueShown(); }));
+    EXPECT_EQ(preview->orientation(), QPageLayout::Portrait);
+    Child<QComboBox>(view, "PrintOrientation")->setCurrentIndex(1);
+    ASSERT_TRUE(SpinUntil([&] { return preview->orientation() == QPageLayout::Landscape; }));
+    Child<QComboBox>(view, "PrintOrientation")->setCurrentIndex(0);
+    Child<QComboBox>(view, "PrintUnits")->setCurrentIndex(0);
+
+    // The dialog as each theme builds it, kept for review when a folder is
+    // named.
+    const std::string theme = ThemeManager::Current().Key;
+    for (const char* shown : {"studio_light", "studio_dark"}) {
+        runtime_->ViewModel().ViewFeature().SetTheme(shown);
+        QApplication::processEvents();
+        auto model = std::make_shared<PrintDialogViewModel>(400, 300, 72.0);
+        model->Image = std::make_shared<const RgbaImage>(tab->Engine()->CompositePixels(), 400, 300);
+        PrintDialogView themed(model);
+        themed.resize(PrintDialogView::PreferredWidth, PrintDialogView::PreferredHeight);
+        themed.show();
+        auto* themedPreview = Child<QPrintPreviewWidget>(&themed, "PrintPreview");
+        ASSERT_TRUE(SpinUntil([&] { return themedPreview->pageCount() == 1; })) << shown;
+        QApplication::processEvents();
+        const QImage shot = themed.grab().toImage();
+        EXPECT_GE(shot.width(), 700) << shown;
+        if (const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR")) {
+            fs::create_directories(folder);
+            EXPECT_TRUE(shot.save(QStringLiteral("%1/print-dialog-%2.png")
+                                      .arg(QString::fromLocal8Bit(folder), QString::fromLatin1(shown))));
+        }
+    }
+    runtime_->ViewModel().ViewFeature().SetTheme(theme);
+    QApplication::processEvents();
+    Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+
+    const fs::path pdf = folder_ / "resolution.pdf";
+    AnswerPicker("SaveFileDialog", {pdf.string()});
+    ASSERT_TRUE(WaitForFile(pdf));
+    // At 72 dpi a point is a pixel: 400 x 300 pt centred on the letter sheet,
+    // from (106, 246) to (506, 546).
+    const RgbaImage page = Rasterise(pdf, 1, 72);
+    ASSERT_EQ(page.Width, 612);
+    const std::array<int, 3> blue{30, 60, 210}, white{255, 255, 255};
+    for (auto [x, y] : {std::pair{108, 248}, {504, 248}, {108, 544}, {504, 544}})
+        EXPECT_TRUE(Near(PixelAt(page, x, y), blue)) << x << ", " << y;
+    for (auto [x, y] : {std::pair{103, 396}, {509, 396}, {306, 243}, {306, 549}})
+        EXPECT_TRUE(Near(PixelAt(page, x, y), white)) << x << ", " << y;
 }
 
 TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {

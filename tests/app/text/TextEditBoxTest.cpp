@@ -13,6 +13,7 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/text/TextEditBox.h"
+#include "app/tools/QuickOptionsToolbar.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
 #include "shell/main/MainViewModel.h"
@@ -170,6 +171,53 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     box->findChild<QPushButton*>(QStringLiteral("CancelTextEdit"))->click();
     Settle();
     EXPECT_EQ(Session(), nullptr);
+}
+
+// The options bar's Size and the text box's are one path into the edit: the
+// whole text without a selection, only the selected characters with one.
+TEST_F(TextEditBoxTest, TheOptionsBarSizeSizesTheEditedTextOrItsSelection) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    auto* bar = runtime->Window()->findChild<QuickSlider*>(QStringLiteral("OptionsBarTextSize"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisibleTo(runtime->Window()));
+    QTest::keyClicks(canvas, "abcdefghij");
+    Settle();
+    const int history = engine().HistoryLen();
+
+    test::TypeInto(bar, QStringLiteral("60"));
+    Settle();
+    EXPECT_EQ(LayerText().Size, 60);
+    EXPECT_TRUE(LayerText().StyleRuns.empty());
+
+    // The last three characters selected on the canvas.
+    FocusCanvas();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    Settle();
+    ASSERT_TRUE(Session()->HasSelection());
+    auto selectionRun = [&](float size) {
+        const std::vector<TextStyleRun>& runs = LayerText().StyleRuns;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Start, 7);
+        EXPECT_EQ(runs[0].Length, 3);
+        EXPECT_EQ(runs[0].Size, size);
+        EXPECT_EQ(LayerText().Size, 60) << "the rest of the text keeps its size";
+    };
+    test::TypeInto(bar, QStringLiteral("20"));
+    Settle();
+    selectionRun(20);
+    test::TypeInto(Box()->slider("Size"), QStringLiteral("24"));
+    Settle();
+    selectionRun(24);
+    EXPECT_EQ(engine().HistoryLen(), history) << "nothing is recorded before the accept";
+
+    Box()->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
+    Settle();
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    const TextData& data = std::get<TextData>(engine().Engine().GetDocument().Layers.back()->Data);
+    EXPECT_EQ(data.Size, 60);
+    ASSERT_EQ(data.StyleRuns.size(), 1u);
+    EXPECT_EQ(data.StyleRuns[0].Size, 24);
 }
 
 }  // namespace

@@ -91,6 +91,40 @@ TEST(PrintLayoutTest, SmallImagesKeepTheirSizeAndExactProportionsFillWithoutClip
     EXPECT_EQ(exact.CropRect, (PrintRect{0, 0, 2550, 3300}));
 }
 
+// A document prints at its own resolution: its pixels over its pixels per
+// inch, unless the fit scales it; the printed size follows in any unit.
+TEST(PrintLayoutTest, TheDocumentsResolutionGivesItsPrintedSize) {
+    struct Case {
+        int32_t w, h;
+        double ppi;
+        PrintFitMode fit;
+        double widthIn, heightIn;
+    };
+    const Case cases[] = {
+        {400, 300, 72, PrintFitMode::Fit, 400 / 72.0, 300 / 72.0},       // 5.56 x 4.17 in
+        {400, 300, 72, PrintFitMode::None, 400 / 72.0, 300 / 72.0},      // the same: it fits
+        {400, 300, 300, PrintFitMode::Fit, 400 / 300.0, 300 / 300.0},    // 1.33 x 1 in
+        {3000, 2000, 72, PrintFitMode::Fit, 8.5, 8.5 * 2000 / 3000},     // shrunk to the sheet's width
+        {3000, 2000, 72, PrintFitMode::None, 3000 / 72.0, 2000 / 72.0},  // its own size, cropped
+        {400, 300, 72, PrintFitMode::Fill, 400 * 792 / 300 / 72.0, 11},  // covers the sheet, enlarged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.ppi));
+        PrintLayoutRequest request =
+            Request(c.w, c.h, Settings("letter", PrintOrientation::Portrait), c.fit, 0, PrintUnits::Inch);
+        request.Resolution = c.ppi;
+        const PrintLayout layout = PrintLayoutCalculator::Compute(request);
+        using PrintLayoutCalculator::PrintedLength;
+        // Rendered sizes are whole pixels: within one pixel of the exact size.
+        EXPECT_NEAR(PrintedLength(layout.RenderedWidthPx, c.ppi, PrintUnits::Inch), c.widthIn, 1 / c.ppi);
+        EXPECT_NEAR(PrintedLength(layout.RenderedHeightPx, c.ppi, PrintUnits::Inch), c.heightIn, 1 / c.ppi);
+    }
+    using PrintLayoutCalculator::PrintedLength;
+    EXPECT_NEAR(PrintedLength(400, 72, PrintUnits::Millimeter), 141.111, 1e-3);
+    EXPECT_NEAR(PrintedLength(400, 72, PrintUnits::Centimeter), 14.1111, 1e-4);
+    EXPECT_DOUBLE_EQ(PrintedLength(300, 300, PrintUnits::Inch), 1);
+}
+
 TEST(PrintLayoutTest, LayoutFailuresNameTheirLimit) {
     const auto letter = Settings("letter", PrintOrientation::Portrait);
     struct Case {

@@ -42,6 +42,44 @@ TEST(DocumentOverlayGeometryTest, SlicesAndTheirLabels) {
     EXPECT_EQ(SliceLabelOrigin({0, 5, 20, 40}, 12).Y, 7) << "inside when above would leave the control";
 }
 
+// The selected slice's shade covers the document around it, never the slice
+// itself nor anything beyond the document.
+TEST(DocumentOverlayGeometryTest, TheShadeLiesAroundTheSelectedSliceInsideTheDocument) {
+    auto area = [](const std::vector<CanvasRect>& bands) {
+        double sum = 0;
+        for (const CanvasRect& b : bands) sum += b.Width * b.Height;
+        return sum;
+    };
+    const CanvasRect document{10, 20, 100, 50};
+    const struct {
+        const char* What;
+        CanvasRect Slice;
+        size_t Bands;
+        double Area;
+    } cases[] = {
+        {"the whole document", {10, 20, 100, 50}, 0, 0},
+        {"beyond the document on every side", {0, 0, 200, 200}, 0, 0},
+        {"the middle", {40, 30, 20, 10}, 4, 5000 - 200},
+        {"the left half", {10, 20, 50, 50}, 1, 2500},
+        {"a corner, partly outside", {90, 60, 40, 40}, 2, 5000 - 200},
+        {"outside the document", {300, 300, 10, 10}, 1, 5000},
+    };
+    for (const auto& c : cases) {
+        const std::vector<CanvasRect> bands = ShadeOutside(document, c.Slice);
+        EXPECT_EQ(bands.size(), c.Bands) << c.What;
+        EXPECT_DOUBLE_EQ(area(bands), c.Area) << c.What;
+        for (const CanvasRect& b : bands) {
+            EXPECT_TRUE(b.X >= document.X && b.Right() <= document.Right() && b.Y >= document.Y &&
+                        b.Bottom() <= document.Bottom())
+                << c.What;
+            const bool overlaps =
+                b.X < c.Slice.Right() && c.Slice.X < b.Right() && b.Y < c.Slice.Bottom() && c.Slice.Y < b.Bottom();
+            EXPECT_FALSE(overlaps) << c.What;
+        }
+    }
+    EXPECT_TRUE(ShadeOutside({0, 0, 0, 10}, {0, 0, 1, 1}).empty()) << "no document, no shade";
+}
+
 TEST(DocumentOverlayGeometryTest, GridLinesStopWhereTheyWouldCrowd) {
     auto count = [](const std::vector<GridLine>& lines, bool major) {
         return std::count_if(lines.begin(), lines.end(), [&](const GridLine& l) { return l.IsMajor == major; });

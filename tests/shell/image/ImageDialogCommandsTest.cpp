@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "engine/Engine.h"
+#include "shell/documents/ScriptedFileHost.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/image/ImageViewModel.h"
@@ -178,6 +179,59 @@ TEST_F(ImageDialogCommandsTest, ModesConvertThenDeclareAndRgbOnlyDeclares) {
     EXPECT_EQ(document.ColorMode, ColorMode::Rgb);
     EXPECT_EQ(engine->HistoryLen(), locked);
     EXPECT_EQ(vm_->StatusMessage(), "Cannot apply filter: Active layer is locked.");
+}
+
+// Grayscale converts the whole document, not the active layer: every layer
+// as one history entry that one undo takes back, mode and all; a locked layer
+// anywhere stops it before anything changes.
+TEST_F(ImageDialogCommandsTest, GrayscaleConvertsEveryLayerAsOneEntryAndALockedLayerStopsIt) {
+    test::ScriptedFileHost host;
+    vm_->SetFileCommandHost(&host);
+    auto engine = DocumentWithBlock(4, 4, 0, 0, 4, 4, {220, 20, 30, 255});
+    const uint64_t red = engine->ActiveLayerId();
+    const uint64_t blue = engine->AddLayer("Blue");
+    Document& document = MutableEngine(engine).MutableDocument();
+    Layer& blueLayer = *document.GetLayerByIdMut(blue);
+    for (size_t i = 0; i < blueLayer.Pixels.size(); i += 4)
+        std::copy_n(std::array<uint8_t, 4>{10, 40, 230, 255}.begin(), 4, blueLayer.Pixels.begin() + i);
+    document.MarkLayerPixelsChanged(blueLayer);
+    auto pixel = [&](uint64_t id) {
+        const uint8_t* p = document.GetLayerById(id)->Pixels.data();
+        return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto redBefore = pixel(red), blueBefore = pixel(blue);
+
+    // The lower layer locked while the upper one is active: nothing changes.
+    engine->SetLayerLocked(red, true);
+    const int32_t entries = engine->HistoryLen();
+    Image().ApplyImageModeCommand().Execute(std::string("grayscale"));
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot convert the mode: layer \"Background\" is locked.");
+    EXPECT_EQ(host.Messages,
+              (std::vector<std::string>{"Layer Locked: The layer \"Background\" is locked and cannot be converted.\n"
+                                        "Please unlock it before changing the mode."}));
+    EXPECT_EQ(document.ColorMode, ColorMode::Rgb);
+    EXPECT_EQ(engine->HistoryLen(), entries);
+    EXPECT_EQ(pixel(red), redBefore);
+    EXPECT_EQ(pixel(blue), blueBefore);
+
+    engine->SetLayerLocked(red, false);
+    const int32_t unlocked = engine->HistoryLen();
+    Image().ApplyImageModeCommand().Execute(std::string("grayscale"));
+    EXPECT_EQ(vm_->StatusMessage(), "Applied: Grayscale");
+    EXPECT_EQ(document.ColorMode, ColorMode::Grayscale);
+    EXPECT_EQ(engine->HistoryLen(), unlocked + 1);
+    // Each layer's own grey (the luminance of red and of blue).
+    EXPECT_EQ(pixel(red), (std::array<uint8_t, 4>{81, 81, 81, 255}));
+    EXPECT_EQ(pixel(blue), (std::array<uint8_t, 4>{53, 53, 53, 255}));
+
+    engine->Undo();
+    EXPECT_EQ(pixel(red), redBefore);
+    EXPECT_EQ(pixel(blue), blueBefore);
+    EXPECT_EQ(document.ColorMode, ColorMode::Rgb);
+    engine->Redo();
+    EXPECT_EQ(pixel(blue), (std::array<uint8_t, 4>{53, 53, 53, 255}));
+    EXPECT_EQ(document.ColorMode, ColorMode::Grayscale);
+    vm_->SetFileCommandHost(nullptr);
 }
 
 // Indexed and Bitmap ask for the palette size or the threshold first: the

@@ -33,6 +33,41 @@ TEST(PrintDialogViewModelTest, DefaultsGiveTheLetterFitSummaryAndCenteredScaleTo
               std::string::npos);
 }
 
+// The layout is at the document's resolution; the job the dialog builds is
+// the page its preview shows, with the document's pixels placed on it.
+TEST(PrintDialogViewModelTest, TheDocumentsResolutionSizesThePrintAndTheJob) {
+    PrintDialogViewModel model(400, 300, 72);
+    model.Image = std::make_shared<const RgbaImage>(std::vector<uint8_t>(400 * 300 * 4, 90), 400, 300);
+    EXPECT_EQ(model.LayoutSummary(),
+              "Letter Portrait \xC2\xB7 Fit \xC2\xB7 100% \xC2\xB7 400\xC3\x97"
+              "300 px \xC2\xB7 margin 0 in");
+    const auto size = model.PrintedImageSize();
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->Width, 5.5556, 1e-4);
+    EXPECT_NEAR(size->Height, 4.1667, 1e-4);
+    EXPECT_STREQ(size->Unit, "in");
+    const std::optional<PrintJob> job = model.BuildJob("doc");
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->Pages.size(), 1u);
+    const PrintJobImage& placed = job->Pages[0].Images.at(0);
+    EXPECT_EQ(placed.Image, model.Image);
+    EXPECT_EQ(placed.Target, (PrintRect{106, 246, 400, 300}));
+    EXPECT_EQ(job->Resolution, 72);
+
+    // Too big for the sheet at 72 ppi, it is fitted; in millimetres.
+    PrintDialogViewModel large(1224, 600, 72);
+    large.SetSelectedUnitIndex(2);
+    EXPECT_NEAR(large.PrintedImageSize()->Width, 215.9, 1e-9);
+    EXPECT_STREQ(large.PrintedImageSize()->Unit, "mm");
+    // A resolution that is no number of pixels per inch gives the default.
+    for (double bad : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(PrintDialogViewModel(10, 10, bad).Resolution(), PrintDialogViewModel::LayoutResolution);
+    // While the choices fail there is no page and no size.
+    large.SetMargin(50);
+    EXPECT_FALSE(large.BuildJob("doc"));
+    EXPECT_FALSE(large.PrintedImageSize());
+}
+
 TEST(PrintDialogViewModelTest, EachInvalidChoiceShowsItsMessageAndEmptiesTheSummary) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

@@ -83,6 +83,7 @@ TEST_F(PrintViewModelTest, PrintsTheActiveDocumentAsTheDialogLaysItOut) {
     printer_.Printers = {"Office"};
     printer_.PrintAnswers.push_back([](PrintDialogViewModel& m) {
         EXPECT_EQ(m.DocumentWidthPx(), 300);
+        EXPECT_EQ(m.Resolution(), 72) << "the document's own";
         EXPECT_EQ(m.Destination.Count(), 2);
         m.SetMargin(1);
         m.SetCaption("Proof");
@@ -95,13 +96,14 @@ TEST_F(PrintViewModelTest, PrintsTheActiveDocumentAsTheDialogLaysItOut) {
     EXPECT_EQ(job.Destination.PdfPath, (folder_.Path() / "out.pdf").string());
     EXPECT_EQ(host_.SaveRequests.at(0).DefaultExtension, "pdf");
     ASSERT_EQ(job.Pages.size(), 1u);
-    // 300 × 150 px at 300 ppi is 72 × 36 pt, centred on letter (612 × 792).
+    // 300 × 150 px at the document's 72 ppi is 300 × 150 pt, centred on
+    // letter (612 × 792).
     const PrintJobImage& image = job.Pages[0].Images.at(0);
-    EXPECT_EQ(image.Target, (PrintRect{270, 378, 72, 36}));
+    EXPECT_EQ(image.Target, (PrintRect{156, 321, 300, 150}));
     EXPECT_EQ(image.Source, (PrintRect{0, 0, 300, 150}));
     EXPECT_EQ(image.Image->Width, 300);
     EXPECT_EQ(job.Pages[0].Texts.at(0).Text, "Proof");
-    EXPECT_EQ(job.Pages[0].Texts[0].Box.Y, 378 + 36 + 4);
+    EXPECT_EQ(job.Pages[0].Texts[0].Box.Y, 321 + 150 + 4);
     ASSERT_TRUE(print().LastPrintSettings());
     EXPECT_EQ(vm_->StatusMessage(), "Untitled printed to " + (folder_.Path() / "out.pdf").string());
 

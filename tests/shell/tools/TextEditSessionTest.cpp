@@ -138,6 +138,31 @@ TEST(TextEditSessionTest, TheCurrentStyleGoesOverTheSelectionOnly) {
     EXPECT_EQ(session.ToTextData().StyleRuns, runs);
 }
 
+// A size for the selection only: each run in it keeps its own style with the
+// new size, the selected characters no run holds take the base style with it,
+// and everything outside stays as it was.
+TEST(TextEditSessionTest, ASizeGoesOverTheSelectedCharactersKeepingTheirStyle) {
+    TextEditSession session(1, WithText("0123456789", {StyleRun(2, 3, "A")}));
+    session.SetSize(30);
+    session.MoveCaretTo(10, false);
+    EXPECT_FALSE(session.SetSelectionSize(12)) << "nothing selected";
+    session.MoveCaretTo(4, false);
+    session.MoveCaretTo(8, true);
+    ASSERT_TRUE(session.SetSelectionSize(12));
+    EXPECT_EQ(session.Size(), 30) << "the text's own size stays";
+    const std::vector<TextStyleRun> runs = session.ToTextData().StyleRuns;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(std::tie(runs[0].Start, runs[0].Length, runs[0].Font), std::tuple(2, 2, std::string("A")));
+    EXPECT_NE(runs[0].Size, 12) << "before the selection";
+    EXPECT_EQ(std::tie(runs[1].Start, runs[1].Length, runs[1].Font, runs[1].Size),
+              std::tuple(4, 1, std::string("A"), 12.0f));
+    EXPECT_EQ(std::tie(runs[2].Start, runs[2].Length, runs[2].Size), std::tuple(5, 3, 12.0f));
+    EXPECT_EQ(runs[2].Font, session.Font()) << "the base style";
+    EXPECT_FALSE(session.SetSelectionSize(12)) << "the same size again changes nothing";
+    ASSERT_TRUE(session.SetSelectionSize(900));
+    EXPECT_EQ(session.ToTextData().StyleRuns[1].Size, 512) << "kept within the size range";
+}
+
 TEST(TextEditSessionTest, BoldAndItalicComposeTheFontStyle) {
     TextData italic = WithText("a");
     italic.FontStyle = TextFontStyle::Italic;
