@@ -263,6 +263,18 @@ void DockViewModel::TogglePanel(const std::string& panelName) {
     SetStatusMessage(GetPanelTitle(panelName) + " restored to " + FormatZoneName(GetPanelZone(panelName)));
 }
 
+void DockViewModel::ShowOrHidePanel(const std::string& panelName) {
+    const std::string zone = GetPanelZone(panelName);
+    const bool docked = FindSlot(zone) != nullptr;
+    const bool inFront = dockFactory_ ? dockFactory_->IsPanelInFront(panelName)
+                                      : docked && ActiveTab(zone) && *ActiveTab(zone) == panelName;
+    if (zone == "Hidden" || (docked && !inFront)) {
+        ActivatePanel(panelName);
+    } else {
+        TogglePanel(panelName);
+    }
+}
+
 void DockViewModel::MovePanel(const std::string& parameter) {
     if (IsNullOrWhiteSpace(parameter)) return;
     const std::vector<std::string> parts = SplitOnce(parameter);
