@@ -830,12 +830,15 @@ bool FilesViewModel::RecoverDraft() {
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
         auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
-        // The recovered work is not on disk yet: it stays unsaved, without a
-        // path, so the next save asks where it goes.
+        // The recovered work is not on disk yet: it stays unsaved. It keeps
+        // the file it came from, so Save writes there; an untitled draft
+        // asks where it goes.
         service->MarkRecovered(metadata->DocumentName && !metadata->DocumentName->empty()
                                    ? std::optional(fs::path(*metadata->DocumentName).stem().string())
                                    : std::nullopt);
-        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
+        std::optional<std::string> path;
+        if (!IsBlank(metadata->OriginalFilePath)) path = metadata->OriginalFilePath;
+        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::move(path)));
     } catch (const std::exception& error) {
         SetStatusMessage("Open failed: " + std::string(error.what()));
         return false;

@@ -49,6 +49,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
@@ -61,7 +62,9 @@
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/settings/SaveSettingsStorage.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -362,6 +365,47 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     ASSERT_NE(recovered, nullptr);
     EXPECT_TRUE(recovered->IsDirty());
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
+// The prompt tells how old the draft is from its record, and the recovered
+// document keeps the file it came from, so Save writes there again.
+TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDocumentKeepsItsFile) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("kept.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    Paint(*tab);
+    DocumentRecoveryService& recovery = vm().FilesFeature().RecoveryService();
+    ASSERT_TRUE(recovery.SaveRecoverySnapshot(tab));
+    const auto store = SettingsStoreHost::Current();
+    auto metadata = AppSettingsJsonContext::Deserialize<RecoveryDraftMetadata>(
+        store->Read(DocumentRecoveryService::MetaKey).value_or(""));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->OriginalFilePath, PathOf("kept.zamo"));
+    const int64_t hours = 2 * 60 * DateTimeOffset::TicksPerMinute + 5 * DateTimeOffset::TicksPerMinute;
+    metadata->TimestampUtc.Ticks -= hours;
+    ASSERT_TRUE(store->Write(DocumentRecoveryService::MetaKey, AppSettingsJsonContext::Serialize(*metadata, "")));
+    const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+    const size_t layerCount = tab->Engine()->Engine().GetDocument().Layers.size();
+
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    QWidget* prompt = WaitForWindow("RecoveryPromptView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->findChild<QLabel*>("DraftName")->text().toStdString(), "kept.zamo");
+    EXPECT_EQ(prompt->findChild<QLabel*>("DraftDetails")->text().toStdString(),
+              "Saved 2 hour(s) ago \u2022 40\u00d730 px \u2022 " + std::to_string(layerCount) + " layer(s)");
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered kept.zamo"; })) << vm().StatusMessage();
+    const auto recovered = ActiveTab();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->FilePath(), PathOf("kept.zamo"));
+    RunCommand(vm().FilesFeature().SaveDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return !recovered->IsDirty(); })) << vm().StatusMessage();
+    const auto reopened =
+        runtime_->Engines().OpenFromBytesDetached(ReadFileBytes(PathOf("kept.zamo"), 1u << 26), "kept.zamo");
+    EXPECT_EQ(reopened->Engine().GetDocument().Layers.back()->Pixels, pixels);
 }
 
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
