@@ -441,6 +441,60 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     EXPECT_EQ(alphaAt(10, 5), 0);
 }
 
+// Image > Image Size as a user drives it: clicking into a field, selecting
+// its text and typing, with the aspect lock on and off, in pixels and in
+// percent; both fields take what is typed and OK resizes the document.
+TEST_F(DocumentFilesUiTest, ImageSizeTakesTypedWidthAndHeightWithTheLockOnOrOff) {
+    struct Typed {
+        const char* box;
+        const char* text;
+    };
+    struct Case {
+        bool lock;
+        std::vector<Typed> typed;
+        const char* shownWidth;
+        const char* shownHeight;
+        int width, height;
+    } cases[] = {
+        {true, {{"ImageWidthBox", "80"}}, "80", "60", 80, 60},
+        {true, {{"ImageHeightBox", "45"}}, "60", "45", 60, 45},
+        {true, {{"ImageWidthBox", "80"}, {"ImageHeightBox", "45"}}, "60", "45", 60, 45},
+        {true, {{"ImageHeightBox", "%50"}}, "20", "%50", 20, 15},
+        {true, {{"ImageWidthBox", "+40"}}, "+40", "60", 80, 60},
+        {false, {{"ImageWidthBox", "80"}, {"ImageHeightBox", "45"}}, "80", "45", 80, 45},
+        {false, {{"ImageHeightBox", "12"}}, "40", "12", 40, 12},
+        {false, {{"ImageWidthBox", "%50"}, {"ImageHeightBox", "%200"}}, "%50", "%200", 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lock ? "locked " : "free ") + c.typed.back().box + " " + c.typed.back().text);
+        auto tab = NewPaintedDocument();
+        RunCommand(vm().FilesFeature().OpenImageSizeDialogCommand());
+        QWidget* dialog = WaitForWindow("ImageSizeView");
+        ASSERT_NE(dialog, nullptr);
+        dialog->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window()));
+        auto* lock = dialog->findChild<QCheckBox*>("ImageAspectLock");
+        EXPECT_TRUE(lock->isChecked()) << "Image Size starts with the proportions kept";
+        if (lock->isChecked() != c.lock) QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_EQ(lock->isChecked(), c.lock);
+        for (const Typed& t : c.typed) {
+            auto* box = dialog->findChild<QLineEdit*>(t.box);
+            ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << t.box;
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(box->hasFocus()) << t.box;
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(t.text));
+            EXPECT_EQ(box->text().toStdString(), t.text);
+        }
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("ImageWidthBox")->text().toStdString(), c.shownWidth);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("ImageHeightBox")->text().toStdString(), c.shownHeight);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        const Document& doc = tab->Engine()->Engine().GetDocument();
+        ASSERT_TRUE(SpinUntil([&] { return doc.Width == c.width && doc.Height == c.height; }))
+            << doc.Width << "x" << doc.Height << " " << vm().StatusMessage();
+    }
+}
+
 TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
     RunCommand(vm().FilesFeature().OpenSaveBackupSettingsCommand());
     QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
