@@ -57,10 +57,11 @@ SetBrushAction BrushStyle(std::string style) {
 
 class LineParser {
 public:
-    LineParser(ScriptParserState& state, int32_t lineNumber, float width, float height)
-        : state_(state), line_(lineNumber), width_(width), height_(height) {}
+    LineParser(ScriptParserState& state, int32_t lineNumber, int32_t firstColumn, float width, float height)
+        : state_(state), line_(lineNumber), firstColumn_(firstColumn), width_(width), height_(height) {}
 
     std::vector<ScriptAction> Parse(std::string_view line) {
+        text_ = line;
         std::vector<std::string_view> tokens;
         for (const std::string_view piece : SplitAt(line, ' ')) {
             const std::string_view trimmed = Trim(piece);
@@ -69,7 +70,14 @@ public:
         if (tokens.empty()) return {};
         const std::string keyword = ToLowerInvariant(tokens[0]);
         args_ = std::span<const std::string_view>(tokens).subspan(1);
-        Dispatch(keyword, tokens[0]);
+        try {
+            Dispatch(keyword, tokens[0]);
+        } catch (const ScriptParseException& e) {
+            // A failure from a shared helper (a colour, a generator) gets
+            // the line it was found on.
+            if (ParseErrorLine(e.Message())) throw;
+            Fail(e.Message());
+        }
         return std::move(actions_);
     }
 
@@ -77,7 +85,19 @@ private:
     [[noreturn]] void Fail(const std::string& message) const {
         throw ScriptParseException("Line " + std::to_string(line_) + ": " + message);
     }
-    float Eval(std::string_view text) const { return EvalExpr(text, state_.Variables); }
+    // An expression of the line; a failure names the line and the column
+    // where the expression starts.
+    float Eval(std::string_view text) const {
+        try {
+            return EvalExpr(text, state_.Variables);
+        } catch (const ScriptParseException& e) {
+            const bool inLine = text.data() >= text_.data() && text.data() <= text_.data() + text_.size();
+            if (!inLine) Fail(e.Message());
+            const auto column = static_cast<int32_t>(text.data() - text_.data()) + firstColumn_;
+            throw ScriptParseException("Line " + std::to_string(line_) + ", column " + std::to_string(column) + ": " +
+                                       e.Message());
+        }
+    }
     float ArgOr(size_t index, std::string_view fallback) const {
         return Eval(index < args_.size() ? args_[index] : fallback);
     }
@@ -307,6 +327,8 @@ private:
 
     ScriptParserState& state_;
     int32_t line_;
+    int32_t firstColumn_;
+    std::string_view text_;
     float width_;
     float height_;
     std::span<const std::string_view> args_;
@@ -316,8 +338,8 @@ private:
 }  // namespace
 
 std::vector<ScriptAction> ParseSingleLine(ScriptParserState& state, std::string_view line, int32_t lineNumber,
-                                          float canvasWidth, float canvasHeight) {
-    return LineParser(state, lineNumber, canvasWidth, canvasHeight).Parse(line);
+                                          float canvasWidth, float canvasHeight, int32_t firstColumn) {
+    return LineParser(state, lineNumber, firstColumn, canvasWidth, canvasHeight).Parse(line);
 }
 
 }  // namespace zamo::ScriptParser

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ public:
             if (trimmed.starts_with("repeat ")) {
                 i = Repeat(lines, i, trimmed, state);
             } else {
-                ParseLine(state, trimmed, lines[i].Number);
+                ParseLine(state, lines[i]);
             }
         }
         result_.Actions.emplace_back(FinishAction{"Script executed successfully"});
@@ -74,11 +75,14 @@ public:
     }
 
 private:
-    void ParseLine(ScriptParserState& state, std::string_view line, int32_t number) {
+    void ParseLine(ScriptParserState& state, const NumberedLine& raw) {
+        const int32_t number = raw.Number;
         if (++steps_ > ScriptLimits::MaxSteps)
             throw ScriptParseException("Line " + std::to_string(number) + ": script exceeds the limit of " +
                                        std::to_string(ScriptLimits::MaxSteps) + " steps");
-        for (ScriptAction& action : ParseSingleLine(state, line, number, width_, height_)) {
+        const std::string_view line = Trim(raw.Text);
+        const auto column = static_cast<int32_t>(line.data() - raw.Text.data()) + 1;
+        for (ScriptAction& action : ParseSingleLine(state, line, number, width_, height_, column)) {
             points_ += static_cast<int64_t>(PointCount(action));
             if (result_.Actions.size() >= static_cast<size_t>(ScriptLimits::MaxActions) ||
                 points_ > ScriptLimits::MaxPoints)
@@ -110,7 +114,7 @@ private:
         for (; close < lines.size(); ++close) {
             const std::string_view line = Trim(lines[close].Text);
             if (line == "}") break;
-            if (!IsSkipped(line)) body.push_back({lines[close].Number, line});
+            if (!IsSkipped(line)) body.push_back(lines[close]);
         }
         if (close >= lines.size()) throw ScriptParseException(RepeatWithoutBlock(headNumber));
         if (count > ScriptLimits::MaxCount)
@@ -120,7 +124,7 @@ private:
             ScriptParserState pass = state.Clone();
             pass.Variables.insert_or_assign("i", static_cast<float>(k));
             pass.Variables.insert_or_assign("n", static_cast<float>(count));
-            for (const NumberedLine& line : body) ParseLine(pass, line.Text, line.Number);
+            for (const NumberedLine& line : body) ParseLine(pass, line);
         }
         return close;
     }
@@ -147,7 +151,9 @@ std::optional<int32_t> ParseErrorLine(std::string_view message) {
     const std::string_view rest = message.substr(5);
     const size_t colon = rest.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view number = Trim(rest.substr(0, colon));
+    // "Line N, column C:" names the column after the number.
+    const size_t numberEnd = std::min(colon, rest.find(','));
+    std::string_view number = Trim(rest.substr(0, numberEnd));
     if (!number.empty() && number.front() == '+') number.remove_prefix(1);
     int32_t value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);

@@ -29,9 +29,11 @@ float EvalExpr(std::string_view expression, const Variables& variables);
 // ---- Lines and programs ----
 
 // The actions of one line (not a comment, not a repeat block); changes the
-// state. The line number appears only in messages.
+// state. The line number, and for a bad expression the column (counted from
+// firstColumn, the column where line starts in the script), appear only in
+// messages: "Line N: ..." or "Line N, column C: ...".
 std::vector<ScriptAction> ParseSingleLine(ScriptParserState& state, std::string_view line, int32_t lineNumber,
-                                          float canvasWidth, float canvasHeight);
+                                          float canvasWidth, float canvasHeight, int32_t firstColumn = 1);
 
 // The actions and, for each, the line that produced it (0 for the final
 // summary).
@@ -42,7 +44,7 @@ struct ParsedScript {
 ParsedScript ParseProgram(std::string_view script, float canvasWidth, float canvasHeight);
 std::vector<ScriptAction> ParseDslScript(std::string_view script, float canvasWidth, float canvasHeight);
 
-// The number after "Line " of a message, if any.
+// The number after "Line " of a message ("Line N: ..." or "Line N, column C: ..."), if any.
 std::optional<int32_t> ParseErrorLine(std::string_view message);
 // A hint for a parse error message, if one applies.
 std::optional<std::string> SuggestFix(std::string_view message);

@@ -61,7 +61,7 @@ TEST(ScriptProgramsTest, RepeatBlocksRunTheirBodyOnACopyOfTheState) {
     }
     // The colour set in the body stays inside it.
     EXPECT_EQ(std::get<PaintStrokeAction>(actions[7]).Color, "#00FF00");
-    EXPECT_EQ(FailureOf("repeat 1 {\nvar t 1\n}\nsize $t"), "undefined variable 't'");
+    EXPECT_EQ(FailureOf("repeat 1 {\nvar t 1\n}\nsize $t"), "Line 4, column 6: undefined variable 't'");
     for (const std::string count : {"0", "-2"}) {
         EXPECT_EQ(Parse("repeat " + count + " {\ndraw 0,0 1,1\n}\nlayer A"),
                   (Actions{CreateLayerAction{"A", "raster"}, Finish}));
@@ -87,6 +87,11 @@ TEST(ScriptProgramsTest, ProgramFailuresNameTheirLine) {
          "var k 1\n}",
          "Line 3: script exceeds the limit of 1000000 steps"},
         {"repeat 100000 {\nscatter 100 0,0\n}", "Line 2: script exceeds the limit of 200000 actions or 4000000 points"},
+        // A bad expression names its line and the column it starts at, the
+        // indent counted, also inside a block.
+        {"layer A\n  opacity 0.5+", "Line 2, column 11: unexpected end of expression"},
+        {"repeat 2 {\n\tcircle 10,(4 ring\n}", "Line 2, column 12: missing closing parenthesis"},
+        {"size 2*@", "Line 1, column 6: unexpected character '@' in expression"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script.substr(0, 30));
@@ -106,6 +111,7 @@ TEST(ScriptProgramsTest, ErrorLinesAndHints) {
     using ScriptParser::ParseErrorLine;
     EXPECT_EQ(ParseErrorLine("Line 12: draw needs at least 2 points"), 12);
     EXPECT_EQ(ParseErrorLine("Line  +7 : x"), 7);
+    EXPECT_EQ(ParseErrorLine("Line 4, column 6: undefined variable 't'"), 4);
     EXPECT_EQ(ParseErrorLine("undefined variable 'x'"), std::nullopt);
     EXPECT_EQ(ParseErrorLine("Line abc: x"), std::nullopt);
     EXPECT_EQ(ParseErrorLine("Line 12"), std::nullopt);

@@ -1,5 +1,6 @@
 #include "app/ai/AiChatPanel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGridLayout>
@@ -184,6 +185,18 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     inputRow->addWidget(aipanel::CommandButton(chatTab_, "AiChatCopy", "Ui.Copy", model.CopyTranscriptCommand()));
     inputRow->addWidget(aipanel::CommandButton(chatTab_, "AiChatClear", "Ui.Clear", model.ClearCommand()));
     chat->addLayout(inputRow);
+    // The keys typed after a send belong to the next message: a button left
+    // holding the focus (Send, or the one Qt moves it to while Send is
+    // disabled) would hand them to the window's single-key shortcuts, where D
+    // resets the colours and the letters switch tools.
+    const auto focusInput = [this, input] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (chatTab_->isAncestorOf(focused) && focused != input)) input->setFocus(Qt::OtherFocusReason);
+    };
+    connect(send, &QPushButton::clicked, input, focusInput);
+    Binding::Follow(input, model, "IsBusy", [&model, focusInput] {
+        if (!model.IsBusy()) focusInput();
+    });
 
     auto* status = new QLabel(chatTab_);
     status->setObjectName(QStringLiteral("AiChatStatus"));

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,6 +165,21 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     new ScriptSyntaxHighlighter(editor_->document());
     BindPlain(editor_, model, "Script", &ScriptPanelViewModel::Script, &ScriptPanelViewModel::SetScript);
     root->addWidget(editor_, 1);
+    // The line an error names is marked in the editor until the next run.
+    const auto markErrorLine = [this] {
+        QList<QTextEdit::ExtraSelection> marks;
+        const QTextBlock block = editor_->document()->findBlockByNumber(viewModel_->ErrorLine() - 1);
+        if (viewModel_->ErrorLine() > 0 && block.isValid()) {
+            QTextEdit::ExtraSelection mark;
+            mark.format.setBackground(QColor(185, 28, 28, 80));
+            mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+            mark.cursor = QTextCursor(block);
+            marks.push_back(mark);
+        }
+        editor_->setExtraSelections(marks);
+    };
+    markErrorLine();
+    Binding::Follow(editor_, model, "ErrorLine", markErrorLine);
 
     auto* foot = new QVBoxLayout;
     foot->setContentsMargins(0, 10, 0, 0);

@@ -119,9 +119,9 @@ Task<> AiChatPanelViewModel::RefreshModelsAsync() {
     }
     if (!*alive) co_return;
     if (failure) {
-        SetStatusText("Model list could not be fetched: " + AiFailureText(failure, EffectiveBaseUrl()));
+        SetStatusText(I18n::T("Code.Status.ModelListCouldNotBeFetched0", AiFailureText(failure, EffectiveBaseUrl())));
     } else if (fetched.empty()) {
-        SetStatusText("No models found on the server.");
+        SetStatusText(I18n::T("Code.Status.NoModelsFoundOnTheServer"));
     } else {
         std::string keep = SelectedModel();
         const size_t count = fetched.size();
@@ -135,7 +135,7 @@ Task<> AiChatPanelViewModel::RefreshModelsAsync() {
         }
         OnPropertyChanged("Models");
         SetSelectedModel(keep);
-        SetStatusText("Found " + std::to_string(count) + " model(s).");
+        SetStatusText(I18n::T("Code.Status.Found0ModelS", std::to_string(count)));
     }
     SetIsFetchingModels(false);
 }
@@ -145,7 +145,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
     const std::string text(Trim(Input()));
     SetInput(std::string());
     SetIsBusy(true);
-    SetStatusText("AI is thinking...");
+    SetStatusText(I18n::T("Code.Status.AIIsThinking"));
     SaveSettings();
     const auto alive = alive_;
     const std::stop_token token = sendStop_.emplace().get_token();
@@ -212,10 +212,10 @@ Task<> AiChatPanelViewModel::SendAsync() {
     if (keptBesideUserEdits) {
         SetStatusText(I18nService::Instance().GetString("Code.Ai.ChatCancelledChangesKept"));
     } else if (cancelled) {
-        SetStatusText("Cancelled.");
+        SetStatusText(I18n::T("Code.Status.Cancelled"));
     } else if (failure) {
         const std::string sentence = AiFailureText(failure, EffectiveBaseUrl());
-        SetStatusText("Error: " + sentence);
+        SetStatusText(I18n::T("Code.Status.Error0", sentence));
         AddMessage("assistant", "\xE2\x9A\xA0 " + sentence);
     }
     sendStop_.reset();
@@ -245,11 +245,11 @@ void AiChatPanelViewModel::CopyTranscript() {
     }
     if (text.empty()) return;
     if (!RequestCopyToClipboard) {
-        SetStatusText("Clipboard unavailable.");
+        SetStatusText(I18n::T("Code.Status.ClipboardUnavailable"));
         return;
     }
     RequestCopyToClipboard(text);
-    SetStatusText("Transcript copied.");
+    SetStatusText(I18n::T("Code.Status.TranscriptCopied"));
 }
 
 }  // namespace zamo

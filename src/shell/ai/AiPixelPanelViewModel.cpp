@@ -132,7 +132,7 @@ Task<> AiPixelPanelViewModel::RunInpaintAsync(std::optional<PixelPoints> lassoPo
     }
     if (IsBusy()) co_return;
     SetIsBusy(true);
-    SetStatusText("Running\xE2\x80\xA6");
+    SetStatusText(I18n::T("Code.Status.Running"));
     const auto alive = alive_;
     AiPixelRequest request;
     request.ComfyUrl = ComfyUrl();
@@ -180,7 +180,7 @@ Task<> AiPixelPanelViewModel::RunAiPluginAsync(std::string pluginId) {
     const Layer* layer = engine_->Document().ActiveLayerRef();
     // Only a raster layer the user may paint on takes a plugin's pixels.
     if (!layer || !EngineService::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
-        SetStatusText("No editable layer");
+        SetStatusText(I18n::T("Code.Status.NoEditableLayer"));
         co_return;
     }
     const uint64_t layerId = layer->Id;

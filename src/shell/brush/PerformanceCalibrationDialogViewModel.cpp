@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/mvvm/UiAwait.h"
@@ -118,7 +119,7 @@ Task<> PerformanceCalibrationDialogViewModel::RunBenchmarkAsync() {
         SetHasBenchmarkRun(true);
         SetStatusMessage("Benchmark completed successfully!");
     } else {
-        SetStatusMessage("Benchmark error: " + failure);
+        SetStatusMessage(I18n::T("Code.Status.BenchmarkError0", failure));
     }
     SetIsRunning(false);
     OnPropertyChanged("ProgressPercentText");

@@ -1,4 +1,5 @@
 #include "shell/brush/PressureCurveDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include <cmath>
 #include <limits>
@@ -124,7 +125,7 @@ void PressureCurveDialogViewModel::RemovePoint() {
         return;
     }
     if (!HasSelection()) {
-        SetStatus("Select a point to remove.", true);
+        SetStatus(I18n::T("Code.Status.SelectAPointToRemove"), true);
         return;
     }
     points_.erase(points_.begin() + selectedIndex_);

@@ -29,7 +29,7 @@ void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) 
     ToolsViewModel& tools = viewModel_.ToolsFeature();
     tools.SetActivePluginToolId(std::nullopt);
     tools.SetCurrentTool(ToolKind::Brush);
-    viewModel_.SetStatusMessage("Plugin tool failed: " + message);
+    viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", message));
 }
 
 void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.ToolsFeature().SetCurrentTool(tool); }

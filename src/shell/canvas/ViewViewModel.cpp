@@ -241,7 +241,7 @@ void ViewViewModel::SetGridSpacing(const std::string& value) {
         SetGridSpacing(*parsed);
         return;
     }
-    SetStatusMessage("Grid spacing expects a positive number of pixels (got " + Quoted(value) + ").");
+    SetStatusMessage(I18n::T("Code.Status.GridSpacingExpectsAPositiveNumberOfPixelsGot0", Quoted(value)));
 }
 
 void ViewViewModel::SetSnapDistance(const std::string& value) {
@@ -250,7 +250,7 @@ void ViewViewModel::SetSnapDistance(const std::string& value) {
         SetSnapDistanceUnits(*parsed);
         return;
     }
-    SetStatusMessage("Snap distance expects zero or a positive number of user units (got " + Quoted(value) + ").");
+    SetStatusMessage(I18n::T("Code.Status.SnapDistanceExpectsZeroOrAPositiveNumberOfUserUn", Quoted(value)));
 }
 
 void ViewViewModel::OnRulersEnabledChanged(bool value) {
@@ -285,7 +285,7 @@ void ViewViewModel::OnViewFlipVerticalChanged(bool value) {
 }
 
 void ViewViewModel::OnGridSpacingChanged(double value) {
-    SetStatusMessage("Grid spacing: " + FormatDisplay(value) + " px (session only).");
+    SetStatusMessage(I18n::T("Code.Status.GridSpacing0PxSessionOnly", FormatDisplay(value)));
 }
 
 void ViewViewModel::OnSnapDistanceUnitsChanged(double value) {
@@ -294,7 +294,7 @@ void ViewViewModel::OnSnapDistanceUnitsChanged(double value) {
         SnapDistanceUnits_ = 0;
     }
     SvgSnap.Distance = value;
-    SetStatusMessage(value > 0 ? "SVG snap distance: " + FormatTrimmed(value, 2) + " user units."
+    SetStatusMessage(value > 0 ? I18n::T("Code.Status.SVGSnapDistance0UserUnits", FormatTrimmed(value, 2))
                                : std::string("SVG snap distance: auto (the screen-converted radius)."));
 }
 
@@ -318,7 +318,7 @@ void ViewViewModel::PublishSvgSnapModes() {
     SvgSnap.Modes = flags;
     SetStatusMessage(flags == SvgSnapMode::None
                          ? std::string("SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.")
-                         : "SVG snap sources: " + SvgSnapModeText(flags) + " (session only).");
+                         : I18n::T("Code.Status.SVGSnapSources0SessionOnly", SvgSnapModeText(flags)));
 }
 
 RelayCommand<std::string>& ViewViewModel::SetGridSpacingCommand() {

@@ -2,6 +2,7 @@
 
 #include "core/Unicode.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/ColorText.h"
 
@@ -73,7 +74,7 @@ std::optional<std::string> ColorsViewModel::ValidateSwatchSetName(std::string_vi
 
 void ColorsViewModel::CreateSwatchSet(const std::string& name) {
     if (swatchSets_.size() >= MaxSwatchSets) {
-        SetStatusMessage("At most " + std::to_string(MaxSwatchSets) + " swatch sets are supported.");
+        SetStatusMessage(I18n::T("Code.Status.AtMost0SwatchSetsAreSupported", std::to_string(MaxSwatchSets)));
         return;
     }
     std::string normalized;
@@ -86,7 +87,7 @@ void ColorsViewModel::CreateSwatchSet(const std::string& name) {
     OnPropertyChanged("SwatchSetNames");
     SetSelectedSwatchSet(normalized);
     Context().SavePreferences();
-    SetStatusMessage("Swatch set created: " + normalized);
+    SetStatusMessage(I18n::T("Code.Status.SwatchSetCreated0", normalized));
 }
 
 void ColorsViewModel::RenameSwatchSet(const std::string& name) {
@@ -113,7 +114,7 @@ void ColorsViewModel::RenameSwatchSet(const std::string& name) {
     OnPropertyChanged("SwatchSetNames");
     SetSelectedSwatchSet(normalized);
     Context().SavePreferences();
-    SetStatusMessage("Swatch set renamed: " + normalized);
+    SetStatusMessage(I18n::T("Code.Status.SwatchSetRenamed0", normalized));
 }
 
 void ColorsViewModel::DeleteSwatchSet() {
@@ -130,7 +131,7 @@ void ColorsViewModel::DeleteSwatchSet() {
     swatchSetNames_.erase(swatchSetNames_.begin() + static_cast<ptrdiff_t>(index) + 1);
     OnPropertyChanged("SwatchSetNames");
     Context().SavePreferences();
-    SetStatusMessage("Swatch set deleted: " + name);
+    SetStatusMessage(I18n::T("Code.Status.SwatchSetDeleted0", name));
 }
 
 void ColorsViewModel::ToggleSwatchInActiveSet(const std::string& hex) {
@@ -156,15 +157,16 @@ void ColorsViewModel::ToggleSwatchInActiveSet(const std::string& hex) {
     if (removed) {
         swatches.erase(found);
     } else if (swatches.size() >= MaxSwatchesPerSet) {
-        SetStatusMessage("Swatch set " + setName + " is full (max " + std::to_string(MaxSwatchesPerSet) +
-                         " swatches).");
+        SetStatusMessage(
+            I18n::T("Code.Status.SwatchSet0IsFullMax1Swatches", setName, std::to_string(MaxSwatchesPerSet)));
         return;
     } else {
         swatches.emplace_back(*normalized);
     }
     SetSwatchSetRevision(SwatchSetRevision() + 1);
     Context().SavePreferences();
-    SetStatusMessage(*normalized + (removed ? " removed from " : " added to ") + setName);
+    SetStatusMessage(removed ? I18n::T("Code.Status.0RemovedFrom1", *normalized, setName)
+                             : I18n::T("Code.Status.0AddedTo1", *normalized, setName));
 }
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 
 #include "core/Unicode.h"
 #include "shell/canvas/ICanvasView.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/mvvm/BindingRegistry.h"
 
@@ -240,7 +241,7 @@ void DockViewModel::NotifyAllDockProperties() {
 
 void DockViewModel::MoveAndReport(const std::string& panel, const std::string& zone) {
     SetPanelZone(panel, zone);
-    SetStatusMessage(GetPanelTitle(panel) + " moved to " + FormatZoneName(zone));
+    SetStatusMessage(I18n::T("Code.Status.0MovedTo1", GetPanelTitle(panel), FormatZoneName(zone)));
 }
 
 void DockViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones) {
@@ -254,13 +255,26 @@ void DockViewModel::TogglePanel(const std::string& panelName) {
     if (zone != "Hidden") {
         previousZones_[panelName] = zone;
         SetPanelZone(panelName, "Hidden");
-        SetStatusMessage(GetPanelTitle(panelName) + " hidden");
+        SetStatusMessage(I18n::T("Code.Status.0Hidden", GetPanelTitle(panelName)));
         return;
     }
     auto it = previousZones_.find(panelName);
     const bool remembered = it != previousZones_.end() && it->second != "Hidden" && it->second != "Floating";
     SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
-    SetStatusMessage(GetPanelTitle(panelName) + " restored to " + FormatZoneName(GetPanelZone(panelName)));
+    SetStatusMessage(
+        I18n::T("Code.Status.0RestoredTo1", GetPanelTitle(panelName), FormatZoneName(GetPanelZone(panelName))));
+}
+
+void DockViewModel::ShowOrHidePanel(const std::string& panelName) {
+    const std::string zone = GetPanelZone(panelName);
+    const bool docked = FindSlot(zone) != nullptr;
+    const bool inFront = dockFactory_ ? dockFactory_->IsPanelInFront(panelName)
+                                      : docked && ActiveTab(zone) && *ActiveTab(zone) == panelName;
+    if (zone == "Hidden" || (docked && !inFront)) {
+        ActivatePanel(panelName);
+    } else {
+        TogglePanel(panelName);
+    }
 }
 
 void DockViewModel::MovePanel(const std::string& parameter) {
@@ -281,7 +295,7 @@ void DockViewModel::SelectSlotTab(const std::string& parameter) {
     const std::vector<std::string> parts = SplitOnce(parameter);
     if (parts.size() != 2) return;
     SetActiveTab(parts[0], parts[1]);
-    SetStatusMessage(parts[0] + " active tab: " + GetPanelTitle(parts[1]));
+    SetStatusMessage(I18n::T("Code.Status.0ActiveTab1", parts[0], GetPanelTitle(parts[1])));
 }
 
 void DockViewModel::ToggleSlotCollapse(const std::string& slot) {
@@ -365,14 +379,15 @@ void DockViewModel::FloatPanel(const std::string& panelName) {
         return;
     }
     OpenFloatingWindow(panelName);
-    SetStatusMessage(GetPanelTitle(panelName) + " popped out to floating window");
+    SetStatusMessage(I18n::T("Code.Status.0PoppedOutToFloatingWindow", GetPanelTitle(panelName)));
 }
 
 void DockViewModel::DockPanelBack(const std::string& panelName) {
     auto it = previousZones_.find(panelName);
     const bool remembered = it != previousZones_.end() && it->second != "Floating" && it->second != "Hidden";
     SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
-    SetStatusMessage(GetPanelTitle(panelName) + " docked back to " + FormatZoneName(GetPanelZone(panelName)));
+    SetStatusMessage(
+        I18n::T("Code.Status.0DockedBackTo1", GetPanelTitle(panelName), FormatZoneName(GetPanelZone(panelName))));
 }
 
 void DockViewModel::FloatLayerStyle() {
@@ -457,7 +472,7 @@ void DockViewModel::EndDockDrag(bool commit) {
         return;
     }
     SetPanelZone(panel, zone);
-    SetStatusMessage(GetPanelTitle(panel) + " docked to " + FormatZoneName(zone));
+    SetStatusMessage(I18n::T("Code.Status.0DockedTo1", GetPanelTitle(panel), FormatZoneName(zone)));
 }
 
 // ---- Hiding all panels ---------------------------------------------------------
@@ -618,19 +633,20 @@ void DockViewModel::ApplyWorkspacePreset(const std::string& name) {
     if (IsNullOrWhiteSpace(name)) return;
     const std::optional<ZoneMap> zones = GetWorkspacePresetZones(name);
     if (!zones) {
-        SetStatusMessage("Workspace preset not found: " + name);
+        SetStatusMessage(I18n::T("Code.Status.WorkspacePresetNotFound0", name));
         return;
     }
     for (const auto& [panel, zone] : *zones)
         if (zone) SetPanelZone(panel, *zone);
-    SetStatusMessage("Workspace: " + name);
+    SetStatusMessage(I18n::T("Code.Status.Workspace0", name));
 }
 
 bool DockViewModel::SaveWorkspacePreset(std::string_view name) {
     if (!dockFactory_) return false;
     const std::string trimmed(Trim(name));
     const bool saved = dockFactory_->SaveWorkspacePreset(name, dockFactory_->BuildPanelZoneMap());
-    SetStatusMessage(saved ? "Workspace preset saved: " + trimmed : "Could not save workspace preset: " + trimmed);
+    SetStatusMessage(saved ? I18n::T("Code.Status.WorkspacePresetSaved0", trimmed)
+                           : I18n::T("Code.Status.CouldNotSaveWorkspacePreset0", trimmed));
     return saved;
 }
 
@@ -650,7 +666,8 @@ Task<> DockViewModel::SaveWorkspacePresetAs() {
 void DockViewModel::DeleteWorkspacePreset(const std::string& name) {
     if (IsNullOrWhiteSpace(name)) return;
     const bool deleted = dockFactory_ && dockFactory_->DeleteWorkspacePreset(name);
-    SetStatusMessage(deleted ? "Workspace preset deleted: " + name : "Cannot delete workspace preset: " + name);
+    SetStatusMessage(deleted ? I18n::T("Code.Status.WorkspacePresetDeleted0", name)
+                             : I18n::T("Code.Status.CannotDeleteWorkspacePreset0", name));
 }
 
 std::string DockViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {

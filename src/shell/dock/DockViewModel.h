@@ -197,19 +197,22 @@ public:
     void CloseLayerStyleFloatingWindow() override;
     // Opens the windows of panels that were floating when the layout was saved.
     void ReopenFloatingPanels();
-    // The panel toggles of the menus and keys.
-    void ToggleBrushesPanel() { TogglePanel("Brushes"); }
-    void ToggleToolSettingsPanel() { TogglePanel("ToolSettings"); }
-    void ToggleFiltersPanel() { TogglePanel("Filters"); }
-    void TogglePropertiesPanel() { TogglePanel("Properties"); }
-    void ToggleColorPalette() { TogglePanel("Color"); }
-    void ToggleLayers() { TogglePanel("Layers"); }
-    void ToggleHistory() { TogglePanel("History"); }
-    void ToggleNavigator() { TogglePanel("Navigator"); }
-    void TogglePaths() { TogglePanel("Paths"); }
-    void ToggleSlices() { TogglePanel("Slices"); }
-    void ToggleResources() { TogglePanel("Resources"); }
-    void ToggleTimeline() { TogglePanel("Timeline"); }
+    // The panel toggles of the menus and keys: a panel behind another tab of
+    // its pane comes to the front, one in front hides, and a hidden one comes
+    // back where it was, in front.
+    void ShowOrHidePanel(const std::string& panelName);
+    void ToggleBrushesPanel() { ShowOrHidePanel("Brushes"); }
+    void ToggleToolSettingsPanel() { ShowOrHidePanel("ToolSettings"); }
+    void ToggleFiltersPanel() { ShowOrHidePanel("Filters"); }
+    void TogglePropertiesPanel() { ShowOrHidePanel("Properties"); }
+    void ToggleColorPalette() { ShowOrHidePanel("Color"); }
+    void ToggleLayers() { ShowOrHidePanel("Layers"); }
+    void ToggleHistory() { ShowOrHidePanel("History"); }
+    void ToggleNavigator() { ShowOrHidePanel("Navigator"); }
+    void TogglePaths() { ShowOrHidePanel("Paths"); }
+    void ToggleSlices() { ShowOrHidePanel("Slices"); }
+    void ToggleResources() { ShowOrHidePanel("Resources"); }
+    void ToggleTimeline() { ShowOrHidePanel("Timeline"); }
     void FloatBrushes() { FloatPanel("Brushes"); }
     void FloatToolSettings() { FloatPanel("ToolSettings"); }
     void FloatProperties() { FloatPanel("Properties"); }

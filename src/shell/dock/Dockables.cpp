@@ -8,9 +8,15 @@ bool DockBase::Contains(const Dockable* item) const {
     return std::any_of(visible_.begin(), visible_.end(), [item](const Dockable::Ptr& d) { return d.get() == item; });
 }
 
-void DockBase::Add(const Dockable::Ptr& item) {
+std::optional<size_t> DockBase::IndexOf(const Dockable* item) const {
+    for (size_t i = 0; i < visible_.size(); ++i)
+        if (visible_[i].get() == item) return i;
+    return std::nullopt;
+}
+
+void DockBase::Add(const Dockable::Ptr& item, size_t at) {
     if (!item || Contains(item.get())) return;
-    visible_.push_back(item);
+    visible_.insert(visible_.begin() + static_cast<std::ptrdiff_t>(std::min(at, visible_.size())), item);
     item->Owner = this;
     OnPropertyChanged("VisibleDockables");
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,8 +85,11 @@ public:
 
     const std::vector<Dockable::Ptr>& VisibleDockables() const { return visible_; }
     bool Contains(const Dockable* item) const;
-    // Appends the item (when absent) and makes this dock its owner.
-    void Add(const Dockable::Ptr& item);
+    // Puts the item (when absent) at position at, or last when at is past
+    // the end, and makes this dock its owner.
+    void Add(const Dockable::Ptr& item, size_t at = SIZE_MAX);
+    // The item's position in the list, or none.
+    std::optional<size_t> IndexOf(const Dockable* item) const;
     // Removes the item; false when it was not in the list.
     bool Remove(const Dockable* item);
     void ClearDockables();

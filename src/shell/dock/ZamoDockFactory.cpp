@@ -247,9 +247,16 @@ void ZamoDockFactory::ApplyPanelZone(std::string_view panelName, std::string_vie
     if (!panel) return;
     ToolDock* target = PaneForZone(zone);
     if (target && ContainsPanel(target, *panel)) return;
-    for (ToolDock* pane : ToolPanes()) RemovePanelFromDock(pane, *panel);
+    for (ToolDock* pane : ToolPanes()) {
+        if (const std::optional<size_t> index = pane->IndexOf(panel.get()))
+            hiddenPlaces_.insert_or_assign(std::string(panelName), std::pair{pane, *index});
+        RemovePanelFromDock(pane, *panel);
+    }
     if (target) {
-        target->Add(panel);
+        const auto place = hiddenPlaces_.find(panelName);
+        target->Add(panel,
+                    place != hiddenPlaces_.end() && place->second.first == target ? place->second.second : SIZE_MAX);
+        if (place != hiddenPlaces_.end()) hiddenPlaces_.erase(place);
         if (!target->ActiveDockable()) target->SetActiveDockable(panel);
     }
     RefreshSideColumnCollapse();
@@ -314,6 +321,14 @@ void ZamoDockFactory::ActivatePanel(std::string_view panelName) {
             return;
         }
     }
+}
+
+bool ZamoDockFactory::IsPanelInFront(std::string_view panelName) const {
+    const auto panel = FindPanel(panelName);
+    if (!panel) return false;
+    for (ToolDock* pane : ToolPanes())
+        if (ContainsPanel(pane, *panel)) return pane->ActiveDockable() == panel;
+    return false;
 }
 
 std::vector<std::pair<std::string, std::string>> ZamoDockFactory::GetActivePanelIds() const {

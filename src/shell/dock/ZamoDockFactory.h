@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,8 @@ public:
     // hidden); otherwise the dock's own view.
     std::string RestoredPanelZone(std::string_view panelId) const;
     void ActivatePanel(std::string_view panelName);
+    // Whether the panel is its pane's front tab; false for a panel in no pane.
+    bool IsPanelInFront(std::string_view panelName) const;
     std::vector<std::pair<std::string, std::string>> GetActivePanelIds() const;
     void ActivateLayerStyle();
     void RefreshPanelTitles();
@@ -164,6 +167,9 @@ private:
     LayoutSettingsData layoutSettings_;
     std::string loadNotice_;
     ZoneMap restoredZones_;
+    // Where each panel taken out of its pane stood, so that coming back to
+    // that pane puts it where it was rather than last.
+    std::map<std::string, std::pair<const ToolDock*, size_t>, std::less<>> hiddenPlaces_;
     double lastWorkspaceWidth_ = 0;
     bool leftColumnCollapsed_ = false;
     bool rightColumnCollapsed_ = false;

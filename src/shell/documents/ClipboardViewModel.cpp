@@ -6,6 +6,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/IShapeSelection.h"
@@ -158,9 +159,9 @@ Task<> ClipboardViewModel::Copy() {
     if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
         const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
-        SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
-                                  : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
-                                        " vector shape(s) from '" + layer->Name + "'.");
+        SetStatusMessage(selected ? I18n::T("Code.Status.CopiedVectorShape0", ShapeBase(*selected).Name)
+                                  : I18n::T("Code.Status.Copied0VectorShapeSFrom1",
+                                            std::to_string(lastVectorCopy.Shapes.size()), layer->Name));
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
@@ -170,7 +171,7 @@ Task<> ClipboardViewModel::Copy() {
         co_return;
     }
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
-    SetStatusMessage("Copied " + Size(region->Width, region->Height) + " px to clipboard.");
+    SetStatusMessage(I18n::T("Code.Status.Copied0PxToClipboard", Size(region->Width, region->Height)));
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
 }
 
@@ -184,17 +185,18 @@ Task<> ClipboardViewModel::Cut() {
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
-        const std::string what = selected ? "vector shape '" + name + "'" : count + " vector shape(s)";
+        const std::string what =
+            selected ? I18n::T("Code.Status.VectorShape0", name) : I18n::T("Code.Status.0VectorShapeS", count);
         // A locked layer keeps its shapes: the cut is only a copy then.
         if (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id)) {
-            SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
+            SetStatusMessage(I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", layer->Name, what));
         } else if (selected) {
             engine->DeleteVectorShape(layer->Id, index);
             Shapes()->VectorShapeSelectionChanged(-1);
-            SetStatusMessage("Cut " + what + ".");
+            SetStatusMessage(I18n::T("Code.Status.Cut0", what));
         } else {
             engine->CutVectorLayerContents(layer->Id);
-            SetStatusMessage("Cut " + what + " from '" + layer->Name + "'.");
+            SetStatusMessage(I18n::T("Code.Status.Cut0From1", what, layer->Name));
         }
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
@@ -205,7 +207,7 @@ Task<> ClipboardViewModel::Cut() {
         co_return;
     }
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
-    SetStatusMessage("Cut " + Size(region->Width, region->Height) + " px to clipboard.");
+    SetStatusMessage(I18n::T("Code.Status.Cut0PxToClipboard", Size(region->Width, region->Height)));
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
 }
 
@@ -228,7 +230,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
             if (Shapes()) Shapes()->SelectLastVectorShape(*engine);
-            SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
+            SetStatusMessage(I18n::T("Code.Status.PastedVectorShape0", ShapeBase(copy).Name));
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
@@ -256,7 +258,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
     engine->PasteLayerFromPixels(name, std::move(pixels), width, height, x, y);
     if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->SetCurrentTool(ToolKind::Transform);
-    SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
+    SetStatusMessage(I18n::T("Code.Status.Pasted0PxAs1", Size(width, height), name));
 }
 
 size_t ClipboardViewModel::CountSvgElements(std::string_view markup) {
@@ -284,17 +286,19 @@ void ClipboardViewModel::CopySvgToClipboard() {
     } catch (const NotSupportedError&) {
         // No loss report covers SVG: nothing known is dropped.
     }
-    std::string summary = std::to_string(CountSvgElements(markup)) + " elements";
-    if (losses > 0) summary += ", " + std::to_string(losses) + " known loss(es)";
+    const std::string elements = std::to_string(CountSvgElements(markup));
+    const std::string summary = losses > 0
+                                    ? I18n::T("Code.Status.0Elements1KnownLossEs", elements, std::to_string(losses))
+                                    : I18n::T("Code.Status.0Elements", elements);
     if (!clipboardHost_) {
-        SetStatusMessage("SVG built (" + summary + ") but no clipboard is available; text kept in the source view.");
+        SetStatusMessage(I18n::T("Code.Status.SVGBuilt0ButNoClipboardIsAvailableTextKeptInTheS", summary));
         return;
     }
     if (!clipboardHost_->PublishText(markup)) {
         SetStatusMessage("Clipboard copy failed: the clipboard did not take the text.");
         return;
     }
-    SetStatusMessage("Copied SVG to clipboard (" + summary + ").");
+    SetStatusMessage(I18n::T("Code.Status.CopiedSVGToClipboard0", summary));
 }
 
 }  // namespace zamo

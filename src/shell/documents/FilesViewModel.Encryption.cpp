@@ -79,9 +79,9 @@ Task<> FilesViewModel::EncryptImage() {
         });
         if (!*alive) co_return;
         RememberRecentFile(*path);
-        SetStatusMessage("Encrypted and saved to " + FileNameOf(*path));
+        SetStatusMessage(I18n::T("Code.Status.EncryptedAndSavedTo0", FileNameOf(*path)));
     } catch (const std::exception& error) {
-        if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
+        if (*alive) SetStatusMessage(I18n::T("Code.Status.EncryptionFailed0", std::string(error.what())));
     }
 }
 
@@ -167,13 +167,13 @@ Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             decryptedDocuments_.push_back(opened.Service);
             Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
             RememberRecentFile(path);
-            SetStatusMessage("Decrypted " + name);
+            SetStatusMessage(I18n::T("Code.Status.Decrypted0", name));
             co_return true;
         } catch (const std::exception& error) {
             failure = error.what();
         }
         if (!*alive) co_return false;
-        SetStatusMessage("Decryption failed: " + failure);
+        SetStatusMessage(I18n::T("Code.Status.DecryptionFailed0", failure));
         co_await Host()->ShowMessage("Decryption Failed",
                                      "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
                                      "Please check your password and try again.");

@@ -163,10 +163,10 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
         const uint32_t w = region.Width, h = region.Height;
         const auto layer = Layer::WithPixels("Selection", w, h, std::move(region.Pixels), LayerType::Raster);
         IoFacade::SaveImage(*layer, *path, "png", nullptr);
-        SetStatusMessage("Exported selection " + std::to_string(w) + "\u00d7" + std::to_string(h) + " px (scale " +
-                         FormatTrimmed(scale, 3) + "\u00d7) to " + fs::path(*path).filename().string() + ".");
+        SetStatusMessage(I18n::T("Code.Status.ExportedSelection01PxScale2To3", std::to_string(w), std::to_string(h),
+                                 FormatTrimmed(scale, 3), fs::path(*path).filename().string()));
     } catch (const std::exception& error) {
-        SetStatusMessage("Selection export failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SelectionExportFailed0", std::string(error.what())));
     }
 }
 
@@ -209,13 +209,13 @@ Task<> FilesViewModel::QuickExportPngAsync() {
             path = BuildUniquePngPath(folder, name, exists);
         } while (AtomicWriteNewFile(path, png) == MoveResult::TargetExists);
     } catch (const std::exception& error) {
-        SetStatusMessage("Quick export failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.QuickExportFailed0", std::string(error.what())));
         co_return;
     }
     Context().Preferences().LastExportDirectory = folder;
     Context().SavePreferences();
-    SetStatusMessage("Quick exported " + std::to_string(width) + "\u00d7" + std::to_string(height) + " px PNG to " +
-                     fs::path(path).filename().string() + ".");
+    SetStatusMessage(I18n::T("Code.Status.QuickExported01PxPNGTo2", std::to_string(width), std::to_string(height),
+                             fs::path(path).filename().string()));
 }
 
 Task<> FilesViewModel::GenerateAssetsAsync() {
@@ -242,17 +242,17 @@ Task<> FilesViewModel::GenerateAssetsAsync() {
     try {
         result = AssetGenerator::Generate(service->Document().Layers, *folder);
     } catch (const std::exception& error) {
-        SetStatusMessage("Asset generation failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.AssetGenerationFailed0", std::string(error.what())));
         co_return;
     }
     if (result.Matched == 0) {
         SetStatusMessage("No asset-named layers found. Name a layer like \"logo.png\" or \"hero.jpg@2x\".");
     } else if (!result.Errors.empty()) {
-        SetStatusMessage("Generated " + std::to_string(result.Written) + " of " + std::to_string(result.Matched) +
-                         " assets; first error: " + result.Errors.front());
+        SetStatusMessage(I18n::T("Code.Status.Generated0Of1AssetsFirstError2", std::to_string(result.Written),
+                                 std::to_string(result.Matched), result.Errors.front()));
     } else {
-        SetStatusMessage("Generated " + std::to_string(result.Written) + " asset(s) into " +
-                         (fs::path(*folder) / "assets").string() + ".");
+        SetStatusMessage(I18n::T("Code.Status.Generated0AssetSInto1", std::to_string(result.Written),
+                                 (fs::path(*folder) / "assets").string()));
     }
 }
 

@@ -98,7 +98,7 @@ Task<> FilesViewModel::OpenSaveBackupSettings() {
     try {
         SaveSettingsStorage::Save(SaveSettings);
     } catch (const std::exception& error) {
-        SetStatusMessage("Could not persist settings: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.CouldNotPersistSettings0", std::string(error.what())));
         co_return;
     }
     SetStatusMessage("Save & backup settings updated");
@@ -236,8 +236,8 @@ Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
     // Checked in 64 bits before anything is allocated: a layer of that size
     // must fit the pixel limit.
     if (width > INT32_MAX || height > INT32_MAX || !DocumentTransforms::FitsPixelLimit(width, height)) {
-        SetStatusMessage("The size " + std::to_string(width) + "\u00d7" + std::to_string(height) +
-                         " is too large for a document");
+        SetStatusMessage(
+            I18n::T("Code.Status.TheSize01IsTooLargeForADocument", std::to_string(width), std::to_string(height)));
         co_return;
     }
     // A stroke still waiting for its history entry goes before the resize.
@@ -246,8 +246,8 @@ Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
                                 : service->ResizeImage(static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!changed) co_return;
     OnPropertyChanged("CanvasDimensionsText");
-    SetStatusMessage((canvas ? "Canvas resized to " : "Image resized to ") + std::to_string(width) + "\u00d7" +
-                     std::to_string(height));
+    SetStatusMessage(canvas ? I18n::T("Code.Status.CanvasResizedTo01", std::to_string(width), std::to_string(height))
+                            : I18n::T("Code.Status.ImageResizedTo01", std::to_string(width), std::to_string(height)));
 }
 
 // ---- Open ----
@@ -331,7 +331,7 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
                                            "Code.FilesStatus.OpenedEndedEarly",
                                            std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
                                                                     std::to_string(opened.Service->CanvasHeight())})
-                                     : "Opened " + FileName(path));
+                                     : I18n::T("Code.Status.Opened0", FileName(path)));
         if (ISvgEditing* svg = Context().Find<ISvgEditing>(); !rowsDecoded && svg)
             svg->PublishOpenedSvgHonesty(*opened.Service, path);
         openedService = opened.Service;
@@ -346,7 +346,7 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
     }
-    SetStatusMessage("Open failed: " + failure);
+    SetStatusMessage(I18n::T("Code.Status.OpenFailed0", failure));
     if (HasDialogHost()) co_await Host()->ShowMessage("Open failed", FileName(path) + ": " + failure);
     co_return false;
 }
@@ -376,7 +376,7 @@ Task<> FilesViewModel::OpenQueuedFiles() {
         const std::string path = queuedOpens_.front();
         queuedOpens_.erase(queuedOpens_.begin());
         if (IsEncryptedImagePath(path) && (!HasDialogHost())) {
-            SetStatusMessage("Cannot open encrypted file without a dialog host: " + FileName(path));
+            SetStatusMessage(I18n::T("Code.Status.CannotOpenEncryptedFileWithoutADialogHost0", FileName(path)));
             continue;
         }
         co_await OpenDocumentAsync(path);
@@ -539,7 +539,7 @@ bool FilesViewModel::ConfirmSvgExport(const std::string& detail) {
 // Where nobody can be asked, content is not dropped without consent: the
 // save stops and says what it would have lost.
 bool FilesViewModel::RefuseUnconfirmedSvgLosses(const std::string& detail) {
-    SetStatusMessage("SVG export would drop content and nobody can confirm it: " + detail);
+    SetStatusMessage(I18n::T("Code.Status.SVGExportWouldDropContentAndNobodyCanConfirmIt0", detail));
     return false;
 }
 
@@ -553,7 +553,7 @@ Task<bool> FilesViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<st
     const size_t count = lines.size();
     const bool accepted = co_await Host()->ConfirmSvgLosses(std::move(lines));
     if (!*alive) co_return false;
-    SetStatusMessage(accepted ? "Saving SVG with " + std::to_string(count) + " known loss(es): " + detail
+    SetStatusMessage(accepted ? I18n::T("Code.Status.SavingSVGWith0KnownLossEs1", std::to_string(count), detail)
                               : "SVG export cancelled");
     co_return accepted;
 }
@@ -565,7 +565,7 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
         for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
             losses.push_back(loss.ToString());
     } catch (const std::exception& error) {
-        SetStatusMessage("Save failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SaveFailed0", std::string(error.what())));
         co_return SaveOutcome::Failed;
     }
     if (losses.empty()) co_return std::nullopt;
@@ -582,7 +582,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     const std::string ext = BareExtension(path);
     const std::string label = ToUpperInvariant(ext.empty() ? "unknown" : ext);
     if (const auto format = DocumentFormats::FromPath(path); format && format->IsPlaceholder) {
-        SetStatusMessage(format->DisplayName + " is a planned format; it cannot be written yet.");
+        SetStatusMessage(I18n::T("Code.Status.0IsAPlannedFormatItCannotBeWrittenYet", format->DisplayName));
         co_return SaveOutcome::Cancelled;
     }
     if (IsLayeredExtension(ext)) {
@@ -603,7 +603,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
-        SetStatusMessage("Saved " + label);
+        SetStatusMessage(I18n::T("Code.Status.Saved0", label));
         Options().SavedTitleChanged();
         ClearDraftAfterSave(Context().TabOf(service.get()).get());
     }
@@ -637,8 +637,8 @@ SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::s
             if (!rotateBackups) settings.MaxRingBackups = 0;
             SaveBackupService::BackupBeforeOverwrite(path, settings);
         } catch (const std::exception& error) {
-            SetStatusMessage("Save aborted: backup failed (" + std::string(error.what()) +
-                             "). Original file untouched.");
+            SetStatusMessage(
+                I18n::T("Code.Status.SaveAbortedBackupFailed0OriginalFileUntouched", std::string(error.what())));
             return SaveOutcome::Failed;
         }
     }
@@ -651,7 +651,7 @@ SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::s
         // A save changes no pixel: only the saved state, which the tab reads.
         service.SaveDocument(path, ext, options, Options().ExportProfile());
     } catch (const std::exception& error) {
-        SetStatusMessage("Save failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SaveFailed0", std::string(error.what())));
         return SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;
@@ -664,7 +664,7 @@ Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServ
     const SaveOutcome outcome = WriteWithGuards(*service, target, nullptr);
     if (outcome == SaveOutcome::Saved) {
         FinishSaveBookkeeping(*service, target, true, "ZAMO", false);
-        SetStatusMessage("Saved as ZAMO \u2014 layers and effects preserved (" + FileName(target) + ")");
+        SetStatusMessage(I18n::T("Code.Status.SavedAsZAMOLayersAndEffectsPreserved0", FileName(target)));
     }
     co_return outcome;
 }
@@ -673,11 +673,11 @@ void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::st
                                            const std::string& label, bool asCopy) {
     RememberRecentFile(path);
     if (asCopy) {
-        SetStatusMessage("Copied to " + label);
+        SetStatusMessage(I18n::T("Code.Status.CopiedTo0", label));
     } else {
         const auto tab = Context().TabOf(&service);
         if (adoptPath && tab) tab->SetFilePath(path);
-        SetStatusMessage("Saved " + label);
+        SetStatusMessage(I18n::T("Code.Status.Saved0", label));
         ClearDraftAfterSave(tab.get());
     }
     Options().SavedTitleChanged();
@@ -830,17 +830,20 @@ bool FilesViewModel::RecoverDraft() {
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
         auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
-        // The recovered work is not on disk yet: it stays unsaved, without a
-        // path, so the next save asks where it goes.
+        // The recovered work is not on disk yet: it stays unsaved. It keeps
+        // the file it came from, so Save writes there; an untitled draft
+        // asks where it goes.
         service->MarkRecovered(metadata->DocumentName && !metadata->DocumentName->empty()
                                    ? std::optional(fs::path(*metadata->DocumentName).stem().string())
                                    : std::nullopt);
-        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
+        std::optional<std::string> path;
+        if (!IsBlank(metadata->OriginalFilePath)) path = metadata->OriginalFilePath;
+        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::move(path)));
     } catch (const std::exception& error) {
-        SetStatusMessage("Open failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.OpenFailed0", std::string(error.what())));
         return false;
     }
-    SetStatusMessage("Recovered " + metadata->DocumentName.value_or("Untitled"));
+    SetStatusMessage(I18n::T("Code.Status.Recovered0", metadata->DocumentName.value_or("Untitled")));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
@@ -155,9 +156,9 @@ Task<> RecentFilesViewModel::OpenRecentFile(std::string path) {
         service->SetDocumentName(name);
         Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
         if (service_) service_->Add(path);
-        SetStatusMessage("Opened recent " + name);
+        SetStatusMessage(I18n::T("Code.Status.OpenedRecent0", name));
     } catch (const std::exception& error) {
-        SetStatusMessage("Failed to open cached recent file: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.FailedToOpenCachedRecentFile0", std::string(error.what())));
     }
 }
 
@@ -182,15 +183,16 @@ Task<> RecentFilesViewModel::RemoveRecentFileEntryWithConfirmation(std::string p
 void RecentFilesViewModel::PinRecentFile(const std::string& path) {
     if (IsNullOrWhiteSpace(path) || !service_) return;
     if (service_->Pin(path)) {
-        SetStatusMessage("Pinned '" + FileNameOf(path) + "' to top");
+        SetStatusMessage(I18n::T("Code.Status.Pinned0ToTop", FileNameOf(path)));
     } else {
-        SetStatusMessage("Maximum of " + std::to_string(RecentFilesService::MaxPinned) + " files can be pinned");
+        SetStatusMessage(
+            I18n::T("Code.Status.MaximumOf0FilesCanBePinned", std::to_string(RecentFilesService::MaxPinned)));
     }
 }
 
 void RecentFilesViewModel::UnpinRecentFile(const std::string& path) {
     if (IsNullOrWhiteSpace(path) || !service_) return;
-    if (service_->Unpin(path)) SetStatusMessage("Unpinned '" + FileNameOf(path) + "'");
+    if (service_->Unpin(path)) SetStatusMessage(I18n::T("Code.Status.Unpinned0", FileNameOf(path)));
 }
 
 void RecentFilesViewModel::TogglePinRecentFile(const std::string& path) {
@@ -205,7 +207,7 @@ void RecentFilesViewModel::TogglePinRecentFile(const std::string& path) {
 void RecentFilesViewModel::RemoveRecentFileEntry(const std::string& path) {
     if (IsNullOrWhiteSpace(path) || !service_) return;
     service_->Remove(path);
-    SetStatusMessage("Removed '" + FileNameOf(path) + "' from recent files");
+    SetStatusMessage(I18n::T("Code.Status.Removed0FromRecentFiles", FileNameOf(path)));
 }
 
 Task<> RecentFilesViewModel::ClearRecentFiles() {

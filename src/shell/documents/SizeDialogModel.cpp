@@ -21,13 +21,16 @@ std::optional<uint32_t> SizeDialogModel::Evaluate(std::string_view text, uint32_
     return pixels;
 }
 
+// The typed text is read against the size the field had when the dialog
+// opened, not against what the previous keystroke made of it: "%50" or
+// "+100" typed one character at a time means half of, or 100 more than, the
+// image's size, not half of 5 % of it.
 std::optional<std::string> SizeDialogModel::OnSizeEdited(bool isWidth, std::string_view text) {
     if (!LockAspectRatio) return std::nullopt;
     const auto value = Evaluate(text, isWidth ? width_ : height_);
     if (!value) return std::nullopt;
     const double derived = RoundHalfEven(isWidth ? *value / aspectRatio_ : *value * aspectRatio_);
     const auto other = static_cast<uint32_t>(std::clamp(derived, 1.0, static_cast<double>(UINT32_MAX)));
-    (isWidth ? width_ : height_) = *value;
     return std::to_string(other);
 }
 

@@ -5,6 +5,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -177,8 +178,7 @@ void EditCommandsViewModel::TransformSelection() {
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
     Context().Get<IToolSelection>().SetCurrentTool(ToolKind::Transform);
-    SetStatusMessage(
-        "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
+    SetStatusMessage(I18n::T("Code.Status.TransformingTheSelectionNotThePixelsDragTheHandl"));
 }
 
 void EditCommandsViewModel::NotifyEditCommandStates() {

@@ -82,7 +82,7 @@ Task<> FiltersViewModel::OpenWaveletDialogAsync() {
     try {
         changed = target->ApplyWaveletDenoise(chosen->first, chosen->second);
     } catch (const std::exception& error) {
-        SetStatusMessage(std::string("Wavelet denoise failed: ") + error.what());
+        SetStatusMessage(I18n::T("Code.Status.WaveletDenoiseFailed0", std::string(error.what())));
         co_return;
     }
     // No change is said as such, not as a failure.

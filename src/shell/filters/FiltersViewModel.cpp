@@ -206,7 +206,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     const std::optional<AdjustmentSchema> schema =
         IsNullOrWhiteSpace(schemaKey) ? std::nullopt : AdjustmentSchemas::Find(schemaKey);
     if (!schema) {
-        SetStatusMessage("Unknown adjustment: " + schemaKey);
+        SetStatusMessage(I18n::T("Code.Status.UnknownAdjustment0", schemaKey));
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
@@ -220,7 +220,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     const bool confirmed =
         co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
     if (!*alive || !confirmed) co_return;
-    SetStatusMessage("Applied: " + schema->Title);
+    SetStatusMessage(I18n::T("Code.Status.Applied0", schema->Title));
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {
@@ -260,7 +260,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
         }
-        SetStatusMessage("Applied: " + curves.Title());
+        SetStatusMessage(I18n::T("Code.Status.Applied0", curves.Title()));
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
@@ -273,7 +273,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
             Context().Translations().GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         co_return;
     }
-    SetStatusMessage("Applied: " + filterId);
+    SetStatusMessage(I18n::T("Code.Status.Applied0", filterId));
 }
 
 void FiltersViewModel::FrequencySeparation() {
@@ -295,7 +295,7 @@ void FiltersViewModel::FrequencySeparation() {
         service->NotifyDocumentChanged();
         return;
     }
-    SetStatusMessage("Frequency Separation created (" + radius + " px)");
+    SetStatusMessage(I18n::T("Code.Status.FrequencySeparationCreated0Px", radius));
 }
 
 IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {

@@ -1,5 +1,6 @@
 // Window > Notes: the annotation notes the active document keeps.
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/image/PsdNotesViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -29,7 +30,9 @@ Task<> ImageViewModel::OpenNotesDialog() {
     if (service->SetNotes(std::move(result))) {
         OnPropertyChanged("Title");
     }
-    SetStatusMessage("Updated annotations (" + std::to_string(count) + " note" + (count == 1 ? "" : "s") + ")");
+    SetStatusMessage(
+        I18n::T(count == 1 ? "Code.Status.UpdatedAnnotations0Note" : "Code.Status.UpdatedAnnotations0Notes",
+                std::to_string(count)));
 }
 
 }  // namespace zamo

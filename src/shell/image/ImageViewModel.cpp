@@ -172,7 +172,7 @@ bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
         SetStatusMessage(error.what());
         return false;
     }
-    SetStatusMessage("Applied: " + filterId);
+    SetStatusMessage(I18n::T("Code.Status.Applied0", filterId));
     return true;
 }
 
@@ -247,7 +247,7 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
     if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) co_return;
     const std::optional<AdjustmentSchema> schema = AdjustmentSchemas::Find(schemaKey);
     if (!schema) {
-        SetStatusMessage("Unknown adjustment: " + schemaKey);
+        SetStatusMessage(I18n::T("Code.Status.UnknownAdjustment0", schemaKey));
         co_return;
     }
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
@@ -273,7 +273,7 @@ void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {
     if (!engine) return;
     engine->SetColorMode(mode);
     RaiseImageModeChanged();
-    SetStatusMessage("Applied: " + label);
+    SetStatusMessage(I18n::T("Code.Status.Applied0", label));
 }
 
 void ImageViewModel::RaiseImageModeChanged() {
@@ -353,7 +353,7 @@ void ImageViewModel::Trim(EngineService& service, const TrimOptions& options) {
     service.ApplyCrop(static_cast<float>(bounds->X0), static_cast<float>(bounds->Y0),
                       static_cast<float>(bounds->Width()), static_cast<float>(bounds->Height()));
     AnnounceImageOperation();
-    SetStatusMessage("Trimmed to " + SizeText(bounds->Width(), bounds->Height()));
+    SetStatusMessage(I18n::T("Code.Status.TrimmedTo0", SizeText(bounds->Width(), bounds->Height())));
 }
 
 void ImageViewModel::OpenTrimDialog() {
@@ -400,7 +400,7 @@ std::optional<std::vector<CalculationLayerItem>> ImageViewModel::RasterLayersFor
     for (const auto& layer : service.Document().Layers)
         if (layer->Type == LayerType::Raster) items.push_back({layer->Id, layer->Name});
     if (items.empty()) {
-        SetStatusMessage("No raster layers available for " + std::string(what));
+        SetStatusMessage(I18n::T("Code.Status.NoRasterLayersAvailableFor0", std::string(what)));
         return std::nullopt;
     }
     return items;
@@ -430,7 +430,7 @@ Task<> ImageViewModel::OpenApplyImageDialog() {
         changed = service->ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(),
                                       model->Opacity(), model->Invert(), model->UseSelection() && hasSelection);
     } catch (const std::exception& error) {
-        SetStatusMessage("Apply Image failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.ApplyImageFailed0", std::string(error.what())));
         co_return;
     }
     AnnounceImageOperation();
@@ -461,11 +461,11 @@ Task<> ImageViewModel::OpenCalculationsDialog() {
                                              m.Source2LayerId(), m.Source2Channel(), m.Opacity(), m.Scale(),
                                              m.Source2Invert(), m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
     } catch (const std::exception& error) {
-        SetStatusMessage("Calculations failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.CalculationsFailed0", std::string(error.what())));
         co_return;
     }
     AnnounceImageOperation();
-    SetStatusMessage(changed ? "Calculations applied to " + ResultTargetName(m.ResultTarget())
+    SetStatusMessage(changed ? I18n::T("Code.Status.CalculationsAppliedTo0", ResultTargetName(m.ResultTarget()))
                              : "Calculations produced no changes");
 }
 
@@ -496,7 +496,7 @@ Task<> ImageViewModel::OpenVariablesDialog() {
     if (service->SetVariables(std::move(*confirmed))) {
         OnPropertyChanged("Title");
     }
-    SetStatusMessage("Variables updated (" + std::to_string(count) + " defined)");
+    SetStatusMessage(I18n::T("Code.Status.VariablesUpdated0Defined", std::to_string(count)));
 }
 
 }  // namespace zamo

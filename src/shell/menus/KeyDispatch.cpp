@@ -1,4 +1,5 @@
 #include "shell/menus/KeyDispatch.h"
+#include "shell/i18n/I18nService.h"
 
 #include <algorithm>
 #include <array>
@@ -220,7 +221,7 @@ bool OnKeyDown(const KeyChord& c, bool fromTextInput, IKeyDispatchTarget& target
     if (!id) return false;
     try {
         target.InvokePluginAction(*id);
-        target.SetStatusMessage("Plugin action: " + *id);
+        target.SetStatusMessage(I18n::T("Code.Status.PluginAction0", *id));
     } catch (const std::exception& error) {
         target.SetStatusMessage(error.what());
     }

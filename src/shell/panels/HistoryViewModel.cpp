@@ -6,6 +6,7 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/ILayerSelection.h"
@@ -283,7 +284,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     }
     ForgetSolo();
     NotifyHistoryStateChanged();
-    SetStatusMessage("History snapshot \"" + row.Name + "\" restored");
+    SetStatusMessage(I18n::T("Code.Status.HistorySnapshot0Restored", row.Name));
 }
 
 }  // namespace zamo

@@ -60,7 +60,7 @@ void LayerCompsViewModel::SetNewCompName(std::string name) {
     OnPropertyChanged("NewCompName");
 }
 
-void LayerCompsViewModel::SetStatus(std::vector<StatusPart> parts) {
+void LayerCompsViewModel::SetStatusParts(std::vector<StatusPart> parts) {
     status_ = std::move(parts);
     ShowStatus();
 }
@@ -88,7 +88,7 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
         document_ = nullptr;
         state_ = std::make_shared<DocumentCompState>();
         RebuildComps();
-        SetStatus({{"NoDocument"}});
+        SetStatusParts({{"NoDocument"}});
         return;
     }
     auto found =
@@ -109,9 +109,9 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
     }
     RebuildComps();
     if (state_->Comps.empty())
-        SetStatus({{"Empty"}});
+        SetStatusParts({{"Empty"}});
     else
-        SetStatus({{"Loaded", {std::to_string(state_->Comps.size())}}});
+        SetStatusParts({{"Loaded", {std::to_string(state_->Comps.size())}}});
 }
 
 void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
@@ -122,7 +122,7 @@ void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
                 psd::PsdLayerCompList::ReadFromDocument(*layer->PsdRoundTrip->ImageResources, document.Layers);
             if (!comps.Comps.empty()) LoadImportedComps(comps.ToLayerCompCaptures(), comps.LossSummary());
         } catch (const ZamoException& e) {
-            SetStatus({{"ReadFailed", {e.what()}}});
+            SetStatusParts({{"ReadFailed", {e.what()}}});
         }
         return;
     }
@@ -131,7 +131,7 @@ void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
 void LayerCompsViewModel::LoadImportedComps(const std::vector<LayerCompCapture>& captures,
                                             const std::string& lossSummary) {
     if (!engine_) {
-        SetStatus({{"NoDocument"}});
+        SetStatusParts({{"NoDocument"}});
         return;
     }
     state_->Comps.clear();
@@ -158,12 +158,12 @@ void LayerCompsViewModel::LoadImportedComps(const std::vector<LayerCompCapture>&
         status.push_back({"LoadedFromPsd", {std::to_string(state_->Comps.size())}});
     if (skipped > 0) status.push_back({"Skipped", {std::to_string(skipped)}});
     if (!IsNullOrWhiteSpace(lossSummary)) status.push_back({{}, {std::string(Trim(lossSummary))}});
-    SetStatus(std::move(status));
+    SetStatusParts(std::move(status));
 }
 
 bool LayerCompsViewModel::EnsureCurrentDocument() {
     if (!engine_) {
-        SetStatus({{"NoDocument"}});
+        SetStatusParts({{"NoDocument"}});
         return false;
     }
     if (document_ == &engine_->Document()) return true;
@@ -198,64 +198,64 @@ void LayerCompsViewModel::NotifyCommandStates() {
 void LayerCompsViewModel::CaptureNewComp() {
     if (!EnsureCurrentDocument()) return;
     const std::string name = newCompName_;
-    if (IsNullOrWhiteSpace(name)) return SetStatus({{"EnterName"}});
+    if (IsNullOrWhiteSpace(name)) return SetStatusParts({{"EnterName"}});
     if (Utf16Length(name) > LayerCompCollection::MaxNameUtf16)
-        return SetStatus({{"NameTooLong", {std::to_string(LayerCompCollection::MaxNameUtf16)}}});
+        return SetStatusParts({{"NameTooLong", {std::to_string(LayerCompCollection::MaxNameUtf16)}}});
     if (state_->Comps.size() >= LayerCompCollection::MaxComps)
-        return SetStatus({{"LimitReached", {std::to_string(LayerCompCollection::MaxComps)}}});
+        return SetStatusParts({{"LimitReached", {std::to_string(LayerCompCollection::MaxComps)}}});
     try {
         LayerCompCollection capture;
         state_->Comps.push_back(capture.Capture(name, engine_->Document(), true, true, true));
     } catch (const std::exception& e) {
-        return SetStatus({{"CaptureFailed", {name, e.what()}}});
+        return SetStatusParts({{"CaptureFailed", {name, e.what()}}});
     }
     RebuildComps();
     SetSelectedIndex(static_cast<int32_t>(state_->Comps.size()) - 1);
     SetNewCompName({});
-    SetStatus({{"Captured", {name}}});
+    SetStatusParts({{"Captured", {name}}});
 }
 
 void LayerCompsViewModel::ApplySelectedComp() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatus({{"SelectToApply"}});
+    if (!SelectionInList()) return SetStatusParts({{"SelectToApply"}});
     const std::shared_ptr<const LayerComp> comp = state_->Comps[static_cast<size_t>(selectedIndex_)];
     try {
         // One history entry puts every layer the comp set back as it was.
         const LayerCompApplyReport report = engine_->ApplyLayerComp(*comp);
-        SetStatus({{"Applied",
-                    {comp->Name(), std::to_string(report.AppliedVisibility), std::to_string(report.AppliedOpacity),
-                     std::to_string(report.AppliedPositions), std::to_string(report.SkippedUnknownLayers)}}});
+        SetStatusParts({{"Applied",
+                         {comp->Name(), std::to_string(report.AppliedVisibility), std::to_string(report.AppliedOpacity),
+                          std::to_string(report.AppliedPositions), std::to_string(report.SkippedUnknownLayers)}}});
     } catch (const std::exception& e) {
-        SetStatus({{"ApplyFailed", {comp->Name(), e.what()}}});
+        SetStatusParts({{"ApplyFailed", {comp->Name(), e.what()}}});
     }
 }
 
 void LayerCompsViewModel::DeleteSelectedComp() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatus({{"SelectToDelete"}});
+    if (!SelectionInList()) return SetStatusParts({{"SelectToDelete"}});
     const auto index = static_cast<size_t>(selectedIndex_);
     const std::string name = state_->Comps[index]->Name();
     state_->Comps.erase(state_->Comps.begin() + static_cast<ptrdiff_t>(index));
     const auto left = static_cast<int32_t>(state_->Comps.size());
     SetSelectedIndex(left == 0 ? -1 : std::min(static_cast<int32_t>(index), left - 1));
     RebuildComps();
-    SetStatus({{"Deleted", {name}}});
+    SetStatusParts({{"Deleted", {name}}});
 }
 
 void LayerCompsViewModel::SaveSelectedComment() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatus({{"SelectToComment"}});
+    if (!SelectionInList()) return SetStatusParts({{"SelectToComment"}});
     const auto index = static_cast<size_t>(selectedIndex_);
     const LayerComp& old = *state_->Comps[index];
     if (Utf16Length(selectedComment_) > LayerComp::MaxCommentUtf16)
-        return SetStatus({{"CommentTooLong", {std::to_string(LayerComp::MaxCommentUtf16)}}});
+        return SetStatusParts({{"CommentTooLong", {std::to_string(LayerComp::MaxCommentUtf16)}}});
     try {
         state_->Comps[index] = std::make_shared<const LayerComp>(old.Name(), old.Visibility(), old.Opacity(),
                                                                  old.Positions(), selectedComment_);
     } catch (const std::exception& e) {
-        return SetStatus({{"CommentSaveFailed", {old.Name(), e.what()}}});
+        return SetStatusParts({{"CommentSaveFailed", {old.Name(), e.what()}}});
     }
-    SetStatus({{"CommentSaved", {state_->Comps[index]->Name()}}});
+    SetStatusParts({{"CommentSaved", {state_->Comps[index]->Name()}}});
 }
 
 }  // namespace zamo

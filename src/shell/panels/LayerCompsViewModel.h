@@ -83,7 +83,9 @@ private:
         std::string Key;
         std::vector<std::string> Arguments;
     };
-    void SetStatus(std::vector<StatusPart> parts);
+    // The status line from keys of the LayerComps table and their
+    // arguments, shown again in the new language after a switch.
+    void SetStatusParts(std::vector<StatusPart> parts);
     void ShowStatus();
     // The comps the document's PSD import kept (its image resources and
     // its layers' comp metadata), none for another document.

@@ -75,7 +75,7 @@ void PluginsViewModel::TogglePluginPanel(const std::string& panelId) {
     for (const PluginPanelEntry& panel : PluginPanelHost::Panels())
         if (panel.Id == panelId && !panel.Title.empty()) title = panel.Title;
     if (!OpenPanelWindow) {
-        SetStatusMessage(title + " needs a window in this environment");
+        SetStatusMessage(I18n::T("Code.Status.0NeedsAWindowInThisEnvironment", title));
         return;
     }
     std::shared_ptr<IFloatingPanelWindow> window = OpenPanelWindow(title, PluginPanelHost::Rows(panelId));
@@ -88,7 +88,7 @@ void PluginsViewModel::TogglePluginPanel(const std::string& panelId) {
         if (found != panelWindows_.end() && found->second == weak.lock()) panelWindows_.erase(found);
     });
     panelWindows_[key] = std::move(window);
-    SetStatusMessage("Plugin panel: " + title);
+    SetStatusMessage(I18n::T("Code.Status.PluginPanel0", title));
 }
 
 std::vector<PluginMenuItem> PluginsViewModel::FilterMenuItemsFor(std::string_view menuName) {

@@ -1,4 +1,5 @@
 #include "shell/preferences/KeyboardShortcutsViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include "core/Errors.h"
 #include "shell/menus/CommandSearch.h"
@@ -48,7 +49,7 @@ void KeyboardShortcutsViewModel::BeginCapture(const std::string& entryKey) {
             if (!entry.Title.empty()) name = entry.Title;
             break;
         }
-    SetStatus("Press the new shortcut for \"" + name + "\"\xE2\x80\xA6 (Escape cancels)");
+    SetStatus(I18n::T("Code.Status.PressTheNewShortcutFor0EscapeCancels", name));
 }
 
 bool KeyboardShortcutsViewModel::TryApplyCapturedKey(const KeyChord& chord) {
@@ -67,12 +68,12 @@ bool KeyboardShortcutsViewModel::TryApplyCapturedKey(const KeyChord& chord) {
     EndCapture();
     if (result.Reserved) {
         // The window keeps this key for itself: a binding would never run.
-        SetStatus(text + " is reserved by the window and cannot be assigned.");
+        SetStatus(I18n::T("Code.Status.0IsReservedByTheWindowAndCannotBeAssigned", text));
     } else if (result.Conflict) {
-        SetStatus("\xE2\x9A\xA0 " + text + " is already used by \"" + result.Conflict->Title + "\" (" +
-                  result.Conflict->Path + "); the custom binding wins.");
+        SetStatus(I18n::T("Code.Status.0IsAlreadyUsedBy12TheCustomBindingWins", text, result.Conflict->Title,
+                          result.Conflict->Path));
     } else {
-        SetStatus("Bound to " + text + ".");
+        SetStatus(I18n::T("Code.Status.BoundTo0", text));
     }
     ApplyFilter();
     return true;

@@ -78,7 +78,7 @@ bool PrintViewModel::Send(const PrintJob& job, const std::string& done) {
     try {
         host_->Print(job);
     } catch (const std::exception& error) {
-        SetStatusMessage(std::string("Print failed: ") + error.what());
+        SetStatusMessage(I18n::T("Code.Status.PrintFailed0", std::string(error.what())));
         return false;
     }
     const PrintDestination& to = job.Destination;
@@ -171,7 +171,7 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
             unreadable = std::move(read.Error);
     }
     if (images.empty()) {
-        SetStatusMessage("Contact sheet: no image could be read (" + unreadable + ")");
+        SetStatusMessage(I18n::T("Code.Status.ContactSheetNoImageCouldBeRead0", unreadable));
         co_return;
     }
     const ContactSheetLayout layout = ContactSheet::CreateLayout(static_cast<int32_t>(images.size()), *request);

@@ -1,4 +1,5 @@
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include <utility>
 
@@ -111,7 +112,8 @@ void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {
     if (!engine) return;
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) {
-        SetStatusMessage(SelectionModifierDialogViewModel::TitleOf(type) + " needs a dialog host in this environment");
+        SetStatusMessage(
+            I18n::T("Code.Status.0NeedsADialogHostInThisEnvironment", SelectionModifierDialogViewModel::TitleOf(type)));
         return;
     }
     // The dialog keeps its model; the task owns itself until the dialog closes.
@@ -147,7 +149,7 @@ void SelectionViewModel::OpenNamedSelection(NamedSelectionDialogMode mode) {
     }
     auto model = std::make_shared<NamedSelectionDialogViewModel>(engine, mode);
     if (!Context().DialogHost()) {
-        SetStatusMessage(model->Title() + " needs a dialog host in this environment");
+        SetStatusMessage(I18n::T("Code.Status.0NeedsADialogHostInThisEnvironment", model->Title()));
         return;
     }
     ShowNamedSelectionDialog(std::move(model));

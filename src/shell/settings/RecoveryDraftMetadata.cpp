@@ -2,13 +2,24 @@
 
 namespace zamo {
 
-std::string RecoveryDraftMetadata::TimeAgoText(
-    const DateTimeOffset& nowUtc, const std::function<std::string(const DateTimeOffset&)>& localShortDateTime) const {
+RecoveryDraftMetadata::Age RecoveryDraftMetadata::AgeAt(const DateTimeOffset& nowUtc) const {
     const int64_t age = nowUtc.UtcTicks() - TimestampUtc.UtcTicks();
     constexpr int64_t hour = 60 * DateTimeOffset::TicksPerMinute;
-    if (age < DateTimeOffset::TicksPerMinute) return "Just now";
-    if (age < hour) return std::to_string(age / DateTimeOffset::TicksPerMinute) + " minute(s) ago";
-    if (age < 24 * hour) return std::to_string(age / hour) + " hour(s) ago";
+    if (age < DateTimeOffset::TicksPerMinute) return {};
+    if (age < hour) return {Age::Unit::Minutes, age / DateTimeOffset::TicksPerMinute};
+    if (age < 24 * hour) return {Age::Unit::Hours, age / hour};
+    return {Age::Unit::Time, 0};
+}
+
+std::string RecoveryDraftMetadata::TimeAgoText(
+    const DateTimeOffset& nowUtc, const std::function<std::string(const DateTimeOffset&)>& localShortDateTime) const {
+    const Age age = AgeAt(nowUtc);
+    switch (age.Kind) {
+        case Age::Unit::JustNow: return "Just now";
+        case Age::Unit::Minutes: return std::to_string(age.Count) + " minute(s) ago";
+        case Age::Unit::Hours: return std::to_string(age.Count) + " hour(s) ago";
+        case Age::Unit::Time: break;
+    }
     return localShortDateTime(TimestampUtc);
 }
 

@@ -21,10 +21,17 @@ struct RecoveryDraftMetadata {
     NullableString Format = std::string(".zamo");
     int32_t ByteCount = 0;
 
-    // The age of the draft at nowUtc, as the file's TimeAgoText member holds
-    // it: "Just now" under a minute (also for a time in the future), then
-    // "N minute(s) ago" and "N hour(s) ago" (whole units, truncated), and
-    // from 24 hours on the time itself as localShortDateTime writes it.
+    // The age of the draft at nowUtc: under a minute (also for a time in the
+    // future), whole minutes under an hour, whole hours under 24 hours
+    // (truncated), and from then on the time itself.
+    struct Age {
+        enum class Unit { JustNow, Minutes, Hours, Time } Kind = Unit::JustNow;
+        int64_t Count = 0;
+    };
+    Age AgeAt(const DateTimeOffset& nowUtc) const;
+    // The age as the file's TimeAgoText member holds it: "Just now",
+    // "N minute(s) ago", "N hour(s) ago", or the time as localShortDateTime
+    // writes it.
     std::string TimeAgoText(const DateTimeOffset& nowUtc,
                             const std::function<std::string(const DateTimeOffset&)>& localShortDateTime) const;
 };

@@ -101,13 +101,13 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
         SetStatusMessage("SVG import cancelled");
         co_return;
     } catch (const FormatError& error) {
-        SetStatusMessage("SVG could not be read: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SVGCouldNotBeRead0", std::string(error.what())));
         co_return;
     } catch (const IoError& error) {
-        SetStatusMessage("SVG could not be read: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SVGCouldNotBeRead0", std::string(error.what())));
         co_return;
     } catch (const std::exception& error) {
-        SetStatusMessage("SVG import failed: " + std::string(error.what()));
+        SetStatusMessage(I18n::T("Code.Status.SVGImportFailed0", std::string(error.what())));
         co_return;
     }
     if (stop.stop_requested()) {
@@ -174,8 +174,8 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
     if (resize) {
         if (applied->Width > INT32_MAX || applied->Height > INT32_MAX ||
             !DocumentTransforms::FitsPixelLimit(applied->Width, applied->Height)) {
-            SetStatusMessage("The size " + std::to_string(applied->Width) + "\u00d7" + std::to_string(applied->Height) +
-                             " is too large for a document");
+            SetStatusMessage(I18n::T("Code.Status.TheSize01IsTooLargeForADocument", std::to_string(applied->Width),
+                                     std::to_string(applied->Height)));
             co_return;
         }
         service->ResizeCanvas(static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
@@ -186,8 +186,8 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
         shown->SetGridSpacing(applied->GridSpacing);
         shown->SetGridEnabled(applied->GridVisible);
     }
-    SetStatusMessage(resize ? "Document properties applied" + std::string(Separator) + "canvas " +
-                                  std::to_string(applied->Width) + "\u00d7" + std::to_string(applied->Height)
+    SetStatusMessage(resize ? I18n::T("Code.Status.DocumentPropertiesApplied0Canvas12", std::string(Separator),
+                                      std::to_string(applied->Width), std::to_string(applied->Height))
                             : std::string("Document properties applied"));
 }
 

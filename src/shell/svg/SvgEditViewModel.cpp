@@ -188,8 +188,9 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     tab->Mode = EditorMode::Svg;
     if (IToolSelection* tools = Context().Find<IToolSelection>())
         tools->SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
-    SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
-                                         : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
+    SetStatusMessage(diagnostics.empty()
+                         ? std::string("SVG edit mode")
+                         : I18n::T("Code.Status.SVGEdit0ConstructSSkipped", std::to_string(diagnostics.size())));
     SetSvgSelectedSubPathIndex(0);
     RaiseModeChanged();
     return true;
@@ -330,7 +331,7 @@ void SvgEditViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
 bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {
     const auto tab = Context().TabOf(service);
     if (!tab || !tab->SvgSession || tab->SvgSession->IsClosed()) return false;
-    SetStatusMessage("Commit or discard the SVG edit before you " + std::string(action));
+    SetStatusMessage(I18n::T("Code.Status.CommitOrDiscardTheSVGEditBeforeYou0", std::string(action)));
     return true;
 }
 
@@ -551,7 +552,7 @@ void SvgEditViewModel::PasteSvgStyleOntoSelection() {
     }
     PreviewActiveSvgSession(session);
     ReloadSvgObjectPaint();
-    SetStatusMessage("Pasted style onto " + std::to_string(changed) + " object(s)");
+    SetStatusMessage(I18n::T("Code.Status.PastedStyleOnto0ObjectS", std::to_string(changed)));
 }
 
 void SvgEditViewModel::PasteSvgSizeOntoSelection() {
@@ -588,7 +589,7 @@ void SvgEditViewModel::PasteSvgSizeOntoSelection() {
         SetStatusMessage("The selection already has that size");
         return;
     }
-    SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
+    SetStatusMessage(I18n::T("Code.Status.PastedSize01", FormatTrimmed(width, 2), FormatTrimmed(height, 2)));
 }
 
 bool SvgEditViewModel::CanSvgModeKey() const {
@@ -708,7 +709,7 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     }
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
-    SetStatusMessage("Subpath moved " + std::string(ZOrderMoveName(*move)));
+    SetStatusMessage(I18n::T("Code.Status.SubpathMoved0", std::string(ZOrderMoveName(*move))));
 }
 
 bool SvgEditViewModel::CanFlattenSvgScene() const {
@@ -724,13 +725,13 @@ void SvgEditViewModel::FlattenSvgScene() {
     }
     std::string reason;
     if (!session->TryFlattenToPath(reason)) {
-        SetStatusMessage("Cannot flatten: " + reason);
+        SetStatusMessage(I18n::T("Code.Status.CannotFlatten0", reason));
         return;
     }
     PreviewActiveSvgSession(*session);
     SetSvgSelectedSubPathIndex(0);
     RaiseModeChanged();
-    SetStatusMessage("Object flattened to a path" + std::string(Separator) + "all path tools are available");
+    SetStatusMessage(I18n::T("Code.Status.ObjectFlattenedToAPath0AllPathToolsAreAvailable", std::string(Separator)));
 }
 
 void SvgEditViewModel::GroupSvgSelection() {

@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgTransformDialogViewModel.h"
@@ -80,7 +81,7 @@ void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& app
     const bool hasMatrix = !Trim(apply.MatrixText).empty();
     svg::SvgMatrix matrix;
     if (hasMatrix && !TryParseTransformText(apply.MatrixText, matrix)) {
-        SetStatusMessage("Transform text not understood: " + apply.MatrixText);
+        SetStatusMessage(I18n::T("Code.Status.TransformTextNotUnderstood0", apply.MatrixText));
         return;
     }
     svg::SvgScenePtr working = session->Scene();
@@ -134,7 +135,8 @@ void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& app
     }
     Preview(*session);
     NotifySvgSessionEdited();
-    SetStatusMessage(firstRefusal ? "Transform applied (" + *firstRefusal + ")" : std::string("Transform applied"));
+    SetStatusMessage(firstRefusal ? I18n::T("Code.Status.TransformApplied0", *firstRefusal)
+                                  : std::string("Transform applied"));
 }
 
 }  // namespace zamo

@@ -1,4 +1,5 @@
 #include "shell/svg/SvgResourceListViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include <algorithm>
 
@@ -140,9 +141,9 @@ std::vector<std::string> SvgResourceListViewModel::FindSvgResourceUsers(const st
         CollectResourceUsers(*session->Scene()->Root, id, users, seen);
     }
     SetSvgResourceUsers(std::make_shared<const std::vector<std::string>>(users));
-    SetStatusMessage(users.empty() ? "Resource '" + id + "' is not referenced by any object"
-                                   : "Resource '" + id + "' is used by " + std::to_string(users.size()) +
-                                         " object(s): " + Joined(users));
+    SetStatusMessage(users.empty() ? I18n::T("Code.Status.Resource0IsNotReferencedByAnyObject", id)
+                                   : I18n::T("Code.Status.Resource0IsUsedBy1ObjectS2", id, std::to_string(users.size()),
+                                             Joined(users)));
     return users;
 }
 
@@ -219,21 +220,19 @@ bool SvgResourceListViewModel::RenameSvgResource(const std::string& id, const st
     }
     const svg::SvgPaintResource* resource = scene->Resources->Find(id);
     if (!resource) {
-        SetStatusMessage("No resource '" + id + "' in this document");
+        SetStatusMessage(I18n::T("Code.Status.NoResource0InThisDocument", id));
         return false;
     }
     if (newId == id) return true;
     // The id is written into an attribute and into url(#…) references.
     if (!IsValidResourceId(newId)) {
-        SetStatusMessage("'" + newId +
-                         "' is not a valid id: use letters, digits, '-', '_' and '.', starting with a "
-                         "letter or '_'");
+        SetStatusMessage(I18n::T("Code.Status.0IsNotAValidIdUseLettersDigitsAndStartingWithALe", newId));
         return false;
     }
     bool taken = scene->Resources->Contains(newId) || scene->Clips->Contains(newId);
     scene->Visit([&](const svg::SvgSceneNode& node) { taken = taken || node.SvgId == newId; });
     if (taken) {
-        SetStatusMessage("A resource '" + newId + "' already exists");
+        SetStatusMessage(I18n::T("Code.Status.AResource0AlreadyExists", newId));
         return false;
     }
     auto resources = std::make_shared<svg::SvgResourceMap>();
@@ -262,7 +261,7 @@ bool SvgResourceListViewModel::RenameSvgResource(const std::string& id, const st
     renamed->Root =
         std::static_pointer_cast<const svg::SvgGroupSceneNode>(RemapResourceReferences(scene->Root, id, newId));
     if (!ApplyEdit(*session, renamed, "Rename resource to '" + newId + "'")) return false;
-    SetStatusMessage("Renamed resource '" + id + "' to '" + newId + "'");
+    SetStatusMessage(I18n::T("Code.Status.RenamedResource0To1", id, newId));
     return true;
 }
 
@@ -275,13 +274,13 @@ bool SvgResourceListViewModel::DeleteSvgResource(const std::string& id) {
     const svg::SvgScenePtr scene = session->Scene();
     const svg::SvgPaintResource* resource = scene->Resources->Find(id);
     if (!resource || ManagedResourceKind(*resource).empty()) {
-        SetStatusMessage("No managed resource '" + id + "' in this document");
+        SetStatusMessage(I18n::T("Code.Status.NoManagedResource0InThisDocument", id));
         return false;
     }
     const std::vector<std::string> users = FindSvgResourceUsers(id);
     if (!users.empty()) {
-        SetStatusMessage("Cannot delete '" + id + "' \xE2\x80\x94 used by " + std::to_string(users.size()) +
-                         " object(s): " + Joined(users));
+        SetStatusMessage(
+            I18n::T("Code.Status.CannotDelete0UsedBy1ObjectS2", id, std::to_string(users.size()), Joined(users)));
         return false;
     }
     auto resources = std::make_shared<svg::SvgResourceMap>();
@@ -290,7 +289,7 @@ bool SvgResourceListViewModel::DeleteSvgResource(const std::string& id) {
     auto next = std::make_shared<svg::SvgSceneDocument>(*scene);
     next->Resources = resources;
     if (!ApplyEdit(*session, next, "Delete resource '" + id + "'")) return false;
-    SetStatusMessage("Deleted unused resource '" + id + "'");
+    SetStatusMessage(I18n::T("Code.Status.DeletedUnusedResource0", id));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/tools/ToolsViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -492,7 +493,7 @@ void ToolsViewModel::SelectPluginTool(const std::string& id) {
     // registered is taken.
     if (Trim(id).empty() || !PluginToolHost::IsPluginTool(id)) return;
     SetActivePluginToolId(id);
-    SetStatusMessage("Plugin tool: " + id);
+    SetStatusMessage(I18n::T("Code.Status.PluginTool0", id));
 }
 
 // ---- Lens correction ----

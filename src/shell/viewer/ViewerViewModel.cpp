@@ -1,4 +1,5 @@
 #include "shell/viewer/ViewerViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 #include <algorithm>
 #include <deque>
@@ -79,7 +80,7 @@ void ViewerViewModel::Open(const std::string& initialPath, const std::string& fa
 void ViewerViewModel::LoadFolder(const std::string& folder) {
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error)) {
-        SetStatusText("This host cannot browse a folder by path; use Open Folder… where a picker is available.");
+        SetStatusText(I18n::T("Code.Status.ThisHostCannotBrowseAFolderByPathUseOpenFolderWh"));
         return;
     }
     StopJob();
@@ -95,7 +96,7 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
         SetStatusText(fmt::format("Found {} images in {}.", files.size(), LastComponent(folder)));
         StartJob(std::move(files));
     } catch (const std::exception& e) {
-        SetStatusText(std::string("Cannot list folder: ") + e.what());
+        SetStatusText(I18n::T("Code.Status.CannotListFolder0", std::string(e.what())));
     }
     UpdateCounter();
 }
@@ -335,7 +336,7 @@ Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
     std::weak_ptr<bool> alive = alive_;
     if (!HasUnsavedEdits()) co_return true;
     if (!hooks_.ConfirmSave) {
-        SetStatusText("Unsaved viewer edits were discarded (this host cannot prompt or save).");
+        SetStatusText(I18n::T("Code.Status.UnsavedViewerEditsWereDiscardedThisHostCannotPro"));
         SetHasUnsavedEdits(false);
         DropHeldPixels();
         co_return true;
@@ -416,7 +417,7 @@ std::vector<std::string> ViewerViewModel::BatchFiles(const std::vector<int32_t>&
 void ViewerViewModel::SetZoomLevel(double zoom) {
     SetZoom(std::clamp(zoom, MinZoom, MaxZoom));
     SetIsZoomFit(false);
-    SetStatusText("Zoom: " + FormatFixed(Zoom() * 100.0, 0) + "%");
+    SetStatusText(I18n::T("Code.Status.Zoom0", FormatFixed(Zoom() * 100.0, 0) + "%"));
 }
 
 void ViewerViewModel::ZoomIn() { SetZoomLevel(Zoom() * 1.25); }
@@ -496,7 +497,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::weak_ptr<bool> alive = alive_;
     if (!pixels_ || !HasCurrent() || loadedPath_ != Current().FilePath) co_return false;
     if (!hooks_.ConfirmSave) {
-        SetStatusText("Saving quick edits needs a desktop file system, which this host cannot provide.");
+        SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;
     }
     const std::string target = Current().FilePath;
@@ -519,7 +520,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         error = e.what();
     }
     if (!error.empty()) {
-        SetStatusText("Save error: " + error);
+        SetStatusText(I18n::T("Code.Status.SaveError0", error));
         std::string title = "Error";
         co_await Notice(std::move(title), std::move(error));
         co_return false;

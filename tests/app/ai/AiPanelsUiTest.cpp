@@ -43,12 +43,14 @@
 #include "shell/ai/AiChatPanelViewModel.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/MemorySecrets.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -373,6 +375,50 @@ TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
         ASSERT_EQ(after.size(), before.size() + 2);
         EXPECT_EQ(after[before.size()], "Kept");
     }
+}
+
+// A turn that paints, recolours the brush and draws leaves the palette's
+// colours alone, and the keys typed after pressing Send go to the message
+// box, not to the window's single-key shortcuts (D would reset the colours to
+// black and white, and the reset would be saved for the next start).
+TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
+    const auto call = [](const std::string& id, const std::string& name, const std::string& args) {
+        return R"({"choices":[{"message":{"content":"","tool_calls":[{"id":")" + id +
+               R"(","type":"function","function":{"name":")" + name + R"(","arguments":)" + args + "}}]}}]}";
+    };
+    const std::vector<std::string> replies{
+        ToolReply("c0", "Turn"),
+        call("c1", "paint_stroke",
+             R"("{\"color\":\"#00FF00\",\"brush_style\":\"default\",\"size\":8,\"opacity\":1,)"
+             R"(\"spacing\":0.1,\"hardness\":0.5,\"points\":[[0.1,0.1],[0.5,0.5]]}")"),
+        call("c2", "set_foreground_color", R"("{\"hex\":\"#123456\"}")"),
+        call("c3", "create_layer", R"("{\"name\":\"V\",\"layer_type\":\"vector\"}")"),
+        call("c4", "add_rect",
+             R"("{\"x1\":0.1,\"y1\":0.1,\"x2\":0.5,\"y2\":0.5,\"fill_color\":\"#FF0000\",)"
+             R"(\"stroke_color\":\"#0000FF\",\"stroke_width\":2}")"),
+        TextReply};
+    std::atomic<size_t> requests = 0;
+    FakeHttpServer server(
+        [&](const RecordedRequest&) { return FakeReply::Json(replies[std::min(requests++, replies.size() - 1)]); });
+    constexpr uint32_t red = 0xFFC02020u, blue = 0xFF2040C0u;
+    vm().ColorsFeature().SetBrushColor(red);
+    vm().ColorsFeature().SetSecondaryColor(blue);
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    auto* input = Find<QPlainTextEdit>(panel, "AiChatInput");
+    Send(panel, server, "draw a house");
+    QTest::keyClicks(QApplication::focusWidget(), "dx");
+    ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+    ASSERT_EQ(requests.load(), replies.size());
+    EXPECT_EQ(chat.Messages().back().Content, "Made a layer.");
+    QTest::keyClicks(QApplication::focusWidget(), "d");
+    EXPECT_EQ(input->toPlainText(), "dxd");
+    EXPECT_EQ(vm().ColorsFeature().BrushColor(), red);
+    EXPECT_EQ(vm().ColorsFeature().SecondaryColor(), blue);
+    vm().SaveAppPreferences();
+    EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, "#FFC02020");
+    EXPECT_EQ(AppPreferencesStorage::Load().SecondaryColorHex, "#FF2040C0");
 }
 
 // A server that never answers: the send ends with the time-out worded as

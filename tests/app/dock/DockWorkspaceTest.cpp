@@ -17,6 +17,7 @@
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 namespace {
@@ -89,6 +90,64 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     EXPECT_EQ(vm.StatusMessage(), "History hidden");
     vm.DockFeature().TogglePanel("History");
     EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
+}
+
+// F4 and F7 on a panel behind another tab of its pane bring it to the front,
+// as the shortcut promises; pressed again they hide the panel, and a third
+// time bring it back to the tab it had, in front.
+TEST_F(DockWorkspaceTest, APanelShortcutRaisesABackgroundTabAndRestoresItWhereItWas) {
+    struct Case {
+        const char* command;
+        const char* panel;
+        const char* zone;
+        const char* restored;
+    } cases[] = {
+        {"ToggleLayersCommand", "Layers", "RightBottom", "Layers restored to Right Dock (Bottom)"},
+        {"ToggleToolSettingsPanelCommand", "ToolSettings", "RightTop", "Settings restored to Right Dock (Top)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        MainViewModel vm;
+        DockWorkspace workspace(vm.DockFeature());
+        workspace.resize(1200, 800);
+        workspace.show();
+        QCoreApplication::processEvents();
+        DockViewModel& dock = vm.DockFeature();
+        QTabWidget* pane = workspace.host()->paneWidget(c.zone == std::string("RightTop")
+                                                            ? dock.DockFactory()->RightTopPane().get()
+                                                            : dock.DockFactory()->RightBottomPane().get());
+        const auto ids = [pane] {
+            std::vector<std::string> out;
+            for (int i = 0; i < pane->count(); ++i) out.push_back(pane->tabBar()->tabData(i).toString().toStdString());
+            return out;
+        };
+        const auto current = [pane] { return pane->tabBar()->tabData(pane->currentIndex()).toString().toStdString(); };
+        const std::vector<std::string> tabs = ids();
+        const int index = TabIndex(pane, c.panel);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index + 1, pane->count()) << "the last tab shows nothing about its place";
+        QTest::mouseClick(pane->tabBar(), Qt::LeftButton, {}, pane->tabBar()->tabRect(index + 1).center());
+        ASSERT_NE(current(), c.panel);
+
+        ICommand* shortcut = vm.FindCommand(c.command);
+        ASSERT_NE(shortcut, nullptr);
+        shortcut->Execute({});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dock.GetPanelZone(c.panel), c.zone);
+        EXPECT_EQ(current(), c.panel);
+
+        shortcut->Execute({});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dock.GetPanelZone(c.panel), "Hidden");
+        EXPECT_EQ(TabIndex(pane, c.panel), -1);
+
+        shortcut->Execute({});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dock.GetPanelZone(c.panel), c.zone);
+        EXPECT_EQ(ids(), tabs);
+        EXPECT_EQ(current(), c.panel);
+        EXPECT_EQ(vm.StatusMessage(), c.restored);
+    }
 }
 
 TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {

@@ -49,6 +49,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
@@ -61,7 +62,9 @@
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/settings/SaveSettingsStorage.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -364,6 +367,47 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
 }
 
+// The prompt tells how old the draft is from its record, and the recovered
+// document keeps the file it came from, so Save writes there again.
+TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDocumentKeepsItsFile) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("kept.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    Paint(*tab);
+    DocumentRecoveryService& recovery = vm().FilesFeature().RecoveryService();
+    ASSERT_TRUE(recovery.SaveRecoverySnapshot(tab));
+    const auto store = SettingsStoreHost::Current();
+    auto metadata = AppSettingsJsonContext::Deserialize<RecoveryDraftMetadata>(
+        store->Read(DocumentRecoveryService::MetaKey).value_or(""));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->OriginalFilePath, PathOf("kept.zamo"));
+    const int64_t hours = 2 * 60 * DateTimeOffset::TicksPerMinute + 5 * DateTimeOffset::TicksPerMinute;
+    metadata->TimestampUtc.Ticks -= hours;
+    ASSERT_TRUE(store->Write(DocumentRecoveryService::MetaKey, AppSettingsJsonContext::Serialize(*metadata, "")));
+    const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+    const size_t layerCount = tab->Engine()->Engine().GetDocument().Layers.size();
+
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    QWidget* prompt = WaitForWindow("RecoveryPromptView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->findChild<QLabel*>("DraftName")->text().toStdString(), "kept.zamo");
+    EXPECT_EQ(prompt->findChild<QLabel*>("DraftDetails")->text().toStdString(),
+              "Saved 2 hour(s) ago \u2022 40\u00d730 px \u2022 " + std::to_string(layerCount) + " layer(s)");
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered kept.zamo"; })) << vm().StatusMessage();
+    const auto recovered = ActiveTab();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->FilePath(), PathOf("kept.zamo"));
+    RunCommand(vm().FilesFeature().SaveDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return !recovered->IsDirty(); })) << vm().StatusMessage();
+    const auto reopened =
+        runtime_->Engines().OpenFromBytesDetached(ReadFileBytes(PathOf("kept.zamo"), 1u << 26), "kept.zamo");
+    EXPECT_EQ(reopened->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().FilesFeature().OpenCanvasSizeDialogCommand());
@@ -395,6 +439,60 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     };
     EXPECT_EQ(alphaAt(20, 10), 255);
     EXPECT_EQ(alphaAt(10, 5), 0);
+}
+
+// Image > Image Size as a user drives it: clicking into a field, selecting
+// its text and typing, with the aspect lock on and off, in pixels and in
+// percent; both fields take what is typed and OK resizes the document.
+TEST_F(DocumentFilesUiTest, ImageSizeTakesTypedWidthAndHeightWithTheLockOnOrOff) {
+    struct Typed {
+        const char* box;
+        const char* text;
+    };
+    struct Case {
+        bool lock;
+        std::vector<Typed> typed;
+        const char* shownWidth;
+        const char* shownHeight;
+        int width, height;
+    } cases[] = {
+        {true, {{"ImageWidthBox", "80"}}, "80", "60", 80, 60},
+        {true, {{"ImageHeightBox", "45"}}, "60", "45", 60, 45},
+        {true, {{"ImageWidthBox", "80"}, {"ImageHeightBox", "45"}}, "60", "45", 60, 45},
+        {true, {{"ImageHeightBox", "%50"}}, "20", "%50", 20, 15},
+        {true, {{"ImageWidthBox", "+40"}}, "+40", "60", 80, 60},
+        {false, {{"ImageWidthBox", "80"}, {"ImageHeightBox", "45"}}, "80", "45", 80, 45},
+        {false, {{"ImageHeightBox", "12"}}, "40", "12", 40, 12},
+        {false, {{"ImageWidthBox", "%50"}, {"ImageHeightBox", "%200"}}, "%50", "%200", 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lock ? "locked " : "free ") + c.typed.back().box + " " + c.typed.back().text);
+        auto tab = NewPaintedDocument();
+        RunCommand(vm().FilesFeature().OpenImageSizeDialogCommand());
+        QWidget* dialog = WaitForWindow("ImageSizeView");
+        ASSERT_NE(dialog, nullptr);
+        dialog->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window()));
+        auto* lock = dialog->findChild<QCheckBox*>("ImageAspectLock");
+        EXPECT_TRUE(lock->isChecked()) << "Image Size starts with the proportions kept";
+        if (lock->isChecked() != c.lock) QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_EQ(lock->isChecked(), c.lock);
+        for (const Typed& t : c.typed) {
+            auto* box = dialog->findChild<QLineEdit*>(t.box);
+            ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << t.box;
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(box->hasFocus()) << t.box;
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(t.text));
+            EXPECT_EQ(box->text().toStdString(), t.text);
+        }
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("ImageWidthBox")->text().toStdString(), c.shownWidth);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("ImageHeightBox")->text().toStdString(), c.shownHeight);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        const Document& doc = tab->Engine()->Engine().GetDocument();
+        ASSERT_TRUE(SpinUntil([&] { return doc.Width == c.width && doc.Height == c.height; }))
+            << doc.Width << "x" << doc.Height << " " << vm().StatusMessage();
+    }
 }
 
 TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {

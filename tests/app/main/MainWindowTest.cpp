@@ -46,6 +46,7 @@
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -209,9 +210,16 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Title()->SearchBox());
 
-    // Outside a text box F4 toggles the tool settings panel, with Ctrl too.
+    // Outside a text box F4 toggles the tool settings panel, with Ctrl too:
+    // a panel behind another tab comes to the front first, then hides.
     window->Chrome()->Dock()->setFocus();
+    const bool inFront = viewModel->DockFeature().DockFactory()->IsPanelInFront("ToolSettings");
     QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
+    if (!inFront) {
+        EXPECT_TRUE(viewModel->DockFeature().DockFactory()->IsPanelInFront("ToolSettings"));
+        EXPECT_EQ(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
+        QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
+    }
     EXPECT_NE(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
 }
 

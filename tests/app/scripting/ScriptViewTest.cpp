@@ -123,6 +123,18 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     EXPECT_TRUE(errorPanel->isVisible());
     EXPECT_FALSE(Find<QLabel>(view, "ScriptHintText")->isVisible()) << "this error has no hint";
 
+    // A bad expression names its line and column, and the editor marks the line.
+    RunTyped(view, QStringLiteral("layer Third\n  opacity 0.5+\nrect 0,0 4,4"));
+    EXPECT_EQ(document.Layers.size(), layers + 1);
+    EXPECT_EQ(Find<QLabel>(view, "ScriptErrorText")->text(),
+              QStringLiteral("Line 2, column 11: unexpected end of expression"));
+    ASSERT_EQ(editor->extraSelections().size(), 1);
+    EXPECT_EQ(editor->extraSelections().front().cursor.blockNumber(), 1);
+    RunTyped(view, QStringLiteral("layer Third"));
+    EXPECT_FALSE(errorPanel->isVisible());
+    EXPECT_TRUE(editor->extraSelections().isEmpty());
+    EXPECT_EQ(document.Layers.size(), layers + 2);
+
     // The close button ends the dialog; the next opening starts afresh.
     QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
     EXPECT_EQ(Shown(), nullptr);

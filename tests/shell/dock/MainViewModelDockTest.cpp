@@ -400,7 +400,7 @@ TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
     vm.DockFeature().TogglePanel("Layers");
-    EXPECT_EQ(vm.StatusMessage(), "Ebenen hidden");  // composed messages stay English around the title
+    EXPECT_EQ(vm.StatusMessage(), "Ebenen ausgeblendet");  // the message around the title is German too
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
 }

@@ -753,7 +753,8 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     ASSERT_TRUE(next.FilesFeature().RecoverDraft());
     const auto recovered = next.FindDocumentForEngine(engines.Active().get());
     ASSERT_TRUE(recovered);
-    EXPECT_FALSE(recovered->FilePath());
+    // It keeps the file it came from, so Save writes there again.
+    EXPECT_EQ(recovered->FilePath(), PathOf("alpha.zamo"));
     EXPECT_TRUE(recovered->IsDirty());
     EXPECT_EQ(recovered->Engine()->DocumentName(), "alpha");
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
@@ -35,6 +37,32 @@ TEST(SizeDialogModelTest, TheLockDerivesTheOtherFieldRoundingHalvesToEven) {
     SizeDialogModel canvas(Kind::CanvasSize, 800, 600);
     EXPECT_FALSE(canvas.LockAspectRatio);
     EXPECT_EQ(canvas.OnSizeEdited(true, "1000"), std::nullopt);
+}
+
+// A relative size typed one character at a time with the lock on is read
+// against the image's size at every keystroke, and OK gives what the field
+// says.
+TEST(SizeDialogModelTest, ARelativeSizeTypedKeyByKeyIsReadAgainstTheImagesSize) {
+    struct Case {
+        bool EditWidth;
+        const char* Typed;
+        const char* Derived;
+        uint32_t Width, Height;
+    } cases[] = {
+        {true, "%50", "150", 400, 150},
+        {false, "+100", "1067", 1067, 400},
+        {true, "/2", "150", 400, 150},
+    };
+    for (const Case& c : cases) {
+        SizeDialogModel model(Kind::ImageSize, 800, 300);
+        std::optional<std::string> derived;
+        for (size_t n = 1; n <= std::strlen(c.Typed); ++n)
+            if (auto d = model.OnSizeEdited(c.EditWidth, std::string(c.Typed, n))) derived = d;
+        EXPECT_EQ(derived, c.Derived) << c.Typed;
+        ASSERT_TRUE(c.EditWidth ? model.Confirm(c.Typed, *derived) : model.Confirm(*derived, c.Typed)) << c.Typed;
+        EXPECT_EQ(model.Width(), c.Width) << c.Typed;
+        EXPECT_EQ(model.Height(), c.Height) << c.Typed;
+    }
 }
 
 TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
