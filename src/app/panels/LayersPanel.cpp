@@ -461,7 +461,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
         {"LayerKindType", ":/Assets/Icons/text.svg", "Ui.ShowTypeLayers"},
         {"LayerKindShape", ":/Assets/Icons/vector_rect.svg", "Ui.ShowShapeLayers"},
         {"LayerKindGroup", ":/Assets/Icons/folder-closed.svg", "Ui.ShowGroups"},
-        {"LayerKindMask", ":/Assets/Icons/layer-mask.svg", "Ui.ShowMasks"},
+        {"LayerKindMask", ":/Assets/Icons/quick-mask.svg", "Ui.ShowMasks"},
     };
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(1);

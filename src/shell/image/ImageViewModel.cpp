@@ -214,7 +214,8 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
                                         {"cmyk", ColorMode::Cmyk, "CMYK"}};
     for (const ModeRow& row : modes) {
         if (modeId != row.Id) continue;
-        if (ConvertDocumentMode(*engine, row.Mode, row.Id)) SetStatusMessage("Applied: " + std::string(row.Label));
+        if (ConvertDocumentMode(*engine, row.Mode, row.Id))
+            SetStatusMessage(I18n::T("Code.Status.Applied0", row.Label));
         RaiseImageModeChanged();
         return;
     }

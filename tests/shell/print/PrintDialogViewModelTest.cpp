@@ -62,8 +62,9 @@ TEST(PrintDialogViewModelTest, TheDocumentsResolutionSizesThePrintAndTheJob) {
     // A resolution that is no number of pixels per inch gives the default.
     for (double bad : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(PrintDialogViewModel(10, 10, bad).Resolution(), PrintDialogViewModel::LayoutResolution);
-    // While the choices fail there is no page and no size.
-    large.SetMargin(50);
+    // While the choices fail there is no page and no size: 110 mm margins
+    // leave nothing of a 215.9 mm wide sheet.
+    large.SetMargin(110);
     EXPECT_FALSE(large.BuildJob("doc"));
     EXPECT_FALSE(large.PrintedImageSize());
 }
