@@ -96,12 +96,8 @@ bool FiltersViewModel::HasParameterFilterDialog(std::string_view filterId) {
 }
 
 Task<> FiltersViewModel::OpenScriptPanelAsync() {
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                            std::vector<std::string>{"ZAMO-Script"}));
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor("ZAMO-Script");
+    if (!dialogs) co_return;
     auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
     co_await dialogs->ShowScriptPanel(model);
     model->Close();
@@ -121,12 +117,8 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
         // own dialog is built, its parameter rows make one.
         RecordRecentFilter(filterId);
         const FilterRow& row = *FilterRows::Find(filterId);
-        IApplicationDialogHost* const dialogs = Context().DialogHost();
-        if (!dialogs) {
-            SetStatusMessage(i18n.GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                            std::vector<std::string>{std::string(row.Name)}));
-            co_return;
-        }
+        IApplicationDialogHost* const dialogs = DialogHostFor(std::string(row.Name));
+        if (!dialogs) co_return;
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
         dialog->SetPreviewEnabled(FilterDialogPreview());
         // A layer whose pixels or transparency are locked is refused in the
@@ -210,12 +202,8 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                            std::vector<std::string>{schema->Title}));
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
+    if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
     const bool confirmed =
         co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
@@ -229,12 +217,8 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     const Layer* active = target ? target->Document().ActiveLayerRef() : nullptr;
     const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
     if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                            std::vector<std::string>{"Curves"}));
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor("Curves");
+    if (!dialogs) co_return;
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     const std::shared_ptr<const bool> alive = Context().Alive();
     // The histogram of the composite as it is now; the dialog does not
@@ -296,14 +280,6 @@ void FiltersViewModel::FrequencySeparation() {
         return;
     }
     SetStatusMessage(I18n::T("Code.Status.FrequencySeparationCreated0Px", radius));
-}
-
-IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs)
-        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                            std::vector<std::string>{name}));
-    return dialogs;
 }
 
 void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {

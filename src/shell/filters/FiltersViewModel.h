@@ -136,9 +136,6 @@ private:
     // busy state, status line, history and, when remember, recent filters.
     Task<> RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
                           std::optional<JsonValue> parameters, bool remember = true);
-    // The dialog host, or none after saying in the status line that the
-    // named dialog needs one.
-    IApplicationDialogHost* DialogHostFor(const std::string& name);
     // A notice the user acknowledges, not awaited; nothing without a dialog
     // host.
     void ShowAlert(const std::string& title, const std::string& message);

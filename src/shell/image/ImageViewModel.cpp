@@ -256,12 +256,8 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
         SetStatusMessage("No open document");
         co_return;
     }
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                            std::vector<std::string>{schema->Title}));
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
+    if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
     const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&] {
         if (*alive) RecordColorMode(mode, label);
@@ -363,10 +359,7 @@ void ImageViewModel::OpenTrimDialog() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!Context().DialogHost()) {
-        SetStatusMessage("Trim needs a dialog host in this environment");
-        return;
-    }
+    if (!DialogHostFor("Trim")) return;
     // The task owns itself until the dialog closes.
     ShowTrimDialog(engine, std::make_shared<TrimDialogViewModel>());
 }
@@ -413,11 +406,8 @@ Task<> ImageViewModel::OpenApplyImageDialog() {
         SetStatusMessage("No open document");
         co_return;
     }
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage("Apply Image needs a dialog host in this environment");
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor("Apply Image");
+    if (!dialogs) co_return;
     auto layers = RasterLayersFor(*service, "Apply Image");
     if (!layers) co_return;
     const auto alive = Context().Alive();
@@ -444,11 +434,8 @@ Task<> ImageViewModel::OpenCalculationsDialog() {
         SetStatusMessage("No open document");
         co_return;
     }
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage("Calculations needs a dialog host in this environment");
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor("Calculations");
+    if (!dialogs) co_return;
     auto layers = RasterLayersFor(*service, "Calculations");
     if (!layers) co_return;
     const auto alive = Context().Alive();
@@ -478,11 +465,8 @@ Task<> ImageViewModel::OpenVariablesDialog() {
         SetStatusMessage("No open document");
         co_return;
     }
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    if (!dialogs) {
-        SetStatusMessage("Variables needs a dialog host in this environment");
-        co_return;
-    }
+    IApplicationDialogHost* const dialogs = DialogHostFor("Variables");
+    if (!dialogs) co_return;
     const auto alive = Context().Alive();
     auto model = std::make_shared<VariablesDialogViewModel>(service->Document().Variables);
     std::optional<DocumentVariables> confirmed;

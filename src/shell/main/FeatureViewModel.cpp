@@ -3,11 +3,18 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
 void FeatureViewModel::ReportCommandFailure(const std::exception_ptr& error) {
     SetStatusMessage(DescribeException(error));
+}
+
+IApplicationDialogHost* FeatureViewModel::DialogHostFor(const std::string& name) {
+    IApplicationDialogHost* const dialogs = context_.DialogHost();
+    if (!dialogs) SetStatusMessage(I18n::T("Code.Status.0NeedsADialogHostInThisEnvironment", name));
+    return dialogs;
 }
 
 void FeatureViewModel::FollowDocument(std::function<void()> switched, std::function<void()> edited) {

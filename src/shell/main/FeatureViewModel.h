@@ -32,6 +32,9 @@ public:
 protected:
     EditorContext& Context() const { return context_; }
     void SetStatusMessage(const std::string& message) { context_.SetStatus(message); }
+    // The dialog host, or none after saying in the status line that the
+    // named dialog needs one.
+    IApplicationDialogHost* DialogHostFor(const std::string& name);
     // A failure that escaped an asynchronous command goes to the status line.
     void ReportCommandFailure(const std::exception_ptr& error) override;
 
