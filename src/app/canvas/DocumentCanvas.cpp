@@ -161,11 +161,12 @@ void DocumentCanvas::FollowViewModel() {
             if (mine() && edit && std::ranges::find(ids, edit->LayerId()) != ids.end())
                 Controller().Text().CommitTextEdit();
         });
-    zoomToLayer_ = ScopedSubscription(features_.Layers.ZoomToBoundsRequested, [this, mine](const CanvasRect& bounds) {
-        if (!mine()) return;
-        Controller().Camera().ZoomToBounds(bounds, devicePixelRatioF());
-        update();
-    });
+    zoomToLayer_ =
+        ScopedSubscription(features_.Layers.BoundsZoom().ZoomToBoundsRequested, [this, mine](const CanvasRect& bounds) {
+            if (!mine()) return;
+            Controller().Camera().ZoomToBounds(bounds, devicePixelRatioF());
+            update();
+        });
     // Brought forward, the canvas shows its own pending crop's pair.
     activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
         if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());

@@ -383,9 +383,9 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, &panel_, [row, &vm, solo = watched == eye_] {
                 if (!row->HasEngineReference()) return;
                 if (solo)
-                    vm.ToggleLayerSolo(*row);
+                    vm.Solo().ToggleLayerSolo(*row);
                 else
-                    vm.ZoomToLayerBounds(*row);
+                    vm.BoundsZoom().ZoomToLayerBounds(*row);
             });
             return true;
         }
@@ -430,7 +430,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     FollowKey(search_, "Ui.SearchLayers", KeyedText::Placeholder);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!syncing_) viewModel_.SetLayerSearchText(text.toStdString());
+        if (!syncing_) viewModel_.Filter().SetLayerSearchText(text.toStdString());
     });
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("LayerKindFilter"));
@@ -442,7 +442,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
         for (int i = 0; i < kind_->count(); ++i) kind_->setItemText(i, Tr(kKindKeys[i]));
     });
     connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!syncing_ && index >= 0) viewModel_.SetLayerKindFilter(static_cast<LayerKindFilter>(index));
+        if (!syncing_ && index >= 0) viewModel_.Filter().SetLayerKindFilter(static_cast<LayerKindFilter>(index));
     });
     filters->addWidget(search_, 1);
     filters->addWidget(kind_);
@@ -476,7 +476,8 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
             FollowKey(button, "Ui.All");
         }
         const auto filter = static_cast<LayerKindFilter>(i);
-        connect(button, &QToolButton::clicked, this, [this, filter] { viewModel_.SetLayerKindFilter(filter); });
+        connect(button, &QToolButton::clicked, this,
+                [this, filter] { viewModel_.Filter().SetLayerKindFilter(filter); });
         kindButtons_.push_back(button);
         kinds->addWidget(button);
     }
@@ -491,7 +492,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
         if (mode != BlendMode::PassThrough) modes.push_back(mode);
     FillBlendModes(blend_, modes);
     connect(blend_, &QComboBox::activated, this, [this](int index) {
-        viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
+        viewModel_.Properties().SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });
     // Plain functions rather than member-function pointers, as in the row menu (GCC 12).
     using Setter = void (*)(LayersViewModel&, double);
@@ -505,9 +506,9 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
         return slider;
     };
     opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity",
-                             [](LayersViewModel& vm, double v) { vm.SetSelectedLayerOpacityPercent(v); });
+                             [](LayersViewModel& vm, double v) { vm.Properties().SetSelectedLayerOpacityPercent(v); });
     fill_ = percentSlider("LayerFillSlider", "Ui.Fill",
-                          [](LayersViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
+                          [](LayersViewModel& vm, double v) { vm.Properties().SetSelectedLayerFillPercent(v); });
     // The blend mode on its own row: the two sliders need the width for
     // their label and value in every language.
     auto* blendRow = new QHBoxLayout;
@@ -530,19 +531,19 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     };
     lockAll_ = lockToggle("LockAll", "Ui.LockAllAspectsOfTheSelectedLayer",
                           "M7 10 V7 A5 5 0 0 1 17 7 V10 H19 V21 H5 V10 Z M9 10 H15 V7 A3 3 0 0 0 9 7 Z",
-                          [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLocked(on); });
+                          [](LayersViewModel& vm, bool on) { vm.Locks().SetSelectedLayerLocked(on); });
     lockTransparency_ =
         lockToggle("LockTransparency", "Ui.ProtectOpaquePixelsClearPixelsStayEditable",
                    "M3 3 H9 V9 H3 Z M15 3 H21 V9 H15 Z M9 9 H15 V15 H9 Z M3 15 H9 V21 H3 Z M15 15 H21 V21 H15 Z",
-                   [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockTransparency(on); });
+                   [](LayersViewModel& vm, bool on) { vm.Locks().SetSelectedLayerLockTransparency(on); });
     lockPaint_ = lockToggle("LockPaint", "Ui.ProtectPixelsDisablePainting",
                             "M4 21 C6 21 7.5 19 7.5 17 L15 9 L17.5 11.5 L10 19 C9 21 6.5 22 4 21 Z M16 8 L18.5 5.5 "
                             "L20.5 7.5 L18 10 Z",
-                            [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockPaint(on); });
+                            [](LayersViewModel& vm, bool on) { vm.Locks().SetSelectedLayerLockPaint(on); });
     lockPosition_ = lockToggle("LockPosition", "Ui.LockPositionDisableMoving",
                                "M12 2 L15 5 H13 V11 H19 V9 L22 12 L19 15 V13 H13 V19 H15 L12 22 L9 19 H11 V13 H5 V15 "
                                "L2 12 L5 9 V11 H11 V5 H9 Z",
-                               [](LayersViewModel& vm, bool on) { vm.SetSelectedLayerLockPosition(on); });
+                               [](LayersViewModel& vm, bool on) { vm.Locks().SetSelectedLayerLockPosition(on); });
     layout->addLayout(blendRow);
     properties->addWidget(opacity_, 1);
     properties->addWidget(fill_, 1);
@@ -659,26 +660,27 @@ void LayersPanel::syncSelection() {
 }
 
 void LayersPanel::syncFilterState() {
-    empty_->setVisible(viewModel_.IsLayerFilterEmpty());
+    empty_->setVisible(viewModel_.Filter().IsLayerFilterEmpty());
     const QSignalBlocker blockSearch(search_);
     const QSignalBlocker blockKind(kind_);
-    if (search_->text().toStdString() != viewModel_.LayerSearchText())
-        search_->setText(Text(viewModel_.LayerSearchText()));
-    const int active = static_cast<int>(viewModel_.SelectedLayerKindFilter());
+    if (search_->text().toStdString() != viewModel_.Filter().LayerSearchText())
+        search_->setText(Text(viewModel_.Filter().LayerSearchText()));
+    const int active = static_cast<int>(viewModel_.Filter().SelectedLayerKindFilter());
     kind_->setCurrentIndex(active);
     for (size_t i = 0; i < kindButtons_.size(); ++i) kindButtons_[i]->setChecked(static_cast<int>(i) == active);
 }
 
 void LayersPanel::syncProperties() {
     const bool any = viewModel_.SelectedLayer() != nullptr;
-    opacity_->setValue(viewModel_.SelectedLayerOpacityPercent());
-    fill_->setValue(viewModel_.SelectedLayerFillPercent());
+    opacity_->setValue(viewModel_.Properties().SelectedLayerOpacityPercent());
+    fill_->setValue(viewModel_.Properties().SelectedLayerFillPercent());
     const QSignalBlocker block(blend_);
-    blend_->setCurrentIndex(blend_->findData(static_cast<int>(viewModel_.SelectedLayerBlendMode())));
-    const std::pair<QToolButton*, bool> locks[] = {{lockAll_, viewModel_.SelectedLayerLocked()},
-                                                   {lockTransparency_, viewModel_.SelectedLayerLockTransparency()},
-                                                   {lockPaint_, viewModel_.SelectedLayerLockPaint()},
-                                                   {lockPosition_, viewModel_.SelectedLayerLockPosition()}};
+    blend_->setCurrentIndex(blend_->findData(static_cast<int>(viewModel_.Properties().SelectedLayerBlendMode())));
+    const std::pair<QToolButton*, bool> locks[] = {
+        {lockAll_, viewModel_.Locks().SelectedLayerLocked()},
+        {lockTransparency_, viewModel_.Locks().SelectedLayerLockTransparency()},
+        {lockPaint_, viewModel_.Locks().SelectedLayerLockPaint()},
+        {lockPosition_, viewModel_.Locks().SelectedLayerLockPosition()}};
     for (const auto& [toggle, on] : locks) {
         toggle->setChecked(on);
         toggle->setEnabled(any);

@@ -67,14 +67,14 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewMode
     }
     nameRow->setStretch(1, 1);
     layout->addLayout(nameRow);
-    pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
+    pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.Properties().SelectedLayerName())); });
 
     opacity_ = addSlider(
-        Tr("Ui.Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
-        [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
+        Tr("Ui.Opacity"), [&vm] { return vm.Properties().SelectedLayerOpacityPercent(); },
+        [&vm](double v) { vm.Properties().SetSelectedLayerOpacityPercent(v); });
     fill_ = addSlider(
-        Tr("Ui.Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
-        [&vm](double v) { vm.SetSelectedLayerFillPercent(v); });
+        Tr("Ui.Fill"), [&vm] { return vm.Properties().SelectedLayerFillPercent(); },
+        [&vm](double v) { vm.Properties().SetSelectedLayerFillPercent(v); });
 
     auto* visibleRow = new QHBoxLayout;
     visible_ = new QCheckBox(stack_);
@@ -88,27 +88,28 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewMode
     visibleRow->addWidget(size_);
     layout->addLayout(visibleRow);
     connect(visible_, &QCheckBox::toggled, this, [this, &vm](bool checked) {
-        if (!pulls_.pulling()) Guarded(names_, [&] { vm.SetSelectedLayerVisible(checked); });
+        if (!pulls_.pulling()) Guarded(names_, [&] { vm.Properties().SetSelectedLayerVisible(checked); });
     });
     pulls_.add([this, &vm] {
-        visible_->setChecked(vm.SelectedLayerVisible());
-        size_->setText(QString::fromStdString(vm.SelectedLayerSize()));
+        visible_->setChecked(vm.Properties().SelectedLayerVisible());
+        size_->setText(QString::fromStdString(vm.Properties().SelectedLayerSize()));
     });
 
     blendMode_ = new QComboBox(stack_);
     blendMode_->setObjectName(QStringLiteral("SelectedLayerBlendMode"));
     blendMode_->setFixedHeight(22);
     SetPixelSize(blendMode_, 10);
-    FillBlendModes(blendMode_, LayersViewModel::BlendModeOptions());
+    FillBlendModes(blendMode_, LayerPropertiesViewModel::BlendModeOptions());
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::activated, this, [this, &vm](int index) {
         if (pulls_.pulling() || index < 0) return;
-        Guarded(names_,
-                [&] { vm.SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
+        Guarded(names_, [&] {
+            vm.Properties().SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt()));
+        });
         pulls_.pullAll();  // a refused mode snaps back to the layer's own
     });
     pulls_.add([this, &vm] {
-        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.SelectedLayerBlendMode())));
+        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.Properties().SelectedLayerBlendMode())));
     });
     if (textEdit) {
         textEditBox_ = new TextEditBox(*textEdit, settings_, names_, stack_);

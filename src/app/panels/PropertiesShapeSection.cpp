@@ -78,8 +78,8 @@ void PropertiesPanel::buildShapeSection(QVBoxLayout* layout) {
     if (svg_.Edit && svg_.Inspector) buildObjectPaint(shapeSection_);
     ValueSlider* fill = addShapeSlider(
         shapeSection_, QStringLiteral("Fill Opacity"), 0, 100, QStringLiteral("%"), "0",
-        [this] { return viewModel_.SelectedLayerFillPercent(); },
-        [this](double v) { viewModel_.SetSelectedLayerFillPercent(v); });
+        [this] { return viewModel_.Properties().SelectedLayerFillPercent(); },
+        [this](double v) { viewModel_.Properties().SetSelectedLayerFillPercent(v); });
     fill->setContentsMargins(0, 2, 0, 0);
     auto* connectable = new QCheckBox(shapeSection_);
     connectable->setObjectName(QStringLiteral("LayerConnectable"));

@@ -1,17 +1,11 @@
 #include "shell/panels/LayersViewModel.h"
 
 #include <algorithm>
-#include <cctype>
-#include <unordered_set>
 
-#include "core/NumberText.h"
-#include "document/BlendModes.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
-#include "shell/panels/RemoveArtboardDialogViewModel.h"
-#include "shell/startup/ApplicationDialogHost.h"
+#include "shell/panels/LayerAncestors.h"
 #include "shell/svg/ISvgEditing.h"
 #include "shell/text/ITextEditing.h"
 #include "shell/tools/IShapeSelection.h"
@@ -22,41 +16,21 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_LAYERS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view ColorLabelName(LayerColorLabel label) {
-    switch (label) {
-        case LayerColorLabel::Red: return "Red";
-        case LayerColorLabel::Orange: return "Orange";
-        case LayerColorLabel::Yellow: return "Yellow";
-        case LayerColorLabel::Green: return "Green";
-        case LayerColorLabel::Blue: return "Blue";
-        case LayerColorLabel::Violet: return "Violet";
-        case LayerColorLabel::Gray: return "Gray";
-        default: return "";
+LayersViewModel::LayersViewModel(EditorContext& context)
+    : FeatureViewModel(context),
+      filter_(context, *this, layerInfos_),
+      properties_(context, *this),
+      locks_(context, *this),
+      solo_(context, *this),
+      boundsZoom_(context, *this),
+      links_(context, *this),
+      artboards_(context),
+      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &artboards_} {
+    // The parts' notices reach the views as this feature's own.
+    for (FeatureViewModel* part : parts_) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
     }
-}
-
-// Calls step with each ancestor id of a layer, nearest first; a cycle or a
-// missing parent ends the walk.
-template <typename Parent, typename Step>
-void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& step) {
-    std::unordered_set<uint64_t> seen;
-    while (parent && seen.insert(*parent).second) {
-        if (!step(*parent)) return;
-        parent = parentOf(*parent);
-    }
-}
-
-}  // namespace
-
-LayersViewModel::LayersViewModel(EditorContext& context) : FeatureViewModel(context) {
     context.Offer<ILayerSelection>(*this);
     FollowDocument([this] { OnDocumentChanged(); }, [this] { OnDocumentChanged(); });
 }
@@ -66,10 +40,7 @@ LayersViewModel::~LayersViewModel() = default;
 void LayersViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
-    // The selection announces these (RaiseLinkCommandStates), the active
-    // document's change too.
-    registry.AddComputed("CanLinkSelectedLayer", [this] { return BindingValue(CanLinkSelectedLayer()); });
-    registry.AddComputed("CanUnlinkSelectedLayer", [this] { return BindingValue(CanUnlinkSelectedLayer()); });
+    for (FeatureViewModel* part : parts_) part->Register(registry);
 }
 
 // ---- Rows ----
@@ -84,7 +55,7 @@ void LayersViewModel::OnDocumentChanged() {
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
     // A solo made in a document that closed has nothing left to restore.
-    if (soloEngine_ && !isOpen(soloEngine_)) ForgetSolo();
+    if (solo_.SoloDocument() && !isOpen(solo_.SoloDocument())) ForgetSolo();
     RefreshLayers();
 }
 
@@ -95,7 +66,7 @@ std::vector<int32_t> LayersViewModel::LayerDepths(const std::vector<LayerInfo>& 
     depths.reserve(topFirst.size());
     for (const LayerInfo& info : topFirst) {
         int32_t depth = 0;
-        WalkAncestors(
+        WalkLayerAncestors(
             info.ParentId,
             [&](uint64_t id) {
                 auto it = parents.find(id);
@@ -139,7 +110,7 @@ void LayersViewModel::RefreshLayers() {
     // The panels highlight these rows: a new, removed or re-activated layer moves the highlight.
     if (selectedLayerIds_ != previousIds) OnPropertyChanged("SelectedLayerIds");
     UpdateLayerPanelVisibility();
-    ApplyLayerFilters();
+    filter_.ApplyLayerFilters();
     RaiseSelectedLayerProperties();
 }
 
@@ -192,7 +163,7 @@ void LayersViewModel::UpdateLayerPanelVisibility() {
     };
     for (const auto& row : layers_) {
         bool shown = true;
-        WalkAncestors(row->ParentId(), parentOf, [&](uint64_t id) {
+        WalkLayerAncestors(row->ParentId(), parentOf, [&](uint64_t id) {
             auto it = rows.find(id);
             if (it == rows.end()) return false;
             if (!layers_[static_cast<size_t>(it->second)]->IsExpanded()) shown = false;
@@ -207,84 +178,6 @@ void LayersViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expan
     layerExpansion_[{layerRowsOwner_, row.Id()}] = expanded;
     row.SetIsExpanded(expanded);
     UpdateLayerPanelVisibility();
-}
-
-// ---- Kind filter and search ----
-
-bool LayersViewModel::LayerKindMatches(LayerKindFilter filter, const LayerInfo& info) {
-    switch (filter) {
-        case LayerKindFilter::All: return true;
-        case LayerKindFilter::Pixel: return info.Kind == LayerType::Raster && !info.HasAdjustment;
-        case LayerKindFilter::Adjustment: return info.HasAdjustment;
-        case LayerKindFilter::Type: return info.Kind == LayerType::Text;
-        case LayerKindFilter::Shape: return info.Kind == LayerType::Vector;
-        case LayerKindFilter::Group: return info.Kind == LayerType::Group;
-        case LayerKindFilter::Mask: return info.Kind == LayerType::Mask;
-    }
-    return false;
-}
-
-bool LayersViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view query) {
-    const std::string q = Lower(query);
-    if (Lower(info.Name).find(q) != std::string::npos) return true;
-    if (info.ColorLabel != LayerColorLabel::None && Lower(ColorLabelName(info.ColorLabel)).find(q) != std::string::npos)
-        return true;
-    return std::string_view(info.Locked ? "locked" : "unlocked").starts_with(q);
-}
-
-std::string LayersViewModel::NormalizedLayerSearch() const {
-    const auto first = LayerSearchText_.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    const auto last = LayerSearchText_.find_last_not_of(" \t\r\n\f\v");
-    return LayerSearchText_.substr(first, last - first + 1);
-}
-
-void LayersViewModel::OnSelectedLayerKindFilterChanged(LayerKindFilter) {
-    OnPropertyChanged("SelectedLayerKindFilterOption");
-    OnPropertyChanged("IsLayerKindFilterActive");
-    ApplyLayerFilters();
-}
-
-void LayersViewModel::OnLayerSearchTextChanged(const std::string&) {
-    OnPropertyChanged("NormalizedLayerSearch");
-    OnPropertyChanged("IsLayerSearchActive");
-    ApplyLayerFilters();
-}
-
-void LayersViewModel::ApplyLayerFilters() {
-    const std::string query = NormalizedLayerSearch();
-    std::vector<bool> visible(layers_.size(), true);
-    if (IsLayerKindFilterActive() || !query.empty()) {
-        const auto rows = BuildRowIndexMap();
-        std::fill(visible.begin(), visible.end(), false);
-        for (size_t i = 0; i < layers_.size(); ++i) {
-            const LayerInfo& info = layerInfos_[i];
-            if (!LayerKindMatches(SelectedLayerKindFilter_, info) ||
-                (!query.empty() && !LayerMatchesSearch(info, query)))
-                continue;
-            visible[i] = true;
-            // A match keeps the groups it sits in visible, so it can be reached.
-            WalkAncestors(
-                info.ParentId,
-                [&](uint64_t id) -> std::optional<uint64_t> {
-                    auto it = rows.find(id);
-                    return it == rows.end() ? std::nullopt : layerInfos_[static_cast<size_t>(it->second)].ParentId;
-                },
-                [&](uint64_t id) {
-                    auto it = rows.find(id);
-                    if (it == rows.end()) return false;
-                    visible[static_cast<size_t>(it->second)] = true;
-                    return true;
-                });
-        }
-    }
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsFilterVisible(visible[i]);
-    OnPropertyChanged("IsLayerFilterEmpty");
-}
-
-bool LayersViewModel::IsLayerFilterEmpty() const {
-    if (!IsLayerKindFilterActive() && !IsLayerSearchActive()) return false;
-    return std::none_of(layers_.begin(), layers_.end(), [](const auto& row) { return row->IsRowVisible(); });
 }
 
 // ---- Selection ----
@@ -316,8 +209,7 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     selectionAnchor_ = index;
     selectedLayerIds_.clear();
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
-    previousSelectedLayerIdForLink_ = lastSelectedLayerIdForLink_;
-    lastSelectedLayerIdForLink_ = index >= 0 ? layers_[static_cast<size_t>(index)]->Id() : 0;
+    links_.LayerChosen(index >= 0 ? layers_[static_cast<size_t>(index)]->Id() : 0);
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
@@ -327,7 +219,7 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ClearVectorShapeSelection();
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
-    RaiseLinkCommandStates();
+    links_.RaiseLinkCommandStates();
     // With the text tool, a text layer chosen opens for editing.
     if (index >= 0)
         if (ITextEditing* text = Context().Find<ITextEditing>())
@@ -358,134 +250,11 @@ void LayersViewModel::ExtendLayerSelectionTo(int32_t index) {
     OnPropertyChanged("SelectedLayerIds");
 }
 
-// ---- Selected-layer properties, visibility and solo ----
+// ---- Visibility ----
 
 void LayersViewModel::RaiseSelectedLayerProperties() {
-    // The last two are the placed graphics' readouts of the selected layer.
-    for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
-                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
-                                  "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
-        OnPropertyChanged(name);
-    RaiseSelectedLayerLockFlags();
-}
-
-double LayersViewModel::SelectedLayerOpacityPercent() const {
-    const auto* row = SelectedLayer();
-    return row ? row->Opacity() * 100.0 : 100.0;
-}
-
-double LayersViewModel::SelectedLayerFillPercent() const {
-    const auto* row = SelectedLayer();
-    return row ? row->FillOpacity() * 100.0 : 100.0;
-}
-
-BlendMode LayersViewModel::SelectedLayerBlendMode() const {
-    const auto* row = SelectedLayer();
-    return row ? row->BlendMode() : BlendMode::Normal;
-}
-
-namespace {
-// NaN reads as 0 rather than reaching the clamp.
-float UnitFromPercent(double percent) {
-    if (!(percent > 0)) return 0.0f;
-    return static_cast<float>(std::min(percent, 100.0) / 100.0);
-}
-}  // namespace
-
-void LayersViewModel::SetSelectedLayerOpacityPercent(double percent) {
-    auto* row = SelectedLayer();
-    if (!row) return;
-    row->SetOpacity(UnitFromPercent(percent));
-    OnPropertyChanged("SelectedLayerOpacityPercent");
-}
-
-void LayersViewModel::SetSelectedLayerFillPercent(double percent) {
-    auto* row = SelectedLayer();
-    if (!row) return;
-    row->SetFillOpacity(UnitFromPercent(percent));
-    OnPropertyChanged("SelectedLayerFillPercent");
-}
-
-void LayersViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
-    auto* row = SelectedLayer();
-    if (!row) return;
-    if (mode == BlendMode::PassThrough && !row->IsGroup()) mode = BlendMode::Normal;
-    row->SetBlendMode(mode);
-    OnPropertyChanged("SelectedLayerBlendMode");
-}
-
-const std::string& LayersViewModel::SelectedLayerName() const {
-    static const std::string none;
-    const auto* row = SelectedLayer();
-    return row ? row->Name() : none;
-}
-
-std::string LayersViewModel::SelectedLayerSize() const {
-    const auto* row = SelectedLayer();
-    if (!row) return {};
-    return std::to_string(row->Width()) + "\u00D7" + std::to_string(row->Height());
-}
-
-bool LayersViewModel::SelectedLayerVisible() const {
-    const auto* row = SelectedLayer();
-    return row && row->Visible();
-}
-
-void LayersViewModel::SetSelectedLayerVisible(bool visible) {
-    auto* row = SelectedLayer();
-    if (!row || row->Visible() == visible) return;
-    row->SetVisible(visible);
-    OnPropertyChanged("SelectedLayerVisible");
-}
-
-bool LayersViewModel::SelectedLayerLocked() const {
-    const auto* row = SelectedLayer();
-    return row && row->Locked();
-}
-
-void LayersViewModel::SetSelectedLayerLocked(bool locked) {
-    auto* row = SelectedLayer();
-    if (!row) return;
-    // Unlocking through the row clears the aspects too.
-    row->SetLocked(locked);
-    RaiseSelectedLayerLockFlags();
-}
-
-LayerLockFlags LayersViewModel::ReadSelectedLayerEffectiveLockFlags() const {
-    const auto* row = SelectedLayer();
-    if (!row) return LayerLockFlags::None;
-    const auto engine = Context().ActiveDocument();
-    if (const Layer* layer = engine ? engine->Document().GetLayerById(row->Id()) : nullptr)
-        return layer->EffectiveLockFlags();
-    return row->Locked() ? LayerLockFlags::All : LayerLockFlags::None;
-}
-
-bool LayersViewModel::HasSelectedLayerLock(LayerLockFlags aspect) const {
-    return (ReadSelectedLayerEffectiveLockFlags() & aspect) != LayerLockFlags::None;
-}
-
-void LayersViewModel::SetSelectedLayerLockAspect(LayerLockFlags aspect, bool enabled) {
-    const auto* row = SelectedLayer();
-    const auto engine = Context().ActiveDocument();
-    if (!row || !engine || !engine->Document().GetLayerById(row->Id())) return;
-    const auto flags = static_cast<int32_t>(ReadSelectedLayerEffectiveLockFlags());
-    const auto bit = static_cast<int32_t>(aspect);
-    const uint64_t id = row->Id();
-    // A paint or position lock ends a text edit on the layer first, as a lock does.
-    if (enabled) EndTextEditOn(id);
-    engine->SetLayerLockFlags(id, static_cast<LayerLockFlags>(enabled ? flags | bit : flags & ~bit));
-    RaiseSelectedLayerLockFlags();
-}
-
-void LayersViewModel::RaiseSelectedLayerLockFlags() {
-    for (std::string_view name : {"SelectedLayerLocked", "SelectedLayerLockTransparency", "SelectedLayerLockPaint",
-                                  "SelectedLayerLockPosition"})
-        OnPropertyChanged(name);
-}
-
-const std::vector<BlendMode>& LayersViewModel::BlendModeOptions() {
-    static const std::vector<BlendMode> options(BlendModes::All.begin(), BlendModes::All.end());
-    return options;
+    properties_.RaiseSelectedLayerProperties();
+    locks_.RaiseSelectedLayerLockFlags();
 }
 
 void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {
@@ -504,96 +273,6 @@ void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool 
         if (const auto engine = Context().ActiveDocument())
             engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
-}
-
-std::vector<std::pair<uint64_t, bool>> LayersViewModel::CaptureLayerVisibility(const EngineService& engine) {
-    std::vector<std::pair<uint64_t, bool>> visibility;
-    for (const LayerInfo& info : engine.Layers()) visibility.emplace_back(info.Id, info.Visible);
-    return visibility;
-}
-
-std::vector<std::pair<uint64_t, bool>> LayersViewModel::BuildLayerSoloVisibility(
-    const EngineService& engine, uint64_t layerId, const std::vector<std::pair<uint64_t, bool>>& recorded) {
-    const std::vector<LayerInfo> infos = engine.Layers();
-    std::unordered_map<uint64_t, const LayerInfo*> byId;
-    for (const LayerInfo& info : infos) byId[info.Id] = &info;
-    auto parentOf = [&](uint64_t id) -> std::optional<uint64_t> {
-        auto it = byId.find(id);
-        return it == byId.end() ? std::nullopt : it->second->ParentId;
-    };
-    std::unordered_set<uint64_t> shown{layerId};
-    if (auto self = byId.find(layerId); self != byId.end())
-        WalkAncestors(self->second->ParentId, parentOf, [&](uint64_t id) {
-            shown.insert(id);
-            return byId.contains(id);
-        });
-    auto isDescendant = [&](const LayerInfo& info) {
-        bool found = false;
-        WalkAncestors(info.ParentId, parentOf, [&](uint64_t id) {
-            found = id == layerId;
-            return !found && byId.contains(id);
-        });
-        return found;
-    };
-    std::vector<std::pair<uint64_t, bool>> desired;
-    desired.reserve(infos.size());
-    for (const LayerInfo& info : infos) {
-        bool visible = shown.contains(info.Id);
-        if (!visible && isDescendant(info)) {
-            auto it = std::find_if(recorded.begin(), recorded.end(), [&](const auto& r) { return r.first == info.Id; });
-            visible = it != recorded.end() ? it->second : info.Visible;
-        }
-        desired.emplace_back(info.Id, visible);
-    }
-    return desired;
-}
-
-void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
-    const auto engine = Context().ActiveDocument();
-    if (!engine) return;
-    if (engine.get() != soloEngine_) ForgetSolo();
-    const I18nService& texts = Context().Translations();
-    const std::string name[] = {row.Name()};
-    std::vector<std::pair<uint64_t, bool>> recorded;
-    if (!soloVisibilityBefore_) {
-        recorded = CaptureLayerVisibility(*engine);
-    } else if (soloLayerId_ == row.Id()) {
-        recorded = std::move(*soloVisibilityBefore_);
-        ForgetSolo();
-        const bool changed = engine->SetLayersVisibility(recorded, "Layer Solo: restore previous visibility") > 0;
-        RefreshLayers();
-        ForgetSolo();
-        SetStatusMessage(changed ? "Layer solo cleared" : "Layer solo already matches the recorded visibility");
-        return;
-    } else {
-        // The restore always returns to what was shown before the first solo.
-        recorded = *soloVisibilityBefore_;
-    }
-    const auto desired = BuildLayerSoloVisibility(*engine, row.Id(), recorded);
-    const bool changed = engine->SetLayersVisibility(desired, "Layer Solo: " + row.Name()) > 0;
-    RefreshLayers();
-    // After the refresh: the rows following the document end no solo.
-    soloVisibilityBefore_ = std::move(recorded);
-    soloLayerId_ = row.Id();
-    soloEngine_ = engine.get();
-    SetStatusMessage(
-        texts.GetString(changed ? "Code.Status.LayerIsolated0" : "Code.Status.LayerAlreadyIsolated0", name));
-}
-
-void LayersViewModel::ZoomToLayerBounds(LayerItemViewModel& row) {
-    const auto engine = Context().ActiveDocument();
-    if (!engine) return;
-    for (size_t i = 0; i < layers_.size(); ++i)
-        if (layers_[i].get() == &row) SetSelectedLayerIndex(static_cast<int32_t>(i));
-    const Layer* layer = engine->Document().GetLayerById(row.Id());
-    if (!layer) return;
-    RectF bounds = layer->GetOpaqueBounds();
-    if (!(bounds.Width > 0) || !(bounds.Height > 0))
-        bounds = {layer->OffsetX, layer->OffsetY, std::max(1.0f, static_cast<float>(layer->Width)),
-                  std::max(1.0f, static_cast<float>(layer->Height))};
-    ZoomToBoundsRequested(CanvasRect{bounds.X, bounds.Y, bounds.Width, bounds.Height});
-    const std::string parts[] = {layer->Name, FormatFixed(bounds.Width, 0), FormatFixed(bounds.Height, 0)};
-    SetStatusMessage(Context().Translations().GetString("Code.Status.ZoomedToBoundsOf01X2", parts));
 }
 
 void LayersViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {
@@ -717,62 +396,7 @@ void LayersViewModel::MergeVisible() {
     SetStatusMessage("Visible layers merged");
 }
 
-// ---- Links and masks ----
-
-namespace {
-std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
-    const Layer* layer = engine.Document().GetLayerById(id);
-    return layer ? layer->LinkGroupId : std::nullopt;
-}
-}  // namespace
-
-bool LayersViewModel::CanLinkSelectedLayer() const {
-    const auto engine = Context().ActiveDocument();
-    const uint64_t a = lastSelectedLayerIdForLink_, b = previousSelectedLayerIdForLink_;
-    if (!engine || a == 0 || b == 0 || a == b) return false;
-    const auto rows = BuildRowIndexMap();
-    if (!rows.contains(a) || !rows.contains(b)) return false;
-    const auto group = LinkGroupOf(*engine, a);
-    return !group || group != LinkGroupOf(*engine, b);
-}
-
-bool LayersViewModel::CanUnlinkSelectedLayer() const {
-    const auto engine = Context().ActiveDocument();
-    const auto* row = SelectedLayer();
-    return engine && row && LinkGroupOf(*engine, row->Id()).has_value();
-}
-
-void LayersViewModel::RaiseLinkCommandStates() {
-    OnPropertyChanged("CanLinkSelectedLayer");
-    OnPropertyChanged("CanUnlinkSelectedLayer");
-    LinkLayersCommand().NotifyCanExecuteChanged();
-    UnlinkLayersCommand().NotifyCanExecuteChanged();
-}
-
-void LayersViewModel::LinkLayers() {
-    const auto engine = Context().ActiveDocument();
-    if (!engine || !CanLinkSelectedLayer()) return;
-    const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
-    const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
-    std::vector<uint64_t> ids;
-    for (const auto& layer : engine->Document().Layers)
-        if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
-            (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
-            ids.push_back(layer->Id);
-    const bool linked = engine->LinkLayers(ids);
-    SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
-                            : std::string("Layers could not be linked."));
-    RaiseLinkCommandStates();
-}
-
-void LayersViewModel::UnlinkLayers() {
-    const auto engine = Context().ActiveDocument();
-    if (!engine || !CanUnlinkSelectedLayer()) return;
-    const uint64_t id = SelectedLayer()->Id();
-    const bool unlinked = engine->UnlinkLayers(std::span<const uint64_t>(&id, 1));
-    SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
-    RaiseLinkCommandStates();
-}
+// ---- Masks ----
 
 void LayersViewModel::AddLayerMask() {
     const auto engine = Context().ActiveDocument();
@@ -786,54 +410,6 @@ void LayersViewModel::AddLayerMask() {
         return;
     }
     FinishStackEdit(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
-}
-
-// ---- Artboards ----
-
-// "Artboard added (2 artboards)" in the user's language.
-void LayersViewModel::ReportArtboards(std::string_view key) {
-    const auto engine = Context().ActiveDocument();
-    const std::vector<std::string> count{std::to_string(engine ? engine->Document().Artboards.size() : 0)};
-    SetStatusMessage(Context().Translations().GetString(key, count));
-}
-
-void LayersViewModel::AddArtboard() {
-    const auto engine = Context().ActiveDocument();
-    if (!engine) return;
-    engine->AddCanvasArtboard();
-    ReportArtboards("Code.Status.ArtboardAdded0Artboards");
-}
-
-void LayersViewModel::RemoveLastArtboard() {
-    const auto engine = Context().ActiveDocument();
-    if (!engine || !engine->RemoveLastArtboard()) return;
-    ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
-}
-
-void LayersViewModel::OpenRemoveArtboard() {
-    const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Document().Artboards.size() < 2) return;
-    if (!Context().DialogHost()) {
-        SetStatusMessage("Remove Artboard needs a dialog host in this environment");
-        return;
-    }
-    auto model = std::make_shared<RemoveArtboardDialogViewModel>(engine);
-    model->Applied = [this] { ReportArtboards("Code.Status.ArtboardRemoved0Artboards"); };
-    // The dialog keeps its model; the task owns itself until the dialog closes.
-    ShowRemoveArtboardDialog(std::move(model));
-}
-
-Task<> LayersViewModel::ShowRemoveArtboardDialog(std::shared_ptr<RemoveArtboardDialogViewModel> model) {
-    IApplicationDialogHost* const dialogs = Context().DialogHost();
-    const std::shared_ptr<const bool> alive = Context().Alive();
-    std::exception_ptr failure;
-    try {
-        co_await dialogs->ShowRemoveArtboard(model);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Nobody awaits this task: a dialog that could not be shown is reported.
-    if (failure && *alive) ReportCommandFailure(failure);
 }
 
 // ---- Ordering and drop boundaries ----
@@ -859,7 +435,7 @@ bool LayersViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
                                       const std::unordered_map<uint64_t, int32_t>& rows) const {
     if (row < 0 || static_cast<size_t>(row) >= layers_.size()) return false;
     bool found = false;
-    WalkAncestors(
+    WalkLayerAncestors(
         layers_[static_cast<size_t>(row)]->ParentId(),
         [&](uint64_t id) -> std::optional<uint64_t> {
             auto it = rows.find(id);

@@ -126,7 +126,7 @@ TEST_F(CanvasViewPreferencesTest, ZoomToALayersBoundsFitsItsOpaquePixelsOnTheSho
     QCoreApplication::processEvents();
     const double hiddenZoom = CanvasOf(*hidden_)->Controller().Camera().Zoom();
     LayersViewModel& layers = vm().LayersFeature();
-    layers.ZoomToLayerBounds(*layers.Layers().front());
+    layers.BoundsZoom().ZoomToLayerBounds(*layers.Layers().front());
     QCoreApplication::processEvents();
     const CanvasCamera& camera = canvas_->Controller().Camera();
     const double s = camera.LogicalScale();
@@ -218,7 +218,7 @@ TEST_F(CanvasViewPreferencesTest, TheStabiliserAndSpeedDynamicsReachEveryCanvas)
 
 TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtOnce) {
     // Nothing visible: only the backdrop is left under the document.
-    vm().LayersFeature().SetSelectedLayerVisible(false);
+    vm().LayersFeature().Properties().SetSelectedLayerVisible(false);
     QCoreApplication::processEvents();
     const struct {
         CanvasBackdrop Backdrop;

@@ -80,7 +80,7 @@ TEST(MenuConditionsUiTest, PlaceAndLinkEntriesFollowTheirConditions) {
     EXPECT_FALSE(link->isEnabled()) << "one layer chosen";
     EXPECT_FALSE(unlink->isEnabled());
     vm.LayersFeature().SetSelectedLayerIndex(1);
-    ASSERT_EQ(link->isEnabled(), vm.LayersFeature().LinkLayersCommand().CanExecute({}));
+    ASSERT_EQ(link->isEnabled(), vm.LayersFeature().Links().LinkLayersCommand().CanExecute({}));
     ASSERT_TRUE(link->isEnabled());
 
     const Document& document = tab->Engine()->Engine().GetDocument();

@@ -357,7 +357,7 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
     EXPECT_TRUE(buttons[0]->isChecked());
 
     QTest::mouseClick(buttons[5], Qt::LeftButton);  // groups
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::Group);
+    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
     EXPECT_TRUE(RowWidget("G")->isVisible());
     EXPECT_FALSE(RowWidget("A")->isVisible());
     EXPECT_EQ(panel->kindFilter()->currentIndex(), 5);
@@ -371,7 +371,7 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
     EXPECT_FALSE(RowWidget("G")->isVisible());
 
     QTest::mouseClick(buttons[0], Qt::LeftButton);
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::All);
+    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::All);
     EXPECT_TRUE(RowWidget("G")->isVisible());
     EXPECT_TRUE(RowWidget("A")->isVisible());
 }
@@ -409,7 +409,7 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
     EXPECT_EQ(panel->rowWidgets()[250].data(), first);
     vm->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 - 103);  // engine index 103
-    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->LayersFeature().SelectedLayerOpacityPercent());
+    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->LayersFeature().Properties().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
 }
@@ -622,7 +622,7 @@ TEST_F(LayersPanelTest, AltClickOnAThumbnailSelectsItsRowAndAsksTheCanvasToFitTh
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     std::vector<CanvasRect> asked;
-    ScopedSubscription follow(vm->LayersFeature().ZoomToBoundsRequested,
+    ScopedSubscription follow(vm->LayersFeature().BoundsZoom().ZoomToBoundsRequested,
                               [&](const CanvasRect& r) { asked.push_back(r); });
     const int entries = service->HistoryLen();
     QTest::mouseClick(RowWidget("A")->thumbnail(), Qt::LeftButton, Qt::AltModifier);

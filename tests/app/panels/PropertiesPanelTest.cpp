@@ -61,8 +61,8 @@ TEST_F(PropertiesPanelTest, WithoutALayerTheBlockShowsDefaultsAndEditsNothing) {
     EXPECT_EQ(panel_->blendModeBox()->currentText(), "Normal");
     test::TypeInto(panel_->opacitySlider(), QStringLiteral("37"));
     panel_->visibleBox()->click();
-    EXPECT_EQ(vm_->LayersFeature().SelectedLayerOpacityPercent(), 100.0);
-    EXPECT_FALSE(vm_->LayersFeature().SelectedLayerVisible());
+    EXPECT_EQ(vm_->LayersFeature().Properties().SelectedLayerOpacityPercent(), 100.0);
+    EXPECT_FALSE(vm_->LayersFeature().Properties().SelectedLayerVisible());
     EXPECT_EQ(panel_->findChild<QScrollArea*>(QStringLiteral("PropertiesScroll")), panel_->propertiesScroll());
 }
 

@@ -133,9 +133,9 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur retirée");
 
-    EXPECT_FALSE(vm->LayersFeature().SetLayerKindFilterCommand().CanExecute({}));
-    vm->LayersFeature().SetLayerKindFilterCommand().Execute(LayerKindFilter::Group);
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::Group);
+    EXPECT_FALSE(vm->LayersFeature().Filter().SetLayerKindFilterCommand().CanExecute({}));
+    vm->LayersFeature().Filter().SetLayerKindFilterCommand().Execute(LayerKindFilter::Group);
+    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
 }
 
 TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCovers) {

@@ -201,17 +201,17 @@ TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
         {F::Group, "nothing", {}},
     };
     for (const Case& c : cases) {
-        layers.SetLayerKindFilter(c.filter);
-        layers.SetLayerSearchText(c.search);
+        layers.Filter().SetLayerKindFilter(c.filter);
+        layers.Filter().SetLayerSearchText(c.search);
         std::vector<std::string> shown;
         for (const auto& row : layers.Layers())
             if (row->IsRowVisible()) shown.push_back(row->Name());
         EXPECT_EQ(shown, c.shown) << static_cast<int>(c.filter) << " '" << c.search << "'";
-        EXPECT_EQ(layers.IsLayerFilterEmpty(), c.shown.empty());
+        EXPECT_EQ(layers.Filter().IsLayerFilterEmpty(), c.shown.empty());
     }
-    layers.ClearLayerKindFilter();
-    layers.ClearLayerSearch();
-    EXPECT_FALSE(layers.IsLayerFilterEmpty());
+    layers.Filter().ClearLayerKindFilter();
+    layers.Filter().ClearLayerSearch();
+    EXPECT_FALSE(layers.Filter().IsLayerFilterEmpty());
 }
 
 TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
@@ -230,7 +230,7 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
         MutableEngine(s).LockLayer(Id(*s, "C"), !MutableEngine(s).IsLayerLocked(Id(*s, "C")));
     ASSERT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     const auto secondOldest = s->HistoryDescription(1);
-    layers.ToggleLayerSolo(*layers.Layers()[Row("B")]);
+    layers.Solo().ToggleLayerSolo(*layers.Layers()[Row("B")]);
     EXPECT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     EXPECT_EQ(s->HistoryDescription(0), secondOldest);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
@@ -238,7 +238,7 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
     for (const auto& row : layers.Layers()) visible.push_back(row->Visible());
     EXPECT_EQ(visible, (std::vector<bool>{false, true, false}));
 
-    layers.ToggleLayerSolo(*layers.Layers()[Row("B")]);
+    layers.Solo().ToggleLayerSolo(*layers.Layers()[Row("B")]);
     for (const auto& row : layers.Layers()) EXPECT_TRUE(row->Visible()) << row->Name();
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: restore previous visibility");
     ExpectRowsMatchDocument();
@@ -253,7 +253,7 @@ TEST_F(LayersViewModelTest, SoloShowsTheLayerItsGroupsAndItsContentAsRecordedAnd
             shown += s->Engine().GetDocument().GetLayerById(row->Id())->Visible ? '1' : '0';
         return shown;
     };
-    auto solo = [&](const char* name) { layers.ToggleLayerSolo(*layers.Layers()[Row(name)]); };
+    auto solo = [&](const char* name) { layers.Solo().ToggleLayerSolo(*layers.Layers()[Row(name)]); };
     layers.Layers()[Row("c2")]->SetVisible(false);
     ASSERT_EQ(visible(), "11101");
     struct Step {
@@ -286,15 +286,15 @@ TEST_F(LayersViewModelTest, SoloShowsTheLayerItsGroupsAndItsContentAsRecordedAnd
 
     // An undo ends the solo: the next Alt+click records afresh.
     solo("T1");
-    EXPECT_TRUE(layers.IsLayerSoloActive());
+    EXPECT_TRUE(layers.Solo().IsLayerSoloActive());
     vm.HistoryFeature().Undo();
-    EXPECT_FALSE(layers.IsLayerSoloActive());
+    EXPECT_FALSE(layers.Solo().IsLayerSoloActive());
     EXPECT_EQ(visible(), "11101");
     // An eye click ends it too; the layer already shown alone stays so, with no entry.
     solo("T2");
     layers.Layers()[Row("T2")]->SetVisible(false);
     layers.Layers()[Row("T2")]->SetVisible(true);
-    EXPECT_FALSE(layers.IsLayerSoloActive());
+    EXPECT_FALSE(layers.Solo().IsLayerSoloActive());
     const int entries = Entries(*s);
     solo("T2");
     EXPECT_EQ(vm.StatusMessage(), "Layer already isolated: T2");
@@ -334,24 +334,24 @@ TEST_F(LayersViewModelTest, LockAspectsReadAndWriteTheEffectiveFlagsAsOneStep) {
         layers.SetSelectedLayerLockAspect(c.aspect, c.enabled);
         EXPECT_EQ(layer.LockFlags, c.after) << static_cast<int>(c.flags);
         EXPECT_EQ(layer.Locked, c.lockedAfter);
-        EXPECT_EQ(layers.SelectedLayerLocked(), c.lockedAfter);
+        EXPECT_EQ(layers.Locks().SelectedLayerLocked(), c.lockedAfter);
         EXPECT_EQ(layers.Layers()[Row("B")]->Locked(), c.lockedAfter);
-        EXPECT_EQ(layers.SelectedLayerLockPaint(), (c.after & F::Paint) != F::None);
-        EXPECT_EQ(layers.SelectedLayerLockPosition(), (c.after & F::Position) != F::None);
-        EXPECT_EQ(layers.SelectedLayerLockTransparency(), (c.after & F::Transparency) != F::None);
+        EXPECT_EQ(layers.Locks().SelectedLayerLockPaint(), (c.after & F::Paint) != F::None);
+        EXPECT_EQ(layers.Locks().SelectedLayerLockPosition(), (c.after & F::Position) != F::None);
+        EXPECT_EQ(layers.Locks().SelectedLayerLockTransparency(), (c.after & F::Transparency) != F::None);
         EXPECT_EQ(Entries(*s), before + 1);
         EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Lock Layer");
     }
     // Unlocking as a whole clears every aspect.
-    layers.SetSelectedLayerLockPaint(true);
-    layers.SetSelectedLayerLocked(false);
+    layers.Locks().SetSelectedLayerLockPaint(true);
+    layers.Locks().SetSelectedLayerLocked(false);
     EXPECT_EQ(s->Engine().GetDocument().GetLayerById(b)->EffectiveLockFlags(), F::None);
-    EXPECT_FALSE(layers.SelectedLayerLockPaint());
+    EXPECT_FALSE(layers.Locks().SelectedLayerLockPaint());
     // Without a selection the aspects read off and writes change nothing.
     layers.SetSelectedLayerIndex(-1);
     const int entries = Entries(*s);
-    layers.SetSelectedLayerLockPosition(true);
-    EXPECT_FALSE(layers.SelectedLayerLockPosition());
+    layers.Locks().SetSelectedLayerLockPosition(true);
+    EXPECT_FALSE(layers.Locks().SelectedLayerLockPosition());
     EXPECT_EQ(Entries(*s), entries);
 }
 
@@ -367,7 +367,8 @@ TEST_F(LayersViewModelTest, ZoomToLayerBoundsSelectsTheRowAndFitsItsOpaquePixels
     empty.Pixels.assign(empty.Pixels.size(), 0);
     s->NotifyDocumentChanged();
     std::vector<CanvasRect> asked;
-    ScopedSubscription follow(layers.ZoomToBoundsRequested, [&](const CanvasRect& r) { asked.push_back(r); });
+    ScopedSubscription follow(layers.BoundsZoom().ZoomToBoundsRequested,
+                              [&](const CanvasRect& r) { asked.push_back(r); });
 
     struct Case {
         const char* layer;
@@ -381,7 +382,7 @@ TEST_F(LayersViewModelTest, ZoomToLayerBoundsSelectsTheRowAndFitsItsOpaquePixels
     };
     for (const Case& c : cases) {
         layers.SelectLayerRow(-1);
-        layers.ZoomToLayerBounds(*layers.Layers()[Row(c.layer)]);
+        layers.BoundsZoom().ZoomToLayerBounds(*layers.Layers()[Row(c.layer)]);
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().X, c.bounds.X) << c.layer;
         EXPECT_EQ(asked.back().Y, c.bounds.Y);
@@ -394,7 +395,7 @@ TEST_F(LayersViewModelTest, ZoomToLayerBoundsSelectsTheRowAndFitsItsOpaquePixels
     empty.Width = empty.Height = 0;
     empty.Pixels.clear();
     empty.OffsetX = 4;
-    layers.ZoomToLayerBounds(*layers.Layers()[Row("Empty")]);
+    layers.BoundsZoom().ZoomToLayerBounds(*layers.Layers()[Row("Empty")]);
     EXPECT_EQ(asked.back().X, 4);
     EXPECT_EQ(asked.back().Width, 1);
     EXPECT_EQ(asked.back().Height, 1);
@@ -424,13 +425,13 @@ TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
         float stored;
     };
     for (const Case c : {Case{150, 1.0f}, Case{-5, 0.0f}, Case{40, 0.4f}, Case{std::nan(""), 0.0f}}) {
-        layers.SetSelectedLayerOpacityPercent(c.percent);
+        layers.Properties().SetSelectedLayerOpacityPercent(c.percent);
         EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->Opacity, c.stored) << c.percent;
     }
     layers.SetSelectedLayerIndex(-1);
-    EXPECT_DOUBLE_EQ(layers.SelectedLayerOpacityPercent(), 100);
-    EXPECT_EQ(layers.SelectedLayerBlendMode(), BlendMode::Normal);
-    layers.SetSelectedLayerOpacityPercent(10);
+    EXPECT_DOUBLE_EQ(layers.Properties().SelectedLayerOpacityPercent(), 100);
+    EXPECT_EQ(layers.Properties().SelectedLayerBlendMode(), BlendMode::Normal);
+    layers.Properties().SetSelectedLayerOpacityPercent(10);
     EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Opacity, 1.0f);
 
     layers.SetSelectedLayerIndex(Row("A"));
@@ -620,7 +621,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     EXPECT_TRUE(row(linked).IsLinked());
     EXPECT_FALSE(row(adjust).IsLinked());
     layers.SetSelectedLayerIndex(Row("Linked"));
-    layers.UnlinkLayers();
+    layers.Links().UnlinkLayers();
     EXPECT_FALSE(row(linked).IsLinked());
 
     const std::vector<std::string> notes{ImportNotePresenter::Describe(doc.SourceFormat, "BlendModeUnsupported"),
@@ -711,14 +712,14 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
     vm.SetApplicationDialogHost(&dialogs);
     auto s = Open({"Background", "Paint"});
     const Document& document = s->Engine().GetDocument();
-    layers.OpenRemoveArtboard();
+    layers.Artboards().OpenRemoveArtboard();
     EXPECT_FALSE(dialogs.RemoveArtboard);  // one artboard: nothing to remove
 
-    layers.AddArtboard();
-    layers.AddArtboard();
+    layers.Artboards().AddArtboard();
+    layers.Artboards().AddArtboard();
     const Guid a = document.Artboards[0].Id, b = document.Artboards[1].Id, c = document.Artboards[2].Id;
     MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = c;
-    layers.OpenRemoveArtboard();
+    layers.Artboards().OpenRemoveArtboard();
     ASSERT_TRUE(dialogs.RemoveArtboard);
     RemoveArtboardDialogViewModel& dialog = *dialogs.RemoveArtboard;
     int closes = 0;
@@ -770,7 +771,7 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
 
     // A layer tied to an artboard the document does not have: the removal
     // is refused with the reason, nothing changes and the dialog stays.
-    layers.OpenRemoveArtboard();
+    layers.Artboards().OpenRemoveArtboard();
     RemoveArtboardDialogViewModel& again = *dialogs.RemoveArtboard;
     ScopedSubscription closingAgain(again.RequestClose, [&] { ++closes; });
     const Guid stray = Guid::NewGuid();
@@ -805,24 +806,24 @@ TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
     auto s = Open({"A", "B", "C"});
     layers.SetSelectedLayerIndex(Row("A"));
     layers.SetSelectedLayerIndex(Row("B"));
-    ASSERT_TRUE(layers.CanLinkSelectedLayer());
-    layers.LinkLayers();
+    ASSERT_TRUE(layers.Links().CanLinkSelectedLayer());
+    layers.Links().LinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 2 layers now move together.");
     const auto group = s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->LinkGroupId;
     ASSERT_TRUE(group);
     EXPECT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->LinkGroupId, group);
     layers.SetSelectedLayerIndex(Row("A"));
     layers.SetSelectedLayerIndex(Row("B"));
-    EXPECT_FALSE(layers.CanLinkSelectedLayer());  // already together
+    EXPECT_FALSE(layers.Links().CanLinkSelectedLayer());  // already together
 
     // A (linked with B), then C: all three.
     layers.SetSelectedLayerIndex(Row("A"));
     layers.SetSelectedLayerIndex(Row("C"));
-    layers.LinkLayers();
+    layers.Links().LinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 3 layers now move together.");
-    layers.UnlinkLayers();
+    layers.Links().UnlinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layer unlinked.");
-    EXPECT_FALSE(layers.CanUnlinkSelectedLayer());
+    EXPECT_FALSE(layers.Links().CanUnlinkSelectedLayer());
 
     layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer mask added");

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/BlendMode.h"
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+class LayersViewModel;
+
+// The properties of the layers panel's selected layer, as its sliders and
+// the properties panel edit them. Without a selection they read their
+// defaults and writes change nothing.
+class LayerPropertiesViewModel final : public FeatureViewModel {
+public:
+    LayerPropertiesViewModel(EditorContext& context, LayersViewModel& layers);
+
+    void Register(BindingRegistry&) override {}
+
+    double SelectedLayerOpacityPercent() const;
+    void SetSelectedLayerOpacityPercent(double percent);
+    double SelectedLayerFillPercent() const;
+    void SetSelectedLayerFillPercent(double percent);
+    BlendMode SelectedLayerBlendMode() const;
+    // Pass-through only means something for a group: other layers get Normal.
+    void SetSelectedLayerBlendMode(BlendMode mode);
+    const std::string& SelectedLayerName() const;
+    // The pixel size as "640×480"; empty without a selection.
+    std::string SelectedLayerSize() const;
+    bool SelectedLayerVisible() const;
+    // Showing or hiding a group does the same to everything inside it.
+    void SetSelectedLayerVisible(bool visible);
+    // Every layer blend mode in numeric order, pass-through last.
+    static const std::vector<BlendMode>& BlendModeOptions();
+    // Announces every property, after another layer was chosen.
+    void RaiseSelectedLayerProperties();
+
+private:
+    LayersViewModel& layers_;
+};
+
+}  // namespace zamo
