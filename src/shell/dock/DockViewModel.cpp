@@ -4,6 +4,7 @@
 
 #include "core/Unicode.h"
 #include "shell/canvas/ICanvasView.h"
+#include "shell/dock/PanelZones.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -251,22 +252,20 @@ void DockViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view,
 // ---- Panel commands ------------------------------------------------------------
 
 void DockViewModel::TogglePanel(const std::string& panelName) {
-    const std::string zone = GetPanelZone(panelName);
+    const std::string zone = ShownPanelZone(*this, panelName);
     if (zone != "Hidden") {
         previousZones_[panelName] = zone;
         SetPanelZone(panelName, "Hidden");
         SetStatusMessage(I18n::T("Code.Status.0Hidden", GetPanelTitle(panelName)));
         return;
     }
-    auto it = previousZones_.find(panelName);
-    const bool remembered = it != previousZones_.end() && it->second != "Hidden" && it->second != "Floating";
-    SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
-    SetStatusMessage(
-        I18n::T("Code.Status.0RestoredTo1", GetPanelTitle(panelName), FormatZoneName(GetPanelZone(panelName))));
+    SetPanelZone(panelName, RememberedPaneZone(previousZones_, panelName, GetRestoreZone(panelName)));
+    SetStatusMessage(I18n::T("Code.Status.0RestoredTo1", GetPanelTitle(panelName),
+                             FormatZoneName(ShownPanelZone(*this, panelName))));
 }
 
 void DockViewModel::ShowOrHidePanel(const std::string& panelName) {
-    const std::string zone = GetPanelZone(panelName);
+    const std::string zone = ShownPanelZone(*this, panelName);
     const bool docked = FindSlot(zone) != nullptr;
     const bool inFront = dockFactory_ ? dockFactory_->IsPanelInFront(panelName)
                                       : docked && ActiveTab(zone) && *ActiveTab(zone) == panelName;
@@ -334,7 +333,7 @@ void DockViewModel::SwapLeftPanels() {
 }
 
 void DockViewModel::ActivatePanel(std::string_view panelName) {
-    if (GetPanelZone(panelName) == "Hidden") TogglePanel(std::string(panelName));
+    if (ShownPanelZone(*this, panelName) == "Hidden") TogglePanel(std::string(panelName));
     // After showing it, so a panel that was hidden becomes the pane's active
     // tab too, not only when its pane had none.
     if (dockFactory_) dockFactory_->ActivatePanel(panelName);
@@ -383,9 +382,7 @@ void DockViewModel::FloatPanel(const std::string& panelName) {
 }
 
 void DockViewModel::DockPanelBack(const std::string& panelName) {
-    auto it = previousZones_.find(panelName);
-    const bool remembered = it != previousZones_.end() && it->second != "Floating" && it->second != "Hidden";
-    SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
+    SetPanelZone(panelName, RememberedPaneZone(previousZones_, panelName, GetRestoreZone(panelName)));
     SetStatusMessage(
         I18n::T("Code.Status.0DockedBackTo1", GetPanelTitle(panelName), FormatZoneName(GetPanelZone(panelName))));
 }

@@ -16,6 +16,7 @@
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/dock/PanelZones.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -90,6 +91,33 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     EXPECT_EQ(vm.StatusMessage(), "History hidden");
     vm.DockFeature().TogglePanel("History");
     EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
+}
+
+// A panel the dock places with no zone setting of its own hides and comes
+// back to its pane, and the status line says where.
+TEST_F(DockWorkspaceTest, APanelWithoutAZoneSettingHidesAndComesBackToItsPane) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm.DockFeature());
+    workspace.resize(1200, 800);
+    workspace.show();
+    QCoreApplication::processEvents();
+    DockViewModel& dock = vm.DockFeature();
+    QTabWidget* pane = workspace.host()->paneWidget(dock.DockFactory()->RightBottomPane().get());
+    for (const char* panel : {"Histogram", "AiChat"}) {
+        SCOPED_TRACE(panel);
+        ASSERT_GE(TabIndex(pane, panel), 0);
+        EXPECT_EQ(ShownPanelZone(dock, panel), "RightBottom");
+        dock.TogglePanel(panel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShownPanelZone(dock, panel), "Hidden");
+        EXPECT_EQ(TabIndex(pane, panel), -1);
+        EXPECT_NE(vm.StatusMessage().find("hidden"), std::string::npos) << vm.StatusMessage();
+        dock.TogglePanel(panel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShownPanelZone(dock, panel), "RightBottom");
+        EXPECT_GE(TabIndex(pane, panel), 0);
+        EXPECT_NE(vm.StatusMessage().find("restored to Right Dock (Bottom)"), std::string::npos) << vm.StatusMessage();
+    }
 }
 
 // F4 and F7 on a panel behind another tab of its pane bring it to the front,
