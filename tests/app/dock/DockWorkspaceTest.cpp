@@ -47,6 +47,11 @@ protected:
         I18nService::Instance().Initialize("en");
     }
 
+    static void Show(DockWorkspace& workspace) {
+        workspace.resize(1200, 800);
+        workspace.show();
+        QCoreApplication::processEvents();
+    }
     static int TabIndex(QTabWidget* tabs, const QString& id) {
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabBar()->tabData(i).toString() == id) return i;
@@ -59,9 +64,7 @@ protected:
 TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     MainViewModel vm;
     DockWorkspace workspace(vm.DockFeature());
-    workspace.resize(1200, 800);
-    workspace.show();
-    QCoreApplication::processEvents();
+    Show(workspace);
     DockHost* host = workspace.host();
     ZamoDockFactory& factory = *vm.DockFeature().DockFactory();
 
@@ -98,9 +101,7 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
 TEST_F(DockWorkspaceTest, APanelWithoutAZoneSettingHidesAndComesBackToItsPane) {
     MainViewModel vm;
     DockWorkspace workspace(vm.DockFeature());
-    workspace.resize(1200, 800);
-    workspace.show();
-    QCoreApplication::processEvents();
+    Show(workspace);
     DockViewModel& dock = vm.DockFeature();
     QTabWidget* pane = workspace.host()->paneWidget(dock.DockFactory()->RightBottomPane().get());
     for (const char* panel : {"Histogram", "AiChat"}) {
@@ -137,9 +138,7 @@ TEST_F(DockWorkspaceTest, APanelShortcutRaisesABackgroundTabAndRestoresItWhereIt
         SCOPED_TRACE(c.panel);
         MainViewModel vm;
         DockWorkspace workspace(vm.DockFeature());
-        workspace.resize(1200, 800);
-        workspace.show();
-        QCoreApplication::processEvents();
+        Show(workspace);
         DockViewModel& dock = vm.DockFeature();
         QTabWidget* pane = workspace.host()->paneWidget(c.zone == std::string("RightTop")
                                                             ? dock.DockFactory()->RightTopPane().get()
@@ -202,9 +201,7 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
 TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
     MainViewModel vm;
     DockWorkspace workspace(vm.DockFeature());
-    workspace.resize(1200, 800);
-    workspace.show();
-    QCoreApplication::processEvents();
+    Show(workspace);
     DockHost* host = workspace.host();
     QWidget* color = host->panelWidget("Color");
     QTabWidget* rightTop = host->paneWidget(vm.DockFeature().DockFactory()->RightTopPane().get());

@@ -121,6 +121,18 @@ protected:
             if (runtime_ && widget != runtime_->Window() && widget->isVisible()) widget->close();
         runtime_.reset();
     }
+    // The tab's layer in one opaque colour, composited.
+    static void FillOpaque(DocumentViewModel& tab, uint8_t r, uint8_t g, uint8_t b) {
+        Layer& layer = *MutableEngine(tab.Engine()).MutableDocument().Layers.back();
+        for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+            layer.Pixels[i] = r;
+            layer.Pixels[i + 1] = g;
+            layer.Pixels[i + 2] = b;
+            layer.Pixels[i + 3] = 255;
+        }
+        layer.MarkContentChanged();
+        tab.Engine()->RefreshComposite();
+    }
     void Trigger(const char* key) {
         QAction* action = test::FindMenuAction(runtime_->Window(), key);
         ASSERT_NE(action, nullptr) << key;
@@ -143,15 +155,7 @@ TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
     auto tab = test::OpenEmptyTab(*runtime_, 600, 300);
     Engine& engine = MutableEngine(tab->Engine());
     engine.MutableDocument().ResolutionPpi = 300;
-    Layer& layer = *engine.MutableDocument().Layers.back();
-    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
-        layer.Pixels[i] = 220;
-        layer.Pixels[i + 1] = 30;
-        layer.Pixels[i + 2] = 40;
-        layer.Pixels[i + 3] = 255;
-    }
-    layer.MarkContentChanged();
-    tab->Engine()->RefreshComposite();
+    FillOpaque(*tab, 220, 30, 40);
 
     Trigger("Ui.PrintOpen");
     QWidget* view = WaitForView("PrintDialogView");
@@ -212,15 +216,7 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
     auto tab = test::OpenEmptyTab(*runtime_, 400, 300);
     Engine& engine = MutableEngine(tab->Engine());
     ASSERT_EQ(engine.GetDocument().ResolutionPpi, 72);
-    Layer& layer = *engine.MutableDocument().Layers.back();
-    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
-        layer.Pixels[i] = 30;
-        layer.Pixels[i + 1] = 60;
-        layer.Pixels[i + 2] = 210;
-        layer.Pixels[i + 3] = 255;
-    }
-    layer.MarkContentChanged();
-    tab->Engine()->RefreshComposite();
+    FillOpaque(*tab, 30, 60, 210);
 
     Trigger("Ui.PrintOpen");
     QWidget* view = WaitForView("PrintDialogView");
