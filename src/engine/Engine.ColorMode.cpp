@@ -49,7 +49,7 @@ bool Engine::ConvertColorMode(ColorMode mode, const std::string& filterId) {
         if (!layer || !ConvertsPixels(*layer)) continue;
         const std::shared_ptr<Layer> copy = Layer::CloneLayer(*layer);
         if (FilterOps::ApplyFilterMasked(*copy, filterId, {}, nullptr))
-            converted.push_back({layer->Id, layer->Pixels, copy->Pixels});
+            converted.push_back({layer->Id, layer->Pixels, std::move(copy->Pixels)});
     }
     const bool changed = !converted.empty();
     if (changed) {

@@ -60,6 +60,13 @@ Run Covering(const Run& run, int32_t start, int32_t length) {
     return copy;
 }
 
+// The parts of the run [rs, re) before start and after end, kept as they are.
+template <typename Run>
+void KeepOutside(const Run& run, int32_t rs, int32_t re, int32_t start, int32_t end, std::vector<Run>& out) {
+    if (rs < start) out.push_back(Covering(run, rs, std::min(start, re) - rs));
+    if (end < re) out.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+}
+
 template <typename Run>
 std::vector<Run> ClampRuns(const std::vector<Run>& runs, int32_t textLength) {
     std::vector<Run> out;
@@ -373,8 +380,7 @@ bool TextEditSession::ApplyCurrentStyleToSelection() {
     for (const TextStyleRun& run : base_.StyleRuns) {
         const int32_t rs = std::clamp(run.Start, 0, textLength);
         const int32_t re = std::clamp(run.Start + std::max(run.Length, 0), rs, textLength);
-        if (rs < start) kept.push_back(Covering(run, rs, std::min(start, re) - rs));
-        if (end < re) kept.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+        KeepOutside(run, rs, re, start, end, kept);
     }
     kept.push_back(BaseStyleRun(start, end - start));
     base_.StyleRuns = MergeRuns(std::move(kept));
@@ -392,8 +398,7 @@ bool TextEditSession::SetSelectionSize(float size) {
     std::vector<TextStyleRun> runs, inside;
     for (const TextStyleRun& run : ClampRuns(base_.StyleRuns, Length())) {
         const int32_t rs = run.Start, re = run.Start + run.Length;
-        if (rs < start) runs.push_back(Covering(run, rs, std::min(start, re) - rs));
-        if (end < re) runs.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+        KeepOutside(run, rs, re, start, end, runs);
         const int32_t is = std::max(rs, start), ie = std::min(re, end);
         if (is < ie) {
             inside.push_back(Covering(run, is, ie - is));
