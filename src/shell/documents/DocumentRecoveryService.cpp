@@ -48,10 +48,21 @@ void DocumentRecoveryService::Stop() {
     timer_.reset();
 }
 
+namespace {
+
+DocumentRecoveryService::DraftMark MarkOf(const DocumentViewModel& document) {
+    const EngineService& service = *document.Engine();
+    const Document& doc = service.Document();
+    return {service.ChangeCount(), doc.ChangeCounter, doc.History.NextNodeId(), doc.History.Current()};
+}
+
+}  // namespace
+
 void DocumentRecoveryService::OnTimerTick() {
     if (!hasUnsavedWork_ || !hasUnsavedWork_()) return;
     if (!provider_) return;
     if (auto document = provider_()) {
+        if (document->Engine() && IsDraftOf(document.get()) && MarkOf(*document) == draftedMark_) return;
         if (ui_) {
             CaptureInBackground(*ui_, document);
         } else {
@@ -75,6 +86,7 @@ struct DocumentRecoveryService::Snapshot {
     RecoveryDraftMetadata Metadata;
     std::shared_ptr<ISettingsStore> Store;
     std::weak_ptr<DocumentViewModel> Document;
+    DraftMark Mark;
     uint64_t Generation = 0;
 };
 
@@ -119,6 +131,7 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     metadata.TimestampUtc = clock_();
     snapshot->Store = Store();
     snapshot->Document = document;
+    snapshot->Mark = MarkOf(*document);
     return snapshot;
 }
 
@@ -169,6 +182,7 @@ bool DocumentRecoveryService::SaveRecoverySnapshot(const std::shared_ptr<Documen
         }
         if (!WriteDraft(*snapshot)) return false;
         draftedDocument_ = document;
+        draftedMark_ = snapshot->Mark;
         return true;
     } catch (...) {
         return false;
@@ -208,7 +222,10 @@ bool DocumentRecoveryService::CaptureInBackground(IUiDispatcher& ui, const std::
                     const std::lock_guard lock(writeMutex_);
                     current = snapshot->Generation == generation_;
                 }
-                if (written && current) draftedDocument_ = snapshot->Document;
+                if (written && current) {
+                    draftedDocument_ = snapshot->Document;
+                    draftedMark_ = snapshot->Mark;
+                }
                 if (done) done(written);
             });
         });

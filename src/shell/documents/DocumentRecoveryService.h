@@ -40,7 +40,8 @@ public:
 
     // Ticks every intervalSeconds (at least 5) on the user-interface thread
     // and, while hasUnsavedWork holds, starts a background capture of the
-    // provider's document.
+    // provider's document unless the stored draft was taken from that
+    // document with no change since.
     void Start(IUiDispatcher& ui, std::function<std::shared_ptr<DocumentViewModel>()> activeDocProvider,
                std::function<bool()> hasUnsavedWorkPredicate, int intervalSeconds);
     void Stop();
@@ -74,6 +75,15 @@ public:
 
     struct Snapshot;
 
+    // Where a document stood in its edits when a draft was taken from it.
+    struct DraftMark {
+        uint64_t Changes = 0;
+        uint64_t Edits = 0;
+        int32_t HistoryNode = 0;
+        int32_t HistoryCurrent = -1;
+        bool operator==(const DraftMark&) const = default;
+    };
+
 private:
     std::shared_ptr<ISettingsStore> Store() const;
     std::shared_ptr<Snapshot> TakeSnapshot(const std::shared_ptr<DocumentViewModel>& document) const;
@@ -85,6 +95,10 @@ private:
     std::function<std::shared_ptr<DocumentViewModel>()> provider_;
     std::function<bool()> hasUnsavedWork_;
     std::weak_ptr<DocumentViewModel> draftedDocument_;
+    // A tick that finds the drafted document where it stood at the capture
+    // writes nothing: the stored draft already holds that state, and keeps
+    // the age it really has.
+    DraftMark draftedMark_;
     IUiDispatcher* ui_ = nullptr;
     // Serialises draft writes against ClearRecovery; a clear bumps the
     // generation so a capture started before it does not write afterwards.

@@ -85,6 +85,7 @@ std::shared_ptr<EngineService> EngineService::Duplicate() {
 void EngineService::Construct() {
     // Plugins hear of every document's edits.
     engine_->SetPluginEvents(PluginEvents::Bus());
+    Changed.Subscribe([this] { ++changeCount_; });
     displayTextLayerIds_ = EmptyIds();
     displayVectorLayerIds_ = EmptyIds();
     excludedLayerIds_ = EmptyIds();

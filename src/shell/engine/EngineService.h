@@ -101,6 +101,9 @@ public:
     // user interface re-post to its thread themselves.
     Event<> Changed;
     void NotifyDocumentChanged() { Changed(); }
+    // How many times Changed was raised: a reader that last looked at the
+    // same count has seen every change since.
+    uint64_t ChangeCount() const { return changeCount_.load(); }
 
     // Null before the first publish. Safe to read from any thread.
     std::shared_ptr<const PublishedPresentationState> PublishedPresentation() const;
@@ -240,6 +243,7 @@ private:
     int64_t transparentPixelCount_ = 0;
     std::atomic<int64_t> presentationGeneration_{0};
     std::atomic<int64_t> publishedGeneration_{0};
+    std::atomic<uint64_t> changeCount_{0};
     std::atomic<std::shared_ptr<const PublishedPresentationState>> publishedPresentation_;
     LayerIdSetPtr displayTextLayerIds_;
     LayerIdSetPtr displayVectorLayerIds_;

@@ -148,6 +148,44 @@ TEST_F(DocumentRecoveryServiceTest, TheTimerCapturesOnlyWhileThereIsUnsavedWorkA
     EXPECT_FALSE(service_.IsRunning());
 }
 
+// A draft that already holds the document as it stands is not written again
+// (it keeps its real age); any change since, an engine edit, an undo or a
+// change only the presentation heard of, brings the next tick's capture.
+TEST_F(DocumentRecoveryServiceTest, TheTimerRewritesTheDraftOnlyAfterTheDocumentChanged) {
+    auto tab = Tab(std::nullopt);
+    service_.Start(
+        ui_, [&] { return tab; }, [] { return true; }, 5);
+    const auto captureAfterTick = [&] {
+        ui_.AdvanceBy(5s);
+        EXPECT_TRUE(ui_.RunUntil([&] { return !service_.IsCaptureRunning(); }));
+        const auto metadata = Pending();
+        return metadata ? metadata->TimestampUtc.ToIsoString() : std::string();
+    };
+    std::string drafted = captureAfterTick();
+    ASSERT_FALSE(drafted.empty());
+    const auto aMinuteLater = [&] { now_.Ticks += DateTimeOffset::TicksPerMinute; };
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    Engine& engine = MutableEngine(tab->Engine());
+    const Case cases[] = {
+        {"an engine edit", [&] { engine.AddLayer("Ink"); }},
+        {"an undo", [&] { engine.Undo(); }},
+        {"a change event only", [&] { tab->Engine()->NotifyDocumentChanged(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aMinuteLater();
+        EXPECT_EQ(captureAfterTick(), drafted) << "an unchanged document was drafted again";
+        c.change();
+        drafted = captureAfterTick();
+        EXPECT_EQ(drafted, now_.ToIsoString());
+    }
+    service_.Stop();
+}
+
 // A store whose writes wait until the test opens the gate, so the test can
 // act while a background capture is still writing.
 class GatedStore final : public ISettingsStore {
