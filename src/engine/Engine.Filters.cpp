@@ -118,10 +118,11 @@ void Engine::RunFilter(FilterJob& job) {
             job.Copy->Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
             LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, part), LayerType::Raster);
     }
-    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
+    // The part beyond the canvas is filtered as part of the whole layer, the
+    // canvas's part on its own.
+    job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
+                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
     if (shown) {
-        // Its pixels go in whether or not they changed: the pass over the
-        // whole layer may have changed them.
         job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
         Document::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
     }

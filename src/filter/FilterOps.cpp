@@ -113,4 +113,26 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     return changed;
 }
 
+bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {
+    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const PixelRect k = PixelRect::Clamped(kept.X0, kept.Y0, kept.X1, kept.Y1, w, h);
+    const PixelRect around[] = {{0, 0, w, k.Y0}, {0, k.Y1, w, h}, {0, k.Y0, k.X0, k.Y1}, {k.X1, k.Y0, w, k.Y1}};
+    if (const FilterRow* row = FilterRows::Find(id); row && row->Region && !k.IsEmpty()) {
+        const FilterArgs args = ParseFilterArgs(*row, parameters);
+        return RegionFilters::FilterRegions(layer, around,
+                                            [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+                                                row->Region(source, region, destination, args);
+                                            });
+    }
+    // Without a region form the whole layer is filtered, and the kept part put back.
+    const std::vector<uint8_t> before = layer.Pixels;
+    if (!ApplyFilterMasked(layer, id, {}, parameters)) return false;
+    const size_t rowBytes = static_cast<size_t>(k.Width()) * 4;
+    for (int32_t y = k.Y0; y < k.Y1 && rowBytes > 0; ++y) {
+        const size_t at = (static_cast<size_t>(y) * layer.Width + k.X0) * 4;
+        std::memcpy(layer.Pixels.data() + at, before.data() + at, rowBytes);
+    }
+    return layer.Pixels != before;
+}
+
 }  // namespace zamo::FilterOps

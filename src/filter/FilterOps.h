@@ -48,6 +48,11 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
 // mask that selects nothing beyond `bounds`, gives the same pixels there.
 PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, PixelRect bounds, int32_t width,
                          int32_t height);
+// Filters the layer's pixels outside `kept` (a rectangle inside the layer)
+// as the filter of the whole layer would, and leaves those inside it as they
+// are; returns whether any byte changed. Costs the outside grown by the
+// filter's reach for a neighbourhood filter, the whole layer for any other.
+bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept);
 // Runs the filter on the whole layer; false when neither the dispatcher nor a
 // plugin knows the id.
 bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue* parameters);

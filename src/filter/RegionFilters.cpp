@@ -201,4 +201,31 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
     return changed.load();
 }
 
+bool FilterRegions(Layer& layer, std::span<const PixelRect> regions, const Filter& filter) {
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    if (!source) return false;
+    std::vector<std::vector<uint8_t>> results(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const PixelRect& region = regions[i];
+        if (region.IsEmpty()) continue;
+        const int32_t w = static_cast<int32_t>(region.Width()), h = static_cast<int32_t>(region.Height());
+        results[i].resize(static_cast<size_t>(w) * h * 4);
+        filter(*source, region, *RgbaView::Tight(results[i], w, h));
+    }
+    bool changed = false;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const PixelRect& region = regions[i];
+        const size_t rowBytes = static_cast<size_t>(region.Width()) * 4;
+        for (int32_t y = region.Y0; y < region.Y1 && rowBytes > 0; ++y) {
+            uint8_t* row = layer.Pixels.data() + (static_cast<size_t>(y) * source->Width + region.X0) * 4;
+            const uint8_t* result = results[i].data() + static_cast<size_t>(y - region.Y0) * rowBytes;
+            if (std::memcmp(row, result, rowBytes) == 0) continue;
+            std::memcpy(row, result, rowBytes);
+            changed = true;
+        }
+    }
+    if (changed) layer.Dirty = true;
+    return changed;
+}
+
 }  // namespace zamo::RegionFilters

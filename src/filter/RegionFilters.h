@@ -54,6 +54,13 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
                   std::optional<PixelRect> selected = std::nullopt);
 
+// Runs a region filter on each of `regions` (disjoint rectangles inside the
+// layer), all read from the layer as it is, then writes their results back:
+// the whole-layer result there, the layer's own pixels elsewhere. Returns
+// whether any byte changed (and marks the layer dirty then). A layer whose
+// buffer does not hold its size is left alone.
+bool FilterRegions(Layer& layer, std::span<const PixelRect> regions, const Filter& filter);
+
 // The region form of a whole-layer filter whose every pixel depends only on
 // the pixels within `reach` of it (edges clamped or cut at the layer's edges):
 // runs `run` on a layer holding the region grown by the reach and keeps the

@@ -186,6 +186,36 @@ TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
     EXPECT_EQ(runs.size() - std::size(more), 28u);
 }
 
+// Filtering around a kept rectangle gives the whole-layer result outside it
+// and leaves it alone: for neighbourhood filters (through their region
+// forms, reading the kept pixels as the whole layer does), for a filter
+// without one, for a kept part at an edge, and for one that keeps nothing.
+TEST(RegionFilters, FilteringAroundAKeptPartIsTheWholeLayerResultOutsideIt) {
+    constexpr int W = 90, H = 70;
+    const std::pair<const char*, const char*> filters[] = {
+        {"gaussian_blur", R"({"radius": 6})"},
+        {"median_filter", R"({"radius": 2})"},
+        {"box_blur", R"({"radius": 5})"},
+        {"oil_paint", "{}"},
+    };
+    const PixelRect kept[] = {{7, 5, 80, 61}, {0, 0, 60, 70}, {40, 30, 40, 30}};
+    for (const auto& [id, text] : filters)
+        for (const PixelRect& k : kept) {
+            const JsonValue params = test::Params(text);
+            auto whole = NoiseLayer(W, H, 21);
+            const auto source = whole->Pixels;
+            ASSERT_TRUE(FilterOps::ApplyFilterRegistered(*whole, id, &params)) << id;
+            std::vector<uint8_t> expected = whole->Pixels;
+            for (int y = k.Y0; y < k.Y1; ++y)
+                std::copy_n(source.begin() + 4 * (y * W + k.X0), 4 * (k.X1 - k.X0),
+                            expected.begin() + 4 * (y * W + k.X0));
+            auto around = NoiseLayer(W, H, 21);
+            EXPECT_TRUE(FilterOps::ApplyFilterAround(*around, id, &params, k)) << id;
+            EXPECT_EQ(around->Pixels, expected)
+                << id << " keeping " << k.X0 << "," << k.Y0 << " " << k.X1 << "," << k.Y1;
+        }
+}
+
 TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
     std::vector<uint8_t> mask(7 * 5, 0);
     EXPECT_TRUE(RegionFilters::MaskBounds(mask, 7, 5).IsEmpty());
