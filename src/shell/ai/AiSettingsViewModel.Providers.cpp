@@ -267,9 +267,10 @@ Task<> AiSettingsViewModel::VisionAnalytics() {
         return Overview{status, comfy->OllamaListModels().size(), comfy->DetectVisionModel()};
     });
     if (!*alive) co_return;
-    SetStatusMessage(std::string("Vision \u2014 ComfyUI: ") + StatusName(overview.Status) +
-                     ", Ollama: " + std::to_string(overview.Models) + " models" +
-                     (overview.Vision ? ", vision: " + *overview.Vision : std::string(", no vision model")));
+    SetStatusMessage(overview.Vision ? I18n::T("Code.Status.VisionComfyUI0Ollama1ModelsVision2",
+                                               StatusName(overview.Status), overview.Models, *overview.Vision)
+                                     : I18n::T("Code.Status.VisionComfyUI0Ollama1ModelsNoVisionModel",
+                                               StatusName(overview.Status), overview.Models));
 }
 
 }  // namespace zamo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayersViewModel.h"
 
@@ -76,7 +77,7 @@ void LayerLinksViewModel::LinkLayers() {
             (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
             ids.push_back(layer->Id);
     const bool linked = engine->LinkLayers(ids);
-    SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
+    SetStatusMessage(linked ? I18n::T("Code.Status.LayersLinked0LayersNowMoveTogether", ids.size())
                             : std::string("Layers could not be linked."));
     RaiseLinkCommandStates();
 }

@@ -4,6 +4,7 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayerAncestors.h"
 #include "shell/svg/ISvgEditing.h"
@@ -514,9 +515,7 @@ bool LayersViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targe
 bool LayersViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex) {
     if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
     if (!IsDropBoundaryAllowed(sourceIndex, boundaryIndex)) {
-        SetStatusMessage(
-            "Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto "
-            "the group itself to move it into that group.");
+        SetStatusMessage(I18n::T("Code.Status.DropCancelledTheBoundaryLiesOutsideThisLayerSReo"));
         return false;
     }
     const int32_t span = CountDescendantRows(sourceIndex);
@@ -609,7 +608,7 @@ bool LayersViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIn
     const uint64_t source = layers_[static_cast<size_t>(sourceIndex)]->Id();
     if (!engine->ReparentLayerIntoGroup(source, group->Id())) return false;
     RefreshLayers();
-    SetStatusMessage("Layer moved into " + group->Name());
+    SetStatusMessage(I18n::T("Code.Status.LayerMovedInto0", group->Name()));
     return true;
 }
 

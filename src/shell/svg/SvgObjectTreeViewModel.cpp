@@ -255,7 +255,7 @@ SvgObjectRow SvgObjectTreeViewModel::MaterializeRow(int32_t index) const {
     SvgObjectRow row;
     if (!slot.Node) {
         row.Kind = slot.SubPath->Closed ? "closed path" : "open path";
-        row.Name = "Path " + std::to_string(slot.FlatIndex + 1);
+        row.Name = I18n::T("Code.Status.Path0", slot.FlatIndex + 1);
         row.Detail = std::to_string(slot.SubPath->NodeCount()) + " node(s)" +
                      (slot.SubPath->HasCurves() ? std::string(", curves") : std::string());
         return row;
@@ -338,8 +338,9 @@ void SvgObjectTreeViewModel::SelectSvgObjectRow(const std::any& parameter) {
     if (deselect)
         SetStatusMessage("Selection cleared");
     else
-        SetStatusMessage(clicked.Name +
-                         (clicked.Locked ? " selected \xC2\xB7 locked, so transforms are refused" : " selected"));
+        SetStatusMessage(
+            I18n::T(clicked.Locked ? "Code.Status.0SelectedLockedSoTransformsAreRefused" : "Code.Status.0Selected",
+                    clicked.Name));
 }
 
 void SvgObjectTreeViewModel::SelectFlatRow(const SvgObjectRow& row) {
@@ -348,7 +349,7 @@ void SvgObjectTreeViewModel::SelectFlatRow(const SvgObjectRow& row) {
     const int32_t index = rows_.IndexOf(row);
     if (index < 0 || static_cast<size_t>(index) >= session->SubPathCount()) return;
     svg_.SetSvgSelectedSubPathIndex(index);
-    SetStatusMessage("Path " + std::to_string(index + 1) + " selected");
+    SetStatusMessage(I18n::T("Code.Status.0Selected", I18n::T("Code.Status.Path0", index + 1)));
 }
 
 void SvgObjectTreeViewModel::ToggleSvgObjectRowSelection(const std::any& parameter) {
@@ -364,7 +365,7 @@ void SvgObjectTreeViewModel::ToggleSvgObjectRowSelection(const std::any& paramet
     session->SetSelectedObjects(selection);
     SessionEdited();
     RefreshSvgObjects();
-    SetStatusMessage(std::to_string(selection.size()) + " object(s) selected");
+    SetStatusMessage(I18n::T("Code.Status.0ObjectSSelected", selection.size()));
 }
 
 void SvgObjectTreeViewModel::ToggleSvgNodeExpansion(const std::any& parameter) {

@@ -12,6 +12,7 @@
 #include "document/Layer.h"
 #include "engine/SvgEditSession.h"
 #include "engine/VectorShapeRasterizer.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -372,7 +373,8 @@ void SvgPathCommandsViewModel::ApplySvgBoolean(const std::string& text) {
         svg::PathBooleanOps::Apply(svg::PathTransformOps::WithSubPaths(document, {(*document.SubPaths)[target]}),
                                    svg::PathTransformOps::WithSubPaths(document, std::move(others)), *op, reason);
     if (!result) {
-        SetStatusMessage(reason ? "Boolean operation refused: " + *reason : "Boolean operation produced no result");
+        SetStatusMessage(reason ? I18n::T("Code.Status.BooleanOperationRefused0", *reason)
+                                : std::string("Boolean operation produced no result"));
         return;
     }
     FinishArrangement(*session, result, std::nullopt, true, std::string(MemberName(*op, BooleanOps)) + " applied");
@@ -637,7 +639,7 @@ void SvgPathCommandsViewModel::StrokeToPathSvg() {
     // One flat style paints either an interior or the outline's ring, never
     // both: a filled and stroked path has no filled-only equivalent.
     if (style.Fill) {
-        SetStatusMessage(std::string(cannot) + "it also fills its interior, which one filled outline cannot keep");
+        SetStatusMessage(I18n::T("Code.Status.CannotConvertStrokeToPathItAlsoFillsItsInteriorW"));
         return;
     }
     // The stroke width is in layer pixels, the outline in user units: an
@@ -647,7 +649,7 @@ void SvgPathCommandsViewModel::StrokeToPathSvg() {
     const float sx = std::abs(shape.X2 - shape.X1) / box.Width, sy = std::abs(shape.Y2 - shape.Y1) / box.Height;
     if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0) ||
         std::abs(sx - sy) > 0.001f * std::max(sx, sy)) {
-        SetStatusMessage(std::string(cannot) + "its placement scales the stroke unevenly");
+        SetStatusMessage(I18n::T("Code.Status.CannotConvertStrokeToPathItsPlacementScalesTheSt"));
         return;
     }
     const svg::SvgStyle* line = FirstFlatStyle(*session->Document());

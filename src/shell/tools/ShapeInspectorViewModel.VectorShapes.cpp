@@ -11,6 +11,7 @@
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/tools/ICustomShapeLibrary.h"
 #include "shell/tools/IToolSelection.h"
 #include "vector/ShapeOutlines.h"
@@ -71,8 +72,15 @@ std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() cons
 }
 
 void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) {
-    static const std::pair<std::string_view, int> moves[] = {
-        {"forward", 0}, {"backward", 1}, {"tofront", 2}, {"toback", 3}};
+    struct Move {
+        std::string_view first;
+        int second;
+        const char* done;
+    };
+    static const Move moves[] = {{"forward", 0, "Code.Status.ShapeMovedForward"},
+                                 {"backward", 1, "Code.Status.ShapeMovedBackward"},
+                                 {"tofront", 2, "Code.Status.ShapeMovedToFront"},
+                                 {"toback", 3, "Code.Status.ShapeMovedToBack"}};
     // A move by name, or by its place in the list (0 forward .. 3 to back).
     const auto named = std::find_if(std::begin(moves), std::end(moves), [&](const auto& m) {
         return EqualsIgnoreCase(m.first, move) || (move.size() == 1 && move[0] - '0' == m.second);
@@ -104,7 +112,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     inspectedShapeIndex_ = to;
     shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;
     LoadShapeInspector();
-    SetStatusMessage("Shape moved " + std::string(named->first));
+    SetStatusMessage(I18n::T(named->done));
 }
 
 void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
@@ -139,7 +147,8 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
     ShapeBase(copy).Name = name + " copy";
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
-    SetStatusMessage("Duplicated '" + name + "' with a " + FormatFixed(DuplicateWithOffsetPixels, 0) + "-pixel offset");
+    SetStatusMessage(
+        I18n::T("Code.Status.Duplicated0WithA1PixelOffset", name, FormatFixed(DuplicateWithOffsetPixels, 0)));
 }
 
 void ShapeInspectorViewModel::DefineCustomShape() {
@@ -168,7 +177,7 @@ void ShapeInspectorViewModel::DefineCustomShape() {
     shape.Right = SaturateToInt32(std::ceil(box.X2));
     shape.Bottom = SaturateToInt32(std::ceil(box.Y2));
     // Set first: a refusal or a failed save says so in its place.
-    SetStatusMessage("Defined custom shape '" + shape.Label + "'");
+    SetStatusMessage(I18n::T("Code.Status.DefinedCustomShape0", shape.Label));
     // Kept with the user's templates and chosen for the custom-shape tool.
     ICustomShapeLibrary& library = Context().Get<ICustomShapeLibrary>();
     if (library.KeepCustomShape(shape))

@@ -8,6 +8,7 @@
 
 #include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/ISvgEditing.h"
 #include "shell/tools/IToolSelection.h"
@@ -264,13 +265,13 @@ void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
 void ShapeInspectorViewModel::OnSelectedShapeSidesChanged(int32_t sides) {
     if (suppressShapeSync_ || !SelectedVectorShape()) return;
     ApplyShapeEdit(sides, SelectedShapeStarPoints());
-    SetStatusMessage("Polygon sides: " + std::to_string(sides));
+    SetStatusMessage(I18n::T("Code.Status.PolygonSides0", sides));
 }
 
 void ShapeInspectorViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
     if (suppressShapeSync_ || !SelectedVectorShape()) return;
     ApplyShapeEdit(SelectedShapeSides(), points);
-    SetStatusMessage("Star points: " + std::to_string(points));
+    SetStatusMessage(I18n::T("Code.Status.StarPoints0", points));
 }
 
 void ShapeInspectorViewModel::ApplyCoordinateEntry(const char* field) {
@@ -278,7 +279,7 @@ void ShapeInspectorViewModel::ApplyCoordinateEntry(const char* field) {
     const VectorShape* shape = SelectedVectorShape();
     if (!shape || std::holds_alternative<FreePathShape>(*shape)) return;
     ApplyShapeEdit(SelectedShapeSides(), SelectedShapeStarPoints());
-    SetStatusMessage(std::string("Shape ") + field + " updated");
+    SetStatusMessage(I18n::T("Code.Status.Shape0Updated", field));
 }
 
 void ShapeInspectorViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) {

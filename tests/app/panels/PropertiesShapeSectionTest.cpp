@@ -126,7 +126,7 @@ TEST_F(PropertiesShapeSectionTest, TheDrawOrderButtonsMoveTheSelectedShape) {
     QTest::mouseClick(Control<QPushButton>("ShapeOrderToBack"), Qt::LeftButton);
     EXPECT_EQ(vm_->StatusMessage(), "Shape is already at that end of the draw order");
     QTest::mouseClick(Control<QPushButton>("ShapeOrderToFront"), Qt::LeftButton);
-    EXPECT_EQ(vm_->StatusMessage(), "Shape moved tofront");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape moved to front");
     EXPECT_EQ(HistoryEntries(), before + 1);
     EXPECT_EQ(LastHistoryEntry(), "Reorder Vector Shape");
     EXPECT_TRUE(std::holds_alternative<RectShape>(Shapes()[3]));

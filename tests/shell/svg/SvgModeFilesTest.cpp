@@ -160,7 +160,7 @@ TEST_F(SvgModeFilesTest, TheSelectedShapeMovesInTheDrawOrderUnlessAnEditHoldsThe
     const Case cases[] = {
         {"toBACK", "Shape is already at that end of the draw order", "r0 r1 r2 "},
         {"Forward", "Shape moved forward", "r1 r0 r2 "},
-        {"2", "Shape moved tofront", "r1 r2 r0 "},
+        {"2", "Shape moved to front", "r1 r2 r0 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Move);
