@@ -118,8 +118,7 @@ void Engine::RunFilter(FilterJob& job) {
             job.Copy->Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
             LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, part), LayerType::Raster);
     }
-    // The part beyond the canvas is filtered as part of the whole layer, the
-    // canvas's part on its own.
+    // The part beyond the canvas is filtered as in the whole layer, the canvas's part on its own.
     job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
                         : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
     if (shown) {

@@ -36,6 +36,8 @@ int main() {
             pixel[0] = 255, pixel[1] = static_cast<uint8_t>(edit), pixel[2] = 0, pixel[3] = 255;
         }
         document.Modified = true;
+        // Told as every edit tells it, so the recovery timer sees a change.
+        service->NotifyDocumentChanged();
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
         ui.RunUntil([&] { return !viewModel.FilesFeature().RecoveryService().IsCaptureRunning(); });

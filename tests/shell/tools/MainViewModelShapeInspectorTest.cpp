@@ -241,7 +241,7 @@ TEST_F(MainViewModelShapeInspectorTest, TheDrawOrderMovesTheSelectedShapeAndKeep
     move("Backward");
     EXPECT_EQ(vm_->StatusMessage(), "Shape is already at that end of the draw order");
     move("tofront");
-    EXPECT_EQ(vm_->StatusMessage(), "Shape moved tofront");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape moved to front");
     EXPECT_EQ(HistoryEntries(), before + 1);
     EXPECT_EQ(Base(3).Name, "Hex");
     EXPECT_EQ(inspector.SelectedVectorShapeIndex(), 3);
