@@ -22,7 +22,11 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgPatternInspectorViewModel.h"
+#include "shell/svg/SvgTextInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
@@ -177,7 +181,7 @@ void PropertiesPanel::buildSvgSections(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgTextInspectorViewModel& in = svg_.Inspector->Text();
     QFrame* box = addSvgBox(layout, "SvgTextSection", "Ui.SVGText", [&in] { return in.IsSvgTextSelected(); });
     IBindingSource& names = names_;
     const auto anchors = [&names] { return Texts(Binding::ReadList(names, "SvgTextAnchorOptions")); };
@@ -226,7 +230,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgPatternInspectorViewModel& in = svg_.Inspector->Pattern();
     QFrame* box =
         addSvgBox(layout, "SvgPatternSection", "Ui.SVGPattern", [&in] { return in.IsSvgPatternSectionVisible(); });
     IBindingSource& names = names_;
@@ -261,8 +265,8 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
 
     QWidget* tile = panel::AddStack(box, "SvgPatternTileFields", 2);
     pulls_.add([tile, &in] { tile->setVisible(in.HasAssignedPatternTile()); });
-    using Get = const float& (SvgInspectorViewModel::*)() const;
-    using Set = void (SvgInspectorViewModel::*)(const float&);
+    using Get = const float& (SvgPatternInspectorViewModel::*)() const;
+    using Set = void (SvgPatternInspectorViewModel::*)(const float&);
     struct TileField {
         const char* Label;
         const char* Name;
@@ -271,14 +275,14 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
         Set Write;
     };
     const TileField fields[] = {
-        {"Tile width", "SvgPatternTileWidth", 0.1, 2048, &SvgInspectorViewModel::SvgPatternTileWidth,
-         &SvgInspectorViewModel::SetSvgPatternTileWidth},
-        {"Tile height", "SvgPatternTileHeight", 0.1, 2048, &SvgInspectorViewModel::SvgPatternTileHeight,
-         &SvgInspectorViewModel::SetSvgPatternTileHeight},
-        {"Origin x", "SvgPatternTileOriginX", -1024, 1024, &SvgInspectorViewModel::SvgPatternTileOriginX,
-         &SvgInspectorViewModel::SetSvgPatternTileOriginX},
-        {"Origin y", "SvgPatternTileOriginY", -1024, 1024, &SvgInspectorViewModel::SvgPatternTileOriginY,
-         &SvgInspectorViewModel::SetSvgPatternTileOriginY},
+        {"Tile width", "SvgPatternTileWidth", 0.1, 2048, &SvgPatternInspectorViewModel::SvgPatternTileWidth,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileWidth},
+        {"Tile height", "SvgPatternTileHeight", 0.1, 2048, &SvgPatternInspectorViewModel::SvgPatternTileHeight,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileHeight},
+        {"Origin x", "SvgPatternTileOriginX", -1024, 1024, &SvgPatternInspectorViewModel::SvgPatternTileOriginX,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileOriginX},
+        {"Origin y", "SvgPatternTileOriginY", -1024, 1024, &SvgPatternInspectorViewModel::SvgPatternTileOriginY,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileOriginY},
     };
     QWidget* origin = nullptr;
     for (const TileField& field : fields) {
@@ -302,7 +306,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgMarkerInspectorViewModel& in = svg_.Inspector->Marker();
     QFrame* box =
         addSvgBox(layout, "SvgMarkerSection", "Ui.SVGMarker", [&in] { return in.IsSvgMarkerSectionVisible(); });
     IBindingSource& names = names_;
@@ -331,8 +335,8 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
 
     QWidget* fields = panel::AddStack(box, "SvgMarkerFields", 2);
     pulls_.add([fields, &in] { fields->setVisible(in.HasAssignedMarker()); });
-    using Get = const float& (SvgInspectorViewModel::*)() const;
-    using Set = void (SvgInspectorViewModel::*)(const float&);
+    using Get = const float& (SvgMarkerInspectorViewModel::*)() const;
+    using Set = void (SvgMarkerInspectorViewModel::*)(const float&);
     struct ShapeField {
         const char* Label;
         const char* Name;
@@ -342,14 +346,14 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
         Set Write;
     };
     const ShapeField shapeFields[] = {
-        {"Width", "SvgMarkerWidth", 0.1, 64, " u", &SvgInspectorViewModel::SvgMarkerWidth,
-         &SvgInspectorViewModel::SetSvgMarkerWidth},
-        {"Height", "SvgMarkerHeight", 0.1, 64, " u", &SvgInspectorViewModel::SvgMarkerHeight,
-         &SvgInspectorViewModel::SetSvgMarkerHeight},
-        {"Ref x", "SvgMarkerRefX", -200, 200, "", &SvgInspectorViewModel::SvgMarkerRefX,
-         &SvgInspectorViewModel::SetSvgMarkerRefX},
-        {"Ref y", "SvgMarkerRefY", -200, 200, "", &SvgInspectorViewModel::SvgMarkerRefY,
-         &SvgInspectorViewModel::SetSvgMarkerRefY},
+        {"Width", "SvgMarkerWidth", 0.1, 64, " u", &SvgMarkerInspectorViewModel::SvgMarkerWidth,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerWidth},
+        {"Height", "SvgMarkerHeight", 0.1, 64, " u", &SvgMarkerInspectorViewModel::SvgMarkerHeight,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerHeight},
+        {"Ref x", "SvgMarkerRefX", -200, 200, "", &SvgMarkerInspectorViewModel::SvgMarkerRefX,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerRefX},
+        {"Ref y", "SvgMarkerRefY", -200, 200, "", &SvgMarkerInspectorViewModel::SvgMarkerRefY,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerRefY},
     };
     QWidget* pair = nullptr;
     for (size_t i = 0; i < std::size(shapeFields); ++i) {
@@ -518,7 +522,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
 
 void PropertiesPanel::buildSvgGradient(QWidget* section) {
     SvgEditViewModel& edit = *svg_.Edit;
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgGradientInspectorViewModel& in = svg_.Inspector->Gradient();
     QWidget* gradient = panel::AddStack(section, "SvgGradientSection", 3);
     gradient->setContentsMargins(0, 6, 0, 0);
     pulls_.add([gradient, &edit] { gradient->setVisible(edit.IsSvgEditMode()); });
@@ -563,7 +567,7 @@ void PropertiesPanel::buildSvgGradient(QWidget* section) {
 }
 
 void PropertiesPanel::pullGradientStops() {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgGradientInspectorViewModel& in = svg_.Inspector->Gradient();
     const std::vector<SvgGradientStopRow>& stops = in.SvgGradientStops();
     const QList<QWidget*> rows =
         gradientStops_->findChildren<QWidget*>(QStringLiteral("SvgGradientStopRow"), Qt::FindDirectChildrenOnly);
@@ -612,12 +616,13 @@ void PropertiesPanel::pullGradientStops() {
                 connect(button, &QPushButton::clicked, this, [this, run = run] { Guarded(names_, run); });
                 grid->addWidget(button);
             }
-            const std::tuple<const char*, const char*, const char*, void (SvgInspectorViewModel::*)(size_t, double)>
+            const std::tuple<const char*, const char*, const char*,
+                             void (SvgGradientInspectorViewModel::*)(size_t, double)>
                 sliders[] = {
                     {"Offset", "SvgGradientStopOffset", "Ui.WhereAlongTheRampThisStopSits",
-                     &SvgInspectorViewModel::SetSvgGradientStopOffset},
+                     &SvgGradientInspectorViewModel::SetSvgGradientStopOffset},
                     {"Opacity", "SvgGradientStopOpacity", "Ui.TransparencyOfThisStop",
-                     &SvgInspectorViewModel::SetSvgGradientStopOpacity},
+                     &SvgGradientInspectorViewModel::SetSvgGradientStopOpacity},
                 };
             for (const auto& [label, name, tip, write] : sliders) {
                 ValueSlider* slider = panel::AddSlider(row, QString::fromLatin1(label), 0, 100, QStringLiteral("%"));

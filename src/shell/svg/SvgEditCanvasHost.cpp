@@ -5,6 +5,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgSceneOps.h"
@@ -84,7 +85,7 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
     host.SamplePaint = [vm](const std::optional<Guid>& source, std::string& reason) {
         return SampleSvgObjectPaintOntoSelection(*vm, source, reason);
     };
-    host.GradientSlot = [vm] { return vm->SvgInspectorFeature().SvgGradientSlotIndex(); };
+    host.GradientSlot = [vm] { return vm->SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
     host.SnapSettings = [vm] {
         SvgSnapSettings settings = vm->ViewFeature().SvgSnap;
         settings.Enabled = vm->ViewFeature().SnapEnabled();

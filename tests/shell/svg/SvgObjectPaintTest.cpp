@@ -11,6 +11,7 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "svg/SvgScene.h"
@@ -209,8 +210,8 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
         vm_->FindCommand("RefreshSvgInspectorCommand")->Execute({});
     };
     select("hex");
-    EXPECT_EQ(Inspector().SvgObjectPointCount(), 6);
-    EXPECT_EQ(Inspector().SvgObjectStarInnerRatio(), 1);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), 6);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectStarInnerRatio(), 1);
     EXPECT_EQ(vm_->Bindings().Read("IsSvgStarSelected"), BindingValue(false));
     const struct {
         int32_t typed;
@@ -219,7 +220,7 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     for (const auto& c : counts) {
         Set("SvgObjectPointCount", c.typed);
         EXPECT_EQ(points("hex"), c.made) << c.typed;
-        EXPECT_EQ(Inspector().SvgObjectPointCount(), static_cast<int32_t>(c.made));
+        EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), static_cast<int32_t>(c.made));
         EXPECT_EQ(Session().HistoryLabel(), "Set point count");
         if (c.made == 64) {
             // The regular figure is inscribed in the box the points had.
@@ -234,8 +235,8 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     // A star keeps its arms even: 7 gives three arms, 12 six.
     select("star");
     EXPECT_EQ(vm_->Bindings().Read("IsSvgStarSelected"), BindingValue(true));
-    EXPECT_EQ(Inspector().SvgObjectPointCount(), 10);
-    EXPECT_LT(Inspector().SvgObjectStarInnerRatio(), 0.98f);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), 10);
+    EXPECT_LT(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.98f);
     Set("SvgObjectPointCount", int32_t{7});
     EXPECT_EQ(points("star"), 6u);
     Set("SvgObjectPointCount", int32_t{12});
@@ -245,11 +246,11 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     // shows it only nearly.
     Set("SvgObjectStarInnerRatio", 0.3f);
     EXPECT_EQ(Session().HistoryLabel(), "Set star inner ratio");
-    EXPECT_NEAR(Inspector().SvgObjectStarInnerRatio(), 0.3f, 0.03);
+    EXPECT_NEAR(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.3f, 0.03);
     EXPECT_EQ(points("star"), 12u);
     // A ratio below the floor is taken as 0.05; on a plain polygon nothing.
     Set("SvgObjectStarInnerRatio", 0.0f);
-    EXPECT_NEAR(Inspector().SvgObjectStarInnerRatio(), 0.05f, 0.02);
+    EXPECT_NEAR(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.05f, 0.02);
     select("hex");
     const svg::SvgScenePtr before = Session().Scene();
     Set("SvgObjectStarInnerRatio", 0.5f);
