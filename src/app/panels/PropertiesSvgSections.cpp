@@ -25,6 +25,7 @@
 #include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPatternInspectorViewModel.h"
 #include "shell/svg/SvgTextInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -393,9 +394,10 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildObjectPaint(QWidget* section) {
-    SvgEditViewModel& edit = *svg_.Edit;
+    SvgEditViewModel& mode = *svg_.Edit;
+    SvgObjectPaintViewModel& edit = mode.ObjectPaint();
     QWidget* paint = panel::AddStack(section, "SvgObjectPaintSection", 3);
-    pulls_.add([paint, &edit] { paint->setVisible(edit.IsSvgEditMode()); });
+    pulls_.add([paint, &mode] { paint->setVisible(mode.IsSvgEditMode()); });
     QLabel* title = addShapeText(paint, "Ui.ObjectPaint");
     SetPixelSize(title, 10, true);
     title->setContentsMargins(0, 4, 0, 0);
@@ -440,8 +442,8 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
         "SvgObjectStrokeColor", "Ui.StrokeColor", "Ui.OutlineColourAsASolidColour",
         [&edit] { return edit.SvgObjectStrokeColor(); }, [&edit](const Rgba& c) { edit.SetSvgObjectStrokeColor(c); });
 
-    using Get = const double& (SvgEditViewModel::*)() const;
-    using Set = void (SvgEditViewModel::*)(const double&);
+    using Get = const double& (SvgObjectPaintViewModel::*)() const;
+    using Set = void (SvgObjectPaintViewModel::*)(const double&);
     struct SliderRow {
         const char* Label;
         const char* Name;
@@ -462,21 +464,21 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     };
     for (const SliderRow& row : {
              SliderRow{"Stroke Width", "SvgObjectStrokeWidth", 0, 200, " u", "0.0",
-                       "Ui.OutlineWidthInSVGUserUnits0MeansNoOutline", &SvgEditViewModel::SvgObjectStrokeWidth,
-                       &SvgEditViewModel::SetSvgObjectStrokeWidth},
+                       "Ui.OutlineWidthInSVGUserUnits0MeansNoOutline", &SvgObjectPaintViewModel::SvgObjectStrokeWidth,
+                       &SvgObjectPaintViewModel::SetSvgObjectStrokeWidth},
              SliderRow{"Fill Opacity", "SvgObjectFillOpacityPercent", 0, 100, "%", "0",
                        "Ui.InteriorOpacityIndependentOfTheFillColourSAlpha",
-                       &SvgEditViewModel::SvgObjectFillOpacityPercent,
-                       &SvgEditViewModel::SetSvgObjectFillOpacityPercent},
+                       &SvgObjectPaintViewModel::SvgObjectFillOpacityPercent,
+                       &SvgObjectPaintViewModel::SetSvgObjectFillOpacityPercent},
              SliderRow{"Stroke Opacity", "SvgObjectStrokeOpacityPercent", 0, 100, "%", "0",
                        "Ui.OutlineOpacityIndependentOfTheStrokeColourSAlpha",
-                       &SvgEditViewModel::SvgObjectStrokeOpacityPercent,
-                       &SvgEditViewModel::SetSvgObjectStrokeOpacityPercent},
+                       &SvgObjectPaintViewModel::SvgObjectStrokeOpacityPercent,
+                       &SvgObjectPaintViewModel::SetSvgObjectStrokeOpacityPercent},
          })
         slider(row);
 
-    using GetIndex = const int32_t& (SvgEditViewModel::*)() const;
-    using SetIndex = void (SvgEditViewModel::*)(const int32_t&);
+    using GetIndex = const int32_t& (SvgObjectPaintViewModel::*)() const;
+    using SetIndex = void (SvgObjectPaintViewModel::*)(const int32_t&);
     const auto indexRow = [this, editors, &edit](const char* name, const char* labelKey, const char* tipKey,
                                                  std::vector<const char*> items, GetIndex read, SetIndex write) {
         QComboBox* combo = addSvgChoice(
@@ -487,7 +489,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     };
     indexRow("SvgObjectDashPresetIndex", "Ui.Dash", "Ui.PresetDashPatternCustomUsesTheFieldBelow",
              {"Ui.Solid", "Ui.Dashed", "Ui.Dotted", "Ui.LongDash", "Ui.Custom"},
-             &SvgEditViewModel::SvgObjectDashPresetIndex, &SvgEditViewModel::SetSvgObjectDashPresetIndex);
+             &SvgObjectPaintViewModel::SvgObjectDashPresetIndex, &SvgObjectPaintViewModel::SetSvgObjectDashPresetIndex);
 
     // Written through on every edit, so the outline follows the typing.
     auto* dashes = new QLineEdit(editors);
@@ -505,14 +507,14 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     });
 
     slider({"Dash Offset", "SvgObjectDashOffset", -40, 40, " u", "0.0",
-            "Ui.DistanceIntoTheDashPatternWhereTheOutlineStarts", &SvgEditViewModel::SvgObjectDashOffset,
-            &SvgEditViewModel::SetSvgObjectDashOffset});
+            "Ui.DistanceIntoTheDashPatternWhereTheOutlineStarts", &SvgObjectPaintViewModel::SvgObjectDashOffset,
+            &SvgObjectPaintViewModel::SetSvgObjectDashOffset});
     indexRow("SvgObjectLineCapIndex", "Ui.Cap", "Ui.ShapeOfAnOpenPathSEnd", {"Ui.Butt", "Ui.Round", "Ui.Square"},
-             &SvgEditViewModel::SvgObjectLineCapIndex, &SvgEditViewModel::SetSvgObjectLineCapIndex);
+             &SvgObjectPaintViewModel::SvgObjectLineCapIndex, &SvgObjectPaintViewModel::SetSvgObjectLineCapIndex);
     indexRow("SvgObjectLineJoinIndex", "Ui.Join", "Ui.ShapeOfACorner", {"Ui.Miter", "Ui.Round", "Ui.Bevel"},
-             &SvgEditViewModel::SvgObjectLineJoinIndex, &SvgEditViewModel::SetSvgObjectLineJoinIndex);
+             &SvgObjectPaintViewModel::SvgObjectLineJoinIndex, &SvgObjectPaintViewModel::SetSvgObjectLineJoinIndex);
     slider({"Miter Limit", "SvgObjectMiterLimit", 1, 32, "", "0.0", "Ui.CornerLengthAboveWhichAMiterJoinIsBeveled",
-            &SvgEditViewModel::SvgObjectMiterLimit, &SvgEditViewModel::SetSvgObjectMiterLimit});
+            &SvgObjectPaintViewModel::SvgObjectMiterLimit, &SvgObjectPaintViewModel::SetSvgObjectMiterLimit});
     addSvgCheck(
         editors, "SvgObjectEvenOddFill", "Ui.EvenOddFillRule", "Ui.FillOverlappingContoursByAlternatingInsteadOfByW",
         [&edit] { return edit.SvgObjectEvenOddFill(); }, [&edit](bool on) { edit.SetSvgObjectEvenOddFill(on); });

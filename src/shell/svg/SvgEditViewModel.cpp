@@ -17,6 +17,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
@@ -78,8 +79,14 @@ ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 SvgEditViewModel::SvgEditViewModel(EditorContext& context)
-    : FeatureViewModel(context), pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {
+    : FeatureViewModel(context),
+      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)),
+      objectPaint_(std::make_unique<SvgObjectPaintViewModel>(context, *this)) {
     context.Offer<ISvgEditing>(*this);
+    paintNotices_.emplace_back(objectPaint_->PropertyChanging,
+                               [this](std::string_view name) { OnPropertyChanging(name); });
+    paintNotices_.emplace_back(objectPaint_->PropertyChanged,
+                               [this](std::string_view name) { OnPropertyChanged(name); });
     // Each tab keeps its own mode and session.
     FollowDocument([this] { RaiseModeChanged(); }, nullptr);
     // The import's start and end are its cancel command's too.
@@ -101,8 +108,7 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     svgModeLanguage_ =
         ScopedSubscription(Context().Translations().LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
     registry.AddComputed("SvgModeStatusText", [this] { return V(SvgModeStatusText()); });
-    registry.AddComputed("CanEditSvgObjectPaint", [this] { return V(CanEditSvgObjectPaint()); });
-    registry.AddComputed("SvgObjectPaintExplanation", [this] { return V(SvgObjectPaintExplanation()); });
+    objectPaint_->Register(registry);
     // Announced with the mode and the status line, which every session
     // change and path operation refreshes.
     registry.AddComputed("SvgCanEditPathNodes", [this] { return V(EditsFlatPath(ActiveSvgSession().get())); },
@@ -337,7 +343,7 @@ bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineServi
 
 void SvgEditViewModel::RaiseModeChanged() {
     UpdateSvgPanelActivation();
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     for (std::string_view name : {"CurrentMode", "IsSvgEditMode", "IsNormalEditMode", "ActiveSvgSession",
                                   "CurrentModeLabel", "SvgModeStatusText"})
         OnPropertyChanged(name);
@@ -387,7 +393,7 @@ bool SvgEditViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool
         }
     }
     const bool changed = session->SetSelectedObjects(selection);
-    if (changed) ReloadSvgObjectPaint();
+    if (changed) objectPaint_->ReloadSvgObjectPaint();
     return changed;
 }
 
@@ -436,7 +442,7 @@ bool SvgEditViewModel::ScaleSelection(std::optional<float> width, std::optional<
 bool SvgEditViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene) {
     if (!session.ReplaceScene(scene)) return false;
     PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     return true;
 }
 
@@ -445,73 +451,10 @@ bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
     return service && service->PreviewSvgEditSession(session);
 }
 
-void SvgEditViewModel::ReloadSvgObjectPaint() {
-    // Loading the fields runs their hooks; none of them writes back.
-    suppressSvgObjectPaintSync_ = true;
-    struct Resume {
-        bool& flag;
-        ~Resume() { flag = false; }
-    } resume{suppressSvgObjectPaintSync_};
-    const auto session = ActiveSvgSession();
-    svgObjectPaintTarget_.reset();
-    svgObjectPaintFlatTarget_ = false;
-    svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
-    if (session && !session->Scene()) {
-        // A flat path paints with the session's one style.
-        const SvgShapeStyle& style = session->Style();
-        svgObjectPaintFlatTarget_ = true;
-        svgObjectPaintExplanation_.clear();
-        if (style.Stroke > 0) lastFlatStrokeWidth_ = style.Stroke;
-        SetSvgObjectFill(style.Fill);
-        SetSvgObjectFillColor(style.FillColor);
-        SetSvgObjectStroke(style.Stroke > 0);
-        SetSvgObjectStrokeColor(style.Color);
-        SetSvgObjectStrokeWidth(std::clamp<double>(lastFlatStrokeWidth_, 0, 200));
-        SetSvgObjectFillOpacityPercent(100);
-        SetSvgObjectStrokeOpacityPercent(100);
-        SetSvgObjectDashArrayText("");
-        SetSvgObjectDashPresetIndex(0);
-        SetSvgObjectDashOffset(0);
-        SetSvgObjectLineCapIndex(0);
-        SetSvgObjectLineJoinIndex(0);
-        SetSvgObjectMiterLimit(4);
-        SetSvgObjectEvenOddFill(false);
-    } else if (session && session->SelectedObjects().size() == 1) {
-        SvgObjectPaint paint;
-        std::string reason;
-        const Guid id = session->SelectedObjects().front();
-        if (!session->TryGetObjectPaint(id, paint, reason)) {
-            svgObjectPaintExplanation_ = reason;
-        } else {
-            svgObjectPaintTarget_ = id;
-            svgObjectPaintExplanation_.clear();
-            SetSvgObjectFill(paint.Fill);
-            SetSvgObjectFillColor(paint.FillColor);
-            SetSvgObjectStroke(paint.Stroke);
-            SetSvgObjectStrokeColor(paint.StrokeColor);
-            SetSvgObjectStrokeWidth(std::clamp<double>(paint.StrokeWidth, 0, 200));
-            SetSvgObjectFillOpacityPercent(std::clamp<double>(paint.FillOpacity * 100.0, 0, 100));
-            SetSvgObjectStrokeOpacityPercent(std::clamp<double>(paint.StrokeOpacity * 100.0, 0, 100));
-            std::string dashes;
-            for (float dash : paint.DashArray) dashes += (dashes.empty() ? "" : " ") + FormatTrimmed(dash, 3);
-            SetSvgObjectDashArrayText(dashes);
-            SetSvgObjectDashOffset(paint.DashOffset);
-            SetSvgObjectLineCapIndex(std::clamp(static_cast<int32_t>(paint.LineCap), 0, 2));
-            SetSvgObjectLineJoinIndex(std::clamp(static_cast<int32_t>(paint.LineJoin), 0, 2));
-            SetSvgObjectMiterLimit(std::clamp<double>(paint.MiterLimit, 1, 32));
-            SetSvgObjectEvenOddFill(paint.FillRule == svg::SvgFillRule::EvenOdd);
-            const auto preset = std::find(std::begin(SvgDashPresetPatterns), std::end(SvgDashPresetPatterns), dashes);
-            SetSvgObjectDashPresetIndex(static_cast<int32_t>(preset - std::begin(SvgDashPresetPatterns)));
-        }
-    }
-    suppressSvgObjectPaintSync_ = false;
-    OnPropertyChanged("CanEditSvgObjectPaint");
-    OnPropertyChanged("SvgObjectPaintExplanation");
-    ObjectPaintReloadedEvent();
-}
+Event<>& SvgEditViewModel::ObjectPaintReloaded() { return objectPaint_->ReloadedEvent; }
 
 void SvgEditViewModel::NotifySessionEdited() {
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     OnPropertyChanged("SvgModeStatusText");
 }
 
@@ -551,7 +494,7 @@ void SvgEditViewModel::PasteSvgStyleOntoSelection() {
         return;
     }
     PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     SetStatusMessage(I18n::T("Code.Status.PastedStyleOnto0ObjectS", std::to_string(changed)));
 }
 
@@ -639,7 +582,7 @@ Task<> SvgEditViewModel::SvgEscapeLadder() {
     }
     session->SetSelectedObjects({});
     PreviewActiveSvgSession(*session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     SetStatusMessage("Selection cleared");
 }
 
@@ -776,7 +719,7 @@ void SvgEditViewModel::UngroupSvgSelection() {
 
 void SvgEditViewModel::FinishSceneEdit(SvgEditSession& session, std::string status) {
     PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     OnPropertyChanged("SvgModeStatusText");
     SetStatusMessage(std::move(status));
 }

@@ -27,6 +27,7 @@
 #include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPatternInspectorViewModel.h"
 #include "svg/SvgScene.h"
 
@@ -78,7 +79,7 @@ protected:
         std::vector<Guid> ids;
         for (const char* id : svgIds) ids.push_back(Node(id)->NodeId);
         Session().SetSelectedObjects(ids);
-        Vm().SvgEditFeature().ReloadSvgObjectPaint();
+        Vm().SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint();
         QCoreApplication::processEvents();
     }
     template <typename T>
@@ -266,7 +267,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     Select({"box"});
     EXPECT_FALSE(Shown("SvgObjectPaintExplanation"));
     ASSERT_TRUE(Field<QWidget>("SvgObjectPaintEditors")->isEnabled());
-    SvgEditViewModel& edit = Vm().SvgEditFeature();
+    SvgObjectPaintViewModel& edit = Vm().SvgEditFeature().ObjectPaint();
     EXPECT_TRUE(Field<QCheckBox>("SvgObjectFill")->isChecked());
     EXPECT_FALSE(Field<QCheckBox>("SvgObjectStroke")->isChecked());
     Field<QCheckBox>("SvgObjectStroke")->click();
@@ -289,7 +290,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     // Leaving the mode hides the section, the gradient with it.
     Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_FALSE(edit.IsSvgEditMode());
+    ASSERT_FALSE(Vm().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(Shown("SvgObjectPaintSection"));
     EXPECT_FALSE(Shown("ShapePaintExplanation"));
     EXPECT_TRUE(Shown("ShapePaintGroup"));

@@ -13,6 +13,7 @@
 #include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPatternInspectorViewModel.h"
 #include "shell/theme/ApplicationResources.h"
 #include "shell/theme/DensityManager.h"
@@ -336,7 +337,7 @@ TEST(MainViewModelSvgStateTest, ListsAreReplacedNeverChanged) {
     vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
     vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(vm.SvgEditFeature().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(vm.SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(vm.SvgEditFeature().SvgSelectedSubPathIndex(), -1);
     EXPECT_EQ(vm.SvgInspectorFeature().Filter().SvgAssignedFilterKindIndex(), -1);
 }

@@ -13,6 +13,7 @@
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgGeometryInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "svg/SvgScene.h"
 
@@ -49,7 +50,7 @@ protected:
         std::vector<Guid> ids;
         for (const char* id : svgIds) ids.push_back(Node(id)->NodeId);
         Session().SetSelectedObjects(ids);
-        Svg().ReloadSvgObjectPaint();
+        Svg().ObjectPaint().ReloadSvgObjectPaint();
     }
     template <typename T>
     void Set(const char* name, const T& value) {
@@ -73,10 +74,10 @@ TEST(SvgDashArrayTest, TextGivesPositiveLengthsUpToTheFirstPieceThatIsNoNumber) 
     } cases[] = {
         {"", {}}, {"   ", {}}, {"4,,2 x 7", {4, 2}}, {"3 -1 0 5", {3, 5}}, {" 1e1;2\t+3 ", {10, 2, 3}}, {"6 4", {6, 4}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SvgEditViewModel::ParseSvgDashArray(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(SvgObjectPaintViewModel::ParseSvgDashArray(c.text), c.expected) << c.text;
     std::string forty;
     for (int i = 1; i <= 40; ++i) forty += std::to_string(i) + " ";
-    const std::vector<float> kept = SvgEditViewModel::ParseSvgDashArray(forty);
+    const std::vector<float> kept = SvgObjectPaintViewModel::ParseSvgDashArray(forty);
     ASSERT_EQ(kept.size(), 32u);
     EXPECT_EQ(kept.back(), 32);
 }
@@ -117,14 +118,14 @@ TEST(SvgCultureNumberTest, PanelsShowTheLanguagesDecimalMarkAndReadBothMarksBack
 TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {
     const svg::SvgScenePtr opened = Session().Scene();
     Select({"plate"});
-    ASSERT_TRUE(Svg().CanEditSvgObjectPaint());
-    EXPECT_EQ(Svg().SvgObjectPaintExplanation(), "");
-    EXPECT_TRUE(Svg().SvgObjectFill());
-    EXPECT_EQ(Svg().SvgObjectFillColor(), (Rgba{255, 0, 0, 255}));
-    EXPECT_TRUE(Svg().SvgObjectStroke());
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 3);
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "6 4");
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 1);
+    ASSERT_TRUE(Svg().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectPaintExplanation(), "");
+    EXPECT_TRUE(Svg().ObjectPaint().SvgObjectFill());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(Svg().ObjectPaint().SvgObjectStroke());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), 3);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "6 4");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 1);
     // Reloading other objects and back wrote nothing into the session.
     Select({"hex"});
     Select({"plate"});
@@ -168,16 +169,16 @@ TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {
         EXPECT_TRUE(edit.holds(Node("plate")->Style));
     }
     // A reload shows what the object got.
-    Svg().ReloadSvgObjectPaint();
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 200);
-    EXPECT_EQ(Svg().SvgObjectMiterLimit(), 32);
-    EXPECT_FALSE(Svg().SvgObjectFill());
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), 200);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectMiterLimit(), 32);
+    EXPECT_FALSE(Svg().ObjectPaint().SvgObjectFill());
 
     // A group or a pattern-stroked object shows why it cannot be edited,
     // and a field change then writes nothing.
     Select({"dot"});
-    EXPECT_FALSE(Svg().CanEditSvgObjectPaint());
-    EXPECT_EQ(Svg().SvgObjectPaintExplanation(),
+    EXPECT_FALSE(Svg().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectPaintExplanation(),
               "A gradient or pattern paint is read-only here; this panel edits solid colours.");
     const svg::SvgScenePtr before = Session().Scene();
     Set("SvgObjectStrokeWidth", 9.0);
@@ -188,19 +189,19 @@ TEST_F(SvgObjectPaintTest, DashPresetsAndTypedDashesMeetInTheCustomEntry) {
     Select({"plate"});
     // Choosing a preset writes its pattern; Custom leaves the text alone.
     Set("SvgObjectDashPresetIndex", int32_t{2});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "1 2");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "1 2");
     EXPECT_EQ(*Node("plate")->Style.DashArray, (std::vector<float>{1, 2}));
     Set("SvgObjectDashPresetIndex", int32_t{4});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "1 2");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "1 2");
     Set("SvgObjectDashPresetIndex", int32_t{0});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "");
     EXPECT_TRUE(Node("plate")->Style.DashArray->empty());
     // A preset's text typed by hand shows Custom until the next reload.
     Set("SvgObjectDashArrayText", std::string("12 6"));
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 4);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 4);
     EXPECT_EQ(*Node("plate")->Style.DashArray, (std::vector<float>{12, 6}));
-    Svg().ReloadSvgObjectPaint();
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 3);
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 3);
 }
 
 TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
