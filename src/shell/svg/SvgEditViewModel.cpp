@@ -19,6 +19,7 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
+#include "shell/svg/SvgSceneStructureViewModel.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
 #include "svg/PathOrderOps.h"
@@ -81,7 +82,8 @@ ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 SvgEditViewModel::SvgEditViewModel(EditorContext& context)
     : FeatureViewModel(context),
       pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)),
-      objectPaint_(std::make_unique<SvgObjectPaintViewModel>(context, *this)) {
+      objectPaint_(std::make_unique<SvgObjectPaintViewModel>(context, *this)),
+      sceneStructure_(std::make_unique<SvgSceneStructureViewModel>(context, *this)) {
     context.Offer<ISvgEditing>(*this);
     paintNotices_.emplace_back(objectPaint_->PropertyChanging,
                                [this](std::string_view name) { OnPropertyChanging(name); });
@@ -113,8 +115,7 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     // change and path operation refreshes.
     registry.AddComputed("SvgCanEditPathNodes", [this] { return V(EditsFlatPath(ActiveSvgSession().get())); },
                          {"IsSvgEditMode", "SvgModeStatusText"});
-    registry.AddComputed("CanFlattenSvgScene", [this] { return V(CanFlattenSvgScene()); },
-                         {"IsSvgEditMode", "SvgModeStatusText"});
+    sceneStructure_->Register(registry);
     registry.AddComputed("SvgCanUseFlatPathTools",
                          [this] {
                              const auto session = ActiveSvgSession();
@@ -653,75 +654,6 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
     SetStatusMessage(I18n::T("Code.Status.SubpathMoved0", std::string(ZOrderMoveName(*move))));
-}
-
-bool SvgEditViewModel::CanFlattenSvgScene() const {
-    const auto session = ActiveSvgSession();
-    return session && !session->IsClosed() && session->Scene();
-}
-
-void SvgEditViewModel::FlattenSvgScene() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed()) {
-        SetStatusMessage("No SVG object is being edited");
-        return;
-    }
-    std::string reason;
-    if (!session->TryFlattenToPath(reason)) {
-        SetStatusMessage(I18n::T("Code.Status.CannotFlatten0", reason));
-        return;
-    }
-    PreviewActiveSvgSession(*session);
-    SetSvgSelectedSubPathIndex(0);
-    RaiseModeChanged();
-    SetStatusMessage(I18n::T("Code.Status.ObjectFlattenedToAPath0AllPathToolsAreAvailable", std::string(Separator)));
-}
-
-void SvgEditViewModel::GroupSvgSelection() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() < 2) {
-        SetStatusMessage("Select at least two objects to group");
-        return;
-    }
-    const svg::SvgSceneEditResult result =
-        svg::SvgSceneOps::Group(session->Scene(), session->SelectedObjects(), "Group");
-    if (!result.Success) {
-        SetStatusMessage(result.Reason.value_or("Grouping failed"));
-        return;
-    }
-    session->ReplaceScene(result.Document, "Group objects");
-    const svg::SvgNodePtr group = session->Scene()->FindParent(session->SelectedObjects().front());
-    if (group && group->Kind() == svg::SvgElementKind::Group) session->SetSelectedObjects({group->NodeId});
-    FinishSceneEdit(*session, "Objects grouped");
-}
-
-void SvgEditViewModel::UngroupSvgSelection() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() != 1) {
-        SetStatusMessage("Select one group to dissolve");
-        return;
-    }
-    const Guid id = session->SelectedObjects().front();
-    std::vector<Guid> children;
-    if (const svg::SvgNodePtr node = session->Scene()->FindNode(id); node && node->Kind() == svg::SvgElementKind::Group)
-        for (const svg::SvgNodePtr& child : *node->Children) children.push_back(child->NodeId);
-    const svg::SvgSceneEditResult result = svg::SvgSceneOps::Ungroup(session->Scene(), id);
-    if (!result.Success) {
-        SetStatusMessage(result.Reason.value_or("Dissolving failed"));
-        return;
-    }
-    session->ReplaceScene(result.Document, "Dissolve group");
-    session->SetSelectedObjects(children);
-    FinishSceneEdit(*session, children.empty() ? std::string("Group dissolved")
-                                               : "Group dissolved" + std::string(Separator) +
-                                                     std::to_string(children.size()) + " object(s) selected");
-}
-
-void SvgEditViewModel::FinishSceneEdit(SvgEditSession& session, std::string status) {
-    PreviewActiveSvgSession(session);
-    objectPaint_->ReloadSvgObjectPaint();
-    OnPropertyChanged("SvgModeStatusText");
-    SetStatusMessage(std::move(status));
 }
 
 }  // namespace zamo

@@ -4,8 +4,8 @@
 // entering, committing and cancelling it, picking scene objects on the
 // canvas, resizing the selection and pasting a copied shape's style or size
 // onto the selected objects; and the edit mode's panel state (sub-path and
-// node selection, arrange options). The object paint fields and the flat
-// path's commands are parts of their own.
+// node selection, arrange options). The object paint fields, the scene's
+// structure and the flat path's commands are parts of their own.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +38,7 @@ class DocumentViewModel;
 class EngineService;
 class SvgObjectPaintViewModel;
 class SvgPathCommandsViewModel;
+class SvgSceneStructureViewModel;
 class ZamoDockFactory;
 
 // A list the panels show; replaced, never changed in place, so each
@@ -69,9 +70,6 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     C(RelayCommand<>, ImportSvgCancelCommand, ImportSvgCancel, &SvgEditViewModel::IsImportingSvg) \
     C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                               \
     C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                 \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                           \
-    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
-    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
@@ -186,9 +184,6 @@ public:
     // "Forward", "Backward", "ToFront" or "ToBack" (any letter case, or the
     // number): the selected sub-path, else the last, in the draw order.
     void MoveSvgSubPathZOrder(const std::string& move);
-    // The scene of the open session as one flat path, when it draws alike.
-    bool CanFlattenSvgScene() const;
-    void FlattenSvgScene();
 
     // ---- SVG files brought in ----
     // Import SVG as Vector Shape: a picked .svg or .svgz file becomes one
@@ -204,15 +199,12 @@ public:
     static std::string BuildSvgImportHonesty(const SvgShape& shape, bool structural, const std::string& name);
     static std::string AppendSvgCapabilityClause(std::string headline, const SvgShape& shape, bool structural);
 
-    // Wraps two or more selected objects in a new group, which is selected.
-    void GroupSvgSelection();
-    // Dissolves the one selected group; its children are selected.
-    void UngroupSvgSelection();
-
     // The flat path's sub-path and node commands with their lists.
     SvgPathCommandsViewModel& PathCommands() const { return *pathCommands_; }
     // The fill and outline fields of the selected object or the flat path.
     SvgObjectPaintViewModel& ObjectPaint() const { return *objectPaint_; }
+    // Grouping, dissolving and flattening the scene.
+    SvgSceneStructureViewModel& SceneStructure() const { return *sceneStructure_; }
 
 private:
     std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
@@ -226,13 +218,13 @@ private:
     // Brings the SVG panels forward while the mode is on, and the panels
     // shown before it back when it ends.
     void UpdateSvgPanelActivation();
-    void FinishSceneEdit(SvgEditSession& session, std::string status);
     // Each side pane's panel when the mode began; none while it is off.
     std::optional<std::vector<std::pair<std::string, std::string>>> panelsBeforeSvgMode_;
     ScopedSubscription svgModeLanguage_;
     ScopedSubscription importRunning_;
     std::unique_ptr<SvgPathCommandsViewModel> pathCommands_;
     std::unique_ptr<SvgObjectPaintViewModel> objectPaint_;
+    std::unique_ptr<SvgSceneStructureViewModel> sceneStructure_;
     std::vector<ScopedSubscription> paintNotices_;
 };
 
