@@ -22,7 +22,12 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
+#include "shell/svg/SvgPatternInspectorViewModel.h"
+#include "shell/svg/SvgTextInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
@@ -177,7 +182,7 @@ void PropertiesPanel::buildSvgSections(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgTextInspectorViewModel& in = svg_.Inspector->Text();
     QFrame* box = addSvgBox(layout, "SvgTextSection", "Ui.SVGText", [&in] { return in.IsSvgTextSelected(); });
     IBindingSource& names = names_;
     const auto anchors = [&names] { return Texts(Binding::ReadList(names, "SvgTextAnchorOptions")); };
@@ -226,7 +231,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgPatternInspectorViewModel& in = svg_.Inspector->Pattern();
     QFrame* box =
         addSvgBox(layout, "SvgPatternSection", "Ui.SVGPattern", [&in] { return in.IsSvgPatternSectionVisible(); });
     IBindingSource& names = names_;
@@ -261,8 +266,8 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
 
     QWidget* tile = panel::AddStack(box, "SvgPatternTileFields", 2);
     pulls_.add([tile, &in] { tile->setVisible(in.HasAssignedPatternTile()); });
-    using Get = const float& (SvgInspectorViewModel::*)() const;
-    using Set = void (SvgInspectorViewModel::*)(const float&);
+    using Get = const float& (SvgPatternInspectorViewModel::*)() const;
+    using Set = void (SvgPatternInspectorViewModel::*)(const float&);
     struct TileField {
         const char* Label;
         const char* Name;
@@ -271,14 +276,14 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
         Set Write;
     };
     const TileField fields[] = {
-        {"Tile width", "SvgPatternTileWidth", 0.1, 2048, &SvgInspectorViewModel::SvgPatternTileWidth,
-         &SvgInspectorViewModel::SetSvgPatternTileWidth},
-        {"Tile height", "SvgPatternTileHeight", 0.1, 2048, &SvgInspectorViewModel::SvgPatternTileHeight,
-         &SvgInspectorViewModel::SetSvgPatternTileHeight},
-        {"Origin x", "SvgPatternTileOriginX", -1024, 1024, &SvgInspectorViewModel::SvgPatternTileOriginX,
-         &SvgInspectorViewModel::SetSvgPatternTileOriginX},
-        {"Origin y", "SvgPatternTileOriginY", -1024, 1024, &SvgInspectorViewModel::SvgPatternTileOriginY,
-         &SvgInspectorViewModel::SetSvgPatternTileOriginY},
+        {"Tile width", "SvgPatternTileWidth", 0.1, 2048, &SvgPatternInspectorViewModel::SvgPatternTileWidth,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileWidth},
+        {"Tile height", "SvgPatternTileHeight", 0.1, 2048, &SvgPatternInspectorViewModel::SvgPatternTileHeight,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileHeight},
+        {"Origin x", "SvgPatternTileOriginX", -1024, 1024, &SvgPatternInspectorViewModel::SvgPatternTileOriginX,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileOriginX},
+        {"Origin y", "SvgPatternTileOriginY", -1024, 1024, &SvgPatternInspectorViewModel::SvgPatternTileOriginY,
+         &SvgPatternInspectorViewModel::SetSvgPatternTileOriginY},
     };
     QWidget* origin = nullptr;
     for (const TileField& field : fields) {
@@ -302,7 +307,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgMarkerInspectorViewModel& in = svg_.Inspector->Marker();
     QFrame* box =
         addSvgBox(layout, "SvgMarkerSection", "Ui.SVGMarker", [&in] { return in.IsSvgMarkerSectionVisible(); });
     IBindingSource& names = names_;
@@ -331,8 +336,8 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
 
     QWidget* fields = panel::AddStack(box, "SvgMarkerFields", 2);
     pulls_.add([fields, &in] { fields->setVisible(in.HasAssignedMarker()); });
-    using Get = const float& (SvgInspectorViewModel::*)() const;
-    using Set = void (SvgInspectorViewModel::*)(const float&);
+    using Get = const float& (SvgMarkerInspectorViewModel::*)() const;
+    using Set = void (SvgMarkerInspectorViewModel::*)(const float&);
     struct ShapeField {
         const char* Label;
         const char* Name;
@@ -342,14 +347,14 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
         Set Write;
     };
     const ShapeField shapeFields[] = {
-        {"Width", "SvgMarkerWidth", 0.1, 64, " u", &SvgInspectorViewModel::SvgMarkerWidth,
-         &SvgInspectorViewModel::SetSvgMarkerWidth},
-        {"Height", "SvgMarkerHeight", 0.1, 64, " u", &SvgInspectorViewModel::SvgMarkerHeight,
-         &SvgInspectorViewModel::SetSvgMarkerHeight},
-        {"Ref x", "SvgMarkerRefX", -200, 200, "", &SvgInspectorViewModel::SvgMarkerRefX,
-         &SvgInspectorViewModel::SetSvgMarkerRefX},
-        {"Ref y", "SvgMarkerRefY", -200, 200, "", &SvgInspectorViewModel::SvgMarkerRefY,
-         &SvgInspectorViewModel::SetSvgMarkerRefY},
+        {"Width", "SvgMarkerWidth", 0.1, 64, " u", &SvgMarkerInspectorViewModel::SvgMarkerWidth,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerWidth},
+        {"Height", "SvgMarkerHeight", 0.1, 64, " u", &SvgMarkerInspectorViewModel::SvgMarkerHeight,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerHeight},
+        {"Ref x", "SvgMarkerRefX", -200, 200, "", &SvgMarkerInspectorViewModel::SvgMarkerRefX,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerRefX},
+        {"Ref y", "SvgMarkerRefY", -200, 200, "", &SvgMarkerInspectorViewModel::SvgMarkerRefY,
+         &SvgMarkerInspectorViewModel::SetSvgMarkerRefY},
     };
     QWidget* pair = nullptr;
     for (size_t i = 0; i < std::size(shapeFields); ++i) {
@@ -389,9 +394,10 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
 }
 
 void PropertiesPanel::buildObjectPaint(QWidget* section) {
-    SvgEditViewModel& edit = *svg_.Edit;
+    SvgEditViewModel& mode = *svg_.Edit;
+    SvgObjectPaintViewModel& edit = mode.ObjectPaint();
     QWidget* paint = panel::AddStack(section, "SvgObjectPaintSection", 3);
-    pulls_.add([paint, &edit] { paint->setVisible(edit.IsSvgEditMode()); });
+    pulls_.add([paint, &mode] { paint->setVisible(mode.IsSvgEditMode()); });
     QLabel* title = addShapeText(paint, "Ui.ObjectPaint");
     SetPixelSize(title, 10, true);
     title->setContentsMargins(0, 4, 0, 0);
@@ -436,8 +442,8 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
         "SvgObjectStrokeColor", "Ui.StrokeColor", "Ui.OutlineColourAsASolidColour",
         [&edit] { return edit.SvgObjectStrokeColor(); }, [&edit](const Rgba& c) { edit.SetSvgObjectStrokeColor(c); });
 
-    using Get = const double& (SvgEditViewModel::*)() const;
-    using Set = void (SvgEditViewModel::*)(const double&);
+    using Get = const double& (SvgObjectPaintViewModel::*)() const;
+    using Set = void (SvgObjectPaintViewModel::*)(const double&);
     struct SliderRow {
         const char* Label;
         const char* Name;
@@ -458,21 +464,21 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     };
     for (const SliderRow& row : {
              SliderRow{"Stroke Width", "SvgObjectStrokeWidth", 0, 200, " u", "0.0",
-                       "Ui.OutlineWidthInSVGUserUnits0MeansNoOutline", &SvgEditViewModel::SvgObjectStrokeWidth,
-                       &SvgEditViewModel::SetSvgObjectStrokeWidth},
+                       "Ui.OutlineWidthInSVGUserUnits0MeansNoOutline", &SvgObjectPaintViewModel::SvgObjectStrokeWidth,
+                       &SvgObjectPaintViewModel::SetSvgObjectStrokeWidth},
              SliderRow{"Fill Opacity", "SvgObjectFillOpacityPercent", 0, 100, "%", "0",
                        "Ui.InteriorOpacityIndependentOfTheFillColourSAlpha",
-                       &SvgEditViewModel::SvgObjectFillOpacityPercent,
-                       &SvgEditViewModel::SetSvgObjectFillOpacityPercent},
+                       &SvgObjectPaintViewModel::SvgObjectFillOpacityPercent,
+                       &SvgObjectPaintViewModel::SetSvgObjectFillOpacityPercent},
              SliderRow{"Stroke Opacity", "SvgObjectStrokeOpacityPercent", 0, 100, "%", "0",
                        "Ui.OutlineOpacityIndependentOfTheStrokeColourSAlpha",
-                       &SvgEditViewModel::SvgObjectStrokeOpacityPercent,
-                       &SvgEditViewModel::SetSvgObjectStrokeOpacityPercent},
+                       &SvgObjectPaintViewModel::SvgObjectStrokeOpacityPercent,
+                       &SvgObjectPaintViewModel::SetSvgObjectStrokeOpacityPercent},
          })
         slider(row);
 
-    using GetIndex = const int32_t& (SvgEditViewModel::*)() const;
-    using SetIndex = void (SvgEditViewModel::*)(const int32_t&);
+    using GetIndex = const int32_t& (SvgObjectPaintViewModel::*)() const;
+    using SetIndex = void (SvgObjectPaintViewModel::*)(const int32_t&);
     const auto indexRow = [this, editors, &edit](const char* name, const char* labelKey, const char* tipKey,
                                                  std::vector<const char*> items, GetIndex read, SetIndex write) {
         QComboBox* combo = addSvgChoice(
@@ -483,7 +489,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     };
     indexRow("SvgObjectDashPresetIndex", "Ui.Dash", "Ui.PresetDashPatternCustomUsesTheFieldBelow",
              {"Ui.Solid", "Ui.Dashed", "Ui.Dotted", "Ui.LongDash", "Ui.Custom"},
-             &SvgEditViewModel::SvgObjectDashPresetIndex, &SvgEditViewModel::SetSvgObjectDashPresetIndex);
+             &SvgObjectPaintViewModel::SvgObjectDashPresetIndex, &SvgObjectPaintViewModel::SetSvgObjectDashPresetIndex);
 
     // Written through on every edit, so the outline follows the typing.
     auto* dashes = new QLineEdit(editors);
@@ -501,14 +507,14 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     });
 
     slider({"Dash Offset", "SvgObjectDashOffset", -40, 40, " u", "0.0",
-            "Ui.DistanceIntoTheDashPatternWhereTheOutlineStarts", &SvgEditViewModel::SvgObjectDashOffset,
-            &SvgEditViewModel::SetSvgObjectDashOffset});
+            "Ui.DistanceIntoTheDashPatternWhereTheOutlineStarts", &SvgObjectPaintViewModel::SvgObjectDashOffset,
+            &SvgObjectPaintViewModel::SetSvgObjectDashOffset});
     indexRow("SvgObjectLineCapIndex", "Ui.Cap", "Ui.ShapeOfAnOpenPathSEnd", {"Ui.Butt", "Ui.Round", "Ui.Square"},
-             &SvgEditViewModel::SvgObjectLineCapIndex, &SvgEditViewModel::SetSvgObjectLineCapIndex);
+             &SvgObjectPaintViewModel::SvgObjectLineCapIndex, &SvgObjectPaintViewModel::SetSvgObjectLineCapIndex);
     indexRow("SvgObjectLineJoinIndex", "Ui.Join", "Ui.ShapeOfACorner", {"Ui.Miter", "Ui.Round", "Ui.Bevel"},
-             &SvgEditViewModel::SvgObjectLineJoinIndex, &SvgEditViewModel::SetSvgObjectLineJoinIndex);
+             &SvgObjectPaintViewModel::SvgObjectLineJoinIndex, &SvgObjectPaintViewModel::SetSvgObjectLineJoinIndex);
     slider({"Miter Limit", "SvgObjectMiterLimit", 1, 32, "", "0.0", "Ui.CornerLengthAboveWhichAMiterJoinIsBeveled",
-            &SvgEditViewModel::SvgObjectMiterLimit, &SvgEditViewModel::SetSvgObjectMiterLimit});
+            &SvgObjectPaintViewModel::SvgObjectMiterLimit, &SvgObjectPaintViewModel::SetSvgObjectMiterLimit});
     addSvgCheck(
         editors, "SvgObjectEvenOddFill", "Ui.EvenOddFillRule", "Ui.FillOverlappingContoursByAlternatingInsteadOfByW",
         [&edit] { return edit.SvgObjectEvenOddFill(); }, [&edit](bool on) { edit.SetSvgObjectEvenOddFill(on); });
@@ -518,7 +524,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
 
 void PropertiesPanel::buildSvgGradient(QWidget* section) {
     SvgEditViewModel& edit = *svg_.Edit;
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgGradientInspectorViewModel& in = svg_.Inspector->Gradient();
     QWidget* gradient = panel::AddStack(section, "SvgGradientSection", 3);
     gradient->setContentsMargins(0, 6, 0, 0);
     pulls_.add([gradient, &edit] { gradient->setVisible(edit.IsSvgEditMode()); });
@@ -563,7 +569,7 @@ void PropertiesPanel::buildSvgGradient(QWidget* section) {
 }
 
 void PropertiesPanel::pullGradientStops() {
-    SvgInspectorViewModel& in = *svg_.Inspector;
+    SvgGradientInspectorViewModel& in = svg_.Inspector->Gradient();
     const std::vector<SvgGradientStopRow>& stops = in.SvgGradientStops();
     const QList<QWidget*> rows =
         gradientStops_->findChildren<QWidget*>(QStringLiteral("SvgGradientStopRow"), Qt::FindDirectChildrenOnly);
@@ -612,12 +618,13 @@ void PropertiesPanel::pullGradientStops() {
                 connect(button, &QPushButton::clicked, this, [this, run = run] { Guarded(names_, run); });
                 grid->addWidget(button);
             }
-            const std::tuple<const char*, const char*, const char*, void (SvgInspectorViewModel::*)(size_t, double)>
+            const std::tuple<const char*, const char*, const char*,
+                             void (SvgGradientInspectorViewModel::*)(size_t, double)>
                 sliders[] = {
                     {"Offset", "SvgGradientStopOffset", "Ui.WhereAlongTheRampThisStopSits",
-                     &SvgInspectorViewModel::SetSvgGradientStopOffset},
+                     &SvgGradientInspectorViewModel::SetSvgGradientStopOffset},
                     {"Opacity", "SvgGradientStopOpacity", "Ui.TransparencyOfThisStop",
-                     &SvgInspectorViewModel::SetSvgGradientStopOpacity},
+                     &SvgGradientInspectorViewModel::SetSvgGradientStopOpacity},
                 };
             for (const auto& [label, name, tip, write] : sliders) {
                 ValueSlider* slider = panel::AddSlider(row, QString::fromLatin1(label), 0, 100, QStringLiteral("%"));

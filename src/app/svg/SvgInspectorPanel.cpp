@@ -21,6 +21,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
@@ -359,7 +360,7 @@ private:
 
 // One row per gradient stop: its colour, offset and opacity, and the move
 // and remove buttons; rebuilt whenever the stops change.
-void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInspectorViewModel& inspector) {
+void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgGradientInspectorViewModel& gradient) {
     while (QLayoutItem* item = rows->takeAt(0)) {
         // A row's own field may be the sender of this rebuild: it goes later.
         if (QWidget* widget = item->widget()) {
@@ -369,7 +370,7 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
         }
         delete item;
     }
-    const std::vector<SvgGradientStopRow>& stops = inspector.SvgGradientStops();
+    const std::vector<SvgGradientStopRow>& stops = gradient.SvgGradientStops();
     for (size_t i = 0; i < stops.size(); ++i) {
         auto* row = new QWidget(host);
         row->setObjectName(QStringLiteral("SvgGradientStop%1").arg(i));
@@ -381,19 +382,19 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
         swatch->setObjectName(QStringLiteral("SvgGradientStopColor"));
         swatch->setStyleSheet(QStringLiteral("background: rgb(%1,%2,%3);").arg(color[0]).arg(color[1]).arg(color[2]));
         Chrome::BindTip(swatch, "Ui.StopColourAlphaIncluded");
-        QObject::connect(swatch, &QToolButton::clicked, row, [row, i, color, &vm, &inspector] {
+        QObject::connect(swatch, &QToolButton::clicked, row, [row, i, color, &vm, &gradient] {
             const QColor picked = QColorDialog::getColor(QColor(color[0], color[1], color[2], color[3]), row, {},
                                                          QColorDialog::ShowAlphaChannel);
             if (!picked.isValid()) return;
             Binding::Guarded(vm, [&] {
-                inspector.SetSvgGradientStopColor(
+                gradient.SetSvgGradientStopColor(
                     i, Rgba{static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
                             static_cast<uint8_t>(picked.blue()), static_cast<uint8_t>(picked.alpha())});
             });
         });
         line->addWidget(swatch);
         auto spin = [&](const char* name, const char* tip, double value,
-                        void (SvgInspectorViewModel::*set)(size_t, double)) {
+                        void (SvgGradientInspectorViewModel::*set)(size_t, double)) {
             auto* box = new QDoubleSpinBox(row);
             box->setObjectName(QString::fromLatin1(name));
             box->setRange(0, 100);
@@ -401,15 +402,15 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
             box->setKeyboardTracking(false);
             box->setValue(value);
             Chrome::BindTip(box, tip);
-            QObject::connect(box, &QDoubleSpinBox::valueChanged, row, [i, set, &vm, &inspector](double v) {
-                Binding::Guarded(vm, [&] { (inspector.*set)(i, v); });
+            QObject::connect(box, &QDoubleSpinBox::valueChanged, row, [i, set, &vm, &gradient](double v) {
+                Binding::Guarded(vm, [&] { (gradient.*set)(i, v); });
             });
             line->addWidget(box, 1);
         };
         spin("SvgGradientStopOffset", "Ui.WhereAlongTheRampThisStopSits", stops[i].OffsetPercent,
-             &SvgInspectorViewModel::SetSvgGradientStopOffset);
+             &SvgGradientInspectorViewModel::SetSvgGradientStopOffset);
         spin("SvgGradientStopOpacity", "Ui.TransparencyOfThisStop", stops[i].OpacityPercent,
-             &SvgInspectorViewModel::SetSvgGradientStopOpacity);
+             &SvgGradientInspectorViewModel::SetSvgGradientStopOpacity);
         auto button = [&](const char* name, const QString& text, const char* tip, bool enabled, auto run) {
             auto* b = new QToolButton(row);
             b->setObjectName(QString::fromLatin1(name));
@@ -420,11 +421,11 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
             line->addWidget(b);
         };
         button("SvgGradientStopUp", QStringLiteral("\u2191"), "Ui.MoveThisStopTowardsTheStartOfTheRamp", i > 0,
-               [i, &inspector] { inspector.MoveSvgGradientStop(i, -1); });
+               [i, &gradient] { gradient.MoveSvgGradientStop(i, -1); });
         button("SvgGradientStopDown", QStringLiteral("\u2193"), "Ui.MoveThisStopTowardsTheEndOfTheRamp",
-               i + 1 < stops.size(), [i, &inspector] { inspector.MoveSvgGradientStop(i, 1); });
+               i + 1 < stops.size(), [i, &gradient] { gradient.MoveSvgGradientStop(i, 1); });
         button("SvgGradientStopRemove", QStringLiteral("\u2715"), "Ui.RemoveThisStop", true,
-               [i, &inspector] { inspector.RemoveSvgGradientStop(i); });
+               [i, &gradient] { gradient.RemoveSvgGradientStop(i); });
         rows->addWidget(row);
     }
 }
@@ -597,7 +598,7 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
     stopRows->setSpacing(2);
     rows.CurrentForm()->addRow(stops);
     Binding::Follow(stops, viewModel, "SvgGradientStops", [stops, stopRows, &viewModel, &inspector] {
-        BuildStopRows(stops, stopRows, viewModel, inspector);
+        BuildStopRows(stops, stopRows, viewModel, inspector.Gradient());
     });
     rows.Button("AddSvgGradientStopCommand", "Ui.AddStop", "Ui.AppendAStopToTheRamp", "SvgAddSvgGradientStopAddStop",
                 "SvgGradientAvailable");

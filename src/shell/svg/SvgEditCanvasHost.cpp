@@ -5,7 +5,9 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgSceneOps.h"
 
@@ -58,7 +60,7 @@ bool ApplySampledResourcePaint(SvgEditSession& session, const svg::SvgSceneDocum
 void FinishSampledPaint(MainViewModel& viewModel, SvgEditSession& session) {
     SvgEditViewModel& svg = viewModel.SvgEditFeature();
     svg.PreviewActiveSvgSession(session);
-    svg.ReloadSvgObjectPaint();
+    svg.ObjectPaint().ReloadSvgObjectPaint();
     viewModel.SetStatusMessage("Sampled paint applied to the selection");
 }
 
@@ -79,12 +81,12 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
         return engine ? &engine->Document() : nullptr;
     };
     host.Preview = [vm](SvgEditSession& session) { return vm->SvgEditFeature().PreviewActiveSvgSession(session); };
-    host.SelectionChanged = [vm] { vm->SvgEditFeature().ReloadSvgObjectPaint(); };
+    host.SelectionChanged = [vm] { vm->SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint(); };
     host.SessionEdited = [vm] { vm->SvgEditFeature().RaiseModeChanged(); };
     host.SamplePaint = [vm](const std::optional<Guid>& source, std::string& reason) {
         return SampleSvgObjectPaintOntoSelection(*vm, source, reason);
     };
-    host.GradientSlot = [vm] { return vm->SvgInspectorFeature().SvgGradientSlotIndex(); };
+    host.GradientSlot = [vm] { return vm->SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
     host.SnapSettings = [vm] {
         SvgSnapSettings settings = vm->ViewFeature().SvgSnap;
         settings.Enabled = vm->ViewFeature().SnapEnabled();

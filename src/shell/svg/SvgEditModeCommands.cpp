@@ -6,6 +6,7 @@
 
 #include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgSceneStructureViewModel.h"
 
 namespace zamo {
 namespace {
@@ -18,8 +19,9 @@ struct Row {
 constexpr Row Rows[] = {
     {"NudgeSvgKeyCommand", [](SvgEditViewModel& svg, const std::string& gesture) { svg.NudgeSvgKey(gesture); }},
     {"SvgZOrderKeyCommand", [](SvgEditViewModel& svg, const std::string& move) { svg.SvgZOrderKey(move); }},
-    {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
-    {"SvgUngroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
+    {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.SceneStructure().GroupSvgSelection(); }},
+    {"SvgUngroupKeyCommand",
+     [](SvgEditViewModel& svg, const std::string&) { svg.SceneStructure().UngroupSvgSelection(); }},
 };
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
+#include "shell/svg/SvgSceneStructureViewModel.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
 #include "svg/PathOrderOps.h"
@@ -78,8 +80,15 @@ ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 SvgEditViewModel::SvgEditViewModel(EditorContext& context)
-    : FeatureViewModel(context), pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {
+    : FeatureViewModel(context),
+      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)),
+      objectPaint_(std::make_unique<SvgObjectPaintViewModel>(context, *this)),
+      sceneStructure_(std::make_unique<SvgSceneStructureViewModel>(context, *this)) {
     context.Offer<ISvgEditing>(*this);
+    paintNotices_.emplace_back(objectPaint_->PropertyChanging,
+                               [this](std::string_view name) { OnPropertyChanging(name); });
+    paintNotices_.emplace_back(objectPaint_->PropertyChanged,
+                               [this](std::string_view name) { OnPropertyChanged(name); });
     // Each tab keeps its own mode and session.
     FollowDocument([this] { RaiseModeChanged(); }, nullptr);
     // The import's start and end are its cancel command's too.
@@ -101,14 +110,12 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     svgModeLanguage_ =
         ScopedSubscription(Context().Translations().LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
     registry.AddComputed("SvgModeStatusText", [this] { return V(SvgModeStatusText()); });
-    registry.AddComputed("CanEditSvgObjectPaint", [this] { return V(CanEditSvgObjectPaint()); });
-    registry.AddComputed("SvgObjectPaintExplanation", [this] { return V(SvgObjectPaintExplanation()); });
+    objectPaint_->Register(registry);
     // Announced with the mode and the status line, which every session
     // change and path operation refreshes.
     registry.AddComputed("SvgCanEditPathNodes", [this] { return V(EditsFlatPath(ActiveSvgSession().get())); },
                          {"IsSvgEditMode", "SvgModeStatusText"});
-    registry.AddComputed("CanFlattenSvgScene", [this] { return V(CanFlattenSvgScene()); },
-                         {"IsSvgEditMode", "SvgModeStatusText"});
+    sceneStructure_->Register(registry);
     registry.AddComputed("SvgCanUseFlatPathTools",
                          [this] {
                              const auto session = ActiveSvgSession();
@@ -337,7 +344,7 @@ bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineServi
 
 void SvgEditViewModel::RaiseModeChanged() {
     UpdateSvgPanelActivation();
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     for (std::string_view name : {"CurrentMode", "IsSvgEditMode", "IsNormalEditMode", "ActiveSvgSession",
                                   "CurrentModeLabel", "SvgModeStatusText"})
         OnPropertyChanged(name);
@@ -387,7 +394,7 @@ bool SvgEditViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool
         }
     }
     const bool changed = session->SetSelectedObjects(selection);
-    if (changed) ReloadSvgObjectPaint();
+    if (changed) objectPaint_->ReloadSvgObjectPaint();
     return changed;
 }
 
@@ -436,7 +443,7 @@ bool SvgEditViewModel::ScaleSelection(std::optional<float> width, std::optional<
 bool SvgEditViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene) {
     if (!session.ReplaceScene(scene)) return false;
     PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     return true;
 }
 
@@ -445,73 +452,10 @@ bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
     return service && service->PreviewSvgEditSession(session);
 }
 
-void SvgEditViewModel::ReloadSvgObjectPaint() {
-    // Loading the fields runs their hooks; none of them writes back.
-    suppressSvgObjectPaintSync_ = true;
-    struct Resume {
-        bool& flag;
-        ~Resume() { flag = false; }
-    } resume{suppressSvgObjectPaintSync_};
-    const auto session = ActiveSvgSession();
-    svgObjectPaintTarget_.reset();
-    svgObjectPaintFlatTarget_ = false;
-    svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
-    if (session && !session->Scene()) {
-        // A flat path paints with the session's one style.
-        const SvgShapeStyle& style = session->Style();
-        svgObjectPaintFlatTarget_ = true;
-        svgObjectPaintExplanation_.clear();
-        if (style.Stroke > 0) lastFlatStrokeWidth_ = style.Stroke;
-        SetSvgObjectFill(style.Fill);
-        SetSvgObjectFillColor(style.FillColor);
-        SetSvgObjectStroke(style.Stroke > 0);
-        SetSvgObjectStrokeColor(style.Color);
-        SetSvgObjectStrokeWidth(std::clamp<double>(lastFlatStrokeWidth_, 0, 200));
-        SetSvgObjectFillOpacityPercent(100);
-        SetSvgObjectStrokeOpacityPercent(100);
-        SetSvgObjectDashArrayText("");
-        SetSvgObjectDashPresetIndex(0);
-        SetSvgObjectDashOffset(0);
-        SetSvgObjectLineCapIndex(0);
-        SetSvgObjectLineJoinIndex(0);
-        SetSvgObjectMiterLimit(4);
-        SetSvgObjectEvenOddFill(false);
-    } else if (session && session->SelectedObjects().size() == 1) {
-        SvgObjectPaint paint;
-        std::string reason;
-        const Guid id = session->SelectedObjects().front();
-        if (!session->TryGetObjectPaint(id, paint, reason)) {
-            svgObjectPaintExplanation_ = reason;
-        } else {
-            svgObjectPaintTarget_ = id;
-            svgObjectPaintExplanation_.clear();
-            SetSvgObjectFill(paint.Fill);
-            SetSvgObjectFillColor(paint.FillColor);
-            SetSvgObjectStroke(paint.Stroke);
-            SetSvgObjectStrokeColor(paint.StrokeColor);
-            SetSvgObjectStrokeWidth(std::clamp<double>(paint.StrokeWidth, 0, 200));
-            SetSvgObjectFillOpacityPercent(std::clamp<double>(paint.FillOpacity * 100.0, 0, 100));
-            SetSvgObjectStrokeOpacityPercent(std::clamp<double>(paint.StrokeOpacity * 100.0, 0, 100));
-            std::string dashes;
-            for (float dash : paint.DashArray) dashes += (dashes.empty() ? "" : " ") + FormatTrimmed(dash, 3);
-            SetSvgObjectDashArrayText(dashes);
-            SetSvgObjectDashOffset(paint.DashOffset);
-            SetSvgObjectLineCapIndex(std::clamp(static_cast<int32_t>(paint.LineCap), 0, 2));
-            SetSvgObjectLineJoinIndex(std::clamp(static_cast<int32_t>(paint.LineJoin), 0, 2));
-            SetSvgObjectMiterLimit(std::clamp<double>(paint.MiterLimit, 1, 32));
-            SetSvgObjectEvenOddFill(paint.FillRule == svg::SvgFillRule::EvenOdd);
-            const auto preset = std::find(std::begin(SvgDashPresetPatterns), std::end(SvgDashPresetPatterns), dashes);
-            SetSvgObjectDashPresetIndex(static_cast<int32_t>(preset - std::begin(SvgDashPresetPatterns)));
-        }
-    }
-    suppressSvgObjectPaintSync_ = false;
-    OnPropertyChanged("CanEditSvgObjectPaint");
-    OnPropertyChanged("SvgObjectPaintExplanation");
-    ObjectPaintReloadedEvent();
-}
+Event<>& SvgEditViewModel::ObjectPaintReloaded() { return objectPaint_->ReloadedEvent; }
 
 void SvgEditViewModel::NotifySessionEdited() {
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     OnPropertyChanged("SvgModeStatusText");
 }
 
@@ -551,7 +495,7 @@ void SvgEditViewModel::PasteSvgStyleOntoSelection() {
         return;
     }
     PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     SetStatusMessage(I18n::T("Code.Status.PastedStyleOnto0ObjectS", std::to_string(changed)));
 }
 
@@ -639,7 +583,7 @@ Task<> SvgEditViewModel::SvgEscapeLadder() {
     }
     session->SetSelectedObjects({});
     PreviewActiveSvgSession(*session);
-    ReloadSvgObjectPaint();
+    objectPaint_->ReloadSvgObjectPaint();
     SetStatusMessage("Selection cleared");
 }
 
@@ -710,75 +654,6 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
     SetStatusMessage(I18n::T("Code.Status.SubpathMoved0", std::string(ZOrderMoveName(*move))));
-}
-
-bool SvgEditViewModel::CanFlattenSvgScene() const {
-    const auto session = ActiveSvgSession();
-    return session && !session->IsClosed() && session->Scene();
-}
-
-void SvgEditViewModel::FlattenSvgScene() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed()) {
-        SetStatusMessage("No SVG object is being edited");
-        return;
-    }
-    std::string reason;
-    if (!session->TryFlattenToPath(reason)) {
-        SetStatusMessage(I18n::T("Code.Status.CannotFlatten0", reason));
-        return;
-    }
-    PreviewActiveSvgSession(*session);
-    SetSvgSelectedSubPathIndex(0);
-    RaiseModeChanged();
-    SetStatusMessage(I18n::T("Code.Status.ObjectFlattenedToAPath0AllPathToolsAreAvailable", std::string(Separator)));
-}
-
-void SvgEditViewModel::GroupSvgSelection() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() < 2) {
-        SetStatusMessage("Select at least two objects to group");
-        return;
-    }
-    const svg::SvgSceneEditResult result =
-        svg::SvgSceneOps::Group(session->Scene(), session->SelectedObjects(), "Group");
-    if (!result.Success) {
-        SetStatusMessage(result.Reason.value_or("Grouping failed"));
-        return;
-    }
-    session->ReplaceScene(result.Document, "Group objects");
-    const svg::SvgNodePtr group = session->Scene()->FindParent(session->SelectedObjects().front());
-    if (group && group->Kind() == svg::SvgElementKind::Group) session->SetSelectedObjects({group->NodeId});
-    FinishSceneEdit(*session, "Objects grouped");
-}
-
-void SvgEditViewModel::UngroupSvgSelection() {
-    const auto session = ActiveSvgSession();
-    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() != 1) {
-        SetStatusMessage("Select one group to dissolve");
-        return;
-    }
-    const Guid id = session->SelectedObjects().front();
-    std::vector<Guid> children;
-    if (const svg::SvgNodePtr node = session->Scene()->FindNode(id); node && node->Kind() == svg::SvgElementKind::Group)
-        for (const svg::SvgNodePtr& child : *node->Children) children.push_back(child->NodeId);
-    const svg::SvgSceneEditResult result = svg::SvgSceneOps::Ungroup(session->Scene(), id);
-    if (!result.Success) {
-        SetStatusMessage(result.Reason.value_or("Dissolving failed"));
-        return;
-    }
-    session->ReplaceScene(result.Document, "Dissolve group");
-    session->SetSelectedObjects(children);
-    FinishSceneEdit(*session, children.empty() ? std::string("Group dissolved")
-                                               : "Group dissolved" + std::string(Separator) +
-                                                     std::to_string(children.size()) + " object(s) selected");
-}
-
-void SvgEditViewModel::FinishSceneEdit(SvgEditSession& session, std::string status) {
-    PreviewActiveSvgSession(session);
-    ReloadSvgObjectPaint();
-    OnPropertyChanged("SvgModeStatusText");
-    SetStatusMessage(std::move(status));
 }
 
 }  // namespace zamo

@@ -2,11 +2,10 @@
 
 // The SVG edit mode: each document tab's mode and open SVG edit session,
 // entering, committing and cancelling it, picking scene objects on the
-// canvas, the object paint fields, resizing the selection and pasting a
-// copied shape's style or size onto the selected objects; and the edit
-// mode's panel state (sub-path and node selection, the geometry inspector,
-// text runs, patterns, markers, filters, paint, gradients, the source view
-// and arrange options).
+// canvas, resizing the selection and pasting a copied shape's style or size
+// onto the selected objects; and the edit mode's panel state (sub-path and
+// node selection, arrange options). The object paint fields, the scene's
+// structure and the flat path's commands are parts of their own.
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +36,9 @@ namespace zamo {
 class ClipboardBuffer;
 class DocumentViewModel;
 class EngineService;
+class SvgObjectPaintViewModel;
 class SvgPathCommandsViewModel;
+class SvgSceneStructureViewModel;
 class ZamoDockFactory;
 
 // A list the panels show; replaced, never changed in place, so each
@@ -54,25 +55,11 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
 
 }  // namespace zamo
 
-#define ZAMO_SVG_EDIT_PROPERTIES(P)                                                           \
-    P(int32_t, SvgSelectedSubPathIndex, -1, NoHook, NoAction)                                 \
-    P(int32_t, SvgSelectedNodeIndex, -1, NoHook, NoAction)                                    \
-    P(bool, SvgObjectFill, true, OnSvgObjectPaintField, NoAction)                             \
-    P(Rgba, SvgObjectFillColor, SvgOpaqueWhite, OnSvgObjectPaintField, NoAction)              \
-    P(bool, SvgObjectStroke, false, OnSvgObjectPaintField, NoAction)                          \
-    P(Rgba, SvgObjectStrokeColor, SvgOpaqueBlack, OnSvgObjectPaintField, NoAction)            \
-    P(double, SvgObjectStrokeWidth, 1.0, OnSvgObjectPaintField, NoAction)                     \
-    P(double, SvgObjectFillOpacityPercent, 100.0, OnSvgObjectPaintField, NoAction)            \
-    P(double, SvgObjectStrokeOpacityPercent, 100.0, OnSvgObjectPaintField, NoAction)          \
-    P(std::string, SvgObjectDashArrayText, std::string(), OnSvgObjectDashArrayText, NoAction) \
-    P(int32_t, SvgObjectDashPresetIndex, 0, OnSvgObjectDashPresetIndex, NoAction)             \
-    P(double, SvgObjectDashOffset, 0.0, OnSvgObjectPaintField, NoAction)                      \
-    P(int32_t, SvgObjectLineCapIndex, 0, OnSvgObjectPaintField, NoAction)                     \
-    P(int32_t, SvgObjectLineJoinIndex, 0, OnSvgObjectPaintField, NoAction)                    \
-    P(double, SvgObjectMiterLimit, 4.0, OnSvgObjectPaintField, NoAction)                      \
-    P(bool, SvgObjectEvenOddFill, false, OnSvgObjectPaintField, NoAction)                     \
-    P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction)            \
-    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                                     \
+#define ZAMO_SVG_EDIT_PROPERTIES(P)                                                \
+    P(int32_t, SvgSelectedSubPathIndex, -1, NoHook, NoAction)                      \
+    P(int32_t, SvgSelectedNodeIndex, -1, NoHook, NoAction)                         \
+    P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction) \
+    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                          \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
 #define ZAMO_SVG_EDIT_COMMANDS(C)                                                                 \
@@ -83,9 +70,6 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     C(RelayCommand<>, ImportSvgCancelCommand, ImportSvgCancel, &SvgEditViewModel::IsImportingSvg) \
     C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                               \
     C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                 \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                           \
-    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
-    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
@@ -174,28 +158,10 @@ public:
     // inspector edit; false when nothing changes.
     bool ScaleSelection(std::optional<float> width, std::optional<float> height) override;
     bool ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene);
-    // Loads the object paint fields from the one selected scene object, or
-    // from a flat session's style.
-    void ReloadSvgObjectPaint();
     // Raised after every reload of the object paint: the inspector follows.
-    Event<> ObjectPaintReloadedEvent;
-    Event<>& ObjectPaintReloaded() override { return ObjectPaintReloadedEvent; }
-    // Writes the paint fields to the object they show (or to a flat
-    // session's style): one session edit; nothing while they are reloaded.
-    void ApplySvgObjectPaint();
-    void ApplySvgObjectPaintToFlatSession(SvgEditSession& session);
-    // Dash and gap lengths separated by blanks, commas, semicolons or tabs;
-    // the first piece that is no number ends the list, values that are not
-    // positive are skipped, at most 32 are kept.
-    static std::vector<float> ParseSvgDashArray(std::string_view text);
-    // The dash texts of the presets Solid, Dashed, Dotted and Long dash; any
-    // other text shows as the last preset, Custom.
-    static constexpr std::string_view SvgDashPresetPatterns[] = {"", "6 4", "1 2", "12 6"};
-    static constexpr int32_t SvgDashCustomPreset = 4;
+    Event<>& ObjectPaintReloaded() override;
     // After an edit made elsewhere (the inspector): the paint and the status line.
     void NotifySessionEdited() override;
-    bool CanEditSvgObjectPaint() const { return svgObjectPaintTarget_.has_value() || svgObjectPaintFlatTarget_; }
-    const std::string& SvgObjectPaintExplanation() const { return svgObjectPaintExplanation_; }
     // Edit > Paste Style and Paste Size onto the selected scene objects.
     void PasteSvgStyleOntoSelection();
     void PasteSvgSizeOntoSelection();
@@ -218,9 +184,6 @@ public:
     // "Forward", "Backward", "ToFront" or "ToBack" (any letter case, or the
     // number): the selected sub-path, else the last, in the draw order.
     void MoveSvgSubPathZOrder(const std::string& move);
-    // The scene of the open session as one flat path, when it draws alike.
-    bool CanFlattenSvgScene() const;
-    void FlattenSvgScene();
 
     // ---- SVG files brought in ----
     // Import SVG as Vector Shape: a picked .svg or .svgz file becomes one
@@ -236,13 +199,12 @@ public:
     static std::string BuildSvgImportHonesty(const SvgShape& shape, bool structural, const std::string& name);
     static std::string AppendSvgCapabilityClause(std::string headline, const SvgShape& shape, bool structural);
 
-    // Wraps two or more selected objects in a new group, which is selected.
-    void GroupSvgSelection();
-    // Dissolves the one selected group; its children are selected.
-    void UngroupSvgSelection();
-
     // The flat path's sub-path and node commands with their lists.
     SvgPathCommandsViewModel& PathCommands() const { return *pathCommands_; }
+    // The fill and outline fields of the selected object or the flat path.
+    SvgObjectPaintViewModel& ObjectPaint() const { return *objectPaint_; }
+    // Grouping, dissolving and flattening the scene.
+    SvgSceneStructureViewModel& SceneStructure() const { return *sceneStructure_; }
 
 private:
     std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
@@ -256,27 +218,14 @@ private:
     // Brings the SVG panels forward while the mode is on, and the panels
     // shown before it back when it ends.
     void UpdateSvgPanelActivation();
-    void FinishSceneEdit(SvgEditSession& session, std::string status);
-    template <typename T>
-    void OnSvgObjectPaintField(const T&) {
-        ApplySvgObjectPaint();
-    }
-    void OnSvgObjectDashArrayText(const std::string&);
-    void OnSvgObjectDashPresetIndex(int32_t index);
-
     // Each side pane's panel when the mode began; none while it is off.
     std::optional<std::vector<std::pair<std::string, std::string>>> panelsBeforeSvgMode_;
-    std::optional<Guid> svgObjectPaintTarget_;
-    bool svgObjectPaintFlatTarget_ = false;
-    float lastFlatStrokeWidth_ = 1;
-    // Set while the paint fields are reloaded, and while a dash preset
-    // writes the dash text: their hooks then write nothing.
-    bool suppressSvgObjectPaintSync_ = false;
-    bool suppressSvgDashSync_ = false;
     ScopedSubscription svgModeLanguage_;
     ScopedSubscription importRunning_;
-    std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
     std::unique_ptr<SvgPathCommandsViewModel> pathCommands_;
+    std::unique_ptr<SvgObjectPaintViewModel> objectPaint_;
+    std::unique_ptr<SvgSceneStructureViewModel> sceneStructure_;
+    std::vector<ScopedSubscription> paintNotices_;
 };
 
 }  // namespace zamo

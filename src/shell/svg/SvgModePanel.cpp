@@ -1,6 +1,7 @@
 #include "shell/svg/SvgModePanel.h"
 
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 
 namespace zamo {
 
@@ -12,7 +13,7 @@ SvgModePanel::SvgModePanel(EditorContext& context, SvgEditViewModel& svg, std::f
 }
 
 void SvgModePanel::SessionEdited() {
-    svg_.ReloadSvgObjectPaint();
+    svg_.ObjectPaint().ReloadSvgObjectPaint();
     OnPropertyChanged("SvgModeStatusText");
 }
 

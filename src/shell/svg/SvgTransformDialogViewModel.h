@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/Event.h"
-#include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
 #include "svg/SvgGeometryTypes.h"
 
 namespace zamo {

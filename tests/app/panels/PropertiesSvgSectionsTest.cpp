@@ -24,7 +24,11 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
+#include "shell/svg/SvgPatternInspectorViewModel.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
@@ -75,7 +79,7 @@ protected:
         std::vector<Guid> ids;
         for (const char* id : svgIds) ids.push_back(Node(id)->NodeId);
         Session().SetSelectedObjects(ids);
-        Vm().SvgEditFeature().ReloadSvgObjectPaint();
+        Vm().SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint();
         QCoreApplication::processEvents();
     }
     template <typename T>
@@ -175,7 +179,7 @@ TEST_F(PropertiesSvgSectionsTest, ThePatternSectionAssignsAndEditsTheTileOfTheCh
     Type(width, QStringLiteral("20"));
     EXPECT_EQ(Vm().StatusMessage(), "Set pattern width to 20");
     // Read back from the scene by the reload after the edit.
-    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().SvgPatternTileWidth(), 20);
+    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().Pattern().SvgPatternTileWidth(), 20);
     EXPECT_DOUBLE_EQ(width->value(), 20);
 
     // The outline has no pattern: its slot shows no tile.
@@ -189,7 +193,7 @@ TEST_F(PropertiesSvgSectionsTest, ThePatternSectionAssignsAndEditsTheTileOfTheCh
     // The new pattern is listed and chosen.
     EXPECT_EQ(list->count(), before.size() + 1);
     EXPECT_FALSE(before.contains(list->currentText())) << list->currentText().toStdString();
-    EXPECT_EQ(list->currentText().toStdString(), Vm().SvgInspectorFeature().SvgSelectedPatternId());
+    EXPECT_EQ(list->currentText().toStdString(), Vm().SvgInspectorFeature().Pattern().SvgSelectedPatternId());
 }
 
 TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker) {
@@ -208,7 +212,7 @@ TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker)
     // A size of 2.5 is reachable: the size sliders snap to tenths.
     Type(Field<ValueSlider>("SvgMarkerWidth"), QStringLiteral("2.5"));
     EXPECT_EQ(Vm().StatusMessage(), "Set marker width to 2.5");
-    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().SvgMarkerWidth(), 2.5f);
+    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().Marker().SvgMarkerWidth(), 2.5f);
     Type(Field<ValueSlider>("SvgMarkerRefX"), QStringLiteral("3"));
     EXPECT_EQ(Vm().StatusMessage(), "Set marker ref x to 3");
 
@@ -225,7 +229,7 @@ TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker)
     EXPECT_TRUE(scales->isChecked());
     scales->click();
     EXPECT_EQ(Vm().StatusMessage(), "Set marker stroke scaling off");
-    EXPECT_FALSE(Vm().SvgInspectorFeature().SvgMarkerScaleWithStroke());
+    EXPECT_FALSE(Vm().SvgInspectorFeature().Marker().SvgMarkerScaleWithStroke());
     EXPECT_FALSE(scales->isChecked());
 
     // Another slot without a marker hides the fields and edits nothing.
@@ -263,7 +267,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     Select({"box"});
     EXPECT_FALSE(Shown("SvgObjectPaintExplanation"));
     ASSERT_TRUE(Field<QWidget>("SvgObjectPaintEditors")->isEnabled());
-    SvgEditViewModel& edit = Vm().SvgEditFeature();
+    SvgObjectPaintViewModel& edit = Vm().SvgEditFeature().ObjectPaint();
     EXPECT_TRUE(Field<QCheckBox>("SvgObjectFill")->isChecked());
     EXPECT_FALSE(Field<QCheckBox>("SvgObjectStroke")->isChecked());
     Field<QCheckBox>("SvgObjectStroke")->click();
@@ -286,7 +290,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     // Leaving the mode hides the section, the gradient with it.
     Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_FALSE(edit.IsSvgEditMode());
+    ASSERT_FALSE(Vm().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(Shown("SvgObjectPaintSection"));
     EXPECT_FALSE(Shown("ShapePaintExplanation"));
     EXPECT_TRUE(Shown("ShapePaintGroup"));
@@ -330,14 +334,14 @@ TEST_F(PropertiesSvgSectionsTest, TheGradientSectionEditsItsStopsInPlace) {
     ASSERT_TRUE(offset);
     EXPECT_TRUE(rows()[0]->isAncestorOf(offset));
     EXPECT_GT(offset->value(), 20);
-    EXPECT_NEAR(Vm().SvgInspectorFeature().SvgGradientStops().at(0).OffsetPercent, offset->value(), 0.5);
+    EXPECT_NEAR(Vm().SvgInspectorFeature().Gradient().SvgGradientStops().at(0).OffsetPercent, offset->value(), 0.5);
     QPointer<ValueSlider> opacity = rows()[1]->findChild<ValueSlider*>("SvgGradientStopOpacity");
     for (int value = 90; value >= 50; value -= 10) {
         ASSERT_TRUE(opacity);
         Type(opacity, QString::number(value));
     }
     ASSERT_TRUE(opacity);
-    const SvgInspectorViewModel& inspector = Vm().SvgInspectorFeature();
+    const SvgGradientInspectorViewModel& inspector = Vm().SvgInspectorFeature().Gradient();
     // 50 % is alpha 127.5, rounded half to even; the row reads it back.
     EXPECT_EQ(inspector.SvgGradientStops().at(1).Color[3], 128);
     EXPECT_NEAR(inspector.SvgGradientStops().at(1).OpacityPercent, 50, 0.5);

@@ -23,6 +23,8 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgFilterInspectorViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -151,13 +153,14 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     EXPECT_NE(shadowed, before);
     test::TypeInto(dx, QStringLiteral("12"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
+    EXPECT_EQ(Vm().SvgInspectorFeature().Filter().SvgFilterSummary(),
+              "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
     EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
 
     Click("SvgCreateSvgGradientApply");
     EXPECT_EQ(Vm().StatusMessage(), "Gradient applied to the selection");
     Click("SvgAddSvgGradientStopAddStop");
-    EXPECT_EQ(Vm().SvgInspectorFeature().SvgGradientStops().size(), 3u);
+    EXPECT_EQ(Vm().SvgInspectorFeature().Gradient().SvgGradientStops().size(), 3u);
     EXPECT_EQ(Field<QWidget>("SvgGradientStops")->findChildren<QDoubleSpinBox*>("SvgGradientStopOffset").size(), 3);
 
     Choose(Field<QComboBox>("SvgPatternAssignRoleIndex"), QStringLiteral("Stroke"));

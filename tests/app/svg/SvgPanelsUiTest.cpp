@@ -32,6 +32,8 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgFilterInspectorViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
@@ -460,7 +462,7 @@ TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAccept
     EXPECT_EQ(radius->maximum(), 64);
     test::TypeInto(radius, QStringLiteral("7"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().SvgInspectorFeature().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
+    EXPECT_EQ(vm().SvgInspectorFeature().Filter().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
 
     QTest::mouseClick(view->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     EXPECT_TRUE(DialogGone("SvgFilterView"));
@@ -575,7 +577,7 @@ TEST_F(SvgShapeRowsUiTest, PointCountAndStarRatioRowsRebuildTheSelectedPolygon) 
     QCoreApplication::processEvents();
     EXPECT_EQ(Session().HistoryLabel(), "Set star inner ratio");
     EXPECT_EQ(Points("star"), 10u);
-    EXPECT_NEAR(vm().SvgInspectorFeature().SvgObjectStarInnerRatio(), 0.2, 0.03);
+    EXPECT_NEAR(vm().SvgInspectorFeature().Geometry().SvgObjectStarInnerRatio(), 0.2, 0.03);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
+#include "shell/svg/SvgPatternInspectorViewModel.h"
 #include "shell/theme/ApplicationResources.h"
 #include "shell/theme/DensityManager.h"
 #include "shell/theme/ThemeManager.h"
@@ -324,17 +328,18 @@ namespace {
 // replaced, even by an equal list, but not when given the same list again.
 TEST(MainViewModelSvgStateTest, ListsAreReplacedNeverChanged) {
     MainViewModel vm;
-    EXPECT_EQ(vm.SvgInspectorFeature().SvgPatternOptions(), vm.SvgInspectorFeature().SvgMarkerOptions());
-    EXPECT_TRUE(vm.SvgInspectorFeature().SvgPatternOptions()->empty());
+    EXPECT_EQ(vm.SvgInspectorFeature().Pattern().SvgPatternOptions(),
+              vm.SvgInspectorFeature().Marker().SvgMarkerOptions());
+    EXPECT_TRUE(vm.SvgInspectorFeature().Pattern().SvgPatternOptions()->empty());
     int changed = 0;
     vm.PropertyChanged.Subscribe([&](std::string_view name) { changed += name == "SvgMarkerOptions"; });
     const auto list = std::make_shared<const std::vector<std::string>>();
-    vm.SvgInspectorFeature().SetSvgMarkerOptions(list);
-    vm.SvgInspectorFeature().SetSvgMarkerOptions(list);
+    vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
+    vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(vm.SvgEditFeature().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(vm.SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(vm.SvgEditFeature().SvgSelectedSubPathIndex(), -1);
-    EXPECT_EQ(vm.SvgInspectorFeature().SvgAssignedFilterKindIndex(), -1);
+    EXPECT_EQ(vm.SvgInspectorFeature().Filter().SvgAssignedFilterKindIndex(), -1);
 }
 
 }  // namespace

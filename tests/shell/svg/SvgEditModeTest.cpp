@@ -16,6 +16,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgFixtureDir.h"
@@ -296,12 +297,12 @@ TEST_F(SvgEditModeTest, ClicksPickTheObjectUnderThePointerAndShiftTogglesIt) {
         EXPECT_EQ(Session().SelectedObjects(), c.Selected) << c.X << ", " << c.Y;
     }
     // The paint fields follow the one selected object.
-    EXPECT_TRUE(vm_->SvgEditFeature().CanEditSvgObjectPaint());
-    EXPECT_FALSE(vm_->SvgEditFeature().SvgObjectFill());
-    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(vm_->SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_FALSE(vm_->SvgEditFeature().ObjectPaint().SvgObjectFill());
+    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
     vm_->SvgEditFeature().SelectSvgObjectAt(100, 100, 1, true);
-    EXPECT_FALSE(vm_->SvgEditFeature().CanEditSvgObjectPaint());
-    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectPaintExplanation(),
+    EXPECT_FALSE(vm_->SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectPaintExplanation(),
               "Select a single SVG object to edit its fill and outline.");
 }
 
@@ -378,7 +379,8 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     EXPECT_TRUE(style.Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{200, 10, 20, 255})));
     EXPECT_TRUE(style.Stroke.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 0, 240, 255})));
     EXPECT_EQ(style.StrokeWidth, 3.0f);
-    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectFillColor(), (Rgba{200, 10, 20, 255})) << "the paint fields are reloaded";
+    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{200, 10, 20, 255}))
+        << "the paint fields are reloaded";
     EXPECT_NE(Doc().Layers[0]->Pixels, opened) << "the document shows the new paint at once";
     Command("PasteSvgStyleCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Nothing changed: the selection already paints like the clipboard");

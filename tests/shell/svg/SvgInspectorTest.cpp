@@ -10,7 +10,13 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgFilterInspectorViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
+#include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgMarkerInspectorViewModel.h"
+#include "shell/svg/SvgPatternInspectorViewModel.h"
+#include "shell/svg/SvgTextInspectorViewModel.h"
 #include "shell/svg/SvgTransformDialogViewModel.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgScene.h"
@@ -61,7 +67,7 @@ protected:
 TEST_F(SvgInspectorTest, AReloadFillsTheGeometryFromTheSelectionAndNeverWritesBack) {
     const svg::SvgScenePtr opened = Session().Scene();
     Select({"box"});
-    SvgInspectorViewModel& in = Inspector();
+    SvgGeometryInspectorViewModel& in = Inspector().Geometry();
     EXPECT_EQ(in.SvgObjectX(), 20);
     EXPECT_EQ(in.SvgObjectY(), 20);
     EXPECT_EQ(in.SvgObjectWidth(), 80);
@@ -75,7 +81,7 @@ TEST_F(SvgInspectorTest, AReloadFillsTheGeometryFromTheSelectionAndNeverWritesBa
     Select({});
     EXPECT_EQ(in.SvgObjectX(), 0);
     EXPECT_EQ(in.SvgObjectWidth(), 0);
-    EXPECT_FALSE(in.IsSvgTextSelected());
+    EXPECT_FALSE(Inspector().Text().IsSvgTextSelected());
     EXPECT_EQ(Session().Scene(), opened) << "a reload writes nothing into the session";
 
     // A corner radius beyond half the short side is clamped.
@@ -100,7 +106,7 @@ TEST_F(SvgInspectorTest, AReloadFillsTheGeometryFromTheSelectionAndNeverWritesBa
 
 TEST_F(SvgInspectorTest, TextRunsAreListedAndEachFieldEditsTheShownRunOnly) {
     Select({"label"});
-    SvgInspectorViewModel& in = Inspector();
+    SvgTextInspectorViewModel& in = Inspector().Text();
     ASSERT_TRUE(in.IsSvgTextSelected());
     EXPECT_EQ(*in.SvgSelectedTextRunOptions(),
               (std::vector<std::string>{"1: Hello", "2:  wonderful world\xE2\x80\xA6"}));
@@ -147,11 +153,12 @@ TEST_F(SvgInspectorTest, TextToPathReplacesTheTextByItsOutlinesUnderTheSameId) {
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->Kind() == svg::SvgElementKind::Text, false);
     EXPECT_EQ(Session().HistoryLabel(), "Convert text to paths");
-    EXPECT_FALSE(Inspector().IsSvgTextSelected());
+    EXPECT_FALSE(Inspector().Text().IsSvgTextSelected());
 }
 
 TEST_F(SvgInspectorTest, PatternsAndMarkersAreAssignedAndTheirShapesEdited) {
-    SvgInspectorViewModel& in = Inspector();
+    SvgPatternInspectorViewModel& in = Inspector().Pattern();
+    SvgMarkerInspectorViewModel& markers = Inspector().Marker();
     Select({"box"});
     EXPECT_EQ(*in.SvgPatternOptions(), std::vector<std::string>{"dots"});
     EXPECT_EQ(in.SvgSelectedPatternId(), "dots");
@@ -177,18 +184,18 @@ TEST_F(SvgInspectorTest, PatternsAndMarkersAreAssignedAndTheirShapesEdited) {
     EXPECT_FALSE(in.HasAssignedPatternTile());
 
     Select({"wire"});
-    EXPECT_EQ(*in.SvgMarkerOptions(), std::vector<std::string>{"arrow"});
+    EXPECT_EQ(*markers.SvgMarkerOptions(), std::vector<std::string>{"arrow"});
     EXPECT_EQ(vm_->ReadComputedProperty("CanEditSvgMarkerShape"), MainViewModel::ComputedValue(false));
     Set("SvgMarkerSlotIndex", int32_t{2});
     Command("AssignSvgSelectedMarkerCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Assigned marker 'arrow' to the end slot");
     EXPECT_TRUE(Node("wire")->MarkerEndId.has_value());
     EXPECT_FALSE(Node("wire")->MarkerStartId.has_value());
-    ASSERT_TRUE(in.HasAssignedMarker());
-    EXPECT_FLOAT_EQ(in.SvgMarkerWidth(), 6);
+    ASSERT_TRUE(markers.HasAssignedMarker());
+    EXPECT_FLOAT_EQ(markers.SvgMarkerWidth(), 6);
     Set("SvgMarkerWidth", 9.0f);
     EXPECT_EQ(vm_->StatusMessage(), "Set marker width to 9");
-    EXPECT_FLOAT_EQ(in.SvgMarkerWidth(), 9);
+    EXPECT_FLOAT_EQ(markers.SvgMarkerWidth(), 9);
     // Typing an angle under automatic orientation changes nothing; a fixed
     // angle sends the angle field with it.
     const int32_t automatic = Session().Revision();
@@ -207,7 +214,7 @@ TEST_F(SvgInspectorTest, PatternsAndMarkersAreAssignedAndTheirShapesEdited) {
 }
 
 TEST_F(SvgInspectorTest, AssignedFiltersAreSummarisedAndTheirParametersWrittenBack) {
-    SvgInspectorViewModel& in = Inspector();
+    SvgFilterInspectorViewModel& in = Inspector().Filter();
     Select({"box"});
     EXPECT_EQ(in.SvgFilterSummary(), "No filter");
     const std::vector<uint8_t> plain = vm_->ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
@@ -251,34 +258,35 @@ TEST(SvgInspectorFilterTextTest, HexTokensPresetsAndSummaries) {
         std::optional<std::string> Normalised;
     } colours[] = {{"#ABC", "#aabbcc"},      {"  #3366FF ", "#3366ff"}, {"3366ff", std::nullopt},
                    {"#12345", std::nullopt}, {"#ggg", std::nullopt},    {"   ", std::nullopt}};
-    for (const auto& c : colours) EXPECT_EQ(SvgInspectorViewModel::NormalizeHexColor(c.Text), c.Normalised) << c.Text;
+    for (const auto& c : colours)
+        EXPECT_EQ(SvgFilterInspectorViewModel::NormalizeHexColor(c.Text), c.Normalised) << c.Text;
 
     for (int32_t preset = 0; preset < 5; ++preset)
-        EXPECT_EQ(
-            SvgInspectorViewModel::ColorMatrixPresetIndex(SvgInspectorViewModel::BuildColorMatrixPrimitive(preset)),
-            preset);
-    svg::SvgFilterPrimitive half = SvgInspectorViewModel::BuildColorMatrixPrimitive(0);
+        EXPECT_EQ(SvgFilterInspectorViewModel::ColorMatrixPresetIndex(
+                      SvgFilterInspectorViewModel::BuildColorMatrixPrimitive(preset)),
+                  preset);
+    svg::SvgFilterPrimitive half = SvgFilterInspectorViewModel::BuildColorMatrixPrimitive(0);
     half.ColorMatrixValues = svg::MakeList(std::vector<float>{0.5f});
-    EXPECT_EQ(SvgInspectorViewModel::ColorMatrixPresetIndex(half), -1);
-    svg::SvgFilterPrimitive sepia = SvgInspectorViewModel::BuildColorMatrixPrimitive(1);
+    EXPECT_EQ(SvgFilterInspectorViewModel::ColorMatrixPresetIndex(half), -1);
+    svg::SvgFilterPrimitive sepia = SvgFilterInspectorViewModel::BuildColorMatrixPrimitive(1);
     std::vector<float> near = **sepia.ColorMatrixValues;
     near[0] += 0.00009f;
     sepia.ColorMatrixValues = svg::MakeList(near);
-    EXPECT_EQ(SvgInspectorViewModel::ColorMatrixPresetIndex(sepia), 1);
+    EXPECT_EQ(SvgFilterInspectorViewModel::ColorMatrixPresetIndex(sepia), 1);
 
     svg::SvgFilterDefinition chain;
     chain.Primitives = svg::MakeList(std::vector<svg::SvgFilterPrimitive>(2));
-    const auto described = SvgInspectorViewModel::DescribeAssignedFilter(chain);
+    const auto described = SvgFilterInspectorViewModel::DescribeAssignedFilter(chain);
     EXPECT_EQ(described.Kind, -1);
     EXPECT_EQ(described.Summary, "Filter chain with 2 primitives (view only)");
     svg::SvgFilterPrimitive offset;
     offset.Kind = svg::SvgFilterPrimitiveKind::Offset;
     chain.Primitives = svg::MakeList(std::vector<svg::SvgFilterPrimitive>{offset});
-    EXPECT_EQ(SvgInspectorViewModel::DescribeAssignedFilter(chain).Summary, "Offset primitive (view only)");
+    EXPECT_EQ(SvgFilterInspectorViewModel::DescribeAssignedFilter(chain).Summary, "Offset primitive (view only)");
 }
 
 TEST_F(SvgInspectorTest, AGradientIsMadeFromTheSolidFillAndItsStopsEdited) {
-    SvgInspectorViewModel& in = Inspector();
+    SvgGradientInspectorViewModel& in = Inspector().Gradient();
     Select({"box"});
     EXPECT_FALSE(in.SvgGradientAvailable());
     EXPECT_TRUE(in.SvgGradientCanCreate());
@@ -360,7 +368,7 @@ TEST(SvgInspectorTransformTextTest, SixNumbersOrATransformListThatIsNotTheIdenti
                  {"rotate(90 10 20)", true, svg::SvgMatrix::Rotation(3.14159265f / 2, 10, 20)}};
     for (const auto& c : cases) {
         svg::SvgMatrix matrix;
-        EXPECT_EQ(SvgInspectorViewModel::TryParseTransformText(c.Text, matrix), c.Read) << c.Text;
+        EXPECT_EQ(SvgGeometryInspectorViewModel::TryParseTransformText(c.Text, matrix), c.Read) << c.Text;
         for (const auto& [got, wanted] :
              {std::pair{matrix.A, c.Matrix.A}, std::pair{matrix.B, c.Matrix.B}, std::pair{matrix.C, c.Matrix.C},
               std::pair{matrix.D, c.Matrix.D}, std::pair{matrix.E, c.Matrix.E}, std::pair{matrix.F, c.Matrix.F}})
@@ -369,7 +377,7 @@ TEST(SvgInspectorTransformTextTest, SixNumbersOrATransformListThatIsNotTheIdenti
 }
 
 TEST_F(SvgInspectorTest, TheNumericTransformMovesResizesAndTurnsTheSelectionAsOneEdit) {
-    SvgInspectorViewModel& in = Inspector();
+    SvgGeometryInspectorViewModel& in = Inspector().Geometry();
     Session().SetSelectedObjects({});
     in.ApplySvgTransform({});
     EXPECT_EQ(vm_->StatusMessage(), "Select an object to transform");

@@ -11,7 +11,9 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "svg/SvgScene.h"
 
@@ -48,7 +50,7 @@ protected:
         std::vector<Guid> ids;
         for (const char* id : svgIds) ids.push_back(Node(id)->NodeId);
         Session().SetSelectedObjects(ids);
-        Svg().ReloadSvgObjectPaint();
+        Svg().ObjectPaint().ReloadSvgObjectPaint();
     }
     template <typename T>
     void Set(const char* name, const T& value) {
@@ -72,10 +74,10 @@ TEST(SvgDashArrayTest, TextGivesPositiveLengthsUpToTheFirstPieceThatIsNoNumber) 
     } cases[] = {
         {"", {}}, {"   ", {}}, {"4,,2 x 7", {4, 2}}, {"3 -1 0 5", {3, 5}}, {" 1e1;2\t+3 ", {10, 2, 3}}, {"6 4", {6, 4}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SvgEditViewModel::ParseSvgDashArray(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(SvgObjectPaintViewModel::ParseSvgDashArray(c.text), c.expected) << c.text;
     std::string forty;
     for (int i = 1; i <= 40; ++i) forty += std::to_string(i) + " ";
-    const std::vector<float> kept = SvgEditViewModel::ParseSvgDashArray(forty);
+    const std::vector<float> kept = SvgObjectPaintViewModel::ParseSvgDashArray(forty);
     ASSERT_EQ(kept.size(), 32u);
     EXPECT_EQ(kept.back(), 32);
 }
@@ -116,14 +118,14 @@ TEST(SvgCultureNumberTest, PanelsShowTheLanguagesDecimalMarkAndReadBothMarksBack
 TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {
     const svg::SvgScenePtr opened = Session().Scene();
     Select({"plate"});
-    ASSERT_TRUE(Svg().CanEditSvgObjectPaint());
-    EXPECT_EQ(Svg().SvgObjectPaintExplanation(), "");
-    EXPECT_TRUE(Svg().SvgObjectFill());
-    EXPECT_EQ(Svg().SvgObjectFillColor(), (Rgba{255, 0, 0, 255}));
-    EXPECT_TRUE(Svg().SvgObjectStroke());
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 3);
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "6 4");
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 1);
+    ASSERT_TRUE(Svg().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectPaintExplanation(), "");
+    EXPECT_TRUE(Svg().ObjectPaint().SvgObjectFill());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(Svg().ObjectPaint().SvgObjectStroke());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), 3);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "6 4");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 1);
     // Reloading other objects and back wrote nothing into the session.
     Select({"hex"});
     Select({"plate"});
@@ -167,16 +169,16 @@ TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {
         EXPECT_TRUE(edit.holds(Node("plate")->Style));
     }
     // A reload shows what the object got.
-    Svg().ReloadSvgObjectPaint();
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 200);
-    EXPECT_EQ(Svg().SvgObjectMiterLimit(), 32);
-    EXPECT_FALSE(Svg().SvgObjectFill());
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), 200);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectMiterLimit(), 32);
+    EXPECT_FALSE(Svg().ObjectPaint().SvgObjectFill());
 
     // A group or a pattern-stroked object shows why it cannot be edited,
     // and a field change then writes nothing.
     Select({"dot"});
-    EXPECT_FALSE(Svg().CanEditSvgObjectPaint());
-    EXPECT_EQ(Svg().SvgObjectPaintExplanation(),
+    EXPECT_FALSE(Svg().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectPaintExplanation(),
               "A gradient or pattern paint is read-only here; this panel edits solid colours.");
     const svg::SvgScenePtr before = Session().Scene();
     Set("SvgObjectStrokeWidth", 9.0);
@@ -187,19 +189,19 @@ TEST_F(SvgObjectPaintTest, DashPresetsAndTypedDashesMeetInTheCustomEntry) {
     Select({"plate"});
     // Choosing a preset writes its pattern; Custom leaves the text alone.
     Set("SvgObjectDashPresetIndex", int32_t{2});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "1 2");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "1 2");
     EXPECT_EQ(*Node("plate")->Style.DashArray, (std::vector<float>{1, 2}));
     Set("SvgObjectDashPresetIndex", int32_t{4});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "1 2");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "1 2");
     Set("SvgObjectDashPresetIndex", int32_t{0});
-    EXPECT_EQ(Svg().SvgObjectDashArrayText(), "");
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashArrayText(), "");
     EXPECT_TRUE(Node("plate")->Style.DashArray->empty());
     // A preset's text typed by hand shows Custom until the next reload.
     Set("SvgObjectDashArrayText", std::string("12 6"));
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 4);
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 4);
     EXPECT_EQ(*Node("plate")->Style.DashArray, (std::vector<float>{12, 6}));
-    Svg().ReloadSvgObjectPaint();
-    EXPECT_EQ(Svg().SvgObjectDashPresetIndex(), 3);
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectDashPresetIndex(), 3);
 }
 
 TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
@@ -209,8 +211,8 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
         vm_->FindCommand("RefreshSvgInspectorCommand")->Execute({});
     };
     select("hex");
-    EXPECT_EQ(Inspector().SvgObjectPointCount(), 6);
-    EXPECT_EQ(Inspector().SvgObjectStarInnerRatio(), 1);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), 6);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectStarInnerRatio(), 1);
     EXPECT_EQ(vm_->Bindings().Read("IsSvgStarSelected"), BindingValue(false));
     const struct {
         int32_t typed;
@@ -219,7 +221,7 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     for (const auto& c : counts) {
         Set("SvgObjectPointCount", c.typed);
         EXPECT_EQ(points("hex"), c.made) << c.typed;
-        EXPECT_EQ(Inspector().SvgObjectPointCount(), static_cast<int32_t>(c.made));
+        EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), static_cast<int32_t>(c.made));
         EXPECT_EQ(Session().HistoryLabel(), "Set point count");
         if (c.made == 64) {
             // The regular figure is inscribed in the box the points had.
@@ -234,8 +236,8 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     // A star keeps its arms even: 7 gives three arms, 12 six.
     select("star");
     EXPECT_EQ(vm_->Bindings().Read("IsSvgStarSelected"), BindingValue(true));
-    EXPECT_EQ(Inspector().SvgObjectPointCount(), 10);
-    EXPECT_LT(Inspector().SvgObjectStarInnerRatio(), 0.98f);
+    EXPECT_EQ(Inspector().Geometry().SvgObjectPointCount(), 10);
+    EXPECT_LT(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.98f);
     Set("SvgObjectPointCount", int32_t{7});
     EXPECT_EQ(points("star"), 6u);
     Set("SvgObjectPointCount", int32_t{12});
@@ -245,11 +247,11 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
     // shows it only nearly.
     Set("SvgObjectStarInnerRatio", 0.3f);
     EXPECT_EQ(Session().HistoryLabel(), "Set star inner ratio");
-    EXPECT_NEAR(Inspector().SvgObjectStarInnerRatio(), 0.3f, 0.03);
+    EXPECT_NEAR(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.3f, 0.03);
     EXPECT_EQ(points("star"), 12u);
     // A ratio below the floor is taken as 0.05; on a plain polygon nothing.
     Set("SvgObjectStarInnerRatio", 0.0f);
-    EXPECT_NEAR(Inspector().SvgObjectStarInnerRatio(), 0.05f, 0.02);
+    EXPECT_NEAR(Inspector().Geometry().SvgObjectStarInnerRatio(), 0.05f, 0.02);
     select("hex");
     const svg::SvgScenePtr before = Session().Scene();
     Set("SvgObjectStarInnerRatio", 0.5f);

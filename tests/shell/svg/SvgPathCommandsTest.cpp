@@ -9,6 +9,7 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgObjectPaintViewModel.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
 #include "svg/PathBooleanOps.h"
 #include "svg/PathNodeOps.h"
@@ -327,27 +328,27 @@ TEST_F(SvgPathCommandsTest, TheObjectPaintFieldsWriteAFlatPathsStyle) {
     plain.Fill = true;
     plain.Stroke = 0;
     Session().ReplaceStyle(plain);
-    Svg().ReloadSvgObjectPaint();
-    ASSERT_TRUE(Svg().CanEditSvgObjectPaint());
-    EXPECT_FALSE(Svg().SvgObjectStroke());
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), had) << "the last positive width seen";
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    ASSERT_TRUE(Svg().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_FALSE(Svg().ObjectPaint().SvgObjectStroke());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), had) << "the last positive width seen";
 
     vm_->SetStatusMessage("");
-    Svg().SetSvgObjectStroke(true);
+    Svg().ObjectPaint().SetSvgObjectStroke(true);
     EXPECT_EQ(Session().Style().Stroke, had);
     EXPECT_EQ(vm_->StatusMessage(), "Object paint updated");
-    Svg().SetSvgObjectStrokeWidth(4);
+    Svg().ObjectPaint().SetSvgObjectStrokeWidth(4);
     EXPECT_EQ(Session().Style().Stroke, 4);
-    Svg().SetSvgObjectStroke(false);
+    Svg().ObjectPaint().SetSvgObjectStroke(false);
     EXPECT_EQ(Session().Style().Stroke, 0);
-    Svg().ReloadSvgObjectPaint();
-    EXPECT_FALSE(Svg().SvgObjectStroke());
-    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 4);
-    Svg().SetSvgObjectFillColor(Rgba{10, 20, 30, 255});
+    Svg().ObjectPaint().ReloadSvgObjectPaint();
+    EXPECT_FALSE(Svg().ObjectPaint().SvgObjectStroke());
+    EXPECT_EQ(Svg().ObjectPaint().SvgObjectStrokeWidth(), 4);
+    Svg().ObjectPaint().SetSvgObjectFillColor(Rgba{10, 20, 30, 255});
     EXPECT_EQ(Session().Style().FillColor, (Rgba{10, 20, 30, 255}));
     // Dashes and opacities belong to scene objects: the flat style has none.
     const SvgShapeStyle before = Session().Style();
-    Svg().SetSvgObjectDashArrayText("4 2");
+    Svg().ObjectPaint().SetSvgObjectDashArrayText("4 2");
     EXPECT_EQ(Session().Style(), before);
 }
 

@@ -1,10 +1,11 @@
-// The gradient section of the SVG inspector: the stops of the gradient that
-// paints the chosen slot of the one selected object.
+#include "shell/svg/SvgGradientInspectorViewModel.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/SvgEditSession.h"
-#include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgInspectorSelection.h"
 
 namespace zamo {
 namespace {
@@ -13,11 +14,33 @@ double OpacityOf(const Rgba& color) { return color[3] * 100.0 / 255.0; }
 
 }  // namespace
 
-bool SvgInspectorViewModel::TryReadSelectedGradient(std::shared_ptr<SvgEditSession>& session, svg::SvgPaintRole& role,
-                                                    svg::SvgGradientPaint& gradient) const {
+#define ZAMO_COMMAND_OWNER SvgGradientInspectorViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_SVG_GRADIENT_INSPECTOR_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+SvgGradientInspectorViewModel::SvgGradientInspectorViewModel(EditorContext& context,
+                                                             const SvgInspectorSelection& selection)
+    : FeatureViewModel(context), selection_(selection) {}
+
+SvgGradientInspectorViewModel::~SvgGradientInspectorViewModel() = default;
+
+void SvgGradientInspectorViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    static const std::vector<std::string> types = {"Linear", "Radial"};
+    registry.AddComputed("SvgGradientTypeOptions", [] { return V(types); });
+    registry.AddComputed("SvgGradientSectionActive", [this] { return V(SvgGradientSectionActive()); });
+    // The number of stop rows; announced whenever the rows are rebuilt.
+    registry.AddComputed("SvgGradientStops", [this] { return V(static_cast<double>(gradientStops_.size())); });
+}
+
+bool SvgGradientInspectorViewModel::TryReadSelectedGradient(std::shared_ptr<SvgEditSession>& session,
+                                                            svg::SvgPaintRole& role,
+                                                            svg::SvgGradientPaint& gradient) const {
     role = SvgGradientSlotIndex() == 1 ? svg::SvgPaintRole::Stroke : svg::SvgPaintRole::Fill;
-    session = OpenSceneSession();
-    const svg::SvgNodePtr node = SingleSelectedNode();
+    session = selection_.SceneSession();
+    const svg::SvgNodePtr node = selection_.SingleNode();
     if (!session || !node) return false;
     const svg::SvgPaint& paint = role == svg::SvgPaintRole::Stroke ? node->Style.Stroke : node->Style.Fill;
     if (!paint.IsResourceBacked() || !paint.ResourceId) return false;
@@ -28,12 +51,8 @@ bool SvgInspectorViewModel::TryReadSelectedGradient(std::shared_ptr<SvgEditSessi
     return true;
 }
 
-void SvgInspectorViewModel::ReloadSvgGradient() {
-    suppressGradientSync_ = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{suppressGradientSync_};
+void SvgGradientInspectorViewModel::Reload() {
+    const SvgFieldReload reload(reloading_);
     SetSvgGradientAvailable(false);
     SetSvgGradientCanCreate(false);
     gradientStops_.clear();
@@ -48,24 +67,24 @@ void SvgInspectorViewModel::ReloadSvgGradient() {
             gradientStops_.push_back({color, std::clamp<double>(stop.Offset * 100.0, 0, 100), OpacityOf(color)});
         }
     } else {
-        const svg::SvgNodePtr node = SingleSelectedNode();
+        const svg::SvgNodePtr node = selection_.SingleNode();
         SetSvgGradientCanCreate(node && !node->CanHaveChildren() && node->HasEditableGeometry());
     }
     OnPropertyChanged("SvgGradientStops");
     OnPropertyChanged("SvgGradientSectionActive");
 }
 
-void SvgInspectorViewModel::OnSvgGradientSlotIndex(int32_t) { ReloadSvgGradient(); }
+void SvgGradientInspectorViewModel::OnSvgGradientSlotIndex(int32_t) { Reload(); }
 
-void SvgInspectorViewModel::OnSvgGradientTypeIndex(int32_t) { ApplySvgGradientFromRows(); }
+void SvgGradientInspectorViewModel::OnSvgGradientTypeIndex(int32_t) { ApplySvgGradientFromRows(); }
 
-void SvgInspectorViewModel::CreateSvgGradient() {
-    const auto session = OpenSceneSession();
+void SvgGradientInspectorViewModel::CreateSvgGradient() {
+    const auto session = selection_.SceneSession();
     if (!session || session->SelectedObjects().size() != 1) {
         SetStatusMessage("Select a single SVG object to edit its gradient.");
         return;
     }
-    const svg::SvgNodePtr node = SingleSelectedNode();
+    const svg::SvgNodePtr node = selection_.SingleNode();
     if (!node || node->CanHaveChildren() || !node->HasEditableGeometry()) {
         SetStatusMessage("The selected object cannot carry a gradient.");
         return;
@@ -81,7 +100,7 @@ void SvgInspectorViewModel::CreateSvgGradient() {
     if (ApplySvgGradientToSelection(*session, role, gradient)) SetStatusMessage("Gradient applied to the selection");
 }
 
-void SvgInspectorViewModel::AddSvgGradientStop() {
+void SvgGradientInspectorViewModel::AddSvgGradientStop() {
     std::shared_ptr<SvgEditSession> session;
     svg::SvgPaintRole role{};
     svg::SvgGradientPaint gradient;
@@ -91,20 +110,20 @@ void SvgInspectorViewModel::AddSvgGradientStop() {
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::SetSvgGradientStopColor(size_t row, Rgba color) {
+void SvgGradientInspectorViewModel::SetSvgGradientStopColor(size_t row, Rgba color) {
     if (row >= gradientStops_.size()) return;
     gradientStops_[row].Color = color;
     gradientStops_[row].OpacityPercent = OpacityOf(color);
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::SetSvgGradientStopOffset(size_t row, double percent) {
+void SvgGradientInspectorViewModel::SetSvgGradientStopOffset(size_t row, double percent) {
     if (row >= gradientStops_.size()) return;
     gradientStops_[row].OffsetPercent = percent;
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::SetSvgGradientStopOpacity(size_t row, double percent) {
+void SvgGradientInspectorViewModel::SetSvgGradientStopOpacity(size_t row, double percent) {
     if (row >= gradientStops_.size()) return;
     SvgGradientStopRow& stop = gradientStops_[row];
     stop.OpacityPercent = percent;
@@ -112,7 +131,7 @@ void SvgInspectorViewModel::SetSvgGradientStopOpacity(size_t row, double percent
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::RemoveSvgGradientStop(size_t row) {
+void SvgGradientInspectorViewModel::RemoveSvgGradientStop(size_t row) {
     if (row >= gradientStops_.size()) return;
     if (gradientStops_.size() < 2) {
         SetStatusMessage("A gradient needs at least one stop");
@@ -122,7 +141,7 @@ void SvgInspectorViewModel::RemoveSvgGradientStop(size_t row) {
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::MoveSvgGradientStop(size_t row, int32_t delta) {
+void SvgGradientInspectorViewModel::MoveSvgGradientStop(size_t row, int32_t delta) {
     if ((delta != -1 && delta != 1) || row >= gradientStops_.size()) return;
     const auto neighbour = static_cast<std::ptrdiff_t>(row) + delta;
     if (neighbour < 0 || neighbour >= static_cast<std::ptrdiff_t>(gradientStops_.size())) return;
@@ -130,8 +149,8 @@ void SvgInspectorViewModel::MoveSvgGradientStop(size_t row, int32_t delta) {
     ApplySvgGradientFromRows();
 }
 
-void SvgInspectorViewModel::ApplySvgGradientFromRows() {
-    if (suppressGradientSync_) return;
+void SvgGradientInspectorViewModel::ApplySvgGradientFromRows() {
+    if (reloading_) return;
     std::shared_ptr<SvgEditSession> session;
     svg::SvgPaintRole role{};
     svg::SvgGradientPaint gradient;
@@ -150,16 +169,16 @@ void SvgInspectorViewModel::ApplySvgGradientFromRows() {
     ApplySvgGradientToSelection(*session, role, gradient);
 }
 
-bool SvgInspectorViewModel::ApplySvgGradientToSelection(SvgEditSession& session, svg::SvgPaintRole role,
-                                                        const svg::SvgGradientPaint& gradient) {
+bool SvgGradientInspectorViewModel::ApplySvgGradientToSelection(SvgEditSession& session, svg::SvgPaintRole role,
+                                                                const svg::SvgGradientPaint& gradient) {
     std::string reason;
     if (!session.TryApplyGradient(role, gradient, reason)) {
         SetStatusMessage(reason);
         return false;
     }
-    Preview(session);
-    NotifySvgSessionEdited();
-    ReloadSvgGradient();
+    selection_.Preview(session);
+    selection_.NotifyEdited();
+    Reload();
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include "engine/SvgEditSession.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/startup/ApplicationDialogHost.h"
-#include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgGeometryInspectorViewModel.h"
+#include "shell/svg/SvgInspectorSelection.h"
 #include "shell/svg/SvgTransformDialogViewModel.h"
 #include "svg/SvgSceneTransformOps.h"
 #include "svg/SvgValueParsers.h"
@@ -18,7 +20,7 @@ svg::SvgMatrix Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
 
 }  // namespace
 
-bool SvgInspectorViewModel::TryParseTransformText(std::string_view text, svg::SvgMatrix& matrix) {
+bool SvgGeometryInspectorViewModel::TryParseTransformText(std::string_view text, svg::SvgMatrix& matrix) {
     matrix = {0, 0, 0, 0, 0, 0};
     std::vector<std::string_view> pieces;
     size_t start = 0;
@@ -48,8 +50,8 @@ bool SvgInspectorViewModel::TryParseTransformText(std::string_view text, svg::Sv
     return true;
 }
 
-Task<> SvgInspectorViewModel::OpenSvgTransformDialog() {
-    const auto session = OpenSceneSession();
+Task<> SvgGeometryInspectorViewModel::OpenSvgTransformDialog() {
+    const auto session = selection_.SceneSession();
     if (!session || session->SelectedObjects().empty()) {
         SetStatusMessage("Select an object to transform");
         co_return;
@@ -67,8 +69,8 @@ Task<> SvgInspectorViewModel::OpenSvgTransformDialog() {
     co_await dialogs->ShowSvgTransform(model);
 }
 
-void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& apply) {
-    const auto session = OpenSceneSession();
+void SvgGeometryInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& apply) {
+    const auto session = selection_.SceneSession();
     if (!session || session->SelectedObjects().empty()) {
         SetStatusMessage("Select an object to transform");
         return;
@@ -133,8 +135,8 @@ void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& app
         SetStatusMessage(firstRefusal.value_or("Transform could not be applied"));
         return;
     }
-    Preview(*session);
-    NotifySvgSessionEdited();
+    selection_.Preview(*session);
+    selection_.NotifyEdited();
     SetStatusMessage(firstRefusal ? I18n::T("Code.Status.TransformApplied0", *firstRefusal)
                                   : std::string("Transform applied"));
 }
