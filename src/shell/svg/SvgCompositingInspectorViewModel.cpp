@@ -8,6 +8,7 @@
 
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgInspectorSelection.h"
 #include "svg/SvgSceneOps.h"
@@ -70,13 +71,14 @@ void SvgCompositingInspectorViewModel::SetSingleSelectedNodeReference(const std:
     if (!session || !node) return;
     std::optional<std::string> id;
     if (!Trim(value).empty()) id = std::string(Trim(value));
-    const std::string what = assignClip ? "Clip path" : "Mask";
     // Only a definition of the scene may be named: a typed id would
     // otherwise dangle, or carry markup into the written file.
     if (id) {
         const svg::SvgClipResource* definition = session->Scene()->Clips->Find(*id);
         if (!definition || definition->IsMask == assignClip) {
-            SetStatusMessage("No " + ToLowerInvariant(what) + " named '" + *id + "' in this document");
+            SetStatusMessage(I18n::T(
+                assignClip ? "Code.Status.NoClipPathNamed0InThisDocument" : "Code.Status.NoMaskNamed0InThisDocument",
+                *id));
             return;
         }
     }
@@ -89,7 +91,10 @@ void SvgCompositingInspectorViewModel::SetSingleSelectedNodeReference(const std:
     }
     selection_.Preview(*session);
     selection_.NotifyEdited();
-    SetStatusMessage(id ? what + " set to #" + *id : what + " cleared");
+    if (id)
+        SetStatusMessage(I18n::T(assignClip ? "Code.Status.ClipPathSetTo0" : "Code.Status.MaskSetTo0", *id));
+    else
+        SetStatusMessage(I18n::T(assignClip ? "Code.Status.ClipPathCleared" : "Code.Status.MaskCleared"));
 }
 
 void SvgCompositingInspectorViewModel::SetSingleSelectedBlendMode(const std::string& value) {
@@ -98,7 +103,7 @@ void SvgCompositingInspectorViewModel::SetSingleSelectedBlendMode(const std::str
     const std::string token = ToLowerInvariant(Trim(value));
     const std::optional<svg::SvgBlendMode> mode = svg::SvgBlendModeFromToken(token);
     if (!mode) {
-        SetStatusMessage("'" + value + "' is not a supported blend mode");
+        SetStatusMessage(I18n::T("Code.Status.0IsNotASupportedBlendMode", value));
         return;
     }
     const svg::SvgNodePtr node = selection_.SingleNode();
@@ -112,7 +117,7 @@ void SvgCompositingInspectorViewModel::SetSingleSelectedBlendMode(const std::str
     }
     selection_.Preview(*session);
     selection_.NotifyEdited();
-    SetStatusMessage("Blend mode " + token);
+    SetStatusMessage(I18n::T("Code.Status.BlendMode0", token));
 }
 
 }  // namespace zamo

@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/svg/SvgInspectorSelection.h"
@@ -22,6 +23,8 @@ constexpr std::array<float, 20> SepiaMatrix = {0.393f, 0.769f, 0.189f, 0, 0, 0.3
                                                0.272f, 0.534f, 0.131f, 0, 0, 0,      0,      0,      1, 0};
 
 constexpr std::string_view KindOptions[] = {"Blur", "Drop shadow", "Color matrix"};
+constexpr const char* KindAssigned[] = {"Code.Status.AssignedBlurFilter", "Code.Status.AssignedDropShadowFilter",
+                                        "Code.Status.AssignedColorMatrixFilter"};
 
 // The element kinds as the summary names them.
 std::string_view PrimitiveKindName(svg::SvgFilterPrimitiveKind kind) {
@@ -237,7 +240,7 @@ void SvgFilterInspectorViewModel::AssignSvgFilter() {
     selection_.NotifyEdited();
     selection_.ReloadInspector();
     // An index outside the list builds a blur, and says so.
-    SetStatusMessage("Assigned " + ToLowerInvariant(KindOptions[kind >= 0 && kind < 3 ? kind : 0]) + " filter");
+    SetStatusMessage(I18n::T(KindAssigned[kind >= 0 && kind < 3 ? kind : 0]));
 }
 
 void SvgFilterInspectorViewModel::RemoveSvgFilter() {
@@ -259,13 +262,13 @@ void SvgFilterInspectorViewModel::RemoveSvgFilter() {
 
 void SvgFilterInspectorViewModel::OnSvgColorMatrixPresetIndex(int32_t value) {
     if (!FilterParametersVisible(2)) return;
-    ApplySvgFilterParameterEdit("colour matrix",
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterColourMatrix",
                                 [value](svg::SvgFilterPrimitive) { return BuildColorMatrixPrimitive(value); });
 }
 
 void SvgFilterInspectorViewModel::OnSvgFilterBlurRadius(float value) {
     if (!FilterParametersVisible(0)) return;
-    ApplySvgFilterParameterEdit("radius", [value](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterRadius", [value](svg::SvgFilterPrimitive p) {
         p.StdDeviationX = p.StdDeviationY = std::clamp(value, 0.0f, 64.0f);
         return p;
     });
@@ -273,7 +276,7 @@ void SvgFilterInspectorViewModel::OnSvgFilterBlurRadius(float value) {
 
 void SvgFilterInspectorViewModel::OnSvgFilterShadowDx(float value) {
     if (!FilterParametersVisible(1)) return;
-    ApplySvgFilterParameterEdit("shadow", [value](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterShadow", [value](svg::SvgFilterPrimitive p) {
         p.Dx = std::clamp(value, -200.0f, 200.0f);
         return p;
     });
@@ -281,7 +284,7 @@ void SvgFilterInspectorViewModel::OnSvgFilterShadowDx(float value) {
 
 void SvgFilterInspectorViewModel::OnSvgFilterShadowDy(float value) {
     if (!FilterParametersVisible(1)) return;
-    ApplySvgFilterParameterEdit("shadow", [value](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterShadow", [value](svg::SvgFilterPrimitive p) {
         p.Dy = std::clamp(value, -200.0f, 200.0f);
         return p;
     });
@@ -289,7 +292,7 @@ void SvgFilterInspectorViewModel::OnSvgFilterShadowDy(float value) {
 
 void SvgFilterInspectorViewModel::OnSvgFilterShadowBlur(float value) {
     if (!FilterParametersVisible(1)) return;
-    ApplySvgFilterParameterEdit("shadow", [value](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterShadow", [value](svg::SvgFilterPrimitive p) {
         p.StdDeviationX = p.StdDeviationY = std::clamp(value, 0.0f, 64.0f);
         return p;
     });
@@ -302,7 +305,7 @@ void SvgFilterInspectorViewModel::OnSvgFilterShadowColor(const std::string& valu
         SetStatusMessage("A drop shadow colour must be a hex token such as #3366ff");
         return;
     }
-    ApplySvgFilterParameterEdit("shadow colour", [&](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterShadowColour", [&](svg::SvgFilterPrimitive p) {
         p.FloodColor = *color;
         return p;
     });
@@ -310,14 +313,14 @@ void SvgFilterInspectorViewModel::OnSvgFilterShadowColor(const std::string& valu
 
 void SvgFilterInspectorViewModel::OnSvgFilterShadowOpacity(float value) {
     if (!FilterParametersVisible(1)) return;
-    ApplySvgFilterParameterEdit("shadow opacity", [value](svg::SvgFilterPrimitive p) {
+    ApplySvgFilterParameterEdit("Code.Status.SetFilterShadowOpacity", [value](svg::SvgFilterPrimitive p) {
         p.FloodOpacity = std::clamp(value, 0.0f, 1.0f);
         return p;
     });
 }
 
 void SvgFilterInspectorViewModel::ApplySvgFilterParameterEdit(
-    const std::string& what, const std::function<svg::SvgFilterPrimitive(svg::SvgFilterPrimitive)>& change) {
+    const char* doneKey, const std::function<svg::SvgFilterPrimitive(svg::SvgFilterPrimitive)>& change) {
     if (reloading_ || !filterDraft_ || filterDraft_->Primitives->size() != 1) return;
     const auto session = selection_.SceneSession();
     if (!session) return;
@@ -332,7 +335,7 @@ void SvgFilterInspectorViewModel::ApplySvgFilterParameterEdit(
     selection_.Preview(*session);
     selection_.NotifyEdited();
     SetSvgFilterSummary(DescribeAssignedFilter(next).Summary);
-    SetStatusMessage("Set filter " + what);
+    SetStatusMessage(I18n::T(doneKey));
 }
 
 }  // namespace zamo

@@ -85,7 +85,7 @@ private:
     void OnSvgFilterShadowBlur(float value);
     void OnSvgFilterShadowColor(const std::string& value);
     void OnSvgFilterShadowOpacity(float value);
-    void ApplySvgFilterParameterEdit(const std::string& what,
+    void ApplySvgFilterParameterEdit(const char* doneKey,
                                      const std::function<svg::SvgFilterPrimitive(svg::SvgFilterPrimitive)>& change);
 
     const SvgInspectorSelection& selection_;

@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgInspectorSelection.h"
 #include "svg/SvgPatternPaint.h"
@@ -17,6 +18,9 @@ namespace zamo {
 namespace {
 
 constexpr std::string_view SlotOptions[] = {"Start", "Mid", "End"};
+constexpr const char* SlotAssigned[] = {"Code.Status.AssignedMarker0ToTheStartSlot",
+                                        "Code.Status.AssignedMarker0ToTheMidSlot",
+                                        "Code.Status.AssignedMarker0ToTheEndSlot"};
 constexpr std::string_view OrientationOptions[] = {"Auto", "Auto start-reverse", "Fixed angle"};
 
 }  // namespace
@@ -137,28 +141,28 @@ void SvgMarkerInspectorViewModel::AssignSvgSelectedMarker() {
     selection_.NotifyEdited();
     selection_.ReloadInspector();
     // An index outside the list addresses the start slot, and says so.
-    const std::string_view slot = slotIndex >= 0 && slotIndex < 3 ? SlotOptions[slotIndex] : SlotOptions[0];
-    SetStatusMessage("Assigned marker '" + id + "' to the " + ToLowerInvariant(slot) + " slot");
+    SetStatusMessage(I18n::T(SlotAssigned[slotIndex >= 0 && slotIndex < 3 ? slotIndex : 0], id));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerWidth(float value) {
-    ApplySvgMarkerShapeEdit({.Width = value}, "width to " + FormatTrimmed(value, 2));
+    ApplySvgMarkerShapeEdit({.Width = value}, I18n::T("Code.Status.SetMarkerWidthTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerHeight(float value) {
-    ApplySvgMarkerShapeEdit({.Height = value}, "height to " + FormatTrimmed(value, 2));
+    ApplySvgMarkerShapeEdit({.Height = value}, I18n::T("Code.Status.SetMarkerHeightTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerRefX(float value) {
-    ApplySvgMarkerShapeEdit({.RefX = value}, "ref x to " + FormatTrimmed(value, 2));
+    ApplySvgMarkerShapeEdit({.RefX = value}, I18n::T("Code.Status.SetMarkerRefXTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerRefY(float value) {
-    ApplySvgMarkerShapeEdit({.RefY = value}, "ref y to " + FormatTrimmed(value, 2));
+    ApplySvgMarkerShapeEdit({.RefY = value}, I18n::T("Code.Status.SetMarkerRefYTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerScaleWithStroke(bool value) {
-    ApplySvgMarkerShapeEdit({.ScaleWithStroke = value}, value ? "stroke scaling on" : "stroke scaling off");
+    ApplySvgMarkerShapeEdit({.ScaleWithStroke = value}, I18n::T(value ? "Code.Status.SetMarkerStrokeScalingOn"
+                                                                      : "Code.Status.SetMarkerStrokeScalingOff"));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerOrientationIndex(int32_t value) {
@@ -167,15 +171,15 @@ void SvgMarkerInspectorViewModel::OnSvgMarkerOrientationIndex(int32_t value) {
     RaiseDerivedGates();
     MarkerShapeEdit edit{.Orient = static_cast<svg::SvgMarkerOrient>(o)};
     if (o == 2) edit.AngleDegrees = SvgMarkerAngleDegrees();
-    ApplySvgMarkerShapeEdit(edit, "orientation to " + std::string(OrientationOptions[o]));
+    ApplySvgMarkerShapeEdit(edit, I18n::T("Code.Status.SetMarkerOrientationTo0", OrientationOptions[o]));
 }
 
 void SvgMarkerInspectorViewModel::OnSvgMarkerAngleDegrees(float value) {
     if (reloading_ || SvgMarkerOrientationIndex() != 2) return;
-    ApplySvgMarkerShapeEdit({.AngleDegrees = value}, "angle to " + FormatTrimmed(value, 1) + "\xC2\xB0");
+    ApplySvgMarkerShapeEdit({.AngleDegrees = value}, I18n::T("Code.Status.SetMarkerAngleTo0", FormatTrimmed(value, 1)));
 }
 
-void SvgMarkerInspectorViewModel::ApplySvgMarkerShapeEdit(const MarkerShapeEdit& edit, const std::string& what) {
+void SvgMarkerInspectorViewModel::ApplySvgMarkerShapeEdit(const MarkerShapeEdit& edit, const std::string& done) {
     if (reloading_ || !HasAssignedMarker()) return;
     const auto session = selection_.SceneSession();
     if (!session) return;
@@ -187,7 +191,7 @@ void SvgMarkerInspectorViewModel::ApplySvgMarkerShapeEdit(const MarkerShapeEdit&
     }
     selection_.Preview(*session);
     selection_.NotifyEdited();
-    SetStatusMessage("Set marker " + what);
+    SetStatusMessage(done);
 }
 
 }  // namespace zamo

@@ -69,7 +69,7 @@ private:
         std::optional<float> AngleDegrees;
         std::optional<bool> ScaleWithStroke;
     };
-    void ApplySvgMarkerShapeEdit(const MarkerShapeEdit& edit, const std::string& what);
+    void ApplySvgMarkerShapeEdit(const MarkerShapeEdit& edit, const std::string& done);
 
     const SvgInspectorSelection& selection_;
     bool reloading_ = false;

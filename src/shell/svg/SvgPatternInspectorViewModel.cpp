@@ -6,6 +6,7 @@
 
 #include "core/NumberText.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgInspectorSelection.h"
 #include "svg/SvgPatternPaint.h"
@@ -90,7 +91,7 @@ void SvgPatternInspectorViewModel::MakeSvgPatternFromSelection() {
     selection_.NotifyEdited();
     selection_.ReloadInspector();
     SetSvgSelectedPatternId(id);
-    SetStatusMessage("Created pattern '" + id + "' from the selection (the objects stay in place)");
+    SetStatusMessage(I18n::T("Code.Status.CreatedPattern0FromTheSelectionTheObjectsStayInP", id));
 }
 
 void SvgPatternInspectorViewModel::AssignSvgSelectedPattern() {
@@ -115,28 +116,34 @@ void SvgPatternInspectorViewModel::AssignSvgSelectedPattern() {
     selection_.Preview(*session);
     selection_.NotifyEdited();
     selection_.ReloadInspector();
-    SetStatusMessage("Assigned pattern '" + id + "' to the " + (role == svg::SvgPaintRole::Stroke ? "stroke" : "fill"));
+    SetStatusMessage(I18n::T(role == svg::SvgPaintRole::Stroke ? "Code.Status.AssignedPattern0ToTheStroke"
+                                                               : "Code.Status.AssignedPattern0ToTheFill",
+                             id));
 }
 
 void SvgPatternInspectorViewModel::OnSvgPatternTileWidth(float value) {
-    ApplySvgPatternTileEdit(value, std::nullopt, std::nullopt, std::nullopt, "width to " + FormatTrimmed(value, 2));
+    ApplySvgPatternTileEdit(value, std::nullopt, std::nullopt, std::nullopt,
+                            I18n::T("Code.Status.SetPatternWidthTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgPatternInspectorViewModel::OnSvgPatternTileHeight(float value) {
-    ApplySvgPatternTileEdit(std::nullopt, value, std::nullopt, std::nullopt, "height to " + FormatTrimmed(value, 2));
+    ApplySvgPatternTileEdit(std::nullopt, value, std::nullopt, std::nullopt,
+                            I18n::T("Code.Status.SetPatternHeightTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgPatternInspectorViewModel::OnSvgPatternTileOriginX(float value) {
-    ApplySvgPatternTileEdit(std::nullopt, std::nullopt, value, std::nullopt, "origin x to " + FormatTrimmed(value, 2));
+    ApplySvgPatternTileEdit(std::nullopt, std::nullopt, value, std::nullopt,
+                            I18n::T("Code.Status.SetPatternOriginXTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgPatternInspectorViewModel::OnSvgPatternTileOriginY(float value) {
-    ApplySvgPatternTileEdit(std::nullopt, std::nullopt, std::nullopt, value, "origin y to " + FormatTrimmed(value, 2));
+    ApplySvgPatternTileEdit(std::nullopt, std::nullopt, std::nullopt, value,
+                            I18n::T("Code.Status.SetPatternOriginYTo0", FormatTrimmed(value, 2)));
 }
 
 void SvgPatternInspectorViewModel::ApplySvgPatternTileEdit(std::optional<float> width, std::optional<float> height,
                                                            std::optional<float> x, std::optional<float> y,
-                                                           const std::string& what) {
+                                                           const std::string& done) {
     if (reloading_ || !HasAssignedPatternTile()) return;
     const auto session = selection_.SceneSession();
     if (!session) return;
@@ -147,7 +154,7 @@ void SvgPatternInspectorViewModel::ApplySvgPatternTileEdit(std::optional<float> 
     }
     selection_.Preview(*session);
     selection_.NotifyEdited();
-    SetStatusMessage("Set pattern " + what);
+    SetStatusMessage(done);
 }
 
 }  // namespace zamo

@@ -55,7 +55,7 @@ private:
     void OnSvgPatternTileOriginX(float value);
     void OnSvgPatternTileOriginY(float value);
     void ApplySvgPatternTileEdit(std::optional<float> width, std::optional<float> height, std::optional<float> x,
-                                 std::optional<float> y, const std::string& what);
+                                 std::optional<float> y, const std::string& done);
 
     const SvgInspectorSelection& selection_;
     bool reloading_ = false;

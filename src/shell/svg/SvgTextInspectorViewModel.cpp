@@ -8,6 +8,7 @@
 
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgInspectorSelection.h"
 #include "svg/SvgSceneOps.h"
@@ -15,8 +16,6 @@
 
 namespace zamo {
 namespace {
-
-constexpr std::string_view Separator = " \xC2\xB7 ";
 
 // A run label: its number and its text, cut to 16 characters.
 std::string RunLabel(size_t index, const svg::SvgTextRun& run) {
@@ -195,8 +194,8 @@ void SvgTextInspectorViewModel::ConvertSvgTextToPath() {
         session->ReplaceScene(next, "Convert text to paths");
         selection_.Preview(*session);
         selection_.NotifyEdited();
-        SetStatusMessage(warnings.empty() ? std::string("Text converted to paths")
-                                          : "Text converted to paths" + std::string(Separator) + warnings.front());
+        SetStatusMessage(warnings.empty() ? I18n::T("Code.Status.TextConvertedToPaths")
+                                          : I18n::T("Code.Status.TextConvertedToPaths0", warnings.front()));
         return;
     }
     SetStatusMessage(warnings.empty() ? std::string("Text could not be converted") : warnings.front());
