@@ -48,8 +48,8 @@ struct VectorFixture {
         E = std::make_unique<Engine>("Doc", width, height, true);
         E->Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
         Id = E->AddVectorLayer("Vector");
-        E->AddVectorShape(Svg(10 * k, 8 * k, 50 * k, 48 * k, true, 1.5f * k));
-        E->AddVectorShape(Svg(52 * k, 10 * k, 74 * k, 40 * k, false, 1.5f * k));
+        E->Vectors().AddVectorShape(Svg(10 * k, 8 * k, 50 * k, 48 * k, true, 1.5f * k));
+        E->Vectors().AddVectorShape(Svg(52 * k, 10 * k, 74 * k, 40 * k, false, 1.5f * k));
     }
     Document& Doc() { return EngineTestAccess::Doc(*E); }
     Layer& VectorLayer() { return *Doc().GetLayerByIdMut(Id); }
