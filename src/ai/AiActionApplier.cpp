@@ -100,7 +100,7 @@ public:
         auto shape = StyledShape<FreePathShape>(a.StrokeColor, a.FillColor, a.StrokeWidth);
         for (const auto& p : *a.Points) shape.Pts.push_back({p[0] * c_.W, p[1] * c_.H});
         shape.Closed = a.Closed;
-        e_.AddVectorShape(shape);
+        e_.Vectors().AddVectorShape(shape);
         return "Added vector path with " + std::to_string(a.Points->size()) + " points.";
     }
     std::string operator()(const AddEllipse& a) {
@@ -109,7 +109,7 @@ public:
         shape.Y1 = a.Cy * c_.H - a.Ry * c_.H;
         shape.X2 = a.Cx * c_.W + a.Rx * c_.W;
         shape.Y2 = a.Cy * c_.H + a.Ry * c_.H;
-        e_.AddVectorShape(shape);
+        e_.Vectors().AddVectorShape(shape);
         return "Added ellipse centered at " + Pair(a.Cx, a.Cy) + ".";
     }
     std::string operator()(const AddRect& a) {
@@ -119,7 +119,7 @@ public:
         shape.X2 = a.X2 * c_.W;
         shape.Y2 = a.Y2 * c_.H;
         shape.Radius = std::min(c_.W, c_.H) * a.Radius;
-        e_.AddVectorShape(shape);
+        e_.Vectors().AddVectorShape(shape);
         return "Added rectangle from " + Pair(a.X1, a.Y1) + " to " + Pair(a.X2, a.Y2) + ".";
     }
     std::string operator()(const FillRasterRect& a) {
@@ -132,15 +132,15 @@ public:
     std::string operator()(const DeleteShape& a) {
         if (e_.ActiveLayerId() == 0) return "No active layer; cannot delete shape.";
         if (!FindShape(a.ShapeIndex)) return ShapeNotFound(a.ShapeIndex);
-        e_.DeleteVectorShape(e_.ActiveLayerId(), a.ShapeIndex);
+        e_.Vectors().DeleteVectorShape(e_.ActiveLayerId(), a.ShapeIndex);
         return "Deleted shape at index " + std::to_string(a.ShapeIndex) + ".";
     }
     std::string operator()(const SetShapeColor& a) {
         const uint64_t layer = e_.ActiveLayerId();
         if (layer == 0) return "No active layer; cannot set shape color.";
-        if (!e_.GetLayerShapesDirect(layer)) return ShapeNotFound(a.ShapeIndex);
-        e_.SetVectorShapeColor(layer, a.ShapeIndex, HexToRgba(a.StrokeColor));
-        if (a.FillColor) e_.SetVectorShapeFillColor(layer, a.ShapeIndex, HexToRgba(*a.FillColor));
+        if (!e_.Vectors().GetLayerShapesDirect(layer)) return ShapeNotFound(a.ShapeIndex);
+        e_.Vectors().SetVectorShapeColor(layer, a.ShapeIndex, HexToRgba(a.StrokeColor));
+        if (a.FillColor) e_.Vectors().SetVectorShapeFillColor(layer, a.ShapeIndex, HexToRgba(*a.FillColor));
         return "Set color of shape at index " + std::to_string(a.ShapeIndex) + ".";
     }
     std::string operator()(const MoveShape& a) {
@@ -150,7 +150,7 @@ public:
         if (std::holds_alternative<FreePathShape>(*shape)) return PathRefusal(a.ShapeIndex, "move");
         const ShapeBox b = VectorShapeExtensions::NormalizedBounds(*shape);
         const float dx = a.Dx * c_.W, dy = a.Dy * c_.H;
-        e_.SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, b.X1 + dx, b.Y1 + dy, b.X2 + dx, b.Y2 + dy);
+        e_.Vectors().SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, b.X1 + dx, b.Y1 + dy, b.X2 + dx, b.Y2 + dy);
         return "Moved shape at index " + std::to_string(a.ShapeIndex) + " by " + Pair(a.Dx, a.Dy) + ".";
     }
     std::string operator()(const ScaleShape& a) {
@@ -161,8 +161,8 @@ public:
         const ShapeBox b = VectorShapeExtensions::NormalizedBounds(*shape);
         const float cx = (b.X1 + b.X2) * 0.5f, cy = (b.Y1 + b.Y2) * 0.5f;
         const float sx = std::max(0.01f, a.ScaleX), sy = std::max(0.01f, a.ScaleY);
-        e_.SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, (b.X1 - cx) * sx + cx, (b.Y1 - cy) * sy + cy,
-                                (b.X2 - cx) * sx + cx, (b.Y2 - cy) * sy + cy);
+        e_.Vectors().SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, (b.X1 - cx) * sx + cx,
+                                          (b.Y1 - cy) * sy + cy, (b.X2 - cx) * sx + cx, (b.Y2 - cy) * sy + cy);
         return "Scaled shape at index " + std::to_string(a.ShapeIndex) + " by " + Pair(a.ScaleX, a.ScaleY) + ".";
     }
     std::string operator()(const PaintStroke& a) {
@@ -221,7 +221,7 @@ public:
             for (const auto& p : comp.Pts)
                 shape.Pts.push_back({(p[0] - 0.5f) * s * c_.W + cx, (p[1] - 0.5f) * s * c_.H + cy});
             shape.Closed = comp.Closed;
-            e_.AddVectorShape(shape);
+            e_.Vectors().AddVectorShape(shape);
         }
         return "Drew template '" + a.Template + "' with " + std::to_string(components.size()) + " component(s).";
     }
@@ -230,7 +230,7 @@ public:
 
 private:
     std::optional<VectorShape> FindShape(int32_t index) const {
-        const auto shapes = e_.GetLayerShapesDirect(e_.ActiveLayerId());
+        const auto shapes = e_.Vectors().GetLayerShapesDirect(e_.ActiveLayerId());
         if (!shapes || index < 0 || static_cast<size_t>(index) >= shapes->size()) return std::nullopt;
         return (*shapes)[static_cast<size_t>(index)];
     }

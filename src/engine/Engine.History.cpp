@@ -19,9 +19,9 @@ void Engine::StepHistory(bool redo) {
     // its remembered list would later be put back over the step's result.
     DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
-    const auto shapes = VectorShapeHashes();
+    const auto shapes = vectors_.VectorShapeHashes();
     redo ? document.Redo() : document.Undo();
-    RedrawVectorLayersAfterHistory(shapes);
+    vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
     using namespace EngineEventPayload;
@@ -47,9 +47,9 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // cannot leave its pixels behind without an entry.
     DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
-    const auto shapes = VectorShapeHashes();
+    const auto shapes = vectors_.VectorShapeHashes();
     if (!document.RestoreHistorySnapshot(snapshotId)) return false;
-    RedrawVectorLayersAfterHistory(shapes);
+    vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
     using namespace EngineEventPayload;
@@ -60,9 +60,9 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 void Engine::JumpToHistory(int32_t targetIndex) {
     DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
-    const auto shapes = VectorShapeHashes();
+    const auto shapes = vectors_.VectorShapeHashes();
     document.JumpToHistory(targetIndex);
-    RedrawVectorLayersAfterHistory(shapes);
+    vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
     AdoptRestoredSelection();
 }

@@ -120,8 +120,7 @@ void Engine::DeleteLayer(uint64_t id) {
     for (uint64_t old : ids)
         if (!kept.contains(old)) {
             tileMirror_.ForgetLayer(old);
-            textCaches_.DropGeometry(old);
-            RemoveDisplayTextPreviewCache(old);
+            text_.ForgetLayer(old);
         }
     AfterLayerListChange();
     using namespace EngineEventPayload;

@@ -116,7 +116,7 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     // Text whose font this machine lacks is drawn in a fallback family when
     // it is edited; the user hears of it with the file's other notes.
     for (const auto& layer : doc.Layers)
-        if (layer->Type == LayerType::Text) textRenderer_->NoteMissingFont(*layer);
+        if (layer->Type == LayerType::Text) text_.GetTextRenderer().NoteMissingFont(*layer);
     RebuildImportNotes(documentNotes);
 }
 
@@ -210,7 +210,7 @@ void Engine::InstallPsd(PsdImportResult psd) {
     doc.Notes = std::move(psd.Notes);
     doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);
-    CompactCanvasSizedTextLayers();
+    text_.CompactCanvasSizedTextLayers();
     doc.SetActiveLayer(PaintableTopIndex(doc.Layers));
     // The compositor renders every imported style afresh.
     for (const auto& layer : doc.Layers) layer->EffectCache.Invalidate();

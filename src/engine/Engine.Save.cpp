@@ -116,7 +116,7 @@ void Engine::SaveNative(const std::filesystem::path& path) {
 void Engine::ExportPsd(const std::filesystem::path& path) {
     // A ".psb" path asks for the large document form.
     const bool psb = ToLowerInvariant(PathExtension(path.native())) == ".psb";
-    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb, *textRenderer_));
+    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb, text_.GetTextRenderer()));
 }
 
 void Engine::ExportKra(const std::filesystem::path& path) {
@@ -140,7 +140,7 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
             bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
             break;
         case FileCodec::Psd:
-            bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb", *textRenderer_);
+            bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb", text_.GetTextRenderer());
             break;
         case FileCodec::Kra: {
             MemorySink sink;

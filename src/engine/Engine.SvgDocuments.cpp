@@ -263,7 +263,8 @@ bool Engine::PreviewSvgEditSession(SvgEditSession& session) {
     shapes[at] = BuildSessionShape(*current, session);
     session.previewedMarkup_ = session.CurrentMarkup();
     session.previewedStyle_ = session.Style();
-    RerasterizeVector(*layer, ComputeShapeListDirtyRect(before, {shapes[at]}, layer->Width, layer->Height), false);
+    vectors_.RerasterizeVector(
+        *layer, EngineVectors::ComputeShapeListDirtyRect(before, {shapes[at]}, layer->Width, layer->Height), false);
     return true;
 }
 
@@ -277,7 +278,7 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
     if (cancel) {
         shapes = session.CloneBaseline();
-        RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
+        vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         session.isClosed_ = true;
         return SvgSessionEndStatus::Applied;
     }
@@ -287,7 +288,7 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
         // changes without a history step.
         if (!session.PreviewedStyle().PaintsLike(session.BaselineStyle())) {
             shapes = session.CloneBaseline();
-            RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
+            vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         }
         session.isClosed_ = true;
         return SvgSessionEndStatus::NoChanges;
@@ -295,10 +296,10 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
     std::vector<VectorShape> before = session.CloneBaseline();
     shapes[at] = BuildSessionShape(*current, session);
     const std::optional<vector::VectorRegion> dirty =
-        ComputeShapeListDirtyRect(before, shapes, layer->Width, layer->Height);
+        EngineVectors::ComputeShapeListDirtyRect(before, shapes, layer->Width, layer->Height);
     RecordingDocument().PushVectorSnapshot(index, std::move(before), CopyShapes(shapes), session.HistoryLabel());
     if (session.CurrentMarkup() != session.PreviewedMarkup() || session.StyleChanged()) {
-        RerasterizeVector(*layer, dirty);
+        vectors_.RerasterizeVector(*layer, dirty);
     } else {
         document_->MarkLayerPixelsChanged(*layer);
         MarkDocumentChanged();

@@ -50,7 +50,7 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
         vectorRasterizer_ ? mirrorTool_.TransformShape(shape) : std::vector<VectorShape>();
     // Only what the copies can paint is kept for the history entry, so a
     // small shape on a large layer costs its own size.
-    const std::optional<std::array<float, 4>> box = ShapeListPaintedBox(copies);
+    const std::optional<std::array<float, 4>> box = EngineVectors::ShapeListPaintedBox(copies);
     const PixelRect whole = LayerPixelOps::WholeLayerRect(*layer);
     const PixelRect region =
         box ? LayerPixelOps::LayerRectOfCanvasBox(*layer, (*box)[0], (*box)[1], (*box)[2] + 1, (*box)[3] + 1)

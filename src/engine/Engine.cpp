@@ -51,7 +51,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
     copy->pluginEvents_ = pluginEvents_;
     copy->vectorRasterizer_ = vectorRasterizer_;
-    copy->textRenderer_ = textRenderer_;
+    copy->text_.SetTextRenderer(text_.SharedTextRenderer());
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
     copy->compositeServices_ = compositeServices_;

@@ -33,6 +33,8 @@
 #include "engine/CloneTool.h"
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
+#include "engine/EngineText.h"
+#include "engine/EngineVectors.h"
 #include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
@@ -93,7 +95,7 @@ struct StrokeState;
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
 // (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
-// Engine.ColorMode.cpp, Engine.TextCompaction.cpp, Engine.LayerProperties.cpp,
+// Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
 // stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
@@ -294,8 +296,6 @@ public:
     void RebuildImportNotes(std::span<const std::string> documentNotes);
     const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
     bool HasImportNotes() const { return !importNotes_.empty(); }
-    // Crops canvas-sized text rasters to their ink (alpha above 10).
-    void CompactCanvasSizedTextLayers();
 
     // ---- Brush settings ----
 
@@ -442,7 +442,7 @@ public:
     // Every counter back to 0, every preview cache dropped, a new DocumentId.
     void ResetGenerations() {
         tileMirror_.ResetGenerations();
-        textCaches_.Clear();
+        text_.ClearCaches();
     }
 
     uint64_t DocumentGeneration() const { return tileMirror_.DocumentGeneration(); }
@@ -457,88 +457,6 @@ public:
     // ---- Preview snapshots ----
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
-
-    // ---- Text layers (Engine.TextLayers.cpp, Engine.DisplayPreviews.cpp) ----
-    // The text tool's operations: none records history (the caller records
-    // a finished edit through the document's text snapshots). Canvas space
-    // maps to the renderer's layout space through the layer's placement,
-    // the raster inset and the rotation about the text's rotation centre.
-    // Unknown or non-text layers give the empty answers.
-
-    // The renderer of this document's fonts (one of the installed fonts by
-    // default); a null renderer is ignored.
-    const text::TextRenderer& GetTextRenderer() const { return *textRenderer_; }
-    void SetTextRenderer(std::shared_ptr<const text::TextRenderer> renderer) {
-        if (renderer) textRenderer_ = std::move(renderer);
-    }
-    // A new top-level "Text Layer" of the rasterised data, active; its id,
-    // or 0 when rasterising failed.
-    uint64_t CreateTextPreview(const TextData& data);
-    std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index);
-    std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index);
-    std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY);
-    // Axis-aligned boxes of the (rotated) selection rectangles.
-    std::vector<RectF> GetTextSelectionRects(uint64_t layerId, int32_t anchor, int32_t caret);
-    std::vector<TextSelectionQuad> GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret);
-    // Direction -1 is the previous visual line, +1 the next.
-    std::optional<text::VisualCaretMove> MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
-                                                             std::optional<float> preferredAxis);
-    std::optional<text::VisualLineRange> GetTextVisualLineRange(uint64_t layerId, int32_t index);
-    std::shared_ptr<Layer> GetTextLayerSnapshot(uint64_t layerId) const;
-    std::optional<TextData> GetTextLayerData(uint64_t layerId) const;
-    // The canvas box of the raster's pixels with alpha above 10.
-    std::optional<RectF> GetTextLayerPixelBounds(uint64_t layerId);
-    std::optional<PointF> GetTextRotationCenter(uint64_t layerId);
-    std::optional<RectF> GetTextLayerLayoutBounds(uint64_t layerId);
-    // Puts data on the layer and re-renders that layer alone; with
-    // preserveVisualAnchor unrotated text keeps its aligned edge in place.
-    // False for a missing, non-text or locked layer, or when rendering
-    // failed (the layer is then as it was).
-    bool UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveVisualAnchor);
-    // Puts a copy of the snapshot back over the text layer with its id.
-    bool RestoreTextLayerSnapshot(const Layer& snapshot);
-    // Removes a text layer without history.
-    bool RemoveTextPreview(uint64_t layerId);
-    // The text tool writes onto the layer as the user types, without
-    // history, and records the whole edit once it is accepted.
-    // The data onto the text layer, or for a layer id of 0 onto a new text
-    // layer (CreateTextPreview); the layer's id, or 0 when nothing was written.
-    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data);
-    // Accepts the edit of the text layer; emptied: the edit left no text. A
-    // new text left empty goes without a trace (as CancelTextEdit); an
-    // existing text emptied is put back, then deleted as an ordinary
-    // deletion ("Delete Layer: <name>"); otherwise one entry, "Add Text" for
-    // a new text, or "Edit Text" when the text or a style changed (none
-    // when nothing did).
-    TextEditOutcome AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin);
-    // Takes the edit back without an entry: the layer as it was (a new
-    // text's layer removed), the active layer and the unsaved mark as before.
-    void CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin);
-    // The topmost editable text layer holding the point, or 0.
-    uint64_t HitTestTextLayer(float x, float y);
-    // The topmost visible text layer holding the point.
-    std::optional<uint64_t> FindTextLayerAtPoint(float x, float y);
-    static bool IsEditableTextLayer(const Layer& layer);
-
-    // Display previews: the unbroken run of plain editable text layers (and,
-    // counted apart, of plain vector layers of SVG shapes) at the top of the
-    // stack, rasterised at the display scale for the canvas to draw over a
-    // composite that excludes them.
-    static bool IsDisplayTextLayer(const Layer& layer);
-    static bool IsDisplayVectorLayer(const Layer& layer);
-    LayerIdSet GetDisplayTextLayerIds() const;
-    LayerIdSet GetDisplayVectorLayerIds() const;
-    // Bottom first. ArgumentOutOfRangeError ("targetScale") for a scale that
-    // is not finite and positive.
-    std::vector<DisplayTextPreview> GetDisplayTextPreviews(float targetScale);
-    // As for texts; a layer is rasterised at most at the scale that keeps it
-    // within 64 million pixels, reported as the preview's RasterScale.
-    std::vector<DisplayVectorPreview> GetDisplayVectorPreviews(float targetScale);
-    void RemoveDisplayTextPreviewCache(uint64_t layerId);
-    // Drops the least recently used previews of other scales until the
-    // cached pixels fit the budget.
-    void EvictDisplayPreviewsToBudget(float scale);
-    int64_t DisplayPreviewBytes() const { return textCaches_.PreviewBytes; }
 
     // ---- Layer properties, masks and locks ----
     // An unknown id changes nothing; none of these records history.
@@ -693,102 +611,6 @@ public:
     // The layer the magic wand samples: the active layer when it has pixels,
     // else the topmost one that has.
     const Layer* SelectableSampleLayer() const;
-
-    // ---- Shape queries (Engine.ShapeQueries.cpp) ----
-    // The centre of the shape's normalised bounds; none for a layer that is
-    // no vector layer or an index outside its shapes.
-    std::optional<PointF> GetVectorShapeCenter(uint64_t layerId, int32_t index) const;
-    // The shape's angle under the same conditions, else 0.
-    float VectorShapeAngle(uint64_t layerId, int32_t index) const;
-
-    // ---- Vector shape edits (Engine.VectorEdits.cpp) ----
-    using VectorShapeEditValues = zamo::VectorShapeEditValues;
-    // What a worker thread redrew of a vector layer's copy: the copy's pixels
-    // and the region redrawn, for ApplyVectorRasterUpdate; the shape list's
-    // hash tells a stale result from a current one.
-    struct VectorRasterSnapshot {
-        bool Found = false;
-        std::vector<uint8_t> Pixels;
-        std::optional<vector::VectorRegion> Region;
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-        size_t ShapesHash = 0;
-    };
-    // Appends the shape to the active vector layer, or to a new vector layer
-    // "Shape N" when the active layer is none or locked; one undo entry.
-    void AddVectorShape(const VectorShape& shape);
-    // A new vector layer of the shapes above the rest, drawn and active, the
-    // selection dropped ("Paste Vector Layer"); its id.
-    uint64_t PasteVectorLayer(std::string name, std::vector<VectorShape> shapes);
-    // Traces the dark, opaque pixels of the active raster layer into filled
-    // contours on a new vector layer "Vector (<layer name>)" above the rest
-    // ("Vectorize Bitmap"); false, adding nothing, when the active layer
-    // cannot be painted or nothing was traced.
-    bool VectorizeActiveLayer(uint8_t threshold, float tolerance);
-    // Shows the edit on the live list without history; true when it changed.
-    bool PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values);
-    // Records the edit ("Update Vector Shape") when it changes the live list.
-    bool CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values);
-    // Puts the shape at the index back to `shape` ("Update Vector Shape")
-    // when it differs; false when nothing changed, the shape is missing or
-    // the layer may not change.
-    bool RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const VectorShape& shape);
-    // One undo entry each, only when the shape really changes; a shapeIdx
-    // outside the list fails with ArgumentOutOfRangeError ("shapeIdx").
-    void SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color);
-    void SetVectorShapeFill(uint64_t layerId, int32_t shapeIdx, bool fill);
-    void SetVectorShapeFillColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color);
-    void SetVectorShapeStroke(uint64_t layerId, int32_t shapeIdx, float stroke);
-    void SetVectorShapeOpacity(uint64_t layerId, int32_t shapeIdx, float opacity);
-    void SetVectorShapeHardness(uint64_t layerId, int32_t shapeIdx, float hardness);
-    void SetVectorShapeBounds(uint64_t layerId, int32_t shapeIdx, float x1, float y1, float x2, float y2);
-    // These ignore a shapeIdx outside the list.
-    void DeleteVectorShape(uint64_t layerId, int32_t shapeIdx);
-    void ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx);
-    // False for a free path (nothing recorded) or a missing shape.
-    bool SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angleRadians);
-    // With deferRaster the pixels are left for the caller to redraw from the
-    // returned rectangle (CloneVectorLayerForRaster, then
-    // RasterizeVectorLayerSnapshot on a worker, then ApplyVectorRasterUpdate).
-    std::optional<vector::VectorRegion> TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster,
-                                                             float x1, float y1, float x2, float y2,
-                                                             float angleRadians);
-    void BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, float stroke, bool fill,
-                                       const Rgba& fillColor, float hardness, float angleRadians);
-    void SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides);
-    void SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points);
-    // Turns a vector layer into a raster layer of its drawn shapes.
-    void RasterizeLayer(uint64_t layerId);
-    std::shared_ptr<Layer> CloneVectorLayerForRaster(uint64_t layerId) const;
-    // Touches only the copy: safe on any thread.
-    static VectorRasterSnapshot RasterizeVectorLayerSnapshot(Layer& copy, std::optional<vector::VectorRegion> dirty);
-    // Installs a worker's pixels when the layer still has the size and the
-    // shapes they were drawn from; a stale result is dropped.
-    void ApplyVectorRasterUpdate(uint64_t layerId, VectorRasterSnapshot snapshot);
-
-    // ---- Shape lists, connectors and hit tests (Engine.VectorConnectors.cpp) ----
-    std::optional<std::vector<VectorShape>> GetLayerShapesDirect(uint64_t layerId) const;
-    // Replaces the shapes and redraws; the caller records history.
-    void SetLayerShapesDirect(uint64_t layerId, std::vector<VectorShape> shapes);
-    // The active layer's live list, or null.
-    std::vector<VectorShape>* ActiveVectorShapes();
-    const std::vector<VectorShape>* ActiveVectorShapes() const;
-    void SetLayerConnectable(uint64_t layerId, bool connectable);
-    bool GetLayerConnectable(uint64_t layerId) const;
-    void SetFlowchartNodeLabel(uint64_t layerId, int32_t shapeIdx, const FlowchartLabel& label);
-    void SetConnectorRouting(uint64_t layerId, int32_t shapeIdx, ConnectorRoutingKind routing);
-    void SetConnectorMarker(uint64_t layerId, int32_t shapeIdx, ConnectorMarkerKind targetMarker,
-                            ConnectorMarkerKind sourceMarker);
-    void DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool detachTarget);
-    void RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool targetEndpoint, float x, float y,
-                                   const ConnectorEndpoint& endpoint);
-    void DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIdx);
-    // Moves the attached ends to the node's ports without history. Edits
-    // that move a shape already carry its connectors along in their entry.
-    void RerouteConnectorsAfterNodeMove(uint64_t layerId, const Guid& movedNodeId);
-    std::vector<int32_t> HitTestVectorShapes(float px, float py) const;
-    std::vector<std::pair<uint64_t, int32_t>> HitTestAllVectorShapes(float px, float py) const;
-    static bool ShapeHitTest(const VectorShape& shape, float px, float py);
 
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
@@ -1169,6 +991,17 @@ public:
     // is not used afterwards.
     void PurgeResources();
 
+    // ---- Families of their own ----
+
+    // The text layers: the text tool, text measures and display previews.
+    EngineText& Text() { return text_; }
+    const EngineText& Text() const { return text_; }
+    // The vector layers: shape edits, connectors, hit tests and queries.
+    EngineVectors& Vectors() { return vectors_; }
+    const EngineVectors& Vectors() const { return vectors_; }
+    // The tile mirror, for the families that add or drop layers.
+    TileMirror& MutableTileMirror() { return tileMirror_; }
+
 private:
     friend struct EngineTestAccess;
 
@@ -1331,17 +1164,6 @@ private:
     template <typename Op>
     void EditSelection(Op&& op);
 
-    // Text layer geometry (Engine.TextLayers.cpp).
-    struct TextGeometry;
-    std::optional<TextGeometry> TextGeometryOf(uint64_t layerId);
-    const text::TextLayoutResult& CachedTextLayout(const Layer& layer, const TextData& data);
-    std::optional<RectF> CachedTextPixelBounds(const Layer& layer);
-    void ExpandTextDirtyBounds(const std::optional<RectF>& bounds);
-    // A display vector layer's shapes drawn at the display scale (capped at
-    // 64 million pixels); none for a layer without shapes.
-    static std::optional<DisplayVectorPreview> TryRasterizeDisplayVector(const Layer& layer, const VectorData& data,
-                                                                         float targetScale);
-
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
         bool Active = false;
@@ -1361,32 +1183,6 @@ private:
     void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
     // Redraws a vector layer from its shapes (when a renderer is installed).
     void RedrawVectorLayer(Layer& layer);
-    // The vector layer an edit may change and its index, or null.
-    Layer* EditableVectorLayer(uint64_t layerId, int32_t& index);
-    // Runs edit on the live shape list and records one entry labelled label
-    // when the list changed; the dirty rectangle of the change, or none.
-    template <typename Edit>
-    std::optional<vector::VectorRegion> SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
-                                                           bool deferRaster = false);
-    // The canvas box (left, top, right, bottom) that the shapes of the list
-    // can paint, grown by their stroke and the anti-aliasing margin: none for
-    // no shapes, an infinite box when one cannot be measured.
-    static std::optional<std::array<float, 4>> ShapeListPaintedBox(const std::vector<VectorShape>& list);
-    // The padded bounds of what every shape of both lists paints on a layer
-    // of the size; the whole layer when one cannot be measured, none for no
-    // shapes.
-    static std::optional<vector::VectorRegion> ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
-                                                                         const std::vector<VectorShape>& after,
-                                                                         uint32_t width, uint32_t height);
-    // Redraws the region (the whole layer for none) and marks the document.
-    void RerasterizeVector(Layer& layer, std::optional<vector::VectorRegion> dirty, bool modified = true);
-    // Pushes before and after of the layer at index, then redraws their
-    // dirty rectangle.
-    std::optional<vector::VectorRegion> RecordVectorChange(int32_t index, Layer& layer, std::vector<VectorShape> before,
-                                                           const std::string& label, bool deferRaster = false);
-    // After a history move: vector layers whose shapes changed are redrawn.
-    void RedrawVectorLayersAfterHistory(const std::vector<std::pair<uint64_t, size_t>>& shapeHashes);
-    std::vector<std::pair<uint64_t, size_t>> VectorShapeHashes() const;
     // The layer an operation of this family may move, or null.
     Layer* MovableLayer(uint64_t layerId) const;
     TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
@@ -1406,8 +1202,6 @@ private:
     std::optional<int32_t> openedRowsDecoded_;
 
     TileMirror tileMirror_;
-    std::shared_ptr<const text::TextRenderer> textRenderer_ = std::make_shared<const text::TextRenderer>();
-    TextLayerCaches textCaches_;
     MirrorTool mirrorTool_;
     LiveStrokeSession stroke_;
     // The region composites of a running brush stroke, kept by tile.
@@ -1440,6 +1234,9 @@ private:
     // Whether the document had unsaved changes before its first step aside:
     // taking the steps back takes the mark back too.
     bool modifiedBeforeAside_ = false;
+    friend class EngineVectors;
+    EngineText text_{*this};
+    EngineVectors vectors_{*this};
 };
 
 }  // namespace zamo

@@ -116,7 +116,7 @@ public:
         shape.Fill = true;
         shape.Opacity = 1.0f;
         shape.Hardness = 0.8f;
-        engine_.AddVectorShape(VectorShape{std::move(shape)});
+        engine_.Vectors().AddVectorShape(VectorShape{std::move(shape)});
     }
     void operator()(const FinishAction&) {}
 

@@ -39,7 +39,9 @@ protected:
             if (info.Id == id) return info;
         return {};
     }
-    std::vector<VectorShape> Shapes() const { return engine_.GetLayerShapesDirect(engine_.ActiveLayerId()).value(); }
+    std::vector<VectorShape> Shapes() const {
+        return engine_.Vectors().GetLayerShapesDirect(engine_.ActiveLayerId()).value();
+    }
 
     Engine engine_;
     TemplatesDb templates_{{}};

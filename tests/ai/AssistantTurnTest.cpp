@@ -127,7 +127,7 @@ TEST_F(AssistantTurnTest, TemplatesAreSearchedAndDrawnFromTheShippedCatalogue) {
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers[1]->Name, "Template house");
     EXPECT_EQ(layers[2]->Name, "Template star_5");
-    const auto house = engine_.GetLayerShapesDirect(layers[1]->Id).value();
+    const auto house = engine_.Vectors().GetLayerShapesDirect(layers[1]->Id).value();
     ASSERT_EQ(house.size(), 3u);
     const auto& walls = std::get<FreePathShape>(house[0]);
     // (0.15, 0.45) of the template, half the canvas in size around its centre.
@@ -144,7 +144,7 @@ TEST_F(AssistantTurnTest, TemplatesAreSearchedAndDrawnFromTheShippedCatalogue) {
     EXPECT_EQ(pixel(*layers[1], 80, 65), (Rgba{242, 216, 167, 255}));
 
     // The star sits where it was asked for, its top tip straight above.
-    const auto star = std::get<FreePathShape>(engine_.GetLayerShapesDirect(layers[2]->Id).value().at(0));
+    const auto star = std::get<FreePathShape>(engine_.Vectors().GetLayerShapesDirect(layers[2]->Id).value().at(0));
     ASSERT_EQ(star.Pts.size(), 10u);
     EXPECT_NEAR(star.Pts[0].X, 50, 1e-4);
     EXPECT_NEAR(star.Pts[0].Y, 30, 1e-4);

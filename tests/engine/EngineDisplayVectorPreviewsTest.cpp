@@ -46,10 +46,10 @@ struct VectorFixture {
     uint64_t Id = 0;
     explicit VectorFixture(int32_t width = 80, int32_t height = 60, float k = 1) {
         E = std::make_unique<Engine>("Doc", width, height, true);
-        E->SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+        E->Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
         Id = E->AddVectorLayer("Vector");
-        E->AddVectorShape(Svg(10 * k, 8 * k, 50 * k, 48 * k, true, 1.5f * k));
-        E->AddVectorShape(Svg(52 * k, 10 * k, 74 * k, 40 * k, false, 1.5f * k));
+        E->Vectors().AddVectorShape(Svg(10 * k, 8 * k, 50 * k, 48 * k, true, 1.5f * k));
+        E->Vectors().AddVectorShape(Svg(52 * k, 10 * k, 74 * k, 40 * k, false, 1.5f * k));
     }
     Document& Doc() { return EngineTestAccess::Doc(*E); }
     Layer& VectorLayer() { return *Doc().GetLayerByIdMut(Id); }
@@ -61,7 +61,7 @@ int AlphaAt(const DisplayVectorPreview& p, uint32_t x, uint32_t y) {
 
 TEST(EngineDisplayVectorPreviewsTest, DisplayVectorLayersAreThePlainSvgRunAtTheTop) {
     VectorFixture f;
-    ASSERT_EQ(f.E->GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
+    ASSERT_EQ(f.E->Text().GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
 
     struct Case {
         const char* name;
@@ -84,28 +84,28 @@ TEST(EngineDisplayVectorPreviewsTest, DisplayVectorLayersAreThePlainSvgRunAtTheT
     for (const Case& c : cases) {
         const auto copy = Layer::CloneLayer(f.VectorLayer());
         c.change(*copy);
-        EXPECT_EQ(Engine::IsDisplayVectorLayer(*copy), c.display) << c.name;
+        EXPECT_EQ(EngineText::IsDisplayVectorLayer(*copy), c.display) << c.name;
     }
 
     // Each set is its own run: a visible text layer on top ends the vector
     // set, a hidden raster layer does not.
     const uint64_t hidden = f.E->AddLayer("Hidden");
     f.Doc().GetLayerByIdMut(hidden)->Visible = false;
-    EXPECT_EQ(f.E->GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
+    EXPECT_EQ(f.E->Text().GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
     TextData text = test::BlocksText("A");
     text.ParagraphRuns.emplace_back();
-    const uint64_t textId = f.E->CreateTextPreview(text);
-    EXPECT_TRUE(f.E->GetDisplayVectorLayerIds().empty());
-    EXPECT_EQ(f.E->GetDisplayTextLayerIds(), (Engine::LayerIdSet{textId}));
+    const uint64_t textId = f.E->Text().CreateTextPreview(text);
+    EXPECT_TRUE(f.E->Text().GetDisplayVectorLayerIds().empty());
+    EXPECT_EQ(f.E->Text().GetDisplayTextLayerIds(), (Engine::LayerIdSet{textId}));
     f.Doc().GetLayerByIdMut(textId)->Visible = false;
-    EXPECT_EQ(f.E->GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
-    EXPECT_TRUE(f.E->GetDisplayTextLayerIds().empty());
+    EXPECT_EQ(f.E->Text().GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
+    EXPECT_TRUE(f.E->Text().GetDisplayTextLayerIds().empty());
 }
 
 TEST(EngineDisplayVectorPreviewsTest, AtScaleOneThePreviewIsTheLayersPixelsAndAtFourAFourTimesRender) {
     VectorFixture f;
     const Layer& layer = f.VectorLayer();
-    const std::vector<DisplayVectorPreview> one = f.E->GetDisplayVectorPreviews(1);
+    const std::vector<DisplayVectorPreview> one = f.E->Text().GetDisplayVectorPreviews(1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].LayerId, f.Id);
     EXPECT_EQ(one[0].LayerIndex, f.Doc().LayerIndexById(f.Id));
@@ -122,7 +122,7 @@ TEST(EngineDisplayVectorPreviewsTest, AtScaleOneThePreviewIsTheLayersPixelsAndAt
     // Scale 4 gives what the same shapes drawn four times as large give.
     VectorFixture big(320, 240, 4);
     const Layer& bigLayer = big.VectorLayer();
-    const std::vector<DisplayVectorPreview> four = f.E->GetDisplayVectorPreviews(4);
+    const std::vector<DisplayVectorPreview> four = f.E->Text().GetDisplayVectorPreviews(4);
     ASSERT_EQ(four.size(), 1u);
     EXPECT_EQ(four[0].RasterScale, 4.0f);
     ASSERT_EQ(four[0].Width, 320u);
@@ -141,13 +141,13 @@ TEST(EngineDisplayVectorPreviewsTest, AtScaleOneThePreviewIsTheLayersPixelsAndAt
 
 TEST(EngineDisplayVectorPreviewsTest, APreviewIsKeptUntilTheLayerChangesOrMoves) {
     VectorFixture f;
-    const auto first = f.E->GetDisplayVectorPreviews(2);
+    const auto first = f.E->Text().GetDisplayVectorPreviews(2);
     ASSERT_EQ(first.size(), 1u);
-    const int64_t bytes = f.E->DisplayPreviewBytes();
+    const int64_t bytes = f.E->Text().DisplayPreviewBytes();
     EXPECT_EQ(bytes, static_cast<int64_t>(first[0].Pixels->size()));
     // The same pixel array while nothing changed, with the opacity read anew.
     f.VectorLayer().Opacity = 0.5f;
-    const auto again = f.E->GetDisplayVectorPreviews(2);
+    const auto again = f.E->Text().GetDisplayVectorPreviews(2);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].Pixels, first[0].Pixels);
     EXPECT_EQ(again[0].Opacity, 0.5f);
@@ -156,26 +156,26 @@ TEST(EngineDisplayVectorPreviewsTest, APreviewIsKeptUntilTheLayerChangesOrMoves)
     SvgShape& shape = std::get<SvgShape>(std::get<VectorData>(f.VectorLayer().Data).Shapes[0]);
     shape.X1 = 0;
     f.VectorLayer().MarkContentChanged();
-    const auto edited = f.E->GetDisplayVectorPreviews(2);
+    const auto edited = f.E->Text().GetDisplayVectorPreviews(2);
     ASSERT_EQ(edited.size(), 1u);
     EXPECT_NE(edited[0].Pixels, first[0].Pixels);
     EXPECT_GT(AlphaAt(edited[0], 4, 30), 0);
-    EXPECT_EQ(f.E->DisplayPreviewBytes(), bytes);
+    EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), bytes);
     // A moved layer goes where the composite puts its pixels: its whole-pixel
     // offset.
     f.VectorLayer().OffsetX = 5.75f;
-    const auto moved = f.E->GetDisplayVectorPreviews(2);
+    const auto moved = f.E->Text().GetDisplayVectorPreviews(2);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].CanvasX, 5.0f);
     EXPECT_TRUE(*moved[0].Pixels == *edited[0].Pixels);
     // Hidden, it has no preview.
     f.VectorLayer().Visible = false;
-    EXPECT_TRUE(f.E->GetDisplayVectorPreviews(2).empty());
+    EXPECT_TRUE(f.E->Text().GetDisplayVectorPreviews(2).empty());
 
-    EXPECT_NO_THROW(f.E->GetDisplayVectorPreviews(1e-6f));
+    EXPECT_NO_THROW(f.E->Text().GetDisplayVectorPreviews(1e-6f));
     for (float bad : {0.0f, -1.0f, std::nanf(""), INFINITY}) {
         try {
-            f.E->GetDisplayVectorPreviews(bad);
+            f.E->Text().GetDisplayVectorPreviews(bad);
             FAIL() << bad;
         } catch (const ArgumentOutOfRangeError& e) {
             EXPECT_EQ(e.ParamName(), "targetScale");
@@ -191,23 +191,23 @@ TEST(EngineDisplayVectorPreviewsTest, TextAndVectorPreviewsShareTheBudget) {
     // A text layer under the vector layer is not a display layer; one above
     // it would end the vector run, so the text goes on top and the vector
     // set is read with the text hidden.
-    const uint64_t textId = f.E->CreateTextPreview(text);
+    const uint64_t textId = f.E->Text().CreateTextPreview(text);
     Layer& textLayer = *f.Doc().GetLayerByIdMut(textId);
-    const int64_t textOne = static_cast<int64_t>(f.E->GetDisplayTextPreviews(1).at(0).Pixels->size());
+    const int64_t textOne = static_cast<int64_t>(f.E->Text().GetDisplayTextPreviews(1).at(0).Pixels->size());
     textLayer.Visible = false;
-    const int64_t vectorOne = static_cast<int64_t>(f.E->GetDisplayVectorPreviews(1).at(0).Pixels->size());
-    const int64_t vectorTwo = static_cast<int64_t>(f.E->GetDisplayVectorPreviews(2).at(0).Pixels->size());
-    ASSERT_EQ(f.E->DisplayPreviewBytes(), textOne + vectorOne + vectorTwo);
+    const int64_t vectorOne = static_cast<int64_t>(f.E->Text().GetDisplayVectorPreviews(1).at(0).Pixels->size());
+    const int64_t vectorTwo = static_cast<int64_t>(f.E->Text().GetDisplayVectorPreviews(2).at(0).Pixels->size());
+    ASSERT_EQ(f.E->Text().DisplayPreviewBytes(), textOne + vectorOne + vectorTwo);
 
     // Over budget at scale 2, the least recently used entry of another scale
     // goes first: the text's scale-1 preview, not the vector's.
     EngineTestAccess::SetDisplayPreviewBudget(*f.E, textOne + vectorOne + vectorTwo - 1);
-    f.E->GetDisplayVectorPreviews(2);
-    EXPECT_EQ(f.E->DisplayPreviewBytes(), vectorOne + vectorTwo);
+    f.E->Text().GetDisplayVectorPreviews(2);
+    EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), vectorOne + vectorTwo);
     // The scale in use stays even beyond the budget.
     EngineTestAccess::SetDisplayPreviewBudget(*f.E, 1);
-    EXPECT_EQ(f.E->GetDisplayVectorPreviews(2).size(), 1u);
-    EXPECT_EQ(f.E->DisplayPreviewBytes(), vectorTwo);
+    EXPECT_EQ(f.E->Text().GetDisplayVectorPreviews(2).size(), 1u);
+    EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), vectorTwo);
 }
 
 TEST(EngineDisplayVectorPreviewsTest, AHugeLayerIsRasterisedWithinSixtyFourMillionPixels) {
@@ -218,7 +218,7 @@ TEST(EngineDisplayVectorPreviewsTest, AHugeLayerIsRasterisedWithinSixtyFourMilli
     layer.Height = 20000;
     layer.Pixels = PixelBuffer();
     layer.MarkContentChanged();
-    const auto previews = f.E->GetDisplayVectorPreviews(2);
+    const auto previews = f.E->Text().GetDisplayVectorPreviews(2);
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_FLOAT_EQ(previews[0].RasterScale, 0.4f);
     EXPECT_EQ(previews[0].Width, 8000u);

@@ -26,7 +26,7 @@ TEST(EngineLayerOperationsTest, APastedVectorLayerIsDrawnActiveAndOneEntryWithou
     rect.X1 = 5, rect.Y1 = 5, rect.X2 = 20, rect.Y2 = 15;
     rect.Fill = true;
     rect.FillColor = {255, 0, 0, 255};
-    const uint64_t id = engine.PasteVectorLayer("Vector Layer 2", {VectorShape(rect), VectorShape(rect)});
+    const uint64_t id = engine.Vectors().PasteVectorLayer("Vector Layer 2", {VectorShape(rect), VectorShape(rect)});
     const Document& document = engine.GetDocument();
     const Layer* layer = document.GetLayerById(id);
     ASSERT_NE(layer, nullptr);

@@ -142,12 +142,12 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
     auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
     renderer->LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu / "DejaVuSans.ttf"));
     renderer->LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
-    f.E->SetTextRenderer(renderer);
+    f.E->Text().SetTextRenderer(renderer);
     const uint64_t id = f.E->AddTextLayer("Title");
     TextData data = test::BlocksText("AB");
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
-    ASSERT_TRUE(f.E->UpdateTextLayerData(id, data, false));
+    ASSERT_TRUE(f.E->Text().UpdateTextLayerData(id, data, false));
     f.E->ExportPsd(folder / "title.psd");
     EXPECT_EQ(exchange.Psd->FontNames, std::vector<std::string>{"DejaVuSans-Bold"});
 }

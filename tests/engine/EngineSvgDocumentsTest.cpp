@@ -162,14 +162,14 @@ TEST(EngineSvgDocumentsTest, AReopenedDocumentDrawsItsSvgLayersImagesAgain) {
     Engine engine("y", 1, 1, false);
     engine.LoadNative(folder / "kept.zamo");
     const auto& layer = *engine.GetDocument().Layers.at(0);
-    const auto shapes = engine.GetLayerShapesDirect(layer.Id);
+    const auto shapes = engine.Vectors().GetLayerShapesDirect(layer.Id);
     ASSERT_TRUE(shapes && shapes->size() == 1);
     const auto* shape = std::get_if<SvgShape>(&shapes->front());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->SourceFolder, std::filesystem::absolute(folder / "beside.svg").parent_path().string());
     // Moving the shape away and back draws it anew from its markup.
-    engine.SetVectorShapeBounds(layer.Id, 0, 1, 1, 9, 9);
-    engine.SetVectorShapeBounds(layer.Id, 0, 0, 0, 8, 8);
+    engine.Vectors().SetVectorShapeBounds(layer.Id, 0, 1, 1, 9, 9);
+    engine.Vectors().SetVectorShapeBounds(layer.Id, 0, 0, 0, 8, 8);
     const size_t at = (static_cast<size_t>(4) * layer.Width + 4) * 4;
     EXPECT_EQ(std::vector<uint8_t>(layer.Pixels.begin() + at, layer.Pixels.begin() + at + 4), green);
 }
@@ -205,7 +205,7 @@ TEST(EngineSvgDocumentsTest, AStoredSvgFolderOutsideTheDocumentsFolderIsKeptOnly
             engine.LoadNative(elsewhere);
         EXPECT_EQ(asked.size(), answer ? 1u : 0u);
         if (!asked.empty()) EXPECT_EQ(asked[0], svgFolder);
-        const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+        const auto shapes = engine.Vectors().GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
         return std::get<SvgShape>(shapes->front()).SourceFolder;
     };
     for (const bool fromBytes : {false, true}) {

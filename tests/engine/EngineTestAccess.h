@@ -36,7 +36,7 @@ struct EngineTestAccess {
     static bool KeepsStrokeComposite(const Engine& engine) { return !engine.strokeComposite_.Empty(); }
 
     // Display previews are held to this many bytes instead of 256 MiB.
-    static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.textCaches_.PreviewBudget = bytes; }
+    static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.text_.caches_.PreviewBudget = bytes; }
 };
 
 }  // namespace zamo

@@ -17,7 +17,7 @@ using test::BlocksText;
 
 struct TextFixture {
     std::unique_ptr<Engine> E = std::make_unique<Engine>("Doc", 400, 300, true);
-    TextFixture() { E->SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer())); }
+    TextFixture() { E->Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer())); }
 
     // Layout-path text (an empty paragraph run sends it there) anchored at
     // (100, 50): its raster's corner is then the anchor.
@@ -33,7 +33,7 @@ struct TextFixture {
 
 TEST(EngineTextLayersTest, APreviewLayerGoesOnTopAndMapsCaretsOntoTheCanvas) {
     TextFixture f;
-    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AAA"));
+    const uint64_t id = f.E->Text().CreateTextPreview(TextFixture::At("AAA"));
     ASSERT_NE(id, 0u);
     const Document& doc = f.E->GetDocument();
     EXPECT_EQ(doc.Layers.back()->Id, id);
@@ -41,47 +41,47 @@ TEST(EngineTextLayersTest, APreviewLayerGoesOnTopAndMapsCaretsOntoTheCanvas) {
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(f.LayerById(id).Name, "Text Layer");
 
-    const auto caret = f.E->GetTextCaretBounds(id, 1);
+    const auto caret = f.E->Text().GetTextCaretBounds(id, 1);
     ASSERT_TRUE(caret);
     EXPECT_EQ(caret->X, 100 + 4 + 10);
     EXPECT_EQ(caret->Y, 50 + 4);
     EXPECT_EQ(caret->Height, 24);
-    const auto line = f.E->GetTextCaretLine(id, 1);
+    const auto line = f.E->Text().GetTextCaretLine(id, 1);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->Y0, 54);
     EXPECT_EQ(line->Y1, 78);
-    EXPECT_EQ(f.E->HitTestTextCaret(id, 114, 66), 1);
-    EXPECT_EQ(f.E->HitTestTextCaret(id, std::nanf(""), 66), std::nullopt);
-    EXPECT_EQ(f.E->HitTestTextCaret(12345, 114, 66), std::nullopt);
+    EXPECT_EQ(f.E->Text().HitTestTextCaret(id, 114, 66), 1);
+    EXPECT_EQ(f.E->Text().HitTestTextCaret(id, std::nanf(""), 66), std::nullopt);
+    EXPECT_EQ(f.E->Text().HitTestTextCaret(12345, 114, 66), std::nullopt);
 
-    const auto quads = f.E->GetTextSelectionQuads(id, 0, 2);
+    const auto quads = f.E->Text().GetTextSelectionQuads(id, 0, 2);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0], (TextSelectionQuad{104, 54, 124, 54, 124, 78, 104, 78}));
-    EXPECT_EQ(f.E->GetTextSelectionRects(id, 0, 2), (std::vector<RectF>{{104, 54, 20, 24}}));
-    EXPECT_TRUE(f.E->GetTextSelectionRects(12345, 0, 2).empty());
+    EXPECT_EQ(f.E->Text().GetTextSelectionRects(id, 0, 2), (std::vector<RectF>{{104, 54, 20, 24}}));
+    EXPECT_TRUE(f.E->Text().GetTextSelectionRects(12345, 0, 2).empty());
 }
 
 TEST(EngineTextLayersTest, RotatedTextMapsCanvasPointsBackToTheSameCaret) {
     TextFixture f;
     TextData data = TextFixture::At("AAAA\nAA");
     data.Angle = 30;
-    const uint64_t id = f.E->CreateTextPreview(data);
+    const uint64_t id = f.E->Text().CreateTextPreview(data);
     for (int32_t index : {0, 2, 4, 6, 7}) {
-        const auto box = f.E->GetTextCaretLine(id, index);
+        const auto box = f.E->Text().GetTextCaretLine(id, index);
         ASSERT_TRUE(box);
         // The middle of the caret's segment hit-tests to its own index.
-        EXPECT_EQ(f.E->HitTestTextCaret(id, (box->X0 + box->X1) / 2, (box->Y0 + box->Y1) / 2), index);
+        EXPECT_EQ(f.E->Text().HitTestTextCaret(id, (box->X0 + box->X1) / 2, (box->Y0 + box->Y1) / 2), index);
     }
-    const auto quads = f.E->GetTextSelectionQuads(id, 0, 4);
+    const auto quads = f.E->Text().GetTextSelectionQuads(id, 0, 4);
     ASSERT_EQ(quads.size(), 1u);
     // The top edge of a selection turns by the text's angle.
     EXPECT_NEAR(std::atan2(quads[0].Y1 - quads[0].Y0, quads[0].X1 - quads[0].X0) * 180 / 3.14159265, 30, 1e-3);
-    EXPECT_EQ(f.E->HitTestTextLayer(quads[0].X0 + 1, quads[0].Y0 + 5), id);
+    EXPECT_EQ(f.E->Text().HitTestTextLayer(quads[0].X0 + 1, quads[0].Y0 + 5), id);
 }
 
 TEST(EngineTextLayersTest, ACanvasSizedRasterPlacesItsTextAtTheDataAnchor) {
     TextFixture f;
-    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AAA"));
+    const uint64_t id = f.E->Text().CreateTextPreview(TextFixture::At("AAA"));
     // As an import leaves it: the raster covers the canvas at no offset.
     Layer& layer = *EngineTestAccess::Doc(*f.E).GetLayerByIdMut(id);
     TextData& data = std::get<TextData>(layer.Data);
@@ -90,12 +90,12 @@ TEST(EngineTextLayersTest, ACanvasSizedRasterPlacesItsTextAtTheDataAnchor) {
     layer.Pixels.assign(400 * 300 * 4, 0);
     layer.OffsetX = layer.OffsetY = 0;
     data.OffsetX = data.OffsetY = 0;
-    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 100 + 4 + 10);
-    EXPECT_EQ(f.E->HitTestTextCaret(id, 114, 66), 1);
+    EXPECT_EQ(f.E->Text().GetTextCaretBounds(id, 1)->X, 100 + 4 + 10);
+    EXPECT_EQ(f.E->Text().HitTestTextCaret(id, 114, 66), 1);
     // One pixel narrower, it is an ordinary raster placed by its offsets.
     layer.Width = 399;
     layer.Pixels.resize(399 * 300 * 4);
-    EXPECT_EQ(f.E->GetTextCaretBounds(id, 1)->X, 4 + 10);
+    EXPECT_EQ(f.E->Text().GetTextCaretBounds(id, 1)->X, 4 + 10);
 }
 
 TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
@@ -107,8 +107,8 @@ TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
         TextFixture f;
         TextData data = TextFixture::At("AAAA\nAA");
         data.Angle = c.angle;
-        const uint64_t id = f.E->CreateTextPreview(data);
-        const auto caret = f.E->GetTextCaretBounds(id, 7);
+        const uint64_t id = f.E->Text().CreateTextPreview(data);
+        const auto caret = f.E->Text().GetTextCaretBounds(id, 7);
         ASSERT_TRUE(caret);
         // The caret after the second line's "AA": 20 px in, one line down.
         const bool atUnrotatedPlace = caret->X == 100 + 4 + 20 && caret->Y == 50 + 4 + 24;
@@ -119,50 +119,50 @@ TEST(EngineTextLayersTest, AngleBelowAHundredthOfADegreeCountsAsUnrotated) {
 TEST(EngineTextLayersTest, OverBudgetPreviewsOfOtherScalesGoLeastRecentlyUsedFirst) {
     TextFixture f;
     Document& doc = EngineTestAccess::Doc(*f.E);
-    const uint64_t a = f.E->CreateTextPreview(TextFixture::At("A", 10, 10));
-    const uint64_t b = f.E->CreateTextPreview(TextFixture::At("AAAA", 10, 100));
+    const uint64_t a = f.E->Text().CreateTextPreview(TextFixture::At("A", 10, 10));
+    const uint64_t b = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 10, 100));
     auto bytesOf = [](const std::vector<DisplayTextPreview>& previews, uint64_t id) {
         for (const DisplayTextPreview& p : previews)
             if (p.LayerId == id) return static_cast<int64_t>(p.Pixels->size());
         return int64_t{0};
     };
-    const std::vector<DisplayTextPreview> atOne = f.E->GetDisplayTextPreviews(1);
+    const std::vector<DisplayTextPreview> atOne = f.E->Text().GetDisplayTextPreviews(1);
     // Only A is drawn at scale 1 once more, so B's scale-1 preview is the
     // least recently used.
     doc.GetLayerByIdMut(b)->Visible = false;
-    ASSERT_EQ(f.E->GetDisplayTextPreviews(1).size(), 1u);
+    ASSERT_EQ(f.E->Text().GetDisplayTextPreviews(1).size(), 1u);
     doc.GetLayerByIdMut(b)->Visible = true;
-    const int64_t scaleOne = f.E->DisplayPreviewBytes();
+    const int64_t scaleOne = f.E->Text().DisplayPreviewBytes();
     ASSERT_EQ(scaleOne, bytesOf(atOne, a) + bytesOf(atOne, b));
 
-    const std::vector<DisplayTextPreview> atTwo = f.E->GetDisplayTextPreviews(2);
-    const int64_t all = f.E->DisplayPreviewBytes();
+    const std::vector<DisplayTextPreview> atTwo = f.E->Text().GetDisplayTextPreviews(2);
+    const int64_t all = f.E->Text().DisplayPreviewBytes();
     const int64_t scaleTwo = bytesOf(atTwo, a) + bytesOf(atTwo, b);
     ASSERT_EQ(all, scaleOne + scaleTwo);
 
     // One byte over: B's scale-1 preview goes, A's stays.
     EngineTestAccess::SetDisplayPreviewBudget(*f.E, all - 1);
-    f.E->GetDisplayTextPreviews(2);
-    EXPECT_EQ(f.E->DisplayPreviewBytes(), all - bytesOf(atOne, b));
+    f.E->Text().GetDisplayTextPreviews(2);
+    EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), all - bytesOf(atOne, b));
     // A budget below what scale 2 alone needs drops every other scale and
     // keeps the scale in use, even over the budget.
     EngineTestAccess::SetDisplayPreviewBudget(*f.E, 1);
-    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).size(), 2u);
-    EXPECT_EQ(f.E->DisplayPreviewBytes(), scaleTwo);
+    EXPECT_EQ(f.E->Text().GetDisplayTextPreviews(2).size(), 2u);
+    EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), scaleTwo);
 }
 
 TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
     TextFixture f;
     const uint64_t raster = f.E->GetDocument().Layers.front()->Id;
-    const uint64_t first = f.E->CreateTextPreview(TextFixture::At("A", 10, 10));
-    const uint64_t second = f.E->CreateTextPreview(TextFixture::At("AB", 10, 100));
-    ASSERT_EQ(f.E->GetDisplayTextPreviews(1).size(), 2u);
-    const int64_t bytesBefore = f.E->DisplayPreviewBytes();
+    const uint64_t first = f.E->Text().CreateTextPreview(TextFixture::At("A", 10, 10));
+    const uint64_t second = f.E->Text().CreateTextPreview(TextFixture::At("AB", 10, 100));
+    ASSERT_EQ(f.E->Text().GetDisplayTextPreviews(1).size(), 2u);
+    const int64_t bytesBefore = f.E->Text().DisplayPreviewBytes();
     const uint64_t untouched[] = {f.LayerById(raster).ContentGeneration(), f.LayerById(first).ContentGeneration()};
     const std::vector<uint8_t> firstPixels = f.LayerById(first).Pixels;
     const uint64_t generation = f.LayerById(second).ContentGeneration();
 
-    ASSERT_TRUE(f.E->UpdateTextLayerData(second, TextFixture::At("ABAB", 10, 100), false));
+    ASSERT_TRUE(f.E->Text().UpdateTextLayerData(second, TextFixture::At("ABAB", 10, 100), false));
     EXPECT_EQ(f.LayerById(raster).ContentGeneration(), untouched[0]);
     EXPECT_EQ(f.LayerById(first).ContentGeneration(), untouched[1]);
     EXPECT_EQ(f.LayerById(first).Pixels, firstPixels);
@@ -170,19 +170,19 @@ TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
     EXPECT_EQ(std::get<TextData>(f.LayerById(second).Data).Text, "ABAB");
     EXPECT_EQ(f.LayerById(second).Width, static_cast<uint32_t>(38 + 8));
     // Its display previews went with it, and the caret follows the new text.
-    EXPECT_LT(f.E->DisplayPreviewBytes(), bytesBefore);
-    EXPECT_EQ(f.E->GetTextCaretBounds(second, 4)->X, 10 + 4 + 38);
+    EXPECT_LT(f.E->Text().DisplayPreviewBytes(), bytesBefore);
+    EXPECT_EQ(f.E->Text().GetTextCaretBounds(second, 4)->X, 10 + 4 + 38);
 
     f.E->LockLayer(first, true);
-    EXPECT_FALSE(f.E->UpdateTextLayerData(first, TextFixture::At("B"), false));
-    EXPECT_FALSE(f.E->UpdateTextLayerData(raster, TextFixture::At("B"), false));
+    EXPECT_FALSE(f.E->Text().UpdateTextLayerData(first, TextFixture::At("B"), false));
+    EXPECT_FALSE(f.E->Text().UpdateTextLayerData(raster, TextFixture::At("B"), false));
     // A failed render leaves the layer as it was.
     TextData tooWide = TextFixture::At("A");
     tooWide.LayoutKind = TextLayoutKind::Paragraph;
     tooWide.BoxWidth = 1e6f;
     const std::vector<uint8_t> secondPixels = f.LayerById(second).Pixels;
     const Layer* secondLayer = &f.LayerById(second);
-    EXPECT_FALSE(f.E->UpdateTextLayerData(second, tooWide, false));
+    EXPECT_FALSE(f.E->Text().UpdateTextLayerData(second, tooWide, false));
     EXPECT_EQ(&f.LayerById(second), secondLayer);
     EXPECT_EQ(std::get<TextData>(f.LayerById(second).Data).Text, "ABAB");
     EXPECT_EQ(f.LayerById(second).Pixels, secondPixels);
@@ -198,10 +198,10 @@ TEST(EngineTextLayersTest, TheVisualAnchorKeepsTheAlignedEdge) {
         TextFixture f;
         TextData data = TextFixture::At("AA");
         data.Alignment = c.alignment;
-        const uint64_t id = f.E->CreateTextPreview(data);
+        const uint64_t id = f.E->Text().CreateTextPreview(data);
         const float before = std::get<TextData>(f.LayerById(id).Data).OffsetX;
         data.Text = "AAAA";
-        ASSERT_TRUE(f.E->UpdateTextLayerData(id, data, true));
+        ASSERT_TRUE(f.E->Text().UpdateTextLayerData(id, data, true));
         EXPECT_EQ(std::get<TextData>(f.LayerById(id).Data).OffsetX - before, c.shift) << static_cast<int>(c.alignment);
     }
 }
@@ -209,34 +209,34 @@ TEST(EngineTextLayersTest, TheVisualAnchorKeepsTheAlignedEdge) {
 TEST(EngineTextLayersTest, RemovingAndRestoringPreviews) {
     TextFixture f;
     Document& doc = EngineTestAccess::Doc(*f.E);
-    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("A"));
-    const std::shared_ptr<Layer> snapshot = f.E->GetTextLayerSnapshot(id);
+    const uint64_t id = f.E->Text().CreateTextPreview(TextFixture::At("A"));
+    const std::shared_ptr<Layer> snapshot = f.E->Text().GetTextLayerSnapshot(id);
     ASSERT_TRUE(snapshot);
-    ASSERT_TRUE(f.E->UpdateTextLayerData(id, TextFixture::At("AAA"), false));
-    ASSERT_TRUE(f.E->RestoreTextLayerSnapshot(*snapshot));
-    EXPECT_EQ(f.E->GetTextLayerData(id)->Text, "A");
+    ASSERT_TRUE(f.E->Text().UpdateTextLayerData(id, TextFixture::At("AAA"), false));
+    ASSERT_TRUE(f.E->Text().RestoreTextLayerSnapshot(*snapshot));
+    EXPECT_EQ(f.E->Text().GetTextLayerData(id)->Text, "A");
     EXPECT_EQ(f.LayerById(id).Pixels, snapshot->Pixels);
-    EXPECT_EQ(f.E->GetTextCaretBounds(id, 9)->X, 100 + 4 + 10);
+    EXPECT_EQ(f.E->Text().GetTextCaretBounds(id, 9)->X, 100 + 4 + 10);
 
     // Removing the bottom layer leaves the active index at 0.
     std::rotate(doc.Layers.begin(), doc.Layers.end() - 1, doc.Layers.end());
-    EXPECT_TRUE(f.E->RemoveTextPreview(id));
+    EXPECT_TRUE(f.E->Text().RemoveTextPreview(id));
     EXPECT_EQ(doc.ActiveLayerIndex, 0);
-    EXPECT_FALSE(f.E->RemoveTextPreview(id));
-    EXPECT_FALSE(f.E->RestoreTextLayerSnapshot(*snapshot));
+    EXPECT_FALSE(f.E->Text().RemoveTextPreview(id));
+    EXPECT_FALSE(f.E->Text().RestoreTextLayerSnapshot(*snapshot));
 }
 
 TEST(EngineTextLayersTest, HitTestsSkipLockedAndHiddenTextOnTop) {
     TextFixture f;
-    const uint64_t below = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
-    const uint64_t locked = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
-    const uint64_t hidden = f.E->CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    const uint64_t below = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    const uint64_t locked = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
+    const uint64_t hidden = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
     f.E->LockLayer(locked, true);
     EngineTestAccess::Doc(*f.E).GetLayerByIdMut(hidden)->Visible = false;
-    EXPECT_EQ(f.E->HitTestTextLayer(70, 60), below);
-    EXPECT_EQ(f.E->FindTextLayerAtPoint(70, 60), locked);
-    EXPECT_EQ(f.E->HitTestTextLayer(350, 250), 0u);
-    EXPECT_EQ(f.E->HitTestTextLayer(std::nanf(""), 60), 0u);
+    EXPECT_EQ(f.E->Text().HitTestTextLayer(70, 60), below);
+    EXPECT_EQ(f.E->Text().FindTextLayerAtPoint(70, 60), locked);
+    EXPECT_EQ(f.E->Text().HitTestTextLayer(350, 250), 0u);
+    EXPECT_EQ(f.E->Text().HitTestTextLayer(std::nanf(""), 60), 0u);
 }
 
 TEST(EngineTextLayersTest, LayoutAndPixelBounds) {
@@ -244,12 +244,12 @@ TEST(EngineTextLayersTest, LayoutAndPixelBounds) {
     TextData data = TextFixture::At("A\nA\nA");
     data.Size = 10;
     data.Leading = 2;
-    const uint64_t id = f.E->CreateTextPreview(data);
+    const uint64_t id = f.E->Text().CreateTextPreview(data);
     // Three lines of 12 with two leadings of 2: 40, plus the inset; the ink
     // box grows by 4 on every side; all grown by 1 at the end.
-    const auto pixels = f.E->GetTextLayerPixelBounds(id);
+    const auto pixels = f.E->Text().GetTextLayerPixelBounds(id);
     ASSERT_TRUE(pixels);
-    const auto layout = f.E->GetTextLayerLayoutBounds(id);
+    const auto layout = f.E->Text().GetTextLayerLayoutBounds(id);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->Y, std::min(50.0f, pixels->Y - 4) - 1);
     EXPECT_EQ(layout->Y + layout->Height, std::max(50 + 40 + 4.0f, pixels->Y + pixels->Height + 4) + 1);
@@ -259,17 +259,17 @@ TEST(EngineTextLayersTest, LayoutAndPixelBounds) {
     for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = std::min<uint8_t>(layer.Pixels[i], 10);
     // A buffer of another length is measured anew.
     layer.Pixels.resize(layer.Pixels.size() + 1, 0);
-    EXPECT_EQ(f.E->GetTextLayerPixelBounds(id), std::nullopt);
+    EXPECT_EQ(f.E->Text().GetTextLayerPixelBounds(id), std::nullopt);
 }
 
 TEST(EngineTextLayersTest, DisplayLayersAreThePlainTextRunAtTheTop) {
     TextFixture f;
     Document& doc = EngineTestAccess::Doc(*f.E);
-    const uint64_t b = f.E->CreateTextPreview(TextFixture::At("A"));
-    const uint64_t a = f.E->CreateTextPreview(TextFixture::At("AB"));
+    const uint64_t b = f.E->Text().CreateTextPreview(TextFixture::At("A"));
+    const uint64_t a = f.E->Text().CreateTextPreview(TextFixture::At("AB"));
     const uint64_t top = f.E->AddLayer("Hidden");
     doc.GetLayerByIdMut(top)->Visible = false;
-    EXPECT_EQ(f.E->GetDisplayTextLayerIds(), (Engine::LayerIdSet{a, b}));
+    EXPECT_EQ(f.E->Text().GetDisplayTextLayerIds(), (Engine::LayerIdSet{a, b}));
 
     struct Case {
         const char* name;
@@ -287,21 +287,21 @@ TEST(EngineTextLayersTest, DisplayLayersAreThePlainTextRunAtTheTop) {
     for (const Case& c : cases) {
         const auto copy = Layer::CloneLayer(*doc.GetLayerById(a));
         c.change(*copy);
-        EXPECT_EQ(Engine::IsDisplayTextLayer(*copy), c.display) << c.name;
+        EXPECT_EQ(EngineText::IsDisplayTextLayer(*copy), c.display) << c.name;
     }
 
-    const auto previews = f.E->GetDisplayTextPreviews(2);
+    const auto previews = f.E->Text().GetDisplayTextPreviews(2);
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_EQ(previews[0].LayerId, b);
     EXPECT_EQ(previews[1].LayerIndex, doc.LayerIndexById(a));
     // Twice the pixels each way; the ink starts where the layer's does.
     EXPECT_EQ(previews[0].Width, 2u * 10 + 8);
-    const auto ink = f.E->GetTextLayerPixelBounds(b);
+    const auto ink = f.E->Text().GetTextLayerPixelBounds(b);
     EXPECT_NEAR(previews[0].CanvasX + 4 / 2.0f, ink->X, 1e-4);
-    EXPECT_NO_THROW(f.E->GetDisplayTextPreviews(1e-6f));
+    EXPECT_NO_THROW(f.E->Text().GetDisplayTextPreviews(1e-6f));
     for (float bad : {0.0f, -1.0f, std::nanf("")}) {
         try {
-            f.E->GetDisplayTextPreviews(bad);
+            f.E->Text().GetDisplayTextPreviews(bad);
             FAIL();
         } catch (const ArgumentOutOfRangeError& e) {
             EXPECT_EQ(e.ParamName(), "targetScale");
@@ -324,11 +324,11 @@ TEST(EngineTextLayersTest, ATextLayerSurvivesANativeSaveWithItsTextRunsAndPixels
     para.Length = 2;
     para.Alignment = TextAlignment::Right;
     data.ParagraphRuns.push_back(para);
-    const uint64_t id = f.E->CreateTextPreview(data);
+    const uint64_t id = f.E->Text().CreateTextPreview(data);
     f.E->SaveNative(folder / "text.zamo");
 
     Engine reopened("Untitled", 1, 1, true);
-    reopened.SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+    reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
     reopened.LoadNative(folder / "text.zamo");
     const Layer* layer = reopened.GetDocument().GetLayerById(id);
     ASSERT_TRUE(layer);
@@ -340,7 +340,7 @@ TEST(EngineTextLayersTest, ATextLayerSurvivesANativeSaveWithItsTextRunsAndPixels
     EXPECT_EQ(layer->Pixels, f.LayerById(id).Pixels);
     // Rendering the reopened text again gives the same pixels.
     const std::vector<uint8_t> pixels = layer->Pixels;
-    ASSERT_TRUE(reopened.UpdateTextLayerData(id, back, false));
+    ASSERT_TRUE(reopened.Text().UpdateTextLayerData(id, back, false));
     EXPECT_EQ(reopened.GetDocument().GetLayerById(id)->Pixels, pixels);
 }
 
@@ -349,12 +349,12 @@ TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
     TextFixture f;
     TextData data = TextFixture::At("AB");
     data.Font = "Lost Family";
-    const uint64_t id = f.E->CreateTextPreview(data);
+    const uint64_t id = f.E->Text().CreateTextPreview(data);
     EXPECT_TRUE(std::get<TextData>(f.LayerById(id).Data).FontFallbackUsed);
     f.E->SaveNative(folder / "lost.zamo");
 
     Engine reopened("Untitled", 1, 1, true);
-    reopened.SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+    reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
     reopened.LoadNative(folder / "lost.zamo");
     const std::vector<LayerImportNote> notes = reopened.GetImportNotes();
     ASSERT_EQ(notes.size(), 1u);
@@ -373,16 +373,16 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     renderer->LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans-Bold.ttf").string(), TextFontStyle::Bold);
     ScratchFolder folder;
     Engine saved("Doc", 200, 100, true);
-    saved.SetTextRenderer(renderer);
+    saved.Text().SetTextRenderer(renderer);
     TextData data = TextFixture::At("Ab", 20, 20);
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
-    const uint64_t id = saved.CreateTextPreview(data);
+    const uint64_t id = saved.Text().CreateTextPreview(data);
     saved.SetLayerOpacity(id, 0.5f);
     saved.ExportPsd(folder / "text.psd");
 
     Engine reopened("Untitled", 1, 1, true);
-    reopened.SetTextRenderer(renderer);
+    reopened.Text().SetTextRenderer(renderer);
     reopened.ImportPsd(folder / "text.psd");
     const Layer& layer = *reopened.GetDocument().Layers.back();
     ASSERT_EQ(layer.Type, LayerType::Text);
@@ -395,29 +395,29 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
 TEST(EngineTextLayersTest, CachedBoundsAndPreviewsFollowAMovedOrSwappedLayer) {
     TextFixture f;
     Document& doc = EngineTestAccess::Doc(*f.E);
-    const uint64_t id = f.E->CreateTextPreview(TextFixture::At("AB"));
-    const float x = f.E->GetTextLayerPixelBounds(id)->X;
-    const float previewX = f.E->GetDisplayTextPreviews(2).front().CanvasX;
+    const uint64_t id = f.E->Text().CreateTextPreview(TextFixture::At("AB"));
+    const float x = f.E->Text().GetTextLayerPixelBounds(id)->X;
+    const float previewX = f.E->Text().GetDisplayTextPreviews(2).front().CanvasX;
     doc.GetLayerByIdMut(id)->OffsetX += 30;
-    EXPECT_EQ(f.E->GetTextLayerPixelBounds(id)->X, x + 30);
-    EXPECT_EQ(f.E->GetDisplayTextPreviews(2).front().CanvasX, previewX + 30);
+    EXPECT_EQ(f.E->Text().GetTextLayerPixelBounds(id)->X, x + 30);
+    EXPECT_EQ(f.E->Text().GetDisplayTextPreviews(2).front().CanvasX, previewX + 30);
 
     // A layer put back by history (a clone of other pixels) is not taken
     // for the one the preview was made of.
     const std::shared_ptr<Layer> before = Layer::CloneLayer(*doc.GetLayerById(id));
-    ASSERT_TRUE(f.E->UpdateTextLayerData(id, TextFixture::At("ABAB"), false));
-    const uint32_t wide = f.E->GetDisplayTextPreviews(2).front().Width;
+    ASSERT_TRUE(f.E->Text().UpdateTextLayerData(id, TextFixture::At("ABAB"), false));
+    const uint32_t wide = f.E->Text().GetDisplayTextPreviews(2).front().Width;
     doc.Layers.back() = Layer::CloneLayer(*before);
-    EXPECT_LT(f.E->GetDisplayTextPreviews(2).front().Width, wide);
+    EXPECT_LT(f.E->Text().GetDisplayTextPreviews(2).front().Width, wide);
 }
 
 TEST(EngineTextLayersTest, PreviewsAreCappedAtSixtyFourMillionPixels) {
     TextFixture f;
     TextData data = TextFixture::At("AAAA\nAAAA", 0, 0);
     data.Size = 400;
-    const uint64_t id = f.E->CreateTextPreview(data);
+    const uint64_t id = f.E->Text().CreateTextPreview(data);
     const Layer& layer = f.LayerById(id);
-    const auto previews = f.E->GetDisplayTextPreviews(16);
+    const auto previews = f.E->Text().GetDisplayTextPreviews(16);
     ASSERT_EQ(previews.size(), 1u);
     const DisplayTextPreview& p = previews.front();
     EXPECT_LT(p.RasterScale, 16);
@@ -448,31 +448,31 @@ TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {
         SCOPED_TRACE(c.Name);
         TextFixture f;
         Document& doc = f.E->MutableDocument();
-        const uint64_t existing = c.Existing ? f.E->CreateTextPreview(TextFixture::At("AA")) : 0;
+        const uint64_t existing = c.Existing ? f.E->Text().CreateTextPreview(TextFixture::At("AA")) : 0;
         doc.ActiveLayerIndex = 0;
         doc.Modified = false;
-        const TextEditOrigin origin{existing ? f.E->GetTextLayerSnapshot(existing) : nullptr, 0, false};
+        const TextEditOrigin origin{existing ? f.E->Text().GetTextLayerSnapshot(existing) : nullptr, 0, false};
         const size_t layers = doc.Layers.size();
 
         uint64_t id = existing;
-        if (!c.Existing) id = f.E->WriteTextEdit(0, TextFixture::At("A"));
+        if (!c.Existing) id = f.E->Text().WriteTextEdit(0, TextFixture::At("A"));
         ASSERT_NE(id, 0u);
-        if (!c.Typed.empty()) ASSERT_EQ(f.E->WriteTextEdit(id, TextFixture::At(c.Typed)), id);
+        if (!c.Typed.empty()) ASSERT_EQ(f.E->Text().WriteTextEdit(id, TextFixture::At(c.Typed)), id);
         EXPECT_EQ(doc.History.EntryCount(), 0) << "typing records nothing";
 
-        EXPECT_EQ(f.E->AcceptTextEdit(id, c.Typed.empty(), origin), c.Outcome);
+        EXPECT_EQ(f.E->Text().AcceptTextEdit(id, c.Typed.empty(), origin), c.Outcome);
         EXPECT_EQ(doc.History.EntryCount(), c.Entry ? 1 : 0);
         if (c.Entry) EXPECT_EQ(doc.History.EntryDescription(0), c.Entry);
         // A dropped new text leaves the unsaved mark as it was.
         if (c.Entry || c.Outcome == TextEditOutcome::Discarded) EXPECT_EQ(doc.Modified, c.Entry.has_value());
         if (c.Outcome == TextEditOutcome::Kept)
-            EXPECT_EQ(f.E->GetTextLayerData(id)->Text, c.Typed);
+            EXPECT_EQ(f.E->Text().GetTextLayerData(id)->Text, c.Typed);
         else
             EXPECT_EQ(doc.GetLayerById(id), nullptr);
 
         if (!c.Entry) continue;
         f.E->Undo();
-        const std::optional<TextData> undone = f.E->GetTextLayerData(id);
+        const std::optional<TextData> undone = f.E->Text().GetTextLayerData(id);
         EXPECT_EQ(undone ? std::optional(undone->Text) : std::nullopt, c.TextAfterUndo);
         EXPECT_EQ(doc.Layers.size(), layers);
         f.E->Redo();
@@ -485,23 +485,23 @@ TEST(EngineTextLayersTest, ACancelledTextEditLeavesTheDocumentAsItWas) {
         SCOPED_TRACE(existing ? "existing text" : "new text");
         TextFixture f;
         Document& doc = f.E->MutableDocument();
-        const uint64_t text = existing ? f.E->CreateTextPreview(TextFixture::At("AA")) : 0;
+        const uint64_t text = existing ? f.E->Text().CreateTextPreview(TextFixture::At("AA")) : 0;
         doc.ActiveLayerIndex = 0;
         doc.Modified = false;
         const size_t layers = doc.Layers.size();
-        const TextEditOrigin origin{text ? f.E->GetTextLayerSnapshot(text) : nullptr, 0, false};
+        const TextEditOrigin origin{text ? f.E->Text().GetTextLayerSnapshot(text) : nullptr, 0, false};
 
-        const uint64_t id = f.E->WriteTextEdit(text, TextFixture::At("AB"));
+        const uint64_t id = f.E->Text().WriteTextEdit(text, TextFixture::At("AB"));
         ASSERT_NE(id, 0u);
         EXPECT_TRUE(doc.Modified);
-        f.E->CancelTextEdit(id, origin);
+        f.E->Text().CancelTextEdit(id, origin);
 
         EXPECT_EQ(doc.History.EntryCount(), 0);
         EXPECT_FALSE(doc.Modified);
         EXPECT_EQ(doc.ActiveLayerIndex, 0);
         EXPECT_EQ(doc.Layers.size(), layers);
         if (existing)
-            EXPECT_EQ(f.E->GetTextLayerData(id)->Text, "AA");
+            EXPECT_EQ(f.E->Text().GetTextLayerData(id)->Text, "AA");
         else
             EXPECT_EQ(doc.GetLayerById(id), nullptr);
     }

@@ -205,22 +205,22 @@ TEST(EngineVectorEditsTest, EditsRecordOnlyRealChanges) {
     VectorFixture f;
     RectShape rect = Boxed<RectShape>(10, 10, 40, 40);
     rect.Name = "Box";
-    f.E.AddVectorShape(rect);
+    f.E.Vectors().AddVectorShape(rect);
     ASSERT_EQ(f.Shapes().size(), 1u);
     EXPECT_FALSE(ShapeBase(f.Shapes()[0]).ShapeId.IsEmpty());
     EXPECT_EQ(f.LastLabel(), "Add Vector Shape (Box)");
     EXPECT_EQ(f.At(25, 25), (Rgba{255, 0, 0, 200}));
     const int32_t entries = f.Entries();
 
-    f.E.SetVectorShapeStroke(f.Id, 0, 3);
-    f.E.SetVectorShapeColor(f.Id, 0, {0, 0, 255, 255});
-    f.E.ReorderVectorShape(f.Id, 0, 0);
+    f.E.Vectors().SetVectorShapeStroke(f.Id, 0, 3);
+    f.E.Vectors().SetVectorShapeColor(f.Id, 0, {0, 0, 255, 255});
+    f.E.Vectors().ReorderVectorShape(f.Id, 0, 0);
     EXPECT_EQ(f.Entries(), entries);
 
-    f.E.SetVectorShapeStroke(f.Id, 0, -5);
+    f.E.Vectors().SetVectorShapeStroke(f.Id, 0, -5);
     EXPECT_EQ(ShapeBase(f.Shapes()[0]).Stroke, 0);
     EXPECT_EQ(f.LastLabel(), "Set Stroke Width");
-    f.E.SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
+    f.E.Vectors().SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
     EXPECT_EQ(f.At(25, 25), (Rgba{0, 255, 0, 255}));
     // Undo puts the old list back and the pixels follow it.
     f.E.Undo();
@@ -231,19 +231,19 @@ TEST(EngineVectorEditsTest, EditsRecordOnlyRealChanges) {
     // A bad index in a setter that fails leaves list and history alone.
     const std::vector<VectorShape> before = f.Shapes();
     const int32_t count = f.Entries();
-    EXPECT_THROW(f.E.SetVectorShapeColor(f.Id, 5, {1, 2, 3, 4}), ArgumentOutOfRangeError);
+    EXPECT_THROW(f.E.Vectors().SetVectorShapeColor(f.Id, 5, {1, 2, 3, 4}), ArgumentOutOfRangeError);
     EXPECT_EQ(f.Shapes(), before);
     EXPECT_EQ(f.Entries(), count);
-    f.E.DeleteVectorShape(f.Id, 5);
+    f.E.Vectors().DeleteVectorShape(f.Id, 5);
     EXPECT_EQ(f.Entries(), count);
 
     // Lines, nodes and connectors have no fill to set.
-    f.E.AddVectorShape(Boxed<LineShape>(0, 0, 50, 50));
+    f.E.Vectors().AddVectorShape(Boxed<LineShape>(0, 0, 50, 50));
     const int32_t withLine = f.Entries();
-    f.E.SetVectorShapeFill(f.Id, 1, false);
+    f.E.Vectors().SetVectorShapeFill(f.Id, 1, false);
     EXPECT_EQ(f.Entries(), withLine);
 
-    f.E.DeleteVectorShape(f.Id, 0);
+    f.E.Vectors().DeleteVectorShape(f.Id, 0);
     EXPECT_EQ(f.LastLabel(), "Delete Vector Shape (RectShape)");
     EXPECT_EQ(f.At(20, 20)[3], 255);  // the line still crosses here
     EXPECT_EQ(f.At(15, 30)[3], 0);
@@ -255,32 +255,32 @@ TEST(EngineVectorEditsTest, CountsReorderAndAngles) {
     StarShape star = Boxed<StarShape>(30, 0, 50, 20);
     FreePathShape path;
     path.Pts = {{1, 1}, {5, 9}};
-    f.E.AddVectorShape(polygon);
-    f.E.AddVectorShape(star);
-    f.E.AddVectorShape(path);
+    f.E.Vectors().AddVectorShape(polygon);
+    f.E.Vectors().AddVectorShape(star);
+    f.E.Vectors().AddVectorShape(path);
     const struct {
         int32_t sides;
         uint32_t expected;
     } cases[] = {{2, 3}, {500, 100}, {-1, 100}, {7, 7}};
     for (const auto& c : cases) {
-        f.E.SetVectorPolygonSides(f.Id, 0, c.sides);
+        f.E.Vectors().SetVectorPolygonSides(f.Id, 0, c.sides);
         EXPECT_EQ(std::get<PolygonShape>(f.Shapes()[0]).Sides, c.expected) << c.sides;
     }
     const int32_t entries = f.Entries();
-    f.E.SetVectorPolygonSides(f.Id, 1, 9);  // a star
+    f.E.Vectors().SetVectorPolygonSides(f.Id, 1, 9);  // a star
     EXPECT_EQ(f.Entries(), entries);
-    f.E.SetVectorStarPoints(f.Id, 1, 2);
+    f.E.Vectors().SetVectorStarPoints(f.Id, 1, 2);
     EXPECT_EQ(std::get<StarShape>(f.Shapes()[1]).Points, 3u);
 
-    EXPECT_FALSE(f.E.SetVectorShapeAngle(f.Id, 2, 1));
-    EXPECT_TRUE(f.E.SetVectorShapeAngle(f.Id, 0, 1));
+    EXPECT_FALSE(f.E.Vectors().SetVectorShapeAngle(f.Id, 2, 1));
+    EXPECT_TRUE(f.E.Vectors().SetVectorShapeAngle(f.Id, 0, 1));
     EXPECT_EQ(ShapeBase(f.Shapes()[0]).Angle, 1);
-    f.E.TransformVectorShape(f.Id, 2, false, 0, 0, 10, 10, 2);
+    f.E.Vectors().TransformVectorShape(f.Id, 2, false, 0, 0, 10, 10, 2);
     EXPECT_EQ(ShapeBase(f.Shapes()[2]).Angle, 0);
 
     const Guid a = ShapeBase(f.Shapes()[0]).ShapeId, b = ShapeBase(f.Shapes()[1]).ShapeId,
                c = ShapeBase(f.Shapes()[2]).ShapeId;
-    f.E.ReorderVectorShape(f.Id, 0, 2);
+    f.E.Vectors().ReorderVectorShape(f.Id, 0, 2);
     EXPECT_EQ(ShapeBase(f.Shapes()[0]).ShapeId, b);
     EXPECT_EQ(ShapeBase(f.Shapes()[1]).ShapeId, c);
     EXPECT_EQ(ShapeBase(f.Shapes()[2]).ShapeId, a);
@@ -291,7 +291,7 @@ TEST(EngineVectorEditsTest, AddingToALockedLayerMakesANewOne) {
     VectorFixture f;
     f.L().Locked = true;
     const size_t layers = f.Doc().Layers.size();
-    f.E.AddVectorShape(Boxed<CircleShape>(10, 10, 50, 50));
+    f.E.Vectors().AddVectorShape(Boxed<CircleShape>(10, 10, 50, 50));
     ASSERT_EQ(f.Doc().Layers.size(), layers + 1);
     const Layer& added = *f.Doc().Layers.back();
     EXPECT_EQ(added.Name, "Shape " + std::to_string(layers));
@@ -301,47 +301,48 @@ TEST(EngineVectorEditsTest, AddingToALockedLayerMakesANewOne) {
 
 TEST(EngineVectorEditsTest, PreviewsChangeTheListAndCommitsRecordTheRest) {
     VectorFixture f;
-    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    f.E.Vectors().AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
     const int32_t entries = f.Entries();
     f.Doc().Modified = false;
-    Engine::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40, 6, 5, {}};
-    EXPECT_TRUE(f.E.PreviewVectorShapeEdit(f.Id, 0, values));
+    EngineVectors::VectorShapeEditValues values{3, {0, 0, 255, 255}, true, {0, 0, 0, 255}, 1, 0, 10, 10, 60, 40, 6, 5,
+                                                {}};
+    EXPECT_TRUE(f.E.Vectors().PreviewVectorShapeEdit(f.Id, 0, values));
     EXPECT_EQ(f.At(50, 25), (Rgba{0, 0, 0, 255}));
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_EQ(f.Entries(), entries);
-    EXPECT_FALSE(f.E.CommitVectorShapeEdit(f.Id, 0, values));  // already shown
+    EXPECT_FALSE(f.E.Vectors().CommitVectorShapeEdit(f.Id, 0, values));  // already shown
     values.Stroke = 5;
-    EXPECT_TRUE(f.E.CommitVectorShapeEdit(f.Id, 0, values));
+    EXPECT_TRUE(f.E.Vectors().CommitVectorShapeEdit(f.Id, 0, values));
     EXPECT_EQ(f.LastLabel(), "Update Vector Shape");
-    EXPECT_FALSE(f.E.PreviewVectorShapeEdit(f.Id, 3, values));
+    EXPECT_FALSE(f.E.Vectors().PreviewVectorShapeEdit(f.Id, 3, values));
 }
 
 TEST(EngineVectorEditsTest, DeferredRedrawsDropStaleResults) {
     VectorFixture f;
-    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
-    const auto dirty = f.E.TransformVectorShape(f.Id, 0, true, 60, 20, 100, 60, 0);
+    f.E.Vectors().AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    const auto dirty = f.E.Vectors().TransformVectorShape(f.Id, 0, true, 60, 20, 100, 60, 0);
     ASSERT_TRUE(dirty);
     EXPECT_EQ(f.At(80, 40)[3], 0);  // not drawn yet
-    std::shared_ptr<Layer> copy = f.E.CloneVectorLayerForRaster(f.Id);
-    Engine::VectorRasterSnapshot result;
-    std::thread([&] { result = Engine::RasterizeVectorLayerSnapshot(*copy, dirty); }).join();
+    std::shared_ptr<Layer> copy = f.E.Vectors().CloneVectorLayerForRaster(f.Id);
+    EngineVectors::VectorRasterSnapshot result;
+    std::thread([&] { result = EngineVectors::RasterizeVectorLayerSnapshot(*copy, dirty); }).join();
     ASSERT_TRUE(result.Found);
-    Engine::VectorRasterSnapshot stale = result;
-    f.E.ApplyVectorRasterUpdate(f.Id, std::move(result));
+    EngineVectors::VectorRasterSnapshot stale = result;
+    f.E.Vectors().ApplyVectorRasterUpdate(f.Id, std::move(result));
     EXPECT_EQ(f.At(80, 40), (Rgba{255, 0, 0, 200}));
     EXPECT_EQ(f.At(25, 25)[3], 0);
 
     // After another edit the earlier result no longer belongs to the layer.
-    f.E.SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
-    f.E.ApplyVectorRasterUpdate(f.Id, std::move(stale));
+    f.E.Vectors().SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
+    f.E.Vectors().ApplyVectorRasterUpdate(f.Id, std::move(stale));
     EXPECT_EQ(f.At(80, 40), (Rgba{0, 255, 0, 255}));
 }
 
 TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     VectorFixture f;
-    f.E.AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
+    f.E.Vectors().AddVectorShape(Boxed<RectShape>(10, 10, 40, 40));
     const std::vector<uint8_t> pixels = f.L().Pixels;
-    f.E.RasterizeLayer(f.Id);
+    f.E.Vectors().RasterizeLayer(f.Id);
     EXPECT_EQ(f.L().Type, LayerType::Raster);
     EXPECT_TRUE(std::holds_alternative<RasterData>(f.L().Data));
     EXPECT_EQ(f.L().Pixels, pixels);
@@ -352,7 +353,7 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     EXPECT_EQ(f.L().Pixels, pixels);
 
     // A reorder between the step and its undo leaves the undo on this layer.
-    f.E.RasterizeLayer(f.Id);
+    f.E.Vectors().RasterizeLayer(f.Id);
     const uint64_t below = f.Doc().Layers[0]->Id;
     const std::vector<uint8_t> belowPixels = f.Doc().Layers[0]->Pixels;
     ASSERT_TRUE(f.E.MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
@@ -382,13 +383,13 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
     link.SourceMarker = ConnectorMarkerKind::Diamond;
     ArrowShape arrow = Boxed<ArrowShape>(150, 200, 300, 200);
     arrow.Stroke = 14;
-    for (const VectorShape& shape : std::vector<VectorShape>{node, link, arrow}) f.E.AddVectorShape(shape);
+    for (const VectorShape& shape : std::vector<VectorShape>{node, link, arrow}) f.E.Vectors().AddVectorShape(shape);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "added";
-    f.E.SetVectorShapeBounds(f.Id, 0, 60, 5, 95, 30);
+    f.E.Vectors().SetVectorShapeBounds(f.Id, 0, 60, 5, 95, 30);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "node moved";
-    f.E.TransformVectorShape(f.Id, 2, false, 150, 230, 300, 230, 0.4f);
+    f.E.Vectors().TransformVectorShape(f.Id, 2, false, 150, 230, 300, 230, 0.4f);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow moved and turned";
-    f.E.SetVectorShapeStroke(f.Id, 2, 2);
+    f.E.Vectors().SetVectorShapeStroke(f.Id, 2, 2);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow thinned";
     f.E.Undo();
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
@@ -403,7 +404,7 @@ TEST(EngineVectorShapesTest, DashedSvgStrokesDrawTheirDashes) {
     path.Svg = R"(<svg viewBox="0 0 10 10"><path stroke="#000" stroke-dasharray="2 2" d="M0 5 L5 5 L10 5"/></svg>)";
     path.Fill = false;
     path.Stroke = 4;
-    f.E.AddVectorShape(path);
+    f.E.Vectors().AddVectorShape(path);
     for (int32_t x = 0; x < 100; ++x) {
         const int32_t phase = x % 40;
         if (phase == 0 || phase == 19 || phase == 20 || phase == 39) continue;
@@ -423,7 +424,7 @@ TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer)
     background.OffsetX = 5;
     const int32_t entries = doc.History.EntryCount();
 
-    ASSERT_TRUE(engine.VectorizeActiveLayer(128, 1.0f));
+    ASSERT_TRUE(engine.Vectors().VectorizeActiveLayer(128, 1.0f));
     ASSERT_EQ(doc.Layers.size(), 2u);
     const Layer& traced = *doc.Layers.back();
     EXPECT_EQ(traced.Name, "Vector (Background)");
@@ -463,7 +464,7 @@ TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer)
         Engine other("Untitled", 20, 20, true);
         c.Setup(other);
         const size_t layers = other.GetDocument().Layers.size();
-        EXPECT_FALSE(other.VectorizeActiveLayer(128, 1.0f)) << c.What;
+        EXPECT_FALSE(other.Vectors().VectorizeActiveLayer(128, 1.0f)) << c.What;
         EXPECT_EQ(other.GetDocument().Layers.size(), layers) << c.What;
     }
 }
@@ -476,8 +477,8 @@ TEST(EngineVectorEditsTest, RegionRedrawsCoverLabelsWiderThanTheirShape) {
     vector::VectorOps::SetSharedTextRenderer(std::make_shared<vector::test::BlockRenderer>());
     LineShape line = Boxed<LineShape>(140, 60, 160, 60);
     line.Label.Text = "a label wider than its line";
-    f.E.AddVectorShape(line);
-    f.E.SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
+    f.E.Vectors().AddVectorShape(line);
+    f.E.Vectors().SetVectorShapeBounds(f.Id, 0, 300, 60, 320, 60);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L()));
     vector::VectorOps::SetSharedTextRenderer(installed);
 }
@@ -493,22 +494,22 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
     out.Target = {b.ShapeId, VectorPortKind::Left};
     ConnectorShape in = Boxed<ConnectorShape>(0, 80, 25, 30);
     in.Target = {a.ShapeId, VectorPortKind::Bottom};
-    for (const VectorShape& shape : std::vector<VectorShape>{a, b, out, in}) f.E.AddVectorShape(shape);
+    for (const VectorShape& shape : std::vector<VectorShape>{a, b, out, in}) f.E.Vectors().AddVectorShape(shape);
 
     // Recorded even when the routing does not change.
     int32_t entries = f.Entries();
-    f.E.SetConnectorRouting(f.Id, 2, ConnectorRoutingKind::Orthogonal);
+    f.E.Vectors().SetConnectorRouting(f.Id, 2, ConnectorRoutingKind::Orthogonal);
     EXPECT_EQ(f.Entries(), entries + 1);
     EXPECT_EQ(f.LastLabel(), "Set Connector Routing");
     entries = f.Entries();
-    f.E.RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, out.Source);
+    f.E.Vectors().RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, out.Source);
     EXPECT_EQ(f.Entries(), entries);
-    f.E.RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, {a.ShapeId, VectorPortKind::Top});
+    f.E.Vectors().RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, {a.ShapeId, VectorPortKind::Top});
     EXPECT_EQ(f.LastLabel(), "Retarget Connector Endpoint");
     f.E.Undo();
 
     // Moving a node carries the connectors attached to it in the same entry.
-    f.E.SetVectorShapeBounds(f.Id, 0, 10, 0, 40, 20);
+    f.E.Vectors().SetVectorShapeBounds(f.Id, 0, 10, 0, 40, 20);
     const auto& moved = std::get<ConnectorShape>(f.Shapes()[2]);
     EXPECT_EQ(moved.Y1, 10);
     f.E.Undo();
@@ -519,7 +520,7 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
 
     // Deleting a node frees both connectors at its former ports.
     entries = f.Entries();
-    f.E.DeleteFlowchartNodeWithDetachments(f.Id, 0);
+    f.E.Vectors().DeleteFlowchartNodeWithDetachments(f.Id, 0);
     EXPECT_EQ(f.LastLabel(), "Delete Flowchart Node");
     ASSERT_EQ(f.Shapes().size(), 3u);
     const auto& freedOut = std::get<ConnectorShape>(f.Shapes()[1]);
@@ -540,19 +541,19 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
     thin.Stroke = 1;
     LineShape thick = thin;
     thick.Stroke = 10;
-    EXPECT_TRUE(Engine::ShapeHitTest(thin, 50, 2));
-    EXPECT_FALSE(Engine::ShapeHitTest(thin, 50, 2.1f));
-    EXPECT_TRUE(Engine::ShapeHitTest(thick, 50, 5));
-    EXPECT_FALSE(Engine::ShapeHitTest(thick, 50, 5.1f));
+    EXPECT_TRUE(EngineVectors::ShapeHitTest(thin, 50, 2));
+    EXPECT_FALSE(EngineVectors::ShapeHitTest(thin, 50, 2.1f));
+    EXPECT_TRUE(EngineVectors::ShapeHitTest(thick, 50, 5));
+    EXPECT_FALSE(EngineVectors::ShapeHitTest(thick, 50, 5.1f));
     // Boxes ignore the angle: a corner of the unrotated box hits.
     RectShape turned = Boxed<RectShape>(0, 0, 100, 100);
     turned.Angle = 0.785398f;
-    EXPECT_TRUE(Engine::ShapeHitTest(turned, 1, 1));
+    EXPECT_TRUE(EngineVectors::ShapeHitTest(turned, 1, 1));
 
-    EXPECT_EQ(f.E.HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
+    EXPECT_EQ(f.E.Vectors().HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
     f.L().Visible = false;
-    EXPECT_TRUE(f.E.HitTestAllVectorShapes(25, 20).empty());
-    EXPECT_EQ(f.E.HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
+    EXPECT_TRUE(f.E.Vectors().HitTestAllVectorShapes(25, 20).empty());
+    EXPECT_EQ(f.E.Vectors().HitTestVectorShapes(25, 20), (std::vector<int32_t>{0}));
 }
 
 }  // namespace

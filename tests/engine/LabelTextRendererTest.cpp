@@ -71,7 +71,7 @@ TEST(LabelTextRendererTest, EngineLabelsDrawWhereTheTextRendersThem) {
     box.Label.Text = "Zamo label";
     box.Label.FontSize = 18;
     box.Label.Color = {0, 0, 128, 255};
-    engine.AddVectorShape(box);
+    engine.Vectors().AddVectorShape(box);
     const Layer& layer = *EngineTestAccess::Doc(engine).GetLayerById(id);
 
     // The text library's raster of the label, centred on the box: over the

@@ -88,13 +88,13 @@ TEST(EngineShapeQueriesTest, CentreAndAngleOfAShapeOrNothingOutsideTheList) {
     std::get<VectorData>(EngineTestAccess::Doc(e).GetLayerByIdMut(vector)->Data).Shapes.push_back(rect);
     const uint64_t raster = e.AddLayer("Pixels");
 
-    ASSERT_TRUE(e.GetVectorShapeCenter(vector, 0));
-    EXPECT_EQ(*e.GetVectorShapeCenter(vector, 0), (PointF{20, 14})) << "corners in either order";
-    EXPECT_EQ(e.VectorShapeAngle(vector, 0), 0.75f);
+    ASSERT_TRUE(e.Vectors().GetVectorShapeCenter(vector, 0));
+    EXPECT_EQ(*e.Vectors().GetVectorShapeCenter(vector, 0), (PointF{20, 14})) << "corners in either order";
+    EXPECT_EQ(e.Vectors().VectorShapeAngle(vector, 0), 0.75f);
     for (const auto& [layer, index] :
          std::vector<std::pair<uint64_t, int32_t>>{{vector, -1}, {vector, 1}, {raster, 0}, {987654, 0}}) {
-        EXPECT_FALSE(e.GetVectorShapeCenter(layer, index)) << layer << " / " << index;
-        EXPECT_EQ(e.VectorShapeAngle(layer, index), 0.0f);
+        EXPECT_FALSE(e.Vectors().GetVectorShapeCenter(layer, index)) << layer << " / " << index;
+        EXPECT_EQ(e.Vectors().VectorShapeAngle(layer, index), 0.0f);
     }
 }
 

@@ -31,6 +31,8 @@ struct RefusingEngine {
     void SetBrushTip(BrushTip&) {}
     void DrawStroke(std::span<const Point3>) {}
     void DrawRect(float, float, float, float, const Rgba&, bool, float) {}
+    // Takes the shapes itself, where an engine hands them to its vector family.
+    RefusingEngine& Vectors() { return *this; }
     void AddVectorShape(const VectorShape&) {}
     uint64_t ActiveLayerId() const { return 0; }
     std::vector<uint64_t> GetAllLayerIds() const { return {}; }

@@ -191,11 +191,11 @@ std::optional<Rgba> EngineService::PickCompositePixel(float x, float y, int32_t 
 }
 
 std::vector<DisplayTextPreview> EngineService::GetDisplayTextPreviews(float targetScale) {
-    return engine_->GetDisplayTextPreviews(targetScale);
+    return engine_->Text().GetDisplayTextPreviews(targetScale);
 }
 
 std::vector<DisplayVectorPreview> EngineService::GetDisplayVectorPreviews(float targetScale) {
-    return engine_->GetDisplayVectorPreviews(targetScale);
+    return engine_->Text().GetDisplayVectorPreviews(targetScale);
 }
 
 std::span<const uint8_t> EngineService::Composite() const {
@@ -229,8 +229,8 @@ bool EngineService::RefreshOnUiThread() {
     // A change of that set (a lock, a layer put on top) redraws the whole
     // frame, even where nothing is dirty: layers join or leave the
     // composite wherever they lie.
-    LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
-    LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+    LayerIdSetPtr text = Shared(engine_->Text().GetDisplayTextLayerIds());
+    LayerIdSetPtr vector = Shared(engine_->Text().GetDisplayVectorLayerIds());
     const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
     const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
     if (!fullNeeded && !document.Dirty && !excludedChanged) return false;
@@ -382,8 +382,8 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         const uint32_t h = Side(document.Height);
         if (w == 0 || h == 0) throw InvalidOperationError("Cannot prepare a zero-area presentation.");
         const uint64_t revision = document.ChangeCounter;
-        const LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
-        const LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+        const LayerIdSetPtr text = Shared(engine_->Text().GetDisplayTextLayerIds());
+        const LayerIdSetPtr vector = Shared(engine_->Text().GetDisplayVectorLayerIds());
         const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
         // The composite, the bitmap and the frame are weighed before the
         // first of them is made.

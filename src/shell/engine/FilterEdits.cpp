@@ -44,7 +44,7 @@ bool FilterEdits::ApplyWaveletDenoise(int32_t levels, float strength) {
 }
 
 bool FilterEdits::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
-    const bool made = Core().VectorizeActiveLayer(threshold, tolerance);
+    const bool made = Core().Vectors().VectorizeActiveLayer(threshold, tolerance);
     RefreshAndNotifyOnce();
     return made;
 }

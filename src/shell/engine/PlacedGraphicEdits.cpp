@@ -75,7 +75,7 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
 
 void PlacedGraphicEdits::RasterizeLayer(uint64_t layerId) {
     Core().CommitPendingStrokeHistory();
-    Core().RasterizeLayer(layerId);
+    Core().Vectors().RasterizeLayer(layerId);
     RefreshAndNotifyOnce();
 }
 

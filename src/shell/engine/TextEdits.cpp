@@ -4,71 +4,75 @@
 
 namespace zamo {
 
-uint64_t TextEdits::HitTestTextLayer(float x, float y) { return Core().HitTestTextLayer(x, y); }
+uint64_t TextEdits::HitTestTextLayer(float x, float y) { return Core().Text().HitTestTextLayer(x, y); }
 
-std::optional<uint64_t> TextEdits::FindTextLayerAtPoint(float x, float y) { return Core().FindTextLayerAtPoint(x, y); }
+std::optional<uint64_t> TextEdits::FindTextLayerAtPoint(float x, float y) {
+    return Core().Text().FindTextLayerAtPoint(x, y);
+}
 
 std::optional<int32_t> TextEdits::HitTestTextCaret(uint64_t layerId, float x, float y) {
-    return Core().HitTestTextCaret(layerId, x, y);
+    return Core().Text().HitTestTextCaret(layerId, x, y);
 }
 
 std::optional<TextCaretLine> TextEdits::GetTextCaretLine(uint64_t layerId, int32_t index) {
-    return Core().GetTextCaretLine(layerId, index);
+    return Core().Text().GetTextCaretLine(layerId, index);
 }
 
 std::optional<RectF> TextEdits::GetTextCaretBounds(uint64_t layerId, int32_t index) {
-    return Core().GetTextCaretBounds(layerId, index);
+    return Core().Text().GetTextCaretBounds(layerId, index);
 }
 
 std::vector<TextSelectionQuad> TextEdits::GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret) {
-    return Core().GetTextSelectionQuads(layerId, anchor, caret);
+    return Core().Text().GetTextSelectionQuads(layerId, anchor, caret);
 }
 
 std::optional<text::VisualCaretMove> TextEdits::MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
                                                                     std::optional<float> preferredAxis) {
-    return Core().MoveTextCaretVisual(layerId, index, direction, preferredAxis);
+    return Core().Text().MoveTextCaretVisual(layerId, index, direction, preferredAxis);
 }
 
 std::optional<text::VisualLineRange> TextEdits::GetTextVisualLineRange(uint64_t layerId, int32_t index) {
-    return Core().GetTextVisualLineRange(layerId, index);
+    return Core().Text().GetTextVisualLineRange(layerId, index);
 }
 
 std::optional<RectF> TextEdits::GetTextLayerPixelBounds(uint64_t layerId) {
-    return Core().GetTextLayerPixelBounds(layerId);
+    return Core().Text().GetTextLayerPixelBounds(layerId);
 }
 
 std::optional<RectF> TextEdits::GetTextLayerLayoutBounds(uint64_t layerId) {
-    return Core().GetTextLayerLayoutBounds(layerId);
+    return Core().Text().GetTextLayerLayoutBounds(layerId);
 }
 
 std::optional<PointF> TextEdits::GetTextRotationCenter(uint64_t layerId) {
-    return Core().GetTextRotationCenter(layerId);
+    return Core().Text().GetTextRotationCenter(layerId);
 }
 
-std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const { return Core().GetTextLayerData(layerId); }
+std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const {
+    return Core().Text().GetTextLayerData(layerId);
+}
 
-std::vector<std::string> TextEdits::TextFonts() const { return Core().GetTextRenderer().GetFonts(); }
+std::vector<std::string> TextEdits::TextFonts() const { return Core().Text().GetTextRenderer().GetFonts(); }
 
-const text::TextRenderer& TextEdits::GetTextRenderer() const { return Core().GetTextRenderer(); }
+const text::TextRenderer& TextEdits::GetTextRenderer() const { return Core().Text().GetTextRenderer(); }
 
 std::shared_ptr<Layer> TextEdits::GetTextLayerSnapshot(uint64_t layerId) const {
-    return Core().GetTextLayerSnapshot(layerId);
+    return Core().Text().GetTextLayerSnapshot(layerId);
 }
 
 uint64_t TextEdits::WriteTextEdit(uint64_t layerId, const TextData& data) {
-    const uint64_t written = Core().WriteTextEdit(layerId, data);
+    const uint64_t written = Core().Text().WriteTextEdit(layerId, data);
     if (written != 0) RefreshAndNotifyOnce();
     return written;
 }
 
 TextEditOutcome TextEdits::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
-    const TextEditOutcome outcome = Core().AcceptTextEdit(layerId, emptied, origin);
+    const TextEditOutcome outcome = Core().Text().AcceptTextEdit(layerId, emptied, origin);
     RefreshAndNotifyOnce();
     return outcome;
 }
 
 void TextEdits::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
-    Core().CancelTextEdit(layerId, origin);
+    Core().Text().CancelTextEdit(layerId, origin);
     RefreshAndNotifyOnce();
 }
 

@@ -5,7 +5,7 @@
 namespace zamo {
 
 void VectorEdits::AddVectorShape(const VectorShape& shape) {
-    Core().AddVectorShape(shape);
+    Core().Vectors().AddVectorShape(shape);
     Refresh();
 }
 
@@ -16,75 +16,77 @@ bool VectorEdits::CutVectorLayerContents(uint64_t id) {
 }
 
 uint64_t VectorEdits::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
-    const uint64_t id = Core().PasteVectorLayer(std::move(name), std::move(shapes));
+    const uint64_t id = Core().Vectors().PasteVectorLayer(std::move(name), std::move(shapes));
     RefreshAndNotifyOnce();
     return id;
 }
 
-const std::vector<VectorShape>* VectorEdits::ActiveVectorShapes() const { return Core().ActiveVectorShapes(); }
+const std::vector<VectorShape>* VectorEdits::ActiveVectorShapes() const {
+    return Core().Vectors().ActiveVectorShapes();
+}
 
 std::optional<std::vector<VectorShape>> VectorEdits::LayerShapes(uint64_t layerId) const {
-    return Core().GetLayerShapesDirect(layerId);
+    return Core().Vectors().GetLayerShapesDirect(layerId);
 }
 
 std::vector<std::pair<uint64_t, int32_t>> VectorEdits::HitTestAllVectorShapes(float x, float y) const {
-    return Core().HitTestAllVectorShapes(x, y);
+    return Core().Vectors().HitTestAllVectorShapes(x, y);
 }
 
 void VectorEdits::TransformVectorShape(uint64_t layerId, int32_t shapeIndex, float x1, float y1, float x2, float y2,
                                        float angle) {
-    Core().TransformVectorShape(layerId, shapeIndex, false, x1, y1, x2, y2, angle);
+    Core().Vectors().TransformVectorShape(layerId, shapeIndex, false, x1, y1, x2, y2, angle);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool targetEndpoint, float x, float y,
                                             const ConnectorEndpoint& endpoint) {
-    Core().RetargetConnectorEndpoint(layerId, shapeIndex, targetEndpoint, x, y, endpoint);
+    Core().Vectors().RetargetConnectorEndpoint(layerId, shapeIndex, targetEndpoint, x, y, endpoint);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::DeleteVectorShape(uint64_t layerId, int32_t shapeIndex) {
-    Core().DeleteVectorShape(layerId, shapeIndex);
+    Core().Vectors().DeleteVectorShape(layerId, shapeIndex);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::ReorderVectorShape(uint64_t layerId, int32_t fromIndex, int32_t toIndex) {
-    Core().ReorderVectorShape(layerId, fromIndex, toIndex);
+    Core().Vectors().ReorderVectorShape(layerId, fromIndex, toIndex);
     RefreshAndNotifyOnce();
 }
 
 bool VectorEdits::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIndex, const VectorShapeEditValues& values) {
-    const bool changed = Core().CommitVectorShapeEdit(layerId, shapeIndex, values);
+    const bool changed = Core().Vectors().CommitVectorShapeEdit(layerId, shapeIndex, values);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
 
 bool VectorEdits::RestoreVectorShape(uint64_t layerId, int32_t shapeIndex, const VectorShape& shape) {
-    const bool changed = Core().RestoreVectorShape(layerId, shapeIndex, shape);
+    const bool changed = Core().Vectors().RestoreVectorShape(layerId, shapeIndex, shape);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
 
 void VectorEdits::SetConnectorRouting(uint64_t layerId, int32_t shapeIndex, ConnectorRoutingKind routing) {
-    Core().SetConnectorRouting(layerId, shapeIndex, routing);
+    Core().Vectors().SetConnectorRouting(layerId, shapeIndex, routing);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::SetConnectorMarker(uint64_t layerId, int32_t shapeIndex, ConnectorMarkerKind targetMarker,
                                      ConnectorMarkerKind sourceMarker) {
-    Core().SetConnectorMarker(layerId, shapeIndex, targetMarker, sourceMarker);
+    Core().Vectors().SetConnectorMarker(layerId, shapeIndex, targetMarker, sourceMarker);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIndex, bool detachTarget) {
-    Core().DetachConnectorEndpoint(layerId, shapeIndex, detachTarget);
+    Core().Vectors().DetachConnectorEndpoint(layerId, shapeIndex, detachTarget);
     RefreshAndNotifyOnce();
 }
 
 void VectorEdits::SetLayerConnectable(uint64_t layerId, bool connectable) {
-    Core().SetLayerConnectable(layerId, connectable);
+    Core().Vectors().SetLayerConnectable(layerId, connectable);
 }
 
-bool VectorEdits::GetLayerConnectable(uint64_t layerId) const { return Core().GetLayerConnectable(layerId); }
+bool VectorEdits::GetLayerConnectable(uint64_t layerId) const { return Core().Vectors().GetLayerConnectable(layerId); }
 
 }  // namespace zamo

@@ -24,7 +24,8 @@ protected:
     CanvasDisplayPreviewsTest() {
         QtTestApplication::Ensure();
         service = ServiceWith(ui, WhiteImage(80, 50));
-        MutableEngine(service).SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+        MutableEngine(service).Text().SetTextRenderer(
+            std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
         view = ShowAtZoomOne(ui, clock, workspace, *service);
         view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 4, CanvasCameraMode::Manual);
     }
@@ -40,7 +41,7 @@ protected:
         data.X = x;
         data.Y = y;
         data.Color = {0, 0, 0, 255};
-        const uint64_t id = MutableEngine(service).CreateTextPreview(data);
+        const uint64_t id = MutableEngine(service).Text().CreateTextPreview(data);
         service->SetLayerOpacity(id, 0.5f);
         return id;
     }
@@ -129,7 +130,7 @@ TEST_F(CanvasDisplayPreviewsTest, AVectorLayerIsDrawnSharpAndOnceFromItsPreview)
 
 TEST_F(CanvasDisplayPreviewsTest, ATextLayerIsDrawnOnceFromItsPreviewAndFollowsEdits) {
     const uint64_t text = AddText(10, 10);
-    const std::optional<RectF> ink = MutableEngine(service).GetTextLayerPixelBounds(text);
+    const std::optional<RectF> ink = MutableEngine(service).Text().GetTextLayerPixelBounds(text);
     ASSERT_TRUE(ink);
     const float cx = ink->X + ink->Width / 2, cy = ink->Y + ink->Height / 2;
     ASSERT_EQ(*service->PublishedPresentation()->DisplayTextLayerIds, (std::unordered_set<uint64_t>{text}));
@@ -143,9 +144,9 @@ TEST_F(CanvasDisplayPreviewsTest, ATextLayerIsDrawnOnceFromItsPreviewAndFollowsE
     ExpectNear(Shown(ink->X + 0.25f, cy), inside, "right of the ink");
 
     // An edit shows at once: a second letter to the right.
-    TextData two = *MutableEngine(service).GetTextLayerData(text);
+    TextData two = *MutableEngine(service).Text().GetTextLayerData(text);
     two.Text = "AA";
-    ASSERT_TRUE(MutableEngine(service).UpdateTextLayerData(text, two, false));
+    ASSERT_TRUE(MutableEngine(service).Text().UpdateTextLayerData(text, two, false));
     service->RefreshComposite();
     ExpectNear(Shown(cx + 10, cy), inside, "the new letter");
 
@@ -171,7 +172,7 @@ TEST_F(CanvasDisplayPreviewsTest, TextAndVectorLayersTogetherAreEachDrawnOnce) {
     const auto state = service->PublishedPresentation();
     EXPECT_TRUE(state->DisplayTextLayerIds->empty());
     EXPECT_EQ(*state->DisplayVectorLayerIds, (std::unordered_set<uint64_t>{square}));
-    const std::optional<RectF> ink = MutableEngine(service).GetTextLayerPixelBounds(text);
+    const std::optional<RectF> ink = MutableEngine(service).Text().GetTextLayerPixelBounds(text);
     ASSERT_TRUE(ink);
     const float x = ink->X + 2, y = ink->Y + 4;
     ASSERT_LT(x, 25);

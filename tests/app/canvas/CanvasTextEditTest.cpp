@@ -76,7 +76,7 @@ protected:
     size_t LayerCount() { return service->Engine().GetDocument().Layers.size(); }
     std::optional<TextData> Data() {
         const TextEditSession* edit = Canvas().Text().ActiveTextEdit();
-        return edit ? MutableEngine(service).GetTextLayerData(edit->LayerId()) : std::nullopt;
+        return edit ? MutableEngine(service).Text().GetTextLayerData(edit->LayerId()) : std::nullopt;
     }
     const TextData& TopText() { return std::get<TextData>(service->Engine().GetDocument().Layers.back()->Data); }
     // The document as shown, display-scale text included.

@@ -74,7 +74,7 @@ protected:
         return id;
     }
     std::vector<VectorShape> Shapes(uint64_t layer) const {
-        return MutableEngine(service).GetLayerShapesDirect(layer).value_or(std::vector<VectorShape>{});
+        return MutableEngine(service).Vectors().GetLayerShapesDirect(layer).value_or(std::vector<VectorShape>{});
     }
 
     struct Workspace : StubWorkspace {
@@ -96,7 +96,8 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
     const uint64_t lower = AddLayer({Box<RectShape>(20, 20, 80, 80), Box<CircleShape>(40, 10, 120, 60)});
     const uint64_t upper = AddLayer({Box<RectShape>(50, 30, 150, 90)});
     ASSERT_EQ(service->ActiveLayerId(), upper);
-    const std::vector<std::pair<uint64_t, int32_t>> hits = MutableEngine(service).HitTestAllVectorShapes(60, 40);
+    const std::vector<std::pair<uint64_t, int32_t>> hits =
+        MutableEngine(service).Vectors().HitTestAllVectorShapes(60, 40);
     ASSERT_EQ(hits.size(), 3u);
     const int history = service->HistoryLen();
 
@@ -195,7 +196,7 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     ConnectorShape connector = std::get<ConnectorShape>(Box<ConnectorShape>(20, 50, 80, 50));
     connector.Fill = false;
     const uint64_t layer = AddLayer({node, connector});
-    MutableEngine(service).SetLayerConnectable(layer, true);
+    MutableEngine(service).Vectors().SetLayerConnectable(layer, true);
     const std::vector<VectorShape> before = Shapes(layer);
     const PointF port = vector::FlowchartOps::ResolvePort(before[0], VectorPortKind::Left);
     // The connector's line, away from the node.
@@ -225,7 +226,7 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     EXPECT_EQ(after.Source, ConnectorEndpoint{}) << "the other end stays free";
     EXPECT_FALSE(C().Vector().ConnectorSnapMarker());
     // A layer that is not connectable shows no ports.
-    MutableEngine(service).SetLayerConnectable(layer, false);
+    MutableEngine(service).Vectors().SetLayerConnectable(layer, false);
     EXPECT_TRUE(C().Vector().ConnectionPorts().empty());
 }
 
@@ -265,7 +266,7 @@ namespace {
 
 TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFreeEnd) {
     const uint64_t layer = AddLayer({Box<FlowchartNodeShape>(120, 30, 180, 70)});
-    MutableEngine(service).SetLayerConnectable(layer, true);
+    MutableEngine(service).Vectors().SetLayerConnectable(layer, true);
     const VectorShape node = Shapes(layer)[0];
     const PointF port = vector::FlowchartOps::ResolvePort(node, VectorPortKind::Left);
     C().SetTool(ToolKind::OrthogonalConnector);
@@ -288,7 +289,7 @@ TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFree
     EXPECT_EQ(workspace.recorded, 1) << "the finished shape's tool is a recent tool";
 
     // On a layer that is not connectable both ends stay where they were dropped.
-    MutableEngine(service).SetLayerConnectable(layer, false);
+    MutableEngine(service).Vectors().SetLayerConnectable(layer, false);
     C().SetTool(ToolKind::SmoothConnector);
     Drag(At(port.X - 9, port.Y + 2), At(30, 80));
     const ConnectorShape free = std::get<ConnectorShape>(Shapes(layer).back());

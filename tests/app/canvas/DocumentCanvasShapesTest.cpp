@@ -16,7 +16,7 @@ namespace {
 
 class DocumentCanvasShapesTest : public test::RuntimeCanvasTest {
 protected:
-    const std::vector<VectorShape>* Shapes() { return MutableEngine(engine()).ActiveVectorShapes(); }
+    const std::vector<VectorShape>* Shapes() { return MutableEngine(engine()).Vectors().ActiveVectorShapes(); }
 };
 
 TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionIsShared) {

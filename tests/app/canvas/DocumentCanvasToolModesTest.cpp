@@ -54,7 +54,7 @@ TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLaye
     Drag(OnScreen(20, 20), OnScreen(60, 50));
     QCoreApplication::processEvents();
     EXPECT_EQ(ActiveLayer().Id, layerId) << "painted into the active layer, no new one";
-    const std::vector<VectorShape>* shapes = MutableEngine(engine()).ActiveVectorShapes();
+    const std::vector<VectorShape>* shapes = MutableEngine(engine()).Vectors().ActiveVectorShapes();
     EXPECT_TRUE(!shapes || shapes->empty()) << "no editable shape was made";
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(PixelAt(40, 35), (Rgba{0, 0, 255, 255})) << "filled with the secondary colour";
@@ -65,7 +65,7 @@ TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLaye
     vm().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Vector);
     Drag(OnScreen(70, 10), OnScreen(100, 30));
     QCoreApplication::processEvents();
-    shapes = MutableEngine(engine()).ActiveVectorShapes();
+    shapes = MutableEngine(engine()).Vectors().ActiveVectorShapes();
     ASSERT_NE(shapes, nullptr);
     EXPECT_EQ(shapes->size(), 1u);
 }

@@ -320,7 +320,7 @@ TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFi
     ClickButton("ConfirmRemoveView", "YesButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened kept.zamo"; })) << vm().StatusMessage();
     const Engine& engine = vm().ActiveEngine()->Engine();
-    const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+    const auto shapes = engine.Vectors().GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
     ASSERT_TRUE(shapes && !shapes->empty());
     EXPECT_TRUE(std::get<SvgShape>(shapes->front()).SourceFolder.has_value());
 }

@@ -62,7 +62,7 @@ fs::path WriteWalkDocument(const fs::path& folder) {
     rect.Name = "Box";
     rect.X1 = 10, rect.Y1 = 10, rect.X2 = 50, rect.Y2 = 40;
     rect.FillColor = {255, 160, 0, 255};
-    engine.AddVectorShape(rect);
+    engine.Vectors().AddVectorShape(rect);
     const fs::path path = folder / "walk.zamo";
     engine.SaveNative(path);
     return path;

@@ -201,7 +201,7 @@ TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBefore
             EXPECT_TRUE(host_.LinkedFileQuestions.empty());
         }
         const Engine& engine = vm_->ActiveEngine()->Engine();
-        const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+        const auto shapes = engine.Vectors().GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
         ASSERT_TRUE(shapes && !shapes->empty());
         EXPECT_EQ(std::get<SvgShape>(shapes->front()).SourceFolder.has_value(), c.Kept);
         EXPECT_EQ(vm_->StatusMessage(), "Opened " + c.File.filename().string());

@@ -20,7 +20,7 @@ Rgba PixelOf(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint3
 struct DisplayFixture : ServiceFixture {
     uint64_t Text = 0;
     DisplayFixture() : ServiceFixture(80, 60, false) {
-        E().SetTextRenderer(std::make_shared<const text::TextRenderer>(BlocksRenderer()));
+        E().Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(BlocksRenderer()));
         Layer& background = *Doc().Layers.front();
         for (size_t i = 0; i < background.Pixels.size(); ++i) background.Pixels[i] = 255;
         background.MarkContentChanged();
@@ -29,7 +29,7 @@ struct DisplayFixture : ServiceFixture {
         data.X = 10;
         data.Y = 10;
         data.Color = {0, 0, 0, 255};
-        Text = E().CreateTextPreview(data);
+        Text = E().Text().CreateTextPreview(data);
         Service->RefreshComposite();
     }
     // A pixel inside the first "A" (a 10 x 14 box 2 px below the line top,

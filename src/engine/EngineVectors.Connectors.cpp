@@ -3,6 +3,7 @@
 
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "engine/EngineVectors.h"
 #include "vector/FlowchartOps.h"
 #include "vector/ShapePoints.h"
 #include "vector/VectorEditOps.h"
@@ -11,14 +12,14 @@ namespace zamo {
 
 using vector::VectorRegion;
 
-std::optional<std::vector<VectorShape>> Engine::GetLayerShapesDirect(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::optional<std::vector<VectorShape>> EngineVectors::GetLayerShapesDirect(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return std::nullopt;
     return data->Shapes;
 }
 
-void Engine::SetLayerShapesDirect(uint64_t layerId, std::vector<VectorShape> shapes) {
+void EngineVectors::SetLayerShapesDirect(uint64_t layerId, std::vector<VectorShape> shapes) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return;
@@ -26,30 +27,30 @@ void Engine::SetLayerShapesDirect(uint64_t layerId, std::vector<VectorShape> sha
     RerasterizeVector(*layer, VectorRegion{0, 0, layer->Width, layer->Height});
 }
 
-std::vector<VectorShape>* Engine::ActiveVectorShapes() {
-    Layer* layer = document_->ActiveLayerRef();
+std::vector<VectorShape>* EngineVectors::ActiveVectorShapes() {
+    Layer* layer = engine_.MutableDocument().ActiveLayerRef();
     auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     return data ? &data->Shapes : nullptr;
 }
 
-const std::vector<VectorShape>* Engine::ActiveVectorShapes() const {
-    const Layer* layer = document_->ActiveLayerRef();
+const std::vector<VectorShape>* EngineVectors::ActiveVectorShapes() const {
+    const Layer* layer = engine_.GetDocument().ActiveLayerRef();
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     return data ? &data->Shapes : nullptr;
 }
 
-void Engine::SetLayerConnectable(uint64_t layerId, bool connectable) {
+void EngineVectors::SetLayerConnectable(uint64_t layerId, bool connectable) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return;
     auto& data = std::get<VectorData>(layer->Data);
     if (data.Connectable == connectable) return;
     data.Connectable = connectable;
-    document_->Modified = true;
+    engine_.MutableDocument().Modified = true;
 }
 
-bool Engine::GetLayerConnectable(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+bool EngineVectors::GetLayerConnectable(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     return data && data->Connectable;
 }
@@ -73,37 +74,37 @@ bool ChangeShapeOfKind(std::vector<VectorShape>& shapes, int32_t shapeIdx, Chang
     int32_t index = -1;                                                        \
     Layer* layer = EditableVectorLayer(layerId, index);                        \
     if (!layer) return;                                                        \
-    CommitPendingStrokeHistory();                                              \
+    engine_.CommitPendingStrokeHistory();                                      \
     std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes; \
     std::vector<VectorShape> before = live;                                    \
     if (!ChangeShapeOfKind<Kind>(live, shapeIdx, change)) return;              \
     RecordVectorChange(index, *layer, std::move(before), label)
 
-void Engine::SetFlowchartNodeLabel(uint64_t layerId, int32_t shapeIdx, const FlowchartLabel& label) {
+void EngineVectors::SetFlowchartNodeLabel(uint64_t layerId, int32_t shapeIdx, const FlowchartLabel& label) {
     ZAMO_RECORD_KIND(FlowchartNodeShape, "Set Flowchart Node Label", [&](FlowchartNodeShape& s) { s.Label = label; });
 }
 
-void Engine::SetConnectorRouting(uint64_t layerId, int32_t shapeIdx, ConnectorRoutingKind routing) {
+void EngineVectors::SetConnectorRouting(uint64_t layerId, int32_t shapeIdx, ConnectorRoutingKind routing) {
     ZAMO_RECORD_KIND(ConnectorShape, "Set Connector Routing", [&](ConnectorShape& s) { s.Routing = routing; });
 }
 
-void Engine::SetConnectorMarker(uint64_t layerId, int32_t shapeIdx, ConnectorMarkerKind targetMarker,
-                                ConnectorMarkerKind sourceMarker) {
+void EngineVectors::SetConnectorMarker(uint64_t layerId, int32_t shapeIdx, ConnectorMarkerKind targetMarker,
+                                       ConnectorMarkerKind sourceMarker) {
     ZAMO_RECORD_KIND(ConnectorShape, "Set Connector Marker", [&](ConnectorShape& s) {
         s.TargetMarker = targetMarker;
         s.SourceMarker = sourceMarker;
     });
 }
 
-void Engine::DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool detachTarget) {
+void EngineVectors::DetachConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool detachTarget) {
     ZAMO_RECORD_KIND(ConnectorShape, "Detach Connector Endpoint",
                      [&](ConnectorShape& s) { (detachTarget ? s.Target : s.Source) = ConnectorEndpoint{}; });
 }
 
 #undef ZAMO_RECORD_KIND
 
-void Engine::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool targetEndpoint, float x, float y,
-                                       const ConnectorEndpoint& endpoint) {
+void EngineVectors::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool targetEndpoint, float x, float y,
+                                              const ConnectorEndpoint& endpoint) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return;
@@ -115,7 +116,7 @@ void Engine::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool 
     const float oldY = targetEndpoint ? connector->Y2 : connector->Y1;
     const ConnectorEndpoint& oldEnd = targetEndpoint ? connector->Target : connector->Source;
     if (oldX == x && oldY == y && oldEnd == endpoint) return;
-    CommitPendingStrokeHistory();
+    engine_.CommitPendingStrokeHistory();
     std::vector<VectorShape> before = live;
     connector = std::get_if<ConnectorShape>(&live[static_cast<size_t>(shapeIdx)]);
     (targetEndpoint ? connector->X2 : connector->X1) = x;
@@ -124,7 +125,7 @@ void Engine::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx, bool 
     RecordVectorChange(index, *layer, std::move(before), "Retarget Connector Endpoint");
 }
 
-void Engine::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIdx) {
+void EngineVectors::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIdx) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return;
@@ -136,7 +137,7 @@ void Engine::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeI
         DeleteVectorShape(layerId, shapeIdx);
         return;
     }
-    CommitPendingStrokeHistory();
+    engine_.CommitPendingStrokeHistory();
     std::vector<VectorShape> before = live;
     for (VectorShape& shape : live) {
         auto* c = std::get_if<ConnectorShape>(&shape);
@@ -153,13 +154,13 @@ void Engine::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeI
         }
     }
     live.erase(live.begin() + shapeIdx);
-    RecordingDocument().PushVectorSnapshot(index, std::move(before), live, "Delete Flowchart Node");
+    engine_.RecordingDocument().PushVectorSnapshot(index, std::move(before), live, "Delete Flowchart Node");
     RerasterizeVector(*layer, VectorRegion{0, 0, layer->Width, layer->Height});
-    ResetTileLayersFromDocument();
+    engine_.ResetTileLayersFromDocument();
 }
 
-void Engine::RerouteConnectorsAfterNodeMove(uint64_t layerId, const Guid& movedNodeId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+void EngineVectors::RerouteConnectorsAfterNodeMove(uint64_t layerId, const Guid& movedNodeId) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return;
     const VectorShape* node = vector::FlowchartOps::FindShapeById(data->Shapes, movedNodeId);
@@ -183,7 +184,7 @@ void Engine::RerouteConnectorsAfterNodeMove(uint64_t layerId, const Guid& movedN
     if (changed) RerasterizeVector(*layer, VectorRegion{0, 0, layer->Width, layer->Height});
 }
 
-bool Engine::ShapeHitTest(const VectorShape& shape, float px, float py) {
+bool EngineVectors::ShapeHitTest(const VectorShape& shape, float px, float py) {
     const VectorShapeBase& base = ShapeBase(shape);
     const float tol = std::max(2.0f, base.Stroke * 0.5f);
     const ShapeBox b = VectorShapeExtensions::NormalizedBounds(shape);
@@ -198,9 +199,9 @@ bool Engine::ShapeHitTest(const VectorShape& shape, float px, float py) {
     return b.X1 - tol <= px && px <= b.X2 + tol && b.Y1 - tol <= py && py <= b.Y2 + tol;
 }
 
-std::vector<int32_t> Engine::HitTestVectorShapes(float px, float py) const {
+std::vector<int32_t> EngineVectors::HitTestVectorShapes(float px, float py) const {
     std::vector<int32_t> hits;
-    const Layer* layer = document_->ActiveLayerRef();
+    const Layer* layer = engine_.GetDocument().ActiveLayerRef();
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return hits;
     for (size_t i = 0; i < data->Shapes.size(); ++i)
@@ -208,9 +209,9 @@ std::vector<int32_t> Engine::HitTestVectorShapes(float px, float py) const {
     return hits;
 }
 
-std::vector<std::pair<uint64_t, int32_t>> Engine::HitTestAllVectorShapes(float px, float py) const {
+std::vector<std::pair<uint64_t, int32_t>> EngineVectors::HitTestAllVectorShapes(float px, float py) const {
     std::vector<std::pair<uint64_t, int32_t>> hits;
-    for (const auto& layer : document_->Layers) {
+    for (const auto& layer : engine_.GetDocument().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data || !layer->Visible || layer->Locked || layer->Type != LayerType::Vector) continue;
         for (size_t i = 0; i < data->Shapes.size(); ++i)

@@ -3,6 +3,7 @@
 
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "engine/EngineVectors.h"
 
 namespace zamo {
 
@@ -17,15 +18,15 @@ const VectorShape* ShapeAt(const Document& document, uint64_t layerId, int32_t i
 
 }  // namespace
 
-std::optional<PointF> Engine::GetVectorShapeCenter(uint64_t layerId, int32_t index) const {
-    const VectorShape* shape = ShapeAt(*document_, layerId, index);
+std::optional<PointF> EngineVectors::GetVectorShapeCenter(uint64_t layerId, int32_t index) const {
+    const VectorShape* shape = ShapeAt(engine_.GetDocument(), layerId, index);
     if (!shape) return std::nullopt;
     const ShapeBox box = VectorShapeExtensions::NormalizedBounds(*shape);
     return PointF{(box.X1 + box.X2) / 2, (box.Y1 + box.Y2) / 2};
 }
 
-float Engine::VectorShapeAngle(uint64_t layerId, int32_t index) const {
-    const VectorShape* shape = ShapeAt(*document_, layerId, index);
+float EngineVectors::VectorShapeAngle(uint64_t layerId, int32_t index) const {
+    const VectorShape* shape = ShapeAt(engine_.GetDocument(), layerId, index);
     return shape ? ShapeBase(*shape).Angle : 0.0f;
 }
 

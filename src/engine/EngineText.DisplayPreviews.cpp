@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "engine/AlphaBounds.h"
 #include "engine/Engine.h"
+#include "engine/EngineText.h"
 #include "engine/TextCanvasOrigin.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -34,8 +35,8 @@ bool IsPlainLayer(const Layer& layer) {
 // The run of layers at the top of the stack that qualify, hidden layers
 // skipped; the first visible layer that does not qualify ends it.
 template <typename Qualifies>
-Engine::LayerIdSet TopRun(const LayerList& layers, Qualifies qualifies) {
-    Engine::LayerIdSet ids;
+EngineText::LayerIdSet TopRun(const LayerList& layers, Qualifies qualifies) {
+    EngineText::LayerIdSet ids;
     for (auto i = static_cast<int32_t>(layers.size()) - 1; i >= 0; --i) {
         const Layer& layer = *layers[static_cast<size_t>(i)];
         if (!layer.Visible) continue;
@@ -83,12 +84,12 @@ DisplayTextPreview Shown(TextLayerCaches& caches, TextLayerCaches::PreviewEntry&
 
 }  // namespace
 
-bool Engine::IsDisplayTextLayer(const Layer& layer) {
+bool EngineText::IsDisplayTextLayer(const Layer& layer) {
     if (!IsEditableTextLayer(layer) || !IsPlainLayer(layer)) return false;
     return std::get<TextData>(layer.Data).Warp.Kind.empty();
 }
 
-bool Engine::IsDisplayVectorLayer(const Layer& layer) {
+bool EngineText::IsDisplayVectorLayer(const Layer& layer) {
     if (layer.Type != LayerType::Vector || !layer.Visible || layer.Locked || !(layer.Opacity > 0)) return false;
     if (!IsPlainLayer(layer)) return false;
     const auto* data = std::get_if<VectorData>(&layer.Data);
@@ -99,23 +100,27 @@ bool Engine::IsDisplayVectorLayer(const Layer& layer) {
     });
 }
 
-Engine::LayerIdSet Engine::GetDisplayTextLayerIds() const { return TopRun(document_->Layers, IsDisplayTextLayer); }
+EngineText::LayerIdSet EngineText::GetDisplayTextLayerIds() const {
+    return TopRun(engine_.GetDocument().Layers, IsDisplayTextLayer);
+}
 
-Engine::LayerIdSet Engine::GetDisplayVectorLayerIds() const { return TopRun(document_->Layers, IsDisplayVectorLayer); }
+EngineText::LayerIdSet EngineText::GetDisplayVectorLayerIds() const {
+    return TopRun(engine_.GetDocument().Layers, IsDisplayVectorLayer);
+}
 
-std::vector<DisplayTextPreview> Engine::GetDisplayTextPreviews(float targetScale) {
+std::vector<DisplayTextPreview> EngineText::GetDisplayTextPreviews(float targetScale) {
     CheckDisplayScale(targetScale);
     const LayerIdSet ids = GetDisplayTextLayerIds();
     std::vector<DisplayTextPreview> out;
-    const LayerList& layers = document_->Layers;
+    const LayerList& layers = engine_.GetDocument().Layers;
     for (size_t i = 0; i < layers.size(); ++i) {
         const Layer& layer = *layers[i];
         const auto* data = std::get_if<TextData>(&layer.Data);
         if (!ids.contains(layer.Id) || !data) continue;
         const auto key = std::make_pair(layer.Id, ScaleKey(targetScale));
-        const PointF origin = TextCanvasOrigin(layer, *data, *document_);
-        auto it = textCaches_.Previews.find(key);
-        const bool fresh = it != textCaches_.Previews.end() && it->second.Generation == layer.ContentGeneration() &&
+        const PointF origin = TextCanvasOrigin(layer, *data, engine_.GetDocument());
+        auto it = caches_.Previews.find(key);
+        const bool fresh = it != caches_.Previews.end() && it->second.Generation == layer.ContentGeneration() &&
                            it->second.OriginX == origin.X && it->second.OriginY == origin.Y;
         if (!fresh) {
             // The preview's pixels are capped like vector previews: a
@@ -127,7 +132,7 @@ std::vector<DisplayTextPreview> Engine::GetDisplayTextPreviews(float targetScale
                           (text::TextRenderer::MaxRasterSide - 64) / side}));
             text::TextRaster raster;
             try {
-                raster = textRenderer_->RasterizeTextDataAtScale(*data, true, scale);
+                raster = renderer_->RasterizeTextDataAtScale(*data, true, scale);
             } catch (const ZamoException&) {
                 continue;
             }
@@ -147,20 +152,20 @@ std::vector<DisplayTextPreview> Engine::GetDisplayTextPreviews(float targetScale
                 preview.CanvasY = pixelBounds->Y - static_cast<float>(ink->Y0) / scale;
             }
             preview.Pixels = std::make_shared<const std::vector<uint8_t>>(std::move(raster.Pixels));
-            it = StorePreview(textCaches_, textCaches_.Previews, it, key, std::move(preview), layer.ContentGeneration(),
+            it = StorePreview(caches_, caches_.Previews, it, key, std::move(preview), layer.ContentGeneration(),
                               origin.X, origin.Y);
         }
-        out.push_back(Shown(textCaches_, it->second, layer, i));
+        out.push_back(Shown(caches_, it->second, layer, i));
     }
     EvictDisplayPreviewsToBudget(targetScale);
     return out;
 }
 
-std::vector<DisplayVectorPreview> Engine::GetDisplayVectorPreviews(float targetScale) {
+std::vector<DisplayVectorPreview> EngineText::GetDisplayVectorPreviews(float targetScale) {
     CheckDisplayScale(targetScale);
     const LayerIdSet ids = GetDisplayVectorLayerIds();
     std::vector<DisplayVectorPreview> out;
-    const LayerList& layers = document_->Layers;
+    const LayerList& layers = engine_.GetDocument().Layers;
     for (size_t i = 0; i < layers.size(); ++i) {
         const Layer& layer = *layers[i];
         const auto* data = std::get_if<VectorData>(&layer.Data);
@@ -168,24 +173,23 @@ std::vector<DisplayVectorPreview> Engine::GetDisplayVectorPreviews(float targetS
         const auto key = std::make_pair(layer.Id, ScaleKey(targetScale));
         // A moved layer is drawn anew too, as its shapes may keep their
         // place while its offset changes.
-        auto it = textCaches_.VectorPreviews.find(key);
-        const bool fresh = it != textCaches_.VectorPreviews.end() &&
-                           it->second.Generation == layer.ContentGeneration() && it->second.OriginX == layer.OffsetX &&
-                           it->second.OriginY == layer.OffsetY;
+        auto it = caches_.VectorPreviews.find(key);
+        const bool fresh = it != caches_.VectorPreviews.end() && it->second.Generation == layer.ContentGeneration() &&
+                           it->second.OriginX == layer.OffsetX && it->second.OriginY == layer.OffsetY;
         if (!fresh) {
             std::optional<DisplayVectorPreview> preview = TryRasterizeDisplayVector(layer, *data, targetScale);
             if (!preview) continue;
-            it = StorePreview(textCaches_, textCaches_.VectorPreviews, it, key, std::move(*preview),
-                              layer.ContentGeneration(), layer.OffsetX, layer.OffsetY);
+            it = StorePreview(caches_, caches_.VectorPreviews, it, key, std::move(*preview), layer.ContentGeneration(),
+                              layer.OffsetX, layer.OffsetY);
         }
-        out.push_back(Shown(textCaches_, it->second, layer, i));
+        out.push_back(Shown(caches_, it->second, layer, i));
     }
     EvictDisplayPreviewsToBudget(targetScale);
     return out;
 }
 
-std::optional<DisplayVectorPreview> Engine::TryRasterizeDisplayVector(const Layer& layer, const VectorData& data,
-                                                                      float targetScale) {
+std::optional<DisplayVectorPreview> EngineText::TryRasterizeDisplayVector(const Layer& layer, const VectorData& data,
+                                                                          float targetScale) {
     if (data.Shapes.empty()) return std::nullopt;
     // Shapes are drawn in the layer's own pixels, which the composite puts
     // at the layer's whole-pixel offset: the preview goes there too.
@@ -227,16 +231,21 @@ std::optional<DisplayVectorPreview> Engine::TryRasterizeDisplayVector(const Laye
     return preview;
 }
 
-void Engine::RemoveDisplayTextPreviewCache(uint64_t layerId) {
-    auto& previews = textCaches_.Previews;
+void EngineText::RemoveDisplayTextPreviewCache(uint64_t layerId) {
+    auto& previews = caches_.Previews;
     for (auto it = previews.lower_bound({layerId, 0}); it != previews.end() && it->first.first == layerId;) {
-        textCaches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
+        caches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
         it = previews.erase(it);
     }
 }
 
-void Engine::EvictDisplayPreviewsToBudget(float scale) {
-    if (textCaches_.PreviewBytes <= textCaches_.PreviewBudget) return;
+void EngineText::ForgetLayer(uint64_t layerId) {
+    caches_.DropGeometry(layerId);
+    RemoveDisplayTextPreviewCache(layerId);
+}
+
+void EngineText::EvictDisplayPreviewsToBudget(float scale) {
+    if (caches_.PreviewBytes <= caches_.PreviewBudget) return;
     const uint32_t inUse = ScaleKey(scale);
     struct Candidate {
         uint64_t LastUse;
@@ -244,14 +253,14 @@ void Engine::EvictDisplayPreviewsToBudget(float scale) {
         PreviewCache* Cache;
     };
     std::vector<Candidate> candidates;
-    for (PreviewCache* cache : {&textCaches_.Previews, &textCaches_.VectorPreviews})
+    for (PreviewCache* cache : {&caches_.Previews, &caches_.VectorPreviews})
         for (const auto& [key, entry] : *cache)
             if (key.second != inUse) candidates.push_back({entry.LastUse, key, cache});
     std::ranges::sort(candidates, {}, &Candidate::LastUse);
     for (const Candidate& c : candidates) {
-        if (textCaches_.PreviewBytes <= textCaches_.PreviewBudget) break;
+        if (caches_.PreviewBytes <= caches_.PreviewBudget) break;
         auto it = c.Cache->find(c.Key);
-        textCaches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
+        caches_.PreviewBytes -= static_cast<int64_t>(it->second.Preview.Pixels->size());
         c.Cache->erase(it);
     }
 }

@@ -2,11 +2,12 @@
 
 #include "engine/AlphaBounds.h"
 #include "engine/Engine.h"
+#include "engine/EngineText.h"
 
 namespace zamo {
 
-void Engine::CompactCanvasSizedTextLayers() {
-    const Document& doc = *document_;
+void EngineText::CompactCanvasSizedTextLayers() {
+    const Document& doc = engine_.GetDocument();
     for (const auto& layer : doc.Layers) {
         if (layer->Type != LayerType::Text || !std::holds_alternative<TextData>(layer->Data)) continue;
         if (static_cast<int64_t>(layer->Width) != doc.Width || static_cast<int64_t>(layer->Height) != doc.Height)

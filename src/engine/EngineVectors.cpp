@@ -6,6 +6,7 @@
 #include "core/Numerics.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "engine/EngineVectors.h"
 #include "vector/FlowchartOps.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/VectorLayerRaster.h"
@@ -39,7 +40,7 @@ VectorShape WithFill(const VectorShape& shape, bool fill, const Rgba& fillColor)
     return copy;
 }
 
-VectorShape ApplyVectorShapeEditValues(const VectorShape& shape, const Engine::VectorShapeEditValues& v) {
+VectorShape ApplyVectorShapeEditValues(const VectorShape& shape, const EngineVectors::VectorShapeEditValues& v) {
     VectorShape s = VSE::WithStroke(shape, v.Stroke);
     s = VSE::WithColor(s, v.StrokeColor);
     s = VSE::WithHardness(s, v.Hardness);
@@ -98,7 +99,7 @@ void FollowMovedShapes(std::vector<VectorShape>& shapes) {
 }  // namespace
 
 // Connector routes and labels count as painted.
-std::optional<std::array<float, 4>> Engine::ShapeListPaintedBox(const std::vector<VectorShape>& list) {
+std::optional<std::array<float, 4>> EngineVectors::ShapeListPaintedBox(const std::vector<VectorShape>& list) {
     constexpr float Unbounded = std::numeric_limits<float>::infinity();
     float left = Unbounded, top = Unbounded, right = -Unbounded, bottom = -Unbounded;
     for (const VectorShape& shape : list) {
@@ -114,9 +115,9 @@ std::optional<std::array<float, 4>> Engine::ShapeListPaintedBox(const std::vecto
     return std::array<float, 4>{left, top, right, bottom};
 }
 
-std::optional<VectorRegion> Engine::ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
-                                                              const std::vector<VectorShape>& after, uint32_t width,
-                                                              uint32_t height) {
+std::optional<VectorRegion> EngineVectors::ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
+                                                                     const std::vector<VectorShape>& after,
+                                                                     uint32_t width, uint32_t height) {
     const std::optional<std::array<float, 4>> a = ShapeListPaintedBox(before), b = ShapeListPaintedBox(after);
     if (!a && !b) return std::nullopt;
     const std::array<float, 4> box = !a ? *b
@@ -131,35 +132,36 @@ std::optional<VectorRegion> Engine::ComputeShapeListDirtyRect(const std::vector<
                         std::min(SaturateToUnsigned(std::ceil(static_cast<double>(box[3])) + 1), height)};
 }
 
-Layer* Engine::EditableVectorLayer(uint64_t layerId, int32_t& index) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+Layer* EngineVectors::EditableVectorLayer(uint64_t layerId, int32_t& index) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     if (!layer || layer->Locked || !std::holds_alternative<VectorData>(layer->Data)) return nullptr;
-    index = document_->LayerIndexById(layerId);
+    index = engine_.MutableDocument().LayerIndexById(layerId);
     return index < 0 ? nullptr : layer;
 }
 
-void Engine::RerasterizeVector(Layer& layer, std::optional<VectorRegion> dirty, bool modified) {
+void EngineVectors::RerasterizeVector(Layer& layer, std::optional<VectorRegion> dirty, bool modified) {
     if (dirty) {
         if (const auto redrawn = vector::VectorOps::RasterizeVectorLayerRegion(layer, *dirty))
-            document_->ExpandDirtyRect(redrawn->Left, redrawn->Top, redrawn->Right, redrawn->Bottom, 0);
+            engine_.MutableDocument().ExpandDirtyRect(redrawn->Left, redrawn->Top, redrawn->Right, redrawn->Bottom, 0);
     } else {
         vector::VectorOps::ClearVectorBg(layer);
         vector::VectorOps::RasterizeVectorLayer(layer);
     }
-    document_->MarkLayerPixelsChanged(layer);
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
-    if (modified) document_->Modified = true;
+    engine_.MutableDocument().MarkLayerPixelsChanged(layer);
+    engine_.MutableDocument().Dirty = true;
+    ++engine_.MutableDocument().ChangeCounter;
+    if (modified) engine_.MutableDocument().Modified = true;
 }
 
-std::optional<VectorRegion> Engine::RecordVectorChange(int32_t index, Layer& layer, std::vector<VectorShape> before,
-                                                       const std::string& label, bool deferRaster) {
+std::optional<VectorRegion> EngineVectors::RecordVectorChange(int32_t index, Layer& layer,
+                                                              std::vector<VectorShape> before, const std::string& label,
+                                                              bool deferRaster) {
     const std::vector<VectorShape>& after = std::get<VectorData>(layer.Data).Shapes;
     const std::optional<VectorRegion> dirty = ComputeShapeListDirtyRect(before, after, layer.Width, layer.Height);
-    RecordingDocument().PushVectorSnapshot(index, std::move(before), after, label);
+    engine_.RecordingDocument().PushVectorSnapshot(index, std::move(before), after, label);
     if (deferRaster) {
         layer.Dirty = true;
-        MarkDocumentChanged();
+        engine_.MarkDocumentChanged();
     } else {
         RerasterizeVector(layer, dirty);
     }
@@ -167,13 +169,13 @@ std::optional<VectorRegion> Engine::RecordVectorChange(int32_t index, Layer& lay
 }
 
 template <typename Edit>
-std::optional<VectorRegion> Engine::SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
-                                                       bool deferRaster) {
+std::optional<VectorRegion> EngineVectors::SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
+                                                              bool deferRaster) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return std::nullopt;
     // A queued stroke is older than this edit: it takes its entry first.
-    CommitPendingStrokeHistory();
+    engine_.CommitPendingStrokeHistory();
     std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;
     std::vector<VectorShape> before = live;
     edit(live);
@@ -182,46 +184,46 @@ std::optional<VectorRegion> Engine::SnapshotVectorEdit(uint64_t layerId, const s
     return RecordVectorChange(index, *layer, std::move(before), label, deferRaster);
 }
 
-uint64_t Engine::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
-    Document& document = RecordingDocument();
+uint64_t EngineVectors::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
+    Document& document = engine_.RecordingDocument();
     const uint64_t id = document.AddVectorLayerWithShapes(std::move(name), std::move(shapes), "Paste Vector Layer");
     if (Layer* layer = document.GetLayerByIdMut(id)) {
         vector::VectorOps::RasterizeVectorLayer(*layer);
         document.MarkLayerPixelsChanged(*layer);
     }
     document.Modified = true;
-    BumpTopologyGeneration();
-    SetActiveLayer(id);
-    ClearSelection();
+    engine_.BumpTopologyGeneration();
+    engine_.SetActiveLayer(id);
+    engine_.ClearSelection();
     return id;
 }
 
-void Engine::AddVectorShape(const VectorShape& given) {
-    if (!document_->ActiveLayerRef()) return;
+void EngineVectors::AddVectorShape(const VectorShape& given) {
+    if (!engine_.MutableDocument().ActiveLayerRef()) return;
     VectorShape shape = given;
     if (ShapeBase(shape).ShapeId.IsEmpty()) ShapeBase(shape).ShapeId = Guid::NewGuid();
     const std::string label = "Add Vector Shape (" + ShapeBase(shape).Name + ")";
-    Layer* active = document_->ActiveLayerRef();
+    Layer* active = engine_.MutableDocument().ActiveLayerRef();
     if (!active->Locked && std::holds_alternative<VectorData>(active->Data)) {
         std::vector<VectorShape>& live = std::get<VectorData>(active->Data).Shapes;
         std::vector<VectorShape> before = live;
         live.push_back(std::move(shape));
-        RecordVectorChange(document_->ActiveLayerIndex, *active, std::move(before), label);
-        ResetTileLayersFromDocument();
+        RecordVectorChange(engine_.MutableDocument().ActiveLayerIndex, *active, std::move(before), label);
+        engine_.ResetTileLayersFromDocument();
         return;
     }
-    const std::string name = "Shape " + std::to_string(document_->Layers.size());
-    RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), label);
-    Layer* added = document_->ActiveLayerRef();
+    const std::string name = "Shape " + std::to_string(engine_.MutableDocument().Layers.size());
+    engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), label);
+    Layer* added = engine_.MutableDocument().ActiveLayerRef();
     vector::VectorOps::RasterizeVectorLayer(*added);
-    document_->MarkLayerPixelsChanged(*added);
-    MarkDocumentChanged();
-    ResetTileLayersFromDocument();
+    engine_.MutableDocument().MarkLayerPixelsChanged(*added);
+    engine_.MarkDocumentChanged();
+    engine_.ResetTileLayersFromDocument();
 }
 
-bool Engine::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
-    const Layer* source = document_->ActiveLayerRef();
-    if (!CanEditRasterLayer(source)) return false;
+bool EngineVectors::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
+    const Layer* source = engine_.MutableDocument().ActiveLayerRef();
+    if (!Engine::CanEditRasterLayer(source)) return false;
     std::vector<VectorShape> shapes = vector::VectorizeOps::ExtractContours(
         source->Pixels, SaturateToInt32(static_cast<double>(source->Width)),
         SaturateToInt32(static_cast<double>(source->Height)), threshold, tolerance);
@@ -234,17 +236,17 @@ bool Engine::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
     if (dx != 0 || dy != 0)
         for (VectorShape& shape : shapes)
             for (PointF& p : std::get<FreePathShape>(shape).Pts) p = {p.X + dx, p.Y + dy};
-    RecordingDocument().AddVectorLayerWithShapes("Vector (" + source->Name + ")", std::move(shapes),
-                                                 "Vectorize Bitmap");
-    Layer* added = document_->ActiveLayerRef();
+    engine_.RecordingDocument().AddVectorLayerWithShapes("Vector (" + source->Name + ")", std::move(shapes),
+                                                         "Vectorize Bitmap");
+    Layer* added = engine_.MutableDocument().ActiveLayerRef();
     vector::VectorOps::RasterizeVectorLayer(*added);
-    document_->MarkLayerPixelsChanged(*added);
-    MarkDocumentChanged();
-    ResetTileLayersFromDocument();
+    engine_.MutableDocument().MarkLayerPixelsChanged(*added);
+    engine_.MarkDocumentChanged();
+    engine_.ResetTileLayersFromDocument();
     return true;
 }
 
-bool Engine::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
+bool EngineVectors::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return false;
@@ -260,8 +262,8 @@ bool Engine::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const Ve
     return true;
 }
 
-bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
-    if (!LiveShape(*document_, layerId, shapeIdx)) return false;
+bool EngineVectors::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
+    if (!LiveShape(engine_.MutableDocument(), layerId, shapeIdx)) return false;
     return SnapshotVectorEdit(layerId, "Update Vector Shape",
                               [&](std::vector<VectorShape>& shapes) {
                                   VectorShape& shape = shapes[static_cast<size_t>(shapeIdx)];
@@ -270,8 +272,8 @@ bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const Vec
         .has_value();
 }
 
-bool Engine::RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const VectorShape& shape) {
-    if (!LiveShape(*document_, layerId, shapeIdx)) return false;
+bool EngineVectors::RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const VectorShape& shape) {
+    if (!LiveShape(engine_.MutableDocument(), layerId, shapeIdx)) return false;
     return SnapshotVectorEdit(layerId, "Update Vector Shape",
                               [&](std::vector<VectorShape>& shapes) { shapes[static_cast<size_t>(shapeIdx)] = shape; })
         .has_value();
@@ -285,31 +287,31 @@ bool Engine::RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const Vector
         shape = change;                                                        \
     })
 
-void Engine::SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
+void EngineVectors::SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
     ZAMO_SET_SHAPE("Set Stroke Color", VSE::WithColor(shape, color));
 }
 
-void Engine::SetVectorShapeFill(uint64_t layerId, int32_t shapeIdx, bool fill) {
+void EngineVectors::SetVectorShapeFill(uint64_t layerId, int32_t shapeIdx, bool fill) {
     ZAMO_SET_SHAPE("Toggle Fill", WithFill(shape, fill, ShapeBase(shape).FillColor));
 }
 
-void Engine::SetVectorShapeFillColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
+void EngineVectors::SetVectorShapeFillColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color) {
     ZAMO_SET_SHAPE("Set Fill Color", WithFill(shape, ShapeBase(shape).Fill, color));
 }
 
-void Engine::SetVectorShapeStroke(uint64_t layerId, int32_t shapeIdx, float stroke) {
+void EngineVectors::SetVectorShapeStroke(uint64_t layerId, int32_t shapeIdx, float stroke) {
     ZAMO_SET_SHAPE("Set Stroke Width", VSE::WithStroke(shape, stroke));
 }
 
-void Engine::SetVectorShapeOpacity(uint64_t layerId, int32_t shapeIdx, float opacity) {
+void EngineVectors::SetVectorShapeOpacity(uint64_t layerId, int32_t shapeIdx, float opacity) {
     ZAMO_SET_SHAPE("Set Shape Opacity", VSE::WithShapeOpacity(shape, opacity));
 }
 
-void Engine::SetVectorShapeHardness(uint64_t layerId, int32_t shapeIdx, float hardness) {
+void EngineVectors::SetVectorShapeHardness(uint64_t layerId, int32_t shapeIdx, float hardness) {
     ZAMO_SET_SHAPE("Set Shape Hardness", VSE::WithHardness(shape, hardness));
 }
 
-void Engine::SetVectorShapeBounds(uint64_t layerId, int32_t shapeIdx, float x1, float y1, float x2, float y2) {
+void EngineVectors::SetVectorShapeBounds(uint64_t layerId, int32_t shapeIdx, float x1, float y1, float x2, float y2) {
     ZAMO_SET_SHAPE("Resize Vector Shape", VSE::WithCoordsDirect(shape, x1, y1, x2, y2));
 }
 
@@ -329,15 +331,17 @@ std::string KindName(const VectorShape& shape) {
 
 }  // namespace
 
-void Engine::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
-    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+void EngineVectors::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
+    const VectorShape* shape = LiveShape(engine_.MutableDocument(), layerId, shapeIdx);
     if (!shape) return;
     const std::string label = "Delete Vector Shape (" + KindName(*shape) + ")";
     SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
 }
 
-void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx) {
-    if (!LiveShape(*document_, layerId, fromIdx) || !LiveShape(*document_, layerId, toIdx)) return;
+void EngineVectors::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx) {
+    if (!LiveShape(engine_.MutableDocument(), layerId, fromIdx) ||
+        !LiveShape(engine_.MutableDocument(), layerId, toIdx))
+        return;
     SnapshotVectorEdit(layerId, "Reorder Vector Shape", [&](std::vector<VectorShape>& live) {
         VectorShape moved = std::move(live[static_cast<size_t>(fromIdx)]);
         live.erase(live.begin() + fromIdx);
@@ -345,8 +349,8 @@ void Engine::ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx
     });
 }
 
-bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angleRadians) {
-    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+bool EngineVectors::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angleRadians) {
+    const VectorShape* shape = LiveShape(engine_.MutableDocument(), layerId, shapeIdx);
     if (!shape || !IsRotatable(*shape)) return false;
     SnapshotVectorEdit(layerId, "Rotate Vector Shape", [&](std::vector<VectorShape>& live) {
         VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
@@ -355,9 +359,10 @@ bool Engine::SetVectorShapeAngle(uint64_t layerId, int32_t shapeIdx, float angle
     return true;
 }
 
-std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster, float x1,
-                                                         float y1, float x2, float y2, float angleRadians) {
-    if (!LiveShape(*document_, layerId, shapeIdx)) return std::nullopt;
+std::optional<VectorRegion> EngineVectors::TransformVectorShape(uint64_t layerId, int32_t shapeIdx, bool deferRaster,
+                                                                float x1, float y1, float x2, float y2,
+                                                                float angleRadians) {
+    if (!LiveShape(engine_.MutableDocument(), layerId, shapeIdx)) return std::nullopt;
     return SnapshotVectorEdit(
         layerId, "Transform Vector Shape",
         [&](std::vector<VectorShape>& live) {
@@ -368,9 +373,9 @@ std::optional<VectorRegion> Engine::TransformVectorShape(uint64_t layerId, int32
         deferRaster);
 }
 
-void Engine::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, float stroke, bool fill,
-                                           const Rgba& fillColor, float hardness, float angleRadians) {
-    if (!LiveShape(*document_, layerId, shapeIdx)) return;
+void EngineVectors::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, float stroke, bool fill,
+                                                  const Rgba& fillColor, float hardness, float angleRadians) {
+    if (!LiveShape(engine_.MutableDocument(), layerId, shapeIdx)) return;
     SnapshotVectorEdit(layerId, "Update Shape Properties", [&](std::vector<VectorShape>& live) {
         VectorShape& shape = live[static_cast<size_t>(shapeIdx)];
         shape = WithFill(VSE::WithHardness(VSE::WithStroke(shape, stroke), hardness), fill, fillColor);
@@ -378,27 +383,27 @@ void Engine::BatchSetVectorShapeProperties(uint64_t layerId, int32_t shapeIdx, f
     });
 }
 
-void Engine::SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides) {
-    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+void EngineVectors::SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides) {
+    const VectorShape* shape = LiveShape(engine_.MutableDocument(), layerId, shapeIdx);
     if (!shape || !std::holds_alternative<PolygonShape>(*shape)) return;
     SnapshotVectorEdit(layerId, "Change Polygon Sides", [&](std::vector<VectorShape>& live) {
         std::get<PolygonShape>(live[static_cast<size_t>(shapeIdx)]).Sides = ClampCount(sides);
     });
 }
 
-void Engine::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points) {
-    const VectorShape* shape = LiveShape(*document_, layerId, shapeIdx);
+void EngineVectors::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points) {
+    const VectorShape* shape = LiveShape(engine_.MutableDocument(), layerId, shapeIdx);
     if (!shape || !std::holds_alternative<StarShape>(*shape)) return;
     SnapshotVectorEdit(layerId, "Change Star Points", [&](std::vector<VectorShape>& live) {
         std::get<StarShape>(live[static_cast<size_t>(shapeIdx)]).Points = ClampCount(points);
     });
 }
 
-void Engine::RasterizeLayer(uint64_t layerId) {
+void EngineVectors::RasterizeLayer(uint64_t layerId) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return;
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
     // The pixels already hold the shapes: drawing them over that again would
     // double every translucent shape.
@@ -420,17 +425,18 @@ void Engine::RasterizeLayer(uint64_t layerId) {
     document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
                         [restore, after](LayerList& layers) { restore(*after, layers); }, "Rasterize Layer", bytes);
     document.MarkLayerPixelsChanged(*layer);
-    MarkDocumentChanged();
-    ResetTileLayersFromDocument();
+    engine_.MarkDocumentChanged();
+    engine_.ResetTileLayersFromDocument();
 }
 
-std::shared_ptr<Layer> Engine::CloneVectorLayerForRaster(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::shared_ptr<Layer> EngineVectors::CloneVectorLayerForRaster(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return nullptr;
     return Layer::CloneLayer(*layer);
 }
 
-Engine::VectorRasterSnapshot Engine::RasterizeVectorLayerSnapshot(Layer& copy, std::optional<VectorRegion> dirty) {
+EngineVectors::VectorRasterSnapshot EngineVectors::RasterizeVectorLayerSnapshot(Layer& copy,
+                                                                                std::optional<VectorRegion> dirty) {
     const auto* data = std::get_if<VectorData>(&copy.Data);
     if (!data) return {};
     VectorRasterSnapshot snapshot;
@@ -443,8 +449,8 @@ Engine::VectorRasterSnapshot Engine::RasterizeVectorLayerSnapshot(Layer& copy, s
     return snapshot;
 }
 
-void Engine::ApplyVectorRasterUpdate(uint64_t layerId, VectorRasterSnapshot snapshot) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+void EngineVectors::ApplyVectorRasterUpdate(uint64_t layerId, VectorRasterSnapshot snapshot) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || layer->Locked || !snapshot.Found) return;
     // A result drawn before a resize or another edit would put old pixels
@@ -454,23 +460,23 @@ void Engine::ApplyVectorRasterUpdate(uint64_t layerId, VectorRasterSnapshot snap
         snapshot.ShapesHash != data->Hash())
         return;
     layer->Pixels = std::move(snapshot.Pixels);
-    document_->MarkLayerPixelsChanged(*layer);
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    engine_.MutableDocument().MarkLayerPixelsChanged(*layer);
+    engine_.MutableDocument().Dirty = true;
+    ++engine_.MutableDocument().ChangeCounter;
     if (snapshot.Region)
-        document_->ExpandDirtyRect(snapshot.Region->Left, snapshot.Region->Top, snapshot.Region->Right,
-                                   snapshot.Region->Bottom, 0);
+        engine_.MutableDocument().ExpandDirtyRect(snapshot.Region->Left, snapshot.Region->Top, snapshot.Region->Right,
+                                                  snapshot.Region->Bottom, 0);
 }
 
-std::vector<std::pair<uint64_t, size_t>> Engine::VectorShapeHashes() const {
+std::vector<std::pair<uint64_t, size_t>> EngineVectors::VectorShapeHashes() const {
     std::vector<std::pair<uint64_t, size_t>> hashes;
-    for (const auto& layer : document_->Layers)
+    for (const auto& layer : engine_.GetDocument().Layers)
         if (const auto* data = std::get_if<VectorData>(&layer->Data)) hashes.emplace_back(layer->Id, data->Hash());
     return hashes;
 }
 
-void Engine::RedrawVectorLayersAfterHistory(const std::vector<std::pair<uint64_t, size_t>>& shapeHashes) {
-    for (const auto& layer : document_->Layers) {
+void EngineVectors::RedrawVectorLayersAfterHistory(const std::vector<std::pair<uint64_t, size_t>>& shapeHashes) {
+    for (const auto& layer : engine_.MutableDocument().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data) continue;
         const auto it = std::find_if(shapeHashes.begin(), shapeHashes.end(),
@@ -480,7 +486,7 @@ void Engine::RedrawVectorLayersAfterHistory(const std::vector<std::pair<uint64_t
         if (it == shapeHashes.end() || it->second == data->Hash()) continue;
         vector::VectorOps::ClearVectorBg(*layer);
         vector::VectorOps::RasterizeVectorLayer(*layer);
-        document_->MarkLayerPixelsChanged(*layer);
+        engine_.MutableDocument().MarkLayerPixelsChanged(*layer);
     }
 }
 

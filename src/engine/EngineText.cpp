@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "engine/AlphaBounds.h"
 #include "engine/Engine.h"
+#include "engine/EngineText.h"
 #include "engine/TextCanvasOrigin.h"
 
 namespace zamo {
@@ -34,7 +35,7 @@ TextData* TextDataOf(Layer* layer) {
 }  // namespace
 
 // Where a text layer's layout space lies on the canvas.
-struct Engine::TextGeometry {
+struct EngineText::TextGeometry {
     Layer* Target = nullptr;
     TextData* Data = nullptr;
     PointF Origin;
@@ -146,12 +147,12 @@ float HorizontalAnchor(TextAlignment alignment, const RectF& b) {
 
 }  // namespace
 
-std::optional<RectF> Engine::CachedTextPixelBounds(const Layer& layer) {
+std::optional<RectF> EngineText::CachedTextPixelBounds(const Layer& layer) {
     const auto* data = std::get_if<TextData>(&layer.Data);
     if (!data) return std::nullopt;
     const float originX = layer.OffsetX + data->OffsetX, originY = layer.OffsetY + data->OffsetY;
-    auto it = textCaches_.PixelBoundsByLayer.find(layer.Id);
-    if (it != textCaches_.PixelBoundsByLayer.end() && it->second.Width == layer.Width &&
+    auto it = caches_.PixelBoundsByLayer.find(layer.Id);
+    if (it != caches_.PixelBoundsByLayer.end() && it->second.Width == layer.Width &&
         it->second.Height == layer.Height && it->second.PixelLength == layer.Pixels.size() &&
         it->second.Generation == layer.ContentGeneration() && it->second.OriginX == originX &&
         it->second.OriginY == originY)
@@ -160,60 +161,61 @@ std::optional<RectF> Engine::CachedTextPixelBounds(const Layer& layer) {
     if (const auto ink = MeasureAlphaBounds(layer.Pixels, layer.Width, layer.Height))
         bounds = RectF{originX + static_cast<float>(ink->X0), originY + static_cast<float>(ink->Y0),
                        static_cast<float>(ink->X1 - ink->X0), static_cast<float>(ink->Y1 - ink->Y0)};
-    textCaches_.PixelBoundsByLayer[layer.Id] = {
+    caches_.PixelBoundsByLayer[layer.Id] = {
         layer.Width, layer.Height, layer.Pixels.size(), layer.ContentGeneration(), originX, originY, bounds};
     return bounds;
 }
 
-const text::TextLayoutResult& Engine::CachedTextLayout(const Layer& layer, const TextData& data) {
+const text::TextLayoutResult& EngineText::CachedTextLayout(const Layer& layer, const TextData& data) {
     const uint64_t generation = layer.ContentGeneration();
     const size_t hash = data.Hash();
-    auto it = textCaches_.LayoutByLayer.find(layer.Id);
-    if (it != textCaches_.LayoutByLayer.end() && it->second.Generation == generation && it->second.DataHash == hash)
+    auto it = caches_.LayoutByLayer.find(layer.Id);
+    if (it != caches_.LayoutByLayer.end() && it->second.Generation == generation && it->second.DataHash == hash)
         return it->second.Result;
-    auto& entry = textCaches_.LayoutByLayer[layer.Id];
-    entry = {generation, hash, textRenderer_->Layout(data)};
+    auto& entry = caches_.LayoutByLayer[layer.Id];
+    entry = {generation, hash, renderer_->Layout(data)};
     return entry.Result;
 }
 
-std::optional<Engine::TextGeometry> Engine::TextGeometryOf(uint64_t layerId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+std::optional<EngineText::TextGeometry> EngineText::TextGeometryOf(uint64_t layerId) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     TextData* data = TextDataOf(layer);
     if (!data) return std::nullopt;
     TextGeometry g;
     g.Target = layer;
     g.Data = data;
-    g.Origin = TextCanvasOrigin(*layer, *data, *document_);
+    g.Origin = TextCanvasOrigin(*layer, *data, engine_.GetDocument());
     g.Inset = text::TextRenderer::GetRasterInset(*data);
     g.PixelBounds = CachedTextPixelBounds(*layer);
     g.LayoutBounds = TextLayoutBounds(*data, g.Origin, g.Inset, g.PixelBounds);
     if (Rotated(*data) && g.LayoutBounds) {
         g.Turns = true;
         g.Radians = data->Angle * 3.1415927f / 180;
-        g.Centre = RotationCentre(*layer, *data, g.Origin, g.Inset, IsCanvasSizedTextLayer(*layer, *data, *document_),
-                                  *g.LayoutBounds, g.PixelBounds);
+        g.Centre = RotationCentre(*layer, *data, g.Origin, g.Inset,
+                                  IsCanvasSizedTextLayer(*layer, *data, engine_.GetDocument()), *g.LayoutBounds,
+                                  g.PixelBounds);
     }
     return g;
 }
 
-uint64_t Engine::CreateTextPreview(const TextData& data) {
+uint64_t EngineText::CreateTextPreview(const TextData& data) {
     try {
-        std::shared_ptr<Layer> layer = textRenderer_->CreateTextLayer(data);
-        Document& doc = *document_;
+        std::shared_ptr<Layer> layer = renderer_->CreateTextLayer(data);
+        Document& doc = engine_.MutableDocument();
         layer->Id = doc.AllocateLayerId();
         doc.Layers.push_back(layer);
         doc.ActiveLayerIndex = static_cast<int32_t>(doc.Layers.size()) - 1;
         doc.Dirty = true;
         doc.Modified = true;
         ++doc.ChangeCounter;
-        BumpTopologyGeneration();
+        engine_.BumpTopologyGeneration();
         return layer->Id;
     } catch (const std::exception&) {
         return 0;
     }
 }
 
-std::optional<RectF> Engine::GetTextCaretBounds(uint64_t layerId, int32_t index) {
+std::optional<RectF> EngineText::GetTextCaretBounds(uint64_t layerId, int32_t index) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     const text::CaretBox box =
@@ -221,7 +223,7 @@ std::optional<RectF> Engine::GetTextCaretBounds(uint64_t layerId, int32_t index)
     return g->RasterRectToCanvas({box.X, box.Y, box.Width, box.Height});
 }
 
-std::optional<TextCaretLine> Engine::GetTextCaretLine(uint64_t layerId, int32_t index) {
+std::optional<TextCaretLine> EngineText::GetTextCaretLine(uint64_t layerId, int32_t index) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     const text::CaretBox b = text::TextRenderer::MeasureCaret(*g->Data, CachedTextLayout(*g->Target, *g->Data), index);
@@ -236,7 +238,7 @@ std::optional<TextCaretLine> Engine::GetTextCaretLine(uint64_t layerId, int32_t 
     return TextCaretLine{a.X, a.Y, z.X, z.Y};
 }
 
-std::optional<int32_t> Engine::HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY) {
+std::optional<int32_t> EngineText::HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY) {
     if (!std::isfinite(canvasX) || !std::isfinite(canvasY)) return std::nullopt;
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
@@ -244,7 +246,7 @@ std::optional<int32_t> Engine::HitTestTextCaret(uint64_t layerId, float canvasX,
     return text::TextRenderer::HitTestCaret(CachedTextLayout(*g->Target, *g->Data), p.X, p.Y);
 }
 
-std::vector<RectF> Engine::GetTextSelectionRects(uint64_t layerId, int32_t anchor, int32_t caret) {
+std::vector<RectF> EngineText::GetTextSelectionRects(uint64_t layerId, int32_t anchor, int32_t caret) {
     std::vector<RectF> out;
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
@@ -254,7 +256,7 @@ std::vector<RectF> Engine::GetTextSelectionRects(uint64_t layerId, int32_t ancho
     return out;
 }
 
-std::vector<TextSelectionQuad> Engine::GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret) {
+std::vector<TextSelectionQuad> EngineText::GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret) {
     std::vector<TextSelectionQuad> out;
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
@@ -268,56 +270,56 @@ std::vector<TextSelectionQuad> Engine::GetTextSelectionQuads(uint64_t layerId, i
     return out;
 }
 
-std::optional<text::VisualCaretMove> Engine::MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
-                                                                 std::optional<float> preferredAxis) {
+std::optional<text::VisualCaretMove> EngineText::MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
+                                                                     std::optional<float> preferredAxis) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     return text::TextRenderer::MoveCaretVisual(*g->Data, CachedTextLayout(*g->Target, *g->Data), index, direction,
                                                preferredAxis);
 }
 
-std::optional<text::VisualLineRange> Engine::GetTextVisualLineRange(uint64_t layerId, int32_t index) {
+std::optional<text::VisualLineRange> EngineText::GetTextVisualLineRange(uint64_t layerId, int32_t index) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     return text::TextRenderer::GetVisualLineRange(CachedTextLayout(*g->Target, *g->Data), index);
 }
 
-std::shared_ptr<Layer> Engine::GetTextLayerSnapshot(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::shared_ptr<Layer> EngineText::GetTextLayerSnapshot(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     if (!layer || layer->Type != LayerType::Text || !std::holds_alternative<TextData>(layer->Data)) return nullptr;
     return Layer::CloneLayer(*layer);
 }
 
-std::optional<TextData> Engine::GetTextLayerData(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::optional<TextData> EngineText::GetTextLayerData(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     if (!layer || layer->Type != LayerType::Text) return std::nullopt;
     if (const auto* data = std::get_if<TextData>(&layer->Data)) return *data;
     return std::nullopt;
 }
 
-std::optional<RectF> Engine::GetTextLayerPixelBounds(uint64_t layerId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+std::optional<RectF> EngineText::GetTextLayerPixelBounds(uint64_t layerId) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     if (!TextDataOf(layer)) return std::nullopt;
     return CachedTextPixelBounds(*layer);
 }
 
-std::optional<PointF> Engine::GetTextRotationCenter(uint64_t layerId) {
+std::optional<PointF> EngineText::GetTextRotationCenter(uint64_t layerId) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     return RotationCentre(*g->Target, *g->Data, g->Origin, g->Inset,
-                          IsCanvasSizedTextLayer(*g->Target, *g->Data, *document_), g->BoundsOrFallback(),
+                          IsCanvasSizedTextLayer(*g->Target, *g->Data, engine_.GetDocument()), g->BoundsOrFallback(),
                           g->PixelBounds);
 }
 
-std::optional<RectF> Engine::GetTextLayerLayoutBounds(uint64_t layerId) {
+std::optional<RectF> EngineText::GetTextLayerLayoutBounds(uint64_t layerId) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     return g->BoundsOrFallback();
 }
 
-void Engine::ExpandTextDirtyBounds(const std::optional<RectF>& bounds) {
+void EngineText::ExpandTextDirtyBounds(const std::optional<RectF>& bounds) {
     if (!bounds) return;
-    const Document& doc = *document_;
+    const Document& doc = engine_.GetDocument();
     auto clampTo = [](double v, int32_t limit) {
         if (std::isnan(v)) return 0u;
         return static_cast<uint32_t>(std::clamp(v, 0.0, static_cast<double>(std::max(0, limit))));
@@ -326,11 +328,11 @@ void Engine::ExpandTextDirtyBounds(const std::optional<RectF>& bounds) {
     const uint32_t y0 = clampTo(std::floor(bounds->Y - 2.0), doc.Height);
     const uint32_t x1 = clampTo(std::ceil(bounds->X + bounds->Width + 2.0), doc.Width);
     const uint32_t y1 = clampTo(std::ceil(bounds->Y + bounds->Height + 2.0), doc.Height);
-    if (x0 < x1 && y0 < y1) document_->ExpandDirtyRect(x0, y0, x1, y1, 0);
+    if (x0 < x1 && y0 < y1) engine_.MutableDocument().ExpandDirtyRect(x0, y0, x1, y1, 0);
 }
 
-bool Engine::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveVisualAnchor) {
-    Document& doc = *document_;
+bool EngineText::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveVisualAnchor) {
+    Document& doc = engine_.MutableDocument();
     Layer* layer = doc.GetLayerByIdMut(layerId);
     if (!TextDataOf(layer) || layer->Locked) return false;
     const std::optional<RectF> oldBounds = CachedTextPixelBounds(*layer);
@@ -342,7 +344,7 @@ bool Engine::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveV
         layer->Data = std::move(data);
         layer->OffsetX = 0;
         layer->OffsetY = 0;
-        textRenderer_->RefreshTextLayer(*layer);
+        renderer_->RefreshTextLayer(*layer);
     } catch (const std::exception&) {
         layer->Data = std::move(previous);
         layer->OffsetX = previousX;
@@ -350,104 +352,105 @@ bool Engine::UpdateTextLayerData(uint64_t layerId, TextData data, bool preserveV
         return false;
     }
     layer->Dirty = true;
-    textCaches_.DropGeometry(layerId);
+    caches_.DropGeometry(layerId);
     const std::optional<RectF> newBounds = CachedTextPixelBounds(*layer);
     TextData& stored = std::get<TextData>(layer->Data);
     if (preserveVisualAnchor && oldBounds && newBounds && !Rotated(stored)) {
         stored.OffsetX +=
             HorizontalAnchor(stored.Alignment, *oldBounds) - HorizontalAnchor(stored.Alignment, *newBounds);
         stored.OffsetY += oldBounds->Y - newBounds->Y;
-        textCaches_.PixelBoundsByLayer.erase(layerId);
+        caches_.PixelBoundsByLayer.erase(layerId);
     }
     RemoveDisplayTextPreviewCache(layerId);
     doc.Dirty = true;
     doc.Modified = true;
     ++doc.ChangeCounter;
     layer->MarkContentChanged();
-    BumpLayerContentGeneration(layerId);
+    engine_.BumpLayerContentGeneration(layerId);
     ExpandTextDirtyBounds(oldBounds);
     ExpandTextDirtyBounds(CachedTextPixelBounds(*layer));
     return true;
 }
 
-bool Engine::RestoreTextLayerSnapshot(const Layer& snapshot) {
-    Document& doc = *document_;
+bool EngineText::RestoreTextLayerSnapshot(const Layer& snapshot) {
+    Document& doc = engine_.MutableDocument();
     const int32_t index = doc.LayerIndexById(snapshot.Id);
     if (index < 0 || !std::holds_alternative<TextData>(doc.Layers[static_cast<size_t>(index)]->Data)) return false;
     doc.Layers[static_cast<size_t>(index)] = Layer::CloneLayer(snapshot);
     doc.Layers[static_cast<size_t>(index)]->MarkContentChanged();
-    textCaches_.DropGeometry(snapshot.Id);
+    caches_.DropGeometry(snapshot.Id);
     RemoveDisplayTextPreviewCache(snapshot.Id);
     doc.Dirty = true;
     ++doc.ChangeCounter;
     return true;
 }
 
-uint64_t Engine::WriteTextEdit(uint64_t layerId, const TextData& data) {
+uint64_t EngineText::WriteTextEdit(uint64_t layerId, const TextData& data) {
     if (layerId == 0) return CreateTextPreview(data);
     return UpdateTextLayerData(layerId, data, false) ? layerId : 0;
 }
 
-TextEditOutcome Engine::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
+TextEditOutcome EngineText::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
     const std::shared_ptr<Layer> after = GetTextLayerSnapshot(layerId);
     if (!origin.Before) {
         if (!after || emptied) {
             CancelTextEdit(layerId, origin);
             return TextEditOutcome::Discarded;
         }
-        document_->PushTextCreationSnapshot(layerId, *after, "Add Text");
+        engine_.MutableDocument().PushTextCreationSnapshot(layerId, *after, "Add Text");
         return TextEditOutcome::Kept;
     }
     if (emptied) {
         // Deleted as an ordinary deletion, whose undo brings the text back as
         // it was before the edit.
         CancelTextEdit(layerId, origin);
-        DeleteLayer(layerId);
+        engine_.DeleteLayer(layerId);
         return TextEditOutcome::Deleted;
     }
     const std::optional<TextData> now = GetTextLayerData(layerId);
     const TextData* was = std::get_if<TextData>(&origin.Before->Data);
     // A style or a run changed counts as much as the text.
-    if (after && now && was && *now != *was) document_->PushTextSnapshot(layerId, *origin.Before, *after, "Edit Text");
+    if (after && now && was && *now != *was)
+        engine_.MutableDocument().PushTextSnapshot(layerId, *origin.Before, *after, "Edit Text");
     return TextEditOutcome::Kept;
 }
 
-void Engine::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
+void EngineText::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
     if (origin.Before)
         RestoreTextLayerSnapshot(*origin.Before);
     else if (layerId != 0)
         RemoveTextPreview(layerId);
-    Document& doc = *document_;
+    Document& doc = engine_.MutableDocument();
     if (origin.ActiveLayerIndex < static_cast<int32_t>(doc.Layers.size()))
         doc.ActiveLayerIndex = origin.ActiveLayerIndex;
     doc.Modified = origin.Modified;
 }
 
-bool Engine::RemoveTextPreview(uint64_t layerId) {
-    Document& doc = *document_;
+bool EngineText::RemoveTextPreview(uint64_t layerId) {
+    Document& doc = engine_.MutableDocument();
     const int32_t index = doc.LayerIndexById(layerId);
     if (index < 0 || doc.Layers[static_cast<size_t>(index)]->Type != LayerType::Text) return false;
     doc.Layers.erase(doc.Layers.begin() + index);
-    textCaches_.DropGeometry(layerId);
+    caches_.DropGeometry(layerId);
     RemoveDisplayTextPreviewCache(layerId);
-    tileMirror_.ForgetLayer(layerId);
+    engine_.MutableTileMirror().ForgetLayer(layerId);
     doc.ActiveLayerIndex = std::clamp(index - 1, 0, std::max(0, static_cast<int32_t>(doc.Layers.size()) - 1));
     doc.Dirty = true;
     ++doc.ChangeCounter;
-    BumpTopologyGeneration();
+    engine_.BumpTopologyGeneration();
     return true;
 }
 
-bool Engine::IsEditableTextLayer(const Layer& layer) {
+bool EngineText::IsEditableTextLayer(const Layer& layer) {
     if (layer.Type != LayerType::Text || !layer.Visible || layer.Locked || !(layer.Opacity > 0)) return false;
     const auto* data = std::get_if<TextData>(&layer.Data);
     return data && data->IsEditable && !data->Text.empty();
 }
 
-uint64_t Engine::HitTestTextLayer(float x, float y) {
+uint64_t EngineText::HitTestTextLayer(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0;
-    for (auto i = static_cast<int32_t>(document_->Layers.size()) - 1; i >= 0; --i) {
-        const Layer& layer = *document_->Layers[static_cast<size_t>(i)];
+    for (auto i = static_cast<int32_t>(engine_.GetDocument().Layers.size()) - 1; i >= 0; --i) {
+        const Layer& layer = *engine_.GetDocument().Layers[static_cast<size_t>(i)];
         if (!IsEditableTextLayer(layer)) continue;
         const auto g = TextGeometryOf(layer.Id);
         if (g && g->Holds(x, y)) return layer.Id;
@@ -455,10 +458,10 @@ uint64_t Engine::HitTestTextLayer(float x, float y) {
     return 0;
 }
 
-std::optional<uint64_t> Engine::FindTextLayerAtPoint(float x, float y) {
+std::optional<uint64_t> EngineText::FindTextLayerAtPoint(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-    for (auto i = static_cast<int32_t>(document_->Layers.size()) - 1; i >= 0; --i) {
-        const Layer& layer = *document_->Layers[static_cast<size_t>(i)];
+    for (auto i = static_cast<int32_t>(engine_.GetDocument().Layers.size()) - 1; i >= 0; --i) {
+        const Layer& layer = *engine_.GetDocument().Layers[static_cast<size_t>(i)];
         if (layer.Type != LayerType::Text || !layer.Visible || !(layer.Opacity > 0)) continue;
         const auto g = TextGeometryOf(layer.Id);
         if (g && g->Holds(x, y)) return layer.Id;
