@@ -192,7 +192,7 @@ uint64_t Engine::PasteVectorLayer(std::string name, std::vector<VectorShape> sha
     document.Modified = true;
     BumpTopologyGeneration();
     SetActiveLayer(id);
-    ClearSelection();
+    selection_.ClearSelection();
     return id;
 }
 
