@@ -140,7 +140,7 @@ void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family,
     zamo::Engine engine("bench", W, H, false);
     if (throughEngine) {
         zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
-        engine.SetSelectionMask(mask);
+        engine.Selection().SetSelectionMask(mask);
     }
     const std::span<const uint8_t> masked = path == 0 ? std::span<const uint8_t>(mask) : std::span<const uint8_t>();
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));

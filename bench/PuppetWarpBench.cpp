@@ -56,7 +56,7 @@ void BM_PuppetWarpPreviewFrame(benchmark::State& state) {
     Engine engine("bench", kSide, kSide, false);
     Layer& layer = *engine.MutableDocument().Layers[0];
     layer.Pixels = NoiseImage(kSide, kSide);
-    engine.SelectionAll();
+    engine.Selection().SelectionAll();
     PuppetWarpTool& tool = engine.PuppetWarp();
     if (tool.BeginSession(layer.Id) != PuppetWarpStatus::Ok) state.SkipWithError("no session");
     std::vector<float> xs, ys;

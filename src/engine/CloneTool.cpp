@@ -345,7 +345,7 @@ void CloneTool::PaintDab(float x, float y, float pressure) {
     const std::optional<std::span<const uint8_t>> baseline = engine_.TryGetLiveBaseline(layerId_);
     const std::span<const uint8_t> base =
         baseline && baseline->size() == canvasBytes ? *baseline : std::span<const uint8_t>(layer->Pixels);
-    const auto& selection = engine_.GetSelectionMask();
+    const auto& selection = engine_.Selection().GetSelectionMask();
     const bool selectionFits = selection && selection->size() * 4 >= canvasBytes;
 
     int32_t cx0 = INT32_MAX, cy0 = INT32_MAX, cx1 = INT32_MIN, cy1 = INT32_MIN;

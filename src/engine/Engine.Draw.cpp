@@ -55,7 +55,7 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
     const uint64_t generation = layer->ContentGeneration();
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
-    const std::optional<std::span<const uint8_t>> mask = LayerLocalSelectionMask(*layer);
+    const std::optional<std::span<const uint8_t>> mask = selection_.LayerLocalSelectionMask(*layer);
     const PixelRect changed = draw(*layer, mask, ox, oy);
     ZAMO_ASSERT(changed.IsEmpty() || changed.Intersect(region) == changed);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
@@ -184,7 +184,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
         toScratch ? std::nullopt : std::optional<std::span<const uint8_t>>(before);
     const float d = StrokeTraits::BrushDirtyRadius(tip);
     const DabOps::DabTarget dabs{target, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height),
-                                 LayerLocalSelectionMask(*layer)};
+                                 selection_.LayerLocalSelectionMask(*layer)};
     const std::vector<uint8_t> stamp = StrokeTraits::BrushBitmapStamp(tip).value_or(std::vector<uint8_t>{});
     const std::shared_ptr<const TipSections> sections = TipSections::Prepare(&tip);
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));

@@ -17,10 +17,10 @@ void Engine::ClearActiveLayerSelectionAware() {
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
-    if (selection_) {
+    if (const std::optional<SelectionMask>& selection = selection_.GetSelectionMask()) {
         const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
         const int64_t cw = document_->Width, ch = document_->Height;
-        const std::vector<uint8_t>& mask = *selection_;
+        const std::vector<uint8_t>& mask = *selection;
         for (int64_t y = 0; y < ch; ++y) {
             const int64_t ly = y - oy;
             if (ly < 0 || ly >= static_cast<int64_t>(layer->Height)) continue;
@@ -46,8 +46,8 @@ void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
-    DrawOps::DrawFilledRect(*layer, colour, LayerLocalSelectionMask(*layer), 0, 0, static_cast<float>(layer->Width),
-                            static_cast<float>(layer->Height));
+    DrawOps::DrawFilledRect(*layer, colour, selection_.LayerLocalSelectionMask(*layer), 0, 0,
+                            static_cast<float>(layer->Width), static_cast<float>(layer->Height));
     if (layer->Pixels == before) return;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
@@ -56,8 +56,8 @@ void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
 
 bool Engine::StrokeSelection(const Rgba& colour, float width) {
     Layer* layer = EditableActiveLayer();
-    if (!layer || !selection_) return false;
-    const std::optional<std::span<const uint8_t>> local = LayerLocalSelectionMask(*layer);
+    if (!layer || !selection_.GetSelectionMask()) return false;
+    const std::optional<std::span<const uint8_t>> local = selection_.LayerLocalSelectionMask(*layer);
     if (!local) return false;
     std::vector<uint8_t> band(local->begin(), local->end());
     // NaN and widths below one pixel still stroke one pixel.

@@ -79,12 +79,12 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
     job.LayerHeight = layer->Height;
     const auto w = static_cast<int32_t>(layer->Width), h = static_cast<int32_t>(layer->Height);
     job.Window = job.Bounds = LayerPixelOps::WholeLayerRect(*layer);
-    const auto mask = LayerLocalSelectionMask(*layer);
+    const auto mask = selection_.LayerLocalSelectionMask(*layer);
     if (mask && HoldsPixels(*layer, layer->Width, layer->Height) && mask->size() == static_cast<size_t>(w) * h) {
         // Nothing outside the selection changes, so the bounds are all the
         // job puts back and records; a neighbourhood filter reads only its
         // reach around them.
-        job.Bounds = LayerLocalSelectionBounds(*layer, *mask);
+        job.Bounds = selection_.LayerLocalSelectionBounds(*layer, *mask);
         job.Window = FilterOps::FilterReadRect(id, job.Parameters.get(), job.Bounds, w, h);
         // An empty selection still runs the filter, on one unselected pixel,
         // so bad parameters fail as they do on the layer.
@@ -164,10 +164,10 @@ bool Engine::CommitFilter(FilterJob& job) {
 bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {
     Layer* layer = EditableActiveLayer();
     if (!layer) return false;
-    const auto mask = LayerLocalSelectionMask(*layer);
+    const auto mask = selection_.LayerLocalSelectionMask(*layer);
     // Within a selection nothing beyond its bounds changes.
     const std::optional<PixelRect> bounds =
-        mask ? std::optional(LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
+        mask ? std::optional(selection_.LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
     const bool changed =
         FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
     if (changed) {
@@ -239,12 +239,13 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
     if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
 
     const int32_t index = document_->ActiveLayerIndex;
-    const auto mask = useSelection ? LayerLocalSelectionMask(*target) : std::nullopt;
+    const auto mask = useSelection ? selection_.LayerLocalSelectionMask(*target) : std::nullopt;
     const size_t count = static_cast<size_t>(w) * h;
     // Nothing outside the selection changes: its bounds are all that is
     // blended and all that the history keeps.
     const PixelRect whole = LayerPixelOps::WholeLayerRect(*target);
-    const PixelRect bounds = mask && mask->size() == count ? LayerLocalSelectionBounds(*target, *mask) : whole;
+    const PixelRect bounds =
+        mask && mask->size() == count ? selection_.LayerLocalSelectionBounds(*target, *mask) : whole;
     if (bounds.IsEmpty()) return false;
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
     const uint64_t generation = target->ContentGeneration();
@@ -361,7 +362,7 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
                    Layer::WholePixels(layer.OffsetY) == 0;
         };
         if (!onCanvas(*first) || !onCanvas(*second)) return false;
-        ReplaceSelection(std::move(result));
+        selection_.ReplaceSelection(std::move(result));
     }
     BumpTopologyGeneration();
     return true;

@@ -20,23 +20,23 @@ void Engine::AfterDocumentGeometry(bool changed) {
 
 void Engine::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {
     Document& document = RecordingDocument();
-    AfterDocumentGeometry(
-        CarrySelectionThrough(ShiftedCanvasMasks(DocumentTransforms::CropShift(document, x, y, width, height)),
-                              [&] { return DocumentTransforms::Crop(document, x, y, width, height); }));
+    AfterDocumentGeometry(selection_.CarrySelectionThrough(
+        selection_.ShiftedCanvasMasks(DocumentTransforms::CropShift(document, x, y, width, height)),
+        [&] { return DocumentTransforms::Crop(document, x, y, width, height); }));
 }
 
 void Engine::ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory) {
     const auto code = [](int32_t anchor) { return anchor < 0 ? 0 : (anchor == 0 ? 1 : 2); };
     const CanvasAnchor anchor{code(anchorX), code(anchorY)};
     Document& document = recordHistory ? RecordingDocument() : *document_;
-    AfterDocumentGeometry(CarrySelectionThrough(
-        ShiftedCanvasMasks(DocumentTransforms::ResizeCanvasAnchoredShift(document, width, height, anchor)),
+    AfterDocumentGeometry(selection_.CarrySelectionThrough(
+        selection_.ShiftedCanvasMasks(DocumentTransforms::ResizeCanvasAnchoredShift(document, width, height, anchor)),
         [&] { return DocumentTransforms::ResizeCanvasAnchored(document, width, height, anchor, recordHistory); }));
 }
 
 void Engine::ResizeImage(int32_t width, int32_t height) {
     Document& document = RecordingDocument();
-    const bool changed = CarrySelectionThrough(ResampledCanvasMasks(width, height), [&] {
+    const bool changed = selection_.CarrySelectionThrough(selection_.ResampledCanvasMasks(width, height), [&] {
         return DocumentTransforms::ResizeImage(document, width, height, true);
     });
     if (changed && vectorRasterizer_) {
@@ -52,16 +52,17 @@ void Engine::ResizeImage(int32_t width, int32_t height) {
 
 bool Engine::RevealAll() {
     Document& document = RecordingDocument();
-    const bool changed = CarrySelectionThrough(ShiftedCanvasMasks(DocumentTransforms::RevealAllShift(document)),
-                                               [&] { return DocumentTransforms::RevealAll(document); });
+    const bool changed =
+        selection_.CarrySelectionThrough(selection_.ShiftedCanvasMasks(DocumentTransforms::RevealAllShift(document)),
+                                         [&] { return DocumentTransforms::RevealAll(document); });
     if (changed) AfterDocumentGeometry(true);
     return changed;
 }
 
 void Engine::TransformDocument(DocumentTransform kind) {
     Document& document = RecordingDocument();
-    AfterDocumentGeometry(CarrySelectionThrough(OrientedCanvasMasks(kind),
-                                                [&] { return DocumentTransforms::TransformDocument(document, kind); }));
+    AfterDocumentGeometry(selection_.CarrySelectionThrough(
+        selection_.OrientedCanvasMasks(kind), [&] { return DocumentTransforms::TransformDocument(document, kind); }));
 }
 
 void Engine::RotateDocument90Cw() { TransformDocument(DocumentTransform::Rotate90Clockwise); }

@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/StrokeTraits.h"
-#include "filter/RegionFilters.h"
 
 namespace zamo {
 namespace {
@@ -101,7 +100,7 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
         point.X += static_cast<float>(dx);
         point.Y += static_cast<float>(dy);
     }
-    localSelection_.reset();
+    selection_.DropLayerLocalCut();
     return before;
 }
 
@@ -135,68 +134,6 @@ void Engine::CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t>
         layer, before, stroke_.Scratch->Bytes(), static_cast<uint32_t>(std::max(rect.X0, 0)),
         static_cast<uint32_t>(std::max(rect.Y0, 0)), static_cast<uint32_t>(std::max(rect.X1, 0)),
         static_cast<uint32_t>(std::max(rect.Y1, 0)), opacity, eraser, mode);
-}
-
-std::optional<std::span<const uint8_t>> Engine::LayerLocalSelectionMask(const Layer& layer) {
-    if (!selection_ || layer.Width == 0 || layer.Height == 0) return std::nullopt;
-    const int64_t ox = Layer::WholePixels(layer.OffsetX);
-    const int64_t oy = Layer::WholePixels(layer.OffsetY);
-    const int64_t w = document_->Width, h = document_->Height;
-    if (ox == 0 && oy == 0 && layer.Width == w && layer.Height == h) return std::span<const uint8_t>(*selection_);
-    if (localSelection_ && localSelection_->SelectionGeneration == selectionGeneration_ &&
-        localSelection_->LayerId == layer.Id && NanEquals(localSelection_->OffsetX, layer.OffsetX) &&
-        NanEquals(localSelection_->OffsetY, layer.OffsetY) && localSelection_->Width == layer.Width &&
-        localSelection_->Height == layer.Height) {
-        return std::span<const uint8_t>(localSelection_->Mask);
-    }
-    if (uint64_t{layer.Width} * layer.Height > INT32_MAX) return std::nullopt;
-
-    LocalSelection cut{selectionGeneration_,
-                       layer.Id,
-                       layer.OffsetX,
-                       layer.OffsetY,
-                       layer.Width,
-                       layer.Height,
-                       std::vector<uint8_t>(static_cast<size_t>(layer.Width) * layer.Height, 0)};
-    const std::vector<uint8_t>& canvas = *selection_;
-    for (uint32_t i = 0; i < layer.Height; ++i) {
-        const int64_t y = oy + i;
-        if (y < 0 || y >= h) continue;
-        for (uint32_t j = 0; j < layer.Width; ++j) {
-            const int64_t x = ox + j;
-            if (x < 0 || x >= w) continue;
-            const auto index = static_cast<uint64_t>(y * w + x);
-            if (index >= canvas.size()) continue;
-            cut.Mask[static_cast<size_t>(i) * layer.Width + j] = canvas[index];
-        }
-    }
-    localSelection_ = std::move(cut);
-    return std::span<const uint8_t>(localSelection_->Mask);
-}
-
-PixelRect Engine::LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local) {
-    const auto lw = static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX));
-    const auto lh = static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX));
-    const int64_t w = document_->Width, h = document_->Height;
-    if (!selection_ || selection_->size() != static_cast<uint64_t>(std::max<int64_t>(w, 0)) * std::max<int64_t>(h, 0))
-        return RegionFilters::MaskBounds(local, lw, lh);
-    if (!selectionBounds_ || selectionBounds_->first != selectionGeneration_)
-        selectionBounds_.emplace(selectionGeneration_, RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(w),
-                                                                                 static_cast<int32_t>(h)));
-    const PixelRect& canvas = selectionBounds_->second;
-    const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
-    const PixelRect moved = PixelRect::Clamped(int64_t{canvas.X0} - ox, int64_t{canvas.Y0} - oy,
-                                               int64_t{canvas.X1} - ox, int64_t{canvas.Y1} - oy, lw, lh);
-    if (ox == 0 && oy == 0 && lw == w && lh == h) return moved;
-    // The layer may hold only part of the selection: the bounds of what it
-    // holds lie within the moved ones.
-    return RegionFilters::MaskBounds(local, lw, lh, moved);
-}
-
-void Engine::ReplaceSelection(std::optional<std::vector<uint8_t>> mask) {
-    selection_ = std::move(mask);
-    ++selectionGeneration_;
-    localSelection_.reset();
 }
 
 void Engine::MarkDocumentChanged() {

@@ -23,7 +23,7 @@ void Engine::StepHistory(bool redo) {
     redo ? document.Redo() : document.Undo();
     vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
-    AdoptRestoredSelection();
+    selection_.AdoptRestoredSelection();
     using namespace EngineEventPayload;
     if (redo)
         PublishEngineEvent("redo", Object({Bool("canRedo", document.History.CanRedo())}));
@@ -51,7 +51,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     if (!document.RestoreHistorySnapshot(snapshotId)) return false;
     vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
-    AdoptRestoredSelection();
+    selection_.AdoptRestoredSelection();
     using namespace EngineEventPayload;
     PublishEngineEvent("history_snapshot_restored", Object({Int("snapshotId", snapshotId)}));
     return true;
@@ -64,7 +64,7 @@ void Engine::JumpToHistory(int32_t targetIndex) {
     document.JumpToHistory(targetIndex);
     vectors_.RedrawVectorLayersAfterHistory(shapes);
     AfterLayerListChange();
-    AdoptRestoredSelection();
+    selection_.AdoptRestoredSelection();
 }
 
 }  // namespace zamo

@@ -112,7 +112,7 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     // A selection that does not cover the new canvas byte for byte would
     // select the wrong pixels, or read past its end.
     if (selection && selection->size() == static_cast<uint64_t>(doc.Width) * static_cast<uint64_t>(doc.Height))
-        ReplaceSelection(std::move(selection));
+        selection_.ReplaceSelection(std::move(selection));
     // Text whose font this machine lacks is drawn in a fallback family when
     // it is edited; the user hears of it with the file's other notes.
     for (const auto& layer : doc.Layers)
@@ -122,7 +122,7 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
 
 void Engine::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded) {
     InstallImageLayer(*document_, std::move(layer));
-    FinishDocumentReplacement({}, std::move(selection_));
+    FinishDocumentReplacement({}, selection_.TakeSelection());
     openedRowsDecoded_ = rowsDecoded;
 }
 

@@ -195,7 +195,7 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
         return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0);
     };
     Document& document = RecordingDocument();
-    const bool changed = CarrySelectionThrough(carry, [&] {
+    const bool changed = selection_.CarrySelectionThrough(carry, [&] {
         return DocumentTransforms::ReplaceCanvas(
             document, width, height, change, [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
             "Perspective Crop");

@@ -80,7 +80,7 @@ void Engine::RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs) {
     if (!stroke.Active || !retouchOps_ || !layer || layer->Id != stroke.LayerId) return;
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
-    const std::optional<PixelRect> reach = dabs(*layer, LayerLocalSelectionMask(*layer), ox, oy);
+    const std::optional<PixelRect> reach = dabs(*layer, selection_.LayerLocalSelectionMask(*layer), ox, oy);
     if (!reach) return;
     MarkPaintedRegion(*layer, *reach);
     document_->Dirty = true;

@@ -145,7 +145,7 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
         case FileCodec::Kra: {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;
-            if (selection_) selection = std::span<const uint8_t>(*selection_);
+            if (selection_.GetSelectionMask()) selection = std::span<const uint8_t>(*selection_.GetSelectionMask());
             WriteKra(formats_, doc, GetCompositePixels(), ContainerDocumentName(fileName.value_or("")), sink,
                      selection);
             bytes = sink.Take();

@@ -181,7 +181,7 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
 
     StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = {toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels), w, h,
-                LayerLocalSelectionMask(*layer)};
+                selection_.LayerLocalSelectionMask(*layer)};
     c.Points = points;
     c.Colour = BrushColor;
     c.Opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
@@ -309,7 +309,7 @@ void Engine::ResetPaintState() {
     strokeComposite_.Clear();
     redEye_ = {};
     spotRemoval_ = {};
-    ReplaceSelection(std::nullopt);
+    selection_.ReplaceSelection(std::nullopt);
     mirrorTool_.ResetCenter(static_cast<float>(document_->Width), static_cast<float>(document_->Height));
 }
 

@@ -57,7 +57,7 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
             : PixelRect{};
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
     const uint64_t generation = layer->ContentGeneration();
-    const DrawOps::SelectionMask mask = LayerLocalSelectionMask(*layer);
+    const DrawOps::SelectionMask mask = selection_.LayerLocalSelectionMask(*layer);
     for (const VectorShape& copy : copies) vectorRasterizer_->RasterizeShape(*layer, copy, mask);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
     MarkPaintedRegion(*layer, region);

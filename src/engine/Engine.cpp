@@ -23,8 +23,7 @@ Engine::~Engine() = default;
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
     ResetPaintState();
-    quickMask_.reset();
-    quickMaskLastDab_.reset();
+    selection_.ForgetQuickMask();
     transformPreview_ = {};
     cloneTool_.Reset();
     recolorTool_.ClearSession();

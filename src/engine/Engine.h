@@ -33,6 +33,8 @@
 #include "engine/CloneTool.h"
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
+#include "engine/EngineClipboard.h"
+#include "engine/EngineSelection.h"
 #include "engine/EngineText.h"
 #include "engine/EngineVectors.h"
 #include "engine/FilterJob.h"
@@ -97,7 +99,7 @@ struct StrokeState;
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
 // Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
-// stroke scratch, the layer-local selection), Engine.Strokes.cpp (live
+// stroke scratch), Engine.Strokes.cpp (live
 // strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
 // Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
 // Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
@@ -122,6 +124,13 @@ public:
     // directly: clearing the dirty state once a presentation shows it,
     // visibility and renaming.
     Document& MutableDocument() { return *document_; }
+
+    // The canvas selection and the quick mask (EngineSelection.cpp).
+    EngineSelection& Selection() { return selection_; }
+    const EngineSelection& Selection() const { return selection_; }
+    // Copy, cut and paste of layer pixels (EngineClipboard.cpp).
+    EngineClipboard& Clipboard() { return clipboard_; }
+    const EngineClipboard& Clipboard() const { return clipboard_; }
 
     // ---- Documents ----
 
@@ -579,38 +588,6 @@ public:
     // Over the layer's existing pixels. "Gradient".
     void ApplyGradient(const GradientParams& params);
 
-    // ---- Selections ----
-    // The selection is one byte per canvas pixel, or none (whole layers are
-    // edited); an all-zero mask selects nothing. Every change drops the
-    // layer-local cut and raises the selection generation. No history.
-
-    const std::optional<SelectionMask>& GetSelectionMask() const { return selection_; }
-    uint64_t SelectionGeneration() const { return selectionGeneration_; }
-    void CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode);
-    void CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode);
-    // Fewer than three points make an all-zero new mask.
-    void CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode);
-    // Nothing at all without a sample layer or when it is locked.
-    void CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias);
-    void SelectionGrow(uint32_t pixels);
-    void SelectionShrink(uint32_t pixels);
-    void SelectionBorder(uint32_t pixels);
-    void SelectionSmooth(uint32_t pixels);
-    void SelectionFeather(float radius);
-    // Without a selection: everything.
-    void SelectionInvert();
-    void SelectionAll();
-    void ClearSelection();
-    // ArgumentError "Selection mask dimensions do not match the document
-    // canvas." ("mask") unless the mask is canvas-sized; OverflowError when
-    // the canvas area does not fit 32 bits.
-    void SetSelectionMask(std::span<const uint8_t> mask);
-    // An unknown id clears the selection.
-    void SelectPixelsFromLayer(uint64_t layerId);
-    std::optional<MaskBounds> TryGetSelectionBounds() const;
-    // The layer the magic wand samples: the active layer when it has pixels,
-    // else the topmost one that has.
-    const Layer* SelectableSampleLayer() const;
 
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
@@ -625,35 +602,6 @@ public:
     // raised.
     PuppetWarpStatus CommitPuppetWarp();
 
-    // ---- Clipboard layers ----
-    using ClipboardRegion = zamo::ClipboardRegion;
-    // The selected part of the active layer (its bounding box, unselected
-    // pixels transparent), or the whole layer without a selection.
-    std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
-    // The copy; an editable layer also loses the copied pixels ("Cut").
-    std::optional<ClipboardRegion> CutActiveLayerRegion();
-    // A new raster layer above the active one ("Paste"); ArgumentError
-    // ("pixels") unless the buffer holds width x height x 4 bytes.
-    uint64_t AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
-                                float offsetX, float offsetY);
-    // Directly above the top-level group that holds the active layer.
-    int32_t TopLevelInsertIndexAboveActive() const;
-
-    // ---- Quick mask ----
-    // The selection edited by painting into a canvas-sized mask.
-    void EnterQuickMask();
-    // The painted mask becomes the selection (none when it is all zero).
-    void ExitQuickMask();
-    // The selection stays as it was.
-    void CancelQuickMask();
-    void QuickMaskPaint(float x, float y, bool add, float size, float hardness);
-    void QuickMaskResetStroke() { quickMaskLastDab_.reset(); }
-    bool QuickMaskActive() const { return quickMask_.has_value(); }
-    const std::optional<SelectionMask>& QuickMaskPixels() const { return quickMask_; }
-    // Raised at every change of the quick mask, so views redraw its tint
-    // only when it changed.
-    uint64_t QuickMaskGeneration() const { return quickMaskGeneration_; }
-
     // ---- Layer growth ----
     // Painting that reaches past a raster layer's buffer enlarges it, never
     // beyond the canvas and never smaller. Each returns the layer's state
@@ -667,12 +615,6 @@ public:
                                                                  const BrushTip& tip);
     std::optional<LayerGeometryState> GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2, float y2,
                                                               float pad);
-    // The selection in the layer's own pixels, or none without a selection.
-    std::optional<std::span<const uint8_t>> LayerLocalSelectionMask(const Layer& layer);
-    // The bounds of the selected (non-zero) bytes of that cut, `local`: the
-    // selection's own bounds, found once per selection and kept with it,
-    // moved into the layer's pixels.
-    PixelRect LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local);
 
     // ---- Services ----
 
@@ -1072,18 +1014,6 @@ private:
                                                                                       uint64_t propertyGeneration,
                                                                                       FallbackCanvas& canvas);
 
-    // The layer-local cut of the selection last handed out, and what it was
-    // cut for.
-    struct LocalSelection {
-        uint64_t SelectionGeneration = 0;
-        uint64_t LayerId = 0;
-        float OffsetX = 0;
-        float OffsetY = 0;
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-        std::vector<uint8_t> Mask;
-    };
-
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
     // Forgets the painting state of a document that is being replaced.
@@ -1137,32 +1067,11 @@ private:
     template <typename Draw>
     void DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds, Draw&& draw);
 
-    // Replaces the selection every painting operation is limited by.
-    void ReplaceSelection(std::optional<std::vector<uint8_t>> mask);
     // After a geometry change: the mirror rebuilt, and the fade state dropped
     // when the canvas changed.
     void AfterDocumentGeometry(bool changed);
     // A rotation or flip of the whole document.
     void TransformDocument(DocumentTransform kind);
-    // A canvas-sized mask of the canvas before a geometry change, mapped onto
-    // the canvas after it (Engine.Selection.Geometry.cpp); empty when the
-    // change would be refused.
-    using CanvasMaskMap = std::function<SelectionMask(std::span<const uint8_t>)>;
-    CanvasMaskMap ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const;
-    CanvasMaskMap ResampledCanvasMasks(int32_t width, int32_t height) const;
-    CanvasMaskMap OrientedCanvasMasks(DocumentTransform kind) const;
-    // Runs change (true when it changed the canvas) with the selection and
-    // the quick mask carried onto the new canvas by map; the history entry
-    // the change records carries the selection before and after.
-    bool CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change);
-    // After a history move: takes over the selection the entries brought
-    // back, and drops a selection or quick mask that no longer fits.
-    void AdoptRestoredSelection();
-    // The canvas area, refused with OverflowError when it exceeds 32 bits.
-    size_t CheckedCanvasArea() const;
-    // Runs op on the selection in place (when there is one); a change either way.
-    template <typename Op>
-    void EditSelection(Op&& op);
 
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
@@ -1191,6 +1100,9 @@ private:
     // The layer the open preview's baseline belongs to, or null.
     Layer* TransformPreviewLayer() const;
     TransformPreviewState transformPreview_;
+    friend class EngineClipboard;
+    EngineSelection selection_{*this};
+    EngineClipboard clipboard_{*this};
     CloneTool cloneTool_{*this};
     RecolorTool recolorTool_{*this};
 
@@ -1208,16 +1120,6 @@ private:
     RegionCompositeCache strokeComposite_;
     RetouchStroke redEye_;
     RetouchStroke spotRemoval_;
-    // One byte per canvas pixel; none selects everything.
-    std::optional<std::vector<uint8_t>> selection_;
-    uint64_t selectionGeneration_ = 0;
-    std::optional<LocalSelection> localSelection_;
-    // The bounds of the selection's non-zero bytes, and the selection
-    // generation they were found for.
-    std::optional<std::pair<uint64_t, PixelRect>> selectionBounds_;
-    std::optional<SelectionMask> quickMask_;
-    std::optional<std::pair<float, float>> quickMaskLastDab_;
-    uint64_t quickMaskGeneration_ = 0;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;

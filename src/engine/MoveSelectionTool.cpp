@@ -47,7 +47,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::BeginMove(float x, float y) {
     Layer* layer = document.ActiveLayerRef();
     if (!Engine::CanEditRasterLayer(layer) || engine_.IsLayerPositionLocked(layer->Id))
         return MoveErrorKind::LayerNotEditable;
-    const std::optional<std::vector<uint8_t>>& selection = engine_.GetSelectionMask();
+    const std::optional<std::vector<uint8_t>>& selection = engine_.Selection().GetSelectionMask();
     const int64_t w = document.Width, h = document.Height;
     if (!selection || selection->empty() || w <= 0 || h <= 0) return MoveErrorKind::NoSelection;
     const std::vector<uint8_t>& mask = *selection;
@@ -140,7 +140,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
         std::vector<uint8_t> moved =
             SelectionOps::TranslateMask(*selectionBefore_, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
                                         static_cast<int32_t>(dx), static_cast<int32_t>(dy));
-        engine_.SetSelectionMask(moved);
+        engine_.Selection().SetSelectionMask(moved);
         document.NextEntrySelection = Document::SelectionStates{*selectionBefore_, std::move(moved)};
     }
     const int32_t node = document.History.NextNodeId();
@@ -161,7 +161,7 @@ void MoveSelectionTool::CancelMove() {
     engine_.CancelStrokeInternal(*layerId_, wasModified_);
     const auto [w, h] = engine_.GetCanvasSize();
     if (selectionBefore_ && selectionBefore_->size() == static_cast<size_t>(std::max(w, 0)) * std::max(h, 0))
-        engine_.SetSelectionMask(*selectionBefore_);
+        engine_.Selection().SetSelectionMask(*selectionBefore_);
     Clear();
     Document& document = engine_.MutableDocument();
     document.Dirty = true;

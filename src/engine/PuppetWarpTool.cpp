@@ -49,7 +49,7 @@ PuppetWarpStatus PuppetWarpTool::BeginSession(uint64_t layerId) {
     Document& document = engine_.MutableDocument();
     const Layer* layer = document.GetLayerById(layerId);
     if (!layer) return PuppetWarpStatus::NoLayer;
-    const std::optional<SelectionMask>& selection = engine_.GetSelectionMask();
+    const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask();
     if (!selection) return PuppetWarpStatus::NoSelection;
     if (IsPaintLocked(*layer)) return PuppetWarpStatus::LockedLayer;
     const size_t bytes = static_cast<size_t>(layer->Width) * layer->Height * 4;

@@ -55,7 +55,7 @@ void RecolorTool::DropSession() {
 }
 
 std::optional<std::span<const uint8_t>> RecolorTool::LimitMask() const {
-    const auto& selection = engine_.GetSelectionMask();
+    const auto& selection = engine_.Selection().GetSelectionMask();
     if (!selection) return std::nullopt;
     return std::span<const uint8_t>(*selection);
 }

@@ -161,11 +161,11 @@ TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
     EngineTestAccess::SetSelection(engine, pieces);
     EXPECT_EQ(recorded("box_blur"), (PixelRect{5, 6, 6, 7}));
     // Edits in place and replacements alike move the bounds.
-    engine.SelectionGrow(2);
+    engine.Selection().SelectionGrow(2);
     EXPECT_EQ(recorded("median_filter"), (PixelRect{3, 4, 8, 9}));
-    engine.CreateSelectionRect(12, 8, 13, 9, SelectionMode::Replace);
+    engine.Selection().CreateSelectionRect(12, 8, 13, 9, SelectionMode::Replace);
     EXPECT_EQ(recorded("invert"), (PixelRect{2, 2, 4, 4}));
-    engine.SelectionAll();
+    engine.Selection().SelectionAll();
     EXPECT_EQ(recorded("invert"), (PixelRect{0, 0, 24, 20}));
     // Nothing of the selection on the layer: nothing to record.
     EngineTestAccess::SetSelection(engine, canvasRect({0, 0, 8, 4}));

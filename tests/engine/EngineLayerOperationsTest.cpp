@@ -20,7 +20,7 @@ std::string Top(const Engine& engine) {
 
 TEST(EngineLayerOperationsTest, APastedVectorLayerIsDrawnActiveAndOneEntryWithoutTheSelection) {
     Engine engine("Doc", 40, 30, true);
-    engine.SelectionAll();
+    engine.Selection().SelectionAll();
     const size_t layers = engine.GetDocument().Layers.size();
     RectShape rect;
     rect.X1 = 5, rect.Y1 = 5, rect.X2 = 20, rect.Y2 = 15;
@@ -33,7 +33,7 @@ TEST(EngineLayerOperationsTest, APastedVectorLayerIsDrawnActiveAndOneEntryWithou
     EXPECT_EQ(layer->Name, "Vector Layer 2");
     EXPECT_EQ(std::get<VectorData>(layer->Data).Shapes.size(), 2u);
     EXPECT_EQ(engine.ActiveLayerId(), id);
-    EXPECT_FALSE(engine.GetSelectionMask().has_value());
+    EXPECT_FALSE(engine.Selection().GetSelectionMask().has_value());
     Rgba pixel{};
     ASSERT_TRUE(layer->TryGetPixel(10, 10, pixel));
     EXPECT_EQ(pixel[0], 255) << "the shapes are drawn";

@@ -121,7 +121,7 @@ TEST(EnginePlacedGraphicsTest, NamesComeFromTheFileAndTheLayer) {
 TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     Engine engine("Doc", 4, 3, false);
     Document& doc = EngineTestAccess::Doc(engine);
-    const uint64_t id = engine.AddLayerFromPixels("a/b", SmallSource, 4, 3, 0, 0);
+    const uint64_t id = engine.Clipboard().AddLayerFromPixels("a/b", SmallSource, 4, 3, 0, 0);
     const uint64_t vectorId = engine.AddVectorLayer("Shapes");
     const int32_t entries = doc.History.EntryCount();
 

@@ -27,7 +27,7 @@ struct Fixture {
             layer.Pixels[i * 4] = 200;
             layer.Pixels[i * 4 + 3] = Mask[i];
         }
-        E.SetSelectionMask(Mask);
+        E.Selection().SetSelectionMask(Mask);
     }
 
     Bytes LayerAlphaOnCanvas() {
@@ -71,24 +71,24 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         SCOPED_TRACE(c.Name);
         Fixture f;
         c.Prepare(f);
-        f.E.EnterQuickMask();
+        f.E.Selection().EnterQuickMask();
         c.Change(f.E);
         const auto [w, h] = f.E.GetCanvasSize();
-        ASSERT_TRUE(f.E.GetSelectionMask());
-        const Bytes after = *f.E.GetSelectionMask();
+        ASSERT_TRUE(f.E.Selection().GetSelectionMask());
+        const Bytes after = *f.E.Selection().GetSelectionMask();
         ASSERT_EQ(after.size(), static_cast<size_t>(w) * h);
         EXPECT_EQ(after, f.LayerAlphaOnCanvas()) << "moved, resampled or turned with the pixels";
-        ASSERT_TRUE(f.E.QuickMaskPixels());
-        EXPECT_EQ(*f.E.QuickMaskPixels(), after) << "the quick mask follows too";
+        ASSERT_TRUE(f.E.Selection().QuickMaskPixels());
+        EXPECT_EQ(*f.E.Selection().QuickMaskPixels(), after) << "the quick mask follows too";
 
         f.E.Undo();
         EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
-        ASSERT_TRUE(f.E.GetSelectionMask());
-        EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
-        EXPECT_FALSE(f.E.QuickMaskActive()) << "a quick mask of the other canvas ends";
+        ASSERT_TRUE(f.E.Selection().GetSelectionMask());
+        EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
+        EXPECT_FALSE(f.E.Selection().QuickMaskActive()) << "a quick mask of the other canvas ends";
         f.E.Redo();
-        ASSERT_TRUE(f.E.GetSelectionMask());
-        EXPECT_EQ(*f.E.GetSelectionMask(), after);
+        ASSERT_TRUE(f.E.Selection().GetSelectionMask());
+        EXPECT_EQ(*f.E.Selection().GetSelectionMask(), after);
     }
 }
 
@@ -96,42 +96,42 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
     Fixture f;
     f.E.Crop(2, 1, 3, 3);
     // A selection made on the cropped canvas cannot outlive the undo.
-    f.E.SelectionAll();
+    f.E.Selection().SelectionAll();
     f.E.Undo();
-    ASSERT_TRUE(f.E.GetSelectionMask());
-    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+    ASSERT_TRUE(f.E.Selection().GetSelectionMask());
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 
-    f.E.ClearSelection();
+    f.E.Selection().ClearSelection();
     f.E.Redo();
-    ASSERT_TRUE(f.E.GetSelectionMask()) << "the crop's own result";
-    EXPECT_EQ(f.E.GetSelectionMask()->size(), 9u);
+    ASSERT_TRUE(f.E.Selection().GetSelectionMask()) << "the crop's own result";
+    EXPECT_EQ(f.E.Selection().GetSelectionMask()->size(), 9u);
 
     // Without a selection there is nothing to carry, and undo leaves none.
-    f.E.ClearSelection();
+    f.E.Selection().ClearSelection();
     f.E.FlipDocumentHorizontal();
-    EXPECT_FALSE(f.E.GetSelectionMask());
-    f.E.SelectionAll();
+    EXPECT_FALSE(f.E.Selection().GetSelectionMask());
+    f.E.Selection().SelectionAll();
     f.E.Undo();
-    EXPECT_FALSE(f.E.GetSelectionMask());
+    EXPECT_FALSE(f.E.Selection().GetSelectionMask());
     f.E.JumpToHistory(-1);
-    ASSERT_TRUE(f.E.GetSelectionMask());
-    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+    ASSERT_TRUE(f.E.Selection().GetSelectionMask());
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 }
 
 TEST(EngineSelectionGeometryTest, ARefusedChangeLeavesTheSelectionAlone) {
     Fixture f;
-    const uint64_t generation = f.E.SelectionGeneration();
+    const uint64_t generation = f.E.Selection().SelectionGeneration();
     f.E.Crop(W, 0, 2, 2);
     f.E.ResizeImage(0, 5);
     f.E.ResizeCanvasAnchored(W, H, 0, 0, true);
-    EXPECT_EQ(f.E.SelectionGeneration(), generation);
-    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+    EXPECT_EQ(f.E.Selection().SelectionGeneration(), generation);
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
     EXPECT_FALSE(EngineTestAccess::Doc(f.E).NextEntrySelection) << "nothing left for a later entry";
 
     // A canvas preview without history moves the selection there and back.
     f.E.ResizeCanvasAnchored(W + 4, H + 2, 0, 0, false);
     f.E.ResizeCanvasAnchored(W, H, 0, 0, false);
-    EXPECT_EQ(*f.E.GetSelectionMask(), f.Mask);
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 }
 
 }  // namespace

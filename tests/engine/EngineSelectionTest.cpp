@@ -52,9 +52,9 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
 
         Engine e("Untitled", W, H, false);
         const Bytes original = EngineTestAccess::Doc(e).Layers[0]->Pixels;
-        e.CreateSelectionRect(30, 15, 50, 35, SelectionMode::Replace);
-        e.SelectionFeather(6);
-        const Bytes mask = *e.GetSelectionMask();
+        e.Selection().CreateSelectionRect(30, 15, 50, 35, SelectionMode::Replace);
+        e.Selection().SelectionFeather(6);
+        const Bytes mask = *e.Selection().GetSelectionMask();
         ASSERT_GT(Count(mask, 255), 0u);
         op.Run(e);
         const Bytes& pixels = EngineTestAccess::Doc(e).Layers[0]->Pixels;
@@ -76,74 +76,74 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
         // The edit and its undo leave the selection as it was.
         e.Undo();
         EXPECT_EQ(EngineTestAccess::Doc(e).Layers[0]->Pixels, original);
-        EXPECT_EQ(*e.GetSelectionMask(), mask);
+        EXPECT_EQ(*e.Selection().GetSelectionMask(), mask);
     }
 }
 
 TEST(EngineSelectionTest, CommandsChangeTheSelectionAndItsGeneration) {
     Engine e("Untitled", W, H, true);
-    uint64_t generation = e.SelectionGeneration();
+    uint64_t generation = e.Selection().SelectionGeneration();
     const auto changed = [&] {
-        const bool raised = e.SelectionGeneration() > generation;
-        generation = e.SelectionGeneration();
+        const bool raised = e.Selection().SelectionGeneration() > generation;
+        generation = e.Selection().SelectionGeneration();
         return raised;
     };
 
     // Without a selection grow leaves none, yet counts as a change.
-    e.SelectionGrow(3);
-    EXPECT_FALSE(e.GetSelectionMask());
+    e.Selection().SelectionGrow(3);
+    EXPECT_FALSE(e.Selection().GetSelectionMask());
     EXPECT_TRUE(changed());
     // Inverting nothing selects everything; twice gives the same mask back.
-    e.SelectionInvert();
-    ASSERT_TRUE(e.GetSelectionMask());
-    EXPECT_EQ(*e.GetSelectionMask(), Bytes(W * H, 255));
+    e.Selection().SelectionInvert();
+    ASSERT_TRUE(e.Selection().GetSelectionMask());
+    EXPECT_EQ(*e.Selection().GetSelectionMask(), Bytes(W * H, 255));
     EXPECT_TRUE(changed());
-    e.CreateSelectionEllipse(40, 25, 10, 6, SelectionMode::Replace);
-    const Bytes ellipse = *e.GetSelectionMask();
-    e.SelectionInvert();
-    e.SelectionInvert();
-    EXPECT_EQ(*e.GetSelectionMask(), ellipse);
+    e.Selection().CreateSelectionEllipse(40, 25, 10, 6, SelectionMode::Replace);
+    const Bytes ellipse = *e.Selection().GetSelectionMask();
+    e.Selection().SelectionInvert();
+    e.Selection().SelectionInvert();
+    EXPECT_EQ(*e.Selection().GetSelectionMask(), ellipse);
 
     // Modes combine with what is there.
-    e.CreateSelectionRect(0, 0, 9, 9, SelectionMode::Replace);
-    e.CreateSelectionRect(5, 5, 14, 14, SelectionMode::Add);
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u + 100u - 25u);
-    e.CreateSelectionRect(5, 5, 14, 14, SelectionMode::Intersect);
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u);
-    const auto bounds = e.TryGetSelectionBounds();
+    e.Selection().CreateSelectionRect(0, 0, 9, 9, SelectionMode::Replace);
+    e.Selection().CreateSelectionRect(5, 5, 14, 14, SelectionMode::Add);
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 255), 100u + 100u - 25u);
+    e.Selection().CreateSelectionRect(5, 5, 14, 14, SelectionMode::Intersect);
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 255), 100u);
+    const auto bounds = e.Selection().TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     EXPECT_EQ((std::array{bounds->MinX, bounds->MinY, bounds->MaxX, bounds->MaxY}), (std::array{5u, 5u, 14u, 14u}));
 
     // A two-point lasso: Add keeps the values, Replace selects nothing (not none).
     const std::vector<std::pair<uint32_t, uint32_t>> two = {{1, 1}, {30, 30}};
-    e.CreateSelectionLasso(two, SelectionMode::Add);
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 100u);
-    e.CreateSelectionLasso(two, SelectionMode::Replace);
-    ASSERT_TRUE(e.GetSelectionMask());
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 0), size_t(W * H));
-    EXPECT_FALSE(e.TryGetSelectionBounds());
+    e.Selection().CreateSelectionLasso(two, SelectionMode::Add);
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 255), 100u);
+    e.Selection().CreateSelectionLasso(two, SelectionMode::Replace);
+    ASSERT_TRUE(e.Selection().GetSelectionMask());
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 0), size_t(W * H));
+    EXPECT_FALSE(e.Selection().TryGetSelectionBounds());
 
     // A mask of the wrong size is refused and changes nothing.
     changed();
     try {
-        e.SetSelectionMask(Bytes(W * H - 1, 255));
+        e.Selection().SetSelectionMask(Bytes(W * H - 1, 255));
         FAIL() << "accepted a short mask";
     } catch (const ArgumentError& error) {
         EXPECT_STREQ(error.what(), "Selection mask dimensions do not match the document canvas.");
         EXPECT_EQ(error.ParamName(), "mask");
     }
     EXPECT_FALSE(changed());
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 0), size_t(W * H));
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 0), size_t(W * H));
 
     // The engine keeps a copy of the mask handed to it.
     Bytes given(W * H, 0);
     given[7] = 200;
-    e.SetSelectionMask(given);
+    e.Selection().SetSelectionMask(given);
     given[7] = 0;
-    EXPECT_EQ((*e.GetSelectionMask())[7], 200);
+    EXPECT_EQ((*e.Selection().GetSelectionMask())[7], 200);
 
-    e.ClearSelection();
-    EXPECT_FALSE(e.GetSelectionMask());
+    e.Selection().ClearSelection();
+    EXPECT_FALSE(e.Selection().GetSelectionMask());
     EXPECT_TRUE(changed());
 }
 
@@ -157,73 +157,73 @@ TEST(EngineSelectionTest, MagicWandAndLayerAlphaSampleTheLayerAtItsOrigin) {
         for (int x = 0; x < 4; ++x) layer.SetPixel(x, y, {9, 9, 9, 255});
     layer.OffsetX = 20.6f;  // pixels lie from canvas x 20
     layer.OffsetY = 5;
-    e.CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
-    const auto b = e.TryGetSelectionBounds();
+    e.Selection().CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
+    const auto b = e.Selection().TryGetSelectionBounds();
     ASSERT_TRUE(b);
     EXPECT_EQ((std::array{b->MinX, b->MinY, b->MaxX, b->MaxY}), (std::array{20u, 5u, 23u, 14u}));
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 40u);
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 255), 40u);
 
     // A locked sample layer: nothing happens, not even a change.
     layer.Locked = true;
-    const uint64_t generation = e.SelectionGeneration();
-    e.CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
-    EXPECT_EQ(e.SelectionGeneration(), generation);
+    const uint64_t generation = e.Selection().SelectionGeneration();
+    e.Selection().CreateSelectionMagicWand(21, 6, 0, SelectionMode::Replace, false);
+    EXPECT_EQ(e.Selection().SelectionGeneration(), generation);
     layer.Locked = false;
 
-    e.SelectPixelsFromLayer(layer.Id);
-    EXPECT_EQ(Count(*e.GetSelectionMask(), 255), 40u);
-    EXPECT_EQ((*e.GetSelectionMask())[5 * W + 20], 255);
-    e.SelectPixelsFromLayer(9999);
-    EXPECT_FALSE(e.GetSelectionMask());
+    e.Selection().SelectPixelsFromLayer(layer.Id);
+    EXPECT_EQ(Count(*e.Selection().GetSelectionMask(), 255), 40u);
+    EXPECT_EQ((*e.Selection().GetSelectionMask())[5 * W + 20], 255);
+    e.Selection().SelectPixelsFromLayer(9999);
+    EXPECT_FALSE(e.Selection().GetSelectionMask());
 }
 
 TEST(EngineSelectionTest, QuickMaskPaintsTheSelection) {
     Engine e("Untitled", W, H, true);
-    e.CreateSelectionRect(0, 0, 19, 19, SelectionMode::Replace);
-    const Bytes rect = *e.GetSelectionMask();
-    const uint64_t generation = e.SelectionGeneration();
+    e.Selection().CreateSelectionRect(0, 0, 19, 19, SelectionMode::Replace);
+    const Bytes rect = *e.Selection().GetSelectionMask();
+    const uint64_t generation = e.Selection().SelectionGeneration();
 
-    e.EnterQuickMask();
-    ASSERT_TRUE(e.QuickMaskActive());
-    EXPECT_EQ(*e.QuickMaskPixels(), rect);
+    e.Selection().EnterQuickMask();
+    ASSERT_TRUE(e.Selection().QuickMaskActive());
+    EXPECT_EQ(*e.Selection().QuickMaskPixels(), rect);
     // One hard dab of size 4 (radius 2): d^2 <= 4 around (40, 25).
-    e.QuickMaskResetStroke();
-    e.QuickMaskPaint(40, 25, true, 4, 1);
-    EXPECT_EQ(Count(*e.QuickMaskPixels(), 255), 400u + 13u);
+    e.Selection().QuickMaskResetStroke();
+    e.Selection().QuickMaskPaint(40, 25, true, 4, 1);
+    EXPECT_EQ(Count(*e.Selection().QuickMaskPixels(), 255), 400u + 13u);
     // The same point again paints no further dab, even erasing.
-    e.QuickMaskPaint(40, 25, false, 4, 1);
-    EXPECT_EQ((*e.QuickMaskPixels())[25 * W + 40], 255);
+    e.Selection().QuickMaskPaint(40, 25, false, 4, 1);
+    EXPECT_EQ((*e.Selection().QuickMaskPixels())[25 * W + 40], 255);
     // Joined dabs cover the way between two points.
-    e.QuickMaskPaint(60, 25, true, 4, 1);
-    for (int x = 40; x <= 60; ++x) EXPECT_EQ((*e.QuickMaskPixels())[25 * W + x], 255) << x;
-    EXPECT_EQ(e.SelectionGeneration(), generation);
+    e.Selection().QuickMaskPaint(60, 25, true, 4, 1);
+    for (int x = 40; x <= 60; ++x) EXPECT_EQ((*e.Selection().QuickMaskPixels())[25 * W + x], 255) << x;
+    EXPECT_EQ(e.Selection().SelectionGeneration(), generation);
 
     // Cancelling keeps the selection as it was.
-    e.CancelQuickMask();
-    EXPECT_FALSE(e.QuickMaskActive());
-    EXPECT_EQ(*e.GetSelectionMask(), rect);
-    EXPECT_EQ(e.SelectionGeneration(), generation);
+    e.Selection().CancelQuickMask();
+    EXPECT_FALSE(e.Selection().QuickMaskActive());
+    EXPECT_EQ(*e.Selection().GetSelectionMask(), rect);
+    EXPECT_EQ(e.Selection().SelectionGeneration(), generation);
 
     // Erasing everything and leaving gives no selection at all.
-    e.EnterQuickMask();
-    e.QuickMaskResetStroke();
-    e.QuickMaskPaint(40, 25, false, 1000, 1);
-    e.ExitQuickMask();
-    EXPECT_FALSE(e.QuickMaskActive());
-    EXPECT_FALSE(e.GetSelectionMask());
-    EXPECT_GT(e.SelectionGeneration(), generation);
+    e.Selection().EnterQuickMask();
+    e.Selection().QuickMaskResetStroke();
+    e.Selection().QuickMaskPaint(40, 25, false, 1000, 1);
+    e.Selection().ExitQuickMask();
+    EXPECT_FALSE(e.Selection().QuickMaskActive());
+    EXPECT_FALSE(e.Selection().GetSelectionMask());
+    EXPECT_GT(e.Selection().SelectionGeneration(), generation);
 
     // A soft dab leaves partial coverage towards its rim; a point that is
     // no number paints nothing.
-    e.EnterQuickMask();
-    e.QuickMaskPaint(40, 25, true, 20, 0);
-    const Bytes soft = *e.QuickMaskPixels();
+    e.Selection().EnterQuickMask();
+    e.Selection().QuickMaskPaint(40, 25, true, 20, 0);
+    const Bytes soft = *e.Selection().QuickMaskPixels();
     // Radius 10, falloff 10: full at the centre, half at distance 5.
     EXPECT_EQ(soft[25 * W + 40], 255);
     EXPECT_EQ(soft[25 * W + 45], 128);
-    e.QuickMaskPaint(std::nanf(""), 25, true, 20, 1);
-    EXPECT_EQ(*e.QuickMaskPixels(), soft);
-    e.ExitQuickMask();
+    e.Selection().QuickMaskPaint(std::nanf(""), 25, true, 20, 1);
+    EXPECT_EQ(*e.Selection().QuickMaskPixels(), soft);
+    e.Selection().ExitQuickMask();
 }
 
 }  // namespace
@@ -240,7 +240,7 @@ TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
         for (int x = 0; x < 40; ++x) layer.SetPixel(x, y, {uint8_t(x), uint8_t(y), 7, 255});
 
     // Without a selection, the whole layer at its offsets.
-    auto whole = e.CopyActiveLayerRegion();
+    auto whole = e.Clipboard().CopyActiveLayerRegion();
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->Pixels, layer.Pixels);
     EXPECT_EQ(whole->Width, 40u);
@@ -249,8 +249,8 @@ TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
     layer.Width = 10;
     layer.Height = 10;
     layer.Pixels.resize(10 * 10 * 4);
-    e.CreateSelectionRect(20, 15, 27, 18, SelectionMode::Replace);
-    auto off = e.CopyActiveLayerRegion();
+    e.Selection().CreateSelectionRect(20, 15, 27, 18, SelectionMode::Replace);
+    auto off = e.Clipboard().CopyActiveLayerRegion();
     ASSERT_TRUE(off);
     EXPECT_EQ(off->Width, 8u);
     EXPECT_EQ(off->Height, 4u);
@@ -258,16 +258,16 @@ TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
     EXPECT_EQ(off->Pixels, Bytes(8 * 4 * 4, 0));
     // Nothing under the selection to clear: no entry.
     const int32_t entries = doc.History.EntryCount();
-    EXPECT_TRUE(e.CutActiveLayerRegion());
+    EXPECT_TRUE(e.Clipboard().CutActiveLayerRegion());
     EXPECT_EQ(doc.History.EntryCount(), entries);
 
     // An all-zero selection copies nothing.
-    e.SetSelectionMask(Bytes(40 * 30, 0));
-    EXPECT_FALSE(e.CopyActiveLayerRegion());
+    e.Selection().SetSelectionMask(Bytes(40 * 30, 0));
+    EXPECT_FALSE(e.Clipboard().CopyActiveLayerRegion());
     // Nor does one that no longer fits the canvas (the canvas grew under it).
-    e.SelectionAll();
+    e.Selection().SelectionAll();
     doc.Width = 50;
-    EXPECT_FALSE(e.CutActiveLayerRegion());
+    EXPECT_FALSE(e.Clipboard().CutActiveLayerRegion());
     EXPECT_EQ(doc.History.EntryCount(), entries);
 }
 
@@ -276,11 +276,11 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
     Document& doc = EngineTestAccess::Doc(e);
     Layer& layer = *doc.Layers[0];
     layer.OffsetX = 2.7f;  // layer pixel 0 lies on canvas column 2
-    e.CreateSelectionEllipse(20, 15, 8, 5, SelectionMode::Replace);
-    e.SelectionFeather(2);
-    const Bytes mask = *e.GetSelectionMask();
+    e.Selection().CreateSelectionEllipse(20, 15, 8, 5, SelectionMode::Replace);
+    e.Selection().SelectionFeather(2);
+    const Bytes mask = *e.Selection().GetSelectionMask();
     const Bytes before = layer.Pixels;
-    const auto cut = e.CutActiveLayerRegion();
+    const auto cut = e.Clipboard().CutActiveLayerRegion();
     ASSERT_TRUE(cut);
     EXPECT_EQ(doc.History.EntryDescription(doc.History.EntryCount() - 1).value_or(""), "Cut");
     // The copy keeps the pixels whole, whatever the partial coverage.
@@ -313,10 +313,10 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWr
             if (doc.Layers[i]->Id == id) return static_cast<int32_t>(i);
         return -1;
     };
-    EXPECT_EQ(e.TopLevelInsertIndexAboveActive(), indexOf(outer) + 1);
+    EXPECT_EQ(e.Clipboard().TopLevelInsertIndexAboveActive(), indexOf(outer) + 1);
 
     const int32_t entries = doc.History.EntryCount();
-    const uint64_t id = e.AddLayerFromPixels("Pasted", Bytes(3 * 2 * 4, 200), 3, 2, 4.5f, 6);
+    const uint64_t id = e.Clipboard().AddLayerFromPixels("Pasted", Bytes(3 * 2 * 4, 200), 3, 2, 4.5f, 6);
     EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
     EXPECT_LT(indexOf(id), indexOf(above));
     EXPECT_EQ(doc.ActiveLayerIndex, indexOf(id));
@@ -336,7 +336,7 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWr
     EXPECT_EQ(doc.Layers[indexOf(id)]->Pixels, Bytes(3 * 2 * 4, 200));
 
     const size_t count = doc.Layers.size();
-    EXPECT_THROW(e.AddLayerFromPixels("Short", Bytes(5, 0), 3, 2, 0, 0), ArgumentError);
+    EXPECT_THROW(e.Clipboard().AddLayerFromPixels("Short", Bytes(5, 0), 3, 2, 0, 0), ArgumentError);
     EXPECT_EQ(doc.Layers.size(), count);
 }
 

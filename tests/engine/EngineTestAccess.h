@@ -17,10 +17,12 @@ struct EngineTestAccess {
     }
     // One byte per canvas pixel, as the selection tools will set it.
     static void SetSelection(Engine& engine, std::optional<std::vector<uint8_t>> mask) {
-        engine.ReplaceSelection(std::move(mask));
+        engine.Selection().ReplaceSelection(std::move(mask));
     }
-    static const std::optional<std::vector<uint8_t>>& Selection(const Engine& engine) { return engine.selection_; }
-    static uint64_t SelectionGeneration(const Engine& engine) { return engine.selectionGeneration_; }
+    static const std::optional<std::vector<uint8_t>>& Selection(const Engine& engine) {
+        return engine.Selection().GetSelectionMask();
+    }
+    static uint64_t SelectionGeneration(const Engine& engine) { return engine.Selection().SelectionGeneration(); }
 
     // Writes one pixel of the layer at index and marks it as a brush would.
     static void PaintPixel(Engine& engine, int32_t index, uint32_t x, uint32_t y, Rgba rgba) {

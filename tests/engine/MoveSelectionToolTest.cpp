@@ -29,7 +29,7 @@ TEST(MoveSelectionToolTest, EachRefusalIsReportedAndChangesNothing) {
     EXPECT_EQ(f.Tool().BeginMove(3, 3), MoveErrorKind::NoSelection) << "inside the canvas, but nothing selected";
     EXPECT_EQ(f.Tool().EndMove(), MoveErrorKind::NotInProgress);
 
-    f.E.CreateSelectionRect(2, 3, 4, 4, SelectionMode::Replace);
+    f.E.Selection().CreateSelectionRect(2, 3, 4, 4, SelectionMode::Replace);
     const Bytes pixels = f.L().Pixels;
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, 0}, {5.5f, 3}, {-0.5f, 3}, {20, 3}, {NAN, 3}})
         EXPECT_EQ(f.Tool().BeginMove(x, y), MoveErrorKind::PointOutsideSelection) << x << ", " << y;
@@ -54,9 +54,9 @@ TEST(MoveSelectionToolTest, EachRefusalIsReportedAndChangesNothing) {
 
 TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixelsAndSelection) {
     Fixture f;
-    f.E.CreateSelectionRect(2, 3, 4, 4, SelectionMode::Replace);
+    f.E.Selection().CreateSelectionRect(2, 3, 4, 4, SelectionMode::Replace);
     const Bytes pixels = f.L().Pixels;
-    const Bytes selection = *f.E.GetSelectionMask();
+    const Bytes selection = *f.E.Selection().GetSelectionMask();
     Document& doc = EngineTestAccess::Doc(f.E);
     doc.LayerDirtyRects.clear();
     ASSERT_EQ(f.Tool().BeginMove(3, 3), std::nullopt);
@@ -70,19 +70,19 @@ TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixel
         for (int32_t x = 0; x < W; ++x) {
             const bool inBlock = x >= 4 && x < 7 && y >= 3 && y < 5;
             EXPECT_EQ(f.L().GetPixel(x, y)[3], inBlock ? 255 : 0) << x << ", " << y;
-            EXPECT_EQ((*f.E.GetSelectionMask())[y * W + x], inBlock ? 255 : 0) << x << ", " << y;
+            EXPECT_EQ((*f.E.Selection().GetSelectionMask())[y * W + x], inBlock ? 255 : 0) << x << ", " << y;
         }
     EXPECT_EQ(f.Top(), "Move Selection");
     EXPECT_TRUE(EngineTestAccess::Doc(f.E).Modified);
     const Bytes moved = f.L().Pixels;
-    const Bytes movedSelection = *f.E.GetSelectionMask();
+    const Bytes movedSelection = *f.E.Selection().GetSelectionMask();
 
     f.E.Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
-    EXPECT_EQ(*f.E.GetSelectionMask(), selection);
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), selection);
     f.E.Redo();
     EXPECT_EQ(f.L().Pixels, moved);
-    EXPECT_EQ(*f.E.GetSelectionMask(), movedSelection);
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), movedSelection);
 }
 
 TEST(MoveSelectionToolTest, APartlySelectedPixelLeavesTheRestOfItsAlphaBehind) {
@@ -90,7 +90,7 @@ TEST(MoveSelectionToolTest, APartlySelectedPixelLeavesTheRestOfItsAlphaBehind) {
     Bytes mask(W * H, 0);
     mask[3 * W + 2] = 128;
     mask[3 * W + 3] = 255;
-    f.E.SetSelectionMask(mask);
+    f.E.Selection().SetSelectionMask(mask);
     ASSERT_EQ(f.Tool().BeginMove(3, 3), std::nullopt);
     EXPECT_EQ(f.Tool().FloatingPixels()[3], 255 * 128 / 255) << "lifted with about half its alpha";
     EXPECT_EQ(f.L().GetPixel(2, 3), (Rgba{200, 0, 0, 255 - 128})) << "the unselected part stays";
@@ -111,7 +111,7 @@ TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestI
     small.Pixels.assign(5 * 5 * 4, 0);
     small.SetPixel(3, 3, {0, 0, 250, 255});
     small.SetPixel(4, 3, {0, 0, 250, 255});
-    f.E.CreateSelectionRect(3, 3, 4, 3, SelectionMode::Replace);
+    f.E.Selection().CreateSelectionRect(3, 3, 4, 3, SelectionMode::Replace);
     ASSERT_EQ(f.Tool().BeginMove(3, 3), std::nullopt);
     f.Tool().MoveTo(3 + 5, 3 + 2);  // the two pixels land at x 8 and 9 (inside) of row 5
     ASSERT_EQ(f.Tool().EndMove(), std::nullopt);
@@ -126,26 +126,26 @@ TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestI
     ASSERT_EQ(f.Tool().BeginMove(8, 5), std::nullopt);
     f.Tool().MoveTo(9, 5);
     ASSERT_EQ(f.Tool().EndMove(), std::nullopt);
-    const Bytes& selection = *f.E.GetSelectionMask();
+    const Bytes& selection = *f.E.Selection().GetSelectionMask();
     EXPECT_EQ(std::count(selection.begin(), selection.end(), 255), 1);
     EXPECT_EQ(selection[5 * W + 9], 255);
     f.E.Undo();
     f.E.Undo();
     EXPECT_EQ(EngineTestAccess::Doc(f.E).GetLayerById(id)->Width, 5u);
-    EXPECT_EQ((*f.E.GetSelectionMask())[3 * W + 3], 255);
+    EXPECT_EQ((*f.E.Selection().GetSelectionMask())[3 * W + 3], 255);
 }
 
 TEST(MoveSelectionToolTest, CancelAfterManyMovesRestoresPixelsSelectionAndModified) {
     Fixture f;
-    f.E.CreateSelectionEllipse(3, 3, 2, 2, SelectionMode::Replace);
+    f.E.Selection().CreateSelectionEllipse(3, 3, 2, 2, SelectionMode::Replace);
     const Bytes pixels = f.L().Pixels;
-    const Bytes selection = *f.E.GetSelectionMask();
+    const Bytes selection = *f.E.Selection().GetSelectionMask();
     const int32_t entries = f.Entries();
     ASSERT_EQ(f.Tool().BeginMove(3, 3), std::nullopt);
     for (int i = 0; i < 20; ++i) f.Tool().MoveTo(3 + i * 0.7f, 3 - i * 0.3f);
     f.Tool().CancelMove();
     EXPECT_EQ(f.L().Pixels, pixels);
-    EXPECT_EQ(*f.E.GetSelectionMask(), selection);
+    EXPECT_EQ(*f.E.Selection().GetSelectionMask(), selection);
     EXPECT_FALSE(EngineTestAccess::Doc(f.E).Modified);
     EXPECT_EQ(f.Entries(), entries);
     EXPECT_FALSE(f.Tool().FloatingBounds());

@@ -40,7 +40,7 @@ struct Fixture {
     PuppetWarpTool& Tool() { return E.PuppetWarp(); }
     int32_t Entries() { return Doc().History.EntryCount(); }
     std::string Top() { return *Doc().History.EntryDescription(Entries() - 1); }
-    void SelectAll(uint8_t value = 255) { E.SetSelectionMask(Bytes(static_cast<size_t>(W) * H, value)); }
+    void SelectAll(uint8_t value = 255) { E.Selection().SetSelectionMask(Bytes(static_cast<size_t>(W) * H, value)); }
     // Four pins round the middle and one in it.
     void PinFive() {
         for (auto [x, y] : std::vector<std::pair<float, float>>{{5, 5}, {34, 5}, {34, 24}, {5, 24}, {20, 15}})
@@ -187,7 +187,7 @@ TEST(PuppetWarpToolTest, TheSelectionMaskBlendsTheWarp) {
     Bytes mask(static_cast<size_t>(W) * H, 0);
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) mask[static_cast<size_t>(y) * W + x] = x < 20 ? 128 : (x < 30 ? 255 : 0);
-    f.E.SetSelectionMask(mask);
+    f.E.Selection().SetSelectionMask(mask);
     const Bytes original = f.L().Pixels;
 
     // The same warp without a soft edge, for comparison.
@@ -225,7 +225,7 @@ TEST(PuppetWarpToolTest, TheMaskFollowsTheLayerOffset) {
     f.L().OffsetX = -1.5f;
     Bytes mask(static_cast<size_t>(W) * H, 0);
     for (int32_t y = 0; y < H; ++y) mask[static_cast<size_t>(y) * W + 20] = 255;  // canvas column 20
-    f.E.SetSelectionMask(mask);
+    f.E.Selection().SetSelectionMask(mask);
     const Bytes original = f.L().Pixels;
     ASSERT_EQ(f.Tool().BeginSession(f.L().Id), S::Ok);
     f.PinFive();
@@ -262,7 +262,7 @@ TEST(PuppetWarpToolTest, DragFramesEqualThePlainWarpMixedByTheMask) {
             mask[static_cast<size_t>(y) * w + x] =
                 band == 0 ? 0 : (band == 1 ? 255 : static_cast<uint8_t>((x * 7 + y * 3) % 256));
         }
-    engine.SetSelectionMask(mask);
+    engine.Selection().SetSelectionMask(mask);
     PuppetWarpTool& tool = engine.PuppetWarp();
     ASSERT_EQ(tool.BeginSession(layer.Id), S::Ok);
     for (int32_t row = 0; row < 3; ++row)

@@ -111,7 +111,7 @@ bool FilterEdits::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, st
 std::vector<uint8_t> FilterEdits::LayerSelectionMask(uint64_t layerId) {
     const Layer* layer = Core().GetDocument().GetLayerById(layerId);
     if (!layer) return {};
-    const auto mask = Core().LayerLocalSelectionMask(*layer);
+    const auto mask = Core().Selection().LayerLocalSelectionMask(*layer);
     return mask ? std::vector<uint8_t>(mask->begin(), mask->end()) : std::vector<uint8_t>();
 }
 

@@ -126,7 +126,7 @@ void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
 }
 
 AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
-    const auto& selection = Core().GetSelectionMask();
+    const auto& selection = Core().Selection().GetSelectionMask();
     const bool fromSelection = selection && !selection->empty();
     const bool added =
         fromSelection ? Core().AddLayerMask(id, std::span<const uint8_t>(*selection)) : Core().AddLayerMask(id);
@@ -187,18 +187,20 @@ std::optional<Rgba> LayerEdits::PickActiveLayerPixel(float x, float y) const {
 
 // ---- Clipboard ----
 
-std::optional<ClipboardRegion> LayerEdits::CopyActiveLayerRegion() const { return Core().CopyActiveLayerRegion(); }
+std::optional<ClipboardRegion> LayerEdits::CopyActiveLayerRegion() const {
+    return Core().Clipboard().CopyActiveLayerRegion();
+}
 
 std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion() {
-    std::optional<ClipboardRegion> region = Core().CutActiveLayerRegion();
+    std::optional<ClipboardRegion> region = Core().Clipboard().CutActiveLayerRegion();
     RefreshAndNotifyOnce();
     return region;
 }
 
 uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width,
                                           uint32_t height, float x, float y) {
-    const uint64_t id = Core().AddLayerFromPixels(std::move(name), std::move(pixels), width, height, x, y);
-    Core().ClearSelection();
+    const uint64_t id = Core().Clipboard().AddLayerFromPixels(std::move(name), std::move(pixels), width, height, x, y);
+    Core().Selection().ClearSelection();
     RefreshAndNotifyOnce();
     return id;
 }

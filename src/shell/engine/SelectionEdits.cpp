@@ -22,15 +22,15 @@ bool HasPixels(const Layer& layer) {
 }  // namespace
 
 const std::vector<uint8_t>* SelectionEdits::GetSelectionMask() const {
-    const std::optional<SelectionMask>& mask = Core().GetSelectionMask();
+    const std::optional<SelectionMask>& mask = Core().Selection().GetSelectionMask();
     return mask ? &*mask : nullptr;
 }
 
-uint64_t SelectionEdits::SelectionGeneration() const { return Core().SelectionGeneration(); }
+uint64_t SelectionEdits::SelectionGeneration() const { return Core().Selection().SelectionGeneration(); }
 
-std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core().TryGetSelectionBounds(); }
+std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core().Selection().TryGetSelectionBounds(); }
 
-void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().SetSelectionMask(mask); }
+void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().Selection().SetSelectionMask(mask); }
 
 void SelectionEdits::SaveSelectionMask() {
     if (const std::vector<uint8_t>* mask = GetSelectionMask()) lastSelectionMask_ = *mask;
@@ -59,7 +59,7 @@ bool SelectionEdits::LoadSelection(std::string_view name) {
     return true;
 }
 
-const Layer* SelectionEdits::ColorRangeSampleLayer() const { return Core().SelectableSampleLayer(); }
+const Layer* SelectionEdits::ColorRangeSampleLayer() const { return Core().Selection().SelectableSampleLayer(); }
 
 std::vector<uint8_t> SelectionEdits::ColorRangeMask(const Layer& layer, uint8_t red, uint8_t green, uint8_t blue,
                                                     uint8_t fuzziness, uint32_t width, uint32_t height) {
@@ -98,64 +98,64 @@ bool SelectionEdits::CreateSelectionByColorRange(uint8_t red, uint8_t green, uin
 }
 
 void SelectionEdits::SelectPixelsFromLayer(uint64_t id) {
-    Core().SelectPixelsFromLayer(id);
+    Core().Selection().SelectPixelsFromLayer(id);
     Notify();
 }
 
 void SelectionEdits::SelectionGrow(uint32_t px) {
-    Core().SelectionGrow(px);
+    Core().Selection().SelectionGrow(px);
     Notify();
 }
 
 void SelectionEdits::SelectionShrink(uint32_t px) {
-    Core().SelectionShrink(px);
+    Core().Selection().SelectionShrink(px);
     Notify();
 }
 
 void SelectionEdits::SelectionSmooth(uint32_t px) {
-    Core().SelectionSmooth(px);
+    Core().Selection().SelectionSmooth(px);
     Notify();
 }
 
 void SelectionEdits::SelectionFeather(float radius) {
-    Core().SelectionFeather(radius);
+    Core().Selection().SelectionFeather(radius);
     Notify();
 }
 
 void SelectionEdits::SelectionBorder(uint32_t px) {
-    Core().SelectionBorder(px);
+    Core().Selection().SelectionBorder(px);
     Notify();
 }
 
 void SelectionEdits::SelectAll() {
-    Core().SelectionAll();
+    Core().Selection().SelectionAll();
     RefreshAndNotifyOnce();
 }
 
 void SelectionEdits::ClearSelection() {
-    Core().ClearSelection();
+    Core().Selection().ClearSelection();
     RefreshAndNotifyOnce();
 }
 
 void SelectionEdits::InvertSelection() {
-    Core().SelectionInvert();
+    Core().Selection().SelectionInvert();
     RefreshAndNotifyOnce();
 }
 
 void SelectionEdits::ModifySelectionFrom(const std::vector<uint8_t>& mask, SelectionModifierType modifier,
                                          int32_t amount) {
     zamo::Engine& engine = Core();
-    engine.SetSelectionMask(mask);
+    engine.Selection().SetSelectionMask(mask);
     if (amount > 0) {
         const auto pixels = static_cast<uint32_t>(amount);
         switch (modifier) {
-            case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
-            case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
-            case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            case SelectionModifierType::Grow: engine.Selection().SelectionGrow(pixels); break;
+            case SelectionModifierType::Shrink: engine.Selection().SelectionShrink(pixels); break;
+            case SelectionModifierType::Border: engine.Selection().SelectionBorder(pixels); break;
             // Feather rounds the outline as Smooth does: the same radius
             // gives the same selection.
             case SelectionModifierType::Feather:
-            case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
+            case SelectionModifierType::Smooth: engine.Selection().SelectionSmooth(pixels); break;
         }
     }
     RefreshAndNotifyOnce();
@@ -163,54 +163,54 @@ void SelectionEdits::ModifySelectionFrom(const std::vector<uint8_t>& mask, Selec
 
 void SelectionEdits::RestoreSelection(const std::optional<std::vector<uint8_t>>& mask) {
     if (mask && mask->size() == CanvasArea())
-        Core().SetSelectionMask(*mask);
+        Core().Selection().SetSelectionMask(*mask);
     else
-        Core().ClearSelection();
+        Core().Selection().ClearSelection();
     RefreshAndNotifyOnce();
 }
 
 void SelectionEdits::SelectRectangle(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
-    Core().CreateSelectionRect(x1, y1, x2, y2, mode);
+    Core().Selection().CreateSelectionRect(x1, y1, x2, y2, mode);
 }
 
 void SelectionEdits::SelectEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
-    Core().CreateSelectionEllipse(cx, cy, rx, ry, mode);
+    Core().Selection().CreateSelectionEllipse(cx, cy, rx, ry, mode);
 }
 
 void SelectionEdits::SelectPolygon(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
-    Core().CreateSelectionLasso(points, mode);
+    Core().Selection().CreateSelectionLasso(points, mode);
 }
 
 void SelectionEdits::SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode,
                                          bool antiAlias) {
-    Core().CreateSelectionMagicWand(x, y, tolerance, mode, antiAlias);
+    Core().Selection().CreateSelectionMagicWand(x, y, tolerance, mode, antiAlias);
 }
 
-void SelectionEdits::SetSelectionAside() { Core().ClearSelection(); }
+void SelectionEdits::SetSelectionAside() { Core().Selection().ClearSelection(); }
 
-bool SelectionEdits::QuickMaskActive() const { return Core().QuickMaskActive(); }
+bool SelectionEdits::QuickMaskActive() const { return Core().Selection().QuickMaskActive(); }
 
 void SelectionEdits::EnterQuickMask() {
-    Core().EnterQuickMask();
+    Core().Selection().EnterQuickMask();
     Notify();
 }
 
 void SelectionEdits::ExitQuickMask() {
-    Core().ExitQuickMask();
+    Core().Selection().ExitQuickMask();
     Notify();
 }
 
 void SelectionEdits::CancelQuickMask() {
-    Core().CancelQuickMask();
+    Core().Selection().CancelQuickMask();
     Notify();
 }
 
 void SelectionEdits::QuickMaskPaint(float x, float y, bool add, float size, float hardness) {
-    Core().QuickMaskPaint(x, y, add, size, hardness);
+    Core().Selection().QuickMaskPaint(x, y, add, size, hardness);
     Notify();
 }
 
-void SelectionEdits::QuickMaskResetStroke() { Core().QuickMaskResetStroke(); }
+void SelectionEdits::QuickMaskResetStroke() { Core().Selection().QuickMaskResetStroke(); }
 
 void SelectionEdits::NotifySelectionChanged() { Notify(); }
 

@@ -8,16 +8,16 @@ namespace zamo {
 SelectionOverlaySource ReadSelectionOverlaySource(const EngineService& engine) {
     const Engine& document = engine.Engine();
     SelectionOverlaySource source{.DocumentId = document.DocumentId()};
-    if (document.QuickMaskActive()) {
+    if (document.Selection().QuickMaskActive()) {
         source.QuickMask = true;
-        const std::optional<SelectionMask>& quick = document.QuickMaskPixels();
+        const std::optional<SelectionMask>& quick = document.Selection().QuickMaskPixels();
         source.Mask = quick ? &*quick : nullptr;
-        source.Generation = document.QuickMaskGeneration();
+        source.Generation = document.Selection().QuickMaskGeneration();
         return source;
     }
-    const std::optional<SelectionMask>& selection = document.GetSelectionMask();
+    const std::optional<SelectionMask>& selection = document.Selection().GetSelectionMask();
     source.Mask = selection ? &*selection : nullptr;
-    source.Generation = document.SelectionGeneration();
+    source.Generation = document.Selection().SelectionGeneration();
     return source;
 }
 

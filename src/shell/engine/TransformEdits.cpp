@@ -6,7 +6,7 @@
 namespace zamo {
 
 SelectionScope TransformEdits::ActiveSelectionScope() const {
-    const auto& selection = Core().GetSelectionMask();
+    const auto& selection = Core().Selection().GetSelectionMask();
     if (!selection) return std::nullopt;
     return std::span<const uint8_t>(*selection);
 }

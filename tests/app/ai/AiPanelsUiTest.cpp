@@ -567,7 +567,7 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
 
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
     vm().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
-    MutableEngine(service_).ClearSelection();
+    MutableEngine(service_).Selection().ClearSelection();
     Trigger("Ui.GenerativeFill_2");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
     EXPECT_NE(vm().LastServerErrorMessage().value_or("").find("Fill method in use: Telea (Fast Marching)."),
@@ -740,7 +740,7 @@ TEST_F(AiPixelPluginsUiTest, AHungPluginRunsBesideTheWindowAndCancelEndsIt) {
 // active language's table.
 TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
     vm().AiSettings().SetSelectedInpaintMethodIndex(1);
-    MutableEngine(service_).ClearSelection();
+    MutableEngine(service_).Selection().ClearSelection();
     const auto notice = [&]() -> MessageDialogView* {
         MessageDialogView* found = nullptr;
         WaitFor([&] {
@@ -1028,7 +1028,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         EXPECT_EQ(ai().NegativePrompt(), "a red car");
     }
     // Without a selection nothing is asked.
-    MutableEngine(service_).ClearSelection();
+    MutableEngine(service_).Selection().ClearSelection();
     Press("OllamaAnalyzeButton");
     EXPECT_EQ(vm().StatusMessage(), "Please select an object area first for VLM analysis.");
 }

@@ -68,7 +68,7 @@ protected:
         Pointer().Press(p);
         Pointer().Release(p);
     }
-    void SelectAll() { MutableEngine(service).SelectionAll(); }
+    void SelectAll() { MutableEngine(service).Selection().SelectionAll(); }
     // Four pins at the corners of a box and one in its middle.
     void PinFive() {
         for (QPoint p : {At(40, 20), At(160, 20), At(160, 80), At(40, 80), At(100, 50)}) Click(p);
@@ -123,7 +123,7 @@ TEST_F(CanvasPuppetWarpTest, DraggingAPinBendsThePixelsLiveAndTheReleaseCommitsO
 
     // The same warp given to a twin engine directly.
     auto twin = ServiceWith(ui, Pattern());
-    MutableEngine(twin).SelectionAll();
+    MutableEngine(twin).Selection().SelectionAll();
     PuppetWarpTool& t = MutableEngine(twin).PuppetWarp();
     ASSERT_EQ(t.BeginSession(twin->ActiveLayerId()), PuppetWarpStatus::Ok);
     for (auto [x, y] : std::vector<std::pair<float, float>>{{40, 20}, {160, 20}, {160, 80}, {40, 80}, {100, 50}})

@@ -60,7 +60,7 @@ protected:
         for (size_t i = 1; i < points.size(); ++i) Pointer().Move(points[i]);
         Pointer().Release(points.back());
     }
-    const std::optional<std::vector<uint8_t>>& Mask() { return MutableEngine(service).GetSelectionMask(); }
+    const std::optional<std::vector<uint8_t>>& Mask() { return MutableEngine(service).Selection().GetSelectionMask(); }
     uint8_t MaskAt(int x, int y) { return (*Mask())[size_t(y) * 200 + x]; }
 
     RemovalWorkspace workspace;
@@ -137,7 +137,7 @@ TEST_F(CanvasRemovalTest, ADeselectEndsTheWaitingAreaAndItsTint) {
     service->NotifySelectionChanged();
     EXPECT_FALSE(view->Controller().Retouch().PendingRemovalPoints().empty());
     EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
-    MutableEngine(service).ClearSelection();
+    MutableEngine(service).Selection().ClearSelection();
     service->NotifySelectionChanged();
     EXPECT_TRUE(view->Controller().Retouch().PendingRemovalPoints().empty());
     EXPECT_FALSE(view->Controller().Selection().LastSelectionIsAi());
@@ -145,7 +145,7 @@ TEST_F(CanvasRemovalTest, ADeselectEndsTheWaitingAreaAndItsTint) {
 }
 
 TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {
-    MutableEngine(service).CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
     const std::vector<uint8_t> selection = *Mask();
     view->Controller().SetTool(ToolKind::SpotRemoval);
     Stroke({At(100, 50), At(104, 52)});
@@ -156,7 +156,7 @@ TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {
 }
 
 TEST_F(CanvasRemovalTest, ACancelledStrokeRunsNothingAndLeavesTheSelection) {
-    MutableEngine(service).CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
     const std::vector<uint8_t> selection = *Mask();
     view->Controller().SetTool(ToolKind::SmartPatch);
     for (auto& [name, cancel] : GestureCancels(*view, *other)) {

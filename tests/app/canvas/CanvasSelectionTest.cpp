@@ -76,7 +76,7 @@ protected:
     Engine& E() { return MutableEngine(service); }
     Bytes Pixels() { return E().GetDocument().Layers[0]->Pixels; }
     std::optional<Bytes> Selection() {
-        const auto& mask = E().GetSelectionMask();
+        const auto& mask = E().Selection().GetSelectionMask();
         return mask ? std::optional<Bytes>(*mask) : std::nullopt;
     }
 
@@ -112,10 +112,11 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
     };
     const std::vector<Tool> tools = {
         {ToolKind::Select,
-         [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionRect(40, 30, 150, 80, m); }},
+         [](Engine& e, SelectionMode m, const Points&) { e.Selection().CreateSelectionRect(40, 30, 150, 80, m); }},
         {ToolKind::EllipseSelect,
-         [](Engine& e, SelectionMode m, const Points&) { e.CreateSelectionEllipse(95, 55, 55, 25, m); }},
-        {ToolKind::Lasso, [](Engine& e, SelectionMode m, const Points& path) { e.CreateSelectionLasso(path, m); }},
+         [](Engine& e, SelectionMode m, const Points&) { e.Selection().CreateSelectionEllipse(95, 55, 55, 25, m); }},
+        {ToolKind::Lasso,
+         [](Engine& e, SelectionMode m, const Points& path) { e.Selection().CreateSelectionLasso(path, m); }},
     };
     const std::vector<std::pair<Qt::KeyboardModifiers, SelectionMode>> modifiers = {
         {Qt::NoModifier, SelectionMode::Replace},
@@ -129,9 +130,9 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
         for (const auto& [keys, mode] : modifiers) {
             SCOPED_TRACE(::testing::Message() << static_cast<int>(tool.Kind) << " mode " << static_cast<int>(mode));
             view->Controller().SetTool(tool.Kind);
-            E().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
+            E().Selection().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
             auto twin = Twin();
-            MutableEngine(twin).CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
+            MutableEngine(twin).Selection().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
 
             // From (40, 30) past the bottom-right corner and back to (150, 80).
             Points path{{40, 30}};
@@ -144,7 +145,7 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
             Release(At(150, 80), keys);
             tool.Expected(MutableEngine(twin), mode, path);
             ASSERT_TRUE(Selection());
-            EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+            EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
             EXPECT_FALSE(view->Controller().Selection().IsSelecting());
         }
     }
@@ -160,9 +161,9 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     EXPECT_FALSE(Selection());
     Click(At(15, 14));  // within 10 pixels of the first click
     auto twin = Twin();
-    MutableEngine(twin).CreateSelectionLasso(corners, SelectionMode::Replace);
+    MutableEngine(twin).Selection().CreateSelectionLasso(corners, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
 
     // A double click closes with Shift adding the new polygon.
     const Points second{{150, 10}, {190, 20}, {170, 60}};
@@ -171,8 +172,9 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     // double-click press.
     Click(At(160, 80), Qt::ShiftModifier);
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::ShiftModifier, At(160, 80));
-    MutableEngine(twin).CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}}, SelectionMode::Add);
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    MutableEngine(twin).Selection().CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}},
+                                                         SelectionMode::Add);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
     EXPECT_TRUE(view->Controller().Selection().SelectionPolygon().empty());
 }
 
@@ -184,9 +186,9 @@ TEST_F(CanvasSelectionTest, TheMagneticLassoSelectsTheRingTracedAlongTheEdges) {
     const Points ring = MagneticLassoSelection::Trace(*service->CompositeBytes(), W, H, clicks);
     ASSERT_GT(ring.size(), 2u);
     auto twin = Twin();
-    MutableEngine(twin).CreateSelectionLasso(ring, SelectionMode::Replace);
+    MutableEngine(twin).Selection().CreateSelectionLasso(ring, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
     // The ring follows the green block's edges.
     EXPECT_EQ((*Selection())[50 * W + 130], 255);
     EXPECT_EQ((*Selection())[20 * W + 130], 0);
@@ -196,15 +198,15 @@ TEST_F(CanvasSelectionTest, TheMagicWandSelectsTheClickedRegionWithTheModifiersM
     view->Controller().SetTool(ToolKind::MagicWand);
     Click(At(120, 50));
     auto twin = Twin();
-    MutableEngine(twin).CreateSelectionMagicWand(120, 50, 32, SelectionMode::Replace, true);
+    MutableEngine(twin).Selection().CreateSelectionMagicWand(120, 50, 32, SelectionMode::Replace, true);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
     Click(At(5, 5), Qt::ShiftModifier);
-    MutableEngine(twin).CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    MutableEngine(twin).Selection().CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
     Click(At(110, 40), Qt::ShiftModifier | Qt::AltModifier);
-    MutableEngine(twin).CreateSelectionMagicWand(110, 40, 32, SelectionMode::Intersect, true);
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    MutableEngine(twin).Selection().CreateSelectionMagicWand(110, 40, 32, SelectionMode::Intersect, true);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
 }
 
 TEST_F(CanvasSelectionTest, AMarqueeIsTheSameEitherWayAndAReleaseBesideTheCanvasStopsAtItsEdge) {
@@ -213,20 +215,20 @@ TEST_F(CanvasSelectionTest, AMarqueeIsTheSameEitherWayAndAReleaseBesideTheCanvas
     Move(At(40, 30));
     Release(At(40, 30));
     auto twin = Twin();
-    MutableEngine(twin).CreateSelectionRect(40, 30, 150, 80, SelectionMode::Replace);
+    MutableEngine(twin).Selection().CreateSelectionRect(40, 30, 150, 80, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
 
     Press(At(120, 60));
     Move(At(190, 95));
     Move(At(260, 140));
     Release(At(260, 140));
-    MutableEngine(twin).CreateSelectionRect(120, 60, W - 1, H - 1, SelectionMode::Replace);
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
+    MutableEngine(twin).Selection().CreateSelectionRect(120, 60, W - 1, H - 1, SelectionMode::Replace);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask());
 }
 
 TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelectionAndHistoryAsTheyWere) {
-    E().CreateSelectionRect(5, 5, 30, 30, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(5, 5, 30, 30, SelectionMode::Replace);
     const Bytes selection = *Selection();
     const Bytes pixels = Pixels();
     const int history = service->HistoryLen();
@@ -237,7 +239,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
         EXPECT_EQ(*Selection(), selection);
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
-        EXPECT_FALSE(MutableEngine(other).GetSelectionMask());
+        EXPECT_FALSE(MutableEngine(other).Selection().GetSelectionMask());
         EXPECT_FALSE(view->Controller().Selection().IsSelecting());
     };
     const std::vector<Cancel> cancels = Cancels(*other);
@@ -282,7 +284,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
     EXPECT_TRUE(view->Controller().Selection().IsQuickMaskDragging());
     QTest::keyClick(view.get(), Qt::Key_Escape);
     Release(At(90, 55));
-    EXPECT_FALSE(E().QuickMaskActive());
+    EXPECT_FALSE(E().Selection().QuickMaskActive());
     unchanged("quick mask");
 }
 
@@ -301,21 +303,21 @@ TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
 
     auto twin = Twin();
     Engine& t = MutableEngine(twin);
-    t.EnterQuickMask();
-    t.QuickMaskResetStroke();
-    t.QuickMaskPaint(30, 40, true, 12, 0);
-    t.QuickMaskPaint(60, 40, true, 12, 0);
-    t.QuickMaskResetStroke();
-    t.QuickMaskPaint(45, 40, false, 12, 0);
-    t.QuickMaskPaint(50, 40, false, 12, 0);
-    ASSERT_TRUE(E().QuickMaskPixels());
-    EXPECT_EQ(*E().QuickMaskPixels(), *t.QuickMaskPixels());
+    t.Selection().EnterQuickMask();
+    t.Selection().QuickMaskResetStroke();
+    t.Selection().QuickMaskPaint(30, 40, true, 12, 0);
+    t.Selection().QuickMaskPaint(60, 40, true, 12, 0);
+    t.Selection().QuickMaskResetStroke();
+    t.Selection().QuickMaskPaint(45, 40, false, 12, 0);
+    t.Selection().QuickMaskPaint(50, 40, false, 12, 0);
+    ASSERT_TRUE(E().Selection().QuickMaskPixels());
+    EXPECT_EQ(*E().Selection().QuickMaskPixels(), *t.Selection().QuickMaskPixels());
     EXPECT_EQ(Pixels(), pixels) << "the brush painted the mask, not the layer";
     EXPECT_EQ(service->HistoryLen(), history);
 
     // Red is tinted by how little of each pixel the mask holds.
     const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const Bytes& quick = *t.QuickMaskPixels();
+    const Bytes& quick = *t.Selection().QuickMaskPixels();
     for (const auto& [x, y] : Points{{5, 90}, {30, 40}, {36, 38}, {47, 40}}) {
         const int a = (25500 - 100 * quick[y * W + x]) / 255;
         const double red = 255 * (1 - a / 255.0) + 180 * a / 255.0;
@@ -330,16 +332,16 @@ TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
     Click(At(150, 80));
     view->grab();
     EXPECT_EQ(view->Selection().Ants().TintBuildCount(), tints + 1);
-    t.QuickMaskResetStroke();
-    t.QuickMaskPaint(150, 80, true, 12, 0);
+    t.Selection().QuickMaskResetStroke();
+    t.Selection().QuickMaskPaint(150, 80, true, 12, 0);
 
     service->ExitQuickMask();
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *t.QuickMaskPixels());
+    EXPECT_EQ(*Selection(), *t.Selection().QuickMaskPixels());
 }
 
 TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerSelection) {
-    E().CreateSelectionRect(40, 30, 80, 60, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(40, 30, 80, 60, SelectionMode::Replace);
     service->NotifySelectionChanged();
     const uint32_t offset = view->Controller().Selection().MarchingAntsOffset();
     QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -356,7 +358,7 @@ TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerS
     g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(g.pixelColor(At(42, 30)), (42 + 30 + offset + 1) % 8 < 4 ? QColor(255, 255, 255) : QColor(0, 0, 0));
     EXPECT_EQ(view->Selection().Ants().BuildCount(), builds);
-    E().SelectionGrow(1);
+    E().Selection().SelectionGrow(1);
     view->grab();
     EXPECT_EQ(view->Selection().Ants().BuildCount(), builds + 1);
 }
@@ -486,7 +488,7 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
 }
 
 TEST_F(CanvasCropTest, ChoosingTheToolWithASelectionStartsFromItsBounds) {
-    E().CreateSelectionRect(10, 5, 19, 7, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(10, 5, 19, 7, SelectionMode::Replace);
     view->Controller().SetTool(ToolKind::Crop);
     EXPECT_TRUE(view->Controller().Crop().IsCropPending());
     EXPECT_EQ(view->Controller().Crop().CropRectangle(), (std::array<float, 4>{10, 5, 20, 8}));
@@ -495,7 +497,7 @@ TEST_F(CanvasCropTest, ChoosingTheToolWithASelectionStartsFromItsBounds) {
 }
 
 TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOneStep) {
-    E().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
     view->Controller().SetTool(ToolKind::Move);
     const int history = service->HistoryLen();
     Press(At(100, 30));
@@ -514,18 +516,18 @@ TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOne
 
     auto twin = Twin();
     Engine& t = MutableEngine(twin);
-    t.CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    t.Selection().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
     ASSERT_EQ(t.MoveSelection().BeginMove(100, 30), std::nullopt);
     t.MoveSelection().MoveTo(130, 40);
     ASSERT_EQ(t.MoveSelection().EndMove(), std::nullopt);
     EXPECT_EQ(Pixels(), t.GetDocument().Layers[0]->Pixels);
-    EXPECT_EQ(*Selection(), *t.GetSelectionMask());
+    EXPECT_EQ(*Selection(), *t.Selection().GetSelectionMask());
     EXPECT_EQ(service->HistoryLen(), history + 1);
     EXPECT_EQ(service->Engine().GetDocument().History.EntryDescription(history), "Move Selection");
 }
 
 TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPutsEverythingBack) {
-    E().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
     const Bytes pixels = Pixels();
     const Bytes selection = *Selection();
     const int history = service->HistoryLen();
@@ -550,7 +552,7 @@ TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPuts
 }
 
 TEST_F(CanvasSelectionTest, TheMovePreviewStaysSharpAtFourHundredPercentAndShowsAFractionalOffset) {
-    E().CreateSelectionRect(100, 30, 109, 39, SelectionMode::Replace);
+    E().Selection().CreateSelectionRect(100, 30, 109, 39, SelectionMode::Replace);
     view->Controller().SetTool(ToolKind::Move);
     view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 4, CanvasCameraMode::Manual);
     view->grab();
@@ -593,16 +595,17 @@ TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionT
     auto twin = Twin();
     view->Controller().SetTool(ToolKind::MagicWand);
     Click(At(120, 50));
-    MutableEngine(twin).CreateSelectionMagicWand(120, 50, 0, SelectionMode::Replace, false);
-    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask()) << "tolerance 0, no anti-aliasing";
+    MutableEngine(twin).Selection().CreateSelectionMagicWand(120, 50, 0, SelectionMode::Replace, false);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).Selection().GetSelectionMask()) << "tolerance 0, no anti-aliasing";
 
     view->Controller().SetTool(ToolKind::Brush);
     view->Controller().Context().StrokeSize = 9;
     service->EnterQuickMask();
     Click(At(40, 40));
-    MutableEngine(twin).EnterQuickMask();
-    MutableEngine(twin).QuickMaskPaint(40, 40, true, 9, 1);
-    EXPECT_EQ(*E().QuickMaskPixels(), *MutableEngine(twin).QuickMaskPixels()) << "painted at hardness 100";
+    MutableEngine(twin).Selection().EnterQuickMask();
+    MutableEngine(twin).Selection().QuickMaskPaint(40, 40, true, 9, 1);
+    EXPECT_EQ(*E().Selection().QuickMaskPixels(), *MutableEngine(twin).Selection().QuickMaskPixels())
+        << "painted at hardness 100";
     service->CancelQuickMask();
 
     E().SetLayerLockFlags(E().ActiveLayerId(), LayerLockFlags::Position);

@@ -84,7 +84,9 @@ protected:
     void Settle(size_t statuses) {
         ASSERT_TRUE(ui.RunUntil([&] { return workspace.statuses.size() >= statuses; }));
     }
-    const std::optional<std::vector<uint8_t>>& Mask(EngineService& s) { return MutableEngine(s).GetSelectionMask(); }
+    const std::optional<std::vector<uint8_t>>& Mask(EngineService& s) {
+        return MutableEngine(s).Selection().GetSelectionMask();
+    }
 
     StatusWorkspace workspace;
     ManualUiDispatcher ui;
@@ -121,7 +123,7 @@ TEST_F(CanvasSmartSelectTest, AClickSendsAPointAndADragABoxAndTheObjectBecomesTh
 }
 
 TEST_F(CanvasSmartSelectTest, ShiftMergesTheObjectWithTheSelectionByMaximum) {
-    MutableEngine(service).CreateSelectionRect(100, 50, 150, 90, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(100, 50, 150, 90, SelectionMode::Replace);
     std::vector<uint8_t> expected = *Mask(*service);
     for (uint32_t y = 10; y < 20; ++y)
         for (uint32_t x = 10; x < 30; ++x) expected[size_t{y} * W + x] = 255;
@@ -131,7 +133,7 @@ TEST_F(CanvasSmartSelectTest, ShiftMergesTheObjectWithTheSelectionByMaximum) {
 }
 
 TEST_F(CanvasSmartSelectTest, ADocumentSwitchDuringTheRunLeavesBothSelections) {
-    MutableEngine(service).CreateSelectionRect(100, 50, 150, 90, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(100, 50, 150, 90, SelectionMode::Replace);
     const std::vector<uint8_t> before = *Mask(*service);
     Drag(At(15, 12), At(15, 12));
     view->SetEngine(other.get());

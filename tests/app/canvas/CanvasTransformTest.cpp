@@ -237,7 +237,7 @@ TEST_F(CanvasTransformTest, AnApplyWithoutAChangeOrAPressOffTheFrameRecordsNothi
 }
 
 TEST_F(CanvasTransformTest, ASelectionFramesTheTransformAndLeavingTheToolKeepsTheChange) {
-    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().SetTool(ToolKind::Transform);
     const std::array<float, 4> bounds{100, 30, 161, 71};
     EXPECT_EQ(C().Transform().TransformBounds(), bounds);
@@ -331,8 +331,8 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
     auto other = ServiceWith(ui, Pattern());
-    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
-    const SelectionMask baseline = *MutableEngine(service).GetSelectionMask();
+    MutableEngine(service).Selection().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    const SelectionMask baseline = *MutableEngine(service).Selection().GetSelectionMask();
     const LayerState before = StateOf(*service);
     const int history = service->HistoryLen();
     constexpr const char* Kept = "Code.Status.SelectionTransformedSelectionEditsAreNotUndoable";
@@ -358,25 +358,25 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
         SCOPED_TRACE(c.Name);
         view->SetEngine(service.get());
         C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
-        MutableEngine(service).SetSelectionMask(baseline);
+        MutableEngine(service).Selection().SetSelectionMask(baseline);
         workspace.mode = true;
         workspace.status.clear();
         C().SetTool(ToolKind::Transform);
         ASSERT_TRUE(C().Transform().IsTransformActive());
         // Inside the block's frame, 30 pixels left and 20 up.
         Drag({230, 150}, {200, 130});
-        const std::optional<MaskBounds> moved = MutableEngine(service).TryGetSelectionBounds();
+        const std::optional<MaskBounds> moved = MutableEngine(service).Selection().TryGetSelectionBounds();
         ASSERT_TRUE(moved);
         EXPECT_EQ(std::tuple(moved->MinX, moved->MinY, moved->MaxX, moved->MaxY), std::tuple(70u, 10u, 130u, 50u))
             << "previewed live";
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
-        const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
+        const SelectionMask preview = *MutableEngine(service).Selection().GetSelectionMask();
 
         c.End();
         EXPECT_FALSE(C().Transform().IsTransformActive());
         EXPECT_FALSE(workspace.mode);
         EXPECT_EQ(workspace.status, c.Status);
-        EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), c.Moved ? preview : baseline);
+        EXPECT_EQ(*MutableEngine(service).Selection().GetSelectionMask(), c.Moved ? preview : baseline);
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
         EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
         EXPECT_EQ(service->HistoryLen(), history);
@@ -386,7 +386,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
 
     // Without a selection no session opens, and the mode ends with a word.
     view->SetEngine(service.get());
-    MutableEngine(service).ClearSelection();
+    MutableEngine(service).Selection().ClearSelection();
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
     EXPECT_FALSE(C().Transform().IsTransformActive());
@@ -430,7 +430,7 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
 // tool settings' OK moves the selection and reports it in the status line.
 TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
     EXPECT_FALSE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
-    MutableEngine(engine()).CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
     ASSERT_TRUE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
     const int history = engine().HistoryLen();
@@ -451,7 +451,7 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
     EXPECT_FALSE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
-    const std::optional<MaskBounds> bounds = MutableEngine(engine()).TryGetSelectionBounds();
+    const std::optional<MaskBounds> bounds = MutableEngine(engine()).Selection().TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     EXPECT_GT(bounds->MinX, 10u);
     EXPECT_EQ(bounds->MinY, 10u);
@@ -528,7 +528,7 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
     // With a selection tool the transform section goes; a selection adds
     // Stroke Selection and Deselect, which drops it.
     UseTool(ToolKind::Lasso);
-    MutableEngine(engine()).CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
     menu = RightClick();
     ASSERT_NE(menu, nullptr);
@@ -800,17 +800,17 @@ TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsCompos
 TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
-    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    MutableEngine(service).Selection().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().Transform().SwitchTransformMode(Mode::Warp);
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
     EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free) << "the outline starts free";
     Drag({230, 150}, {200, 130});
-    const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
+    const SelectionMask preview = *MutableEngine(service).Selection().GetSelectionMask();
     C().Transform().SwitchTransformMode(Mode::Perspective);
     EXPECT_EQ(workspace.status, "Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
     EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free);
-    EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), preview) << "the preview stays";
+    EXPECT_EQ(*MutableEngine(service).Selection().GetSelectionMask(), preview) << "the preview stays";
     QTest::keyClick(view.get(), Qt::Key_Escape);
     C().SetWorkspace(nullptr);
 }

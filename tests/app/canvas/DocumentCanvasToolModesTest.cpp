@@ -79,7 +79,7 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
     ASSERT_NE(quickMask, nullptr);
     quickMask->trigger();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(MutableEngine(engine()).QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(engine()).Selection().QuickMaskActive());
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(canvas->Controller().Tool(), ToolKind::Brush);
     EXPECT_EQ(vm().StatusMessage(), "Quick Mask — paint to edit the selection (red = protected, Q to exit)");
@@ -88,14 +88,14 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
     // The brush paints the mask, not the layer.
     const std::vector<uint8_t> pixels = ActiveLayer().Pixels;
     Drag(OnScreen(50, 40), OnScreen(70, 40));
-    ASSERT_TRUE(MutableEngine(engine()).QuickMaskPixels());
-    EXPECT_EQ((*MutableEngine(engine()).QuickMaskPixels())[40 * 120 + 60], 255);
+    ASSERT_TRUE(MutableEngine(engine()).Selection().QuickMaskPixels());
+    EXPECT_EQ((*MutableEngine(engine()).Selection().QuickMaskPixels())[40 * 120 + 60], 255);
     EXPECT_EQ(ActiveLayer().Pixels, pixels);
 
     FocusCanvas();
     QTest::keyClick(canvas, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(MutableEngine(engine()).QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(engine()).Selection().QuickMaskActive());
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
     EXPECT_EQ(vm().StatusMessage(), "Quick Mask cancelled — selection unchanged");
     EXPECT_FALSE(quickMask->isChecked());

@@ -551,7 +551,8 @@ TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     window->activateWindow();
     QCoreApplication::processEvents();
     const auto selected = [&] {
-        return service->Engine().GetSelectionMask().has_value() || viewModel->StatusMessage() == "Selected all";
+        return service->Engine().Selection().GetSelectionMask().has_value() ||
+               viewModel->StatusMessage() == "Selected all";
     };
     ASSERT_FALSE(selected());
 

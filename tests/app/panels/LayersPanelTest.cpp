@@ -289,13 +289,13 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     const std::vector<std::string> rows = Rows();
     vm->LayersFeature().SetSelectedLayerIndex(
         static_cast<int32_t>(std::find(rows.begin(), rows.end(), "B") - rows.begin()));
-    e.CreateSelectionRect(0, 0, 8, 12, SelectionMode::Replace);
+    e.Selection().CreateSelectionRect(0, 0, 8, 12, SelectionMode::Replace);
     EXPECT_FALSE(RowWidget("B")->maskCell()->isVisible());
     entries = service->HistoryLen();
     panel->findChild<QToolButton*>("AddLayerMaskButton")->click();
     QApplication::processEvents();
     ASSERT_TRUE(LayerNamed("B")->Mask);
-    EXPECT_EQ(*LayerNamed("B")->Mask, *service->Engine().GetSelectionMask());
+    EXPECT_EQ(*LayerNamed("B")->Mask, *service->Engine().Selection().GetSelectionMask());
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     LayerRowWidget* b = RowWidget("B");
     EXPECT_TRUE(b->maskCell()->isVisible());

@@ -292,7 +292,7 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
     EXPECT_FALSE(vm_->ToolSettingsFeature().SelectionAntiAlias());
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("0"));
     Click(*canvas, 10, 10);
-    const auto& tight = MutableEngine(engine_).GetSelectionMask();
+    const auto& tight = MutableEngine(engine_).Selection().GetSelectionMask();
     ASSERT_TRUE(tight.has_value());
     EXPECT_EQ((*tight)[10 * 120 + 10], 255);
     EXPECT_EQ((*tight)[10 * 120 + 59], 255) << "hard edged without anti-aliasing";
@@ -300,7 +300,8 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
 
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("255"));
     Click(*canvas, 10, 10);
-    EXPECT_EQ((*MutableEngine(engine_).GetSelectionMask())[10 * 120 + 100], 255) << "255 takes in every pixel";
+    EXPECT_EQ((*MutableEngine(engine_).Selection().GetSelectionMask())[10 * 120 + 100], 255)
+        << "255 takes in every pixel";
 }
 
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {

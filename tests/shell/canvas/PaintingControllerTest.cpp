@@ -117,7 +117,7 @@ TEST_F(PaintingControllerTest, OnlyPaintToolsStartBesideTheCanvasAndForeignTools
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(service.HistoryLen(), history);
     // The lasso drag selected a sliver; the fill below is for the whole layer.
-    MutableEngine(service).ClearSelection();
+    MutableEngine(service).Selection().ClearSelection();
 
     canvas.SetTool(ToolKind::FloodFill);
     canvas.Context().StrokeColor = {0, 0, 255, 255};

@@ -111,8 +111,8 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     auto service = Open(200, 100, "Doc");
     Run(vm_->FilesFeature().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Nothing to export: the selection is empty.");
-    MutableEngine(service).CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
-    const auto bounds = MutableEngine(service).TryGetSelectionBounds();
+    MutableEngine(service).Selection().CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
+    const auto bounds = MutableEngine(service).Selection().TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     const uint32_t w = bounds->MaxX - bounds->MinX + 1, h = bounds->MaxY - bounds->MinY + 1;
     const std::string path = (folder_ / "part.png").string();

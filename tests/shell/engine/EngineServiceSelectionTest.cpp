@@ -76,13 +76,13 @@ TEST(EngineServiceSelectionTest, SavedSelectionsAndReselectGoThroughTheEngine) {
     EXPECT_FALSE(f.Service->SaveSelectionAs("Kept"));
     EXPECT_EQ(changed.Count, 0);
 
-    f.E().CreateSelectionRect(1, 1, 2, 2, SelectionMode::Replace);
+    f.E().Selection().CreateSelectionRect(1, 1, 2, 2, SelectionMode::Replace);
     const std::vector<uint8_t> rect = *f.Service->GetSelectionMask();
     EXPECT_TRUE(f.Service->SaveSelectionAs(" Kept "));
     f.Service->SaveSelectionMask();
     f.Service->SelectionGrow(1);
     EXPECT_EQ(std::count(f.Service->GetSelectionMask()->begin(), f.Service->GetSelectionMask()->end(), 255), 12);
-    f.E().ClearSelection();
+    f.E().Selection().ClearSelection();
     EXPECT_TRUE(f.Service->Reselect());
     EXPECT_EQ(*f.Service->GetSelectionMask(), rect);
     f.Service->SelectionFeather(2);
@@ -98,7 +98,7 @@ TEST(EngineServiceSelectionTest, SavedSelectionsAndReselectGoThroughTheEngine) {
     EXPECT_TRUE(f.Service->CreateSelectionByColorRange(255, 255, 255, 0));
     ASSERT_TRUE(f.Service->GetSelectionMask());
     f.Service->EnterQuickMask();
-    EXPECT_TRUE(f.E().QuickMaskActive());
+    EXPECT_TRUE(f.E().Selection().QuickMaskActive());
     f.Service->QuickMaskResetStroke();
     f.Service->QuickMaskPaint(4, 2, false, 100, 1);
     f.Service->ExitQuickMask();

@@ -62,7 +62,7 @@ TEST_F(ColorRangeDialogViewModelTest, TheFieldAndTheChannelsFollowEachOther) {
     EXPECT_EQ(model.Hex(), "#AABBCC");
     std::vector<std::string> changed;
     const ScopedSubscription listen(model.PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
-    Mutable().ClearSelection();
+    Mutable().Selection().ClearSelection();
     model.SetHex("#aabbcc");
     EXPECT_EQ(model.Hex(), "#AABBCC");
     EXPECT_FALSE(model.HasValidationMessage());
@@ -75,7 +75,7 @@ TEST_F(ColorRangeDialogViewModelTest, TheFieldAndTheChannelsFollowEachOther) {
 TEST_F(ColorRangeDialogViewModelTest, EveryCloseButOkPutsTheEarlierSelectionBack) {
     std::vector<uint8_t> earlier(40 * 30, 0);
     std::fill(earlier.begin(), earlier.begin() + 200, uint8_t{255});
-    Mutable().SetSelectionMask(earlier);
+    Mutable().Selection().SetSelectionMask(earlier);
     {
         ColorRangeDialogViewModel model(service_, 240, 100, 20);
         model.SetFuzziness(90);
@@ -86,7 +86,7 @@ TEST_F(ColorRangeDialogViewModelTest, EveryCloseButOkPutsTheEarlierSelectionBack
         model.CloseForHost();  // the window closed without a button
         EXPECT_EQ(Selection(), earlier);
     }
-    Mutable().ClearSelection();
+    Mutable().Selection().ClearSelection();
     {
         ColorRangeDialogViewModel model(service_, 240, 100, 20);
         model.SetGreen(10);

@@ -236,7 +236,7 @@ TEST_F(FilterDialogOpenersTest, WaveletDenoisesTheActiveLayerInsideTheSelectionA
     std::vector<uint8_t> mask(17 * 12, 0);
     for (int y = 2; y < 8; ++y)
         for (int x = 3; x < 11; ++x) mask[static_cast<size_t>(y) * 17 + x] = 255;
-    MutableEngine(engine).SetSelectionMask(mask);
+    MutableEngine(engine).Selection().SetSelectionMask(mask);
     Run(Filters().OpenWaveletDialogCommand());
     const std::vector<uint8_t> after = Pixels(*engine);
     for (size_t i = 0; i < mask.size(); ++i)

@@ -391,7 +391,7 @@ TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDi
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "zamo-filters-test-swap.cube";
     std::ofstream(file) << "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
-    MutableEngine(service_).ClearSelection();
+    MutableEngine(service_).Selection().ClearSelection();
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
     dialogs.ColorLookupAnswer = [&file](ColorLookupDialogModel& dialog) -> Task<> {

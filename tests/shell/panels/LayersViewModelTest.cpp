@@ -492,8 +492,8 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     auto s = Open({"Background", "Paint"});
     const Document& document = s->Engine().GetDocument();
     layers.SetSelectedLayerIndex(Row("Paint"));
-    MutableEngine(s).CreateSelectionRect(2, 3, 6, 8, SelectionMode::Replace);
-    const std::vector<uint8_t> selection = *s->Engine().GetSelectionMask();
+    MutableEngine(s).Selection().CreateSelectionRect(2, 3, 6, 8, SelectionMode::Replace);
+    const std::vector<uint8_t> selection = *s->Engine().Selection().GetSelectionMask();
     ASSERT_NE(std::count(selection.begin(), selection.end(), 255), 0);
     ASSERT_NE(std::count(selection.begin(), selection.end(), 0), 0);
     const int entries = Entries(*s);
@@ -517,7 +517,7 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     EXPECT_FALSE(layers.Layers()[static_cast<size_t>(Row("Paint"))]->HasMask());
 
     // Without a selection the mask reveals everything.
-    MutableEngine(s).ClearSelection();
+    MutableEngine(s).Selection().ClearSelection();
     layers.SetSelectedLayerIndex(Row("Background"));
     layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer mask added");

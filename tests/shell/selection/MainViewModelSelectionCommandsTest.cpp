@@ -53,18 +53,18 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
     vm->SelectionFeature().SetQuickMaskEnabled(true);
     auto first = OpenDocument(*vm);
     EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled()) << "the opened document has no quick mask";
-    EXPECT_FALSE(MutableEngine(first).QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(first).Selection().QuickMaskActive());
     vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
     EXPECT_TRUE(vm->SelectionFeature().QuickMaskEnabled());
-    EXPECT_TRUE(MutableEngine(first).QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(first).Selection().QuickMaskActive());
     // Another document has its own state.
     auto second = OpenDocument(*vm);
     EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled());
     vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
-    EXPECT_TRUE(MutableEngine(second).QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(second).Selection().QuickMaskActive());
     vm->SelectionFeature().SetQuickMaskEnabled(false);
-    EXPECT_FALSE(MutableEngine(second).QuickMaskActive());
-    EXPECT_TRUE(MutableEngine(first).QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(second).Selection().QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(first).Selection().QuickMaskActive());
 }
 
 // The status bar's pointer readout adds the size of the box around the
@@ -131,20 +131,20 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskPicksTheBrushAndGivesTheTool
         tools.SetCurrentTool(c.Start);
 
         vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
-        EXPECT_TRUE(MutableEngine(engine).QuickMaskActive());
+        EXPECT_TRUE(MutableEngine(engine).Selection().QuickMaskActive());
         EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
         EXPECT_EQ(vm->StatusMessage(), "Quick Mask — paint to edit the selection (red = protected, Q to exit)");
         // Entering again changes nothing: the tool to give back stays the first.
         vm->SelectionFeature().SetQuickMaskEnabled(true);
         EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
-        MutableEngine(engine).QuickMaskPaint(7, 3, true, 1, 1);
+        MutableEngine(engine).Selection().QuickMaskPaint(7, 3, true, 1, 1);
 
         changed_.clear();
         if (c.Leave == Way::Exit)
             vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
         else
             vm->SelectionFeature().CancelQuickMask();
-        EXPECT_FALSE(MutableEngine(engine).QuickMaskActive());
+        EXPECT_FALSE(MutableEngine(engine).Selection().QuickMaskActive());
         EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled());
         EXPECT_NE(std::find(changed_.begin(), changed_.end(), "QuickMaskEnabled"), changed_.end());
         EXPECT_EQ(tools.CurrentTool(), c.Start);
@@ -168,7 +168,7 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskGivesNoToolBackAfterAnotherD
     // The switch belonged to the moment the mode began, on another screen.
     vm->SelectionFeature().SetQuickMaskEnabled(false);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_FALSE(MutableEngine(first).QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(first).Selection().QuickMaskActive());
     // Without a document nothing is cancelled or said.
     auto bare = std::make_unique<MainViewModel>();
     bare->SetStatusMessage("");

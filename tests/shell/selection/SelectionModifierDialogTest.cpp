@@ -68,7 +68,7 @@ TEST_F(SelectionModifierDialogTest, CancelRestoresAndNoSelectionChangesNothing) 
         model.CancelCommand().Execute({});
         EXPECT_EQ(Selection(), square_);
     }
-    MutableEngine(engine_).ClearSelection();
+    MutableEngine(engine_).Selection().ClearSelection();
     SelectionModifierDialogViewModel none(engine_, SelectionModifierType::Border);
     int closes = 0;
     ScopedSubscription closed(none.RequestClose, [&] { ++closes; });

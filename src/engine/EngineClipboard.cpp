@@ -1,8 +1,11 @@
-#include "engine/Engine.h"
+#include "engine/EngineClipboard.h"
+
+#include <algorithm>
+
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 
-// Copy, cut and paste of layer pixels. Cut records one entry; paste none.
 namespace zamo {
 
 namespace {
@@ -28,16 +31,20 @@ void ForLayerPixelsInBox(const Layer& layer, const MaskBounds& box, uint32_t can
 
 }  // namespace
 
-std::optional<Engine::ClipboardRegion> Engine::CopyActiveLayerRegion() const {
-    const Layer* layer = document_->ActiveLayerRef();
+std::optional<ClipboardRegion> EngineClipboard::CopyActiveLayerRegion() const {
+    const Document& document = engine_.GetDocument();
+    const EngineSelection& selection = engine_.Selection();
+    const Layer* layer = document.ActiveLayerRef();
     if (!layer || layer->Width == 0 || layer->Height == 0) return std::nullopt;
-    if (!selection_) return ClipboardRegion{layer->Pixels, layer->Width, layer->Height, layer->OffsetX, layer->OffsetY};
-    const auto canvasWidth = static_cast<uint32_t>(document_->Width);
+    if (!selection.GetSelectionMask())
+        return ClipboardRegion{layer->Pixels, layer->Width, layer->Height, layer->OffsetX, layer->OffsetY};
+    const auto canvasWidth = static_cast<uint32_t>(document.Width);
     // A selection left over from before a canvas change no longer says which
     // pixels are meant: nothing is copied (nor cut) rather than the wrong ones.
-    if (selection_->size() != static_cast<size_t>(canvasWidth) * static_cast<uint32_t>(document_->Height))
+    if (selection.GetSelectionMask()->size() !=
+        static_cast<size_t>(canvasWidth) * static_cast<uint32_t>(document.Height))
         return std::nullopt;
-    const std::optional<MaskBounds> box = TryGetSelectionBounds();
+    const std::optional<MaskBounds> box = selection.TryGetSelectionBounds();
     if (!box) return std::nullopt;
     ClipboardRegion region;
     region.Width = box->MaxX - box->MinX + 1;
@@ -45,7 +52,7 @@ std::optional<Engine::ClipboardRegion> Engine::CopyActiveLayerRegion() const {
     region.X = static_cast<float>(box->MinX);
     region.Y = static_cast<float>(box->MinY);
     region.Pixels.assign(static_cast<size_t>(region.Width) * region.Height * 4, 0);
-    const SelectionMask& mask = *selection_;
+    const SelectionMask& mask = *selection.GetSelectionMask();
     ForLayerPixelsInBox(*layer, *box, canvasWidth, [&](size_t canvas, size_t offset, size_t row, size_t column) {
         if (!mask[canvas]) return;
         std::copy_n(layer->Pixels.begin() + static_cast<ptrdiff_t>(offset), 4,
@@ -54,16 +61,18 @@ std::optional<Engine::ClipboardRegion> Engine::CopyActiveLayerRegion() const {
     return region;
 }
 
-std::optional<Engine::ClipboardRegion> Engine::CutActiveLayerRegion() {
+std::optional<ClipboardRegion> EngineClipboard::CutActiveLayerRegion() {
     std::optional<ClipboardRegion> copy = CopyActiveLayerRegion();
     if (!copy) return copy;
-    Layer* layer = document_->ActiveLayerRef();
-    if (!CanEditRasterLayer(layer)) return copy;
+    Document& document = engine_.MutableDocument();
+    const EngineSelection& selection = engine_.Selection();
+    Layer* layer = document.ActiveLayerRef();
+    if (!Engine::CanEditRasterLayer(layer)) return copy;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
-    if (selection_) {
-        const SelectionMask& mask = *selection_;
-        ForLayerPixelsInBox(*layer, *TryGetSelectionBounds(), static_cast<uint32_t>(document_->Width),
+    if (selection.GetSelectionMask()) {
+        const SelectionMask& mask = *selection.GetSelectionMask();
+        ForLayerPixelsInBox(*layer, *selection.TryGetSelectionBounds(), static_cast<uint32_t>(document.Width),
                             [&](size_t canvas, size_t offset, size_t, size_t) {
                                 if (mask[canvas])
                                     std::fill_n(layer->Pixels.begin() + static_cast<ptrdiff_t>(offset), 4, 0);
@@ -72,17 +81,18 @@ std::optional<Engine::ClipboardRegion> Engine::CutActiveLayerRegion() {
         std::fill(layer->Pixels.begin(), layer->Pixels.end(), 0);
     }
     if (layer->Pixels == before) return copy;
-    const int32_t index = document_->ActiveLayerIndex;
-    document_->MarkLayerPixelsChanged(*layer);
-    MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Cut", generation);
+    const int32_t index = document.ActiveLayerIndex;
+    document.MarkLayerPixelsChanged(*layer);
+    engine_.MarkDocumentChanged();
+    engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Cut", generation);
     return copy;
 }
 
-int32_t Engine::TopLevelInsertIndexAboveActive() const {
-    const LayerList& layers = document_->Layers;
+int32_t EngineClipboard::TopLevelInsertIndexAboveActive() const {
+    const Document& document = engine_.GetDocument();
+    const LayerList& layers = document.Layers;
     const auto count = static_cast<int32_t>(layers.size());
-    const int32_t active = document_->ActiveLayerIndex;
+    const int32_t active = document.ActiveLayerIndex;
     if (active < 0 || active >= count) return count;
     const auto indexOf = [&](uint64_t id) -> int32_t {
         for (int32_t i = 0; i < count; ++i)
@@ -101,24 +111,24 @@ int32_t Engine::TopLevelInsertIndexAboveActive() const {
     return std::min(count, active + 1);
 }
 
-uint64_t Engine::AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width, uint32_t height,
-                                    float offsetX, float offsetY) {
+uint64_t EngineClipboard::AddLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width,
+                                             uint32_t height, float offsetX, float offsetY) {
     // Pixels from the clipboard, a script or a model: a buffer that does not
     // match its size would be read past its end later on.
     if (pixels.size() != static_cast<uint64_t>(width) * height * 4)
         throw ArgumentError("Pixel buffer length does not match the layer size.", "pixels");
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     std::shared_ptr<Layer> layer = Layer::WithPixels(name, width, height, std::move(pixels), LayerType::Raster);
     layer->OffsetX = offsetX;
     layer->OffsetY = offsetY;
     // Recorded, so that undo takes the pasted layer away rather than an
     // older step below it.
     const uint64_t id = document.InsertLayerAt(std::move(layer), TopLevelInsertIndexAboveActive(), "Paste");
-    MarkDocumentChanged();
-    AfterLayerListChange();
-    PromoteRasterDocumentIfNeeded();
+    engine_.MarkDocumentChanged();
+    engine_.AfterLayerListChange();
+    engine_.PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
-    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
+    engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
     return id;
 }
 

@@ -1,9 +1,9 @@
-// The selection and the quick mask through document geometry changes: they
-// move, resample and turn with the content, so they stay canvas-sized, and
-// the history entry of the change carries the selection for undo and redo.
-#include "engine/Engine.h"
-#include "document/DocumentTransforms.h"
+#include "engine/EngineSelection.h"
+
+#include <algorithm>
+
 #include "document/RasterGridOps.h"
+#include "engine/Engine.h"
 
 namespace zamo {
 
@@ -15,34 +15,33 @@ ConstGrid CanvasGrid(std::span<const uint8_t> mask, const Document& document) {
 
 }  // namespace
 
-Engine::CanvasMaskMap Engine::ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const {
+CanvasMaskMap EngineSelection::ShiftedCanvasMasks(const std::optional<DocumentTransforms::CanvasShift>& shift) const {
     if (!shift) return {};
     return [this, s = *shift](std::span<const uint8_t> mask) {
         const auto width = static_cast<uint32_t>(s.Width), height = static_cast<uint32_t>(s.Height);
         SelectionMask moved(static_cast<size_t>(width) * height, 0);
-        RasterGridOps::CopyShifted(CanvasGrid(mask, *document_), {moved, width, height}, 1, s.Dx, s.Dy);
+        RasterGridOps::CopyShifted(CanvasGrid(mask, Doc()), {moved, width, height}, 1, s.Dx, s.Dy);
         return moved;
     };
 }
 
-Engine::CanvasMaskMap Engine::ResampledCanvasMasks(int32_t width, int32_t height) const {
+CanvasMaskMap EngineSelection::ResampledCanvasMasks(int32_t width, int32_t height) const {
     if (width <= 0 || height <= 0) return {};
     return [this, width, height](std::span<const uint8_t> mask) {
         const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
         SelectionMask scaled(static_cast<size_t>(w) * h, 0);
-        RasterGridOps::Resample(CanvasGrid(mask, *document_), {scaled, w, h}, 1, true);
+        RasterGridOps::Resample(CanvasGrid(mask, Doc()), {scaled, w, h}, 1, true);
         return scaled;
     };
 }
 
-Engine::CanvasMaskMap Engine::OrientedCanvasMasks(DocumentTransform kind) const {
-    return [this, kind](std::span<const uint8_t> mask) {
-        return RasterGridOps::Orient(CanvasGrid(mask, *document_), 1, kind);
-    };
+CanvasMaskMap EngineSelection::OrientedCanvasMasks(DocumentTransform kind) const {
+    return
+        [this, kind](std::span<const uint8_t> mask) { return RasterGridOps::Orient(CanvasGrid(mask, Doc()), 1, kind); };
 }
 
-bool Engine::CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change) {
-    const size_t area = static_cast<size_t>(std::max(document_->Width, 0)) * std::max(document_->Height, 0);
+bool EngineSelection::CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change) {
+    const size_t area = static_cast<size_t>(std::max(Doc().Width, 0)) * std::max(Doc().Height, 0);
     auto mapped = [&](const std::optional<SelectionMask>& mask) -> std::optional<SelectionMask> {
         if (!mask || !map || mask->size() != area) return std::nullopt;
         return map(*mask);
@@ -50,9 +49,9 @@ bool Engine::CarrySelectionThrough(const CanvasMaskMap& map, const std::function
     // Mapped before the change, while the masks still match the old canvas.
     std::optional<SelectionMask> selection = mapped(selection_);
     std::optional<SelectionMask> quickMask = mapped(quickMask_);
-    document_->NextEntrySelection = Document::SelectionStates{selection_, selection};
+    Doc().NextEntrySelection = Document::SelectionStates{selection_, selection};
     const bool changed = change();
-    document_->NextEntrySelection.reset();
+    Doc().NextEntrySelection.reset();
     if (!changed) return false;
     ReplaceSelection(std::move(selection));
     if (quickMask_) {
@@ -64,11 +63,11 @@ bool Engine::CarrySelectionThrough(const CanvasMaskMap& map, const std::function
     return true;
 }
 
-void Engine::AdoptRestoredSelection() {
-    const size_t area = static_cast<size_t>(std::max(document_->Width, 0)) * std::max(document_->Height, 0);
-    if (document_->RestoredSelection) {
-        ReplaceSelection(std::move(*document_->RestoredSelection));
-        document_->RestoredSelection.reset();
+void EngineSelection::AdoptRestoredSelection() {
+    const size_t area = static_cast<size_t>(std::max(Doc().Width, 0)) * std::max(Doc().Height, 0);
+    if (Doc().RestoredSelection) {
+        ReplaceSelection(std::move(*Doc().RestoredSelection));
+        Doc().RestoredSelection.reset();
         // The quick mask was painted over the canvas as it was before the
         // move (a rotation keeps the area but not the pixels' places).
         CancelQuickMask();

@@ -1,0 +1,287 @@
+#include "engine/EngineSelection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "engine/Engine.h"
+#include "filter/RegionFilters.h"
+
+namespace zamo {
+
+namespace {
+
+bool HasPixels(const Layer& layer) {
+    return layer.Width > 0 && layer.Height > 0 &&
+           layer.Pixels.size() == static_cast<size_t>(layer.Width) * layer.Height * 4;
+}
+
+void PaintQuickMaskDab(SelectionMask& mask, uint32_t w, uint32_t h, uint8_t value, float cx, float cy, float r,
+                       float hardness) {
+    const bool soft = hardness < 1.0f;
+    const float falloff = std::max(0.25f, (1.0f - hardness) * r);
+    const double limit = std::trunc(double(r) * r);
+    const double x0 = std::max(0.0, std::floor(double(cx) - r)),
+                 x1 = std::min(double(w) - 1, std::ceil(double(cx) + r));
+    const double y0 = std::max(0.0, std::floor(double(cy) - r)),
+                 y1 = std::min(double(h) - 1, std::ceil(double(cy) + r));
+    if (!(x0 <= x1 && y0 <= y1)) return;
+    for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
+        for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
+            const float dx = static_cast<float>(px) - cx, dy = static_cast<float>(py) - cy;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 > limit) continue;
+            const float m = soft ? std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f) : 1.0f;
+            uint8_t& old = mask[static_cast<size_t>(py) * w + px];
+            old = ClampToByte(std::trunc(m * value + old * (1.0f - m) + 0.5f));
+        }
+}
+
+}  // namespace
+
+Document& EngineSelection::Doc() const { return engine_.MutableDocument(); }
+
+size_t EngineSelection::CheckedCanvasArea() const {
+    const int64_t area = static_cast<int64_t>(Doc().Width) * Doc().Height;
+    if (Doc().Width < 0 || Doc().Height < 0 || area > std::numeric_limits<int32_t>::max()) throw OverflowError();
+    return static_cast<size_t>(area);
+}
+
+template <typename Op>
+void EngineSelection::EditSelection(Op&& op) {
+    if (selection_)
+        op(std::span<uint8_t>(*selection_), static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height));
+    ++selectionGeneration_;
+    localSelection_.reset();
+}
+
+void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr,
+                                                SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2), mode));
+}
+
+void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr,
+                                                SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry), mode));
+}
+
+void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    SelectionMask mask(static_cast<size_t>(w) * h, 0);
+    SelectionOps::LassoFillMask(mask, w, h, points);
+    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode));
+}
+
+const Layer* EngineSelection::SelectableSampleLayer() const {
+    if (const Layer* active = Doc().ActiveLayerRef(); active && HasPixels(*active)) return active;
+    for (auto it = Doc().Layers.rbegin(); it != Doc().Layers.rend(); ++it)
+        if (HasPixels(**it)) return it->get();
+    return nullptr;
+}
+
+void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode,
+                                               bool antiAlias) {
+    const Layer* layer = SelectableSampleLayer();
+    if (!layer || layer->Locked) return;
+    const auto [ox, oy] = layer->CanvasOrigin();
+    // A point left of or above the layer has no layer-local position.
+    const int64_t lx = static_cast<int64_t>(x) - ox, ly = static_cast<int64_t>(y) - oy;
+    const bool inside = lx >= 0 && ly >= 0 && lx < layer->Width && ly < layer->Height;
+    SelectionMask region =
+        inside ? SelectionOps::MagicWandMask(layer->Pixels, layer->Width, layer->Height, static_cast<uint32_t>(lx),
+                                             static_cast<uint32_t>(ly), tolerance)
+               : SelectionMask(static_cast<size_t>(layer->Width) * layer->Height, 0);
+    if (antiAlias) SelectionOps::FeatherMask(region, layer->Width, layer->Height, 1.0f);
+
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    SelectionMask mask(static_cast<size_t>(w) * h, 0);
+    for (int64_t j = 0; j < layer->Height; ++j) {
+        const int64_t cy = oy + j;
+        if (cy < 0 || cy >= h) continue;
+        for (int64_t i = 0; i < layer->Width; ++i) {
+            const int64_t cx = ox + i;
+            if (cx < 0 || cx >= w) continue;
+            mask[static_cast<size_t>(cy) * w + static_cast<size_t>(cx)] =
+                region[static_cast<size_t>(j) * layer->Width + static_cast<size_t>(i)];
+        }
+    }
+    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode));
+}
+
+void EngineSelection::SelectionGrow(uint32_t pixels) {
+    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::GrowMask(m, w, h, pixels); });
+}
+
+void EngineSelection::SelectionShrink(uint32_t pixels) {
+    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::ShrinkMask(m, w, h, pixels); });
+}
+
+void EngineSelection::SelectionBorder(uint32_t pixels) {
+    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::BorderMask(m, w, h, pixels); });
+}
+
+void EngineSelection::SelectionSmooth(uint32_t pixels) {
+    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::SmoothMask(m, w, h, pixels); });
+}
+
+void EngineSelection::SelectionFeather(float radius) {
+    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::FeatherMask(m, w, h, radius); });
+}
+
+void EngineSelection::SelectionInvert() {
+    if (!selection_) {
+        SelectionAll();
+        return;
+    }
+    EditSelection([](std::span<uint8_t> m, uint32_t, uint32_t) { SelectionOps::InvertMask(m); });
+}
+
+void EngineSelection::SelectionAll() { ReplaceSelection(SelectionMask(CheckedCanvasArea(), 255)); }
+
+void EngineSelection::ClearSelection() { ReplaceSelection(std::nullopt); }
+
+void EngineSelection::SetSelectionMask(std::span<const uint8_t> mask) {
+    if (mask.size() != CheckedCanvasArea())
+        throw ArgumentError("Selection mask dimensions do not match the document canvas.", "mask");
+    ReplaceSelection(SelectionMask(mask.begin(), mask.end()));
+}
+
+void EngineSelection::SelectPixelsFromLayer(uint64_t layerId) {
+    const Layer* layer = Doc().GetLayerById(layerId);
+    if (!layer) {
+        ClearSelection();
+        return;
+    }
+    SetSelectionMask(
+        SelectionOps::FromLayerAlpha(*layer, static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height)));
+}
+
+std::optional<MaskBounds> EngineSelection::TryGetSelectionBounds() const {
+    if (!selection_) return std::nullopt;
+    return SelectionOps::GetMaskBoundingBox(*selection_, static_cast<uint32_t>(Doc().Width),
+                                            static_cast<uint32_t>(Doc().Height));
+}
+
+std::optional<std::span<const uint8_t>> EngineSelection::LayerLocalSelectionMask(const Layer& layer) {
+    if (!selection_ || layer.Width == 0 || layer.Height == 0) return std::nullopt;
+    const int64_t ox = Layer::WholePixels(layer.OffsetX);
+    const int64_t oy = Layer::WholePixels(layer.OffsetY);
+    const int64_t w = Doc().Width, h = Doc().Height;
+    if (ox == 0 && oy == 0 && layer.Width == w && layer.Height == h) return std::span<const uint8_t>(*selection_);
+    if (localSelection_ && localSelection_->SelectionGeneration == selectionGeneration_ &&
+        localSelection_->LayerId == layer.Id && NanEquals(localSelection_->OffsetX, layer.OffsetX) &&
+        NanEquals(localSelection_->OffsetY, layer.OffsetY) && localSelection_->Width == layer.Width &&
+        localSelection_->Height == layer.Height) {
+        return std::span<const uint8_t>(localSelection_->Mask);
+    }
+    if (uint64_t{layer.Width} * layer.Height > INT32_MAX) return std::nullopt;
+
+    LocalSelection cut{selectionGeneration_,
+                       layer.Id,
+                       layer.OffsetX,
+                       layer.OffsetY,
+                       layer.Width,
+                       layer.Height,
+                       std::vector<uint8_t>(static_cast<size_t>(layer.Width) * layer.Height, 0)};
+    const std::vector<uint8_t>& canvas = *selection_;
+    for (uint32_t i = 0; i < layer.Height; ++i) {
+        const int64_t y = oy + i;
+        if (y < 0 || y >= h) continue;
+        for (uint32_t j = 0; j < layer.Width; ++j) {
+            const int64_t x = ox + j;
+            if (x < 0 || x >= w) continue;
+            const auto index = static_cast<uint64_t>(y * w + x);
+            if (index >= canvas.size()) continue;
+            cut.Mask[static_cast<size_t>(i) * layer.Width + j] = canvas[index];
+        }
+    }
+    localSelection_ = std::move(cut);
+    return std::span<const uint8_t>(localSelection_->Mask);
+}
+
+PixelRect EngineSelection::LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local) {
+    const auto lw = static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX));
+    const auto lh = static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX));
+    const int64_t w = Doc().Width, h = Doc().Height;
+    if (!selection_ || selection_->size() != static_cast<uint64_t>(std::max<int64_t>(w, 0)) * std::max<int64_t>(h, 0))
+        return RegionFilters::MaskBounds(local, lw, lh);
+    if (!selectionBounds_ || selectionBounds_->first != selectionGeneration_)
+        selectionBounds_.emplace(selectionGeneration_, RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(w),
+                                                                                 static_cast<int32_t>(h)));
+    const PixelRect& canvas = selectionBounds_->second;
+    const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
+    const PixelRect moved = PixelRect::Clamped(int64_t{canvas.X0} - ox, int64_t{canvas.Y0} - oy,
+                                               int64_t{canvas.X1} - ox, int64_t{canvas.Y1} - oy, lw, lh);
+    if (ox == 0 && oy == 0 && lw == w && lh == h) return moved;
+    // The layer may hold only part of the selection: the bounds of what it
+    // holds lie within the moved ones.
+    return RegionFilters::MaskBounds(local, lw, lh, moved);
+}
+
+void EngineSelection::ReplaceSelection(std::optional<SelectionMask> mask) {
+    selection_ = std::move(mask);
+    ++selectionGeneration_;
+    localSelection_.reset();
+}
+
+std::optional<SelectionMask> EngineSelection::TakeSelection() {
+    std::optional<SelectionMask> mask = std::move(selection_);
+    ReplaceSelection(std::nullopt);
+    return mask;
+}
+
+void EngineSelection::EnterQuickMask() {
+    if (quickMask_) return;
+    const size_t area = CheckedCanvasArea();
+    quickMask_ = selection_ && selection_->size() == area ? *selection_ : SelectionMask(area, 0);
+    quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
+}
+
+void EngineSelection::ExitQuickMask() {
+    if (!quickMask_) return;
+    SelectionMask mask = std::move(*quickMask_);
+    quickMask_.reset();
+    quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
+    const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
+    ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
+}
+
+void EngineSelection::CancelQuickMask() {
+    if (!quickMask_) return;
+    quickMask_.reset();
+    quickMaskLastDab_.reset();
+    ++quickMaskGeneration_;
+}
+
+void EngineSelection::QuickMaskPaint(float x, float y, bool add, float size, float hardness) {
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    if (w == 0 || h == 0 || !quickMask_ || quickMask_->size() != static_cast<size_t>(w) * h) return;
+    // A point that is no number would join nothing sensible.
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    hardness = std::isnan(hardness) ? 1.0f : std::clamp(hardness, 0.0f, 1.0f);
+    const uint8_t value = add ? 255 : 0;
+    const float r = std::min(std::max(0.5f, size * 0.5f), 1e6f);
+    if (quickMaskLastDab_) {
+        const auto [px, py] = *quickMaskLastDab_;
+        const double d = std::hypot(double(x) - px, double(y) - py);
+        // Dabs far beyond the canvas paint nothing; the count is bounded.
+        const double n = std::min(std::ceil(d / std::max(1.0, 0.5 * r)), double(1 << 20));
+        for (int64_t i = 1; i <= static_cast<int64_t>(n); ++i) {
+            const double t = double(i) / n;
+            PaintQuickMaskDab(*quickMask_, w, h, value, static_cast<float>(px + t * (x - px)),
+                              static_cast<float>(py + t * (y - py)), r, hardness);
+        }
+    } else {
+        PaintQuickMaskDab(*quickMask_, w, h, value, x, y, r, hardness);
+    }
+    quickMaskLastDab_ = std::make_pair(x, y);
+    ++quickMaskGeneration_;
+}
+
+}  // namespace zamo
