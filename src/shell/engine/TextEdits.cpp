@@ -47,7 +47,7 @@ std::optional<PointF> TextEdits::GetTextRotationCenter(uint64_t layerId) {
 
 std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const { return Core().GetTextLayerData(layerId); }
 
-std::vector<std::string> TextEdits::TextFonts() const { return Core().GetTextRenderer().GetFonts(); }
+std::vector<std::string> TextEdits::TextFonts() const { return Core().GetTextRenderer().Fonts().GetFonts(); }
 
 const text::TextRenderer& TextEdits::GetTextRenderer() const { return Core().GetTextRenderer(); }
 
