@@ -322,12 +322,12 @@ void ReadText(Bytes bytes) {
     const auto length = static_cast<int32_t>(ToUtf16(data.Text).size());
     if (carets.empty() || carets.front() < 0 || carets.back() > length) std::abort();
     for (int32_t i = -1; i <= length + 1; ++i) {
-        text::TextRenderer::MeasureCaret(data, layout, i);
-        text::TextRenderer::GetVisualLineRange(layout, i);
-        const text::VisualCaretMove move = text::TextRenderer::MoveCaretVisual(data, layout, i, 1, std::nullopt);
-        text::TextRenderer::MoveCaretVisual(data, layout, move.Index, -1, move.Axis);
-        text::TextRenderer::GetSelectionRects(data, layout, 0, i);
-        text::TextRenderer::HitTestCaret(layout, static_cast<float>(i) * 3, static_cast<float>(i));
+        text::TextCaretOps::MeasureCaret(data, layout, i);
+        text::TextCaretOps::GetVisualLineRange(layout, i);
+        const text::VisualCaretMove move = text::TextCaretOps::MoveCaretVisual(data, layout, i, 1, std::nullopt);
+        text::TextCaretOps::MoveCaretVisual(data, layout, move.Index, -1, move.Axis);
+        text::TextCaretOps::GetSelectionRects(data, layout, 0, i);
+        text::TextCaretOps::HitTestCaret(layout, static_cast<float>(i) * 3, static_cast<float>(i));
     }
     const text::TextRasterResult raster = renderer.RasterizeTextData(data, bytes[0] & 4);
     if (raster.Pixels.size() != static_cast<size_t>(raster.Width) * static_cast<size_t>(raster.Height) * 4)

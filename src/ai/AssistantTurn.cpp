@@ -86,7 +86,7 @@ std::string AssistantHistoryFold::Apply(const AiActionRecord& action, const Temp
     const bool opened = !EntryIsNewest();
     const Document& doc = engine_.GetDocument();
     if (opened) {
-        before_ = Document::CloneLayers(doc.Layers);
+        before_ = LayerOps::CloneLayers(doc.Layers);
         newestBefore_ = NewestNode(doc);
     }
     const Mark mark{doc.History.Current() >= 0 ? NewestEntry(doc) : -1, doc.ChangeCounter};

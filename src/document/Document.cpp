@@ -57,12 +57,6 @@ Layer* Document::GetLayerByIdMut(uint64_t id) {
     return index < 0 ? nullptr : Layers[static_cast<size_t>(index)].get();
 }
 
-Layer* Document::FindLayerIn(const LayerList& layers, uint64_t id) {
-    for (const auto& layer : layers)
-        if (layer && layer->Id == id) return layer.get();
-    return nullptr;
-}
-
 int32_t Document::LayerIndexById(uint64_t id) const {
     for (size_t i = 0; i < Layers.size(); ++i)
         if (Layers[i]->Id == id) return static_cast<int32_t>(i);
@@ -290,13 +284,6 @@ void Document::ClearHistory() {
     History.Clear();
     TopDeclaredMetadata.reset();
     LastFadeOperation.reset();
-}
-
-LayerList Document::CloneLayers(const LayerList& layers) {
-    LayerList copies;
-    copies.reserve(layers.size());
-    for (const auto& layer : layers) copies.push_back(Layer::CloneLayer(*layer));
-    return copies;
 }
 
 }  // namespace zamo

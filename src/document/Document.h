@@ -23,6 +23,7 @@
 #include "document/FadeOperation.h"
 #include "document/HistoryManager.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
 #include "document/PsdRoundTripPayload.h"
@@ -271,39 +272,6 @@ public:
     void PushTextCreationSnapshot(uint64_t layerId, const Layer& created, std::string description);
     void CommitStructureSnapshot(const LayerList& beforeLayers, bool hadActive, uint64_t activeId,
                                  std::string description);
-
-    // Byte estimates of what a snapshot holds. Buffers shared between layers
-    // (PSD document resources, effect cache records) count once per estimate.
-    static int64_t EstimateLayerSnapshotBytes(const Layer& layer);
-    static int64_t EstimateLayerListSnapshotBytes(const LayerList& layers);
-    static int64_t EstimateShapesBytes(std::span<const VectorShape> shapes);
-    static int64_t EstimateShapeBytes(const VectorShape& shape);
-    static int64_t EstimateAuxSnapshotBytes(const AuxMapSnapshot& aux);
-    static int64_t EstimateGeometryStateBytes(const LayerGeometryState& state);
-
-    // Restores rows of a rectangle's saved pixels into a layer buffer of the
-    // given width; rows that would not fit in either buffer, or would wrap
-    // past the row's end, are skipped.
-    static void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
-                                   uint32_t layerWidth);
-    static void RestoreAuxMapInto(Layer& layer, const std::optional<std::vector<uint8_t>>& saved,
-                                  const std::optional<PixelRect>& rect, uint32_t width, uint32_t height,
-                                  bool isHeightmap);
-    static void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);
-    static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
-    // Exchanges the layer's geometry, pixels, maps and effect planes with the
-    // state's.
-    static void SwapGeometryState(Layer& layer, LayerGeometryState& state);
-    // Replaces the first layer with the id by a fresh copy of saved.
-    static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);
-    // The layer of the list with the id, or null: what history entries act
-    // on, so that moves between an edit and its undo cannot redirect them.
-    static Layer* FindLayerIn(const LayerList& layers, uint64_t id);
-    // True when both are absent, or both present with the same bytes.
-    static bool SeqEqual(const std::optional<std::vector<uint8_t>>& a, const std::optional<std::vector<uint8_t>>& b);
-
-    // Fresh CloneLayer copies of every layer.
-    static LayerList CloneLayers(const LayerList& layers);
 
 private:
     // The three steps after every history move.

@@ -29,34 +29,6 @@ LayerList::iterator FindLayer(LayerList& layers, uint64_t id) {
     return std::find_if(layers.begin(), layers.end(), [id](const auto& layer) { return layer->Id == id; });
 }
 
-// Copies rows of a rectangle saved row by row (bytesPerPixel per pixel) into
-// a buffer of rows of width pixels. Each row is clipped to the buffer's
-// columns, so nothing wraps into a neighbouring row; rows that do not fit in
-// either buffer are skipped.
-void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
-                  int64_t bytesPerPixel) {
-    if (rect.IsEmpty()) return;
-    const int64_t savedRow = (int64_t{rect.X1} - rect.X0) * bytesPerPixel;
-    const int64_t x0 = std::max<int64_t>(rect.X0, 0);
-    const int64_t x1 = std::min<int64_t>(rect.X1, width);
-    if (x0 >= x1) return;
-    const int64_t length = (x1 - x0) * bytesPerPixel;
-    const int64_t skip = (x0 - rect.X0) * bytesPerPixel;
-    // Rows past this one cannot start inside the target; stopping there also
-    // keeps the offsets below from overflowing.
-    const int64_t lastRow = static_cast<int64_t>(target.size()) / bytesPerPixel / width;
-    for (int64_t i = 0; i < int64_t{rect.Y1} - rect.Y0; ++i) {
-        const int64_t y = rect.Y0 + i;
-        if (y < 0) continue;
-        if (y > lastRow) break;
-        const int64_t source = savedRow * i + skip;
-        const int64_t destination = (x0 + int64_t{width} * y) * bytesPerPixel;
-        if (savedRow * (i + 1) > static_cast<int64_t>(saved.size())) break;
-        if (destination + length > static_cast<int64_t>(target.size())) break;
-        std::memcpy(target.data() + destination, saved.data() + source, static_cast<size_t>(length));
-    }
-}
-
 // The smallest rectangle holding every pixel that differs between two
 // buffers of rows of width pixels (empty when none does).
 PixelRect ChangedBounds(const Bytes& before, const Bytes& after, uint32_t width) {
@@ -174,12 +146,14 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
-    auto unchanged = [](const std::optional<AuxMapSnapshot>& aux) { return !aux || SeqEqual(aux->Before, aux->After); };
+    auto unchanged = [](const std::optional<AuxMapSnapshot>& aux) {
+        return !aux || LayerOps::SeqEqual(aux->Before, aux->After);
+    };
     if (before == after && unchanged(wetness) && unchanged(heightmap)) return;
 
     const int64_t bytes = static_cast<int64_t>(before.size() + after.size()) +
-                          (wetness ? EstimateAuxSnapshotBytes(*wetness) : 0) +
-                          (heightmap ? EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
+                          (wetness ? LayerOps::EstimateAuxSnapshotBytes(*wetness) : 0) +
+                          (heightmap ? LayerOps::EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
 
     // A map or the parameters the stroke did not change are not part of the
     // entry (null, absent): undo and redo leave them as they are.
@@ -211,10 +185,12 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         PutBackSide(*layer, left, restored, [&] {
-            RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-            if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-            if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-            if (side.Params) ApplyParams(*layer, *side.Params);
+            LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (side.Wetness)
+                LayerOps::RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
+            if (side.Heightmap)
+                LayerOps::RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
+            if (side.Params) LayerOps::ApplyParams(*layer, *side.Params);
             MarkLayerPixelsChanged(*layer, rect);
         });
     };
@@ -285,13 +261,13 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
-    const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
+    const int64_t bytes = LayerOps::EstimateGeometryStateBytes(before) + LayerOps::EstimateGeometryStateBytes(after);
     auto states =
         std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
     auto apply = [this, layerId, layerIndex](const LayerGeometryState& state, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
-        ApplyGeometryState(*layer, state);
+        LayerOps::ApplyGeometryState(*layer, state);
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
     };
     PushAction([apply, states](LayerList& layers) { apply(states->first, layers); },
@@ -303,15 +279,16 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
     const auto mapBytes = [](const std::optional<Bytes>& map) { return map ? static_cast<int64_t>(map->size()) : 0; };
-    const int64_t bytes = EstimateGeometryStateBytes(before) + 256 + static_cast<int64_t>(recorded->Pixels.size()) +
-                          mapBytes(recorded->WetnessMap) + mapBytes(recorded->Heightmap);
+    const int64_t bytes = LayerOps::EstimateGeometryStateBytes(before) + 256 +
+                          static_cast<int64_t>(recorded->Pixels.size()) + mapBytes(recorded->WetnessMap) +
+                          mapBytes(recorded->Heightmap);
     // Undo and redo alternate, so the held state is always the one the layer
     // does not show.
     auto held = std::make_shared<LayerGeometryState>(std::move(before));
     auto trade = [this, layerId, layerIndex, held](LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
-        SwapGeometryState(*layer, *held);
+        LayerOps::SwapGeometryState(*layer, *held);
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
     };
     PushAction(trade, trade, std::move(description), bytes);
@@ -322,7 +299,8 @@ void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> b
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
-    const int64_t bytes = EstimateShapesBytes(beforeShapes) + EstimateShapesBytes(afterShapes) + 256;
+    const int64_t bytes =
+        LayerOps::EstimateShapesBytes(beforeShapes) + LayerOps::EstimateShapesBytes(afterShapes) + 256;
     auto shapes = std::make_shared<const std::pair<std::vector<VectorShape>, std::vector<VectorShape>>>(
         std::move(beforeShapes), std::move(afterShapes));
     auto apply = [this, layerId, layerIndex](const std::vector<VectorShape>& list, LayerList& layers) {
@@ -339,11 +317,11 @@ void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> b
 }
 
 void Document::PushTextSnapshot(uint64_t layerId, const Layer& before, const Layer& after, std::string description) {
-    const int64_t bytes = EstimateLayerSnapshotBytes(before) + EstimateLayerSnapshotBytes(after);
+    const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(before) + LayerOps::EstimateLayerSnapshotBytes(after);
     std::shared_ptr<const Layer> savedBefore = Layer::CloneLayer(before);
     std::shared_ptr<const Layer> savedAfter = Layer::CloneLayer(after);
     auto apply = [this, layerId](const Layer& saved, LayerList& layers) {
-        RestoreLayerSnapshot(layers, layerId, saved);
+        LayerOps::RestoreLayerSnapshot(layers, layerId, saved);
         auto restored = FindLayer(layers, layerId);
         if (restored != layers.end()) MarkLayerPixelsChanged(**restored);
     };
@@ -368,103 +346,21 @@ void Document::PushTextCreationSnapshot(uint64_t layerId, const Layer& created, 
         }
         SavedActiveLayerId = layerId;
     };
-    PushAction(std::move(undo), std::move(redo), std::move(description), EstimateLayerSnapshotBytes(*stored));
+    PushAction(std::move(undo), std::move(redo), std::move(description), LayerOps::EstimateLayerSnapshotBytes(*stored));
     SavedActiveLayerId = layerId;
 }
 
 void Document::CommitStructureSnapshot(const LayerList& beforeLayers, bool hadActive, uint64_t activeId,
                                        std::string description) {
-    auto before = std::make_shared<const LayerList>(CloneLayers(beforeLayers));
-    auto after = std::make_shared<const LayerList>(CloneLayers(Layers));
+    auto before = std::make_shared<const LayerList>(LayerOps::CloneLayers(beforeLayers));
+    auto after = std::make_shared<const LayerList>(LayerOps::CloneLayers(Layers));
     SetActiveLayerById(hadActive, activeId);
     MarkStructuralChange();
-    const int64_t bytes = EstimateLayerListSnapshotBytes(*before) + EstimateLayerListSnapshotBytes(*after);
-    PushAction([before](LayerList& layers) { layers = CloneLayers(*before); },
-               [after](LayerList& layers) { layers = CloneLayers(*after); }, std::move(description), bytes);
+    const int64_t bytes =
+        LayerOps::EstimateLayerListSnapshotBytes(*before) + LayerOps::EstimateLayerListSnapshotBytes(*after);
+    PushAction([before](LayerList& layers) { layers = LayerOps::CloneLayers(*before); },
+               [after](LayerList& layers) { layers = LayerOps::CloneLayers(*after); }, std::move(description), bytes);
     SavedActiveLayerId = hadActive ? std::optional<uint64_t>(activeId) : std::nullopt;
-}
-
-void Document::RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
-                                  uint32_t layerWidth) {
-    CopyRectRows(pixels, saved, rect, layerWidth, 4);
-}
-
-void Document::RestoreAuxMapInto(Layer& layer, const std::optional<Bytes>& saved, const std::optional<PixelRect>& rect,
-                                 uint32_t width, uint32_t height, bool isHeightmap) {
-    std::optional<Bytes>& target = isHeightmap ? layer.Heightmap : layer.WetnessMap;
-    if (!saved) {
-        target.reset();
-        return;
-    }
-    if (!rect) {
-        target = *saved;
-        return;
-    }
-    const uint64_t size = static_cast<uint64_t>(width) * height;
-    if (!target || target->size() != size) {
-        // A map is one byte per layer pixel, so it is never larger than the
-        // largest pixel buffer.
-        if (size > Layer::MaxPixelBytes) return;
-        target = Bytes(static_cast<size_t>(size), 0);
-    }
-    CopyRectRows(*target, *saved, *rect, width, 1);
-}
-
-void Document::ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params) {
-    layer.ImpastoDepth = params.ImpastoDepth;
-    layer.ImpastoAngle = params.ImpastoAngle;
-    layer.ImpastoAltitude = params.ImpastoAltitude;
-    layer.DryingHalfLifeSecs = params.DryingHalfLifeSecs;
-    layer.WetnessUpdatedUnixMs = params.WetnessUpdatedUnixMs;
-}
-
-void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
-    layer.Width = state.Geometry.Width;
-    layer.Height = state.Geometry.Height;
-    layer.OffsetX = state.Geometry.OffsetX;
-    layer.OffsetY = state.Geometry.OffsetY;
-    layer.Pixels = state.Pixels;
-    layer.WetnessMap = state.WetnessMap;
-    layer.Heightmap = state.Heightmap;
-    layer.EffectShape = state.EffectShape;
-    layer.ShapeStroke = state.ShapeStroke;
-    layer.MarkContentChanged();
-    // A move or a transform put back or done again: planes that belonged to
-    // the state's pixels belong to them again.
-    if (state.Generation) layer.CarryEffectShape(*state.Generation);
-    layer.EffectCache.Invalidate();
-}
-
-void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
-    LayerGeometrySnapshot& g = state.Geometry;
-    std::swap(layer.Width, g.Width);
-    std::swap(layer.Height, g.Height);
-    std::swap(layer.OffsetX, g.OffsetX);
-    std::swap(layer.OffsetY, g.OffsetY);
-    // The layer's bytes move out unless a snapshot shares them.
-    std::vector<uint8_t> shown = std::move(layer.Pixels);
-    layer.Pixels = std::move(state.Pixels);
-    state.Pixels = std::move(shown);
-    layer.WetnessMap.swap(state.WetnessMap);
-    layer.Heightmap.swap(state.Heightmap);
-    layer.EffectShape.swap(state.EffectShape);
-    layer.ShapeStroke.swap(state.ShapeStroke);
-    const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
-    layer.MarkContentChanged();
-    if (restored) layer.CarryEffectShape(*restored);
-    layer.EffectCache.Invalidate();
-}
-
-void Document::RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved) {
-    auto it = FindLayer(layers, layerId);
-    if (it == layers.end()) return;
-    *it = Layer::CloneLayer(saved);
-    (*it)->RenewContentGeneration();
-}
-
-bool Document::SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {
-    if (!a || !b) return !a && !b;
-    return *a == *b;
 }
 
 }  // namespace zamo

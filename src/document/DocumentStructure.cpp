@@ -49,7 +49,7 @@ uint64_t InsertRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, size_t
     }
 
     std::shared_ptr<const Layer> stored = Layer::CloneLayer(*layer);
-    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*stored);
+    const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*stored);
     Document* target = &doc;
     auto undo = [target, id, previousActive, rules](LayerList& layers) {
         const auto it =
@@ -89,10 +89,10 @@ bool HoldsCanvas(const Document& doc, const std::vector<uint8_t>& pixels) {
 void CommitListReplacement(Document& doc, LayerList replacement, uint64_t newActive, int32_t activeIndex,
                            std::string description) {
     const std::optional<uint64_t> previousActive = doc.ActiveLayerId();
-    auto before = std::make_shared<const LayerList>(Document::CloneLayers(doc.Layers));
-    auto after = std::make_shared<const LayerList>(Document::CloneLayers(replacement));
+    auto before = std::make_shared<const LayerList>(LayerOps::CloneLayers(doc.Layers));
+    auto after = std::make_shared<const LayerList>(LayerOps::CloneLayers(replacement));
     const int64_t bytes =
-        Document::EstimateLayerListSnapshotBytes(*before) + Document::EstimateLayerListSnapshotBytes(*after);
+        LayerOps::EstimateLayerListSnapshotBytes(*before) + LayerOps::EstimateLayerListSnapshotBytes(*after);
 
     doc.Layers = std::move(replacement);
     doc.ActiveLayerIndex = activeIndex;
@@ -101,11 +101,11 @@ void CommitListReplacement(Document& doc, LayerList replacement, uint64_t newAct
 
     Document* target = &doc;
     auto undo = [target, before, previousActive](LayerList& layers) {
-        layers = Document::CloneLayers(*before);
+        layers = LayerOps::CloneLayers(*before);
         target->SavedActiveLayerId = previousActive;
     };
     auto redo = [target, after, newActive](LayerList& layers) {
-        layers = Document::CloneLayers(*after);
+        layers = LayerOps::CloneLayers(*after);
         target->SavedActiveLayerId = newActive;
     };
     doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
@@ -167,7 +167,7 @@ bool Document::DeleteLayerById(uint64_t id) {
 
     const auto first = Layers.begin() + start;
     const auto last = Layers.begin() + end;
-    auto removed = std::make_shared<const LayerList>(CloneLayers(LayerList(first, last)));
+    auto removed = std::make_shared<const LayerList>(LayerOps::CloneLayers(LayerList(first, last)));
     const bool activeRemoved =
         previousActive && std::any_of(first, last, [&](const auto& layer) { return layer->Id == *previousActive; });
     Layers.erase(first, last);
@@ -186,7 +186,7 @@ bool Document::DeleteLayerById(uint64_t id) {
     const size_t at = static_cast<size_t>(start);
     auto undo = [this, at, removed, previousActive, wasModified](LayerList& layers) {
         const size_t position = std::min(at, layers.size());
-        LayerList copies = CloneLayers(*removed);
+        LayerList copies = LayerOps::CloneLayers(*removed);
         layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), copies.begin(), copies.end());
         SavedActiveLayerId = previousActive;
         Modified = wasModified;
@@ -196,7 +196,7 @@ bool Document::DeleteLayerById(uint64_t id) {
         SavedActiveLayerId = newActive;
         Modified = true;
     };
-    PushAction(std::move(undo), std::move(redo), description, EstimateLayerListSnapshotBytes(*removed));
+    PushAction(std::move(undo), std::move(redo), description, LayerOps::EstimateLayerListSnapshotBytes(*removed));
     SavedActiveLayerId = newActive;
     return true;
 }
@@ -268,7 +268,7 @@ bool Document::ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, s
         return false;
     }
 
-    const LayerList before = CloneLayers(Layers);
+    const LayerList before = LayerOps::CloneLayers(Layers);
     const std::optional<uint64_t> active = ActiveLayerId();
     LayerList subtree(Layers.begin() + start, Layers.begin() + end);
     Layers.erase(Layers.begin() + start, Layers.begin() + end);
@@ -289,7 +289,7 @@ void Document::SetLayerVisible(int32_t index, bool visible) {
     ++ChangeCounter;
     auto setTo = [id = layer.Id](bool value) {
         return [id, value](LayerList& layers) {
-            if (Layer* target = FindLayerIn(layers, id)) target->Visible = value;
+            if (Layer* target = LayerOps::FindLayerIn(layers, id)) target->Visible = value;
         };
     };
     PushAction(setTo(!visible), setTo(visible), "Toggle Visibility: " + layer.Name, 0);

@@ -275,7 +275,7 @@ void SetCanvas(Document& doc, int64_t width, int64_t height) {
 }
 
 void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
-    layers = Document::CloneLayers(*state.Layers);
+    layers = LayerOps::CloneLayers(*state.Layers);
     for (const auto& layer : layers) layer->RenewContentGeneration();
     doc.LayerDirtyRects.clear();
     doc.Artboards = state.Artboards;
@@ -285,8 +285,8 @@ void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
 void Record(Document& doc, CanvasState before, std::string label) {
     doc.Modified = true;
     CanvasState after = Capture(doc);
-    const int64_t bytes = Document::EstimateLayerListSnapshotBytes(*before.Layers) +
-                          Document::EstimateLayerListSnapshotBytes(*after.Layers);
+    const int64_t bytes = LayerOps::EstimateLayerListSnapshotBytes(*before.Layers) +
+                          LayerOps::EstimateLayerListSnapshotBytes(*after.Layers);
     Document* target = &doc;
     doc.PushAction([target, before](LayerList& layers) { Restore(*target, layers, before); },
                    [target, after](LayerList& layers) { Restore(*target, layers, after); }, std::move(label), bytes);

@@ -33,7 +33,7 @@ bool Engine::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_
     };
     document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
                         [restore, after](LayerList& layers) { restore(*after, layers); }, "Curves",
-                        Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after));
+                        LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after));
     return true;
 }
 

@@ -65,7 +65,7 @@ bool Engine::ConvertColorMode(ColorMode mode, const std::string& filterId) {
         Document* const owner = &doc;
         auto restore = [owner, shared](bool after, LayerList& layers) {
             for (const Converted& entry : *shared)
-                if (Layer* layer = Document::FindLayerIn(layers, entry.Id)) {
+                if (Layer* layer = LayerOps::FindLayerIn(layers, entry.Id)) {
                     layer->Pixels = after ? entry.After : entry.Before;
                     owner->MarkLayerPixelsChanged(*layer);
                 }

@@ -28,7 +28,7 @@ std::shared_ptr<const std::vector<LayerCompState>> CompStatesOf(const Document& 
 Document::LayerAction RestoreCompStates(std::shared_ptr<const std::vector<LayerCompState>> states) {
     return [states = std::move(states)](LayerList& layers) {
         for (const LayerCompState& s : *states) {
-            Layer* layer = Document::FindLayerIn(layers, s.Id);
+            Layer* layer = LayerOps::FindLayerIn(layers, s.Id);
             if (!layer) continue;
             layer->Visible = s.Visible;
             layer->Opacity = s.Opacity;

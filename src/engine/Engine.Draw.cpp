@@ -64,7 +64,7 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
     if (mask)
         SelectionOps::WeightBySelection(after, before, LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, region));
     if (locked) LayerPixelOps::ApplyTransparencyLock(after, before);
-    if (mask || locked) Document::RestoreSubrectInto(layer->Pixels, after, region, layer->Width);
+    if (mask || locked) LayerOps::RestoreSubrectInto(layer->Pixels, after, region, layer->Width);
     MarkPaintedRegion(*layer, grown ? whole : changed);
     MarkDocumentChanged();
     Document& document = RecordingDocument();
@@ -237,7 +237,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
         return;
     }
     auto change = [](const std::optional<std::vector<uint8_t>>& was, const std::optional<std::vector<uint8_t>>& is) {
-        return Document::SeqEqual(was, is) ? std::nullopt : std::optional<AuxMapSnapshot>(AuxMapSnapshot{was, is});
+        return LayerOps::SeqEqual(was, is) ? std::nullopt : std::optional<AuxMapSnapshot>(AuxMapSnapshot{was, is});
     };
     document.PushDrawSnapshotSubRect(index, std::move(before), layer->Pixels, LayerPixelOps::WholeLayerRect(*layer),
                                      std::move(label), change(wetnessBefore, layer->WetnessMap),

@@ -66,7 +66,7 @@ void Engine::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLa
         *it = DetachedCopy(saved, saved.Effects);
         document_->MarkLayerPixelsChanged(**it);
     };
-    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after);
+    const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after);
     RecordingDocument().PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
                                    [restore, after](LayerList& layers) { restore(*after, layers); }, "Layer Effects",
                                    bytes);

@@ -123,7 +123,7 @@ void Engine::RunFilter(FilterJob& job) {
                         : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
     if (shown) {
         job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
-        Document::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
+        LayerOps::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
     }
 }
 
@@ -147,7 +147,7 @@ bool Engine::CommitFilter(FilterJob& job) {
                                    b.Y1 - job.Window.Y0};
             std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
             std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
-            Document::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
+            LayerOps::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
             RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
                                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                         job.ContentGeneration);
@@ -387,7 +387,7 @@ namespace {
 // Puts bytes into the layer: the whole buffer, or the rectangle's rows.
 void PutFadeBytes(Layer& layer, const FadeOperation& fade, std::span<const uint8_t> bytes) {
     if (fade.Rect) {
-        Document::RestoreSubrectInto(layer.Pixels, bytes, *fade.Rect, layer.Width);
+        LayerOps::RestoreSubrectInto(layer.Pixels, bytes, *fade.Rect, layer.Width);
     } else {
         layer.Pixels.assign(bytes.begin(), bytes.end());
     }

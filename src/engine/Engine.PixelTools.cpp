@@ -50,7 +50,7 @@ void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
         // shape and shape stroke.
         std::optional<uint64_t> restored;
         if (stroke_.Live.GeometryBefore) {
-            Document::ApplyGeometryState(*layer, *stroke_.Live.GeometryBefore);
+            LayerOps::ApplyGeometryState(*layer, *stroke_.Live.GeometryBefore);
             restored = layer->ContentGeneration();
         } else if (baseline.size() == layer->Pixels.size()) {
             std::copy(baseline.begin(), baseline.end(), layer->Pixels.begin());

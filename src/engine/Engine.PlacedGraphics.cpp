@@ -186,13 +186,13 @@ void Engine::PushPlacedGraphicStep(const Layer& before, const Layer& after, std:
     const uint64_t id = after.Id;
     std::shared_ptr<const Layer> saved[] = {Layer::CloneLayer(before), Layer::CloneLayer(after)};
     auto restore = [this, id, editState](const Layer& copy, LayerList& layers) {
-        Layer* target = Document::FindLayerIn(layers, id);
+        Layer* target = LayerOps::FindLayerIn(layers, id);
         if (!target) return;
         editState ? RestorePlacedGraphicEditState(*target, copy) : RestorePlacedGraphicState(*target, copy);
         document_->MarkLayerPixelsChanged(*target);
     };
     const int64_t bytes =
-        Document::EstimateLayerSnapshotBytes(*saved[0]) + Document::EstimateLayerSnapshotBytes(*saved[1]);
+        LayerOps::EstimateLayerSnapshotBytes(*saved[0]) + LayerOps::EstimateLayerSnapshotBytes(*saved[1]);
     RecordingDocument().PushAction([restore, b = saved[0]](LayerList& layers) { restore(*b, layers); },
                                    [restore, a = saved[1]](LayerList& layers) { restore(*a, layers); },
                                    std::move(label), bytes);

@@ -54,7 +54,7 @@ bool Engine::RenameLayer(uint64_t id, std::string name) {
     Document& document = RecordingDocument();
     auto setName = [id](std::string value) {
         return [id, value = std::move(value)](LayerList& layers) {
-            if (Layer* named = Document::FindLayerIn(layers, id)) named->Name = value;
+            if (Layer* named = LayerOps::FindLayerIn(layers, id)) named->Name = value;
         };
     };
     std::string before = std::move(layer->Name);
@@ -109,7 +109,7 @@ int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> chang
     auto set = [applied](bool forward) {
         return [applied, forward](LayerList& layers) {
             for (const auto& [id, visible] : *applied)
-                if (Layer* layer = Document::FindLayerIn(layers, id)) layer->Visible = forward ? visible : !visible;
+                if (Layer* layer = LayerOps::FindLayerIn(layers, id)) layer->Visible = forward ? visible : !visible;
         };
     };
     document.PushAction(set(false), set(true), std::move(description), 0);
@@ -143,7 +143,7 @@ bool Engine::CutVectorLayerContents(uint64_t id) {
     Document& document = RecordingDocument();
     auto state = [id](LayerData data, PixelBuffer pixels) {
         return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
-            if (Layer* target = Document::FindLayerIn(layers, id)) {
+            if (Layer* target = LayerOps::FindLayerIn(layers, id)) {
                 target->Data = data;
                 target->Pixels = pixels;
                 target->MarkContentChanged();

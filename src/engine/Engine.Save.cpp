@@ -85,7 +85,7 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
     }
     return formats.Psd()->ExportPsdBytes(
         doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode, doc.BitsPerChannel, roundTrip, forcePsb,
-        doc.ResolutionPpi, [&textRenderer](const TextData& text) { return textRenderer.PostScriptName(text); });
+        doc.ResolutionPpi, [&textRenderer](const TextData& text) { return textRenderer.Fonts().PostScriptName(text); });
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,

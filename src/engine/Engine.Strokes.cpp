@@ -276,8 +276,8 @@ void Engine::RecordLiveStrokeHistory() {
     AuxMapSnapshot heightmap{LayerPixelOps::ExtractMapSubRect(stroke_.Live.HeightmapBefore, layer.Width, rect),
                              LayerPixelOps::ExtractMapSubRect(layer.Heightmap, layer.Width, rect)};
     const PhysicalParamsSnapshot paramsAfter = LayerPixelOps::CapturePhysicalParams(layer);
-    const bool wetnessChanged = !Document::SeqEqual(wetness.Before, wetness.After);
-    const bool heightmapChanged = !Document::SeqEqual(heightmap.Before, heightmap.After);
+    const bool wetnessChanged = !LayerOps::SeqEqual(wetness.Before, wetness.After);
+    const bool heightmapChanged = !LayerOps::SeqEqual(heightmap.Before, heightmap.After);
     const bool paramsChanged =
         stroke_.Live.ParamsBefore && !LayerPixelOps::PhysicalParamsEqual(*stroke_.Live.ParamsBefore, paramsAfter);
     if (item.Before == item.After && !wetnessChanged && !heightmapChanged && !paramsChanged) return;

@@ -36,7 +36,7 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
 
 void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
     for (const LinkedMoveEntry& entry : record) {
-        Layer* layer = Document::FindLayerIn(layers, entry.LayerId);
+        Layer* layer = LayerOps::FindLayerIn(layers, entry.LayerId);
         if (!layer) continue;
         layer->OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
         layer->OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
@@ -120,7 +120,7 @@ Layer* Engine::TransformPreviewLayer() const {
 bool Engine::RestoreTransformPreviewBaseline() {
     Layer* layer = TransformPreviewLayer();
     if (!layer) return false;
-    Document::ApplyGeometryState(*layer, *transformPreview_.Baseline);
+    LayerOps::ApplyGeometryState(*layer, *transformPreview_.Baseline);
     if (auto* vector = std::get_if<VectorData>(&layer->Data); vector && transformPreview_.BaselineShapes)
         vector->Shapes = *transformPreview_.BaselineShapes;
     // The baseline's effect shape and shape stroke come back with its pixels.

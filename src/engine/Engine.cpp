@@ -56,7 +56,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->compositeServices_ = compositeServices_;
     copy->formats_ = formats_;
     Document& target = *copy->document_;
-    target.Layers = Document::CloneLayers(source.Layers);
+    target.Layers = LayerOps::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
     target.Name = source.Name;
     target.Modified = true;

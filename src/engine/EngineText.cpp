@@ -219,14 +219,14 @@ std::optional<RectF> EngineText::GetTextCaretBounds(uint64_t layerId, int32_t in
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     const text::CaretBox box =
-        text::TextRenderer::MeasureCaret(*g->Data, CachedTextLayout(*g->Target, *g->Data), index);
+        text::TextCaretOps::MeasureCaret(*g->Data, CachedTextLayout(*g->Target, *g->Data), index);
     return g->RasterRectToCanvas({box.X, box.Y, box.Width, box.Height});
 }
 
 std::optional<TextCaretLine> EngineText::GetTextCaretLine(uint64_t layerId, int32_t index) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
-    const text::CaretBox b = text::TextRenderer::MeasureCaret(*g->Data, CachedTextLayout(*g->Target, *g->Data), index);
+    const text::CaretBox b = text::TextCaretOps::MeasureCaret(*g->Data, CachedTextLayout(*g->Target, *g->Data), index);
     PointF a, z;
     if (b.Width > b.Height) {
         a = g->RasterToCanvas(b.X, b.Y + b.Height / 2);
@@ -243,7 +243,7 @@ std::optional<int32_t> EngineText::HitTestTextCaret(uint64_t layerId, float canv
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
     const PointF p = g->CanvasToLayout(canvasX, canvasY);
-    return text::TextRenderer::HitTestCaret(CachedTextLayout(*g->Target, *g->Data), p.X, p.Y);
+    return text::TextCaretOps::HitTestCaret(CachedTextLayout(*g->Target, *g->Data), p.X, p.Y);
 }
 
 std::vector<RectF> EngineText::GetTextSelectionRects(uint64_t layerId, int32_t anchor, int32_t caret) {
@@ -251,7 +251,7 @@ std::vector<RectF> EngineText::GetTextSelectionRects(uint64_t layerId, int32_t a
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
     for (const text::TextSelectionRect& r :
-         text::TextRenderer::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret))
+         text::TextCaretOps::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret))
         out.push_back(g->RasterRectToCanvas({r.X + g->Inset, r.Y + g->Inset, r.Width, r.Height}));
     return out;
 }
@@ -261,7 +261,7 @@ std::vector<TextSelectionQuad> EngineText::GetTextSelectionQuads(uint64_t layerI
     const auto g = TextGeometryOf(layerId);
     if (!g) return out;
     for (const text::TextSelectionRect& r :
-         text::TextRenderer::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret)) {
+         text::TextCaretOps::GetSelectionRects(*g->Data, CachedTextLayout(*g->Target, *g->Data), anchor, caret)) {
         const float x = r.X + g->Inset, y = r.Y + g->Inset;
         const PointF p0 = g->RasterToCanvas(x, y), p1 = g->RasterToCanvas(x + r.Width, y),
                      p2 = g->RasterToCanvas(x + r.Width, y + r.Height), p3 = g->RasterToCanvas(x, y + r.Height);
@@ -274,14 +274,14 @@ std::optional<text::VisualCaretMove> EngineText::MoveTextCaretVisual(uint64_t la
                                                                      std::optional<float> preferredAxis) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
-    return text::TextRenderer::MoveCaretVisual(*g->Data, CachedTextLayout(*g->Target, *g->Data), index, direction,
+    return text::TextCaretOps::MoveCaretVisual(*g->Data, CachedTextLayout(*g->Target, *g->Data), index, direction,
                                                preferredAxis);
 }
 
 std::optional<text::VisualLineRange> EngineText::GetTextVisualLineRange(uint64_t layerId, int32_t index) {
     const auto g = TextGeometryOf(layerId);
     if (!g) return std::nullopt;
-    return text::TextRenderer::GetVisualLineRange(CachedTextLayout(*g->Target, *g->Data), index);
+    return text::TextCaretOps::GetVisualLineRange(CachedTextLayout(*g->Target, *g->Data), index);
 }
 
 std::shared_ptr<Layer> EngineText::GetTextLayerSnapshot(uint64_t layerId) const {

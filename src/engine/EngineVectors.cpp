@@ -413,9 +413,9 @@ void EngineVectors::RasterizeLayer(uint64_t layerId) {
     layer->Type = LayerType::Raster;
     layer->Dirty = true;
     std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
-    const int64_t bytes = Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after);
+    const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after);
     const auto restore = [&document, layerId](const Layer& saved, LayerList& layers) {
-        Layer* target = Document::FindLayerIn(layers, layerId);
+        Layer* target = LayerOps::FindLayerIn(layers, layerId);
         if (!target) return;
         target->Data = Layer::CloneData(saved);
         target->Type = saved.Type;

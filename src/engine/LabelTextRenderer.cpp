@@ -5,12 +5,12 @@ namespace zamo {
 namespace {
 
 std::string PickFamily(const text::TextRenderer& renderer) {
-    if (renderer.GetFonts().empty()) return {};
+    if (renderer.Fonts().GetFonts().empty()) return {};
     for (std::string_view name : LabelTextRenderer::PreferredFamilies) {
-        const text::TextFontResolution found = renderer.ResolveFontFamily(name);
+        const text::TextFontResolution found = renderer.Fonts().ResolveFontFamily(name);
         if (!found.FallbackUsed) return found.ResolvedName;
     }
-    return renderer.ResolveFontFamily("").ResolvedName;
+    return renderer.Fonts().ResolveFontFamily("").ResolvedName;
 }
 
 }  // namespace

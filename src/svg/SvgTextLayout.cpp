@@ -444,7 +444,7 @@ text::TextRenderer& SharedRenderer() {
 
 std::string ResolveFamily(const text::TextRenderer& renderer, std::string_view familyList) {
     for (const auto& name : SplitFamilies(familyList))
-        if (const auto r = renderer.ResolveFontFamily(name); !r.FallbackUsed) return r.ResolvedName;
+        if (const auto r = renderer.Fonts().ResolveFontFamily(name); !r.FallbackUsed) return r.ResolvedName;
     if (const auto missing = MissingFamily(renderer, familyList); missing && !missing->empty())
         ReportFontSubstitution(*missing);
     return {};
@@ -453,7 +453,7 @@ std::string ResolveFamily(const text::TextRenderer& renderer, std::string_view f
 std::optional<std::string> MissingFamily(const text::TextRenderer& renderer, std::string_view familyList) {
     const auto names = SplitFamilies(familyList);
     for (const auto& name : names)
-        if (!renderer.ResolveFontFamily(name).FallbackUsed) return std::nullopt;
+        if (!renderer.Fonts().ResolveFontFamily(name).FallbackUsed) return std::nullopt;
     return names.empty() ? std::string() : names.front();
 }
 

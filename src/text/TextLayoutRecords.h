@@ -138,6 +138,24 @@ struct TextSelectionRect {
     }
 };
 
+// Caret and selection geometry over a layout (TextCaretOps).
+struct VisualCaretMove {
+    int32_t Index = 0;
+    float Axis = 0;
+};
+
+struct VisualLineRange {
+    int32_t Start = 0;
+    int32_t End = 0;
+};
+
+struct CaretBox {
+    float X = 0;
+    float Y = 0;
+    float Width = 0;
+    float Height = 0;
+};
+
 // The answer of font resolution.
 struct TextFontResolution {
     // The name asked for (a null request is empty).

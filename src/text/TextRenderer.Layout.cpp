@@ -89,7 +89,7 @@ std::vector<LineSpan> WrapSpans(const TextData& data, size_t count, AdvanceAt&& 
     size_t i = 0;
     bool firstLine = true;
     while (i < count) {
-        const Insets insets = LineInsets(TextRenderer::ResolveParagraph(data, sourceStart(i)), firstLine);
+        const Insets insets = LineInsets(data.FindParagraphRun(sourceStart(i)), firstLine);
         const float available = MathMax(1.0f, data.BoxWidth - (insets.Start + insets.Right));
         size_t j = i;
         float w = 0;
@@ -459,13 +459,13 @@ bool LayOutKeptText(const TextData& data, std::u16string_view text, const Shapin
 }  // namespace
 
 TextLayoutResult TextRenderer::Layout(const TextData& data) const {
-    const NamedFamily family = LayerFamily(data);
+    const FontRegistry::NamedFamily family = fonts_.LayerFamily(data);
     const std::u16string text = ToUtf16(data.Text);
     CheckTextLength(text.size());
 
     // Raw lines: hard paragraphs at CR, LF or CR LF, each shaped and wrapped.
     std::vector<RawLayoutLine> raw;
-    GlyphStyles styles(*this, data, family);
+    FontRegistry::GlyphStyles styles(fonts_, data, family);
     auto styleAt = [&](int32_t index) {
         const TextGlyphStyle& style = styles.At(index);
         return ShapingStyle{style.Font.Face, style.Size};
@@ -555,7 +555,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         // bottom in a column).
         std::vector<int32_t> order;
         if (!vertical) {
-            const TextParagraphRun* para = ResolveParagraph(data, line.SourceStart);
+            const TextParagraphRun* para = data.FindParagraphRun(line.SourceStart);
             const bool first = i == 0 || raw[i - 1].ParagraphStart != line.ParagraphStart;
             const bool last = i + 1 == raw.size() || raw[i + 1].ParagraphStart != line.ParagraphStart;
             const float spaceBefore = first && para ? Positive(para->SpaceBefore) : 0.0f;

@@ -71,7 +71,7 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
                                         float size, float tracking) const {
     TextRunOutline run;
     if (text.empty()) return run;
-    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const TextFont font = fonts_.ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     const LineGlyphs line = ShapeLine(ToUtf16(text), font);
     run.Ascent = static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
     GlyphOutlineCollector collector(run.Outline);
@@ -129,7 +129,7 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
                                                               const std::string& variations) const {
     std::vector<TextClusterOutline> out;
     if (text.empty()) return out;
-    TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    TextFont font = fonts_.ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     if (font.Face && !variations.empty()) {
         // Settings of axes the font lacks are passed over: a font that does
         // not vary is drawn as it is.
@@ -204,7 +204,7 @@ float EmBoxTop(const FontFace& face, float size, float ascent, float descent) {
 
 TextDecorationMetrics TextRenderer::DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle,
                                                       float size) const {
-    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const TextFont font = fonts_.ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     const float k = font.Size / static_cast<float>(font.Face->UnitsPerEm());
     const auto metric = [&](hb_ot_metrics_tag_t tag, float fallback) {
         hb_position_t v = 0;
@@ -238,7 +238,7 @@ GlyphOutline TextRenderer::BuildRunOutline(std::string_view text, std::string_vi
 }
 
 PointF TextRenderer::MeasureRunOrigin(const TextData& data) const {
-    const TextFont font = ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), data.Size);
+    const TextFont font = fonts_.ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), data.Size);
     const float ascent =
         static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
     if (UsesSimpleRasterPath(data)) {

@@ -61,6 +61,17 @@ int32_t CeilToInt(float v) { return SaturateToInt32(std::ceil(static_cast<double
 
 }  // namespace
 
+float TextRenderer::GetRasterInset(const TextData& data) {
+    // A NaN width leaves the margin as it was.
+    float m = data.StrokeWidth > 0 ? data.StrokeWidth : 0.0f;
+    for (const TextStyleRun& run : data.StyleRuns)
+        if (run.StrokeWidth > m) m = run.StrokeWidth;
+    // Warped glyphs move by up to the warp's displacement; the margin holds
+    // them so that no warp cuts glyphs off at the raster's edge.
+    const float warp = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, AtLeastOne(data.Size) * 1.2f);
+    return std::ceil(m) + 4 + std::ceil(warp);
+}
+
 bool TextRenderer::UsesSimpleRasterPath(const TextData& data) {
     return data.LayoutKind == TextLayoutKind::Point && data.Orientation == TextOrientation::Horizontal &&
            data.Text.find_first_of("\r\n") == std::string::npos && data.StyleRuns.empty() &&
@@ -82,7 +93,7 @@ struct SimpleLine {
 
 SimpleLine ShapeSimpleLine(const TextRenderer& renderer, std::string_view text, std::string_view fontName, float size,
                            TextFontStyle fontStyle) {
-    const TextFont font = renderer.ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    const TextFont font = renderer.Fonts().ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
     SimpleLine simple{ShapeLine(ToUtf16(text), font), {}, 0, 0, 0};
     simple.Ink = MeasureInk([&](GlyphSink& sink) { SendGlyphs(simple.Line.Glyphs, 0, 0, sink); });
     simple.LayoutWidth = std::max(simple.Ink.Width, simple.Line.Advance);
@@ -126,11 +137,11 @@ std::pair<int32_t, int32_t> TextRenderer::MeasureText(std::string_view text, std
 
 TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool antialias) const {
     if (data.Text.empty()) return {};
-    const TextFontResolution resolution = ResolveFontFamily(data.Font);
+    const TextFontResolution resolution = fonts_.ResolveFontFamily(data.Font);
     bool fallback = resolution.FallbackUsed;
     if (!fallback)
         for (const TextStyleRun& run : data.StyleRuns)
-            if (!IsNullOrWhiteSpace(run.Font) && !FindFamily(run.Font)) fallback = true;
+            if (!IsNullOrWhiteSpace(run.Font) && !fonts_.FindFamily(run.Font)) fallback = true;
 
     if (UsesSimpleRasterPath(data)) {
         TextRasterResult result = RasterizeText(data.Text, data.Font, data.Color, data.Alignment, data.Size, data.Angle,
@@ -140,7 +151,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
     }
 
     const TextLayoutResult layout = Layout(data);
-    GlyphStyles styles(*this, data, LayerFamily(data));
+    FontRegistry::GlyphStyles styles(fonts_, data, fonts_.LayerFamily(data));
     const float amplitude = AtLeastOne(data.Size) * 1.2f;
     const float pad = GetRasterInset(data);
     const float strokeMargin = pad - 4;
@@ -200,8 +211,8 @@ void ApplyRaster(Layer& layer, TextRasterResult raster, const TextRenderer& rend
 
 void TextRenderer::NoteMissingFont(Layer& layer) const {
     const auto* data = std::get_if<TextData>(&layer.Data);
-    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || !HasFamilies()) return;
-    const TextFontResolution resolution = ResolveFontFamily(data->Font);
+    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || !fonts_.HasFamilies()) return;
+    const TextFontResolution resolution = fonts_.ResolveFontFamily(data->Font);
     if (!resolution.FallbackUsed) return;
     const std::string note =
         "Font '" + data->Font + "' is not available; '" + resolution.ResolvedName + "' is used instead.";

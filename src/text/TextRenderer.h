@@ -16,23 +16,13 @@
 #include "document/Point2.h"
 #include "document/TextData.h"
 #include "text/FontFace.h"
+#include "text/FontRegistry.h"
+#include "text/TextCaretOps.h"
 #include "text/TextLayoutCache.h"
 #include "text/TextLayoutRecords.h"
 #include "text/TextRasterOps.h"
 
 namespace zamo::text {
-
-// The styling that applies at one source index.
-struct TextGlyphStyle {
-    TextFont Font;
-    Rgba Color{};
-    Rgba StrokeColor{};
-    // At least 1.
-    float Size = 1;
-    float Tracking = 0;
-    float BaselineShift = 0;
-    float StrokeWidth = 0;
-};
 
 // Straight-alpha RGBA pixels of a text and where its anchor falls on them.
 struct TextRasterResult {
@@ -48,23 +38,6 @@ struct TextRasterResult {
     // The layer font, or a font a style run names, was not available and a
     // fallback was used.
     bool FontFallbackUsed = false;
-};
-
-struct VisualCaretMove {
-    int32_t Index = 0;
-    float Axis = 0;
-};
-
-struct VisualLineRange {
-    int32_t Start = 0;
-    int32_t End = 0;
-};
-
-struct CaretBox {
-    float X = 0;
-    float Y = 0;
-    float Width = 0;
-    float Height = 0;
 };
 
 // Closed polygons (flattened glyph outlines); each figure repeats its first
@@ -133,20 +106,18 @@ struct TextRunOutline {
     float Ascent = 0;
 };
 
-// The one door to fonts: the font registry, text layout with shaping
-// (HarfBuzz), bidirectional runs and line breaks (ICU), caret and selection
-// geometry, rasterisation of text layers, and glyph outlines.
+// The one door to text: its font registry (Fonts), text layout with shaping
+// (HarfBuzz), bidirectional runs and line breaks (ICU), rasterisation of
+// text layers, and glyph outlines. Caret and selection geometry over a
+// finished layout is TextCaretOps.
 //
-// Font sizes are pixels. Nothing but LoadFont changes the renderer; every
-// other operation may run on several threads at once.
+// Font sizes are pixels. Nothing but loading a font into Fonts() changes the
+// renderer; every other operation may run on several threads at once.
 class TextRenderer {
 public:
     // Families the renderer starts with.
     enum class FontSet { Installed, None };
 
-    // The fallback families, in order of preference.
-    static constexpr std::string_view FallbackFamilies[] = {"Inter",     "Segoe UI", "Roboto",
-                                                            "Helvetica", "Arial",    "DejaVu Sans"};
     // Longer texts are refused (ZamoException), so that text from a file
     // lays out in bounded time.
     static constexpr size_t MaxTextLength = 200000;
@@ -154,45 +125,12 @@ public:
     static constexpr int32_t MaxRasterSide = 32767;
     static constexpr uint64_t MaxRasterBytes = uint64_t{1} << 30;
 
-    explicit TextRenderer(FontSet fonts = FontSet::Installed);
+    explicit TextRenderer(FontSet fonts = FontSet::Installed) : fonts_(fonts == FontSet::Installed) {}
 
-    // ---- Font registry ----
+    // The fonts text is drawn in, and how a text's fonts resolve.
+    FontRegistry& Fonts() { return fonts_; }
+    const FontRegistry& Fonts() const { return fonts_; }
 
-    // Adds the font under the given name (replacing a family whose name equals
-    // it ignoring case). FormatError for bytes that are not a font; the table
-    // is then unchanged.
-    bool LoadFont(std::string_view name, std::vector<uint8_t> bytes);
-    // Adds the font as one style of the family under the name: a new family
-    // takes it for every style, an existing one keeps its other styles.
-    // FormatError as LoadFont.
-    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes);
-    // The first face of a font file, as LoadFont (or LoadFontStyle with a
-    // style) but read only when text first uses it, mapped rather than
-    // copied: a process that draws little pays for what it draws. A file
-    // that turns out to hold no font draws nothing.
-    bool LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style = {});
-    // The family names, sorted ignoring case.
-    std::vector<std::string> GetFonts() const;
-    // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
-    // table is empty.
-    TextFontResolution ResolveFontFamily(std::optional<std::string_view> requestedName) const;
-    // The resolved family at max(1, size) in the style (a number; other values
-    // than 1 to 3 are regular).
-    TextFont ResolveFont(std::string_view name, int32_t style, float size) const;
-    // A family and its name in the family table.
-    struct NamedFamily {
-        std::string Name;
-        const FontFamily* Family = nullptr;
-    };
-    // The family of data.Font after fallback.
-    NamedFamily LayerFamily(const TextData& data) const;
-    // The PostScript name of the face the layer's text is drawn with (its
-    // family after fallback, in its style); the family's name when the face
-    // has none, data.Font when no font is loaded at all.
-    std::string PostScriptName(const TextData& data) const;
-    // A style run's family when the table has it, else the layer family.
-    TextGlyphStyle ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const;
-    static const TextParagraphRun* ResolveParagraph(const TextData& data, int32_t index);
     // The margin between a text raster's edge and layout space: 4 pixels,
     // the widest stroke and the reach of the warp.
     static float GetRasterInset(const TextData& data);
@@ -200,17 +138,6 @@ public:
     // ---- Layout ----
 
     TextLayoutResult Layout(const TextData& data) const;
-
-    // ---- Caret and selection geometry ----
-
-    static int32_t HitTestCaret(const TextLayoutResult& layout, float x, float y);
-    static std::vector<TextSelectionRect> GetSelectionRects(const TextData& data, const TextLayoutResult& layout,
-                                                            int32_t anchor, int32_t caret);
-    static VisualCaretMove MoveCaretVisual(const TextData& data, const TextLayoutResult& layout, int32_t index,
-                                           int32_t direction, std::optional<float> preferredAxis);
-    static VisualLineRange GetVisualLineRange(const TextLayoutResult& layout, int32_t index);
-    // In raster space (layout space shifted by the raster inset).
-    static CaretBox MeasureCaret(const TextData& data, const TextLayoutResult& layout, int32_t index);
 
     // ---- Rasterisation ----
 
@@ -261,43 +188,7 @@ public:
     PointF MeasureRunOrigin(const TextData& data) const;
 
 private:
-    bool LoadFont(std::string_view name, std::shared_ptr<const FontFace> face);
-    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face);
-    // The family of the name (ignoring case), loaded or installed, with its
-    // own spelling; loaded ones stand before installed ones of their name.
-    // A name no family has may be the PostScript name of a family's face.
-    const std::pair<const std::string, FontFamily>* Lookup(const std::string& name) const;
-    bool HasFamilies() const;
-    struct IgnoreCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
-    };
-
-    const FontFamily* FindFamily(std::string_view name) const;
-
-    // The style at an index depends only on the style run covering it, so
-    // each run (and the text outside runs) is resolved once per call.
-    class GlyphStyles {
-    public:
-        GlyphStyles(const TextRenderer& renderer, const TextData& data, NamedFamily family)
-            : renderer_(renderer), data_(data), family_(std::move(family)) {}
-        const TextGlyphStyle& At(int32_t index) {
-            const TextStyleRun* run = data_.FindStyleRun(index);
-            auto it = styles_.find(run);
-            if (it == styles_.end()) it = styles_.emplace(run, renderer_.ResolveGlyph(data_, index, family_)).first;
-            return it->second;
-        }
-
-    private:
-        const TextRenderer& renderer_;
-        const TextData& data_;
-        NamedFamily family_;
-        std::map<const TextStyleRun*, TextGlyphStyle> styles_;
-    };
-
-    // The fonts loaded into this renderer; the installed ones are looked up
-    // past them, when the renderer was made with them.
-    std::map<std::string, FontFamily, IgnoreCaseLess> families_;
-    bool installed_ = false;
+    FontRegistry fonts_;
     // Recent layouts, so that an edited text lays out again only around the
     // edit.
     TextLayoutCacheSlot layouts_;

@@ -118,7 +118,7 @@ TEST(DocumentHistoryActionsTest, SubRectUndoRestoresPixelsAndMarksTheLayer) {
 TEST(DocumentHistoryActionsTest, RestoreSubrectSkipsWhatDoesNotFit) {
     // A 4 x 3 buffer; the rectangle reaches two rows past its end.
     std::vector<uint8_t> pixels(48, 0);
-    Document::RestoreSubrectInto(pixels, std::vector<uint8_t>(32, 7), {0, 1, 2, 5}, 4);
+    LayerOps::RestoreSubrectInto(pixels, std::vector<uint8_t>(32, 7), {0, 1, 2, 5}, 4);
     for (size_t i = 0; i < 48; ++i) {
         const size_t row = i / 16, column = (i % 16) / 4;
         EXPECT_EQ(pixels[i], row >= 1 && column < 2 ? 7 : 0) << i;
@@ -126,33 +126,33 @@ TEST(DocumentHistoryActionsTest, RestoreSubrectSkipsWhatDoesNotFit) {
     // A rectangle wider than the layer keeps to the layer's columns: nothing
     // spills into the next row.
     std::fill(pixels.begin(), pixels.end(), 0);
-    Document::RestoreSubrectInto(pixels, Ramp(24, 1), {3, 0, 6, 2}, 4);
+    LayerOps::RestoreSubrectInto(pixels, Ramp(24, 1), {3, 0, 6, 2}, 4);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 12, pixels.begin() + 16), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.begin() + 28), std::vector<uint8_t>(12, 0));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 28, pixels.begin() + 32), (std::vector<uint8_t>{13, 14, 15, 16}));
     // Negative or inverted rectangles and short saved rows change nothing.
     const std::vector<uint8_t> snapshot = pixels;
-    Document::RestoreSubrectInto(pixels, Ramp(64), {2, 2, 1, 3}, 4);
-    Document::RestoreSubrectInto(pixels, Ramp(4), {0, 0, 2, 1}, 4);
-    Document::RestoreSubrectInto(pixels, Ramp(64), {-8, -4, -1, -1}, 4);
-    Document::RestoreSubrectInto(pixels, Ramp(64), {0, INT32_MAX - 1, 1, INT32_MAX}, 0x7FFFFFFF);
+    LayerOps::RestoreSubrectInto(pixels, Ramp(64), {2, 2, 1, 3}, 4);
+    LayerOps::RestoreSubrectInto(pixels, Ramp(4), {0, 0, 2, 1}, 4);
+    LayerOps::RestoreSubrectInto(pixels, Ramp(64), {-8, -4, -1, -1}, 4);
+    LayerOps::RestoreSubrectInto(pixels, Ramp(64), {0, INT32_MAX - 1, 1, INT32_MAX}, 0x7FFFFFFF);
     EXPECT_EQ(pixels, snapshot);
 }
 
 TEST(DocumentHistoryActionsTest, AuxMapsAreRestoredIntoTheRectangle) {
     auto layer = Layer::NewTransparent("l", 3, 2);
-    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{5, 6}, PixelRect{1, 1, 3, 2}, 3, 2, true);
+    LayerOps::RestoreAuxMapInto(*layer, std::vector<uint8_t>{5, 6}, PixelRect{1, 1, 3, 2}, 3, 2, true);
     EXPECT_EQ(layer->Heightmap, (std::vector<uint8_t>{0, 0, 0, 0, 5, 6}));
     EXPECT_FALSE(layer->WetnessMap.has_value());
-    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{1, 2, 3}, std::nullopt, 3, 2, false);
+    LayerOps::RestoreAuxMapInto(*layer, std::vector<uint8_t>{1, 2, 3}, std::nullopt, 3, 2, false);
     EXPECT_EQ(layer->WetnessMap, (std::vector<uint8_t>{1, 2, 3}));
     // A map of the wrong size is replaced before the rectangle is written.
-    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 3, 2, false);
+    LayerOps::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 3, 2, false);
     EXPECT_EQ(layer->WetnessMap, (std::vector<uint8_t>{9, 0, 0, 0, 0, 0}));
-    Document::RestoreAuxMapInto(*layer, std::nullopt, PixelRect{0, 0, 1, 1}, 3, 2, false);
+    LayerOps::RestoreAuxMapInto(*layer, std::nullopt, PixelRect{0, 0, 1, 1}, 3, 2, false);
     EXPECT_FALSE(layer->WetnessMap.has_value());
     // Sizes no layer can have are left alone.
-    Document::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 0xFFFFFFFF, 0xFFFFFFFF, true);
+    LayerOps::RestoreAuxMapInto(*layer, std::vector<uint8_t>{9}, PixelRect{0, 0, 1, 1}, 0xFFFFFFFF, 0xFFFFFFFF, true);
     EXPECT_EQ(layer->Heightmap, (std::vector<uint8_t>{0, 0, 0, 0, 5, 6}));
 }
 
@@ -287,7 +287,7 @@ TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     LayerGeometryState after{
         {2, 1, 5.5f, -1}, Ramp(8),     std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}, std::nullopt,
         std::nullopt,     std::nullopt};
-    Document::ApplyGeometryState(f.L(), after);
+    LayerOps::ApplyGeometryState(f.L(), after);
     f.Doc.PushLayerGeometrySnapshot(0, before, after, "Crop layer");
     EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
     f.GiveCache();
@@ -527,7 +527,7 @@ TEST(DocumentHistoryActionsTest, TextSnapshotsReplaceTheWholeLayer) {
     std::get<TextData>(text->Data).Text = "new";
     f.Doc.Layers.push_back(text);
     f.Doc.PushTextSnapshot(text->Id, *before, *text, "Edit Text");
-    EXPECT_EQ(f.Doc.History.TotalBytes(), 2 * Document::EstimateLayerSnapshotBytes(*text));
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 2 * LayerOps::EstimateLayerSnapshotBytes(*text));
 
     f.Doc.Undo();
     const Layer& restored = *f.Doc.Layers[1];
@@ -566,7 +566,7 @@ TEST(DocumentHistoryActionsTest, TextCreationSnapshotRemovesAndReinsertsTheLayer
 
 TEST(DocumentHistoryActionsTest, StructureSnapshotSwapsWholeLists) {
     Fixture f;
-    const LayerList before = Document::CloneLayers(f.Doc.Layers);
+    const LayerList before = LayerOps::CloneLayers(f.Doc.Layers);
     auto added = Layer::NewTransparent("Layer 2", 4, 3);
     added->Id = f.Doc.AllocateLayerId();
     f.Doc.Layers.push_back(added);
@@ -575,8 +575,8 @@ TEST(DocumentHistoryActionsTest, StructureSnapshotSwapsWholeLists) {
     EXPECT_TRUE(f.Doc.Modified);
     EXPECT_EQ(f.Doc.SavedActiveLayerId, added->Id);
     EXPECT_EQ(f.Doc.History.EntryDescription(0), "Add Layer: Layer 2");
-    EXPECT_EQ(f.Doc.History.TotalBytes(), Document::EstimateLayerListSnapshotBytes(before) +
-                                              Document::EstimateLayerListSnapshotBytes(f.Doc.Layers));
+    EXPECT_EQ(f.Doc.History.TotalBytes(), LayerOps::EstimateLayerListSnapshotBytes(before) +
+                                              LayerOps::EstimateLayerListSnapshotBytes(f.Doc.Layers));
 
     f.Doc.Undo();
     EXPECT_EQ(f.Doc.Layers.size(), 1u);
@@ -644,7 +644,7 @@ TEST(DocumentHistoryActionsTest, HistoryMovesDeriveTheActiveLayer) {
 
 TEST(DocumentEstimatesTest, LayerEstimates) {
     auto layer = Layer::NewTransparent("Ab", 10, 10);
-    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*layer), 664);
+    EXPECT_EQ(LayerOps::EstimateLayerSnapshotBytes(*layer), 664);
 
     layer->Name = "\xC3\xA9\xF0\x9F\x98\x80";  // one BMP character and one surrogate pair
     layer->Mask = std::vector<uint8_t>(50);
@@ -652,23 +652,23 @@ TEST(DocumentEstimatesTest, LayerEstimates) {
     layer->AdjustmentRawKey = std::array<uint8_t, 4>{'c', 'u', 'r', 'v'};
     layer->AdjustmentRawData = std::vector<uint8_t>(30);
     layer->Effects.push_back(std::make_shared<LayerEffect>());
-    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*layer), 256 + 400 + 50 + 100 + 4 + 30 + 4 * 3 + 256);
+    EXPECT_EQ(LayerOps::EstimateLayerSnapshotBytes(*layer), 256 + 400 + 50 + 100 + 4 + 30 + 4 * 3 + 256);
 }
 
 TEST(DocumentEstimatesTest, RoundTripPayloadCountsAndSharedResourcesCountOnce) {
     auto a = Layer::NewTransparent("Ab", 10, 10);
-    const int64_t plain = Document::EstimateLayerSnapshotBytes(*a);
+    const int64_t plain = LayerOps::EstimateLayerSnapshotBytes(*a);
     PsdRoundTripPayload payload;
     payload.ImageResources = std::make_shared<const std::vector<uint8_t>>(5000);
     payload.UnknownBlocks.push_back({"lfx2", std::vector<uint8_t>(300)});
     payload.ExtraChannels.push_back({std::vector<uint8_t>(700), 10, 70, 1});
     a->PsdRoundTrip = payload;
-    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*a), plain + 5000 + 4 + 300 + 700);
+    EXPECT_EQ(LayerOps::EstimateLayerSnapshotBytes(*a), plain + 5000 + 4 + 300 + 700);
 
     // Two layers that share the document's resources hold them once.
     auto b = Layer::CloneLayer(*a);
     const LayerList list = {a, b};
-    EXPECT_EQ(Document::EstimateLayerListSnapshotBytes(list), 2 * (plain + 4 + 300 + 700) + 5000);
+    EXPECT_EQ(LayerOps::EstimateLayerListSnapshotBytes(list), 2 * (plain + 4 + 300 + 700) + 5000);
 
     // So does an effect cache record that copies share.
     LayerEffectCache image;
@@ -676,7 +676,7 @@ TEST(DocumentEstimatesTest, RoundTripPayloadCountsAndSharedResourcesCountOnce) {
     image.BehindSurfaces.push_back({std::vector<uint8_t>(200)});
     a->EffectCache.Store(std::make_shared<const LayerEffectCache>(std::move(image)), a->EffectCache.Generation());
     auto c = Layer::CloneLayer(*a);
-    EXPECT_EQ(Document::EstimateLayerListSnapshotBytes({a, c}), 2 * (plain + 4 + 300 + 700) + 5000 + 1200);
+    EXPECT_EQ(LayerOps::EstimateLayerListSnapshotBytes({a, c}), 2 * (plain + 4 + 300 + 700) + 5000 + 1200);
 }
 
 TEST(DocumentEstimatesTest, PayloadEstimates) {
@@ -684,7 +684,7 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     auto& data = std::get<TextData>(text->Data);
     data.Text = "hello";
     data.TyShRaw = std::vector<uint8_t>(40);
-    EXPECT_EQ(Document::EstimateLayerSnapshotBytes(*text), 256 + 4 + 20 + 40);
+    EXPECT_EQ(LayerOps::EstimateLayerSnapshotBytes(*text), 256 + 4 + 20 + 40);
 
     FreePathShape path;
     path.Pts.resize(3);
@@ -694,26 +694,26 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     FlowchartNodeShape node;
     node.Label.Text = "Go";
     node.Name = "n";
-    EXPECT_EQ(Document::EstimateShapeBytes(path), 136 + 48);
-    EXPECT_EQ(Document::EstimateShapeBytes(svg), 136 + 4 * 7);
-    EXPECT_EQ(Document::EstimateShapeBytes(node), 136 + 4 + 8);
+    EXPECT_EQ(LayerOps::EstimateShapeBytes(path), 136 + 48);
+    EXPECT_EQ(LayerOps::EstimateShapeBytes(svg), 136 + 4 * 7);
+    EXPECT_EQ(LayerOps::EstimateShapeBytes(node), 136 + 4 + 8);
     const std::vector<VectorShape> shapes = {path, node};
-    EXPECT_EQ(Document::EstimateShapesBytes(shapes), 16 + 184 + 148);
-    EXPECT_EQ(Document::EstimateShapesBytes({}), 0);
+    EXPECT_EQ(LayerOps::EstimateShapesBytes(shapes), 16 + 184 + 148);
+    EXPECT_EQ(LayerOps::EstimateShapesBytes({}), 0);
 
-    EXPECT_EQ(Document::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
+    EXPECT_EQ(LayerOps::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
     EXPECT_EQ(
-        Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}}),
+        LayerOps::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}}),
         266);
 }
 
 TEST(DocumentHistoryActionsTest, SeqEqual) {
     using Bytes = std::optional<std::vector<uint8_t>>;
-    EXPECT_TRUE(Document::SeqEqual(Bytes{}, Bytes{}));
-    EXPECT_TRUE(Document::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 2}}));
-    EXPECT_FALSE(Document::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 3}}));
-    EXPECT_FALSE(Document::SeqEqual(Bytes{{1}}, Bytes{}));
-    EXPECT_FALSE(Document::SeqEqual(Bytes{std::vector<uint8_t>{}}, Bytes{}));
+    EXPECT_TRUE(LayerOps::SeqEqual(Bytes{}, Bytes{}));
+    EXPECT_TRUE(LayerOps::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 2}}));
+    EXPECT_FALSE(LayerOps::SeqEqual(Bytes{{1, 2}}, Bytes{{1, 3}}));
+    EXPECT_FALSE(LayerOps::SeqEqual(Bytes{{1}}, Bytes{}));
+    EXPECT_FALSE(LayerOps::SeqEqual(Bytes{std::vector<uint8_t>{}}, Bytes{}));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(DocumentStructureTest, AddedGroupsVectorsAndTemplates) {
     // At the top of the root level, so the list stays valid.
     EXPECT_FALSE(copy.ParentId);
     EXPECT_NO_THROW(doc.ValidateLayerHierarchy());
-    EXPECT_EQ(doc.History.TotalBytes() - bytesBefore, Document::EstimateLayerSnapshotBytes(copy));
+    EXPECT_EQ(doc.History.TotalBytes() - bytesBefore, LayerOps::EstimateLayerSnapshotBytes(copy));
     doc.Undo();
     EXPECT_EQ(doc.SavedActiveLayerId, vector);
     doc.Undo();

@@ -63,7 +63,7 @@ TEST(EngineHistoryTest, UndoAfterReplacedLayersRetilesWhatChanged) {
     Fixture f;
     f.E.SyncTileLayers();
     Document& doc = f.Doc();
-    const LayerList before = Document::CloneLayers(doc.Layers);
+    const LayerList before = LayerOps::CloneLayers(doc.Layers);
     f.L().Pixels[3] = 255;
     f.L().MarkContentChanged();
     f.L().Dirty = false;

@@ -140,8 +140,9 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
     Layered f;
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
-    renderer->LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu / "DejaVuSans.ttf"));
-    renderer->LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    renderer->Fonts().LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    renderer->Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold,
+                                    test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
     f.E->Text().SetTextRenderer(renderer);
     const uint64_t id = f.E->AddTextLayer("Title");
     TextData data = test::BlocksText("AB");

@@ -369,8 +369,8 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
     auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
-    renderer->LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans.ttf").string());
-    renderer->LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans-Bold.ttf").string(), TextFontStyle::Bold);
+    renderer->Fonts().LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans.ttf").string());
+    renderer->Fonts().LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans-Bold.ttf").string(), TextFontStyle::Bold);
     ScratchFolder folder;
     Engine saved("Doc", 200, 100, true);
     saved.Text().SetTextRenderer(renderer);

@@ -11,7 +11,8 @@ namespace {
 
 std::shared_ptr<const text::TextRenderer> RendererWith(const std::vector<std::string>& families) {
     auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
-    for (const std::string& name : families) renderer->LoadFont(name, test::ReadFontBytes(test::BlocksFontPath()));
+    for (const std::string& name : families)
+        renderer->Fonts().LoadFont(name, test::ReadFontBytes(test::BlocksFontPath()));
     return renderer;
 }
 

@@ -85,12 +85,12 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
     };
     for (const auto& [file, names] : table) {
         if (!present(file)) continue;
-        for (const char* name : names) renderer.LoadFontFile(name, (fonts / file).string());
+        for (const char* name : names) renderer.Fonts().LoadFontFile(name, (fonts / file).string());
     }
     for (const auto& [file, slots] : styles) {
         if (!present(file)) continue;
         for (const char* name : {"Noto Sans", "sans-serif"})
-            for (const TextFontStyle style : slots) renderer.LoadFontFile(name, (fonts / file).string(), style);
+            for (const TextFontStyle style : slots) renderer.Fonts().LoadFontFile(name, (fonts / file).string(), style);
     }
 }
 

@@ -211,7 +211,7 @@ TEST(SvgTextLayoutTest, SmallCapitalsComeFromTheFont) {
     const auto font = test::FixtureFont("NotoSans-Regular.ttf");
     if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
     text::TextRenderer renderer(text::TextRenderer::FontSet::None);
-    renderer.LoadFont("Noto Sans", test::ReadFontBytes(*font));
+    renderer.Fonts().LoadFont("Noto Sans", test::ReadFontBytes(*font));
     SvgSceneTextRunCommand run;
     run.Text = "x";
     run.FontFamily = "Noto Sans";
@@ -231,7 +231,7 @@ TEST(SvgTextLayoutTest, VariationAxesShapeAndOutlineTheGlyphs) {
     const auto font = test::FixtureFont("RobotoFlex.subset.ttf");
     if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
     text::TextRenderer renderer(text::TextRenderer::FontSet::None);
-    renderer.LoadFont("Roboto Flex", test::ReadFontBytes(*font));
+    renderer.Fonts().LoadFont("Roboto Flex", test::ReadFontBytes(*font));
     SvgSceneTextRunCommand run;
     run.Text = "Thin";
     run.FontFamily = "Roboto Flex";
@@ -269,7 +269,7 @@ TEST(SvgTextLayoutTest, VariationAxesShapeAndOutlineTheGlyphs) {
     EXPECT_NE(slant("oblique", ""), slant("normal", ""));
     run.FontStyle = "normal";
     // The same settings give the same face.
-    const auto face = renderer.ResolveFont("Roboto Flex", 0, 100).Face;
+    const auto face = renderer.Fonts().ResolveFont("Roboto Flex", 0, 100).Face;
     ASSERT_TRUE(face);
     EXPECT_EQ(face->WithVariations("wght=100"), face->WithVariations("wght=100"));
     EXPECT_EQ(face->WithVariations("wght=100")->Variations(), "wght=100");
@@ -279,7 +279,7 @@ TEST(SvgTextLayoutTest, IdeographsStandUprightInAColumn) {
     const auto font = test::FixtureFont("MPLUS1p-Regular.ttf");
     if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
     text::TextRenderer renderer(text::TextRenderer::FontSet::None);
-    renderer.LoadFont("Mplus 1p", test::ReadFontBytes(*font));
+    renderer.Fonts().LoadFont("Mplus 1p", test::ReadFontBytes(*font));
     const auto m = renderer.DecorationMetrics("Mplus 1p", TextFontStyle::Regular, 40);
     SvgSceneTextRunCommand run;
     run.Text =
@@ -422,7 +422,7 @@ TEST(SvgTextLayoutTest, FamiliesAndStylesResolve) {
 class SvgTextSceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SvgTextLayout::SharedRenderer().LoadFont("Zamo Blocks", test::ReadFontBytes(test::BlocksFontPath()));
+        SvgTextLayout::SharedRenderer().Fonts().LoadFont("Zamo Blocks", test::ReadFontBytes(test::BlocksFontPath()));
     }
 
     static SvgScenePtr Scene(const std::string& body) {
@@ -532,7 +532,7 @@ TEST_F(SvgTextSceneTest, TextDrawnByAUseTakesTheUsesFontSizeAndPaint) {
 TEST_F(SvgTextSceneTest, ColourGlyphsDrawInTheirFontsColoursInPlaceOfTheirOutlines) {
     // See data/text/make-zamo-blocks.py for the glyphs.
     for (const char* font : {"ZamoColor.ttf", "ZamoPictures.ttf"})
-        SvgTextLayout::SharedRenderer().LoadFont(
+        SvgTextLayout::SharedRenderer().Fonts().LoadFont(
             std::string(font) == "ZamoColor.ttf" ? "Zamo Color" : "Zamo Pictures",
             test::ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / font));
     SvgImageLoader::Install();

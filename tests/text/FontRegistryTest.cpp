@@ -13,7 +13,7 @@ using test::ReadFontBytes;
 
 TextRenderer WithFamilies(std::initializer_list<const char*> names) {
     TextRenderer renderer(TextRenderer::FontSet::None);
-    for (const char* name : names) renderer.LoadFont(name, ReadFontBytes(BlocksFontPath()));
+    for (const char* name : names) renderer.Fonts().LoadFont(name, ReadFontBytes(BlocksFontPath()));
     return renderer;
 }
 
@@ -33,14 +33,14 @@ TEST(FontRegistryTest, ResolutionKeepsTheTableFormAndFallsBackInOrder) {
     };
     for (const Case& c : cases) {
         const TextRenderer renderer = WithFamilies(c.families);
-        EXPECT_EQ(renderer.ResolveFontFamily(c.requested), c.expected) << c.expected.ResolvedName;
+        EXPECT_EQ(renderer.Fonts().ResolveFontFamily(c.requested), c.expected) << c.expected.ResolvedName;
     }
 }
 
 TEST(FontRegistryTest, AnEmptyTableFailsToResolve) {
     const TextRenderer renderer(TextRenderer::FontSet::None);
     try {
-        renderer.ResolveFontFamily("Serif");
+        renderer.Fonts().ResolveFontFamily("Serif");
         FAIL();
     } catch (const ArgumentError& e) {
         EXPECT_STREQ(e.what(), "Font 'Serif' is not loaded.");
@@ -51,29 +51,29 @@ TEST(FontRegistryTest, AnEmptyTableFailsToResolve) {
 
 TEST(FontRegistryTest, LoadingUnderACaseVariantReplacesTheFamilyAndBadBytesChangeNothing) {
     TextRenderer renderer = WithFamilies({"Gamma", "alpha"});
-    renderer.LoadFont("GAMMA", ReadFontBytes(BlocksFontPath()));
-    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
-    EXPECT_THROW(renderer.LoadFont("Junk", {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
-    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
+    renderer.Fonts().LoadFont("GAMMA", ReadFontBytes(BlocksFontPath()));
+    EXPECT_EQ(renderer.Fonts().GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
+    EXPECT_THROW(renderer.Fonts().LoadFont("Junk", {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
+    EXPECT_EQ(renderer.Fonts().GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
 }
 
 TEST(FontRegistryTest, AFaceLoadedForOneStyleJoinsItsFamily) {
     TextRenderer renderer = WithFamilies({"Gamma"});
     const auto face = [&](const char* family, TextFontStyle style) {
-        return renderer.ResolveFont(family, static_cast<int32_t>(style), 10).Face;
+        return renderer.Fonts().ResolveFont(family, static_cast<int32_t>(style), 10).Face;
     };
     const auto regular = face("Gamma", TextFontStyle::Regular);
-    renderer.LoadFontStyle("gamma", TextFontStyle::Bold,
-                           ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
+    renderer.Fonts().LoadFontStyle("gamma", TextFontStyle::Bold,
+                                   ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
     const auto bold = face("Gamma", TextFontStyle::Bold);
     EXPECT_NE(bold, regular);
     EXPECT_EQ(face("Gamma", TextFontStyle::Regular), regular);
     EXPECT_EQ(face("Gamma", TextFontStyle::Italic), regular);
-    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"Gamma"}));
+    EXPECT_EQ(renderer.Fonts().GetFonts(), (std::vector<std::string>{"Gamma"}));
     // A family the registry lacks takes the face for every style.
-    renderer.LoadFontStyle("Delta", TextFontStyle::Italic, ReadFontBytes(BlocksFontPath()));
+    renderer.Fonts().LoadFontStyle("Delta", TextFontStyle::Italic, ReadFontBytes(BlocksFontPath()));
     EXPECT_EQ(face("Delta", TextFontStyle::Regular), face("Delta", TextFontStyle::BoldItalic));
-    EXPECT_THROW(renderer.LoadFontStyle("Gamma", TextFontStyle::Bold, {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
+    EXPECT_THROW(renderer.Fonts().LoadFontStyle("Gamma", TextFontStyle::Bold, {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
     EXPECT_EQ(face("Gamma", TextFontStyle::Bold), bold);
 }
 
@@ -83,12 +83,12 @@ TEST(FontRegistryTest, AFaceLoadedForOneStyleJoinsItsFamily) {
 TEST(FontRegistryTest, PostScriptNamesAreThoseOfTheFaceTheTextIsDrawnWith) {
     TextRenderer renderer(TextRenderer::FontSet::None);
     TextData data = test::BlocksText("A");
-    EXPECT_EQ(renderer.PostScriptName(data), "Zamo Blocks");  // no font at all: the name asked for
+    EXPECT_EQ(renderer.Fonts().PostScriptName(data), "Zamo Blocks");  // no font at all: the name asked for
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
-    renderer.LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
-    renderer.LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
-    renderer.LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
+    renderer.Fonts().LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    renderer.Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    renderer.Fonts().LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
     struct Case {
         const char* Family;
         TextFontStyle Style;
@@ -101,7 +101,7 @@ TEST(FontRegistryTest, PostScriptNamesAreThoseOfTheFaceTheTextIsDrawnWith) {
                           Case{"Zamo Blocks", TextFontStyle::Regular, "Zamo Blocks"}}) {
         data.Font = c.Family;
         data.FontStyle = c.Style;
-        EXPECT_EQ(renderer.PostScriptName(data), c.Expected) << c.Family << " " << static_cast<int>(c.Style);
+        EXPECT_EQ(renderer.Fonts().PostScriptName(data), c.Expected) << c.Family << " " << static_cast<int>(c.Style);
     }
 }
 
@@ -113,20 +113,21 @@ TEST(FontRegistryTest, APostScriptNameFindsTheFamilyOfItsFace) {
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
     TextRenderer loaded(TextRenderer::FontSet::None);
-    loaded.LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
-    loaded.LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
-    loaded.LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    loaded.Fonts().LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
+    loaded.Fonts().LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    loaded.Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
     const TextRenderer installed(TextRenderer::FontSet::Installed);
     for (const TextRenderer* renderer : {static_cast<const TextRenderer*>(&loaded), &installed}) {
         for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"})
-            EXPECT_EQ(renderer->ResolveFontFamily(name), (TextFontResolution{name, "DejaVu Sans", false})) << name;
-        EXPECT_TRUE(renderer->ResolveFontFamily("DejaVuSans-Nonesuch").FallbackUsed);
+            EXPECT_EQ(renderer->Fonts().ResolveFontFamily(name), (TextFontResolution{name, "DejaVu Sans", false}))
+                << name;
+        EXPECT_TRUE(renderer->Fonts().ResolveFontFamily("DejaVuSans-Nonesuch").FallbackUsed);
         TextData data = test::BlocksText("A");
         data.Font = "DejaVuSans-Bold";
         data.FontStyle = TextFontStyle::Bold;
         auto layer = renderer->CreateTextLayer(data);
         EXPECT_FALSE(layer->ImportNotes && !layer->ImportNotes->empty());
-        EXPECT_EQ(renderer->PostScriptName(data), "DejaVuSans-Bold");
+        EXPECT_EQ(renderer->Fonts().PostScriptName(data), "DejaVuSans-Bold");
     }
 }
 
@@ -145,17 +146,17 @@ TEST(FontRegistryTest, GlyphStyleTakesRunValuesWhereTheyAreSet) {
     run.StrokeWidth = -1;
     run.Style = TextFontStyle::Bold;
     data.StyleRuns.push_back(run);
-    const auto family = renderer.LayerFamily(data);
-    const TextGlyphStyle inRun = renderer.ResolveGlyph(data, 2, family);
+    const auto family = renderer.Fonts().LayerFamily(data);
+    const TextGlyphStyle inRun = renderer.Fonts().ResolveGlyph(data, 2, family);
     EXPECT_EQ(inRun.Font.FamilyName, "Zamo Blocks");  // unknown run family: the layer's
     EXPECT_EQ(inRun.Size, 20);                        // size 0: the layer's
     EXPECT_EQ(inRun.Tracking, 0);                     // tracking 0 is used as given
     EXPECT_EQ(inRun.Color, data.Color);               // no run colour: the layer's
     EXPECT_EQ(inRun.StrokeWidth, 1.5f);
-    const TextGlyphStyle outside = renderer.ResolveGlyph(data, 4, family);
+    const TextGlyphStyle outside = renderer.Fonts().ResolveGlyph(data, 4, family);
     EXPECT_EQ(outside.Tracking, 3);
 
-    const TextFont font = renderer.ResolveFont("zamo blocks", 7, 0.5f);
+    const TextFont font = renderer.Fonts().ResolveFont("zamo blocks", 7, 0.5f);
     EXPECT_EQ(font.Size, 1);
     EXPECT_EQ(font.FamilyName, "Zamo Blocks");
 }
@@ -172,41 +173,42 @@ TEST(FontRegistryTest, RasterInsetCoversTheWidestStroke) {
 
 TEST(FontRegistryTest, InstalledFamiliesAreListedOnce) {
     const TextRenderer renderer;
-    const std::vector<std::string> fonts = renderer.GetFonts();
+    const std::vector<std::string> fonts = renderer.Fonts().GetFonts();
     ASSERT_FALSE(fonts.empty());
     EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end(),
                                [](const std::string& a, const std::string& b) { return CompareIgnoreCase(a, b) < 0; }));
-    EXPECT_FALSE(renderer.ResolveFontFamily("DejaVu Sans").FallbackUsed);
+    EXPECT_FALSE(renderer.Fonts().ResolveFontFamily("DejaVu Sans").FallbackUsed);
 }
 
 TEST(FontRegistryTest, LoadedFontsStandBeforeInstalledOnesOfTheirName) {
     TextRenderer renderer;
-    ASSERT_FALSE(renderer.ResolveFontFamily("DejaVu Sans").FallbackUsed);
+    ASSERT_FALSE(renderer.Fonts().ResolveFontFamily("DejaVu Sans").FallbackUsed);
     // A file loaded under an installed family's name (any case) replaces it,
     // is read when first used and is listed once.
-    renderer.LoadFontFile("dejavu sans", BlocksFontPath().string());
-    const TextFont font = renderer.ResolveFont("DejaVu Sans", 0, 20);
+    renderer.Fonts().LoadFontFile("dejavu sans", BlocksFontPath().string());
+    const TextFont font = renderer.Fonts().ResolveFont("DejaVu Sans", 0, 20);
     EXPECT_EQ(font.FamilyName, "dejavu sans");
     ASSERT_TRUE(font.Face);
     EXPECT_EQ(font.Face->Path(), BlocksFontPath().string());
     const auto clusters = renderer.OutlineClusters("A", "DejaVu Sans", TextFontStyle::Regular, 20, "", "");
     ASSERT_EQ(clusters.size(), 1u);
     EXPECT_EQ(clusters[0].Advance, 10);
-    const auto fonts = renderer.GetFonts();
+    const auto fonts = renderer.Fonts().GetFonts();
     EXPECT_EQ(std::count_if(fonts.begin(), fonts.end(),
                             [](const std::string& f) { return CompareIgnoreCase(f, "DejaVu Sans") == 0; }),
               1);
     // A style added to an installed family keeps the family's other faces.
     TextRenderer styled;
-    const auto regular = styled.ResolveFont("DejaVu Sans Mono", 0, 20).Face;
-    styled.LoadFontFile("DejaVu Sans Mono", BlocksFontPath().string(), TextFontStyle::Bold);
-    EXPECT_EQ(styled.ResolveFont("DejaVu Sans Mono", 0, 20).Face, regular);
-    EXPECT_EQ(styled.ResolveFont("DejaVu Sans Mono", static_cast<int32_t>(TextFontStyle::Bold), 20).Face->Path(),
-              BlocksFontPath().string());
+    const auto regular = styled.Fonts().ResolveFont("DejaVu Sans Mono", 0, 20).Face;
+    styled.Fonts().LoadFontFile("DejaVu Sans Mono", BlocksFontPath().string(), TextFontStyle::Bold);
+    EXPECT_EQ(styled.Fonts().ResolveFont("DejaVu Sans Mono", 0, 20).Face, regular);
+    EXPECT_EQ(
+        styled.Fonts().ResolveFont("DejaVu Sans Mono", static_cast<int32_t>(TextFontStyle::Bold), 20).Face->Path(),
+        BlocksFontPath().string());
     // A file that holds no font draws nothing, and says nothing is wrong.
     TextRenderer broken(TextRenderer::FontSet::None);
-    broken.LoadFontFile("Broken",
-                        (std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "make-zamo-blocks.py").string());
+    broken.Fonts().LoadFontFile("Broken",
+                                (std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "make-zamo-blocks.py").string());
     const auto none = broken.OutlineClusters("A", "Broken", TextFontStyle::Regular, 20, "", "");
     EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](const auto& c) { return c.Outline.empty(); }));
 }

@@ -95,7 +95,7 @@ TEST(ShapingOracleTest, GlyphsAndPenPositionsMatchHbShape) {
             font = *fixture;
         }
         TextRenderer renderer(TextRenderer::FontSet::None);
-        renderer.LoadFont("Oracle", test::ReadFontBytes(font));
+        renderer.Fonts().LoadFont("Oracle", test::ReadFontBytes(font));
         TextData data;
         data.Text = logical[i];
         data.Font = "Oracle";

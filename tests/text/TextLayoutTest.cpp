@@ -189,7 +189,7 @@ TEST(TextLayoutTest, RightToLeftClustersStandInVisualOrderWithCaretsAtTheirTrail
     const auto dejavu = std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "DejaVu Sans is not installed";
     TextRenderer renderer(TextRenderer::FontSet::None);
-    renderer.LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu));
+    renderer.Fonts().LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu));
     TextData data;
     data.Font = "DejaVu Sans";
     data.Size = 20;

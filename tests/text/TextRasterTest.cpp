@@ -310,8 +310,8 @@ TEST(TextRasterTest, NonFiniteNumbersFromAFileStillGiveAConsistentRaster) {
 // a 6 x 6 box in the text's colour, 4 px in from the box's left and top.
 TEST(TextRasterTest, ColourGlyphsPaintTheirLayersInThePaletteColours) {
     TextRenderer renderer(TextRenderer::FontSet::None);
-    renderer.LoadFont("Zamo Color",
-                      test::ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
+    renderer.Fonts().LoadFont(
+        "Zamo Color", test::ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
     TextData data;
     data.Font = "Zamo Color";
     data.Size = 20;

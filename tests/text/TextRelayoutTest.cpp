@@ -19,8 +19,9 @@ const std::filesystem::path DejaVu = "/usr/share/fonts/truetype/dejavu";
 
 TextRenderer DejaVuRenderer() {
     TextRenderer renderer(TextRenderer::FontSet::None);
-    renderer.LoadFont("DejaVu Sans", test::ReadFontBytes(DejaVu / "DejaVuSans.ttf"));
-    renderer.LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, test::ReadFontBytes(DejaVu / "DejaVuSans-Bold.ttf"));
+    renderer.Fonts().LoadFont("DejaVu Sans", test::ReadFontBytes(DejaVu / "DejaVuSans.ttf"));
+    renderer.Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold,
+                                   test::ReadFontBytes(DejaVu / "DejaVuSans-Bold.ttf"));
     return renderer;
 }
 

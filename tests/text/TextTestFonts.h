@@ -37,7 +37,7 @@ inline std::optional<std::filesystem::path> FixtureFont(const std::string& file)
 // space advances 5; the ascender is 16.
 inline text::TextRenderer BlocksRenderer() {
     text::TextRenderer renderer(text::TextRenderer::FontSet::None);
-    renderer.LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
+    renderer.Fonts().LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
     return renderer;
 }
 

@@ -146,8 +146,8 @@ void TextEditController::PushActiveTextToLayer() {
     edit.SetLayerId(written);
     if (const std::optional<TextData> laidOut = service->GetTextLayerData(edit.LayerId())) edit.SetBase(*laidOut);
     const text::TextRenderer& renderer = service->GetTextRenderer();
-    edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.GetFonts(),
-                                                        renderer.ResolveFontFamily(edit.Font()).ResolvedName));
+    edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.Fonts().GetFonts(),
+                                                        renderer.Fonts().ResolveFontFamily(edit.Font()).ResolvedName));
 }
 
 void TextEditController::EndTextEditSession() {

@@ -51,7 +51,7 @@ std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const {
     return Core().Text().GetTextLayerData(layerId);
 }
 
-std::vector<std::string> TextEdits::TextFonts() const { return Core().Text().GetTextRenderer().GetFonts(); }
+std::vector<std::string> TextEdits::TextFonts() const { return Core().Text().GetTextRenderer().Fonts().GetFonts(); }
 
 const text::TextRenderer& TextEdits::GetTextRenderer() const { return Core().Text().GetTextRenderer(); }
 

@@ -85,7 +85,7 @@ protected:
         QCoreApplication::processEvents();
     }
     bool HasLayer(uint64_t id) { return engine().Engine().GetDocument().GetLayerById(id) != nullptr; }
-    Layer& LayerOf(uint64_t id) { return *Document::FindLayerIn(MutableEngine(engine()).MutableDocument().Layers, id); }
+    Layer& LayerOf(uint64_t id) { return *LayerOps::FindLayerIn(MutableEngine(engine()).MutableDocument().Layers, id); }
     const TextData& TextOf(uint64_t id) { return std::get<TextData>(LayerOf(id).Data); }
 };
 

@@ -151,7 +151,7 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].Start, 3);
     EXPECT_EQ(runs[0].Length, 4);
-    const std::string substitute = text::TextRenderer().ResolveFontFamily("NoSuchFont").ResolvedName;
+    const std::string substitute = text::TextRenderer().Fonts().ResolveFontFamily("NoSuchFont").ResolvedName;
     EXPECT_EQ(box->warningLine()->text().toStdString(), "Missing: NoSuchFont, Ghost. Using: " + substitute + ".");
     EXPECT_TRUE(box->warningLine()->isVisibleTo(box));
     // Both missing names are offered, the text's own one shown chosen.

@@ -1,7 +1,7 @@
 #include <unordered_set>
 
 #include "core/Unicode.h"
-#include "document/Document.h"
+#include "document/LayerOps.h"
 
 // What history snapshots hold, in bytes. The base counts (a fixed 256 per
 // layer, the pixel and map buffers, 4 bytes per name character, 256 per
@@ -11,7 +11,7 @@
 // document resources, effect cache records) are held, not copied: they count
 // once per estimate, however many layers refer to them.
 
-namespace zamo {
+namespace zamo::LayerOps {
 namespace {
 
 int64_t Size(const std::vector<uint8_t>& bytes) { return static_cast<int64_t>(bytes.size()); }
@@ -90,7 +90,7 @@ int64_t LayerBytes(const Layer& layer, SharedTally& shared) {
                     (layer.PlacedGraphicSource ? Size(layer.PlacedGraphicSource->Data) : 0) + TextBytes(layer.Name) +
                     256 * static_cast<int64_t>(layer.Effects.size());
     if (const auto* vector = std::get_if<VectorData>(&layer.Data))
-        bytes += Document::EstimateShapesBytes(vector->Shapes);
+        bytes += EstimateShapesBytes(vector->Shapes);
     else if (const auto* text = std::get_if<TextData>(&layer.Data))
         bytes += TextDataBytes(*text);
 
@@ -111,13 +111,13 @@ int64_t LayerBytes(const Layer& layer, SharedTally& shared) {
 
 }  // namespace
 
-int64_t Document::EstimateLayerSnapshotBytes(const Layer& layer) {
+int64_t EstimateLayerSnapshotBytes(const Layer& layer) {
     SharedTally shared;
     const int64_t own = LayerBytes(layer, shared);
     return own + shared.Total();
 }
 
-int64_t Document::EstimateLayerListSnapshotBytes(const LayerList& layers) {
+int64_t EstimateLayerListSnapshotBytes(const LayerList& layers) {
     SharedTally shared;
     int64_t bytes = 0;
     for (const auto& layer : layers)
@@ -125,13 +125,13 @@ int64_t Document::EstimateLayerListSnapshotBytes(const LayerList& layers) {
     return bytes + shared.Total();
 }
 
-int64_t Document::EstimateShapesBytes(std::span<const VectorShape> shapes) {
+int64_t EstimateShapesBytes(std::span<const VectorShape> shapes) {
     int64_t bytes = 8 * static_cast<int64_t>(shapes.size());
     for (const VectorShape& shape : shapes) bytes += EstimateShapeBytes(shape);
     return bytes;
 }
 
-int64_t Document::EstimateShapeBytes(const VectorShape& shape) {
+int64_t EstimateShapeBytes(const VectorShape& shape) {
     const VectorShapeBase& base = ShapeBase(shape);
     // Colours are four bytes each; every kind carries its label.
     int64_t bytes = 128 + TextBytes(base.Name) + 4 + 4 + TextBytes(base.Label.Text);
@@ -144,10 +144,10 @@ int64_t Document::EstimateShapeBytes(const VectorShape& shape) {
     return bytes;
 }
 
-int64_t Document::EstimateAuxSnapshotBytes(const AuxMapSnapshot& aux) { return Size(aux.Before) + Size(aux.After); }
+int64_t EstimateAuxSnapshotBytes(const AuxMapSnapshot& aux) { return Size(aux.Before) + Size(aux.After); }
 
-int64_t Document::EstimateGeometryStateBytes(const LayerGeometryState& state) {
+int64_t EstimateGeometryStateBytes(const LayerGeometryState& state) {
     return 256 + Size(state.Pixels) + Size(state.WetnessMap) + Size(state.Heightmap);
 }
 
-}  // namespace zamo
+}  // namespace zamo::LayerOps

@@ -1,10 +1,8 @@
 #include <algorithm>
-#include <cmath>
 
 #include "core/Errors.h"
-#include "text/TextRenderer.h"
+#include "text/FontRegistry.h"
 #include "text/TextShaping.h"
-#include "text/TextWarpShape.h"
 
 namespace zamo::text {
 
@@ -16,10 +14,10 @@ struct NameLess {
 using FamilyMap = std::map<std::string, FontFamily, NameLess>;
 
 // The process's installed families, listed through fontconfig when a
-// renderer first looks past its loaded fonts (a process that finds every
+// registry first looks past its loaded fonts (a process that finds every
 // family among those never pays for the listing), and shared by every
-// renderer (one is made per open document). Of names equal but for case,
-// the last listed stands.
+// registry (each renderer has one, and one is made per open document). Of
+// names equal but for case, the last listed stands.
 const FamilyMap& InstalledFamilies() {
     static const FamilyMap families = [] {
         FamilyMap map;
@@ -47,9 +45,7 @@ int StyleSlot(int32_t style) { return style >= 1 && style <= 3 ? style : 0; }
 
 }  // namespace
 
-TextRenderer::TextRenderer(FontSet fonts) : installed_(fonts == FontSet::Installed) {}
-
-const std::pair<const std::string, FontFamily>* TextRenderer::Lookup(const std::string& name) const {
+const std::pair<const std::string, FontFamily>* FontRegistry::Lookup(const std::string& name) const {
     if (const auto it = families_.find(name); it != families_.end()) return &*it;
     const FamilyMap* installed = installed_ ? &InstalledFamilies() : nullptr;
     if (installed)
@@ -68,13 +64,13 @@ const std::pair<const std::string, FontFamily>* TextRenderer::Lookup(const std::
     return it == installed->end() ? nullptr : &*it;
 }
 
-bool TextRenderer::HasFamilies() const { return !families_.empty() || (installed_ && !InstalledFamilies().empty()); }
+bool FontRegistry::HasFamilies() const { return !families_.empty() || (installed_ && !InstalledFamilies().empty()); }
 
-bool TextRenderer::LoadFont(std::string_view name, std::vector<uint8_t> bytes) {
+bool FontRegistry::LoadFont(std::string_view name, std::vector<uint8_t> bytes) {
     return LoadFont(name, std::make_shared<const FontFace>(std::move(bytes)));
 }
 
-bool TextRenderer::LoadFont(std::string_view name, std::shared_ptr<const FontFace> face) {
+bool FontRegistry::LoadFont(std::string_view name, std::shared_ptr<const FontFace> face) {
     FontFamily family;
     for (auto& style : family.Styles) style = face;
     const std::string key(name);
@@ -83,7 +79,7 @@ bool TextRenderer::LoadFont(std::string_view name, std::shared_ptr<const FontFac
     return true;
 }
 
-bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face) {
+bool FontRegistry::LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face) {
     auto it = families_.find(std::string(name));
     if (it == families_.end()) {
         // An installed family keeps its other styles too.
@@ -95,17 +91,17 @@ bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std
     return true;
 }
 
-bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes) {
+bool FontRegistry::LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes) {
     return LoadFontStyle(name, style, std::make_shared<const FontFace>(std::move(bytes)));
 }
 
-bool TextRenderer::LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style) {
+bool FontRegistry::LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style) {
     auto face = std::make_shared<const FontFace>(path, 0);
     if (!style) return LoadFont(name, std::move(face));
     return LoadFontStyle(name, *style, std::move(face));
 }
 
-std::vector<std::string> TextRenderer::GetFonts() const {
+std::vector<std::string> FontRegistry::GetFonts() const {
     std::vector<std::string> names;
     names.reserve(families_.size());
     for (const auto& [name, family] : families_) names.push_back(name);
@@ -117,12 +113,12 @@ std::vector<std::string> TextRenderer::GetFonts() const {
     return names;
 }
 
-const FontFamily* TextRenderer::FindFamily(std::string_view name) const {
+const FontFamily* FontRegistry::FindFamily(std::string_view name) const {
     const auto* found = Lookup(std::string(name));
     return found ? &found->second : nullptr;
 }
 
-TextFontResolution TextRenderer::ResolveFontFamily(std::optional<std::string_view> requestedName) const {
+TextFontResolution FontRegistry::ResolveFontFamily(std::optional<std::string_view> requestedName) const {
     const std::string requested(requestedName.value_or(""));
     if (const auto* found = Lookup(requested)) return {requested, found->first, false};
     for (std::string_view fallback : FallbackFamilies)
@@ -132,12 +128,12 @@ TextFontResolution TextRenderer::ResolveFontFamily(std::optional<std::string_vie
     return {requested, names.front(), true};
 }
 
-TextRenderer::NamedFamily TextRenderer::LayerFamily(const TextData& data) const {
+FontRegistry::NamedFamily FontRegistry::LayerFamily(const TextData& data) const {
     const TextFontResolution resolution = ResolveFontFamily(data.Font);
     return {resolution.ResolvedName, FindFamily(resolution.ResolvedName)};
 }
 
-TextFont TextRenderer::ResolveFont(std::string_view name, int32_t style, float size) const {
+TextFont FontRegistry::ResolveFont(std::string_view name, int32_t style, float size) const {
     const NamedFamily family = [&] {
         const TextFontResolution resolution = ResolveFontFamily(name);
         return NamedFamily{resolution.ResolvedName, FindFamily(resolution.ResolvedName)};
@@ -145,7 +141,7 @@ TextFont TextRenderer::ResolveFont(std::string_view name, int32_t style, float s
     return {family.Name, family.Family->Styles[StyleSlot(style)], AtLeastOne(size)};
 }
 
-std::string TextRenderer::PostScriptName(const TextData& data) const {
+std::string FontRegistry::PostScriptName(const TextData& data) const {
     // Without any font the text is drawn in none: the layer's own name stands.
     if (!HasFamilies()) return data.Font;
     const NamedFamily family = LayerFamily(data);
@@ -155,11 +151,7 @@ std::string TextRenderer::PostScriptName(const TextData& data) const {
     return name.empty() ? family.Name : name;
 }
 
-const TextParagraphRun* TextRenderer::ResolveParagraph(const TextData& data, int32_t index) {
-    return data.FindParagraphRun(index);
-}
-
-TextGlyphStyle TextRenderer::ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const {
+TextGlyphStyle FontRegistry::ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const {
     const TextStyleRun* run = data.FindStyleRun(index);
     NamedFamily family = layerFamily;
     const std::string& familyName = run && !run->Font.empty() ? run->Font : data.Font;
@@ -176,17 +168,6 @@ TextGlyphStyle TextRenderer::ResolveGlyph(const TextData& data, int32_t index, c
     glyph.BaselineShift = run ? run->BaselineShift : data.BaselineShift;
     glyph.StrokeWidth = run && run->StrokeWidth > 0 ? run->StrokeWidth : data.StrokeWidth;
     return glyph;
-}
-
-float TextRenderer::GetRasterInset(const TextData& data) {
-    // A NaN width leaves the margin as it was.
-    float m = data.StrokeWidth > 0 ? data.StrokeWidth : 0.0f;
-    for (const TextStyleRun& run : data.StyleRuns)
-        if (run.StrokeWidth > m) m = run.StrokeWidth;
-    // Warped glyphs move by up to the warp's displacement; the margin holds
-    // them so that no warp cuts glyphs off at the raster's edge.
-    const float warp = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, AtLeastOne(data.Size) * 1.2f);
-    return std::ceil(m) + 4 + std::ceil(warp);
 }
 
 }  // namespace zamo::text

@@ -2,9 +2,10 @@
 #include <cstdlib>
 
 #include "core/Errors.h"
+#include "text/TextCaretOps.h"
 #include "text/TextRenderer.h"
 
-namespace zamo::text {
+namespace zamo::text::TextCaretOps {
 
 namespace {
 
@@ -39,7 +40,7 @@ int32_t LastLineWith(const std::vector<TextLayoutLine>& lines, int32_t index) {
 
 }  // namespace
 
-int32_t TextRenderer::HitTestCaret(const TextLayoutResult& layout, float x, float y) {
+int32_t HitTestCaret(const TextLayoutResult& layout, float x, float y) {
     const TextCaretStop* best = nullptr;
     float bestDistance = 0;
     for (const TextLayoutLine& line : LinesOf(layout))
@@ -55,8 +56,8 @@ int32_t TextRenderer::HitTestCaret(const TextLayoutResult& layout, float x, floa
     return best ? best->SourceIndex : 0;
 }
 
-std::vector<TextSelectionRect> TextRenderer::GetSelectionRects(const TextData& data, const TextLayoutResult& layout,
-                                                               int32_t anchor, int32_t caret) {
+std::vector<TextSelectionRect> GetSelectionRects(const TextData& data, const TextLayoutResult& layout, int32_t anchor,
+                                                 int32_t caret) {
     const int32_t a = ClampCaret(layout, anchor), c = ClampCaret(layout, caret);
     const int32_t start = std::min(a, c), end = std::max(a, c);
     std::vector<TextSelectionRect> rects;
@@ -90,8 +91,8 @@ std::vector<TextSelectionRect> TextRenderer::GetSelectionRects(const TextData& d
     return rects;
 }
 
-VisualCaretMove TextRenderer::MoveCaretVisual(const TextData& data, const TextLayoutResult& layout, int32_t index,
-                                              int32_t direction, std::optional<float> preferredAxis) {
+VisualCaretMove MoveCaretVisual(const TextData& data, const TextLayoutResult& layout, int32_t index, int32_t direction,
+                                std::optional<float> preferredAxis) {
     const std::vector<TextLayoutLine>& lines = LinesOf(layout);
     if (lines.empty()) return {0, preferredAxis.value_or(0.0f)};
     const bool vertical = data.Orientation == TextOrientation::Vertical;
@@ -117,22 +118,22 @@ VisualCaretMove TextRenderer::MoveCaretVisual(const TextData& data, const TextLa
     return {nearest->SourceIndex, axis};
 }
 
-VisualLineRange TextRenderer::GetVisualLineRange(const TextLayoutResult& layout, int32_t index) {
+VisualLineRange GetVisualLineRange(const TextLayoutResult& layout, int32_t index) {
     const std::vector<TextLayoutLine>& lines = LinesOf(layout);
     const int32_t line = LastLineWith(lines, ClampCaret(layout, index));
     if (line < 0) return {0, 0};
     return {lines[static_cast<size_t>(line)].SourceStart, lines[static_cast<size_t>(line)].SourceEnd};
 }
 
-CaretBox TextRenderer::MeasureCaret(const TextData& data, const TextLayoutResult& layout, int32_t index) {
+CaretBox MeasureCaret(const TextData& data, const TextLayoutResult& layout, int32_t index) {
     const int32_t c = ClampCaret(layout, index);
     const TextCaretStop* found = nullptr;
     for (const TextLayoutLine& line : LinesOf(layout))
         for (const TextCaretStop& stop : *line.CaretStops)
             if (stop.SourceIndex == c) found = &stop;
     if (!found) throw InvalidOperationError("The layout has no caret stop at the index.");
-    const float inset = GetRasterInset(data);
+    const float inset = TextRenderer::GetRasterInset(data);
     return {found->X + inset, found->Y + inset, found->Width, found->Height};
 }
 
-}  // namespace zamo::text
+}  // namespace zamo::text::TextCaretOps

@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "document/LayerOps.h"
+
+namespace zamo::LayerOps {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Copies rows of a rectangle saved row by row (bytesPerPixel per pixel) into
+// a buffer of rows of width pixels. Each row is clipped to the buffer's
+// columns, so nothing wraps into a neighbouring row; rows that do not fit in
+// either buffer are skipped.
+void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
+                  int64_t bytesPerPixel) {
+    if (rect.IsEmpty()) return;
+    const int64_t savedRow = (int64_t{rect.X1} - rect.X0) * bytesPerPixel;
+    const int64_t x0 = std::max<int64_t>(rect.X0, 0);
+    const int64_t x1 = std::min<int64_t>(rect.X1, width);
+    if (x0 >= x1) return;
+    const int64_t length = (x1 - x0) * bytesPerPixel;
+    const int64_t skip = (x0 - rect.X0) * bytesPerPixel;
+    // Rows past this one cannot start inside the target; stopping there also
+    // keeps the offsets below from overflowing.
+    const int64_t lastRow = static_cast<int64_t>(target.size()) / bytesPerPixel / width;
+    for (int64_t i = 0; i < int64_t{rect.Y1} - rect.Y0; ++i) {
+        const int64_t y = rect.Y0 + i;
+        if (y < 0) continue;
+        if (y > lastRow) break;
+        const int64_t source = savedRow * i + skip;
+        const int64_t destination = (x0 + int64_t{width} * y) * bytesPerPixel;
+        if (savedRow * (i + 1) > static_cast<int64_t>(saved.size())) break;
+        if (destination + length > static_cast<int64_t>(target.size())) break;
+        std::memcpy(target.data() + destination, saved.data() + source, static_cast<size_t>(length));
+    }
+}
+
+}  // namespace
+
+void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
+                        uint32_t layerWidth) {
+    CopyRectRows(pixels, saved, rect, layerWidth, 4);
+}
+
+void RestoreAuxMapInto(Layer& layer, const std::optional<Bytes>& saved, const std::optional<PixelRect>& rect,
+                       uint32_t width, uint32_t height, bool isHeightmap) {
+    std::optional<Bytes>& target = isHeightmap ? layer.Heightmap : layer.WetnessMap;
+    if (!saved) {
+        target.reset();
+        return;
+    }
+    if (!rect) {
+        target = *saved;
+        return;
+    }
+    const uint64_t size = static_cast<uint64_t>(width) * height;
+    if (!target || target->size() != size) {
+        // A map is one byte per layer pixel, so it is never larger than the
+        // largest pixel buffer.
+        if (size > Layer::MaxPixelBytes) return;
+        target = Bytes(static_cast<size_t>(size), 0);
+    }
+    CopyRectRows(*target, *saved, *rect, width, 1);
+}
+
+void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params) {
+    layer.ImpastoDepth = params.ImpastoDepth;
+    layer.ImpastoAngle = params.ImpastoAngle;
+    layer.ImpastoAltitude = params.ImpastoAltitude;
+    layer.DryingHalfLifeSecs = params.DryingHalfLifeSecs;
+    layer.WetnessUpdatedUnixMs = params.WetnessUpdatedUnixMs;
+}
+
+void ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
+    layer.Width = state.Geometry.Width;
+    layer.Height = state.Geometry.Height;
+    layer.OffsetX = state.Geometry.OffsetX;
+    layer.OffsetY = state.Geometry.OffsetY;
+    layer.Pixels = state.Pixels;
+    layer.WetnessMap = state.WetnessMap;
+    layer.Heightmap = state.Heightmap;
+    layer.EffectShape = state.EffectShape;
+    layer.ShapeStroke = state.ShapeStroke;
+    layer.MarkContentChanged();
+    // A move or a transform put back or done again: planes that belonged to
+    // the state's pixels belong to them again.
+    if (state.Generation) layer.CarryEffectShape(*state.Generation);
+    layer.EffectCache.Invalidate();
+}
+
+void SwapGeometryState(Layer& layer, LayerGeometryState& state) {
+    LayerGeometrySnapshot& g = state.Geometry;
+    std::swap(layer.Width, g.Width);
+    std::swap(layer.Height, g.Height);
+    std::swap(layer.OffsetX, g.OffsetX);
+    std::swap(layer.OffsetY, g.OffsetY);
+    // The layer's bytes move out unless a snapshot shares them.
+    std::vector<uint8_t> shown = std::move(layer.Pixels);
+    layer.Pixels = std::move(state.Pixels);
+    state.Pixels = std::move(shown);
+    layer.WetnessMap.swap(state.WetnessMap);
+    layer.Heightmap.swap(state.Heightmap);
+    layer.EffectShape.swap(state.EffectShape);
+    layer.ShapeStroke.swap(state.ShapeStroke);
+    const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
+    layer.MarkContentChanged();
+    if (restored) layer.CarryEffectShape(*restored);
+    layer.EffectCache.Invalidate();
+}
+
+void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved) {
+    for (auto& layer : layers)
+        if (layer->Id == layerId) {
+            layer = Layer::CloneLayer(saved);
+            layer->RenewContentGeneration();
+            return;
+        }
+}
+
+bool SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b;
+}
+
+Layer* FindLayerIn(const LayerList& layers, uint64_t id) {
+    for (const auto& layer : layers)
+        if (layer && layer->Id == id) return layer.get();
+    return nullptr;
+}
+
+LayerList CloneLayers(const LayerList& layers) {
+    LayerList copies;
+    copies.reserve(layers.size());
+    for (const auto& layer : layers) copies.push_back(Layer::CloneLayer(*layer));
+    return copies;
+}
+
+}  // namespace zamo::LayerOps
