@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -40,7 +41,7 @@ int main() {
         service->NotifyDocumentChanged();
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
-        ui.RunUntil([&] { return !viewModel.FilesFeature().RecoveryService().IsCaptureRunning(); });
+        ui.RunUntil([&] { return !viewModel.FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
         std::printf("drafted %u\n", edit);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -35,6 +35,7 @@
 #include "core/Unicode.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/platform/Trace.h"
@@ -397,7 +398,7 @@ void QtFileCommandHost::CloseViewer() {
 
 void QtFileCommandHost::OfferRecoveryDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
-    if (!window_ || !files_.RecoveryService().HasPendingRecovery(metadata)) return;
+    if (!window_ || !files_.Recovery().RecoveryService().HasPendingRecovery(metadata)) return;
     const std::string name = metadata->DocumentName.value_or("Untitled");
     // The age from the draft's own time, in the interface's language.
     const RecoveryDraftMetadata::Age age = metadata->AgeAt(DateTimeOffset::FromUtc(std::chrono::system_clock::now()));
@@ -424,9 +425,9 @@ Task<> QtFileCommandHost::AskAboutDraft(QString name, QString details) {
     const auto answer = Answered(view, &RecoveryPromptView::Result, RecoveryPromptView::Answer::Keep);
     if (!self) co_return;
     if (answer == RecoveryPromptView::Answer::Recover) {
-        files_.RecoverDraft();
+        files_.Recovery().RecoverDraft();
     } else if (answer == RecoveryPromptView::Answer::Discard) {
-        files_.DiscardRecoveryDraft();
+        files_.Recovery().DiscardRecoveryDraft();
     }
 }
 

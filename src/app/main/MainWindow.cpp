@@ -131,7 +131,9 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setObjectName(QStringLiteral("SplashOverlay"));
     splash_->setGeometry(rect());
     splash_->raise();
-    keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
+    keyTarget_->CustomShortcuts = [this](const KeyChord& chord) {
+        return viewModel_.Shortcuts().TryDispatchCustomShortcut(chord);
+    };
     keyTarget_->PluginShortcuts = [](std::string_view gesture) { return PluginShortcutTable::Resolve(gesture); };
     keyTarget_->PluginActions = [](std::string_view id) { PluginActionRegistry::Invoke(std::string(id)); };
     // Ctrl+Shift+F12 captures how the document shown here is presented.
@@ -140,10 +142,10 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         return true;
     };
     const MenuBuilder::CustomGestureLookup customGesture = [this](std::string_view key) {
-        return viewModel_.FindCustomShortcut(key);
+        return viewModel_.Shortcuts().FindCustomShortcut(key);
     };
     MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
-    shortcutsChanged_ = ScopedSubscription(viewModel_.CustomShortcutsChanged, [this, customGesture] {
+    shortcutsChanged_ = ScopedSubscription(viewModel_.Shortcuts().CustomShortcutsChanged, [this, customGesture] {
         MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
     });
     qApp->installEventFilter(this);
@@ -206,7 +208,7 @@ void MainWindow::SetDeferSearchIndex(bool defer) { deferSearchIndex = defer; }
 void MainWindow::RebuildCommandSearchIndex() {
     std::vector<CommandSearchEntry> entries =
         CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
-    viewModel_.SetShortcutDispatchIndex(entries);
+    viewModel_.Shortcuts().SetShortcutDispatchIndex(entries);
     palette_.SetIndex(
         CommandSearchIndex::Merge(std::move(entries), CommandSearchIndex::ExtraEntries(I18nService::Instance())));
     ++commandSearchIndexBuildCount_;

@@ -4,6 +4,7 @@
 #include "io/inspection/ImageDocumentInspection.h"
 #include "io/inspection/ImageFileInspection.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImageInformationSheet.h"
 #include "shell/engine/EngineService.h"
@@ -59,7 +60,7 @@ Task<> FilesViewModel::OpenImageInformation() {
             const std::vector<uint8_t> composite = service->CompositePixels();
             feed->Apply(BuildDocumentReport(*service, name, facts, composite));
             // An encrypted file holds no metadata of its own to show.
-            if (!path.empty() && !IsEncryptedImagePath(path)) {
+            if (!path.empty() && !EncryptedImagesViewModel::IsEncryptedImagePath(path)) {
                 // Only a pointer is captured: GCC 12 destroys non-trivial
                 // captures of a lambda built inside a co_await twice.
                 const std::string* file = &path;

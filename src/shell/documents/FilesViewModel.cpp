@@ -11,12 +11,15 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/documents/AutoSaveTimer.h"
-#include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/DropPaths.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
+#include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/documents/SaveBackupService.h"
+#include "shell/documents/SvgExportLossCheck.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -34,8 +37,6 @@ namespace zamo {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int RecoveryIntervalSeconds = 15;
 
 // The extension without its dots, in lower case ("" for none).
 std::string BareExtension(std::string_view path) {
@@ -63,7 +64,19 @@ ZAMO_DEFINE_COMMANDS(ZAMO_FILES_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 FilesViewModel::FilesViewModel(EditorContext& context)
-    : FeatureViewModel(context), recoveryService_(std::make_unique<DocumentRecoveryService>()) {}
+    : FeatureViewModel(context),
+      exports_(std::make_unique<ExportsViewModel>(context)),
+      encryptedImages_(std::make_unique<EncryptedImagesViewModel>(context)),
+      svgLosses_(std::make_unique<SvgExportLossCheck>(context)),
+      recoveryDrafts_(std::make_unique<RecoveryDrafts>(
+          context,
+          // Decrypted images never reach the disk unencrypted, not even as a draft.
+          [this](const DocumentViewModel* tab) {
+              return HasBlockingUnsavedWork(tab) && !encryptedImages_->HoldsDecryptedContent(tab->Engine().get());
+          },
+          [this] { return HasUnsavedWorkInAnyDocument(); })) {
+    context.Offer<FilesViewModel>(*this);
+}
 
 IDocumentFileOptions& FilesViewModel::Options() const { return Context().Get<IDocumentFileOptions>(); }
 
@@ -81,7 +94,17 @@ bool FilesViewModel::CommitSvgSession(DocumentViewModel* tab) {
 
 FilesViewModel::~FilesViewModel() = default;
 
-void FilesViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+void FilesViewModel::Register(BindingRegistry& registry) {
+    registry.AddCommands(*this);
+    // The exports and the encrypted images are parts of this feature: their
+    // notices are re-sent as its own, and their names join the registry here.
+    FeatureViewModel* const parts[] = {exports_.get(), encryptedImages_.get()};
+    for (FeatureViewModel* part : parts) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+        part->Register(registry);
+    }
+}
 
 // ---- Backup settings ----
 
@@ -263,9 +286,34 @@ Task<> FilesViewModel::OpenFile() {
     co_await OpenDocumentAsync(picked.front());
 }
 
+void FilesViewModel::OpenViewer() {
+    if (!HasDialogHost()) {
+        SetStatusMessage("Image Viewer needs a dialog host in this environment.");
+        return;
+    }
+    if (Host()->IsViewerOpen()) {
+        Host()->CloseViewer();
+        return;
+    }
+    std::string initialPath;
+    if (const auto service = Context().ActiveDocument())
+        if (const auto tab = Context().TabOf(service.get()); tab && tab->FilePath()) {
+            std::error_code error;
+            if (!tab->FilePath()->empty() && fs::is_regular_file(*tab->FilePath(), error))
+                initialPath = *tab->FilePath();
+        }
+    Host()->ShowViewer(std::move(initialPath));
+}
+
+void FilesViewModel::OpenViewerImageInEditor(const std::string& path) {
+    if (path.empty()) return;
+    OpenDocumentAsync(path);
+}
+
 Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
     // Encrypted images open through their password prompt.
-    if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
+    if (EncryptedImagesViewModel::IsEncryptedImagePath(path))
+        co_return co_await encryptedImages_->DecryptAndOpenEncryptedFileAsync(std::move(path));
     if (Options().IsFileOperationBusy()) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
@@ -375,7 +423,7 @@ Task<> FilesViewModel::OpenQueuedFiles() {
     while (*alive && !queuedOpens_.empty()) {
         const std::string path = queuedOpens_.front();
         queuedOpens_.erase(queuedOpens_.begin());
-        if (IsEncryptedImagePath(path) && (!HasDialogHost())) {
+        if (EncryptedImagesViewModel::IsEncryptedImagePath(path) && (!HasDialogHost())) {
             SetStatusMessage(I18n::T("Code.Status.CannotOpenEncryptedFileWithoutADialogHost0", FileName(path)));
             continue;
         }
@@ -465,7 +513,7 @@ Task<bool> FilesViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMod
     // first original.
     if (WriteWithGuards(service, path, nullptr, false) != SaveOutcome::Saved) co_return false;
     Options().SavedTitleChanged();
-    ClearDraftAfterSave(tab.get());
+    recoveryDrafts_->ClearDraftAfterSave(tab.get());
     co_return true;
 }
 
@@ -491,7 +539,8 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
             if (!options) co_return SaveOutcome::Cancelled;
         }
         if (IsSvgExtension(ext)) {
-            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+            if (!co_await svgLosses_->ConfirmSvgExportLossesInteractiveAsync(
+                    SvgExportLossCheck::CollectSvgExportLosses(*service, path)))
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
@@ -506,56 +555,6 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     if (asCopy) service->RestoreModified(wasModified);
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
-}
-
-std::vector<std::string> FilesViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
-    std::vector<std::string> lines;
-    try {
-        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
-            lines.push_back(loss.ToString());
-    } catch (const NotSupportedError&) {
-        // No loss report covers this target: nothing known is dropped.
-    }
-    return lines;
-}
-
-std::string FilesViewModel::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
-    constexpr size_t Shown = 8;
-    std::string detail;
-    for (size_t i = 0; i < lines.size() && i < Shown; ++i) {
-        if (i > 0) detail += '\n';
-        detail += lines[i];
-    }
-    if (lines.size() > Shown) detail += "\n\u2026 and " + std::to_string(lines.size() - Shown) + " more";
-    return detail;
-}
-
-bool FilesViewModel::ConfirmSvgExport(const std::string& detail) {
-    SvgExportLossDetail = detail;
-    if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
-    return RefuseUnconfirmedSvgLosses(detail);
-}
-
-// Where nobody can be asked, content is not dropped without consent: the
-// save stops and says what it would have lost.
-bool FilesViewModel::RefuseUnconfirmedSvgLosses(const std::string& detail) {
-    SetStatusMessage(I18n::T("Code.Status.SVGExportWouldDropContentAndNobodyCanConfirmIt0", detail));
-    return false;
-}
-
-Task<bool> FilesViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
-    if (lines.empty()) co_return true;
-    const std::string detail = BuildSvgExportLossDetail(lines);
-    SvgExportLossDetail = detail;
-    if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
-    if (!HasDialogHost()) co_return RefuseUnconfirmedSvgLosses(detail);
-    const std::shared_ptr<const bool> alive = Context().Alive();
-    const size_t count = lines.size();
-    const bool accepted = co_await Host()->ConfirmSvgLosses(std::move(lines));
-    if (!*alive) co_return false;
-    SetStatusMessage(accepted ? I18n::T("Code.Status.SavingSVGWith0KnownLossEs1", std::to_string(count), detail)
-                              : "SVG export cancelled");
-    co_return accepted;
 }
 
 Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
@@ -591,7 +590,8 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         if (IsSvgExtension(ext)) {
-            if (!co_await ConfirmSvgExportLossesInteractiveAsync(CollectSvgExportLosses(*service, path)))
+            if (!co_await svgLosses_->ConfirmSvgExportLossesInteractiveAsync(
+                    SvgExportLossCheck::CollectSvgExportLosses(*service, path)))
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
@@ -605,7 +605,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     if (outcome == SaveOutcome::Saved) {
         SetStatusMessage(I18n::T("Code.Status.Saved0", label));
         Options().SavedTitleChanged();
-        ClearDraftAfterSave(Context().TabOf(service.get()).get());
+        recoveryDrafts_->ClearDraftAfterSave(Context().TabOf(service.get()).get());
     }
     co_return outcome;
 }
@@ -678,26 +678,12 @@ void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::st
         const auto tab = Context().TabOf(&service);
         if (adoptPath && tab) tab->SetFilePath(path);
         SetStatusMessage(I18n::T("Code.Status.Saved0", label));
-        ClearDraftAfterSave(tab.get());
+        recoveryDrafts_->ClearDraftAfterSave(tab.get());
     }
     Options().SavedTitleChanged();
 }
 
-void FilesViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
-    if (!tab || tab->IsDirty()) return;
-    // The draft goes once the work it holds is on disk: it was made from
-    // this tab, or nothing unsaved is left anywhere.
-    if (recoveryService_->IsDraftOf(tab) || !HasUnsavedWorkInAnyDocument()) recoveryService_->ClearRecovery();
-}
-
 // ---- Closing and exit ----
-
-bool FilesViewModel::IsDocumentOpen(const EngineService& service) const {
-    // Without a document manager (headless view models) every service counts.
-    if (!Context().Engines()) return true;
-    return std::any_of(Context().Engines()->Documents().begin(), Context().Engines()->Documents().end(),
-                       [&](const auto& open) { return open.get() == &service; });
-}
 
 bool FilesViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) const {
     // Read from the document at this moment, never from a cached flag, so an
@@ -728,7 +714,8 @@ Task<bool> FilesViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentVi
         if (choice == SaveChoice::Cancel) co_return false;
         if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
         if (!*alive) co_return false;
-        if (choice == SaveChoice::Discard && recoveryService_->IsDraftOf(tab.get())) recoveryService_->ClearRecovery();
+        if (choice == SaveChoice::Discard && recoveryDrafts_->RecoveryService().IsDraftOf(tab.get()))
+            recoveryDrafts_->RecoveryService().ClearRecovery();
     }
     // The tab may have been closed while the prompt was open.
     if (!Context().CloseTab(tab)) co_return false;
@@ -756,7 +743,7 @@ Task<bool> FilesViewModel::NotifyAndCloseAllAsync() {
     }
     // Every document was saved or knowingly given up: no draft is left to
     // offer at the next start.
-    if (!asking.empty()) recoveryService_->ClearRecovery();
+    if (!asking.empty()) recoveryDrafts_->RecoveryService().ClearRecovery();
     co_return true;
 }
 
@@ -789,64 +776,16 @@ void FilesViewModel::StartServices() {
             if (*alive) SetStatusMessage(text);
         });
     autoSave_->Apply(std::chrono::minutes(Options().AutoSaveMinutes()));
-    recoveryService_->Start(
-        *Context().Ui(), [this] { return RecoveryCandidate(); }, [this] { return HasUnsavedWorkInAnyDocument(); },
-        RecoveryIntervalSeconds);
+    recoveryDrafts_->Start(*Context().Ui());
 }
 
 void FilesViewModel::Detach() {
     if (autoSave_) autoSave_->Stop();
-    recoveryService_->Stop();
-}
-
-std::shared_ptr<DocumentViewModel> FilesViewModel::RecoveryCandidate() const {
-    // The active tab when it holds unsaved work, else the first tab that
-    // does: a clean tab never replaces the draft of a dirty one.
-    // Decrypted images never reach the disk unencrypted, not even as a draft.
-    const auto eligible = [this](const DocumentViewModel* tab) {
-        return HasBlockingUnsavedWork(tab) && !HoldsDecryptedContent(tab->Engine().get());
-    };
-    const auto active = Context().TabOf(Context().ActiveDocument().get());
-    if (eligible(active.get())) return active;
-    for (const auto& tab : Context().OpenTabs())
-        if (eligible(tab.get())) return tab;
-    return nullptr;
+    recoveryDrafts_->Stop();
 }
 
 void FilesViewModel::ApplyAutoSaveMinutes(int32_t minutes) {
     if (autoSave_) autoSave_->Apply(std::chrono::minutes(minutes));
 }
-
-bool FilesViewModel::HasPendingRecoveryDraft() const {
-    std::optional<RecoveryDraftMetadata> metadata;
-    return recoveryService_->HasPendingRecovery(metadata);
-}
-
-bool FilesViewModel::RecoverDraft() {
-    std::optional<RecoveryDraftMetadata> metadata;
-    if (!Context().Engines() || !recoveryService_->HasPendingRecovery(metadata)) return false;
-    const auto payload = recoveryService_->LoadRecoveryPayload();
-    if (!payload) return false;
-    const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
-    try {
-        auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
-        // The recovered work is not on disk yet: it stays unsaved. It keeps
-        // the file it came from, so Save writes there; an untitled draft
-        // asks where it goes.
-        service->MarkRecovered(metadata->DocumentName && !metadata->DocumentName->empty()
-                                   ? std::optional(fs::path(*metadata->DocumentName).stem().string())
-                                   : std::nullopt);
-        std::optional<std::string> path;
-        if (!IsBlank(metadata->OriginalFilePath)) path = metadata->OriginalFilePath;
-        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::move(path)));
-    } catch (const std::exception& error) {
-        SetStatusMessage(I18n::T("Code.Status.OpenFailed0", std::string(error.what())));
-        return false;
-    }
-    SetStatusMessage(I18n::T("Code.Status.Recovered0", metadata->DocumentName.value_or("Untitled")));
-    return true;
-}
-
-void FilesViewModel::DiscardRecoveryDraft() { recoveryService_->ClearRecovery(); }
 
 }  // namespace zamo

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "io/inspection/ImageInspectionReport.h"
 #include "io/svg/SvgExportProfile.h"
 #include "shell/documents/AutoSaveTimer.h"
-#include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/settings/SaveSettingsData.h"
@@ -25,29 +23,27 @@
 
 namespace zamo {
 
+class EncryptedImagesViewModel;
+class ExportsViewModel;
 class IDocumentFileOptions;
+class RecoveryDrafts;
+class SvgExportLossCheck;
 
 // The document file commands (File menu, Image > Canvas Size and Image Size).
-#define ZAMO_FILES_COMMANDS(C)                                                              \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
-    C(RelayCommand<>, New720pCommand, New720p, nullptr)                                     \
-    C(RelayCommand<>, New4kCommand, New4k, nullptr)                                         \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
-    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
-    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
-    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
-    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
-    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
-    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
-    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
-    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
-    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
-    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
+#define ZAMO_FILES_COMMANDS(C)                                                             \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                  \
+    C(RelayCommand<>, New720pCommand, New720p, nullptr)                                    \
+    C(RelayCommand<>, New4kCommand, New4k, nullptr)                                        \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                             \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)     \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)       \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                     \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)              \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)          \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)              \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr) \
+    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)
 
 // The document files: new, open, save, close, autosave and recovery drafts,
 // exports, encrypted images and the image information. They ask the editor
@@ -114,21 +110,8 @@ public:
     // Decodes on a worker, then adds the tab; a file that cannot be opened
     // is named in a prompt and the status line, and opens nothing.
     Task<bool> OpenDocumentAsync(std::string path);
-    // ---- SVG export losses ----
-    // What saving this document as SVG drops, one line each, from the
-    // conversion loss report of the SVG target (only the document saved).
-    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
-    // The first eight lines, then "… and N more".
-    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
-    // Never asks: the callback decides when set, else the export stops and
-    // the status says what it would drop.
-    bool ConfirmSvgExport(const std::string& detail);
-    // Asks through "Save SVG anyway?" when there are losses; true to go on.
-    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
-    // False, with the losses in the status line.
-    bool RefuseUnconfirmedSvgLosses(const std::string& detail);
-    std::string SvgExportLossDetail;
-    std::function<bool(const std::string&)> SvgExportLossConfirmation;
+    // What saving as SVG drops, and who agrees to it.
+    SvgExportLossCheck& SvgExportLosses() const { return *svgLosses_; }
 
     // Whether an opening document may read the files it links to outside
     // its folder (real paths, deduplicated); No without a dialog host.
@@ -172,56 +155,17 @@ public:
     Task<bool> NotifyAndCloseAllAsync();
 
     AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
-    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
-    bool HasPendingRecoveryDraft() const;
-    // Opens the stored draft as a new unsaved tab without a path; false when
-    // there is none or it cannot be decoded. The draft stays until that work
-    // is saved or the draft is discarded.
-    bool RecoverDraft();
-    void DiscardRecoveryDraft();
+    // The recovery draft of the unsaved work; decrypted images never go
+    // into one.
+    RecoveryDrafts& Recovery() const { return *recoveryDrafts_; }
 
-    // ---- Selection export and quick export (FilesViewModel.Exports.cpp) ----
-    // The selection's bounding box of the flattened image, rescaled, into a
-    // chosen PNG file.
-    Task<> ExportSelectionAsPngAsync();
-    // The flattened document into a new PNG file in the last export folder,
-    // without asking; an existing file is never replaced.
-    Task<> QuickExportPngAsync();
-    // The folder of the last quick export (app_preferences.json).
-    const NullableString& LastExportDirectory() const;
-    double ResolveSelectionExportScale() const;
-    // Every raster layer named like an image file ("logo.png",
-    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
-    Task<> GenerateAssetsAsync();
-    struct ExportRegion {
-        std::vector<uint8_t> Pixels;
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-    };
-    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
-                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
-    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
-    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
-    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
-                                          const std::function<bool(const std::string&)>& exists);
-    static std::string SanitizeExportFileStem(std::string_view documentName);
+    // ---- Selection export, quick export and the generated assets ----
+    ExportsViewModel& Exports() const { return *exports_; }
 
-    // ---- Encrypted images (FilesViewModel.Encryption.cpp) ----
-    // ".zamo-enc" or ".durv-enc" in any letter case.
-    static bool IsEncryptedImagePath(std::string_view path);
-    // Encrypts the active document's flattened image into a chosen file;
-    // the document keeps its unsaved mark, since its layers are not saved.
-    Task<> EncryptImage();
-    // Picks an encrypted file and opens it after asking for its password.
-    Task<> DecryptImage();
-    // Asks for the password until it fits or the user cancels; true when a
-    // tab was added. The tab has no path (saving asks where, and never
-    // writes unencrypted pixels over the encrypted file) and is never kept
-    // in a recovery draft.
-    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
-    bool HoldsDecryptedContent(const EngineService* service) const;
-    // Shows the batch encryption dialog and waits until it closes.
-    Task<> BatchEncryption();
+    // ---- Encrypted images ----
+    EncryptedImagesViewModel& EncryptedImages() const { return *encryptedImages_; }
+
+    // ---- The image viewer ----
     // Opens the image viewer at the active document's file (when it is on
     // disk), or closes the viewer when it is open.
     void OpenViewer();
@@ -238,11 +182,6 @@ public:
 private:
     IFileCommandHost* Host() const { return Context().FileHost(); }
     bool HasDialogHost() const { return Host() && Host()->HasDialogHost(); }
-    // A flow that awaited a dialog writes nothing to a document closed
-    // meanwhile: its resources are already released.
-    bool IsDocumentOpen(const EngineService& service) const;
-    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
-    void ClearDraftAfterSave(const DocumentViewModel* tab);
     Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
     Task<> SaveAsOrCopy(bool asCopy);
     // Dropped files open one after the other, each after the previous one.
@@ -261,9 +200,11 @@ private:
     std::vector<std::string> queuedOpens_;
     bool drainingOpens_ = false;
     std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<ExportsViewModel> exports_;
+    std::unique_ptr<EncryptedImagesViewModel> encryptedImages_;
+    std::unique_ptr<SvgExportLossCheck> svgLosses_;
     std::unique_ptr<AutoSaveTimer> autoSave_;
-    std::unique_ptr<DocumentRecoveryService> recoveryService_;
-    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
+    std::unique_ptr<RecoveryDrafts> recoveryDrafts_;
     bool importDegradationNoticeSuppressed_ = false;
 };
 

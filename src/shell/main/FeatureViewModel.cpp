@@ -1,8 +1,10 @@
 #include "shell/main/FeatureViewModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Errors.h"
+#include "shell/engine/EngineManager.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -15,6 +17,12 @@ IApplicationDialogHost* FeatureViewModel::DialogHostFor(const std::string& name)
     IApplicationDialogHost* const dialogs = context_.DialogHost();
     if (!dialogs) SetStatusMessage(I18n::T("Code.Status.0NeedsADialogHostInThisEnvironment", name));
     return dialogs;
+}
+
+bool FeatureViewModel::IsDocumentOpen(const EngineService& service) const {
+    if (!context_.Engines()) return true;
+    const auto& open = context_.Engines()->Documents();
+    return std::any_of(open.begin(), open.end(), [&](const auto& document) { return document.get() == &service; });
 }
 
 void FeatureViewModel::FollowDocument(std::function<void()> switched, std::function<void()> edited) {

@@ -13,6 +13,7 @@
 namespace zamo {
 
 class BindingRegistry;
+class EngineService;
 
 // One feature of the editor (recent files, the dock, the colours…): an
 // observable object with its own property and command tables. The root view
@@ -35,6 +36,10 @@ protected:
     // The dialog host, or none after saying in the status line that the
     // named dialog needs one.
     IApplicationDialogHost* DialogHostFor(const std::string& name);
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released. Without a document
+    // manager (headless view models) every document counts as open.
+    bool IsDocumentOpen(const EngineService& service) const;
     // A failure that escaped an asynchronous command goes to the status line.
     void ReportCommandFailure(const std::exception_ptr& error) override;
 

@@ -22,7 +22,7 @@ void MainViewModel::RestoreAppPreferences() {
         ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
         SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
         BrushFeature().RestoreStrokePreviewPreferences(preferences_);
-        RestoreCustomShortcuts();
+        shortcuts_.RestoreCustomShortcuts();
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;

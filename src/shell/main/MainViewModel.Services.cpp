@@ -37,23 +37,4 @@ void MainViewModelServices::ApplyPreferenceRecord(const AppPreferencesData& reco
     root_.ApplyPreferenceRecord(record);
 }
 
-const std::vector<CommandSearchEntry>& MainViewModelServices::GetShortcutEntries() const {
-    return root_.GetShortcutEntries();
-}
-
-std::string MainViewModelServices::GetEffectiveShortcut(std::string_view key) const {
-    return root_.GetEffectiveShortcut(key);
-}
-
-bool MainViewModelServices::IsShortcutCustomized(std::string_view key) const { return root_.IsShortcutCustomized(key); }
-
-CustomShortcutTable::Assignment MainViewModelServices::SetCustomShortcut(std::string_view key,
-                                                                         std::string_view gesture) {
-    return root_.SetCustomShortcut(key, gesture);
-}
-
-bool MainViewModelServices::ResetCustomShortcut(std::string_view key) { return root_.ResetCustomShortcut(key); }
-
-void MainViewModelServices::ResetAllCustomShortcuts() { root_.ResetAllCustomShortcuts(); }
-
 }  // namespace zamo

@@ -25,6 +25,7 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
+#include "shell/main/KeyboardShortcuts.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Tools.h"
@@ -211,26 +212,9 @@ public:
     // The hook of a property that only the preferences file keeps.
     void SavePreferencesOnChange(const auto&) { SaveAppPreferences(); }
 
-    // ---- Custom keyboard shortcuts (MainViewModel.Shortcuts.cpp) ----
-    // Entry keys are CustomShortcutTable::EntryKey (command and parameter).
-    void SetShortcutDispatchIndex(std::vector<CommandSearchEntry> entries);
-    const std::vector<CommandSearchEntry>& GetShortcutEntries() const { return shortcuts_.DispatchIndex(); }
-    std::optional<std::string> FindCustomShortcut(std::string_view key) const { return shortcuts_.Find(key); }
-    bool IsShortcutCustomized(std::string_view key) const { return shortcuts_.IsCustomized(key); }
-    std::string GetEffectiveShortcut(std::string_view key) const { return shortcuts_.Effective(key); }
-    // Stores and saves unless refused; a reserved key sets the status message.
-    CustomShortcutTable::Assignment SetCustomShortcut(std::string_view key, std::string_view gesture);
-    std::optional<CommandSearchEntry> FindShortcutConflict(std::string_view excludeKey,
-                                                           std::string_view gesture) const {
-        return shortcuts_.FindConflict(excludeKey, gesture);
-    }
-    bool ResetCustomShortcut(std::string_view key);
-    void ResetAllCustomShortcuts();
-    // True when a custom binding ran (or would have, had its command been
-    // able to) or a rebound menu gesture was swallowed.
-    bool TryDispatchCustomShortcut(const KeyChord& chord);
-    // Raised after the custom bindings changed, so menus show the new keys.
-    Event<> CustomShortcutsChanged;
+    // ---- The custom keyboard shortcuts ----
+    KeyboardShortcuts& Shortcuts() { return shortcuts_; }
+
     // Colours in the preferences file: "#AARRGGBB" upper case; a blank or
     // unreadable text gives the fallback.
     static std::string ColorToPreferenceHex(uint32_t argb);
@@ -527,8 +511,7 @@ private:
     // values that no property of this view model holds are kept.
     AppPreferencesData preferences_;
     bool suppressPreferenceSave_ = false;
-    CustomShortcutTable shortcuts_;
-    void RestoreCustomShortcuts();
+    KeyboardShortcuts shortcuts_{*this, *this};
     bool reportedPreferenceSaveFailure_ = false;
 
     // ---- Document files ----

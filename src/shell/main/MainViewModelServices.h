@@ -9,8 +9,8 @@ namespace zamo {
 class MainViewModel;
 
 // What the editor itself offers its features: the AI busy state and the
-// server error, the options of the document files and the preferences and
-// shortcuts, each read from or written to the root's own state.
+// server error, the options of the document files and the preferences, each read from or written to the root's own
+// state.
 class MainViewModelServices final : public IAiBusy, public IDocumentFileOptions, public IPreferencesHost {
 public:
     explicit MainViewModelServices(MainViewModel& root) : root_(root) {}
@@ -31,12 +31,6 @@ public:
     void InstallFileHost(IFileCommandHost* host) override;
 
     void ApplyPreferenceRecord(const AppPreferencesData& record) override;
-    const std::vector<CommandSearchEntry>& GetShortcutEntries() const override;
-    std::string GetEffectiveShortcut(std::string_view key) const override;
-    bool IsShortcutCustomized(std::string_view key) const override;
-    CustomShortcutTable::Assignment SetCustomShortcut(std::string_view key, std::string_view gesture) override;
-    bool ResetCustomShortcut(std::string_view key) override;
-    void ResetAllCustomShortcuts() override;
 
 private:
     MainViewModel& root_;

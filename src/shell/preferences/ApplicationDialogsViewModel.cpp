@@ -7,6 +7,7 @@
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/IPreferencesHost.h"
+#include "shell/main/KeyboardShortcuts.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/preferences/AboutDialogViewModel.h"
@@ -117,7 +118,7 @@ Task<> ApplicationDialogsViewModel::OpenAboutDialog() {
 }
 
 ShortcutEditorHooks ApplicationDialogsViewModel::ShortcutEditor() const {
-    IPreferencesHost& editor = Context().Get<IPreferencesHost>();
+    KeyboardShortcuts& editor = Context().Get<KeyboardShortcuts>();
     ShortcutEditorHooks hooks;
     hooks.Entries = [&editor] { return editor.GetShortcutEntries(); };
     hooks.EffectiveShortcut = [&editor](std::string_view key) { return editor.GetEffectiveShortcut(key); };

@@ -50,10 +50,13 @@
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
+#include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -144,7 +147,7 @@ protected:
         fs::create_directories(folder_);
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
-        vm().FilesFeature().RecoveryService().ClearRecovery();
+        vm().FilesFeature().Recovery().RecoveryService().ClearRecovery();
         // The recent list lives in the shared test configuration folder.
         for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
             vm().RecentFilesFeature().List()->Unpin(path);
@@ -344,7 +347,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         << "Enter on the focused Cancel cancelled the new image";
 
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
     QWidget* prompt = WaitForWindow("RecoveryPromptView");
@@ -355,7 +358,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
@@ -375,7 +378,7 @@ TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDoc
     AnswerFileDialog("SaveFileDialog", PathOf("kept.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     Paint(*tab);
-    DocumentRecoveryService& recovery = vm().FilesFeature().RecoveryService();
+    DocumentRecoveryService& recovery = vm().FilesFeature().Recovery().RecoveryService();
     ASSERT_TRUE(recovery.SaveRecoverySnapshot(tab));
     const auto store = SettingsStoreHost::Current();
     auto metadata = AppSettingsJsonContext::Deserialize<RecoveryDraftMetadata>(
@@ -614,7 +617,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
 
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().EncryptImageCommand());
+    RunCommand(vm().FilesFeature().EncryptedImages().EncryptImageCommand());
     QWidget* prompt = WaitForWindow("PasswordDialogView");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
@@ -665,7 +668,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
-    RunCommand(vm().FilesFeature().GenerateAssetsCommand());
+    RunCommand(vm().FilesFeature().Exports().GenerateAssetsCommand());
     auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
     ASSERT_NE(picker, nullptr);
     picker->setDirectory(QString::fromStdString(folder_.string()));
@@ -820,7 +823,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
-    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().EncryptedImages().BatchEncryptionCommand());
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
@@ -1233,7 +1236,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
 
-    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().EncryptedImages().BatchEncryptionCommand());
     QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(batch, nullptr);
     auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);

@@ -14,6 +14,7 @@
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -65,7 +66,7 @@ TEST(PromptKeysTest, TheRecoveryPromptFocusesRecoverAndEnterRecovers) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     MainViewModel& vm = runtime.ViewModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.StatusMessage() == "Recovered Keys"; }, 5000)) << vm.StatusMessage();
-    vm.FilesFeature().DiscardRecoveryDraft();
+    vm.FilesFeature().Recovery().DiscardRecoveryDraft();
 }
 
 // Closing an edited document asks first; Enter saves (an untitled document

@@ -12,6 +12,7 @@
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -107,7 +108,7 @@ TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecov
     EXPECT_TRUE(tab->IsDirty());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 64u);
     EXPECT_EQ(PaintedRows(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, 64), edits);
-    vm.FilesFeature().DiscardRecoveryDraft();
+    vm.FilesFeature().Recovery().DiscardRecoveryDraft();
 }
 
 }  // namespace

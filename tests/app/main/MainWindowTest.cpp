@@ -653,7 +653,7 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     entry.Command = "UiScaleIncreaseCommand";
     const std::string key = CustomShortcutTable::EntryKey(entry);
 
-    viewModel->SetCustomShortcut(key, "Ctrl+Shift+F9");
+    viewModel->Shortcuts().SetCustomShortcut(key, "Ctrl+Shift+F9");
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
     QWidget* dock = window->Chrome()->Dock();
     dock->setFocus();
@@ -670,7 +670,7 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
 
-    EXPECT_TRUE(viewModel->ResetCustomShortcut(key));
+    EXPECT_TRUE(viewModel->Shortcuts().ResetCustomShortcut(key));
     EXPECT_EQ(scaleUp->text().section('\t', 1), own);
     scale = viewModel->ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);

@@ -226,7 +226,7 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     QTest::keyClick(focus, Qt::Key_F9);
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("Bound to F9."));
     const std::string key = "NewLayerCommand" + std::string(1, '\0');
-    EXPECT_EQ(vm().GetEffectiveShortcut(key), "F9");
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(key), "F9");
     const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
     ASSERT_TRUE(stored && stored->Find(key));
     EXPECT_EQ(**stored->Find(key), "F9");
@@ -244,7 +244,7 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     QCoreApplication::processEvents();
     EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1);
     EXPECT_EQ(vm().StatusMessage(), "Layer added");
-    vm().ResetAllCustomShortcuts();
+    vm().Shortcuts().ResetAllCustomShortcuts();
 }
 
 }  // namespace

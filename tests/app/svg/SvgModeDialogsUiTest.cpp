@@ -29,6 +29,7 @@
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "engine/Engine.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/SvgExportLossCheck.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -200,7 +201,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     NewDocument(40, 30);
     std::vector<std::string> lines;
     for (int i = 1; i <= 40; ++i) lines.push_back("Loss " + std::to_string(i));
-    Task<bool> asked = vm().FilesFeature().ConfirmSvgExportLossesInteractiveAsync(lines);
+    Task<bool> asked = vm().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(lines);
     QWidget* window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->findChildren<QLabel*>("LossLine").size(), 40);
@@ -213,7 +214,8 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     EXPECT_FALSE(asked.Result());
     EXPECT_EQ(vm().StatusMessage(), "SVG export cancelled");
 
-    Task<bool> again = vm().FilesFeature().ConfirmSvgExportLossesInteractiveAsync({"Loss A", "Loss B"});
+    Task<bool> again =
+        vm().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync({"Loss A", "Loss B"});
     window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     Child<QPushButton>(window, "SaveAnywayButton")->click();

@@ -19,6 +19,7 @@
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
@@ -728,29 +729,29 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     ASSERT_EQ(engines_.Active(), beta->Engine());
     ui_.AdvanceBy(std::chrono::seconds(15));
     // The draft is written on a worker; its result comes back through the queue.
-    const auto captured = [&] { return !vm_->FilesFeature().RecoveryService().IsCaptureRunning(); };
+    const auto captured = [&] { return !vm_->FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); };
     ASSERT_TRUE(ui_.RunUntil(captured));
     std::optional<RecoveryDraftMetadata> draft;
-    ASSERT_TRUE(vm_->FilesFeature().RecoveryService().HasPendingRecovery(draft));
+    ASSERT_TRUE(vm_->FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
     // The clean active tab does not stand in for the one with unsaved work.
     EXPECT_EQ(draft->DocumentName, "Alpha");
 
     host_.SavePaths.push_back(PathOf("alpha.zamo"));
     EXPECT_TRUE(Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(alpha)));
-    EXPECT_FALSE(vm_->FilesFeature().HasPendingRecoveryDraft());
+    EXPECT_FALSE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
 
     Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
     ui_.AdvanceBy(std::chrono::seconds(15));
     ASSERT_TRUE(ui_.RunUntil(captured));
-    ASSERT_TRUE(vm_->FilesFeature().HasPendingRecoveryDraft());
+    ASSERT_TRUE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
     const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
 
     // The next start, over the same settings, finds the draft.
     ManualUiDispatcher ui;
     EngineManager engines(ui);
     MainViewModel next(engines, ui, i18n_);
-    ASSERT_TRUE(next.FilesFeature().HasPendingRecoveryDraft());
-    ASSERT_TRUE(next.FilesFeature().RecoverDraft());
+    ASSERT_TRUE(next.FilesFeature().Recovery().HasPendingRecoveryDraft());
+    ASSERT_TRUE(next.FilesFeature().Recovery().RecoverDraft());
     const auto recovered = next.FindDocumentForEngine(engines.Active().get());
     ASSERT_TRUE(recovered);
     // It keeps the file it came from, so Save writes there again.
@@ -760,9 +761,9 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
     EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
     // Recovering does not throw the draft away before the work is saved.
-    EXPECT_TRUE(next.FilesFeature().HasPendingRecoveryDraft());
-    next.FilesFeature().DiscardRecoveryDraft();
-    EXPECT_FALSE(vm_->FilesFeature().HasPendingRecoveryDraft());
+    EXPECT_TRUE(next.FilesFeature().Recovery().HasPendingRecoveryDraft());
+    next.FilesFeature().Recovery().DiscardRecoveryDraft();
+    EXPECT_FALSE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
 }
 
 }  // namespace

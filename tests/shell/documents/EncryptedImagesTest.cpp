@@ -5,10 +5,12 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "io/ImageEncryption.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
@@ -62,7 +64,7 @@ TEST(EncryptedImagePath, TellsEncryptedFilesByTheirLastExtension) {
     for (const Case& c :
          {Case{"/a/photo.ZAMO-ENC", true}, Case{"old.Durv-Enc", true}, Case{"photo.zamo-enc.png", false},
           Case{"photo.zamoenc", false}, Case{"/a.zamo-enc/photo", false}, Case{"", false}})
-        EXPECT_EQ(FilesViewModel::IsEncryptedImagePath(c.Path), c.Encrypted) << c.Path;
+        EXPECT_EQ(EncryptedImagesViewModel::IsEncryptedImagePath(c.Path), c.Encrypted) << c.Path;
 }
 
 TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumentUnsaved) {
@@ -70,7 +72,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     const std::string path = PathOf("secret.zamo-enc");
     host_.Passwords = {std::string(" pass word ")};
     host_.SavePaths = {path};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted and saved to secret.zamo-enc");
     EXPECT_EQ(host_.SaveRequests.back().SuggestedFileName, "untitled.zamo-enc");
     EXPECT_EQ(host_.PasswordModes.back(), PasswordDialogMode::Encrypt);
@@ -84,12 +86,12 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
     host_.Passwords = {std::nullopt};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
     host_.Passwords = {std::string("x")};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_TRUE(statuses_seen_.empty());
     host_.DialogHost = false;
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encryption needs a dialog host in this environment.");
 }
 
@@ -120,17 +122,17 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");
-    EXPECT_TRUE(vm_->FilesFeature().HoldsDecryptedContent(tab->Engine().get()));
+    EXPECT_TRUE(vm_->FilesFeature().EncryptedImages().HoldsDecryptedContent(tab->Engine().get()));
     EXPECT_EQ(recent_->Entries().front(), path);
 
     // Edited, it is still never captured as a recovery draft.
     MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     ASSERT_TRUE(tab->IsDirty());
-    vm_->FilesFeature().RecoveryService().ClearRecovery();
-    vm_->FilesFeature().RecoveryService().OnTimerTick();
-    ui_.RunUntil([&] { return !vm_->FilesFeature().RecoveryService().IsCaptureRunning(); });
+    vm_->FilesFeature().Recovery().RecoveryService().ClearRecovery();
+    vm_->FilesFeature().Recovery().RecoveryService().OnTimerTick();
+    ui_.RunUntil([&] { return !vm_->FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
     std::optional<RecoveryDraftMetadata> draft;
-    EXPECT_FALSE(vm_->FilesFeature().RecoveryService().HasPendingRecovery(draft));
+    EXPECT_FALSE(vm_->FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
     for (const std::string& status : statuses_seen_) {
         EXPECT_EQ(status.find("right"), std::string::npos) << status;
         EXPECT_EQ(status.find("wrong"), std::string::npos) << status;
@@ -141,7 +143,7 @@ TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
     host_.DialogHost = false;
     ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc"))));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted files need a dialog host in this environment");
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().DecryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().DecryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Decryption needs a dialog host in this environment.");
     ASSERT_TRUE(vm_->DroppedFileOpener);
     vm_->DroppedFileOpener(PathOf("b.zamo-enc"));

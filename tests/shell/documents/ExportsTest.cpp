@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "io/IoFacade.h"
+#include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -15,7 +16,7 @@ namespace zamo {
 namespace {
 
 namespace fs = std::filesystem;
-using Region = FilesViewModel::ExportRegion;
+using Region = ExportsViewModel::ExportRegion;
 
 Region Filled(uint32_t width, uint32_t height) {
     Region region{std::vector<uint8_t>(static_cast<size_t>(width) * height * 4), width, height};
@@ -25,7 +26,7 @@ Region Filled(uint32_t width, uint32_t height) {
 
 TEST(ExportRoutines, CropCopiesTheRegionAndRefusesBadOnes) {
     const Region canvas = Filled(4, 3);
-    const Region cut = FilesViewModel::CropCanvasRegion(canvas.Pixels, 4, 3, 1, 1, 3, 3);
+    const Region cut = ExportsViewModel::CropCanvasRegion(canvas.Pixels, 4, 3, 1, 1, 3, 3);
     EXPECT_EQ(cut.Width, 2u);
     EXPECT_EQ(cut.Height, 2u);
     // Row 1, columns 1 and 2 of the canvas come first.
@@ -41,7 +42,7 @@ TEST(ExportRoutines, CropCopiesTheRegionAndRefusesBadOnes) {
           Bad{0, 0, 1, 1, 47, "The canvas buffer is smaller than 4x3 (47 < 48 bytes)."}}) {
         const std::vector<uint8_t> buffer(c.Bytes);
         try {
-            FilesViewModel::CropCanvasRegion(buffer, 4, 3, c.X0, c.Y0, c.X1, c.Y1);
+            ExportsViewModel::CropCanvasRegion(buffer, 4, 3, c.X0, c.Y0, c.X1, c.Y1);
             FAIL() << c.Message;
         } catch (const ArgumentError& error) {
             EXPECT_TRUE(std::string(error.what()).starts_with(c.Message)) << error.what();
@@ -56,16 +57,16 @@ TEST(ExportRoutines, ScalingRoundsHalvesToEvenAndKeepsTheBufferAtOne) {
         uint32_t Expected;
     };
     for (const Case& c : {Case{3, 0.5, 2}, Case{5, 0.5, 2}, Case{4, 0.001, 1}, Case{2, 3, 6}}) {
-        const Region scaled = FilesViewModel::ScaleExportRegion(Filled(c.Side, c.Side), c.Scale);
+        const Region scaled = ExportsViewModel::ScaleExportRegion(Filled(c.Side, c.Side), c.Scale);
         EXPECT_EQ(scaled.Width, c.Expected) << c.Side << " x " << c.Scale;
         EXPECT_EQ(scaled.Height, c.Expected);
         EXPECT_EQ(scaled.Pixels.size(), static_cast<size_t>(c.Expected) * c.Expected * 4);
     }
     Region same = Filled(3, 2);
     const uint8_t* data = same.Pixels.data();
-    EXPECT_EQ(FilesViewModel::ScaleExportRegion(std::move(same), 1).Pixels.data(), data);
+    EXPECT_EQ(ExportsViewModel::ScaleExportRegion(std::move(same), 1).Pixels.data(), data);
     for (const double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
-        EXPECT_THROW(FilesViewModel::ScaleExportRegion(Filled(1, 1), bad), ArgumentOutOfRangeError);
+        EXPECT_THROW(ExportsViewModel::ScaleExportRegion(Filled(1, 1), bad), ArgumentOutOfRangeError);
 }
 
 TEST(ExportRoutines, FileStemsAndUniqueNames) {
@@ -75,14 +76,14 @@ TEST(ExportRoutines, FileStemsAndUniqueNames) {
     };
     for (const Case& c : {Case{"a/b.", "a_b"}, Case{"...", "untitled"}, Case{"  ..  ", "untitled"}, Case{". .", ". "},
                           Case{"", "untitled"}, Case{"Poster v2", "Poster v2"}})
-        EXPECT_EQ(FilesViewModel::SanitizeExportFileStem(c.Name), c.Stem) << c.Name;
+        EXPECT_EQ(ExportsViewModel::SanitizeExportFileStem(c.Name), c.Stem) << c.Name;
     std::set<std::string> taken{"/out/a_b.png"};
     const auto exists = [&](const std::string& p) { return taken.contains(p); };
-    EXPECT_EQ(FilesViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (2).png");
+    EXPECT_EQ(ExportsViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (2).png");
     taken.insert("/out/a_b (2).png");
-    EXPECT_EQ(FilesViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (3).png");
-    EXPECT_EQ(FilesViewModel::ResolveDefaultExportDirectory("  \"/srv/out\"  "), "/srv/out");
-    EXPECT_NE(FilesViewModel::ResolveDefaultExportDirectory("relative/out"), "relative/out");
+    EXPECT_EQ(ExportsViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (3).png");
+    EXPECT_EQ(ExportsViewModel::ResolveDefaultExportDirectory("  \"/srv/out\"  "), "/srv/out");
+    EXPECT_NE(ExportsViewModel::ResolveDefaultExportDirectory("relative/out"), "relative/out");
 }
 
 class ExportsTest : public test::FileCommandsTest {
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     auto service = Open(200, 100, "Doc");
-    Run(vm_->FilesFeature().ExportSelectionAsPngAsync());
+    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Nothing to export: the selection is empty.");
     MutableEngine(service).Selection().CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
     const auto bounds = MutableEngine(service).Selection().TryGetSelectionBounds();
@@ -117,7 +118,7 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     const uint32_t w = bounds->MaxX - bounds->MinX + 1, h = bounds->MaxY - bounds->MinY + 1;
     const std::string path = (folder_ / "part.png").string();
     host_.SavePaths = {path};
-    Run(vm_->FilesFeature().ExportSelectionAsPngAsync());
+    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Exported selection " + std::to_string(w) + "\u00d7" + std::to_string(h) +
                                         " px (scale 1\u00d7) to part.png.");
     const auto exported = IoFacade::LoadImage(ReadFileBytes(path, 1 << 20), "part.png");
@@ -125,12 +126,12 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     EXPECT_EQ(exported->Height, h);
 
     vm_->SetExportSelectionDpi(144);  // on a 72 ppi document: twice the size
-    EXPECT_EQ(vm_->FilesFeature().ResolveSelectionExportScale(), 2);
+    EXPECT_EQ(vm_->FilesFeature().Exports().ResolveSelectionExportScale(), 2);
     MutableEngine(service).MutableDocument().ResolutionPpi = 0;
-    EXPECT_EQ(vm_->FilesFeature().ResolveSelectionExportScale(), 2);
+    EXPECT_EQ(vm_->FilesFeature().Exports().ResolveSelectionExportScale(), 2);
     vm_->SetExportSelectionDpi(0);
     vm_->SetExportSelectionScalePercent(-5);
-    Run(vm_->FilesFeature().ExportSelectionAsPngAsync());
+    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Export scale must be a positive number.");
 }
 
@@ -141,11 +142,11 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     vm_->RestoreAppPreferences();
     Open(6, 4, "a/b.");
     AtomicWriteFile(folder_ / "a_b.png", std::vector<uint8_t>{1});
-    Run(vm_->FilesFeature().QuickExportPngAsync());
+    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 6\u00d74 px PNG to a_b (2).png.");
     EXPECT_EQ(ReadFileBytes(folder_ / "a_b.png", 10), std::vector<uint8_t>{1});
     EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "a_b (2).png", 1 << 20), "x.png")->Width, 6u);
-    EXPECT_EQ(vm_->FilesFeature().LastExportDirectory(), folder_.string());
+    EXPECT_EQ(vm_->FilesFeature().Exports().LastExportDirectory(), folder_.string());
 
     // An opened file gives its name, whatever name the document carries
     // (an opened PSD's is "Untitled"); a second document its own.
@@ -153,24 +154,24 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     MutableEngine(opened).MutableDocument().Name = "Untitled";
     vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
     vm_->OnActiveDocumentChanged();
-    Run(vm_->FilesFeature().QuickExportPngAsync());
+    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to holiday.png.");
     Open(2, 2, "sketch");
-    Run(vm_->FilesFeature().QuickExportPngAsync());
+    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to sketch.png.");
 
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
     AppPreferencesStorage::Save(preferences);
     vm_->RestoreAppPreferences();
-    Run(vm_->FilesFeature().QuickExportPngAsync());
+    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_TRUE(vm_->StatusMessage().starts_with("Quick export failed: ")) << vm_->StatusMessage();
-    EXPECT_EQ(vm_->FilesFeature().LastExportDirectory(), (folder_ / "a_b.png" / "inside").string());
+    EXPECT_EQ(vm_->FilesFeature().Exports().LastExportDirectory(), (folder_ / "a_b.png" / "inside").string());
 
     // Without the desktop host it is Save As, which asks where.
     vm_->SetFileCommandHost(nullptr);
     vm_->SetStatusMessage("");
-    Run(vm_->FilesFeature().QuickExportPngAsync());
+    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "io/inspection/CompositeInspection.h"
 #include "io/png/PngCodec.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImageInformationSheet.h"
@@ -178,7 +179,7 @@ TEST_F(ImageInformationCommandTest, AClosedDialogGetsNoLaterReportAndMissingHost
     host_.DialogHost = false;
     vm_->FilesFeature().OpenImageInformation();
     EXPECT_EQ(vm_->StatusMessage(), "Image Information needs a dialog host in this environment");
-    vm_->FilesFeature().BatchEncryption();
+    vm_->FilesFeature().EncryptedImages().BatchEncryption();
     EXPECT_EQ(vm_->StatusMessage(), "Batch encryption needs a dialog host in this environment.");
 }
 

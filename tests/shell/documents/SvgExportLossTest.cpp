@@ -1,5 +1,6 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/SvgExportLossCheck.h"
 
 namespace zamo {
 namespace {
@@ -11,7 +12,8 @@ protected:
         vm_->SetFileCommandHost(&host_);
     }
     bool Confirm(std::vector<std::string> lines) {
-        const Task<bool> asked = vm_->FilesFeature().ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
+        const Task<bool> asked =
+            vm_->FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
         EXPECT_TRUE(asked.IsCompleted());
         return asked.Result();
     }
@@ -20,11 +22,11 @@ protected:
 TEST_F(SvgExportLossTest, TheDetailShowsEightLinesAndCountsTheRest) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
-    const std::string detail = FilesViewModel::BuildSvgExportLossDetail(lines);
+    const std::string detail = SvgExportLossCheck::BuildSvgExportLossDetail(lines);
     EXPECT_TRUE(detail.starts_with("line 1\nline 2\n"));
     EXPECT_TRUE(detail.ends_with("line 8\n\u2026 and 4 more")) << detail;
     lines.resize(8);
-    EXPECT_TRUE(FilesViewModel::BuildSvgExportLossDetail(lines).ends_with("line 8"));
+    EXPECT_TRUE(SvgExportLossCheck::BuildSvgExportLossDetail(lines).ends_with("line 8"));
 }
 
 TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
@@ -36,17 +38,17 @@ TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
     EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
     EXPECT_TRUE(Confirm({"a", "b"}));
     EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known loss(es): a\nb");
-    EXPECT_EQ(vm_->FilesFeature().SvgExportLossDetail, "a\nb");
+    EXPECT_EQ(vm_->FilesFeature().SvgExportLosses().SvgExportLossDetail, "a\nb");
 
     std::string asked;
-    vm_->FilesFeature().SvgExportLossConfirmation = [&](const std::string& detail) {
+    vm_->FilesFeature().SvgExportLosses().SvgExportLossConfirmation = [&](const std::string& detail) {
         asked = detail;
         return false;
     };
     EXPECT_FALSE(Confirm({"c"}));
     EXPECT_EQ(asked, "c");
-    EXPECT_FALSE(vm_->FilesFeature().ConfirmSvgExport("d"));
-    vm_->FilesFeature().SvgExportLossConfirmation = nullptr;
+    EXPECT_FALSE(vm_->FilesFeature().SvgExportLosses().ConfirmSvgExport("d"));
+    vm_->FilesFeature().SvgExportLosses().SvgExportLossConfirmation = nullptr;
 
     host_.DialogHost = false;
     // Nobody to ask: the content is not dropped without consent.

@@ -10,6 +10,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/IPanelDock.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -18,6 +19,7 @@
 #include "shell/main/IAiBusy.h"
 #include "shell/main/IDocumentFileOptions.h"
 #include "shell/main/IPreferencesHost.h"
+#include "shell/main/KeyboardShortcuts.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -99,6 +101,8 @@ TEST_F(FeatureJoinsTest, EveryInterfaceAFeatureAsksForIsOfferedByItsProvider) {
         Offered<ToolsViewModel>("tools", context, vm.ToolsFeature()),
         Offered<ToolSettingsViewModel>("tool settings", context, vm.ToolSettingsFeature()),
         Offered<RecentFilesViewModel>("recent files", context, vm.RecentFilesFeature()),
+        Offered<FilesViewModel>("document files", context, vm.FilesFeature()),
+        Offered<KeyboardShortcuts>("keyboard shortcuts", context, vm.Shortcuts()),
     };
     for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -179,38 +179,38 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
     const std::string key = CustomShortcutTable::EntryKey(scaleUp_);
     {
         auto vm = MakeViewModel();
-        vm->SetShortcutDispatchIndex({scaleUp_, scaleDown_});
+        vm->Shortcuts().SetShortcutDispatchIndex({scaleUp_, scaleDown_});
         int changes = 0;
-        vm->CustomShortcutsChanged.Subscribe([&] { ++changes; });
+        vm->Shortcuts().CustomShortcutsChanged.Subscribe([&] { ++changes; });
         const int writes = store_->PreferenceWrites;
-        EXPECT_FALSE(vm->SetCustomShortcut(key, "Ctrl+Shift+U").Conflict);
+        EXPECT_FALSE(vm->Shortcuts().SetCustomShortcut(key, "Ctrl+Shift+U").Conflict);
         EXPECT_EQ(store_->PreferenceWrites, writes + 1);
         EXPECT_EQ(changes, 1);
-        EXPECT_FALSE(vm->ResetCustomShortcut(CustomShortcutTable::EntryKey(scaleDown_)));
+        EXPECT_FALSE(vm->Shortcuts().ResetCustomShortcut(CustomShortcutTable::EntryKey(scaleDown_)));
         EXPECT_EQ(store_->PreferenceWrites, writes + 1) << "nothing removed, nothing written";
-        EXPECT_FALSE(vm->SetCustomShortcut(key, "Ctrl+K").Stored);
+        EXPECT_FALSE(vm->Shortcuts().SetCustomShortcut(key, "Ctrl+K").Stored);
         EXPECT_EQ(vm->StatusMessage(), "That key is reserved and cannot be assigned.");
         EXPECT_EQ(store_->PreferenceWrites, writes + 1);
     }
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->FindCustomShortcut(key), "Ctrl+Shift+U");
+    EXPECT_EQ(vm->Shortcuts().FindCustomShortcut(key), "Ctrl+Shift+U");
     // The menus in another language carry other titles for the same commands.
     vm->SetCurrentLanguage("de");
     CommandSearchEntry translated = scaleUp_;
     translated.Title = "Vergrößern";
     translated.Path = "Ansicht > Oberflächenskalierung";
     const int writes = store_->PreferenceWrites;
-    vm->SetShortcutDispatchIndex({translated});
+    vm->Shortcuts().SetShortcutDispatchIndex({translated});
     EXPECT_EQ(store_->PreferenceWrites, writes);
     EXPECT_EQ(vm->ViewFeature().UiScale(), 1.0);
-    EXPECT_TRUE(vm->TryDispatchCustomShortcut(Chord("U", true, true)));
+    EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("U", true, true)));
     EXPECT_GT(vm->ViewFeature().UiScale(), 1.0) << "the bound command ran";
-    EXPECT_TRUE(vm->TryDispatchCustomShortcut(Chord("OemPlus", true))) << "its own gesture is swallowed";
-    EXPECT_FALSE(vm->TryDispatchCustomShortcut(Chord("LeftShift", false, true)));
+    EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("OemPlus", true))) << "its own gesture is swallowed";
+    EXPECT_FALSE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("LeftShift", false, true)));
 
-    vm->ResetAllCustomShortcuts();
+    vm->Shortcuts().ResetAllCustomShortcuts();
     auto restarted = MakeViewModel();
-    EXPECT_FALSE(restarted->IsShortcutCustomized(key));
+    EXPECT_FALSE(restarted->Shortcuts().IsShortcutCustomized(key));
 }
 
 TEST(PreferenceColorsTest, WrittenAsArgbAndReadBackWithAFallback) {

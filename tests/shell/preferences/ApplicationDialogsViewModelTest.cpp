@@ -175,7 +175,7 @@ protected:
     std::unique_ptr<MainViewModel> MakeEditor() {
         auto vm = MakeViewModel();
         vm->SetApplicationDialogHost(&dialogs_);
-        vm->SetShortcutDispatchIndex({newLayer_, layerVia_, layerNewGroup_, undo_, zoomIn_});
+        vm->Shortcuts().SetShortcutDispatchIndex({newLayer_, layerVia_, layerNewGroup_, undo_, zoomIn_});
         Run(*vm, "OpenKeyboardShortcutsCommand");
         return vm;
     }
@@ -229,7 +229,7 @@ TEST_F(ShortcutEditorTest, ACapturedKeyBindsTheCommandAndTheWindowRunsIt) {
     EXPECT_TRUE(model.TryApplyCapturedKey(Chord("D1", true, true)));
     EXPECT_FALSE(model.IsCapturing());
     EXPECT_EQ(model.StatusMessage(), "Bound to Ctrl+Shift+1.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(group), "Ctrl+Shift+1");
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(group), "Ctrl+Shift+1");
     EXPECT_TRUE(model.VisibleRows()[2].Customized);
     const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
     ASSERT_TRUE(stored && stored->Find(group));
@@ -239,7 +239,7 @@ TEST_F(ShortcutEditorTest, ACapturedKeyBindsTheCommandAndTheWindowRunsIt) {
     model.BeginCapture(CustomShortcutTable::EntryKey(undo_));
     EXPECT_TRUE(model.HandleKey(Chord("Escape")));
     EXPECT_EQ(model.StatusMessage(), "Binding cancelled.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(CustomShortcutTable::EntryKey(undo_)), "Ctrl+Z");
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(CustomShortcutTable::EntryKey(undo_)), "Ctrl+Z");
     model.BeginCapture(CustomShortcutTable::EntryKey(undo_));
     model.TryApplyCapturedKey(Chord("Backspace"));
     EXPECT_EQ(model.StatusMessage(), "Bound to Backspace.");
@@ -249,19 +249,19 @@ TEST_F(ShortcutEditorTest, ACapturedKeyBindsTheCommandAndTheWindowRunsIt) {
     model.TryApplyCapturedKey(Chord("J", true));
     EXPECT_EQ(model.StatusMessage(),
               "\xE2\x9A\xA0 Ctrl+J is already used by \"Layer via Copy\" (Layer > New); the custom binding wins.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(CustomShortcutTable::EntryKey(layerVia_)), "Ctrl+J");
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(CustomShortcutTable::EntryKey(layerVia_)), "Ctrl+J");
     // A key the window keeps for itself is refused, and said so.
     model.BeginCapture(group);
     model.TryApplyCapturedKey(Chord("K", true));
     EXPECT_EQ(model.StatusMessage(), "Ctrl+K is reserved by the window and cannot be assigned.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(group), "Ctrl+Shift+1");
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(group), "Ctrl+Shift+1");
 }
 
 TEST_F(ShortcutEditorTest, ResetsRestoreTheMenuGesturesAndOnlyResetAllEndsACapture) {
     auto vm = MakeEditor();
     KeyboardShortcutsViewModel& model = *dialogs_.Shortcuts;
     const std::string undo = CustomShortcutTable::EntryKey(undo_), zoom = CustomShortcutTable::EntryKey(zoomIn_);
-    const std::string zoomDefault = vm->GetEffectiveShortcut(zoom);
+    const std::string zoomDefault = vm->Shortcuts().GetEffectiveShortcut(zoom);
     model.BeginCapture(undo);
     model.TryApplyCapturedKey(Chord("F7"));
     model.BeginCapture(zoom);
@@ -269,13 +269,13 @@ TEST_F(ShortcutEditorTest, ResetsRestoreTheMenuGesturesAndOnlyResetAllEndsACaptu
     model.BeginCapture(zoom);
     model.ResetRow(undo);
     EXPECT_EQ(model.StatusMessage(), "Restored the default shortcut for that command.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(undo), "Ctrl+Z");
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(undo), "Ctrl+Z");
     EXPECT_FALSE(AppPreferencesStorage::Load().CustomShortcuts->Contains(undo));
     EXPECT_EQ(model.CaptureEntryKey(), zoom) << "the capture still binds the command whose Change… was clicked";
     model.ResetAll();
     EXPECT_FALSE(model.IsCapturing());
     EXPECT_EQ(model.StatusMessage(), "All shortcuts reset to their defaults.");
-    EXPECT_EQ(vm->GetEffectiveShortcut(zoom), zoomDefault);
+    EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(zoom), zoomDefault);
     EXPECT_TRUE(AppPreferencesStorage::Load().CustomShortcuts->Empty());
     int closes = 0;
     model.RequestClose.Subscribe([&] { ++closes; });

@@ -11,10 +11,12 @@
 #include "io/RgbaImageOps.h"
 #include "shell/documents/AssetGenerator.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AppPreferencesData.h"
 
 namespace zamo {
@@ -34,18 +36,27 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 
 }  // namespace
 
-double FilesViewModel::ResolveSelectionExportScale() const {
-    if (Options().ExportSelectionDpi() > 0) {
+#define ZAMO_COMMAND_OWNER ExportsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_EXPORTS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ExportsViewModel::ExportsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+void ExportsViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+double ExportsViewModel::ResolveSelectionExportScale() const {
+    const IDocumentFileOptions& options = Context().Get<IDocumentFileOptions>();
+    if (options.ExportSelectionDpi() > 0) {
         const auto service = Context().ActiveDocument();
         const double ppi = service ? service->Document().ResolutionPpi : 0;
-        return Options().ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
+        return options.ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
-    return Options().ExportSelectionScalePercent() / 100.0;
+    return options.ExportSelectionScalePercent() / 100.0;
 }
 
-FilesViewModel::ExportRegion FilesViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,
-                                                              uint32_t canvasHeight, uint32_t x0, uint32_t y0,
-                                                              uint32_t x1, uint32_t y1) {
+ExportsViewModel::ExportRegion ExportsViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,
+                                                                  uint32_t canvasHeight, uint32_t x0, uint32_t y0,
+                                                                  uint32_t x1, uint32_t y1) {
     if (!(x0 < x1 && y0 < y1)) throw ArgumentError("The region is empty.", "x1");
     if (x1 > canvasWidth || y1 > canvasHeight) throw ArgumentError("The region lies outside the canvas.", "x1");
     const uint64_t required = RgbaBytes(canvasWidth, canvasHeight);
@@ -61,7 +72,7 @@ FilesViewModel::ExportRegion FilesViewModel::CropCanvasRegion(std::span<const ui
     return region;
 }
 
-FilesViewModel::ExportRegion FilesViewModel::ScaleExportRegion(ExportRegion region, double scale) {
+ExportsViewModel::ExportRegion ExportsViewModel::ScaleExportRegion(ExportRegion region, double scale) {
     if (!(scale > 0) || std::isinf(scale))
         throw ArgumentOutOfRangeError("scale", scale, "The export scale must be finite and greater than zero.");
     const uint64_t required = RgbaBytes(region.Width, region.Height);
@@ -82,7 +93,7 @@ FilesViewModel::ExportRegion FilesViewModel::ScaleExportRegion(ExportRegion regi
     return {std::move(scaled.Rgba), static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
-std::string FilesViewModel::ResolveDefaultExportDirectory(std::string_view remembered) {
+std::string ExportsViewModel::ResolveDefaultExportDirectory(std::string_view remembered) {
     std::string folder(Trim(remembered));
     if (folder.starts_with('"') || folder.ends_with('"')) {
         const size_t first = folder.find_first_not_of('"');
@@ -101,7 +112,7 @@ std::string FilesViewModel::ResolveDefaultExportDirectory(std::string_view remem
     return fs::temp_directory_path().string();
 }
 
-std::string FilesViewModel::SanitizeExportFileStem(std::string_view documentName) {
+std::string ExportsViewModel::SanitizeExportFileStem(std::string_view documentName) {
     std::string stem(documentName);
     for (char& c : stem)
         if (c == '\0' || c == '/') c = '_';
@@ -110,8 +121,8 @@ std::string FilesViewModel::SanitizeExportFileStem(std::string_view documentName
     return stem.empty() ? "untitled" : stem;
 }
 
-std::string FilesViewModel::BuildUniquePngPath(const std::string& directory, const std::string& documentName,
-                                               const std::function<bool(const std::string&)>& exists) {
+std::string ExportsViewModel::BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                                 const std::function<bool(const std::string&)>& exists) {
     if (!exists) throw ArgumentNullError("exists");
     const std::string stem = SanitizeExportFileStem(documentName);
     const fs::path folder(directory);
@@ -120,11 +131,11 @@ std::string FilesViewModel::BuildUniquePngPath(const std::string& directory, con
     return candidate;
 }
 
-const NullableString& FilesViewModel::LastExportDirectory() const {
+const NullableString& ExportsViewModel::LastExportDirectory() const {
     return Context().Preferences().LastExportDirectory;
 }
 
-Task<> FilesViewModel::ExportSelectionAsPngAsync() {
+Task<> ExportsViewModel::ExportSelectionAsPngAsync() {
     const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to export a selection from.");
@@ -140,7 +151,7 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
         SetStatusMessage("Export scale must be a positive number.");
         co_return;
     }
-    if (!Host() || !Host()->HasStorageProvider()) {
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider()) {
         SetStatusMessage("No picker available to choose an export path.");
         co_return;
     }
@@ -149,7 +160,7 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
                               "selection.png",
                               "png",
                               {{"PNG", {"*.png"}}, {"All", {"*.*"}}}};
-    const std::optional<std::string> path = co_await Host()->PickSaveFile(std::move(request));
+    const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service)) co_return;
     try {
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
@@ -170,7 +181,7 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
     }
 }
 
-Task<> FilesViewModel::QuickExportPngAsync() {
+Task<> ExportsViewModel::QuickExportPngAsync() {
     const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to quick export.");
@@ -184,8 +195,8 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         co_return;
     }
     const std::string folder = ResolveDefaultExportDirectory(Context().Preferences().LastExportDirectory.value_or(""));
-    if (!Host()) {
-        co_await SaveAsExecuteAsync();
+    if (!Context().FileHost()) {
+        co_await Context().Get<FilesViewModel>().SaveAsExecuteAsync();
         co_return;
     }
     // Named after the document as its tab shows it: the file it came from,
@@ -218,19 +229,19 @@ Task<> FilesViewModel::QuickExportPngAsync() {
                              fs::path(path).filename().string()));
 }
 
-Task<> FilesViewModel::GenerateAssetsAsync() {
+Task<> ExportsViewModel::GenerateAssetsAsync() {
     const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to generate assets from.");
         co_return;
     }
-    if (!Host() || !Host()->HasStorageProvider()) {
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider()) {
         SetStatusMessage("Asset generation needs an application window.");
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
     const std::optional<std::string> folder =
-        co_await Host()->PickFolder("Generate Assets \u2014 Choose Output Folder");
+        co_await Context().FileHost()->PickFolder("Generate Assets \u2014 Choose Output Folder");
     if (!*alive) co_return;
     if (!folder) {
         SetStatusMessage("Asset generation cancelled.");

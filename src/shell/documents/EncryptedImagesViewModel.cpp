@@ -5,11 +5,12 @@
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/DocumentViewModel.h"
-#include "shell/documents/FilesViewModel.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
@@ -30,7 +31,20 @@ std::string FileNameOf(const std::string& path) { return fs::path(path).filename
 
 }  // namespace
 
-bool FilesViewModel::IsEncryptedImagePath(std::string_view path) {
+#define ZAMO_COMMAND_OWNER EncryptedImagesViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_ENCRYPTED_IMAGES_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+EncryptedImagesViewModel::EncryptedImagesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+void EncryptedImagesViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+IFileCommandHost* EncryptedImagesViewModel::FileDialogs() const {
+    IFileCommandHost* host = Context().FileHost();
+    return host && host->HasDialogHost() ? host : nullptr;
+}
+
+bool EncryptedImagesViewModel::IsEncryptedImagePath(std::string_view path) {
     const size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
@@ -39,31 +53,31 @@ bool FilesViewModel::IsEncryptedImagePath(std::string_view path) {
     return EqualsIgnoreCase(extension, ".zamo-enc") || EqualsIgnoreCase(extension, ".durv-enc");
 }
 
-bool FilesViewModel::HoldsDecryptedContent(const EngineService* service) const {
+bool EncryptedImagesViewModel::HoldsDecryptedContent(const EngineService* service) const {
     return service && std::any_of(decryptedDocuments_.begin(), decryptedDocuments_.end(),
                                   [service](const auto& held) { return held.lock().get() == service; });
 }
 
-Task<> FilesViewModel::EncryptImage() {
+Task<> EncryptedImagesViewModel::EncryptImage() {
     const auto service = Context().ActiveDocument();
     if (!service) co_return;
-    if (!HasDialogHost()) {
+    if (!FileDialogs()) {
         SetStatusMessage("Encryption needs a dialog host in this environment.");
         co_return;
     }
-    if (!Host()->HasStorageProvider()) {
+    if (!Context().FileHost()->HasStorageProvider()) {
         SetStatusMessage("Encryption needs a file picker, which is unavailable in this environment.");
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    std::optional<std::string> password = co_await Host()->AskPassword(PasswordDialogMode::Encrypt);
+    std::optional<std::string> password = co_await Context().FileHost()->AskPassword(PasswordDialogMode::Encrypt);
     if (!*alive || !password || password->empty()) co_return;
     WipedOnExit wipe{*password};
     SavePickerRequest request{Context().Translations().GetString("Code.Dialog.SaveEncryptedImage"),
                               "untitled.zamo-enc",
                               "zamo-enc",
                               {EncryptedImageType}};
-    const std::optional<std::string> path = co_await Host()->PickSaveFile(std::move(request));
+    const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service) || !Context().Ui()) co_return;
     try {
         const std::vector<uint8_t> pixels = service->CompositePixels();
@@ -78,71 +92,47 @@ Task<> FilesViewModel::EncryptImage() {
             AtomicWriteFile(*target, ImageEncryption::EncryptImage(*flat, width, height, *secret));
         });
         if (!*alive) co_return;
-        RememberRecentFile(*path);
+        Context().Get<RecentFilesViewModel>().Remember(*path);
         SetStatusMessage(I18n::T("Code.Status.EncryptedAndSavedTo0", FileNameOf(*path)));
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage(I18n::T("Code.Status.EncryptionFailed0", std::string(error.what())));
     }
 }
 
-Task<> FilesViewModel::BatchEncryption() {
-    if (!HasDialogHost()) {
+Task<> EncryptedImagesViewModel::BatchEncryption() {
+    if (!FileDialogs()) {
         SetStatusMessage("Batch encryption needs a dialog host in this environment.");
         co_return;
     }
-    co_await Host()->ShowBatchEncryption();
+    co_await Context().FileHost()->ShowBatchEncryption();
 }
 
-void FilesViewModel::OpenViewer() {
-    if (!HasDialogHost()) {
-        SetStatusMessage("Image Viewer needs a dialog host in this environment.");
-        return;
-    }
-    if (Host()->IsViewerOpen()) {
-        Host()->CloseViewer();
-        return;
-    }
-    std::string initialPath;
-    if (const auto service = Context().ActiveDocument())
-        if (const auto tab = Context().TabOf(service.get()); tab && tab->FilePath()) {
-            std::error_code error;
-            if (!tab->FilePath()->empty() && fs::is_regular_file(*tab->FilePath(), error))
-                initialPath = *tab->FilePath();
-        }
-    Host()->ShowViewer(std::move(initialPath));
-}
-
-void FilesViewModel::OpenViewerImageInEditor(const std::string& path) {
-    if (path.empty()) return;
-    OpenDocumentAsync(path);
-}
-
-Task<> FilesViewModel::DecryptImage() {
-    if (!HasDialogHost()) {
+Task<> EncryptedImagesViewModel::DecryptImage() {
+    if (!FileDialogs()) {
         SetStatusMessage("Decryption needs a dialog host in this environment.");
         co_return;
     }
-    if (!Host()->HasStorageProvider()) {
+    if (!Context().FileHost()->HasStorageProvider()) {
         SetStatusMessage("Decryption needs a file picker, which is unavailable in this environment.");
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
     OpenPickerRequest request{
         Context().Translations().GetString("Code.Dialog.OpenEncryptedImage"), {EncryptedImageType}, false};
-    const std::vector<std::string> picked = co_await Host()->PickOpenFiles(std::move(request));
+    const std::vector<std::string> picked = co_await Context().FileHost()->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
     co_await DecryptAndOpenEncryptedFileAsync(picked.front());
 }
 
-Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
-    if (!HasDialogHost() || !Context().Engines() || !Context().Ui()) {
+Task<bool> EncryptedImagesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
+    if (!FileDialogs() || !Context().Engines() || !Context().Ui()) {
         SetStatusMessage("Encrypted files need a dialog host in this environment");
         co_return false;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
     const std::string name = path.empty() ? "(unknown)" : FileNameOf(path);
     while (true) {
-        std::optional<std::string> password = co_await Host()->AskPassword(PasswordDialogMode::Decrypt);
+        std::optional<std::string> password = co_await Context().FileHost()->AskPassword(PasswordDialogMode::Decrypt);
         if (!*alive || !password || password->empty()) co_return false;
         WipedOnExit wipe{*password};
         std::string failure;
@@ -166,7 +156,7 @@ Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             opened.Service->SetDocumentName(stem);
             decryptedDocuments_.push_back(opened.Service);
             Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
-            RememberRecentFile(path);
+            Context().Get<RecentFilesViewModel>().Remember(path);
             SetStatusMessage(I18n::T("Code.Status.Decrypted0", name));
             co_return true;
         } catch (const std::exception& error) {
@@ -174,9 +164,10 @@ Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
         }
         if (!*alive) co_return false;
         SetStatusMessage(I18n::T("Code.Status.DecryptionFailed0", failure));
-        co_await Host()->ShowMessage("Decryption Failed",
-                                     "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
-                                     "Please check your password and try again.");
+        co_await Context().FileHost()->ShowMessage(
+            "Decryption Failed",
+            "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
+            "Please check your password and try again.");
         if (!*alive) co_return false;
     }
 }

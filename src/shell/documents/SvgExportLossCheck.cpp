@@ -1,0 +1,61 @@
+#include "shell/documents/SvgExportLossCheck.h"
+
+#include "core/Errors.h"
+#include "io/conversion/ConversionLoss.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+
+namespace zamo {
+
+std::vector<std::string> SvgExportLossCheck::CollectSvgExportLosses(EngineService& service, const std::string& path) {
+    std::vector<std::string> lines;
+    try {
+        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
+            lines.push_back(loss.ToString());
+    } catch (const NotSupportedError&) {
+        // No loss report covers this target: nothing known is dropped.
+    }
+    return lines;
+}
+
+std::string SvgExportLossCheck::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
+    constexpr size_t Shown = 8;
+    std::string detail;
+    for (size_t i = 0; i < lines.size() && i < Shown; ++i) {
+        if (i > 0) detail += '\n';
+        detail += lines[i];
+    }
+    if (lines.size() > Shown) detail += "\n\u2026 and " + std::to_string(lines.size() - Shown) + " more";
+    return detail;
+}
+
+bool SvgExportLossCheck::ConfirmSvgExport(const std::string& detail) {
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
+    return RefuseUnconfirmedSvgLosses(detail);
+}
+
+// Where nobody can be asked, content is not dropped without consent: the
+// save stops and says what it would have lost.
+bool SvgExportLossCheck::RefuseUnconfirmedSvgLosses(const std::string& detail) {
+    context_.SetStatus(I18n::T("Code.Status.SVGExportWouldDropContentAndNobodyCanConfirmIt0", detail));
+    return false;
+}
+
+Task<bool> SvgExportLossCheck::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
+    if (lines.empty()) co_return true;
+    const std::string detail = BuildSvgExportLossDetail(lines);
+    SvgExportLossDetail = detail;
+    if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
+    if (!context_.FileHost() || !context_.FileHost()->HasDialogHost()) co_return RefuseUnconfirmedSvgLosses(detail);
+    const std::shared_ptr<const bool> alive = context_.Alive();
+    const size_t count = lines.size();
+    const bool accepted = co_await context_.FileHost()->ConfirmSvgLosses(std::move(lines));
+    if (!*alive) co_return false;
+    context_.SetStatus(accepted ? I18n::T("Code.Status.SavingSVGWith0KnownLossEs1", std::to_string(count), detail)
+                                : "SVG export cancelled");
+    co_return accepted;
+}
+
+}  // namespace zamo
