@@ -1,4 +1,5 @@
 #include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -28,7 +29,7 @@ void MainViewModel::CancelBusyOperation() {
     SetIsBusyOperationCancelling(true);
     SetIsBusyOperationCancellable(false);
     SetBusyCancelText("Cancelling\xE2\x80\xA6");
-    SetStatusMessage(AiBusyLabel() + " cancelling\xE2\x80\xA6");
+    SetStatusMessage(I18n::T("Code.Status.0Cancelling", AiBusyLabel()));
     busyCancellation_->request_stop();
 }
 
