@@ -602,12 +602,12 @@ std::optional<svg::SvgZOrderMove> ParseZOrderMove(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view ZOrderMoveName(svg::SvgZOrderMove move) {
+const char* ZOrderMovedKey(svg::SvgZOrderMove move) {
     switch (move) {
-        case svg::SvgZOrderMove::Forward: return "forward";
-        case svg::SvgZOrderMove::Backward: return "backward";
-        case svg::SvgZOrderMove::ToFront: return "tofront";
-        case svg::SvgZOrderMove::ToBack: return "toback";
+        case svg::SvgZOrderMove::Forward: return "Code.Status.SubpathMovedForward";
+        case svg::SvgZOrderMove::Backward: return "Code.Status.SubpathMovedBackward";
+        case svg::SvgZOrderMove::ToFront: return "Code.Status.SubpathMovedToFront";
+        case svg::SvgZOrderMove::ToBack: return "Code.Status.SubpathMovedToBack";
     }
     return "";
 }
@@ -653,7 +653,7 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     }
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
-    SetStatusMessage(I18n::T("Code.Status.SubpathMoved0", std::string(ZOrderMoveName(*move))));
+    SetStatusMessage(I18n::T(ZOrderMovedKey(*move)));
 }
 
 }  // namespace zamo

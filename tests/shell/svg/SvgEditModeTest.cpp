@@ -581,7 +581,7 @@ TEST_F(SvgEditModeTest, TheDrawOrderKeysMoveSubpathsOfAFlatPathAndLeaveTheShapes
         std::vector<svg::SvgSubPath> Order;
     } moves[] = {
         {"TOBACK", "Subpath is already at that end of the draw order", {before[1], before[0], before[2]}},
-        {"2", "Subpath moved tofront", {before[0], before[2], before[1]}},
+        {"2", "Subpath moved to front", {before[0], before[2], before[1]}},
         {"backward", "Subpath is already at that end of the draw order", {before[0], before[2], before[1]}},
     };
     for (const auto& c : moves) {
