@@ -59,12 +59,13 @@ bool SvgEditContext::BindActiveSession() {
     mapping_.reset();
     const Document* document = host_.EditedDocument ? host_.EditedDocument() : nullptr;
     if (!session || !document) return changed;
-    const Layer* layer = document->GetLayerById(session->LayerId());
+    const Layer* layer = document->GetLayerById(session->Origin().LayerId());
     if (!layer) return changed;
     const auto* data = std::get_if<VectorData>(&layer->Data);
-    if (!data || session->ShapeIndex() < 0 || static_cast<size_t>(session->ShapeIndex()) >= data->Shapes.size())
+    if (!data || session->Origin().ShapeIndex() < 0 ||
+        static_cast<size_t>(session->Origin().ShapeIndex()) >= data->Shapes.size())
         return changed;
-    const auto* shape = std::get_if<SvgShape>(&data->Shapes[static_cast<size_t>(session->ShapeIndex())]);
+    const auto* shape = std::get_if<SvgShape>(&data->Shapes[static_cast<size_t>(session->Origin().ShapeIndex())]);
     if (!shape) return changed;
     mapping_ = SvgCanvasMapping::ForShape(*shape, *session->Document());
     return changed;
