@@ -42,15 +42,15 @@ std::string DocumentNameOf(std::string_view fileName) {
 // The session's shape, found by its id so that a shape list reordered under
 // the session still gets the edit on the right shape; `at` is its index.
 SvgShape* SessionTarget(Document& document, const SvgEditSession& session, Layer*& layer, int32_t& index, size_t& at) {
-    layer = document.GetLayerByIdMut(session.LayerId());
+    layer = document.GetLayerByIdMut(session.Origin().LayerId());
     auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || layer->Locked) return nullptr;
-    const Guid& id = session.Shape().ShapeId;
+    const Guid& id = session.Origin().Shape().ShapeId;
     const auto found = std::find_if(data->Shapes.begin(), data->Shapes.end(),
                                     [&id](const VectorShape& shape) { return ShapeBase(shape).ShapeId == id; });
     if (found == data->Shapes.end()) return nullptr;
     at = static_cast<size_t>(found - data->Shapes.begin());
-    index = document.LayerIndexById(session.LayerId());
+    index = document.LayerIndexById(session.Origin().LayerId());
     return std::get_if<SvgShape>(&*found);
 }
 
@@ -192,7 +192,7 @@ VectorShape Engine::WriteFlatMarkup(const VectorShape& shape, std::string markup
     SvgShape styled = std::get<SvgShape>(session.Style().ApplyTo(copy));
     // A flattened scene keeps its one path as scene markup (see
     // BuildRefreshedScene), so the layer draws it as the gate did.
-    if (session.Shape().Scene) {
+    if (session.Origin().Shape().Scene) {
         if (std::optional<std::string> scene = session.BuildRefreshedScene()) {
             styled.SceneIdentity = svg::SvgSceneSupport::CaptureIdentityFromMarkup(*scene);
             styled.Scene = std::move(scene);
@@ -277,7 +277,7 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
     if (!current || index < 0) return SvgSessionEndStatus::Refused;
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
     if (cancel) {
-        shapes = session.CloneBaseline();
+        shapes = session.Origin().CloneBaseline();
         vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         session.isClosed_ = true;
         return SvgSessionEndStatus::Applied;
@@ -286,14 +286,14 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
         // A style changed, previewed and changed back leaves the layer
         // showing the preview: the opening shapes go back, so nothing
         // changes without a history step.
-        if (!session.PreviewedStyle().PaintsLike(session.BaselineStyle())) {
-            shapes = session.CloneBaseline();
+        if (!session.PreviewedStyle().PaintsLike(session.Origin().BaselineStyle())) {
+            shapes = session.Origin().CloneBaseline();
             vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         }
         session.isClosed_ = true;
         return SvgSessionEndStatus::NoChanges;
     }
-    std::vector<VectorShape> before = session.CloneBaseline();
+    std::vector<VectorShape> before = session.Origin().CloneBaseline();
     shapes[at] = BuildSessionShape(*current, session);
     const std::optional<vector::VectorRegion> dirty =
         EngineVectors::ComputeShapeListDirtyRect(before, shapes, layer->Width, layer->Height);

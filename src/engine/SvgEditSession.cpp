@@ -5,9 +5,9 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "document/VectorShapeExtensions.h"
 #include "engine/SvgEditSessionDetail.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgSceneEquivalence.h"
 #include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgSceneWriter.h"
@@ -29,15 +29,9 @@ SvgEditSession::SvgEditSession(uint64_t layerId, int32_t layerWidth, int32_t lay
                                std::shared_ptr<const svg::SvgPathDocument> document,
                                std::vector<std::string> diagnostics, svg::SvgScenePtr scene,
                                std::optional<svg::SvgCapabilityReport> capability)
-    : layerId_(layerId),
-      layerWidth_(layerWidth),
-      layerHeight_(layerHeight),
-      shapeIndex_(shapeIndex),
-      shape_(std::move(shape)),
-      baselineShapes_(std::move(baselineShapes)),
-      baselineStyle_(SvgShapeStyle::FromShape(shape_)),
-      style_(baselineStyle_),
-      previewedStyle_(baselineStyle_),
+    : origin_(layerId, layerWidth, layerHeight, shapeIndex, std::move(shape), std::move(baselineShapes)),
+      style_(origin_.BaselineStyle()),
+      previewedStyle_(origin_.BaselineStyle()),
       document_(document ? std::move(document) : svg::SvgPathDocument::Empty()),
       scene_(std::move(scene)),
       diagnostics_(std::move(diagnostics)) {
@@ -120,17 +114,10 @@ std::optional<std::string> SvgEditSession::BuildRefreshedScene() const {
         return detail::FlattenedSceneMarkup(document_, style_, PlacementStrokeScale(box));
     }
     if (scene_) return svg::SvgSceneWriter::WriteCore(*scene_);
-    if (!shape_.Scene) return std::nullopt;
+    if (!origin_.Shape().Scene) return std::nullopt;
     return svg::SvgSceneMigration::BuildSceneMarkup(document_, ColorOrNone(style_.Fill, style_.FillColor),
                                                     ColorOrNone(style_.Stroke > 0, style_.Color), style_.Stroke,
                                                     style_.Opacity);
-}
-
-std::vector<VectorShape> SvgEditSession::CloneBaseline() const {
-    std::vector<VectorShape> copies;
-    copies.reserve(baselineShapes_.size());
-    for (const VectorShape& shape : baselineShapes_) copies.push_back(VectorShapeExtensions::CloneShape(shape));
-    return copies;
 }
 
 void SvgEditSession::Accept(std::string markup, std::optional<std::string> label, std::string_view defaultLabel) {
@@ -155,7 +142,7 @@ bool SvgEditSession::ReplaceDocument(const std::shared_ptr<const svg::SvgPathDoc
 
 bool SvgEditSession::ReplaceScene(const svg::SvgScenePtr& scene, std::optional<std::string> label) {
     if (!scene) throw ArgumentNullError("scene");
-    if (isClosed_ || !scene_ || DocumentsAreEquivalent(*scene_, *scene)) return false;
+    if (isClosed_ || !scene_ || svg::SvgSceneEquivalence::DocumentsAreEquivalent(*scene_, *scene)) return false;
     std::string markup = svg::SvgSceneWriter::WriteCore(*scene);
     scene_ = scene;
     Accept(std::move(markup), std::move(label), "Edit object");
@@ -179,7 +166,7 @@ bool SvgEditSession::ReplaceStyle(const SvgShapeStyle& given) {
     const SvgShapeStyle style = given.Normalized();
     if (isClosed_ || style.PaintsLike(style_)) return false;
     style_ = style;
-    styleChanged_ = !style_.PaintsLike(baselineStyle_);
+    styleChanged_ = !style_.PaintsLike(origin_.BaselineStyle());
     ++revision_;
     return true;
 }

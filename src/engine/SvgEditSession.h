@@ -9,6 +9,7 @@
 #include <functional>
 #include "core/Guid.h"
 #include "document/VectorShape.h"
+#include "engine/SvgEditOrigin.h"
 #include "engine/SvgObjectPaint.h"
 #include "engine/SvgShapeStyle.h"
 
@@ -40,13 +41,9 @@ public:
                    std::vector<std::string> diagnostics, svg::SvgScenePtr scene,
                    std::optional<svg::SvgCapabilityReport> capability);
 
-    uint64_t LayerId() const { return layerId_; }
-    int32_t ShapeIndex() const { return shapeIndex_; }
-    int32_t LayerWidth() const { return layerWidth_; }
-    int32_t LayerHeight() const { return layerHeight_; }
-    const SvgShape& Shape() const { return shape_; }
-    const std::vector<VectorShape>& BaselineShapes() const { return baselineShapes_; }
-    const SvgShapeStyle& BaselineStyle() const { return baselineStyle_; }
+    // The shape the session opened and what ending it without its edits
+    // puts back.
+    const SvgEditOrigin& Origin() const { return origin_; }
     const SvgShapeStyle& Style() const { return style_; }
     const std::shared_ptr<const svg::SvgPathDocument>& Document() const { return document_; }
     const svg::SvgScenePtr& Scene() const { return scene_; }
@@ -76,7 +73,6 @@ public:
     static svg::SvgStyle ToSvgStyle(const SvgShapeStyle& style);
     // The scene markup a flat session stores on its shape, or none.
     std::optional<std::string> BuildRefreshedScene() const;
-    std::vector<VectorShape> CloneBaseline() const;
 
     // Each accepted edit returns true, marks the session dirty and names the
     // history step by its label (the default when none or a blank one is
@@ -107,10 +103,6 @@ public:
     bool TryDuplicateSelection(std::string& reason);
     bool TryCloneSelection(std::string& reason);
     bool TryMakeUniqueSelection(std::string& reason);
-    // Same view box and size, equivalent trees, paint and clip resources
-    // (in any order).
-    static bool DocumentsAreEquivalent(const svg::SvgSceneDocument& a, const svg::SvgSceneDocument& b);
-    static bool ScenesAreEquivalent(const svg::SvgSceneNode& a, const svg::SvgSceneNode& b);
 
     // ---- Flatten to path ----
     // Replaces the scene by one flat path in one style, only when that
@@ -140,20 +132,6 @@ public:
     bool TrySetFilterParameters(const svg::SvgFilterDefinition& definition, std::string& reason);
     bool TryRemoveFilter(std::string& reason);
 
-    static svg::SvgSceneEditResult ApplyFilterToScene(const svg::SvgScenePtr& scene, const std::vector<Guid>& nodeIds,
-                                                      const svg::SvgFilterDefinition& definition);
-    static svg::SvgSceneEditResult RemoveFilterFromScene(const svg::SvgScenePtr& scene,
-                                                         const std::vector<Guid>& nodeIds);
-    static svg::SvgPaintResource BuildFilterResource(const std::string& id, const svg::SvgFilterDefinition& definition,
-                                                     const svg::SvgPaintResource* existing);
-    static bool IsModelledFilterAttribute(std::string_view name);
-    static bool IsParameterEditablePrimitive(const svg::SvgFilterPrimitive& primitive);
-    static bool TryReadFilterReference(const svg::SvgSceneNode& node, std::string& reference);
-    static bool IsFilterReferencedOutside(const svg::SvgSceneDocument& scene, const std::string& id,
-                                          const std::vector<Guid>& nodeIds);
-    static bool IsFilterReferencedAnywhere(const svg::SvgSceneDocument& scene, const std::string& id);
-    static std::string FreshFilterId(const svg::SvgSceneDocument& scene);
-
     // The solid fill and outline of one scene object; false with an English
     // reason (and a default paint) for a flat session, a missing node, a
     // group, an object without geometry of its own or a gradient or pattern
@@ -176,11 +154,8 @@ private:
         std::string_view label, std::string_view refusal, std::string& reason);
     void Accept(std::string markup, std::optional<std::string> label, std::string_view defaultLabel);
 
-    uint64_t layerId_;
-    int32_t layerWidth_, layerHeight_, shapeIndex_;
-    SvgShape shape_;
-    std::vector<VectorShape> baselineShapes_;
-    SvgShapeStyle baselineStyle_, style_, previewedStyle_;
+    SvgEditOrigin origin_;
+    SvgShapeStyle style_, previewedStyle_;
     std::shared_ptr<const svg::SvgPathDocument> document_;
     svg::SvgScenePtr scene_;
     svg::SvgCapabilityReport capability_;

@@ -389,7 +389,7 @@ TEST(EngineSvgDocumentsTest, CancellingPutsTheOpeningShapesBackWithoutHistory) {
     EXPECT_EQ(engine.EndSvgEditSession(*session, true), SvgSessionEndStatus::Applied);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_EQ(doc.Layers[0]->Pixels, openedPixels);
-    EXPECT_EQ(OnlyShape(engine).Scene, std::get<SvgShape>(session->BaselineShapes()[0]).Scene);
+    EXPECT_EQ(OnlyShape(engine).Scene, std::get<SvgShape>(session->Origin().BaselineShapes()[0]).Scene);
     EXPECT_FALSE(engine.PreviewSvgEditSession(*session));
 }
 

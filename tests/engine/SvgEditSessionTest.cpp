@@ -11,7 +11,9 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "svg/SvgFilterOps.h"
 #include "svg/SvgFixtures.h"
+#include "svg/SvgSceneEquivalence.h"
 #include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneSupport.h"
 
@@ -92,9 +94,9 @@ TEST(SvgEditSessionTest, OnlyAnEditThatChangesTheSceneIsAccepted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(!SvgEditSession::DocumentsAreEquivalent(*opened, *c.Scene), c.Changes);
+        EXPECT_EQ(!svg::SvgSceneEquivalence::DocumentsAreEquivalent(*opened, *c.Scene), c.Changes);
     }
-    EXPECT_TRUE(SvgEditSession::DocumentsAreEquivalent(*resources(false), *resources(true)));
+    EXPECT_TRUE(svg::SvgSceneEquivalence::DocumentsAreEquivalent(*resources(false), *resources(true)));
 
     // A refused edit leaves the count, the flag and the label alone.
     EXPECT_FALSE(o.session->ReplaceScene(o.With("a", [](svg::SvgSceneNode&) {}), "Nothing"));
@@ -201,12 +203,12 @@ TEST(SvgEditSessionTest, TheFlatStyleIsNormalisedAndAStyleUndoneAfterAPreviewLea
 
     // Back to the opening style: the layer shows it again, and the end
     // records nothing.
-    ASSERT_TRUE(o.session->ReplaceStyle(o.session->BaselineStyle()));
+    ASSERT_TRUE(o.session->ReplaceStyle(o.session->Origin().BaselineStyle()));
     EXPECT_FALSE(o.session->StyleChanged());
     EXPECT_EQ(o.engine.EndSvgEditSession(*o.session, false), SvgSessionEndStatus::NoChanges);
     EXPECT_EQ(o.Doc().History.EntryCount(), 0);
     EXPECT_EQ(o.Doc().Layers.at(0)->Pixels, openedPixels);
-    EXPECT_EQ(o.Shape().FillColor, o.session->BaselineStyle().FillColor);
+    EXPECT_EQ(o.Shape().FillColor, o.session->Origin().BaselineStyle().FillColor);
 
     svg::SvgStyle filled;
     filled.Fill = std::make_shared<const Rgba>(Rgba{10, 20, 30, 255});
@@ -389,7 +391,7 @@ TEST(SvgEditSessionTest, AFilterIsWrittenOnceForTheSelectionAndOrphansGo) {
         const svg::SvgSceneDocument& scene = *o.session->Scene();
         for (const Guid& id : ids) {
             std::string reference;
-            ASSERT_TRUE(SvgEditSession::TryReadFilterReference(*scene.FindNode(id), reference));
+            ASSERT_TRUE(svg::SvgFilterOps::TryReadFilterReference(*scene.FindNode(id), reference));
             EXPECT_EQ(reference, "url(#" + c.Expected + ")");
         }
         const svg::SvgPaintResource* written = scene.Resources->Find(c.Expected);
@@ -448,7 +450,7 @@ TEST(SvgEditSessionTest, OnlyHexadecimalShadowsAndModelledMatricesAreEditable) {
         primitive.Kind = c.PrimitiveKind;
         primitive.FloodColor = c.Flood;
         primitive.ColorMatrixType = c.Matrix;
-        EXPECT_EQ(SvgEditSession::IsParameterEditablePrimitive(primitive), c.Editable)
+        EXPECT_EQ(svg::SvgFilterOps::IsParameterEditablePrimitive(primitive), c.Editable)
             << static_cast<int>(c.PrimitiveKind) << " " << c.Flood.value_or("") << c.Matrix.value_or("");
     }
 }

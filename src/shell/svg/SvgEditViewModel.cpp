@@ -37,10 +37,10 @@ constexpr std::string_view Separator = " \xC2\xB7 ";
 // The session's layer or shape no longer exists (an undo took the layer, a
 // shape edit replaced the shape): nothing is left to commit or put back.
 bool SessionTargetGone(const Document& document, const SvgEditSession& session) {
-    const Layer* layer = document.GetLayerById(session.LayerId());
+    const Layer* layer = document.GetLayerById(session.Origin().LayerId());
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return true;
-    const int32_t at = session.ShapeIndex();
+    const int32_t at = session.Origin().ShapeIndex();
     return at < 0 || static_cast<size_t>(at) >= data->Shapes.size() ||
            !std::holds_alternative<SvgShape>(data->Shapes[static_cast<size_t>(at)]);
 }
@@ -190,8 +190,8 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     }
     tab->SvgSession = session;
     tab->SvgSessionOnNewLayer = created;
-    if (service->ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
-    if (shapes) shapes->VectorShapeSelectionChanged(session->ShapeIndex());
+    if (service->ActiveLayerId() != session->Origin().LayerId()) service->SetActiveLayer(session->Origin().LayerId());
+    if (shapes) shapes->VectorShapeSelectionChanged(session->Origin().ShapeIndex());
     tab->Mode = EditorMode::Svg;
     if (IToolSelection* tools = Context().Find<IToolSelection>())
         tools->SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
@@ -370,7 +370,7 @@ bool SvgEditViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool
     const auto session = ActiveSvgSession();
     if (!session || session->IsClosed() || !session->Scene()) return false;
     const svg::SvgScenePtr& scene = session->Scene();
-    const SvgShape& shape = session->Shape();
+    const SvgShape& shape = session->Origin().Shape();
     // The scene is drawn through this placement; the click goes back through
     // its inverse, and the pick distance by the axis shrunk more.
     const svg::SvgMatrix placement = svg::SvgSceneRenderer::BuildPlacementTransform(scene.get(), shape.X1, shape.Y1,

@@ -644,7 +644,7 @@ void SvgPathCommandsViewModel::StrokeToPathSvg() {
     }
     // The stroke width is in layer pixels, the outline in user units: an
     // uneven placement would widen the outline on one axis only.
-    const SvgShape& shape = session->Shape();
+    const SvgShape& shape = session->Origin().Shape();
     const svg::SvgViewBox& box = session->Document()->ViewBox;
     const float sx = std::abs(shape.X2 - shape.X1) / box.Width, sy = std::abs(shape.Y2 - shape.Y1) / box.Height;
     if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0) ||
@@ -678,14 +678,14 @@ void SvgPathCommandsViewModel::StrokeToPathSvg() {
 bool SvgPathCommandsViewModel::StrokeToPathPreservesPixels(const SvgEditSession& session, const DocumentPtr& outline,
                                                            const SvgShapeStyle& filled, std::string& reason) {
     reason.clear();
-    const SvgShape& shape = session.Shape();
+    const SvgShape& shape = session.Origin().Shape();
     const double pad = static_cast<double>(session.Style().Stroke) + 4;
     const double minX = std::min(shape.X1, shape.X2), maxX = std::max(shape.X1, shape.X2);
     const double minY = std::min(shape.Y1, shape.Y2), maxY = std::max(shape.Y1, shape.Y2);
     const int32_t left = std::max(0, SaturateToInt32(std::floor(minX - pad)));
     const int32_t top = std::max(0, SaturateToInt32(std::floor(minY - pad)));
-    const int32_t right = std::min(session.LayerWidth(), SaturateToInt32(std::ceil(maxX + pad)));
-    const int32_t bottom = std::min(session.LayerHeight(), SaturateToInt32(std::ceil(maxY + pad)));
+    const int32_t right = std::min(session.Origin().LayerWidth(), SaturateToInt32(std::ceil(maxX + pad)));
+    const int32_t bottom = std::min(session.Origin().LayerHeight(), SaturateToInt32(std::ceil(maxY + pad)));
     const int64_t width = static_cast<int64_t>(right) - left, height = static_cast<int64_t>(bottom) - top;
     if (width <= 0 || height <= 0) {
         reason = "its drawn extent is empty";

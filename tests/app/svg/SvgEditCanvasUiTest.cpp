@@ -56,7 +56,7 @@ protected:
     // The widget point of a user-space point of the edited shape.
     QPoint At(float ux, float uy) {
         Controller().RefreshMappingIfNeeded();
-        const auto [x, y] = Controller().Mapping()->ToCanvas(ux, uy);
+        const auto [x, y] = Controller().Context().Mapping()->ToCanvas(ux, uy);
         const std::optional<PointD> p = canvas_->Controller().Camera().ToScreen(x, y);
         return p ? QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))) : QPoint();
     }
@@ -90,8 +90,8 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
     ASSERT_TRUE(session && !session->Scene());
     vm().ToolsFeature().SetCurrentTool(ToolKind::Pen);
     Controller().RefreshMappingIfNeeded();
-    ASSERT_TRUE(Controller().Mapping());
-    const float extent = Controller().Mapping()->ViewBoxWidth;
+    ASSERT_TRUE(Controller().Context().Mapping());
+    const float extent = Controller().Context().Mapping()->ViewBoxWidth;
     const auto u = [&](float fraction) { return fraction * extent; };
 
     // Three anchors, the second pulled into a curve, then the first clicked.
@@ -111,7 +111,7 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
     // The node keys: Tab picks the first node, Right nudges it by a pixel.
     const svg::SvgPoint first = (*path.Nodes)[0].Point;
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Controller().SelectedNode(), 0);
+    EXPECT_EQ(Controller().Nodes().SelectedNode(), 0);
     Key(Qt::Key_Right);
     EXPECT_GT((*(*session->Document()->SubPaths)[0].Nodes)[0].Point.X, first.X);
     EXPECT_TRUE(vm().SvgEditFeature().IsSvgEditMode()) << "the arrow stayed on the canvas";

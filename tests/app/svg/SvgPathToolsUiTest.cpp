@@ -116,7 +116,7 @@ TEST(SvgPathToolsUiTest, ThePathPopupsButtonsEditTheSessionPathAndAcceptWritesIt
     EXPECT_TRUE(*(*session->Document()->SubPaths)[0].Nodes == *(*offset->SubPaths)[0].Nodes);
 
     // Accepting writes the session's path into the layer's shape.
-    const int32_t shapeIndex = session->ShapeIndex();
+    const int32_t shapeIndex = session->Origin().ShapeIndex();
     vm.FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(svg.IsSvgEditMode());

@@ -68,9 +68,9 @@ public:
         view.ToScreen = [this](float x, float y) { return std::optional<PointD>(PointD{x * zoom + 5, y * zoom + 7}); };
         controller = std::make_unique<SvgEditController>(std::move(host), std::move(view));
         controller->RefreshMappingIfNeeded();
-        ASSERT_TRUE(controller->Mapping());
+        ASSERT_TRUE(controller->Context().Mapping());
     }
-    std::pair<float, float> C(float ux, float uy) const { return controller->Mapping()->ToCanvas(ux, uy); }
+    std::pair<float, float> C(float ux, float uy) const { return controller->Context().Mapping()->ToCanvas(ux, uy); }
     bool Press(float ux, float uy, KeyModifiers m = None) {
         const auto [x, y] = C(ux, uy);
         return controller->HandlePress(x, y, m);
@@ -294,8 +294,8 @@ TEST(SvgEditControllerTest, ToolsThatDoNotFitTheSessionAreRefusedWithTheirMessag
     scene->tool = ToolKind::VectorSelect;
     scene->session->SetSelectedObjects({scene->Id("p")});
     scene->Press(90, 10);
-    EXPECT_EQ(scene->controller->DragKind(), SvgDragKind::Anchor);
-    EXPECT_EQ(scene->controller->SelectedNode(), 1);
+    EXPECT_EQ(scene->controller->Nodes().DragKind(), SvgDragKind::Anchor);
+    EXPECT_EQ(scene->controller->Nodes().SelectedNode(), 1);
     scene->Move(95, 20);
     scene->controller->HandleRelease();
     const auto* path =
@@ -309,29 +309,29 @@ TEST(SvgEditControllerTest, KeysCycleDeleteAndNudgeTheSelectedNode) {
     rig->SetDocument({Open({{10, 10}, {20, 10}}), Open({{50, 50}, {60, 50}, {60, 60}})});
     SvgEditController& c = *rig->controller;
     EXPECT_TRUE(c.HandleKey(CanvasKey::Tab, None));
-    EXPECT_EQ(std::make_pair(c.SelectedSubPath(), c.SelectedNode()), std::make_pair(0, 0));
-    c.SelectNode(1, 2);
+    EXPECT_EQ(std::make_pair(c.Nodes().SelectedSubPath(), c.Nodes().SelectedNode()), std::make_pair(0, 0));
+    c.Nodes().SelectNode(1, 2);
     EXPECT_TRUE(c.HandleKey(CanvasKey::Tab, None));
-    EXPECT_EQ(std::make_pair(c.SelectedSubPath(), c.SelectedNode()), std::make_pair(0, 0)) << "wraps";
-    c.SelectNode(-1, -1);
+    EXPECT_EQ(std::make_pair(c.Nodes().SelectedSubPath(), c.Nodes().SelectedNode()), std::make_pair(0, 0)) << "wraps";
+    c.Nodes().SelectNode(-1, -1);
     EXPECT_TRUE(c.HandleKey(CanvasKey::Tab, Shift));
-    EXPECT_EQ(std::make_pair(c.SelectedSubPath(), c.SelectedNode()), std::make_pair(1, 2));
+    EXPECT_EQ(std::make_pair(c.Nodes().SelectedSubPath(), c.Nodes().SelectedNode()), std::make_pair(1, 2));
 
-    c.SelectNode(0, 1);
+    c.Nodes().SelectNode(0, 1);
     EXPECT_TRUE(c.HandleKey(CanvasKey::Backspace, None));
     EXPECT_EQ(rig->status, "Cannot delete: the subpath needs at least 2 nodes (3 when closed)");
     EXPECT_EQ(rig->SubPath(0).NodeCount(), 2u);
 
     // Shift+Right at zoom 2: ten screen pixels are five canvas pixels, 2.5 units.
     rig->zoom = 2;
-    c.SelectNode(1, 0);
+    c.Nodes().SelectNode(1, 0);
     EXPECT_TRUE(c.WouldHandleKey(CanvasKey::Right, Shift));
     EXPECT_TRUE(c.HandleKey(CanvasKey::Right, Shift));
     EXPECT_EQ((*rig->SubPath(1).Nodes)[0].Point, (SvgPoint{52.5f, 50}));
     EXPECT_EQ(rig->session->HistoryLabel(), "Edit path");
     EXPECT_TRUE(c.HandleKey(CanvasKey::Delete, None));
     EXPECT_EQ(rig->SubPath(1).NodeCount(), 2u);
-    EXPECT_EQ(c.SelectedNode(), -1);
+    EXPECT_EQ(c.Nodes().SelectedNode(), -1);
     EXPECT_FALSE(c.WouldHandleKey(CanvasKey::Up, None)) << "no node selected";
 }
 
@@ -339,11 +339,11 @@ TEST(SvgEditControllerTest, ASessionChangeDropsTheGestureUnapplied) {
     const auto rig = Rig::Scene(Svg("<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\"/>"));
     rig->Press(200, 200);
     rig->Move(5, 5);
-    EXPECT_TRUE(rig->controller->HasMarquee());
+    EXPECT_TRUE(rig->controller->Objects().HasMarquee());
     const auto previous = rig->session;
     rig->session = rig->engine.OpenSvgEditSession(rig->engine.GetDocument().Layers.at(0)->Id, 0, nullptr, true);
     EXPECT_TRUE(rig->controller->HandleRelease() == false);
-    EXPECT_FALSE(rig->controller->HasMarquee());
+    EXPECT_FALSE(rig->controller->Objects().HasMarquee());
     EXPECT_TRUE(previous->SelectedObjects().empty());
     rig->session = nullptr;
     EXPECT_FALSE(rig->Press(1, 1));
@@ -366,7 +366,7 @@ TEST(SvgEditControllerTest, PressesSelectAndTheSelectionBoxMovesEveryObjectAlong
     ASSERT_EQ(rig->session->SelectedObjects().size(), 2u);
     // Between the two, inside their box: both move, and the last move decides.
     rig->Press(70, 20);
-    EXPECT_EQ(rig->controller->ObjectDragHandle(), SvgObjectHandle::Body);
+    EXPECT_EQ(rig->controller->Objects().ObjectDragHandle(), SvgObjectHandle::Body);
     rig->Move(90, 70);
     rig->Move(75, 60);
     rig->controller->HandleRelease();
@@ -375,14 +375,14 @@ TEST(SvgEditControllerTest, PressesSelectAndTheSelectionBoxMovesEveryObjectAlong
     EXPECT_EQ(rig->session->HistoryLabel(), "Move object");
     // Shift+click on a selected object takes it out without a drag.
     rig->Press(125, 65, Shift);
-    EXPECT_FALSE(rig->controller->HasObjectDrag());
+    EXPECT_FALSE(rig->controller->Objects().HasObjectDrag());
     EXPECT_EQ(rig->session->SelectedObjects(), std::vector<Guid>{rig->Id("a")});
     rig->controller->HandleRelease();
 
     // An object in a turned group follows the pointer in user space.
     rig->session->SetSelectedObjects({rig->Id("inner")});
     rig->Drag({190, 210}, {200, 210});
-    svg::SvgBounds moved = SvgEditController::SelectionBounds(*rig->session, *rig->session->Scene());
+    svg::SvgBounds moved = SvgObjectController::SelectionBounds(*rig->session, *rig->session->Scene());
     EXPECT_NEAR(moved.MinX, 190, 1e-3);
     EXPECT_NEAR(moved.MinY, 200, 1e-3);
 
@@ -432,13 +432,13 @@ TEST(SvgEditControllerTest, HandlesResizeSkewAndRotateFromThePressState) {
 
 TEST(SvgEditControllerTest, HandleHitsPreferRotateThenTheNearestThenTheEarlier) {
     const auto rig = Rig::Scene(Svg("<rect id=\"a\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"));
-    const SvgCanvasMapping& m = *rig->controller->Mapping();
+    const SvgCanvasMapping& m = *rig->controller->Context().Mapping();
     const svg::SvgBounds tiny{100, 100, 106, 106};
-    EXPECT_EQ(rig->controller->HitTestHandle(tiny, m, 100, 100), SvgObjectHandle::TopLeft);
-    EXPECT_EQ(rig->controller->HitTestHandle(tiny, m, 102, 100), SvgObjectHandle::TopCenter);
-    EXPECT_EQ(rig->controller->HitTestHandle(tiny, m, 101.5f, 100), SvgObjectHandle::TopLeft) << "tie";
-    EXPECT_EQ(rig->controller->HitTestHandle(tiny, m, 103, 88), SvgObjectHandle::Rotate);
-    EXPECT_EQ(rig->controller->HitTestHandle({0, 0, 0, 0}, m, 0, 0), SvgObjectHandle::None);
+    EXPECT_EQ(rig->controller->Objects().HitTestHandle(tiny, m, 100, 100), SvgObjectHandle::TopLeft);
+    EXPECT_EQ(rig->controller->Objects().HitTestHandle(tiny, m, 102, 100), SvgObjectHandle::TopCenter);
+    EXPECT_EQ(rig->controller->Objects().HitTestHandle(tiny, m, 101.5f, 100), SvgObjectHandle::TopLeft) << "tie";
+    EXPECT_EQ(rig->controller->Objects().HitTestHandle(tiny, m, 103, 88), SvgObjectHandle::Rotate);
+    EXPECT_EQ(rig->controller->Objects().HitTestHandle({0, 0, 0, 0}, m, 0, 0), SvgObjectHandle::None);
 }
 
 TEST(SvgEditControllerTest, MarqueeSelectsWhatItTouchesAndShiftAddsToTheSelection) {
@@ -459,17 +459,17 @@ TEST(SvgEditControllerTest, ThePivotComesFromAltOrAnOffsetAndTheTurnUsesIt) {
     const auto rig = Rig::Scene(Svg("<rect id=\"a\" x=\"100\" y=\"100\" width=\"100\" height=\"50\"/>"));
     rig->session->SetSelectedObjects({rig->Id("a")});
     SvgEditController& c = *rig->controller;
-    c.PlacePivotFromOffset("4,2");
-    EXPECT_EQ(c.Pivot(), (SvgPoint{104, 102}));
+    c.Objects().PlacePivotFromOffset("4,2");
+    EXPECT_EQ(c.Objects().Pivot(), (SvgPoint{104, 102}));
     for (const char* text : {"4;2", "4", "4,2,1", "1,000,2", "a,b"}) {
-        c.PlacePivotFromOffset(text);
-        EXPECT_EQ(c.Pivot(), (SvgPoint{104, 102})) << text;
+        c.Objects().PlacePivotFromOffset(text);
+        EXPECT_EQ(c.Objects().Pivot(), (SvgPoint{104, 102})) << text;
     }
     rig->Click(300, 300, Alt);
-    EXPECT_FALSE(c.Pivot());
+    EXPECT_FALSE(c.Objects().Pivot());
     rig->Click(100, 100, Alt);
-    EXPECT_EQ(c.Pivot(), (SvgPoint{100, 100}));
-    EXPECT_FALSE(c.HasObjectDrag());
+    EXPECT_EQ(c.Objects().Pivot(), (SvgPoint{100, 100}));
+    EXPECT_FALSE(c.Objects().HasObjectDrag());
     rig->Drag({150, 84}, {84, 150});
     ExpectNear(svg::SvgMatrix(rig->TransformOf("a")).Apply({100, 100}), {100, 100});
 }
@@ -501,7 +501,7 @@ TEST(SvgEditControllerTest, ThePenDrawsClosesResumesAndShapesHandles) {
     const auto fresh = Rig::Flat(200);
     fresh->tool = ToolKind::Pen;
     fresh->Drag({10, 10}, {20, 0});
-    EXPECT_EQ(fresh->controller->PenPendingHandle(), (SvgPoint{20, 0}));
+    EXPECT_EQ(fresh->controller->Nodes().PenPendingHandle(), (SvgPoint{20, 0}));
     fresh->Click(60, 10);
     const auto& nodes = *fresh->SubPath(0).Nodes;
     EXPECT_EQ(nodes[0].OutControl, (SvgPoint{20, 0}));
@@ -617,20 +617,20 @@ TEST(SvgEditOverlayTest, TheNodeOverlayListsContoursSquaresHandlesAndTheSnapMark
     // The squares are 6 px on screen wherever the zoom is; the first sits at
     // the node's screen point (10, 10) * 2 + (5, 7).
     EXPECT_EQ(items[2].Points, (std::vector<PointD>{{22, 24}, {28, 30}}));
-    EXPECT_EQ(c.ContourBuilds(), 1);
+    EXPECT_EQ(c.Nodes().ContourBuilds(), 1);
     c.BuildOverlay();
-    EXPECT_EQ(c.ContourBuilds(), 1) << "cached per revision";
+    EXPECT_EQ(c.Nodes().ContourBuilds(), 1) << "cached per revision";
 
     // A smooth middle node shows its two handles; its square turns accent.
     std::vector<svg::SvgPathNode> curve{svg::SvgPathNode::Corner(10, 10),
                                         svg::SvgPathNode::Smooth(50, 10, 40, 10, 60, 10),
                                         svg::SvgPathNode::Corner(90, 10)};
     rig->SetDocument({{svg::MakeList(std::move(curve)), true, nullptr}});
-    c.SelectNode(0, 1);
+    c.Nodes().SelectNode(0, 1);
     items = c.BuildOverlay();
     EXPECT_EQ(count(items, SvgOverlayItem::Shape::Ellipse, SvgOverlayColors::White), 2);
     EXPECT_EQ(count(items, SvgOverlayItem::Shape::Rect, SvgOverlayColors::Accent), 1);
-    EXPECT_EQ(c.ContourBuilds(), 2);
+    EXPECT_EQ(c.Nodes().ContourBuilds(), 2);
 
     // A drag that snaps shows the orange diamond until the release.
     rig->Press(90, 10);
@@ -653,7 +653,7 @@ TEST(SvgEditOverlayTest, TheSceneOverlayShowsTheBoxPivotAndMarqueeAtTheirScreenP
     rig->session->SetSelectedObjects({rig->Id("a")});
     // Box, rotate stem and knob, eight handles.
     EXPECT_EQ(c.BuildOverlay().size(), 11u);
-    c.PlacePivotFromOffset("0,0");
+    c.Objects().PlacePivotFromOffset("0,0");
     EXPECT_EQ(c.BuildOverlay().size(), 14u);
 
     rig->session->SetSelectedObjects({});
@@ -679,12 +679,12 @@ TEST(SvgEditOverlayTest, GradientKnobsSitOnTheObjectAndDraggingThemRewritesTheGr
     SvgEditController& c = *rig->controller;
     const auto gradientOf = [&](const char* id) {
         rig->session->SetSelectedObjects({rig->Id(id)});
-        return c.SelectedGradientForHandles(*rig->session, *rig->session->Scene());
+        return c.GradientKnobs().SelectedGradientForHandles(*rig->session, *rig->session->Scene());
     };
     auto lin = gradientOf("a");
     ASSERT_TRUE(lin);
-    ExpectNear(lin->ToUser.Apply(SvgEditController::GradientHandlePoint(
-                   lin->Gradient, SvgEditController::GradientHandle::LinearStart)),
+    ExpectNear(lin->ToUser.Apply(SvgGradientKnobController::GradientHandlePoint(
+                   lin->Gradient, SvgGradientKnobController::GradientHandle::LinearStart)),
                {100, 150});
     ExpectNear(lin->ToUser.Apply({lin->Gradient.X2, lin->Gradient.Y2}), {300, 150});
     rig->Drag({300, 150}, {250, 100});
@@ -712,7 +712,7 @@ TEST(SvgEditOverlayTest, GradientKnobsSitOnTheObjectAndDraggingThemRewritesTheGr
     ExpectNear(lin->ToUser.Apply({lin->Gradient.X1, lin->Gradient.Y1}), {0, 35});
 
     rig->session->SetSelectedObjects({rig->Id("a"), rig->Id("b")});
-    EXPECT_FALSE(c.SelectedGradientForHandles(*rig->session, *rig->session->Scene()));
+    EXPECT_FALSE(c.GradientKnobs().SelectedGradientForHandles(*rig->session, *rig->session->Scene()));
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
-// Selecting scene objects, moving, resizing, rotating and skewing them with
-// the selection box, and dragging the selected object's gradient knobs.
+// Scene objects: the selection box and its handles, selecting by click and
+// marquee, moving, resizing, rotating and skewing the selection about its
+// pivot, and the box, pivot, guides and marquee on the overlay.
+#include "shell/svg/SvgObjectController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "core/NumberText.h"
+#include "document/DocumentGuides.h"
 #include "engine/SvgEditSession.h"
-#include "shell/svg/SvgEditController.h"
-#include "svg/SvgGradientOps.h"
+#include "shell/svg/SvgEditContext.h"
+#include "shell/svg/SvgGradientKnobController.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneOps.h"
@@ -19,10 +23,9 @@ namespace zamo {
 using svg::SvgBounds;
 using svg::SvgMatrix;
 using svg::SvgPoint;
+namespace Colors = SvgOverlayColors;
 
 namespace {
-
-bool Finite(SvgPoint p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 SvgMatrix Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
 
@@ -35,9 +38,22 @@ bool IsLockedInScene(const svg::SvgSceneDocument& scene, const Guid& id) {
 
 }  // namespace
 
+svg::SvgBounds MarqueeSession::Bounds() const {
+    const SvgPoint end = End.value_or(Start);
+    return {std::min(Start.X, end.X), std::min(Start.Y, end.Y), std::max(Start.X, end.X), std::max(Start.Y, end.Y)};
+}
+
+void SvgObjectController::Reset() {
+    objectDrag_.reset();
+    marquee_.reset();
+    pivot_.reset();
+    objectGuides_.clear();
+    boundsCache_.reset();
+}
+
 // ---- The selection box ----
 
-SvgBounds SvgEditController::SelectionBounds(const SvgEditSession& session, const svg::SvgSceneDocument& scene) {
+SvgBounds SvgObjectController::SelectionBounds(const SvgEditSession& session, const svg::SvgSceneDocument& scene) {
     svg::SvgBoundsBuilder box;
     const auto shared = session.Scene();
     for (const Guid& id : session.SelectedObjects()) {
@@ -53,7 +69,8 @@ SvgBounds SvgEditController::SelectionBounds(const SvgEditSession& session, cons
     return box.Result();
 }
 
-SvgBounds SvgEditController::CachedSelectionBounds(const SvgEditSession& session, const svg::SvgSceneDocument& scene) {
+SvgBounds SvgObjectController::CachedSelectionBounds(const SvgEditSession& session,
+                                                     const svg::SvgSceneDocument& scene) {
     uint32_t hash = 17;
     for (const Guid& id : session.SelectedObjects()) {
         // The id's bytes folded four at a time.
@@ -71,15 +88,15 @@ SvgBounds SvgEditController::CachedSelectionBounds(const SvgEditSession& session
     return box;
 }
 
-bool SvgEditController::BoxContains(const SvgBounds& box, SvgPoint point) {
+bool SvgObjectController::BoxContains(const SvgBounds& box, SvgPoint point) {
     return box.MinX <= point.X && point.X <= box.MaxX && box.MinY <= point.Y && point.Y <= box.MaxY;
 }
 
-SvgPoint SvgEditController::RotateHandlePoint(const SvgBounds& box, const SvgCanvasMapping& mapping) const {
-    return {(box.MinX + box.MaxX) * 0.5f, box.MinY - UserTolerance(mapping, 16)};
+SvgPoint SvgObjectController::RotateHandlePoint(const SvgBounds& box, const SvgCanvasMapping& mapping) const {
+    return {(box.MinX + box.MaxX) * 0.5f, box.MinY - context_.UserTolerance(mapping, 16)};
 }
 
-std::vector<std::pair<SvgObjectHandle, SvgPoint>> SvgEditController::EnumerateHandles(const SvgBounds& box) {
+std::vector<std::pair<SvgObjectHandle, SvgPoint>> SvgObjectController::EnumerateHandles(const SvgBounds& box) {
     const float midX = (box.MinX + box.MaxX) / 2, midY = (box.MinY + box.MaxY) / 2;
     return {{SvgObjectHandle::TopLeft, {box.MinX, box.MinY}},     {SvgObjectHandle::TopRight, {box.MaxX, box.MinY}},
             {SvgObjectHandle::BottomRight, {box.MaxX, box.MaxY}}, {SvgObjectHandle::BottomLeft, {box.MinX, box.MaxY}},
@@ -87,10 +104,10 @@ std::vector<std::pair<SvgObjectHandle, SvgPoint>> SvgEditController::EnumerateHa
             {SvgObjectHandle::BottomCenter, {midX, box.MaxY}},    {SvgObjectHandle::LeftCenter, {box.MinX, midY}}};
 }
 
-SvgObjectHandle SvgEditController::HitTestHandle(const SvgBounds& box, const SvgCanvasMapping& mapping, float userX,
-                                                 float userY) const {
+SvgObjectHandle SvgObjectController::HitTestHandle(const SvgBounds& box, const SvgCanvasMapping& mapping, float userX,
+                                                   float userY) const {
     if (!(box.MaxX - box.MinX > 0) && !(box.MaxY - box.MinY > 0)) return SvgObjectHandle::None;
-    const float tolerance = UserTolerance(mapping, ObjectHandleTolerancePx);
+    const float tolerance = context_.UserTolerance(mapping, ObjectHandleTolerancePx);
     const SvgPoint rotate = RotateHandlePoint(box, mapping);
     if (std::hypot(rotate.X - userX, rotate.Y - userY) <= tolerance) return SvgObjectHandle::Rotate;
     SvgObjectHandle best = SvgObjectHandle::None;
@@ -105,9 +122,9 @@ SvgObjectHandle SvgEditController::HitTestHandle(const SvgBounds& box, const Svg
     return best;
 }
 
-ObjectDragSession SvgEditController::StartObjectDrag(SvgObjectHandle handle, const SvgBounds& box,
-                                                     const svg::SvgSceneDocument& scene, const SvgEditSession& session,
-                                                     bool skew, SvgPoint press) const {
+ObjectDragSession SvgObjectController::StartObjectDrag(SvgObjectHandle handle, const SvgBounds& box,
+                                                       const svg::SvgSceneDocument& scene,
+                                                       const SvgEditSession& session, bool skew, SvgPoint press) const {
     ObjectDragSession drag{handle, box, {}, skew, press};
     for (const Guid& id : session.SelectedObjects())
         if (const svg::SvgNodePtr node = scene.FindNode(id)) drag.TransformBaseline.emplace_back(id, node->Transform);
@@ -116,11 +133,11 @@ ObjectDragSession SvgEditController::StartObjectDrag(SvgObjectHandle handle, con
 
 // ---- Press ----
 
-bool SvgEditController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEditSession& session,
-                                          const SvgCanvasMapping& mapping, float canvasX, float canvasY,
-                                          KeyModifiers modifiers) {
-    const SvgPoint p = ToUserPoint(mapping, canvasX, canvasY);
-    if (!Finite(p)) return true;
+bool SvgObjectController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEditSession& session,
+                                            const SvgCanvasMapping& mapping, float canvasX, float canvasY,
+                                            KeyModifiers modifiers) {
+    const SvgPoint p = SvgEditContext::ToUserPoint(mapping, canvasX, canvasY);
+    if (!SvgEditContext::IsFinite(p)) return true;
     const bool shift = HasAny(modifiers, KeyModifiers::Shift);
     const bool hasSelection = !session.SelectedObjects().empty();
     if (HasAny(modifiers, KeyModifiers::Alt) && hasSelection) {
@@ -130,17 +147,14 @@ bool SvgEditController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEdit
         else
             pivot_.reset();
         objectDrag_.reset();
-        Invalidate();
+        context_.Invalidate();
         return true;
     }
     if (hasSelection && !shift) {
         const SvgBounds box = SelectionBounds(session, *scene);
-        GradientHandle knob = GradientHandle::None;
-        if (TryHitGradientHandle(session, *scene, mapping, p.X, p.Y, knob)) {
-            gradientHandle_ = knob;
-            gradientCenterOnly_ = knob == GradientHandle::RadialCenter && HasAny(modifiers, KeyModifiers::Control);
+        if (gradients_.TryGrab(session, *scene, mapping, p, modifiers)) {
             objectDrag_.reset();
-            Invalidate();
+            context_.Invalidate();
             return true;
         }
         SvgObjectHandle h = HitTestHandle(box, mapping, p.X, p.Y);
@@ -148,11 +162,11 @@ bool SvgEditController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEdit
         if (h != SvgObjectHandle::None) {
             objectDrag_ = StartObjectDrag(h, box, *scene, session,
                                           HasAny(modifiers, KeyModifiers::Control | KeyModifiers::Meta), p);
-            Invalidate();
+            context_.Invalidate();
             return true;
         }
     }
-    const svg::SvgSceneHit hit = svg::SvgSceneHitTest::HitTestObject(scene, p, UserTolerance(mapping, 9));
+    const svg::SvgSceneHit hit = svg::SvgSceneHitTest::HitTestObject(scene, p, context_.UserTolerance(mapping, 9));
     if (hit.Found && shift) {
         std::vector<Guid> selection = session.SelectedObjects();
         const auto found = std::find(selection.begin(), selection.end(), hit.NodeId);
@@ -162,22 +176,22 @@ bool SvgEditController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEdit
             selection.push_back(hit.NodeId);
         session.SetSelectedObjects(selection);
         objectDrag_.reset();
-        Invalidate();
-        NotifySelectionChanged();
+        context_.Invalidate();
+        context_.NotifySelectionChanged();
         return true;
     }
     if (hit.Found) {
         const auto& selected = session.SelectedObjects();
         if (std::find(selected.begin(), selected.end(), hit.NodeId) == selected.end()) {
             session.SetSelectedObjects({hit.NodeId});
-            NotifySelectionChanged();
+            context_.NotifySelectionChanged();
             pivot_.reset();
         }
         const svg::SvgScenePtr current = session.Scene();
         objectDrag_ =
             StartObjectDrag(SvgObjectHandle::Body, SelectionBounds(session, *current), *current, session, false, p);
-        Invalidate();
-        NotifySelectionChanged();
+        context_.Invalidate();
+        context_.NotifySelectionChanged();
         return true;
     }
     // Empty canvas: a marquee. Shift keeps what was selected and adds to it.
@@ -185,16 +199,16 @@ bool SvgEditController::HandleObjectPress(const svg::SvgScenePtr& scene, SvgEdit
     if (!shift) session.SetSelectedObjects({});
     objectDrag_.reset();
     marquee_ = MarqueeSession{p, shift, std::nullopt, std::move(before)};
-    Invalidate();
-    NotifySelectionChanged();
+    context_.Invalidate();
+    context_.NotifySelectionChanged();
     return true;
 }
 
 // ---- Marquee ----
 
-void SvgEditController::CollectMarqueeSelection(const svg::SvgSceneNode& node, const svg::SvgSceneDocument& scene,
-                                                const SvgBounds& area, std::vector<Guid>& selected,
-                                                const SvgMatrix& ancestor) {
+void SvgObjectController::CollectMarqueeSelection(const svg::SvgSceneNode& node, const svg::SvgSceneDocument& scene,
+                                                  const SvgBounds& area, std::vector<Guid>& selected,
+                                                  const SvgMatrix& ancestor) {
     if (!node.Visible || node.AuthoredHidden) return;
     const SvgBounds b = svg::SvgSceneGeometry::GetBounds(node, ancestor);
     const bool qualifies = (b.MaxX - b.MinX > 0 || b.MaxY - b.MinY > 0) && b.MinX <= area.MaxX && b.MaxX >= area.MinX &&
@@ -212,7 +226,7 @@ void SvgEditController::CollectMarqueeSelection(const svg::SvgSceneNode& node, c
     if (qualifies && !isRoot) selected.push_back(node.NodeId);
 }
 
-void SvgEditController::SelectObjectsInMarquee(SvgEditSession& session, const MarqueeSession& marquee) {
+void SvgObjectController::SelectObjectsInMarquee(SvgEditSession& session, const MarqueeSession& marquee) {
     const svg::SvgScenePtr scene = session.Scene();
     if (!scene) return;
     std::vector<Guid> selected = marquee.Additive ? marquee.SelectionAtStart : std::vector<Guid>{};
@@ -221,23 +235,45 @@ void SvgEditController::SelectObjectsInMarquee(SvgEditSession& session, const Ma
     for (const Guid& id : collected)
         if (std::find(selected.begin(), selected.end(), id) == selected.end()) selected.push_back(id);
     session.SetSelectedObjects(selected);
-    Invalidate();
+    context_.Invalidate();
+}
+
+void SvgObjectController::HandleMarqueeMove(float canvasX, float canvasY) {
+    if (const std::optional<SvgCanvasMapping>& mapping = context_.Mapping())
+        marquee_->End = SvgEditContext::ToUserPoint(*mapping, canvasX, canvasY);
+    context_.Invalidate();
+}
+
+bool SvgObjectController::Release(SvgEditSession* session) {
+    if (marquee_) {
+        const MarqueeSession marquee = *marquee_;
+        marquee_.reset();
+        if (marquee.End && session) {
+            SelectObjectsInMarquee(*session, marquee);
+            context_.NotifySelectionChanged();
+        }
+        return true;
+    }
+    if (!objectDrag_) return false;
+    objectDrag_.reset();
+    objectGuides_.clear();
+    return true;
 }
 
 // ---- Move ----
 
-std::string SvgEditController::DescribeObjectGesture(SvgObjectHandle handle, bool isSkew) {
+std::string SvgObjectController::DescribeObjectGesture(SvgObjectHandle handle, bool isSkew) {
     if (handle == SvgObjectHandle::Body) return "Move object";
     if (handle == SvgObjectHandle::Rotate) return "Rotate object";
     return isSkew ? "Skew object" : "Resize object";
 }
 
-bool SvgEditController::HandleObjectMove(const svg::SvgScenePtr& scene, SvgEditSession& session, float canvasX,
-                                         float canvasY, KeyModifiers modifiers) {
-    RefreshMappingIfNeeded();
-    if (!mapping_ || !objectDrag_) return false;
-    const SvgPoint p = ToUserPoint(*mapping_, canvasX, canvasY);
-    if (!Finite(p)) return false;
+bool SvgObjectController::HandleObjectMove(const svg::SvgScenePtr& scene, SvgEditSession& session, float canvasX,
+                                           float canvasY, KeyModifiers modifiers) {
+    if (!context_.Mapping() || !objectDrag_) return false;
+    const SvgCanvasMapping& mapping = *context_.Mapping();
+    const SvgPoint p = SvgEditContext::ToUserPoint(mapping, canvasX, canvasY);
+    if (!SvgEditContext::IsFinite(p)) return false;
     const ObjectDragSession& drag = *objectDrag_;
     const SvgBounds& box = drag.BoxAtStart;
     SvgMatrix g;
@@ -246,21 +282,22 @@ bool SvgEditController::HandleObjectMove(const svg::SvgScenePtr& scene, SvgEditS
         std::vector<Guid> excluded = session.SelectedObjects();
         const std::vector<DocumentGuide> guides = [&] {
             std::vector<DocumentGuide> mapped;
-            const std::vector<DocumentGuide>* canvasGuides = Guides();
-            if (!canvasGuides || mapping_->IsRotated()) return mapped;
+            const std::vector<DocumentGuide>* canvasGuides = context_.Guides();
+            if (!canvasGuides || mapping.IsRotated()) return mapped;
             // The document's guides are canvas lines; the snap compares user
             // coordinates.
             for (DocumentGuide guide : *canvasGuides) {
                 const auto position = static_cast<float>(guide.Position);
-                guide.Position = guide.Direction == GuideDirection::Vertical ? mapping_->CanvasXToUser(position)
-                                                                             : mapping_->CanvasYToUser(position);
+                guide.Position = guide.Direction == GuideDirection::Vertical ? mapping.CanvasXToUser(position)
+                                                                             : mapping.CanvasYToUser(position);
                 mapped.push_back(guide);
             }
             return mapped;
         }();
         const SvgObjectSnapResult snapped =
             SvgSnap::SnapObjects(scene, box.MinX + dx, box.MinY + dy, box.MaxX + dx, box.MaxY + dy,
-                                 UserTolerance(*mapping_, ScreenSnapTolerancePx), &excluded, Snapping(), &guides);
+                                 context_.UserTolerance(mapping, SvgEditContext::ScreenSnapTolerancePx), &excluded,
+                                 context_.Snapping(), &guides);
         objectGuides_ = snapped.Guides;
         const float ox = snapped.X - box.MinX, oy = snapped.Y - box.MinY;
         if (ox == 0 && oy == 0) return false;
@@ -297,19 +334,19 @@ bool SvgEditController::HandleObjectMove(const svg::SvgScenePtr& scene, SvgEditS
         changed = true;
     }
     if (!changed) {
-        if (locked) Status("Object is locked");
+        if (locked) context_.Status("Object is locked");
         return false;
     }
     if (!session.ReplaceScene(working, DescribeObjectGesture(drag.Handle, drag.IsSkew))) return false;
-    Preview(session);
-    previewDirty_ = true;
-    Invalidate();
+    context_.Preview(session);
+    context_.PreviewDirty = true;
+    context_.Invalidate();
     return true;
 }
 
-bool SvgEditController::TryBuildScaleGesture(SvgObjectHandle handle, const SvgBounds& start, float userX, float userY,
-                                             KeyModifiers modifiers, const std::optional<SvgPoint>& pivot,
-                                             SvgMatrix& gesture) {
+bool SvgObjectController::TryBuildScaleGesture(SvgObjectHandle handle, const SvgBounds& start, float userX, float userY,
+                                               KeyModifiers modifiers, const std::optional<SvgPoint>& pivot,
+                                               SvgMatrix& gesture) {
     using H = SvgObjectHandle;
     gesture = SvgMatrix::Identity();
     const float w = start.MaxX - start.MinX, h = start.MaxY - start.MinY;
@@ -346,9 +383,9 @@ bool SvgEditController::TryBuildScaleGesture(SvgObjectHandle handle, const SvgBo
     return true;
 }
 
-bool SvgEditController::TryBuildRotateGesture(const SvgBounds& start, const std::optional<SvgPoint>& pivot,
-                                              SvgPoint pressPoint, float userX, float userY, KeyModifiers modifiers,
-                                              SvgMatrix& gesture) {
+bool SvgObjectController::TryBuildRotateGesture(const SvgBounds& start, const std::optional<SvgPoint>& pivot,
+                                                SvgPoint pressPoint, float userX, float userY, KeyModifiers modifiers,
+                                                SvgMatrix& gesture) {
     gesture = SvgMatrix::Identity();
     const SvgPoint c = pivot.value_or(start.Center());
     float angle = std::atan2(userY - c.Y, userX - c.X) - std::atan2(pressPoint.Y - c.Y, pressPoint.X - c.X);
@@ -360,8 +397,8 @@ bool SvgEditController::TryBuildRotateGesture(const SvgBounds& start, const std:
     return true;
 }
 
-bool SvgEditController::TryBuildSkewGesture(SvgObjectHandle handle, const SvgBounds& start, SvgPoint pressPoint,
-                                            float userX, float userY, SvgMatrix& gesture) {
+bool SvgObjectController::TryBuildSkewGesture(SvgObjectHandle handle, const SvgBounds& start, SvgPoint pressPoint,
+                                              float userX, float userY, SvgMatrix& gesture) {
     using H = SvgObjectHandle;
     gesture = SvgMatrix::Identity();
     if (handle == H::TopCenter || handle == H::BottomCenter) {
@@ -385,10 +422,10 @@ bool SvgEditController::TryBuildSkewGesture(SvgObjectHandle handle, const SvgBou
     return false;
 }
 
-// ---- Pivot and selection by index ----
+// ---- Pivot ----
 
-void SvgEditController::PlacePivotFromOffset(const std::string& offset) {
-    const auto session = ActiveSession();
+void SvgObjectController::PlacePivotFromOffset(const std::string& offset) {
+    const auto session = context_.ActiveSession();
     if (!session || !session->Scene() || session->SelectedObjects().empty()) return;
     const size_t comma = offset.find(',');
     if (comma == std::string::npos || offset.find(',', comma + 1) != std::string::npos) return;
@@ -397,133 +434,64 @@ void SvgEditController::PlacePivotFromOffset(const std::string& offset) {
     if (!dx || !dy) return;
     const SvgBounds box = SelectionBounds(*session, *session->Scene());
     pivot_ = SvgPoint{box.MinX + static_cast<float>(*dx), box.MinY + static_cast<float>(*dy)};
-    Invalidate();
+    context_.Invalidate();
 }
 
-void SvgEditController::SelectObjectByIndex(const svg::SvgScenePtr& scene, int index) {
-    std::vector<Guid> selection;
-    int count = 0;
-    if (scene)
-        scene->Visit([&](const svg::SvgSceneNode& node) {
-            if (!selection.empty() || !node.HasEditableGeometry() || node.CanHaveChildren()) return;
-            if (count++ == index) selection.push_back(node.NodeId);
-        });
-    if (const auto session = ActiveSession()) session->SetSelectedObjects(selection);
-    Invalidate();
-    NotifySelectionChanged();
-}
+// ---- Overlay ----
 
-// ---- Gradient knobs ----
-
-std::optional<SvgEditController::SelectedGradient> SvgEditController::SelectedGradientForHandles(
-    const SvgEditSession& session, const svg::SvgSceneDocument& scene) const {
-    if (!host_.Session || session.SelectedObjects().size() != 1) return std::nullopt;
-    const Guid id = session.SelectedObjects()[0];
-    const svg::SvgNodePtr node = scene.FindNode(id);
-    if (!node || node->CanHaveChildren() || !node->HasEditableGeometry()) return std::nullopt;
-    const svg::SvgPaintRole role =
-        host_.GradientSlot && host_.GradientSlot() == 1 ? svg::SvgPaintRole::Stroke : svg::SvgPaintRole::Fill;
-    const svg::SvgPaint& paint = role == svg::SvgPaintRole::Stroke ? node->Style.Stroke : node->Style.Fill;
-    if (!paint.IsResourceBacked() || !paint.ResourceId) return std::nullopt;
-    const svg::SvgGradientMap gradients = svg::SvgGradientResolver::ResolveAll(&scene);
-    const auto found = gradients.find(*paint.ResourceId);
-    if (found == gradients.end()) return std::nullopt;
-    // Gradient coordinates live in the object's own space (its box for
-    // bounding-box units), under the gradient's transform; the knobs follow
-    // the object's and its groups' transforms too.
-    const svg::SvgGradientPaint& gradient = found->second;
-    const SvgMatrix ancestors = session.Scene()
-                                    ? svg::SvgSceneTransformOps::AccumulatedAncestorTransform(session.Scene(), id)
-                                    : SvgMatrix::Identity();
-    SvgMatrix units = SvgMatrix::Identity();
-    if (gradient.Units == svg::SvgGradientUnits::ObjectBoundingBox) {
-        const SvgBounds local = svg::SvgSceneGeometry::GetBoundingBox(*node, node->Transform.Invert());
-        const float w = std::max(0.0f, local.MaxX - local.MinX), h = std::max(0.0f, local.MaxY - local.MinY);
-        units = {w > 0 ? w : 1.0f, 0, 0, h > 0 ? h : 1.0f, local.MinX, local.MinY};
+void SvgObjectController::DrawObjectOverlay(std::vector<SvgOverlayItem>& items, const SvgEditSession& session,
+                                            const svg::SvgSceneDocument& scene, const SvgCanvasMapping& mapping) {
+    if (session.SelectedObjects().empty()) return;
+    const svg::SvgBounds box = CachedSelectionBounds(session, scene);
+    if (!(box.MaxX - box.MinX > 0) && !(box.MaxY - box.MinY > 0)) return;
+    // The box may turn with the placement: its four corners, as a figure.
+    std::vector<PointD> corners;
+    for (const SvgPoint p : {SvgPoint{box.MinX, box.MinY}, SvgPoint{box.MaxX, box.MinY}, SvgPoint{box.MaxX, box.MaxY},
+                             SvgPoint{box.MinX, box.MaxY}})
+        if (const auto c = context_.Screen(mapping, p)) corners.push_back(*c);
+    if (corners.size() == 4)
+        items.push_back(
+            {SvgOverlayItem::Shape::Polygon, corners, 0, 0, Colors::Accent, Colors::AccentWidth, std::nullopt});
+    const SvgPoint rotate = RotateHandlePoint(box, mapping);
+    const auto stemFrom = context_.Screen(mapping, {(box.MinX + box.MaxX) * 0.5f, box.MinY});
+    const auto stemTo = context_.Screen(mapping, rotate);
+    if (stemFrom && stemTo) {
+        items.push_back(SvgOverlayMarks::Line(*stemFrom, *stemTo, Colors::Accent, Colors::HandleWidth));
+        items.push_back(SvgOverlayMarks::Circle(*stemTo, 8, Colors::Accent, Colors::HandleWidth, Colors::White));
     }
-    return SelectedGradient{id, role, gradient, ancestors * node->Transform * units * gradient.Transform};
-}
-
-std::vector<SvgEditController::GradientHandle> SvgEditController::EnumerateGradientHandles(
-    const svg::SvgGradientPaint& gradient) {
-    if (gradient.IsRadial)
-        return {GradientHandle::RadialCenter, GradientHandle::RadialRadius, GradientHandle::RadialFocal};
-    return {GradientHandle::LinearStart, GradientHandle::LinearEnd};
-}
-
-SvgPoint SvgEditController::GradientHandlePoint(const svg::SvgGradientPaint& g, GradientHandle handle) {
-    switch (handle) {
-        case GradientHandle::LinearStart: return {g.X1, g.Y1};
-        case GradientHandle::LinearEnd: return {g.X2, g.Y2};
-        case GradientHandle::RadialCenter: return {g.Cx, g.Cy};
-        case GradientHandle::RadialRadius: return {g.Cx + g.R, g.Cy};
-        case GradientHandle::RadialFocal: return {g.Fx, g.Fy};
-        case GradientHandle::None: break;
-    }
-    return {0, 0};
-}
-
-bool SvgEditController::TryHitGradientHandle(const SvgEditSession& session, const svg::SvgSceneDocument& scene,
-                                             const SvgCanvasMapping& mapping, float userX, float userY,
-                                             GradientHandle& handle) const {
-    handle = GradientHandle::None;
-    const auto selected = SelectedGradientForHandles(session, scene);
-    if (!selected) return false;
-    const float radius = UserTolerance(mapping, 7);
-    float best = std::numeric_limits<float>::infinity();
-    for (GradientHandle h : EnumerateGradientHandles(selected->Gradient)) {
-        const SvgPoint at = selected->ToUser.Apply(GradientHandlePoint(selected->Gradient, h));
-        const float d = std::hypot(userX - at.X, userY - at.Y);
-        if (d <= radius && d < best) {
-            best = d;
-            handle = h;
+    if (pivot_) {
+        if (const auto c = context_.Screen(mapping, *pivot_)) {
+            items.push_back(SvgOverlayMarks::Line({c->X - 6, c->Y}, {c->X + 6, c->Y}, Colors::Snap, 1));
+            items.push_back(SvgOverlayMarks::Line({c->X, c->Y - 6}, {c->X, c->Y + 6}, Colors::Snap, 1));
+            items.push_back(SvgOverlayMarks::Circle(*c, 7.2, Colors::Snap, 1, std::nullopt));
         }
     }
-    return handle != GradientHandle::None;
+    for (const SvgAlignmentGuide& guide : objectGuides_) {
+        const SvgPoint a = guide.IsVertical ? SvgPoint{guide.Position, guide.ReferenceMin}
+                                            : SvgPoint{guide.ReferenceMin, guide.Position};
+        const SvgPoint b = guide.IsVertical ? SvgPoint{guide.Position, guide.ReferenceMax}
+                                            : SvgPoint{guide.ReferenceMax, guide.Position};
+        const auto sa = context_.Screen(mapping, a), sb = context_.Screen(mapping, b);
+        if (sa && sb) items.push_back(SvgOverlayMarks::Line(*sa, *sb, Colors::Snap, 1));
+    }
+    for (const auto& [handle, point] : EnumerateHandles(box))
+        if (const auto c = context_.Screen(mapping, point))
+            items.push_back(SvgOverlayMarks::Square(*c, ObjectHandleHalf, Colors::White));
+    gradients_.DrawKnobs(items, session, scene, mapping);
 }
 
-svg::SvgGradientPaint SvgEditController::MoveRadialCenter(const svg::SvgGradientPaint& gradient, float cx, float cy,
-                                                          bool keepFocal) {
-    svg::SvgGradientPaint moved = gradient;
-    const bool focalOnCentre =
-        std::fabs(gradient.Fx - gradient.Cx) < 1e-4f && std::fabs(gradient.Fy - gradient.Cy) < 1e-4f;
-    moved.Cx = cx;
-    moved.Cy = cy;
-    if (!keepFocal && focalOnCentre) {
-        moved.Fx = cx;
-        moved.Fy = cy;
-    }
-    return moved;
-}
-
-void SvgEditController::MoveGradientHandle(SvgEditSession& session, const SvgCanvasMapping& mapping, float canvasX,
-                                           float canvasY) {
-    const svg::SvgScenePtr scene = session.Scene();
-    if (!scene) return;
-    const auto selected = SelectedGradientForHandles(session, *scene);
-    if (!selected) return;
-    const SvgPoint p = ToUserPoint(mapping, canvasX, canvasY);
-    if (!Finite(p)) return;
-    if (std::fabs(selected->ToUser.Determinant()) <= 1e-12f) return;
-    const SvgPoint q = selected->ToUser.Invert().Apply(p);
-    if (!Finite(q)) return;
-    svg::SvgGradientPaint g = selected->Gradient;
-    switch (gradientHandle_) {
-        case GradientHandle::LinearStart: g.X1 = q.X, g.Y1 = q.Y; break;
-        case GradientHandle::LinearEnd: g.X2 = q.X, g.Y2 = q.Y; break;
-        case GradientHandle::RadialCenter: g = MoveRadialCenter(g, q.X, q.Y, gradientCenterOnly_); break;
-        case GradientHandle::RadialRadius: g.R = std::hypot(q.X - g.Cx, q.Y - g.Cy); break;
-        case GradientHandle::RadialFocal: g.Fx = q.X, g.Fy = q.Y; break;
-        case GradientHandle::None: break;
-    }
-    std::string resourceId;
-    const svg::SvgSceneEditResult applied =
-        svg::SvgGradientOps::ApplyGradient(scene, {selected->NodeId}, selected->Role, g, resourceId);
-    if (!applied.Success) return;
-    if (!session.ReplaceScene(applied.Document, "Move gradient handle")) return;
-    Preview(session);
-    previewDirty_ = true;
-    Invalidate();
+void SvgObjectController::DrawMarquee(std::vector<SvgOverlayItem>& items, const SvgCanvasMapping& mapping) const {
+    if (!marquee_ || !marquee_->End) return;
+    const svg::SvgBounds b = marquee_->Bounds();
+    const auto a = context_.Screen(mapping, {b.MinX, b.MinY}), c = context_.Screen(mapping, {b.MaxX, b.MaxY});
+    if (!a || !c) return;
+    items.push_back({SvgOverlayItem::Shape::Rect,
+                     {{std::min(a->X, c->X), std::min(a->Y, c->Y)}, {std::max(a->X, c->X), std::max(a->Y, c->Y)}},
+                     0,
+                     0,
+                     Colors::MarqueePen,
+                     1,
+                     Colors::MarqueeFill});
 }
 
 }  // namespace zamo
