@@ -127,8 +127,8 @@ ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, DockViewModel& dock, CustomSha
     root->addWidget(colors_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        setFixedWidth(static_cast<int>(dock_.ToolboxWidth()));
-        collapse_->setText(dock_.IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
+        setFixedWidth(static_cast<int>(dock_.ToolboxColumn().ToolboxWidth()));
+        collapse_->setText(dock_.ToolboxColumn().IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
         relayoutGrids();
     });
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
@@ -343,15 +343,16 @@ void ToolboxPanel::buildSections(QWidget* stack) {
             const bool open = Binding::ReadFlag(viewModel_, flag, true);
             header->setChecked(open);
             const QString glyph = open ? QStringLiteral("-") : QStringLiteral("+");
-            const QString text =
-                dock_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey) : glyph;
+            const QString text = dock_.ToolboxColumn().IsToolboxExpanded()
+                                     ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey)
+                                     : glyph;
             // A long name in some languages takes a smaller size rather than
             // being cut off by the strip's margins.
             int pixels = 8;
             for (QFont font = header->font(); pixels > 6; --pixels) {
                 font.setPixelSize(pixels);
                 font.setWeight(QFont::DemiBold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= dock_.ToolboxWidth() - 18) break;
+                if (QFontMetrics(font).horizontalAdvance(text) <= dock_.ToolboxColumn().ToolboxWidth() - 18) break;
             }
             header->setStyleSheet(
                 QStringLiteral("QToolButton { color: %1; font-size: %2px; font-weight: 600; border: none; "
@@ -428,7 +429,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     caption->addWidget(rule);
     column->addWidget(pluginCaption_);
     Binding::Follow(title, viewModel_, "IsToolboxExpanded",
-                    [this, title] { title->setVisible(dock_.IsToolboxExpanded()); });
+                    [this, title] { title->setVisible(dock_.ToolboxColumn().IsToolboxExpanded()); });
 
     Section section;
     section.Flag = "PluginTools";
@@ -484,7 +485,7 @@ void ToolboxPanel::refillPluginFlyout() {
 }
 
 void ToolboxPanel::relayoutGrids() {
-    const int columns = dock_.ToolboxColumns();
+    const int columns = dock_.ToolboxColumn().ToolboxColumns();
     for (Section& section : sections_) {
         // A grid layout never drops columns, so each column count gets a fresh one.
         delete section.Layout;

@@ -122,14 +122,14 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     EXPECT_EQ(item->objectName(), QStringLiteral("WindowMenuWorkspace"));
     QMenu* workspace = item->menu();
     QStringList expected;
-    for (const std::string& name : viewModel->DockFeature().GetWorkspacePresetNames())
+    for (const std::string& name : viewModel->DockFeature().Workspaces().GetWorkspacePresetNames())
         expected << QString::fromStdString(name);
     ASSERT_FALSE(expected.isEmpty());
     expected << QStringLiteral("-") << QStringLiteral("Save Current As…");
     EXPECT_EQ(Texts(workspace), expected);
 
     // A preset of the user's own appears at the next opening, with Delete.
-    ASSERT_TRUE(viewModel->DockFeature().SaveWorkspacePreset("Mine"));
+    ASSERT_TRUE(viewModel->DockFeature().Workspaces().SaveWorkspacePreset("Mine"));
     emit workspace->aboutToShow();
     QAction* remove = workspace->actions().last();
     ASSERT_NE(remove->menu(), nullptr);
@@ -140,7 +140,7 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     emit remove->menu()->aboutToShow();
     EXPECT_EQ(workspace->actions().last(), remove);
     remove->menu()->actions().at(0)->trigger();
-    EXPECT_TRUE(viewModel->DockFeature().GetDeletableWorkspacePresetNames().empty());
+    EXPECT_TRUE(viewModel->DockFeature().Workspaces().GetDeletableWorkspacePresetNames().empty());
     emit workspace->aboutToShow();
     EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
 }
@@ -227,11 +227,11 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
         entry("SelectToolCommand", t.Parameter)->trigger();
         EXPECT_EQ(viewModel->ToolsFeature().CurrentTool(), t.Tool) << t.Parameter;
     }
-    const bool expanded = viewModel->DockFeature().IsToolboxExpanded();
+    const bool expanded = viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded();
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_NE(viewModel->DockFeature().IsToolboxExpanded(), expanded);
+    EXPECT_NE(viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_EQ(viewModel->DockFeature().IsToolboxExpanded(), expanded);
+    EXPECT_EQ(viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
     entry("SetGridSpacingCommand", "25")->trigger();
     EXPECT_EQ(viewModel->ViewFeature().GridSpacing(), 25.0);
     entry("SetSnapDistanceCommand", "5")->trigger();

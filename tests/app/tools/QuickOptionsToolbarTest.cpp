@@ -42,14 +42,14 @@ TEST_F(QuickOptionsToolbarTest, SliderBindsBothWaysAndClampsWhatItShows) {
     slider.resize(105, 20);
     slider.show();
     EXPECT_EQ(slider.valueText(), QStringLiteral("1 px"));
-    viewModel->DockFeature().SetDropPreviewWidth(250);
+    viewModel->DockFeature().Drag().SetDropPreviewWidth(250);
     EXPECT_EQ(slider.value(), 250);
-    viewModel->DockFeature().SetDropPreviewWidth(900);
+    viewModel->DockFeature().Drag().SetDropPreviewWidth(900);
     EXPECT_EQ(slider.value(), 500);
     // A press at the left end of the track is the user's choice of the minimum.
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(0, 10));
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, 10));
-    EXPECT_EQ(viewModel->DockFeature().DropPreviewWidth(), 1);
+    EXPECT_EQ(viewModel->DockFeature().Drag().DropPreviewWidth(), 1);
     // The label follows the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_TRUE(slider.valueText().endsWith(QStringLiteral(" px")));

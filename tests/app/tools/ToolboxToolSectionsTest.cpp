@@ -133,7 +133,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
     // Two columns, four rows; one column on the rail.
     auto* grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->rowCount(), 4);
-    vm_->DockFeature().SetIsToolboxExpanded(false);
+    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->columnCount(), 1);
     EXPECT_EQ(grid->rowCount(), 7);
@@ -272,7 +272,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
 
     // On the rail the caption's text goes but its rule keeps its place.
     auto* title = caption->findChild<QLabel*>(QStringLiteral("PluginToolsTitle"));
-    vm_->DockFeature().SetIsToolboxExpanded(false);
+    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     EXPECT_FALSE(title->isVisible());
     EXPECT_TRUE(caption->findChild<QWidget*>(QStringLiteral("PluginToolsRule"))->isVisible());
     EXPECT_EQ(qobject_cast<QGridLayout*>(button->parentWidget()->layout())->columnCount(), 1);

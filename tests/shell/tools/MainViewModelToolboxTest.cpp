@@ -152,14 +152,14 @@ TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
     };
     for (const Case& c : {Case{true, "Comfortable", 28, 22, 44}, Case{true, "Compact", 22, 16, 32},
                           Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
-        vm->DockFeature().SetIsToolboxExpanded(c.Expanded);
+        vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(c.Expanded);
         changed_.clear();
         vm->ViewFeature().SetUiDensity(c.Density);
-        EXPECT_EQ(vm->DockFeature().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
     }
-    vm->DockFeature().SetIsToolboxExpanded(true);
+    vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(true);
     changed_.clear();
     vm->ViewFeature().SetUiDensity("Compact");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());
