@@ -137,7 +137,7 @@ public:
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
-            viewModel->ToolsFeature().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+            viewModel->ToolsFeature().Recent().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);

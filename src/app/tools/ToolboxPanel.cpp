@@ -216,7 +216,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     if (button.FamilyIcon != nullptr) {
         auto read = button.FamilyIcon;
         Binding::Follow(icon, viewModel_, "CurrentTool",
-                        [this, icon, read] { icon->setSource(Binding::ToQt((tools_.*read)())); });
+                        [this, icon, read] { icon->setSource(Binding::ToQt((tools_.Families().*read)())); });
     }
     const toolbox::GridEntry* described = &button;
     Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(wording_, *described)); });
@@ -456,7 +456,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     section.Buttons.push_back(pluginButton_);
     column->addWidget(section.Grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     Binding::Follow(section.Grid, viewModel_, "PluginTools", [this, grid = section.Grid] {
-        const bool any = tools_.HasPluginTools();
+        const bool any = tools_.Plugins().HasPluginTools();
         pluginCaption_->setVisible(any);
         grid->setVisible(any);
         refillPluginFlyout();
@@ -468,7 +468,7 @@ void ToolboxPanel::refillPluginFlyout() {
     pluginFlyout_->hide();
     for (QToolButton* old : pluginFlyout_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const PluginToolEntry& plugin : tools_.PluginTools()) {
+    for (const PluginToolEntry& plugin : tools_.Plugins().PluginTools()) {
         auto* entry = new QToolButton(pluginFlyout_);
         entry->setObjectName(QStringLiteral("plugin:") + Binding::ToQt(plugin.Id));
         entry->setProperty("class", QStringLiteral("subtool"));

@@ -22,12 +22,12 @@ namespace zamo {
 ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.ToolsFeature().CurrentTool(); }
 
 std::optional<std::string> MainViewModelCanvasWorkspace::ActivePluginTool() const {
-    return viewModel_.ToolsFeature().ActivePluginToolId();
+    return viewModel_.ToolsFeature().Plugins().ActivePluginToolId();
 }
 
 void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) {
     ToolsViewModel& tools = viewModel_.ToolsFeature();
-    tools.SetActivePluginToolId(std::nullopt);
+    tools.Plugins().SetActivePluginToolId(std::nullopt);
     tools.SetCurrentTool(ToolKind::Brush);
     viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", message));
 }
@@ -159,7 +159,7 @@ void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std
 
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.AiSettings().IsAiInpaintMethod(); }
 
-void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().RecordRecentTool(); }
+void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().Recent().RecordRecentTool(); }
 
 void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
 

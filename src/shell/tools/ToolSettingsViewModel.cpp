@@ -435,7 +435,7 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
         options.CustomShape = std::move(*shape);
     options.RecolorSize = tools_.RecolorSize();
     options.SpotRemovalSize = tools_.SpotRemovalSize();
-    options.EyedropperSampleSize = tools_.EyedropperSampleSize();
+    options.EyedropperSampleSize = tools_.Eyedropper().EyedropperSampleSize();
     options.TextSize = tools_.TextToolSize();
     options.TextFont = TextToolFont();
     return options;
@@ -539,7 +539,7 @@ void ToolSettingsViewModel::ToggleMirror() {
     SetMirrorEnabled(!MirrorEnabled());
     if (MirrorEnabled()) {
         if (!ToolKinds::IsRasterTool(tools_.CurrentTool())) {
-            tools_.RecordFamilyLastUsed(ToolKind::Brush);
+            tools_.Families().RecordFamilyLastUsed(ToolKind::Brush);
             tools_.SetCurrentTool(ToolKind::Brush);
         }
         ShowToolSettingsPanel();

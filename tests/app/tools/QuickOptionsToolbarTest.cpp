@@ -185,13 +185,13 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     EXPECT_TRUE(combo->isVisible());
     combo->setCurrentText(QStringLiteral("11×11 Average"));
-    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 11u);
-    viewModel->ToolsFeature().EyedropperSetSampleSize("3");
+    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
+    viewModel->ToolsFeature().Eyedropper().EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
     // The option texts follow the language; the choice stays.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
-    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     I18nService::Instance().SetLanguage("en");
 }
 

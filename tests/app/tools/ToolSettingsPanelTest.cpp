@@ -205,21 +205,22 @@ TEST_F(ToolSettingsPanelTest, EyedropperButtonsAndSliderKeepAnOddSampleSize) {
     EXPECT_EQ(hint->text(), "Point Sample: Picks the exact single pixel directly under the pipette tip.");
 
     Button("EyedropperSize3")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     Type(QStringLiteral("Sample Box"), QStringLiteral("4"));
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "an even size is raised to the next odd one";
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
+        << "an even size is raised to the next odd one";
     EXPECT_EQ(panel_->slider(QStringLiteral("Sample Box"))->value(), 5) << "the slider snaps to the stored size";
     EXPECT_EQ(hint->text(), "Average Sample: Computes the mean color across a 5\u00D75 area (25 pixels).");
     Type(QStringLiteral("Sample Box"), QStringLiteral("99"));
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 31u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 31u);
 
     Button("EyedropperSize1")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
     EXPECT_EQ(Button("EyedropperSize5")->toolTip(), "5\u00D75 Average");
 
     Button("EyedropperSize5")->click();
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
 }
 
 TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {

@@ -93,7 +93,7 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
                 EXPECT_TRUE(sub->property("active").toBool()) << row.Parameter;
                 if (entry.FamilyIcon != nullptr) {
                     EXPECT_EQ(IconOf(button)->source().toStdString(),
-                              ToolsViewModel::FamilyIconSource(KindNamed(row.Tool)))
+                              ToolFamiliesViewModel::FamilyIconSource(KindNamed(row.Tool)))
                         << row.Parameter;
                 }
                 ++tools;

@@ -172,7 +172,7 @@ TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesD
 
 TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTheUntouchedOptions) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().SetEyedropperSampleSize(5);
+    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(5);
     vm->ToolsFeature().SetPolygonSides(9);
     vm->ToolsFeature().SetStarPoints(7);
     vm->ToolsFeature().SetSelectedCustomShapeIndex(4);
@@ -187,7 +187,7 @@ TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTh
     EXPECT_EQ(vm->ToolSettingsFeature().RecolorNotice(), "");
     EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
     EXPECT_TRUE(vm->ToolsFeature().SelectionContiguous());
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
     EXPECT_EQ(vm->ToolsFeature().PolygonSides(), 9);
     EXPECT_EQ(vm->ToolsFeature().StarPoints(), 7);
     EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 4);
