@@ -51,10 +51,12 @@ float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.Brush
 void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.BrushFeature().SetStrokeSize(size); }
 
 void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    viewModel_.ViewFeature().UpdateCursorCoordinates(x, y);
+    viewModel_.ViewFeature().Readouts().UpdateCursorCoordinates(x, y);
 }
 
-void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ViewFeature().ClearCursorCoordinates(); }
+void MainViewModelCanvasWorkspace::ClearCursorCoordinates() {
+    viewModel_.ViewFeature().Readouts().ClearCursorCoordinates();
+}
 
 void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
 

@@ -41,11 +41,11 @@ TEST_F(MenuBuilderTest, CheckItemsBindBothWays) {
                           *viewModel);
     QAction* rulers = menu.actions().at(0);
     EXPECT_TRUE(rulers->isCheckable());
-    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().Aids().RulersEnabled());
     rulers->trigger();
-    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), rulers->isChecked());
-    viewModel->ViewFeature().SetRulersEnabled(!viewModel->ViewFeature().RulersEnabled());
-    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().RulersEnabled());
+    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), rulers->isChecked());
+    viewModel->ViewFeature().Aids().SetRulersEnabled(!viewModel->ViewFeature().Aids().RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().Aids().RulersEnabled());
     EXPECT_TRUE(rulers->shortcut().isEmpty());
     // A flag the view model does not have leaves the entry disabled.
     EXPECT_FALSE(menu.actions().at(1)->isEnabled());
@@ -56,13 +56,13 @@ TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
     MenuBuilder::Populate(&menu, {Radio("Menu.View", "Group", "RulersEnabled", "TogglePanelCommand", "Brushes")},
                           *viewModel);
     QAction* radio = menu.actions().at(0);
-    viewModel->ViewFeature().SetRulersEnabled(false);
+    viewModel->ViewFeature().Aids().SetRulersEnabled(false);
     const std::string zone = viewModel->DockFeature().GetPanelZone("Brushes");
     radio->trigger();
     // The command ran with its parameter, and Qt's own toggle was undone.
     EXPECT_NE(viewModel->DockFeature().GetPanelZone("Brushes"), zone);
     EXPECT_FALSE(radio->isChecked());
-    viewModel->ViewFeature().SetRulersEnabled(true);
+    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
     EXPECT_TRUE(radio->isChecked());
 }
 
@@ -235,7 +235,7 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
     entry("SetGridSpacingCommand", "25")->trigger();
     EXPECT_EQ(viewModel->ViewFeature().GridSpacing(), 25.0);
     entry("SetSnapDistanceCommand", "5")->trigger();
-    EXPECT_EQ(viewModel->ViewFeature().SnapDistanceUnits(), 5.0);
+    EXPECT_EQ(viewModel->ViewFeature().Aids().SnapDistanceUnits(), 5.0);
     // Density radio marks follow the view model.
     entry("SetUiDensityCommand", "Compact")->trigger();
     EXPECT_TRUE(entry("SetUiDensityCommand", "Compact")->isChecked());

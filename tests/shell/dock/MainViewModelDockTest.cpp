@@ -369,27 +369,27 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
         EXPECT_EQ(vm.StatusMessage(), c.message);
     }
 
-    vm.ViewFeature().SetSnapDistance("2.345");
+    vm.ViewFeature().Aids().SetSnapDistance("2.345");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: 2.35 user units.");
-    EXPECT_EQ(vm.ViewFeature().SvgSnap.Distance, 2.345);
-    vm.ViewFeature().SetSnapDistance("0");
+    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Distance, 2.345);
+    vm.ViewFeature().Aids().SetSnapDistance("0");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
-    vm.ViewFeature().SetSnapDistance("-1");
+    vm.ViewFeature().Aids().SetSnapDistance("-1");
     EXPECT_EQ(vm.StatusMessage(), "Snap distance expects zero or a positive number of user units (got \"-1\").");
 
-    vm.ViewFeature().SetSnapToGrid(false);
-    vm.ViewFeature().SetSnapToCanvas(false);
-    vm.ViewFeature().SetSnapToObjects(false);
+    vm.ViewFeature().Aids().SetSnapToGrid(false);
+    vm.ViewFeature().Aids().SetSnapToCanvas(false);
+    vm.ViewFeature().Aids().SetSnapToObjects(false);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: PathAnchors, Guides (session only).");
-    vm.ViewFeature().SetSnapToAnchors(false);
-    vm.ViewFeature().SetSnapToGuides(false);
-    EXPECT_EQ(vm.ViewFeature().SvgSnap.Modes, SvgSnapMode::None);
+    vm.ViewFeature().Aids().SetSnapToAnchors(false);
+    vm.ViewFeature().Aids().SetSnapToGuides(false);
+    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Modes, SvgSnapMode::None);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.");
 
     vm.ViewFeature().ToggleGrid();
-    vm.ViewFeature().ToggleGuides();
+    vm.ViewFeature().Aids().ToggleGuides();
     EXPECT_TRUE(vm.ViewFeature().GridEnabled());
-    EXPECT_FALSE(vm.ViewFeature().GuidesEnabled());
+    EXPECT_FALSE(vm.ViewFeature().Aids().GuidesEnabled());
 }
 
 TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
