@@ -125,32 +125,32 @@ void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
 }
 
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
-    return viewModel_.ToolSettingsFeature().BuildCloneConfig();
+    return viewModel_.ToolSettingsFeature().Clone().BuildCloneConfig();
 }
 
 bool MainViewModelCanvasWorkspace::CloneSourceArmed() const {
-    return viewModel_.ToolSettingsFeature().CloneSourceArmed();
+    return viewModel_.ToolSettingsFeature().Clone().CloneSourceArmed();
 }
 
 void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
-    viewModel_.ToolSettingsFeature().CloneSourceSelectionFinished(refusal);
+    viewModel_.ToolSettingsFeature().Clone().CloneSourceSelectionFinished(refusal);
 }
 
 void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().ReportCloneResult(error);
+    viewModel_.ToolSettingsFeature().Clone().ReportCloneResult(error);
 }
 
 std::optional<RecolorConfig> MainViewModelCanvasWorkspace::RecolorSettings() const {
-    return viewModel_.ToolSettingsFeature().BuildRecolorConfig();
+    return viewModel_.ToolSettingsFeature().Recolor().BuildRecolorConfig();
 }
 
 void MainViewModelCanvasWorkspace::RecolorSourceSampled(Rgba colour) {
-    viewModel_.ToolSettingsFeature().LockRecolorSource((uint32_t{colour[0]} << 16) | (uint32_t{colour[1]} << 8) |
-                                                       colour[2]);
+    viewModel_.ToolSettingsFeature().Recolor().LockRecolorSource((uint32_t{colour[0]} << 16) |
+                                                                 (uint32_t{colour[1]} << 8) | colour[2]);
 }
 
 void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().ReportRecolorResult(error);
+    viewModel_.ToolSettingsFeature().Recolor().ReportRecolorResult(error);
 }
 
 void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
