@@ -94,7 +94,7 @@ bool GuideInteractionController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool GuideInteractionController::OnPressed(QObject* watched, QMouseEvent* e) {
-    if (dragging_ || !viewModel_.GuidesEnabled() || e->button() != Qt::LeftButton || !canvas_) return false;
+    if (dragging_ || !viewModel_.Aids().GuidesEnabled() || e->button() != Qt::LeftButton || !canvas_) return false;
     EngineService* engine = Engine();
     const double scale = Scale();
     if (!engine || !(scale > 0)) return false;
@@ -110,7 +110,7 @@ bool GuideInteractionController::OnPressed(QObject* watched, QMouseEvent* e) {
         const bool horizontal = ruler->orientation() == Qt::Horizontal;
         const double extent = horizontal ? height : width;
         double at = std::clamp(horizontal ? y : x, 0.0, std::max(0.0, extent));
-        at = GuideEditing::SnapPosition(at, extent, viewModel_.SnapEnabled(), scale, SnapGridSpacing());
+        at = GuideEditing::SnapPosition(at, extent, viewModel_.Aids().SnapEnabled(), scale, SnapGridSpacing());
         const DocumentGuide guide{at, horizontal ? GuideDirection::Horizontal : GuideDirection::Vertical};
         // An equal guide already there is the one drawn out.
         GuideEditing::TryAddGuide(engine, guide, false);
@@ -141,7 +141,7 @@ bool GuideInteractionController::OnMoved(QMouseEvent* e) {
     const double extent = horizontal ? engine->CanvasHeight() : engine->CanvasWidth();
     double at = horizontal ? pointer.Y : pointer.X;
     at = std::clamp(at, 0.0, std::max(0.0, extent));
-    at = GuideEditing::SnapPosition(at, extent, viewModel_.SnapEnabled(), scale, SnapGridSpacing());
+    at = GuideEditing::SnapPosition(at, extent, viewModel_.Aids().SnapEnabled(), scale, SnapGridSpacing());
     if (at == dragGuide_->Position) return true;
     if (const auto moved = GuideEditing::TryMoveGuide(engine, *dragGuide_, at, false)) {
         dragGuide_ = moved;

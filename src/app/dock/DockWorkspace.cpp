@@ -19,19 +19,20 @@ void RouteDockHostThroughViewModel(DockHost& host, DockViewModel& dock, QObject*
     };
     QObject::connect(&host, &DockHost::panelDragStarted, context,
                      [vm, guarded](const QString& panel, const QPoint& pos) {
-                         guarded([&] { vm->StartDockDrag(panel.toStdString(), pos.x(), pos.y()); });
+                         guarded([&] { vm->Drag().StartDockDrag(panel.toStdString(), pos.x(), pos.y()); });
                      });
     QObject::connect(&host, &DockHost::panelDragMoved, context,
                      [vm, guarded](const QPoint& pos, const QString& zone, const QRect& r) {
                          guarded([&] {
                              const std::string z = zone.toStdString();
                              const std::string title = z.empty() ? std::string() : vm->FormatZoneName(z);
-                             vm->UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
+                             vm->Drag().UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
                          });
                      });
-    QObject::connect(
-        &host, &DockHost::panelDragFinished, context,
-        [vm, guarded](const QString&, const QString&, bool commit) { guarded([&] { vm->EndDockDrag(commit); }); });
+    QObject::connect(&host, &DockHost::panelDragFinished, context,
+                     [vm, guarded](const QString&, const QString&, bool commit) {
+                         guarded([&] { vm->Drag().EndDockDrag(commit); });
+                     });
     QObject::connect(&host, &DockHost::panelCloseRequested, context, [vm, guarded](const QString& panel) {
         guarded([&] {
             const std::string id = panel.toStdString();
@@ -75,13 +76,13 @@ DockWorkspace::DockWorkspace(DockViewModel& dock, DockHost::PanelWidgetProvider 
     layout->setContentsMargins(0, 0, 0, 0);
     host_ = new DockHost(*dock.DockFactory(), std::move(panels), std::move(documents), this);
     layout->addWidget(host_);
-    dock_.FloatingPanelHost = this;
+    dock_.Floating().FloatingPanelHost = this;
 
     RouteDockHostThroughViewModel(*host_, dock_, this);
 }
 
 DockWorkspace::~DockWorkspace() {
-    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
+    if (dock_.Floating().FloatingPanelHost == this) dock_.Floating().FloatingPanelHost = nullptr;
 }
 
 bool DockWorkspace::saveAndDetach() {
@@ -90,7 +91,7 @@ bool DockWorkspace::saveAndDetach() {
     host_->detach();
     const bool saved = dock_.DockFactory()->CaptureAndSaveLayout();
     dock_.DockFactory()->DetachLayout();
-    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
+    if (dock_.Floating().FloatingPanelHost == this) dock_.Floating().FloatingPanelHost = nullptr;
     return saved;
 }
 

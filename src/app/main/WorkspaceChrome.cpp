@@ -106,7 +106,7 @@ WorkspaceChrome::WorkspaceChrome(IBindingSource& viewModel, DockViewModel& dock,
 }
 
 WorkspaceChrome::~WorkspaceChrome() {
-    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
+    if (dock_.Floating().FloatingPanelHost == this) dock_.Floating().FloatingPanelHost = nullptr;
 }
 
 std::shared_ptr<IFloatingPanelWindow> WorkspaceChrome::OpenFloatingPanel(const std::string& panelId,
@@ -117,7 +117,7 @@ std::shared_ptr<IFloatingPanelWindow> WorkspaceChrome::OpenFloatingPanel(const s
 }
 
 void WorkspaceChrome::Shutdown() {
-    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
+    if (dock_.Floating().FloatingPanelHost == this) dock_.Floating().FloatingPanelHost = nullptr;
     // The dock layout is saved and released before the window goes.
     ZamoDockFactory* factory = dock_.DockFactory();
     if (!dockHost_ || !factory) return;
@@ -129,7 +129,7 @@ void WorkspaceChrome::Shutdown() {
 void WorkspaceChrome::SetDockHost(DockHost* dock) {
     dockHost_ = dock;
     RouteDockHostThroughViewModel(*dockHost_, dock_, this);
-    dock_.FloatingPanelHost = this;
+    dock_.Floating().FloatingPanelHost = this;
     workspace_->SetDockHost(dockHost_);
 }
 

@@ -137,7 +137,7 @@ public:
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
-            viewModel->ToolsFeature().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+            viewModel->ToolsFeature().Recent().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);
@@ -173,8 +173,9 @@ public:
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         // The window owns it.
-        new QtFileCommandHost(viewModel.FilesFeature(), viewModel, viewModel.DockFeature().WorkspacePresetNamePrompt,
-                              runtime_.window_, *runtime_.window_);
+        new QtFileCommandHost(viewModel.FilesFeature(), viewModel,
+                              viewModel.DockFeature().Workspaces().WorkspacePresetNamePrompt, runtime_.window_,
+                              *runtime_.window_);
         new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);

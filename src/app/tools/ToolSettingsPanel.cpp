@@ -246,17 +246,19 @@ void ToolSettingsPanel::buildEyedropper() {
     addText(section, "Ui.SampleSizeAverageColorArea", false);
     const std::vector<QPushButton*> buttons =
         addSizeButtons(section, "EyedropperSize", {"1", "3", "5"},
-                       [&tools](const std::string& size) { tools.EyedropperSetSampleSize(size); });
+                       [&tools](const std::string& size) { tools.Eyedropper().EyedropperSetSampleSize(size); });
     const char* tooltips[] = {"Ui.11PointSample", "Ui.33Average", "Ui.55Average"};
     for (size_t i = 0; i < buttons.size(); ++i) FollowKey(buttons[i], tooltips[i], KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
-        [&tools] { return tools.EyedropperSampleSizeDisplay(); },
-        [&tools](double v) { tools.SetEyedropperSampleSizeDisplay(v); });
+        [&tools] { return tools.Eyedropper().EyedropperSampleSizeDisplay(); },
+        [&tools](double v) { tools.Eyedropper().SetEyedropperSampleSizeDisplay(v); });
     eyedropperHint_ = addText(section, nullptr, true);
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
-    pulls_.add([this, &tools] { eyedropperHint_->setText(QString::fromStdString(tools.EyedropperSampleInfoText())); });
+    pulls_.add([this, &tools] {
+        eyedropperHint_->setText(QString::fromStdString(tools.Eyedropper().EyedropperSampleInfoText()));
+    });
 }
 
 void ToolSettingsPanel::buildSpray() {

@@ -144,55 +144,65 @@ void ToolSettingsPanel::buildClone() {
     QWidget* section = addSection("CloneSection", [&tools] { return tools.IsCloneTool(); });
     addTitle(section, "Ui.ObjectRemoval");
     addText(section, "Ui.CtrlAltClickACleanAreaThenPaintOverTheObject", true);
-    addBoundText(section, [&vm] { return vm.CloneSourceStatus(); })->setObjectName(QStringLiteral("CloneSourceStatus"));
+    addBoundText(section, [&vm] {
+        return vm.Clone().CloneSourceStatus();
+    })->setObjectName(QStringLiteral("CloneSourceStatus"));
     QPushButton* choose =
-        makeButton(section, "CloneChooseSourceButton", nullptr, [&vm] { vm.CloneArmSourceSelection(); });
-    pulls_.add([choose, &vm] { choose->setText(QString::fromStdString(vm.CloneSourceActionLabel())); });
+        makeButton(section, "CloneChooseSourceButton", nullptr, [&vm] { vm.Clone().CloneArmSourceSelection(); });
+    pulls_.add([choose, &vm] { choose->setText(QString::fromStdString(vm.Clone().CloneSourceActionLabel())); });
     QPushButton* clear =
-        makeButton(section, "CloneClearSourceButton", "Ui.ClearSource", [&vm] { vm.CloneClearSource(); });
+        makeButton(section, "CloneClearSourceButton", "Ui.ClearSource", [&vm] { vm.Clone().CloneClearSource(); });
     addButtonRow(section, {choose, clear});
     addSlider(
         section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&tools] { return tools.CloneSize(); },
         [&tools](double v) { tools.SetCloneSize(static_cast<float>(v)); });
-    FollowKey(addSlider(
-                  section, QStringLiteral("Angle"), 0, 360, QStringLiteral(" deg"),
-                  [&vm] { return vm.CloneSourceAngle(); }, [&vm](double v) { vm.SetCloneSourceAngle(v); }),
-              "Ui.RotateTheClonedSourceAroundTheSourceAnchor", KeyedText::ToolTip);
-    FollowKey(addSlider(
-                  section, QStringLiteral("Scale"), 10, 1000, QStringLiteral("%"),
-                  [&vm] { return vm.CloneSourceScale(); }, [&vm](double v) { vm.SetCloneSourceScale(v); }),
-              "Ui.ScaleTheClonedSource11At100", KeyedText::ToolTip);
+    FollowKey(
+        addSlider(
+            section, QStringLiteral("Angle"), 0, 360, QStringLiteral(" deg"),
+            [&vm] { return vm.Clone().CloneSourceAngle(); }, [&vm](double v) { vm.Clone().SetCloneSourceAngle(v); }),
+        "Ui.RotateTheClonedSourceAroundTheSourceAnchor", KeyedText::ToolTip);
+    FollowKey(
+        addSlider(
+            section, QStringLiteral("Scale"), 10, 1000, QStringLiteral("%"),
+            [&vm] { return vm.Clone().CloneSourceScale(); }, [&vm](double v) { vm.Clone().SetCloneSourceScale(v); }),
+        "Ui.ScaleTheClonedSource11At100", KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.CloneOpacity(); },
         [&tools](double v) { tools.SetCloneOpacity(v); });
     addSlider(
-        section, QStringLiteral("Smooth"), 0, 100, QStringLiteral("%"), [&vm] { return vm.CloneSmooth(); },
-        [&vm](double v) { vm.SetCloneSmooth(v); });
+        section, QStringLiteral("Smooth"), 0, 100, QStringLiteral("%"), [&vm] { return vm.Clone().CloneSmooth(); },
+        [&vm](double v) { vm.Clone().SetCloneSmooth(v); });
     addCheck(
-        section, "Ui.Aligned", [&vm] { return vm.CloneAligned(); }, [&vm](bool on) { vm.SetCloneAligned(on); });
+        section, "Ui.Aligned", [&vm] { return vm.Clone().CloneAligned(); },
+        [&vm](bool on) { vm.Clone().SetCloneAligned(on); });
     addText(section, "Ui.AlignedKeepsTheSourceToTargetOffsetAcrossStrokes", true);
     QCheckBox* mirrorX = addCheck(
-        section, "Ui.MirrorX", [&vm] { return vm.CloneMirrorX(); }, [&vm](bool on) { vm.SetCloneMirrorX(on); });
+        section, "Ui.MirrorX", [&vm] { return vm.Clone().CloneMirrorX(); },
+        [&vm](bool on) { vm.Clone().SetCloneMirrorX(on); });
     QCheckBox* mirrorY = addCheck(
-        section, "Ui.MirrorY", [&vm] { return vm.CloneMirrorY(); }, [&vm](bool on) { vm.SetCloneMirrorY(on); });
+        section, "Ui.MirrorY", [&vm] { return vm.Clone().CloneMirrorY(); },
+        [&vm](bool on) { vm.Clone().SetCloneMirrorY(on); });
     addButtonRow(section, {mirrorX, mirrorY});
     addCheck(
-        section, "Ui.ColorMatch", [&vm] { return vm.CloneColorMatch(); },
-        [&vm](bool on) { vm.SetCloneColorMatch(on); });
+        section, "Ui.ColorMatch", [&vm] { return vm.Clone().CloneColorMatch(); },
+        [&vm](bool on) { vm.Clone().SetCloneColorMatch(on); });
     addCheck(
-        section, "Ui.SnapshotOnlyWithCtrlAlt", [&vm] { return vm.CloneSnapshotOnCtrlAltOnly(); },
-        [&vm](bool on) { vm.SetCloneSnapshotOnCtrlAltOnly(on); });
-    addBoundText(section, [&vm] { return vm.CloneSnapshotHint(); })->setObjectName(QStringLiteral("CloneSnapshotHint"));
+        section, "Ui.SnapshotOnlyWithCtrlAlt", [&vm] { return vm.Clone().CloneSnapshotOnCtrlAltOnly(); },
+        [&vm](bool on) { vm.Clone().SetCloneSnapshotOnCtrlAltOnly(on); });
+    addBoundText(section, [&vm] {
+        return vm.Clone().CloneSnapshotHint();
+    })->setObjectName(QStringLiteral("CloneSnapshotHint"));
     addCheck(
-        section, "Ui.ColorVariation", [&vm] { return vm.CloneColorVariation(); },
-        [&vm](bool on) { vm.SetCloneColorVariation(on); });
+        section, "Ui.ColorVariation", [&vm] { return vm.Clone().CloneColorVariation(); },
+        [&vm](bool on) { vm.Clone().SetCloneColorVariation(on); });
     ValueSlider* variation = addSlider(
-        section, QStringLiteral("Variation"), 0, 100, QStringLiteral("%"), [&vm] { return vm.CloneVariationAmount(); },
-        [&vm](double v) { vm.SetCloneVariationAmount(v); });
-    pulls_.add([variation, &vm] { variation->setVisible(vm.CloneColorVariation()); });
-    QLabel* notice = addBoundText(section, [&vm] { return vm.CloneNotice(); });
+        section, QStringLiteral("Variation"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.Clone().CloneVariationAmount(); },
+        [&vm](double v) { vm.Clone().SetCloneVariationAmount(v); });
+    pulls_.add([variation, &vm] { variation->setVisible(vm.Clone().CloneColorVariation()); });
+    QLabel* notice = addBoundText(section, [&vm] { return vm.Clone().CloneNotice(); });
     notice->setObjectName(QStringLiteral("CloneNotice"));
-    pulls_.add([notice, &vm] { notice->setVisible(vm.CloneHasNotice()); });
+    pulls_.add([notice, &vm] { notice->setVisible(vm.Clone().CloneHasNotice()); });
 }
 
 void ToolSettingsPanel::buildRecolor() {
@@ -202,9 +212,9 @@ void ToolSettingsPanel::buildRecolor() {
     addTitle(section, "Ui.RecolorSettings");
     addText(section, "Ui.AltClickLocksTheSourcePrimaryColorIsTheTarget", true);
     addModePair(
-        section, "RecolorMode", "Ui.BrushMode", [&vm] { return vm.RecolorBrushMode(); },
-        [&vm] { vm.SetRecolorBrushMode(true); }, "Ui.OneClickFlood", [&vm] { return vm.RecolorFloodMode(); },
-        [&vm] { vm.SetRecolorFloodMode(true); });
+        section, "RecolorMode", "Ui.BrushMode", [&vm] { return vm.Recolor().RecolorBrushMode(); },
+        [&vm] { vm.Recolor().SetRecolorBrushMode(true); }, "Ui.OneClickFlood",
+        [&vm] { return vm.Recolor().RecolorFloodMode(); }, [&vm] { vm.Recolor().SetRecolorFloodMode(true); });
     addSlider(
         section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&tools] { return tools.RecolorSize(); },
         [&tools](double v) { tools.SetRecolorSize(static_cast<float>(v)); });
@@ -212,31 +222,33 @@ void ToolSettingsPanel::buildRecolor() {
         section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.RecolorOpacity(); },
         [&tools](double v) { tools.SetRecolorOpacity(v); });
     addSlider(
-        section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorHardness(); },
-        [&vm](double v) { vm.SetRecolorHardness(v); });
+        section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.Recolor().RecolorHardness(); }, [&vm](double v) { vm.Recolor().SetRecolorHardness(v); });
     addSlider(
-        section, QStringLiteral("Tolerance"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorTolerance(); },
-        [&vm](double v) { vm.SetRecolorTolerance(v); });
+        section, QStringLiteral("Tolerance"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.Recolor().RecolorTolerance(); }, [&vm](double v) { vm.Recolor().SetRecolorTolerance(v); });
     addText(section, "Ui.SourceSampleArea", false);
-    for (QPushButton* button : addSizeButtons(section, "RecolorSample", {"1", "3", "5", "9"},
-                                              [&vm](const std::string& size) { vm.RecolorSetSampleSize(size); }))
+    for (QPushButton* button :
+         addSizeButtons(section, "RecolorSample", {"1", "3", "5", "9"},
+                        [&vm](const std::string& size) { vm.Recolor().RecolorSetSampleSize(size); }))
         button->setFixedHeight(20);
     addSlider(
         section, QStringLiteral("Custom sample"), 1, 31, QStringLiteral(" px"),
-        [&vm] { return vm.RecolorSampleSizeDisplay(); }, [&vm](double v) { vm.SetRecolorSampleSizeDisplay(v); });
+        [&vm] { return vm.Recolor().RecolorSampleSizeDisplay(); },
+        [&vm](double v) { vm.Recolor().SetRecolorSampleSizeDisplay(v); });
     addCheck(
-        section, "Ui.PreserveAlpha", [&vm] { return vm.RecolorPreserveAlpha(); },
-        [&vm](bool on) { vm.SetRecolorPreserveAlpha(on); });
+        section, "Ui.PreserveAlpha", [&vm] { return vm.Recolor().RecolorPreserveAlpha(); },
+        [&vm](bool on) { vm.Recolor().SetRecolorPreserveAlpha(on); });
     addCheck(
-        section, "Ui.1TimeSampleAltClickToSample", [&vm] { return vm.RecolorSingleSample(); },
-        [&vm](bool on) { vm.SetRecolorSingleSample(on); });
+        section, "Ui.1TimeSampleAltClickToSample", [&vm] { return vm.Recolor().RecolorSingleSample(); },
+        [&vm](bool on) { vm.Recolor().SetRecolorSingleSample(on); });
     addCheck(
-        section, "Ui.CompletePartialPixels", [&vm] { return vm.RecolorCompletePartial(); },
-        [&vm](bool on) { vm.SetRecolorCompletePartial(on); });
+        section, "Ui.CompletePartialPixels", [&vm] { return vm.Recolor().RecolorCompletePartial(); },
+        [&vm](bool on) { vm.Recolor().SetRecolorCompletePartial(on); });
     QCheckBox* contiguous = addCheck(
-        section, "Ui.Contiguous", [&vm] { return vm.RecolorContiguous(); },
-        [&vm](bool on) { vm.SetRecolorContiguous(on); });
-    pulls_.add([contiguous, &vm] { contiguous->setVisible(vm.RecolorFloodMode()); });
+        section, "Ui.Contiguous", [&vm] { return vm.Recolor().RecolorContiguous(); },
+        [&vm](bool on) { vm.Recolor().SetRecolorContiguous(on); });
+    pulls_.add([contiguous, &vm] { contiguous->setVisible(vm.Recolor().RecolorFloodMode()); });
     addText(section, "Ui.FloodModeRecolorsConnectedRegionOrAllMatchingCol", true);
 
     auto* source = new QWidget(section);
@@ -253,16 +265,17 @@ void ToolSettingsPanel::buildRecolor() {
     label->setTextFormat(Qt::PlainText);
     SetPixelSize(label, 10);
     secondary_.push_back(label);
-    pulls_.add([label, &vm] { label->setText(QString::fromStdString(vm.RecolorSourceLabel())); });
-    QPushButton* clear = makeButton(source, "RecolorClearSourceButton", "Ui.Clear", [&vm] { vm.RecolorClearSource(); });
+    pulls_.add([label, &vm] { label->setText(QString::fromStdString(vm.Recolor().RecolorSourceLabel())); });
+    QPushButton* clear =
+        makeButton(source, "RecolorClearSourceButton", "Ui.Clear", [&vm] { vm.Recolor().RecolorClearSource(); });
     clear->setFixedHeight(20);
-    pulls_.add([clear, &vm] { clear->setVisible(vm.RecolorHasSource()); });
+    pulls_.add([clear, &vm] { clear->setVisible(vm.Recolor().RecolorHasSource()); });
     row->addWidget(caption);
     row->addWidget(label, 1);
     row->addWidget(clear);
-    QLabel* notice = addBoundText(section, [&vm] { return vm.RecolorNotice(); });
+    QLabel* notice = addBoundText(section, [&vm] { return vm.Recolor().RecolorNotice(); });
     notice->setObjectName(QStringLiteral("RecolorNotice"));
-    pulls_.add([notice, &vm] { notice->setVisible(vm.RecolorHasNotice()); });
+    pulls_.add([notice, &vm] { notice->setVisible(vm.Recolor().RecolorHasNotice()); });
 }
 
 void ToolSettingsPanel::buildGradient() {

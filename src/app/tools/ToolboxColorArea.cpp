@@ -56,7 +56,7 @@ ToolboxColorArea::ToolboxColorArea(IBindingSource& viewModel, DockViewModel& doc
     column->addWidget(row_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        row_->setVisible(dock_.IsToolboxExpanded());
+        row_->setVisible(dock_.ToolboxColumn().IsToolboxExpanded());
         layoutSwatches();
     });
     // The compact density uses smaller swatches while the toolbox is wide.
@@ -110,9 +110,9 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
 }
 
 void ToolboxColorArea::layoutSwatches() {
-    const int gridSize = static_cast<int>(dock_.SwatchGridSize());
-    const int front = static_cast<int>(dock_.SwatchForegroundSize());
-    const int back = static_cast<int>(dock_.SwatchBackgroundSize());
+    const int gridSize = static_cast<int>(dock_.ToolboxColumn().SwatchGridSize());
+    const int front = static_cast<int>(dock_.ToolboxColumn().SwatchForegroundSize());
+    const int back = static_cast<int>(dock_.ToolboxColumn().SwatchBackgroundSize());
     grid_->setFixedSize(gridSize, gridSize + 2);
     foreground_->setFixedSize(front, front);
     foreground_->move(0, 0);

@@ -127,8 +127,8 @@ ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, DockViewModel& dock, CustomSha
     root->addWidget(colors_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        setFixedWidth(static_cast<int>(dock_.ToolboxWidth()));
-        collapse_->setText(dock_.IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
+        setFixedWidth(static_cast<int>(dock_.ToolboxColumn().ToolboxWidth()));
+        collapse_->setText(dock_.ToolboxColumn().IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
         relayoutGrids();
     });
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
@@ -216,7 +216,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     if (button.FamilyIcon != nullptr) {
         auto read = button.FamilyIcon;
         Binding::Follow(icon, viewModel_, "CurrentTool",
-                        [this, icon, read] { icon->setSource(Binding::ToQt((tools_.*read)())); });
+                        [this, icon, read] { icon->setSource(Binding::ToQt((tools_.Families().*read)())); });
     }
     const toolbox::GridEntry* described = &button;
     Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(wording_, *described)); });
@@ -343,15 +343,16 @@ void ToolboxPanel::buildSections(QWidget* stack) {
             const bool open = Binding::ReadFlag(viewModel_, flag, true);
             header->setChecked(open);
             const QString glyph = open ? QStringLiteral("-") : QStringLiteral("+");
-            const QString text =
-                dock_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey) : glyph;
+            const QString text = dock_.ToolboxColumn().IsToolboxExpanded()
+                                     ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey)
+                                     : glyph;
             // A long name in some languages takes a smaller size rather than
             // being cut off by the strip's margins.
             int pixels = 8;
             for (QFont font = header->font(); pixels > 6; --pixels) {
                 font.setPixelSize(pixels);
                 font.setWeight(QFont::DemiBold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= dock_.ToolboxWidth() - 18) break;
+                if (QFontMetrics(font).horizontalAdvance(text) <= dock_.ToolboxColumn().ToolboxWidth() - 18) break;
             }
             header->setStyleSheet(
                 QStringLiteral("QToolButton { color: %1; font-size: %2px; font-weight: 600; border: none; "
@@ -428,7 +429,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     caption->addWidget(rule);
     column->addWidget(pluginCaption_);
     Binding::Follow(title, viewModel_, "IsToolboxExpanded",
-                    [this, title] { title->setVisible(dock_.IsToolboxExpanded()); });
+                    [this, title] { title->setVisible(dock_.ToolboxColumn().IsToolboxExpanded()); });
 
     Section section;
     section.Flag = "PluginTools";
@@ -455,7 +456,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     section.Buttons.push_back(pluginButton_);
     column->addWidget(section.Grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     Binding::Follow(section.Grid, viewModel_, "PluginTools", [this, grid = section.Grid] {
-        const bool any = tools_.HasPluginTools();
+        const bool any = tools_.Plugins().HasPluginTools();
         pluginCaption_->setVisible(any);
         grid->setVisible(any);
         refillPluginFlyout();
@@ -467,7 +468,7 @@ void ToolboxPanel::refillPluginFlyout() {
     pluginFlyout_->hide();
     for (QToolButton* old : pluginFlyout_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const PluginToolEntry& plugin : tools_.PluginTools()) {
+    for (const PluginToolEntry& plugin : tools_.Plugins().PluginTools()) {
         auto* entry = new QToolButton(pluginFlyout_);
         entry->setObjectName(QStringLiteral("plugin:") + Binding::ToQt(plugin.Id));
         entry->setProperty("class", QStringLiteral("subtool"));
@@ -484,7 +485,7 @@ void ToolboxPanel::refillPluginFlyout() {
 }
 
 void ToolboxPanel::relayoutGrids() {
-    const int columns = dock_.ToolboxColumns();
+    const int columns = dock_.ToolboxColumn().ToolboxColumns();
     for (Section& section : sections_) {
         // A grid layout never drops columns, so each column count gets a fresh one.
         delete section.Layout;

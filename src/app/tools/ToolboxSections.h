@@ -7,15 +7,15 @@
 
 namespace zamo {
 class ISmartSelectWording;
-class ToolsViewModel;
+class ToolFamiliesViewModel;
 }  // namespace zamo
 
 namespace zamo::toolbox {
 
 // A text the editor words for this host (fixed English, read once).
 using ViewModelText = std::string (ISmartSelectWording::*)() const;
-// A text the tools feature gives (a family's icon, which follows the tool).
-using ToolsText = std::string (ToolsViewModel::*)() const;
+// A text the tool families give (a family's icon, which follows the tool).
+using ToolsText = std::string (ToolFamiliesViewModel::*)() const;
 
 // A row of a sub-tool flyout. `Parameter` is what the command receives: a
 // tool name for SelectToolCommand, "slot:tool" for SelectSubToolCommand, an

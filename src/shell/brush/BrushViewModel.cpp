@@ -381,10 +381,10 @@ BrushPayload BrushViewModel::CaptureBrushPayload() const {
     BrushPayload brush;
     brush.Style = BrushStyle();
     brush.Size = StrokeSize();
-    brush.Opacity = ToolsViewModel::SnapshotFraction(BrushOpacity(), 1.0f);
-    brush.Hardness = ToolsViewModel::SnapshotFraction(BrushHardness(), 1.0f);
-    brush.Flow = ToolsViewModel::SnapshotFraction(BrushFlow(), 1.0f);
-    brush.Spacing = ToolsViewModel::SnapshotFraction(BrushSpacing(), 10.0f);
+    brush.Opacity = RecentToolsViewModel::SnapshotFraction(BrushOpacity(), 1.0f);
+    brush.Hardness = RecentToolsViewModel::SnapshotFraction(BrushHardness(), 1.0f);
+    brush.Flow = RecentToolsViewModel::SnapshotFraction(BrushFlow(), 1.0f);
+    brush.Spacing = RecentToolsViewModel::SnapshotFraction(BrushSpacing(), 10.0f);
     brush.ColorVariant = ColorVariant();
     brush.VariantAmount = static_cast<float>(VariantAmount() / 100.0);
     brush.Angle = static_cast<float>(BrushAngle());

@@ -22,12 +22,12 @@ namespace zamo {
 ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.ToolsFeature().CurrentTool(); }
 
 std::optional<std::string> MainViewModelCanvasWorkspace::ActivePluginTool() const {
-    return viewModel_.ToolsFeature().ActivePluginToolId();
+    return viewModel_.ToolsFeature().Plugins().ActivePluginToolId();
 }
 
 void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) {
     ToolsViewModel& tools = viewModel_.ToolsFeature();
-    tools.SetActivePluginToolId(std::nullopt);
+    tools.Plugins().SetActivePluginToolId(std::nullopt);
     tools.SetCurrentTool(ToolKind::Brush);
     viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", message));
 }
@@ -51,10 +51,12 @@ float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.Brush
 void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.BrushFeature().SetStrokeSize(size); }
 
 void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    viewModel_.ViewFeature().UpdateCursorCoordinates(x, y);
+    viewModel_.ViewFeature().Readouts().UpdateCursorCoordinates(x, y);
 }
 
-void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ViewFeature().ClearCursorCoordinates(); }
+void MainViewModelCanvasWorkspace::ClearCursorCoordinates() {
+    viewModel_.ViewFeature().Readouts().ClearCursorCoordinates();
+}
 
 void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
 
@@ -123,32 +125,32 @@ void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
 }
 
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
-    return viewModel_.ToolSettingsFeature().BuildCloneConfig();
+    return viewModel_.ToolSettingsFeature().Clone().BuildCloneConfig();
 }
 
 bool MainViewModelCanvasWorkspace::CloneSourceArmed() const {
-    return viewModel_.ToolSettingsFeature().CloneSourceArmed();
+    return viewModel_.ToolSettingsFeature().Clone().CloneSourceArmed();
 }
 
 void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
-    viewModel_.ToolSettingsFeature().CloneSourceSelectionFinished(refusal);
+    viewModel_.ToolSettingsFeature().Clone().CloneSourceSelectionFinished(refusal);
 }
 
 void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().ReportCloneResult(error);
+    viewModel_.ToolSettingsFeature().Clone().ReportCloneResult(error);
 }
 
 std::optional<RecolorConfig> MainViewModelCanvasWorkspace::RecolorSettings() const {
-    return viewModel_.ToolSettingsFeature().BuildRecolorConfig();
+    return viewModel_.ToolSettingsFeature().Recolor().BuildRecolorConfig();
 }
 
 void MainViewModelCanvasWorkspace::RecolorSourceSampled(Rgba colour) {
-    viewModel_.ToolSettingsFeature().LockRecolorSource((uint32_t{colour[0]} << 16) | (uint32_t{colour[1]} << 8) |
-                                                       colour[2]);
+    viewModel_.ToolSettingsFeature().Recolor().LockRecolorSource((uint32_t{colour[0]} << 16) |
+                                                                 (uint32_t{colour[1]} << 8) | colour[2]);
 }
 
 void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().ReportRecolorResult(error);
+    viewModel_.ToolSettingsFeature().Recolor().ReportRecolorResult(error);
 }
 
 void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
@@ -159,7 +161,7 @@ void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std
 
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.AiSettings().IsAiInpaintMethod(); }
 
-void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().RecordRecentTool(); }
+void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().Recent().RecordRecentTool(); }
 
 void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
 

@@ -36,7 +36,15 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 ZAMO_DEFINE_COMMANDS(ZAMO_VIEW_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<ICanvasView>(*this); }
+ViewViewModel::ViewViewModel(EditorContext& context)
+    : FeatureViewModel(context), aids_(context), readouts_(context), parts_{&aids_, &readouts_} {
+    // The parts' notices reach the views as this feature's own.
+    for (FeatureViewModel* part : parts_) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    }
+    context.Offer<ICanvasView>(*this);
+}
 
 ViewViewModel::~ViewViewModel() = default;
 
@@ -244,24 +252,6 @@ void ViewViewModel::SetGridSpacing(const std::string& value) {
     SetStatusMessage(I18n::T("Code.Status.GridSpacingExpectsAPositiveNumberOfPixelsGot0", Quoted(value)));
 }
 
-void ViewViewModel::SetSnapDistance(const std::string& value) {
-    const std::optional<double> parsed = ParseFloatInvariant(value);
-    if (parsed && *parsed >= 0) {
-        SetSnapDistanceUnits(*parsed);
-        return;
-    }
-    SetStatusMessage(I18n::T("Code.Status.SnapDistanceExpectsZeroOrAPositiveNumberOfUserUn", Quoted(value)));
-}
-
-void ViewViewModel::OnRulersEnabledChanged(bool value) {
-    SetStatusMessage(value ? "Rulers on (session only) \xE2\x80\x94 rulers shown along the canvas top and left."
-                           : "Rulers off (session only).");
-}
-
-void ViewViewModel::OnGuidesEnabledChanged(bool value) {
-    SetStatusMessage(value ? "Guides on (session only)." : "Guides off (session only).");
-}
-
 void ViewViewModel::OnGridEnabledChanged(bool value) {
     if (!value) {
         SetStatusMessage("Grid off (session only).");
@@ -272,53 +262,8 @@ void ViewViewModel::OnGridEnabledChanged(bool value) {
                                                         std::vector<std::string>{FormatDisplay(GridSpacing())}));
 }
 
-void ViewViewModel::OnViewFlipHorizontalChanged(bool value) {
-    SetStatusMessage(value ? "Flip Horizontal on (view only) \xE2\x80\x94 the document is mirrored left/right; pixels "
-                             "and export are unchanged."
-                           : "Flip Horizontal off (view only).");
-}
-
-void ViewViewModel::OnViewFlipVerticalChanged(bool value) {
-    SetStatusMessage(value ? "Flip Vertical on (view only) \xE2\x80\x94 the document is mirrored top/bottom; pixels "
-                             "and export are unchanged."
-                           : "Flip Vertical off (view only).");
-}
-
 void ViewViewModel::OnGridSpacingChanged(double value) {
     SetStatusMessage(I18n::T("Code.Status.GridSpacing0PxSessionOnly", FormatDisplay(value)));
-}
-
-void ViewViewModel::OnSnapDistanceUnitsChanged(double value) {
-    if (!std::isfinite(value) || value < 0) {
-        value = 0;
-        SnapDistanceUnits_ = 0;
-    }
-    SvgSnap.Distance = value;
-    SetStatusMessage(value > 0 ? I18n::T("Code.Status.SVGSnapDistance0UserUnits", FormatTrimmed(value, 2))
-                               : std::string("SVG snap distance: auto (the screen-converted radius)."));
-}
-
-void ViewViewModel::OnSnapEnabledChanged(bool value) {
-    SetStatusMessage(value
-                         ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
-                           "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
-                           "governed by View \xE2\x96\xB8 Snap Options."
-                         : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
-                           "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
-                           "Snap Options.");
-}
-
-void ViewViewModel::PublishSvgSnapModes() {
-    SvgSnapMode flags = SvgSnapMode::None;
-    if (SnapToGrid()) flags = flags | SvgSnapMode::Grid;
-    if (SnapToAnchors()) flags = flags | SvgSnapMode::PathAnchors;
-    if (SnapToCanvas()) flags = flags | SvgSnapMode::Canvas;
-    if (SnapToObjects()) flags = flags | SvgSnapMode::ObjectEdges;
-    if (SnapToGuides()) flags = flags | SvgSnapMode::Guides;
-    SvgSnap.Modes = flags;
-    SetStatusMessage(flags == SvgSnapMode::None
-                         ? std::string("SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.")
-                         : I18n::T("Code.Status.SVGSnapSources0SessionOnly", SvgSnapModeText(flags)));
 }
 
 RelayCommand<std::string>& ViewViewModel::SetGridSpacingCommand() {
@@ -328,120 +273,13 @@ RelayCommand<std::string>& ViewViewModel::SetGridSpacingCommand() {
     return *setGridSpacingCommand_;
 }
 
-RelayCommand<std::string>& ViewViewModel::SetSnapDistanceCommand() {
-    if (!setSnapDistanceCommand_)
-        setSnapDistanceCommand_ =
-            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetSnapDistance(v); });
-    return *setSnapDistanceCommand_;
-}
-
-// ---- Status bar readouts ----
-
-std::string ViewViewModel::CanvasDimensionsText() const {
-    const auto engine = ActiveDocument();
-    if (!engine) return {};
-    return std::to_string(engine->CanvasWidth()) + "×" + std::to_string(engine->CanvasHeight()) + " px";
-}
-
-std::string ViewViewModel::ImageModeLabel(ColorMode mode) {
-    switch (mode) {
-        case ColorMode::Rgb: return "RGB";
-        case ColorMode::Grayscale: return "Grayscale";
-        case ColorMode::Indexed: return "Indexed";
-        case ColorMode::Bitmap: return "Bitmap";
-        case ColorMode::Cmyk: return "CMYK";
-        case ColorMode::Multichannel: return "Multichannel";
-        case ColorMode::Duotone: return "Duotone";
-        case ColorMode::Lab: return "Lab";
-    }
-    return std::to_string(int32_t(mode));
-}
-
-std::string ViewViewModel::ActiveImageModeText() const {
-    const auto engine = ActiveDocument();
-    return engine ? ImageModeLabel(engine->Document().ColorMode) : std::string();
-}
-
-std::string ViewViewModel::ActiveImageBitDepthText() const {
-    const auto engine = ActiveDocument();
-    if (!engine) return {};
-    switch (engine->Document().BitsPerChannel) {
-        case BitsPerChannel::Sixteen: return "16-bit";
-        case BitsPerChannel::ThirtyTwo: return "32-bit";
-        default: return "8-bit";
-    }
-}
-
-std::string ViewViewModel::ActiveImageModeChipText() const {
-    const std::string mode = ActiveImageModeText();
-    return mode.empty() ? mode : mode + " · " + ActiveImageBitDepthText();
-}
-
-std::string ViewViewModel::ActiveImageModeBadgeText() const {
-    const std::string mode = ActiveImageModeText();
-    if (mode.empty()) return mode;
-    std::string depth = ActiveImageBitDepthText();
-    if (depth.size() > 3 && depth.ends_with("-bit")) depth.resize(depth.size() - 4);
-    return mode + "/" + depth;
-}
-
-bool ViewViewModel::IsImageMode(ColorMode mode) const {
-    const auto engine = ActiveDocument();
-    return engine && engine->Document().ColorMode == mode;
-}
-
-void ViewViewModel::SetCursorPositionText(std::string text) {
-    if (text == cursorPositionText_) return;
-    OnPropertyChanging("CursorPositionText");
-    cursorPositionText_ = std::move(text);
-    OnPropertyChanged("CursorPositionText");
-}
-
-void ViewViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    std::string text = std::to_string(x) + ", " + std::to_string(y) + " px";
-    if (const auto size = SelectionSize())
-        text += "   " + std::to_string(size->first) + " x " + std::to_string(size->second);
-    SetCursorPositionText(std::move(text));
-}
-
-std::optional<std::pair<uint32_t, uint32_t>> ViewViewModel::SelectionSize() {
-    const std::shared_ptr<EngineService> engine = ActiveDocument();
-    if (!engine) return std::nullopt;
-    const uint64_t generation = engine->SelectionGeneration();
-    // The pointer moves far more often than the selection changes: the
-    // bounds are scanned again only for another document or selection.
-    if (sizedDocument_.lock() != engine || sizedGeneration_ != generation) {
-        sizedDocument_ = engine;
-        sizedGeneration_ = generation;
-        const std::optional<MaskBounds> box = engine->SelectionBounds();
-        selectionSize_.reset();
-        if (box) selectionSize_ = std::pair{box->MaxX - box->MinX + 1, box->MaxY - box->MinY + 1};
-    }
-    return selectionSize_;
-}
-
-void ViewViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
-
 void ViewViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
-    // The menus reach these by name; they live outside the command table.
+    // The menus reach it by name; it lives outside the command table.
     registry.AddCommand("SetGridSpacingCommand", [this]() -> ICommand& { return SetGridSpacingCommand(); });
-    registry.AddCommand("SetSnapDistanceCommand", [this]() -> ICommand& { return SetSnapDistanceCommand(); });
-    // The readouts the status bar and the title bar bind.
     using V = BindingValue;
     const std::pair<const char*, std::function<V()>> readouts[] = {
-        {"CursorPositionText", [this] { return V(CursorPositionText()); }},
-        {"CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); }},
-        {"ActiveImageModeText", [this] { return V(ActiveImageModeText()); }},
-        {"ActiveImageBitDepthText", [this] { return V(ActiveImageBitDepthText()); }},
-        {"ActiveImageModeChipText", [this] { return V(ActiveImageModeChipText()); }},
-        {"ActiveImageModeBadgeText", [this] { return V(ActiveImageModeBadgeText()); }},
-        {"IsImageModeRgb", [this] { return V(IsImageModeRgb()); }},
-        {"IsImageModeGrayscale", [this] { return V(IsImageModeGrayscale()); }},
-        {"IsImageModeIndexed", [this] { return V(IsImageModeIndexed()); }},
-        {"IsImageModeBitmap", [this] { return V(IsImageModeBitmap()); }},
-        {"IsImageModeCmyk", [this] { return V(IsImageModeCmyk()); }},
         {"IsFitMode", [this] { return V(IsFitMode()); }},
         {"UiScalePercent", [this] { return V(double(UiScalePercent())); }},
         {"CanIncreaseUiScale", [this] { return V(CanIncreaseUiScale()); }},
@@ -450,6 +288,7 @@ void ViewViewModel::Register(BindingRegistry& registry) {
         {"IsUiDensityComfortable", [this] { return V(IsUiDensityComfortable()); }},
     };
     for (const auto& [name, read] : readouts) registry.AddComputed(name, read);
+    for (FeatureViewModel* part : parts_) part->Register(registry);
 }
 
 // ---- Preferences ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,13 +8,13 @@
 #include <string_view>
 #include <utility>
 
-#include "document/ColorMode.h"
 #include "shell/canvas/CanvasBackdrop.h"
 #include "shell/canvas/CanvasCameraMode.h"
 #include "shell/canvas/ICanvasView.h"
+#include "shell/canvas/StatusReadoutsViewModel.h"
+#include "shell/canvas/ViewAidsViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/RelayCommand.h"
-#include "shell/svg/SvgSnapSettings.h"
 
 namespace zamo {
 
@@ -22,8 +23,7 @@ struct AppPreferencesData;
 
 // The view state, one row each: the zoom on screen and the counter that asks
 // the canvas to refit, the view rotation, the theme, typography, density and
-// interface scale, the canvas preferences, and the view aids (rulers, guides,
-// grid, view flips and snapping).
+// interface scale, the canvas preferences, and the grid.
 #define ZAMO_VIEW_PROPERTIES(P)                                                                                   \
     P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                                                     \
     P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction)                 \
@@ -43,49 +43,34 @@ struct AppPreferencesData;
     P(bool, PressureSensitivity, true, SavePreferencesOnChange, NoAction)                                         \
     P(bool, DebugOverlay, false, SavePreferencesOnChange, NoAction)                                               \
     P(bool, FlickPanningEnabled, true, NoHook, NoAction)                                                          \
-    P(bool, RulersEnabled, false, OnRulersEnabledChanged, NoAction)                                               \
-    P(bool, GuidesEnabled, true, OnGuidesEnabledChanged, NoAction)                                                \
     P(bool, GridEnabled, false, OnGridEnabledChanged, NoAction)                                                   \
-    P(bool, ViewFlipHorizontal, false, OnViewFlipHorizontalChanged, NoAction)                                     \
-    P(bool, ViewFlipVertical, false, OnViewFlipVerticalChanged, NoAction)                                         \
-    P(double, GridSpacing, 50.0, OnGridSpacingChanged, NoAction)                                                  \
-    P(bool, SnapEnabled, true, OnSnapEnabledChanged, NoAction)                                                    \
-    P(bool, SnapToGrid, true, OnSnapSourceChanged, NoAction)                                                      \
-    P(bool, SnapToAnchors, true, OnSnapSourceChanged, NoAction)                                                   \
-    P(bool, SnapToCanvas, true, OnSnapSourceChanged, NoAction)                                                    \
-    P(bool, SnapToObjects, true, OnSnapSourceChanged, NoAction)                                                   \
-    P(bool, SnapToGuides, true, OnSnapSourceChanged, NoAction)                                                    \
-    P(double, SnapDistanceUnits, 0.0, OnSnapDistanceUnitsChanged, NoAction)
+    P(double, GridSpacing, 50.0, OnGridSpacingChanged, NoAction)
 
-#define ZAMO_VIEW_COMMANDS(C)                                                             \
-    C(RelayCommand<std::string>, SetThemeCommand, SetTheme, nullptr)                      \
-    C(RelayCommand<>, SetLightThemeCommand, SetLightTheme, nullptr)                       \
-    C(RelayCommand<>, SetDarkThemeCommand, SetDarkTheme, nullptr)                         \
-    C(RelayCommand<>, ToggleThemeCommand, ToggleTheme, nullptr)                           \
-    C(RelayCommand<>, ZoomInCommand, ZoomIn, nullptr)                                     \
-    C(RelayCommand<>, ZoomOutCommand, ZoomOut, nullptr)                                   \
-    C(RelayCommand<>, ZoomFitCommand, ZoomFit, nullptr)                                   \
-    C(RelayCommand<>, ZoomActualPixelsCommand, ZoomActualPixels, nullptr)                 \
-    C(RelayCommand<std::string>, ApplyZoomPresetCommand, ApplyZoomPreset, nullptr)        \
-    C(RelayCommand<std::string>, SetZoomPercentCommand, SetZoomPercent, nullptr)          \
-    C(RelayCommand<>, UiScaleIncreaseCommand, UiScaleIncrease, nullptr)                   \
-    C(RelayCommand<>, UiScaleDecreaseCommand, UiScaleDecrease, nullptr)                   \
-    C(RelayCommand<>, UiScaleResetCommand, UiScaleReset, nullptr)                         \
-    C(RelayCommand<>, RotateViewLeftCommand, RotateViewLeft, nullptr)                     \
-    C(RelayCommand<>, RotateViewRightCommand, RotateViewRight, nullptr)                   \
-    C(RelayCommand<>, ResetViewRotationCommand, ResetViewRotation, nullptr)               \
-    C(RelayCommand<std::string>, SetUiDensityCommand, OnSetUiDensity, nullptr)            \
-    C(RelayCommand<>, ToggleRulersCommand, ToggleRulers, nullptr)                         \
-    C(RelayCommand<>, ToggleGuidesCommand, ToggleGuides, nullptr)                         \
-    C(RelayCommand<>, ToggleGridCommand, ToggleGrid, nullptr)                             \
-    C(RelayCommand<>, ToggleViewFlipHorizontalCommand, ToggleViewFlipHorizontal, nullptr) \
-    C(RelayCommand<>, ToggleViewFlipVerticalCommand, ToggleViewFlipVertical, nullptr)     \
-    C(RelayCommand<>, ToggleSnapCommand, ToggleSnap, nullptr)
+#define ZAMO_VIEW_COMMANDS(C)                                                      \
+    C(RelayCommand<std::string>, SetThemeCommand, SetTheme, nullptr)               \
+    C(RelayCommand<>, SetLightThemeCommand, SetLightTheme, nullptr)                \
+    C(RelayCommand<>, SetDarkThemeCommand, SetDarkTheme, nullptr)                  \
+    C(RelayCommand<>, ToggleThemeCommand, ToggleTheme, nullptr)                    \
+    C(RelayCommand<>, ZoomInCommand, ZoomIn, nullptr)                              \
+    C(RelayCommand<>, ZoomOutCommand, ZoomOut, nullptr)                            \
+    C(RelayCommand<>, ZoomFitCommand, ZoomFit, nullptr)                            \
+    C(RelayCommand<>, ZoomActualPixelsCommand, ZoomActualPixels, nullptr)          \
+    C(RelayCommand<std::string>, ApplyZoomPresetCommand, ApplyZoomPreset, nullptr) \
+    C(RelayCommand<std::string>, SetZoomPercentCommand, SetZoomPercent, nullptr)   \
+    C(RelayCommand<>, UiScaleIncreaseCommand, UiScaleIncrease, nullptr)            \
+    C(RelayCommand<>, UiScaleDecreaseCommand, UiScaleDecrease, nullptr)            \
+    C(RelayCommand<>, UiScaleResetCommand, UiScaleReset, nullptr)                  \
+    C(RelayCommand<>, RotateViewLeftCommand, RotateViewLeft, nullptr)              \
+    C(RelayCommand<>, RotateViewRightCommand, RotateViewRight, nullptr)            \
+    C(RelayCommand<>, ResetViewRotationCommand, ResetViewRotation, nullptr)        \
+    C(RelayCommand<std::string>, SetUiDensityCommand, OnSetUiDensity, nullptr)     \
+    C(RelayCommand<>, ToggleGridCommand, ToggleGrid, nullptr)
 
-// How the documents are shown: zoom, view rotation and the view aids of the
-// canvas, the status bar's readouts of the active document and the cursor,
-// and the look of the interface (theme, typography, density, scale).
-// It offers itself as ICanvasView.
+// How the documents are shown: zoom, view rotation and the grid of the
+// canvas, and the look of the interface (theme, typography, density, scale).
+// Its parts keep the other view aids (rulers, guides, view flips, snapping)
+// and the status bar's readouts; it re-sends their notices as its own. It
+// offers itself as ICanvasView.
 class ViewViewModel final : public FeatureViewModel, public ICanvasView {
 public:
     explicit ViewViewModel(EditorContext& context);
@@ -145,40 +130,18 @@ public:
     bool IsUiDensityCompact() const override { return UiDensity() == "Compact"; }
     bool IsUiDensityComfortable() const { return !IsUiDensityCompact(); }
 
-    // ---- View aids ----
-    void ToggleRulers() { SetRulersEnabled(!RulersEnabled()); }
-    void ToggleGuides() { SetGuidesEnabled(!GuidesEnabled()); }
+    // ---- The grid ----
     void ToggleGrid() { SetGridEnabled(!GridEnabled()); }
-    void ToggleViewFlipHorizontal() { SetViewFlipHorizontal(!ViewFlipHorizontal()); }
-    void ToggleViewFlipVertical() { SetViewFlipVertical(!ViewFlipVertical()); }
-    void ToggleSnap() { SetSnapEnabled(!SnapEnabled()); }
-    // The text forms, beside the generated setters of the same names.
+    // The text form, beside the generated setter of the same name.
     void SetGridSpacing(const std::string& value);
-    void SetSnapDistance(const std::string& value);
-    // Their commands, outside the table: the text forms share their names
-    // with the generated setters.
+    // Its command, outside the table: the text form shares its name with
+    // the generated setter.
     RelayCommand<std::string>& SetGridSpacingCommand();
-    RelayCommand<std::string>& SetSnapDistanceCommand();
-    void PublishSvgSnapModes();
-    // What SVG dragging snaps to, published from the snap properties.
-    SvgSnapSettings SvgSnap;
 
-    // ---- Status bar readouts ----
-    std::string CanvasDimensionsText() const;
-    static std::string ImageModeLabel(ColorMode mode);
-    std::string ActiveImageModeText() const;
-    std::string ActiveImageBitDepthText() const;
-    std::string ActiveImageModeChipText() const;
-    std::string ActiveImageModeBadgeText() const;
-    bool IsImageMode(ColorMode mode) const;
-    bool IsImageModeRgb() const { return IsImageMode(ColorMode::Rgb); }
-    bool IsImageModeGrayscale() const { return IsImageMode(ColorMode::Grayscale); }
-    bool IsImageModeIndexed() const { return IsImageMode(ColorMode::Indexed); }
-    bool IsImageModeBitmap() const { return IsImageMode(ColorMode::Bitmap); }
-    bool IsImageModeCmyk() const { return IsImageMode(ColorMode::Cmyk); }
-    const std::string& CursorPositionText() const { return cursorPositionText_; }
-    void UpdateCursorCoordinates(int32_t x, int32_t y);
-    void ClearCursorCoordinates();
+    // ---- The parts ----
+    ViewAidsViewModel& Aids() { return aids_; }
+    const ViewAidsViewModel& Aids() const { return aids_; }
+    StatusReadoutsViewModel& Readouts() { return readouts_; }
 
     // ---- Preferences ----
     // Reads and writes the view state's share of the preferences record.
@@ -197,29 +160,15 @@ private:
     void OnPanelFontSizeChanged(double value);
     void OnUiDensityChanged(const std::string& value);
     void OnUiScaleChanged(double value);
-    // The view aids say their new state in the status line.
-    void OnRulersEnabledChanged(bool value);
-    void OnGuidesEnabledChanged(bool value);
+    // The grid says its new state in the status line.
     void OnGridEnabledChanged(bool value);
-    void OnViewFlipHorizontalChanged(bool value);
-    void OnViewFlipVerticalChanged(bool value);
     void OnGridSpacingChanged(double value);
-    void OnSnapEnabledChanged(bool value);
-    void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
-    void OnSnapDistanceUnitsChanged(double value);
-    void SetCursorPositionText(std::string text);
-    // The active document's selection width and height (the box around its
-    // selected pixels), measured once per change of the selection; none
-    // without a selection.
-    std::optional<std::pair<uint32_t, uint32_t>> SelectionSize();
 
     std::string selectedThemeKey_;
-    std::string cursorPositionText_;
-    // The readout's measure of the selection: whose, at which generation.
-    std::weak_ptr<EngineService> sizedDocument_;
-    std::optional<uint64_t> sizedGeneration_;
-    std::optional<std::pair<uint32_t, uint32_t>> selectionSize_;
-    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
+    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_;
+    ViewAidsViewModel aids_;
+    StatusReadoutsViewModel readouts_;
+    const std::array<FeatureViewModel*, 2> parts_;
 };
 
 }  // namespace zamo

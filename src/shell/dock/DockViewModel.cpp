@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Unicode.h"
-#include "shell/canvas/ICanvasView.h"
 #include "shell/dock/PanelZones.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
@@ -33,6 +32,14 @@ constexpr ZoneProperty ZoneProperties[] = {
     {"Resources", &DockViewModel::ResourcesZone, &DockViewModel::SetResourcesZone},
     {"Timeline", &DockViewModel::TimelineZone, &DockViewModel::SetTimelineZone},
 };
+
+constexpr bool ListsTheZonedPanels() {
+    if (std::size(ZoneProperties) != DockViewModel::ZonedPanels.size()) return false;
+    for (size_t i = 0; i < DockViewModel::ZonedPanels.size(); ++i)
+        if (ZoneProperties[i].Panel != DockViewModel::ZonedPanels[i]) return false;
+    return true;
+}
+static_assert(ListsTheZonedPanels(), "the zone properties are those of the zoned panels, in order");
 
 const ZoneProperty* FindZoneProperty(std::string_view panel) {
     for (const auto& p : ZoneProperties)
@@ -108,17 +115,28 @@ std::vector<std::string> SplitOnce(const std::string& parameter) {
 ZAMO_DEFINE_COMMANDS(ZAMO_DOCK_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-DockViewModel::DockViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<IPanelDock>(*this); }
+DockViewModel::DockViewModel(EditorContext& context)
+    : FeatureViewModel(context),
+      drag_(context, *this),
+      floating_(context, *this),
+      toggles_(context, *this),
+      workspaces_(context, *this),
+      toolboxColumn_(context),
+      parts_{&drag_, &floating_, &toggles_, &workspaces_, &toolboxColumn_} {
+    // The parts' notices reach the views as this feature's own.
+    for (FeatureViewModel* part : parts_) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    }
+    context.Offer<IPanelDock>(*this);
+}
 
 DockViewModel::~DockViewModel() = default;
 
 void DockViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
-    // Read at every opening of the Workspace submenu.
-    registry.AddComputed("WorkspacePresetNames", [this] { return BindingValue(GetWorkspacePresetNames()); });
-    registry.AddComputed("DeletableWorkspacePresetNames",
-                         [this] { return BindingValue(GetDeletableWorkspacePresetNames()); });
+    for (FeatureViewModel* part : parts_) part->Register(registry);
 }
 
 void DockViewModel::CreateDock() {
@@ -204,11 +222,6 @@ ZoneMap DockViewModel::GetCurrentDockZones() const {
     return zones;
 }
 
-std::shared_ptr<IFloatingPanelWindow> DockViewModel::GetFloatingWindow(std::string_view key) const {
-    auto it = floatingWindows_.find(key);
-    return it == floatingWindows_.end() ? nullptr : it->second.Window;
-}
-
 const std::string* DockViewModel::ActiveTab(std::string_view slot) const {
     const SlotProperty* property = FindSlot(slot);
     return property ? &(this->*property->Get)() : nullptr;
@@ -240,13 +253,22 @@ void DockViewModel::NotifyAllDockProperties() {
     for (const std::string& name : DockPropertyNames()) OnPropertyChanged(name);
 }
 
+void DockViewModel::RememberZoneBeforeFloating(const std::string& panelName) {
+    const std::string zone = GetPanelZone(panelName);
+    if (zone != "Floating" && zone != "Hidden") {
+        previousZones_[panelName] = zone;
+    } else if (!previousZones_.contains(panelName)) {
+        previousZones_[panelName] = GetRestoreZone(panelName);
+    }
+}
+
+std::string DockViewModel::ZoneToReturnTo(std::string_view panelName) const {
+    return RememberedPaneZone(previousZones_, panelName, GetRestoreZone(panelName));
+}
+
 void DockViewModel::MoveAndReport(const std::string& panel, const std::string& zone) {
     SetPanelZone(panel, zone);
     SetStatusMessage(I18n::T("Code.Status.0MovedTo1", GetPanelTitle(panel), FormatZoneName(zone)));
-}
-
-void DockViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones) {
-    for (const auto& [panel, zone] : zones) SetPanelZone(panel, zone);
 }
 
 // ---- Panel commands ------------------------------------------------------------
@@ -259,21 +281,9 @@ void DockViewModel::TogglePanel(const std::string& panelName) {
         SetStatusMessage(I18n::T("Code.Status.0Hidden", GetPanelTitle(panelName)));
         return;
     }
-    SetPanelZone(panelName, RememberedPaneZone(previousZones_, panelName, GetRestoreZone(panelName)));
+    SetPanelZone(panelName, ZoneToReturnTo(panelName));
     SetStatusMessage(I18n::T("Code.Status.0RestoredTo1", GetPanelTitle(panelName),
                              FormatZoneName(ShownPanelZone(*this, panelName))));
-}
-
-void DockViewModel::ShowOrHidePanel(const std::string& panelName) {
-    const std::string zone = ShownPanelZone(*this, panelName);
-    const bool docked = FindSlot(zone) != nullptr;
-    const bool inFront = dockFactory_ ? dockFactory_->IsPanelInFront(panelName)
-                                      : docked && ActiveTab(zone) && *ActiveTab(zone) == panelName;
-    if (zone == "Hidden" || (docked && !inFront)) {
-        ActivatePanel(panelName);
-    } else {
-        TogglePanel(panelName);
-    }
 }
 
 void DockViewModel::MovePanel(const std::string& parameter) {
@@ -310,7 +320,7 @@ void DockViewModel::MoveActiveSlot(const std::string& parameter) {
 }
 
 void DockViewModel::FloatActiveSlot(const std::string& slot) {
-    if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) FloatPanel(*panel);
+    if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) floating_.FloatPanel(*panel);
 }
 
 void DockViewModel::CloseActiveSlot(const std::string& slot) {
@@ -340,136 +350,6 @@ void DockViewModel::ActivatePanel(std::string_view panelName) {
     const std::string zone = GetPanelZone(panelName);
     if (FindSlot(zone)) SetActiveTab(zone, std::string(panelName));
     NotifyAllDockProperties();
-}
-
-// ---- Floating panels -----------------------------------------------------------
-
-void DockViewModel::OpenFloatingWindow(const std::string& panel) {
-    if (!FloatingPanelHost) return;
-    TrackFloatingWindow(panel, FloatingPanelHost->OpenFloatingPanel(panel, GetPanelTitle(panel), {}),
-                        [this, panel] { DockPanelBack(panel); });
-}
-
-void DockViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
-                                        std::function<void()> afterDockBack) {
-    if (!window) return;
-    FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this, key, afterDockBack] {
-                            auto it = floatingWindows_.find(key);
-                            if (it == floatingWindows_.end()) return;
-                            retiredFloating_.push_back(std::move(it->second));
-                            floatingWindows_.erase(it);
-                            if (afterDockBack) afterDockBack();
-                        })};
-    floatingWindows_[key] = std::move(entry);
-}
-
-void DockViewModel::FloatPanel(const std::string& panelName) {
-    if (IsNullOrWhiteSpace(panelName)) return;
-    retiredFloating_.clear();
-    const std::string zone = GetPanelZone(panelName);
-    if (zone != "Floating" && zone != "Hidden") {
-        previousZones_[panelName] = zone;
-    } else if (!previousZones_.contains(panelName)) {
-        previousZones_[panelName] = GetRestoreZone(panelName);
-    }
-    SetPanelZone(panelName, "Floating");
-    if (auto window = GetFloatingWindow(panelName); window && window->IsVisible()) {
-        window->Activate();
-        return;
-    }
-    OpenFloatingWindow(panelName);
-    SetStatusMessage(I18n::T("Code.Status.0PoppedOutToFloatingWindow", GetPanelTitle(panelName)));
-}
-
-void DockViewModel::DockPanelBack(const std::string& panelName) {
-    SetPanelZone(panelName, RememberedPaneZone(previousZones_, panelName, GetRestoreZone(panelName)));
-    SetStatusMessage(
-        I18n::T("Code.Status.0DockedBackTo1", GetPanelTitle(panelName), FormatZoneName(GetPanelZone(panelName))));
-}
-
-void DockViewModel::FloatLayerStyle() {
-    retiredFloating_.clear();
-    if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) {
-        window->Activate();
-        return;
-    }
-    // Its window only forgets it when closed: no zone is involved.
-    if (FloatingPanelHost)
-        TrackFloatingWindow(
-            "LayerStyle",
-            FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240}), {});
-    SetStatusMessage("Layer Style FX window opened");
-}
-
-void DockViewModel::CloseLayerStyleFloatingWindow() {
-    if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) window->Close();
-}
-
-void DockViewModel::ReopenFloatingPanels() {
-    for (const auto& property : ZoneProperties) {
-        const std::string panel(property.Panel);
-        if (GetPanelZone(panel) != "Floating" || GetFloatingWindow(panel)) continue;
-        if (!previousZones_.contains(panel)) previousZones_[panel] = GetRestoreZone(panel);
-        OpenFloatingWindow(panel);
-    }
-}
-
-// ---- Dock drags ----------------------------------------------------------------
-
-void DockViewModel::StartDockDrag(std::string_view panelName, double startX, double startY) {
-    if (panelName.empty()) return;
-    SetIsDockDragging(true);
-    SetDraggingPanelName(std::string(panelName));
-    SetDraggingPanelTitle(GetPanelTitle(panelName));
-    SetDragPointerX(startX);
-    SetDragPointerY(startY);
-    SetHoveredDropZone(std::string());
-    SetHoveredDropZoneTitle(std::string());
-    SetIsDropPreviewVisible(false);
-}
-
-void DockViewModel::UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone,
-                                   std::string_view zoneTitle, double previewX, double previewY, double previewW,
-                                   double previewH) {
-    if (!IsDockDragging()) return;
-    SetDragPointerX(cursorX);
-    SetDragPointerY(cursorY);
-    SetHoveredDropZone(std::string(targetZone));
-    SetHoveredDropZoneTitle(std::string(zoneTitle));
-    if (!targetZone.empty() && previewW > 0 && previewH > 0) {
-        SetDropPreviewX(previewX);
-        SetDropPreviewY(previewY);
-        SetDropPreviewWidth(previewW);
-        SetDropPreviewHeight(previewH);
-        SetIsDropPreviewVisible(true);
-    } else {
-        SetIsDropPreviewVisible(false);
-    }
-}
-
-void DockViewModel::EndDockDrag(bool commit) {
-    if (!IsDockDragging()) return;
-    const std::string panel = DraggingPanelName();
-    const std::string zone = HoveredDropZone();
-    SetIsDockDragging(false);
-    SetDraggingPanelName(std::string());
-    SetDraggingPanelTitle(std::string());
-    SetHoveredDropZone(std::string());
-    SetHoveredDropZoneTitle(std::string());
-    SetDragPointerX(0);
-    SetDragPointerY(0);
-    SetDropPreviewX(0);
-    SetDropPreviewY(0);
-    SetDropPreviewWidth(0);
-    SetDropPreviewHeight(0);
-    SetIsDropPreviewVisible(false);
-    if (!commit || panel.empty() || zone.empty()) return;
-    if (zone == "Floating") {
-        FloatPanel(panel);
-        return;
-    }
-    SetPanelZone(panel, zone);
-    SetStatusMessage(I18n::T("Code.Status.0DockedTo1", GetPanelTitle(panel), FormatZoneName(zone)));
 }
 
 // ---- Hiding all panels ---------------------------------------------------------
@@ -536,19 +416,6 @@ std::optional<std::string> DockViewModel::TrackedPanelZone(std::string_view pane
     return GetPanelZone(panelId);
 }
 
-double DockViewModel::SwatchForegroundSize() const {
-    if (!IsToolboxExpanded()) return 16;
-    const ICanvasView* view = Context().Find<ICanvasView>();
-    return view && view->IsUiDensityCompact() ? 22 : 28;
-}
-
-void DockViewModel::OnIsToolboxExpandedChanged(bool) {
-    OnPropertyChanged("ToolboxWidth");
-    OnPropertyChanged("ToolboxColumns");
-    for (std::string_view name : {"SwatchGridSize", "SwatchForegroundSize", "SwatchBackgroundSize"})
-        OnPropertyChanged(name);
-}
-
 void DockViewModel::OnIsFullScreenActiveChanged(bool value) {
     if (value) {
         if (!shortcutHiddenZones_) {
@@ -567,122 +434,6 @@ void DockViewModel::OnIsFullScreenActiveChanged(bool value) {
     fullScreenHidPanels_ = false;
     fullScreenHidToolbox_ = false;
     SetStatusMessage("Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
-}
-
-// ---- Workspaces ----------------------------------------------------------------
-
-void DockViewModel::ApplyDefaultWorkspace() {
-    for (std::string_view panel : ZoneProjectedPanels) SetPanelZone(panel, GetDefaultZone(panel));
-    if (dockFactory_) dockFactory_->SetPanelWidth(280);
-    SetIsToolboxExpanded(true);
-    SetStatusMessage("Workspace: Default Studio");
-}
-
-void DockViewModel::ApplyPaintingWorkspace() {
-    ApplyZones({{"Brushes", "Left1Top"},
-                {"Color", "RightTop"},
-                {"Layers", "RightBottom"},
-                {"ToolSettings", "Hidden"},
-                {"Filters", "Hidden"},
-                {"Properties", "Hidden"},
-                {"History", "Hidden"}});
-    SetIsToolboxExpanded(false);
-    SetStatusMessage("Workspace: Painting Focus (Canvas Maximized)");
-}
-
-void DockViewModel::ApplyLayersWorkspace() {
-    ApplyZones({{"Properties", "Left1Top"},
-                {"Layers", "RightTop"},
-                {"History", "RightBottom"},
-                {"Brushes", "Hidden"},
-                {"Filters", "Hidden"},
-                {"ToolSettings", "Hidden"},
-                {"Color", "Hidden"}});
-    SetIsToolboxExpanded(false);
-    SetStatusMessage("Workspace: Layers & Compositing Focus");
-}
-
-void DockViewModel::ApplyCompactWorkspace() {
-    ApplyZones({{"ToolSettings", "RightTop"},
-                {"Color", "RightTop"},
-                {"Layers", "RightBottom"},
-                {"Brushes", "Hidden"},
-                {"Filters", "Hidden"},
-                {"Properties", "Hidden"},
-                {"History", "Hidden"}});
-    SetIsToolboxExpanded(false);
-    SetStatusMessage("Workspace: Compact Focus");
-}
-
-std::vector<std::string> DockViewModel::GetWorkspacePresetNames() const {
-    return dockFactory_ ? dockFactory_->GetWorkspacePresetNames() : std::vector<std::string>{};
-}
-
-std::vector<std::string> DockViewModel::GetDeletableWorkspacePresetNames() const {
-    return dockFactory_ ? dockFactory_->GetDeletableWorkspacePresetNames() : std::vector<std::string>{};
-}
-
-std::optional<ZoneMap> DockViewModel::GetWorkspacePresetZones(std::string_view name) const {
-    return dockFactory_ ? dockFactory_->GetWorkspacePreset(name) : std::nullopt;
-}
-
-void DockViewModel::ApplyWorkspacePreset(const std::string& name) {
-    if (IsNullOrWhiteSpace(name)) return;
-    const std::optional<ZoneMap> zones = GetWorkspacePresetZones(name);
-    if (!zones) {
-        SetStatusMessage(I18n::T("Code.Status.WorkspacePresetNotFound0", name));
-        return;
-    }
-    for (const auto& [panel, zone] : *zones)
-        if (zone) SetPanelZone(panel, *zone);
-    SetStatusMessage(I18n::T("Code.Status.Workspace0", name));
-}
-
-bool DockViewModel::SaveWorkspacePreset(std::string_view name) {
-    if (!dockFactory_) return false;
-    const std::string trimmed(Trim(name));
-    const bool saved = dockFactory_->SaveWorkspacePreset(name, dockFactory_->BuildPanelZoneMap());
-    SetStatusMessage(saved ? I18n::T("Code.Status.WorkspacePresetSaved0", trimmed)
-                           : I18n::T("Code.Status.CouldNotSaveWorkspacePreset0", trimmed));
-    return saved;
-}
-
-Task<> DockViewModel::SaveWorkspacePresetAs() {
-    if (!dockFactory_) co_return;
-    if (!WorkspacePresetNamePrompt) {
-        SetStatusMessage("Save Workspace needs a dialog host in this environment");
-        co_return;
-    }
-    std::vector<std::string> names = dockFactory_->GetWorkspacePresetNames();
-    std::string suggested = SuggestWorkspacePresetName(names);
-    const std::optional<std::string> result =
-        co_await WorkspacePresetNamePrompt(std::move(suggested), std::move(names));
-    if (result && !IsNullOrWhiteSpace(*result)) SaveWorkspacePreset(*result);
-}
-
-void DockViewModel::DeleteWorkspacePreset(const std::string& name) {
-    if (IsNullOrWhiteSpace(name)) return;
-    const bool deleted = dockFactory_ && dockFactory_->DeleteWorkspacePreset(name);
-    SetStatusMessage(deleted ? I18n::T("Code.Status.WorkspacePresetDeleted0", name)
-                             : I18n::T("Code.Status.CannotDeleteWorkspacePreset0", name));
-}
-
-std::string DockViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {
-    for (int n = 1; n <= 999; ++n) {
-        std::string candidate = "Workspace " + std::to_string(n);
-        if (std::find(existing.begin(), existing.end(), candidate) == existing.end()) return candidate;
-    }
-    return "Workspace";
-}
-
-std::string DockViewModel::ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken) {
-    const std::string_view trimmed = Trim(name);
-    if (trimmed.empty()) return "Enter a name for the workspace preset.";
-    if (Utf16Length(trimmed) > LayoutSettingsStorage::MaxWorkspacePresetNameLength)
-        return "The name must be at most 64 characters.";
-    if (std::find(taken.begin(), taken.end(), trimmed) != taken.end())
-        return "That name is already used by another preset.";
-    return std::string();
 }
 
 }  // namespace zamo

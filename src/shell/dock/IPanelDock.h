@@ -19,10 +19,6 @@ public:
     virtual const std::string& ToolSettingsZone() const = 0;
     virtual void SetPanelZone(std::string_view panel, std::string_view zone) = 0;
     virtual void SetLeft2TopActivePanel(const std::string& panel) = 0;
-    // The layer style editor in its floating window, brought forward, and
-    // that window closed.
-    virtual void FloatLayerStyle() = 0;
-    virtual void CloseLayerStyleFloatingWindow() = 0;
     // The workspace's docks; none without a workspace.
     virtual ZamoDockFactory* DockFactory() const = 0;
 

@@ -7,7 +7,7 @@
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
-#include "shell/dock/IPanelDock.h"
+#include "shell/dock/IFloatingPanels.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
@@ -610,7 +610,7 @@ void LayerStyleViewModel::OpenLayerStyleDialog() {
         return;
     }
     LoadLayerStyleDraft();
-    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
+    if (IFloatingPanels* floating = Context().Find<IFloatingPanels>()) floating->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::OpenLayerStyleModal() {
@@ -654,7 +654,7 @@ void LayerStyleViewModel::OpenLayerStyleEffect(const std::string& kind) {
         PreviewLayerStyleEffects();
     }
     SyncLayerStyleEffectRows();
-    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
+    if (IFloatingPanels* floating = Context().Find<IFloatingPanels>()) floating->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
@@ -738,7 +738,7 @@ void LayerStyleViewModel::CancelLayerStyleEdit() {
 }
 
 void LayerStyleViewModel::CloseEditorWindows() {
-    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->CloseLayerStyleFloatingWindow();
+    if (IFloatingPanels* floating = Context().Find<IFloatingPanels>()) floating->CloseLayerStyleFloatingWindow();
     if (!modalOpen_) return;
     modalResolved_ = true;
     ModalCloseRequested();

@@ -56,7 +56,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
             SetLastServerErrorMessage(result->Error.value_or(result->Message));
         else if (!spot)
             // The canvas recorded a spot removal's tool when the stroke ended.
-            ToolsFeature().RecordRecentTool();
+            ToolsFeature().Recent().RecordRecentTool();
     } else if (cancelled) {
         SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
         SetLastServerErrorMessage(std::nullopt);

@@ -16,7 +16,7 @@
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginPanelHost.h"
 #include "shell/plugins/PluginSafety.h"
-#include "shell/tools/IToolSelection.h"
+#include "shell/tools/IPluginTools.h"
 
 namespace zamo {
 
@@ -140,7 +140,7 @@ void PluginsViewModel::RefreshPluginPanels() {
 }
 
 void PluginsViewModel::RefreshAllPluginUi() {
-    if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->RefreshPluginTools();
+    if (IPluginTools* tools = Context().Find<IPluginTools>()) tools->RefreshPluginTools();
     RefreshPluginMenus();
     RefreshPluginFilters();
     std::vector<std::string> shown;

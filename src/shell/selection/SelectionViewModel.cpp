@@ -6,6 +6,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/IToolFamilies.h"
 #include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -24,9 +25,8 @@ SelectionViewModel::SelectionViewModel(EditorContext& context) : FeatureViewMode
 }
 
 void SelectionViewModel::SelectTool(ToolKind tool) {
-    IToolSelection& tools = Context().Get<IToolSelection>();
-    tools.RecordFamilyLastUsed(tool);
-    tools.SetCurrentTool(tool);
+    Context().Get<IToolFamilies>().RecordFamilyLastUsed(tool);
+    Context().Get<IToolSelection>().SetCurrentTool(tool);
 }
 
 SelectionViewModel::~SelectionViewModel() = default;

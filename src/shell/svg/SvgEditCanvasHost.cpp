@@ -88,8 +88,8 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
     };
     host.GradientSlot = [vm] { return vm->SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
     host.SnapSettings = [vm] {
-        SvgSnapSettings settings = vm->ViewFeature().SvgSnap;
-        settings.Enabled = vm->ViewFeature().SnapEnabled();
+        SvgSnapSettings settings = vm->ViewFeature().Aids().SvgSnap;
+        settings.Enabled = vm->ViewFeature().Aids().SnapEnabled();
         return settings;
     };
     host.GridStep = [vm] {

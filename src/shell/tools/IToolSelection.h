@@ -12,16 +12,12 @@ class IToolSelection {
 public:
     virtual const ToolKind& CurrentTool() const = 0;
     virtual void SetCurrentTool(const ToolKind& tool) = 0;
-    // The tool becomes its family's last used one in the toolbox.
-    virtual void RecordFamilyLastUsed(ToolKind tool) = 0;
     // A text box has the keyboard focus: the canvas's keys are its own then.
     virtual bool TextInputFocused() const = 0;
     // The shape tools' stroke width, and the custom-shape tool's template.
     virtual const double& ShapeStrokeSize() const = 0;
     virtual void SetShapeStrokeSize(const double& size) = 0;
     virtual void SetSelectedCustomShapeIndex(const int32_t& index) = 0;
-    // The tool plugins' list in the toolbox after the plugins changed.
-    virtual void RefreshPluginTools() = 0;
 
 protected:
     ~IToolSelection() = default;

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/NumberText.h"
+
 namespace zamo::ToolKinds {
 namespace {
 
@@ -121,6 +123,15 @@ constexpr std::string_view kTooltipPrefix = "avares://Zamo.App/Assets/Tooltips/"
 std::string MemberName(ToolKind tool) {
     const KindRow* row = Row(tool);
     return row != nullptr ? std::string(row->Member) : std::to_string(V(tool));
+}
+
+std::optional<ToolKind> Parse(std::string_view text) {
+    constexpr int32_t count = static_cast<int32_t>(ToolKind::LensCorrection) + 1;
+    for (int32_t v = 0; v < count; ++v)
+        if (MemberName(static_cast<ToolKind>(v)) == text) return static_cast<ToolKind>(v);
+    const std::optional<int32_t> value = ParseInt32Invariant(text);
+    if (!value || *value < 0 || *value >= count) return std::nullopt;
+    return static_cast<ToolKind>(*value);
 }
 
 std::string Label(ToolKind tool) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "brush/BrushStyle.h"
 #include "shell/tools/ToolKind.h"
@@ -14,6 +16,10 @@ namespace ToolKinds {
 
 // The member name ("FloodFill"), or the decimal number of an undefined value.
 std::string MemberName(ToolKind tool);
+
+// A defined kind by member name (case-sensitive) or decimal value; none for
+// anything else, since an undefined value would index the per-kind tables.
+std::optional<ToolKind> Parse(std::string_view text);
 
 // The display label; an undefined value gives its member name or number.
 std::string Label(ToolKind tool);

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "engine/CloneTool.h"
 #include "engine/MirrorTool.h"
-#include "engine/RecolorTool.h"
 #include "engine/SymmetryGeometry.h"
 #include "shell/canvas/CanvasToolOptions.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/tools/CloneSettingsViewModel.h"
+#include "shell/tools/RecolorSettingsViewModel.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolSettingsText.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
@@ -27,81 +28,21 @@ namespace zamo {
 // What a newly drawn shape becomes: an editable vector shape or pixels.
 enum class ShapeCreateMode : int32_t { Vector = 0, Raster = 1 };
 
-namespace ToolSettingsText {
-
-// The no-source value of the recolor source colour (ARGB).
-inline constexpr uint32_t NoRecolorSource = 0x00FFFFFFu;
-
-// The 22 template kinds of the custom shape tool, in library order.
-const std::array<std::string_view, 22>& CustomShapeNames();
-// "Source: (x, y)" with whole pixels, then " · aligned target set" once the
-// aligned offset is fixed; "No source selected" without a source.
-std::string CloneSourceStatus(std::optional<std::pair<double, double>> source, bool alignedTargetSet);
-// The notice of a failed clone operation by its error kind.
-std::string CloneErrorMessage(int32_t kind);
-// The notice of a failed recolor operation by its error kind.
-std::string RecolorErrorMessage(int32_t kind);
-// The recolor sample side: 0 gives 1, even sides are raised to the next odd
-// one, anything above 31 (a negative value read as unsigned) gives 31.
-uint32_t NormalizeRecolorSampleSize(int64_t size);
-// The first of the preferred families that is installed (ignoring case),
-// else the first in sorted order; "" for none.
-std::string ResolveDefaultTextFont(const std::vector<std::string>& families);
-// The families without empty names and case duplicates, sorted ignoring case.
-std::vector<std::string> SortedFontFamilies(const std::vector<std::string>& families);
-
-// The summary line of an SVG path being edited.
-struct SvgPathSummary {
-    int64_t SubPaths = 0;
-    int64_t Nodes = 0;
-    bool HasCurves = false;
-    std::vector<std::string> FeatureTokens;
-    bool FullySupported = true;
-    int64_t LossCount = 0;
-    int64_t SkippedCount = 0;
-};
-std::string SvgModeStatus(const SvgPathSummary& summary);
-
-}  // namespace ToolSettingsText
-
 class ToolsViewModel;
 
 // Colours are 0xAARRGGBB.
-#define ZAMO_TOOL_SETTINGS_PROPERTIES(P)                                                                            \
-    P(zamo::ShapeCreateMode, ShapeCreateMode, zamo::ShapeCreateMode::Vector, NoHook, NoAction)                      \
-    P(double, ShapeHardness, 50.0, OnShapeStyleChanged, NoAction)                                                   \
-    P(bool, ShapeFill, true, OnShapeStyleChanged, NoAction)                                                         \
-    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, OnShapeStyleChanged, NoAction)                                         \
-    P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)                              \
-    P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                                      \
-    P(bool, TransformSelectionMode, false, NoHook, NoAction)                                                        \
-    P(std::string, TextToolFont, std::string(), NoHook, NoAction)                                                   \
-    P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction)                      \
-    P(double, CloneSourceAngle, 0.0, NoHook, NoAction)                                                              \
-    P(double, CloneSourceScale, 100.0, NoHook, NoAction)                                                            \
-    P(double, CloneSmooth, 0.0, NoHook, NoAction)                                                                   \
-    P(bool, CloneAligned, true, NoHook, NoAction)                                                                   \
-    P(bool, CloneMirrorX, false, NoHook, NoAction)                                                                  \
-    P(bool, CloneMirrorY, false, NoHook, NoAction)                                                                  \
-    P(bool, CloneColorMatch, false, NoHook, NoAction)                                                               \
-    P(bool, CloneSnapshotOnCtrlAltOnly, false, OnCloneSnapshotOnCtrlAltOnlyChanged, NoAction)                       \
-    P(bool, CloneColorVariation, false, NoHook, NoAction)                                                           \
-    P(double, CloneVariationAmount, 0.0, NoHook, NoAction)                                                          \
-    P(bool, CloneHasSource, false, OnCloneHasSourceChanged, NoAction)                                               \
-    P(bool, CloneSourceArmed, false, NoHook, NoAction)                                                              \
-    P(std::string, CloneNotice, std::string(), OnCloneNoticeChanged, NoAction)                                      \
-    P(double, RecolorHardness, 45.0, NoHook, NoAction)                                                              \
-    P(double, RecolorTolerance, 59.5, NoHook, NoAction)                                                             \
-    P(int32_t, RecolorMode, 0, OnRecolorModeChanged, NoAction)                                                      \
-    P(uint32_t, RecolorSampleSize, 3u, OnRecolorSampleSizeChanged, NoAction)                                        \
-    P(bool, RecolorPreserveAlpha, true, NoHook, NoAction)                                                           \
-    P(bool, RecolorContiguous, true, NoHook, NoAction)                                                              \
-    P(bool, RecolorSingleSample, true, NoHook, NoAction)                                                            \
-    P(bool, RecolorCompletePartial, true, NoHook, NoAction)                                                         \
-    P(uint32_t, RecolorSourceColor, zamo::ToolSettingsText::NoRecolorSource, OnRecolorSourceColorChanged, NoAction) \
-    P(std::string, RecolorNotice, std::string(), OnRecolorNoticeChanged, NoAction)                                  \
-    P(int32_t, GradientKind, 0, OnGradientKindChanged, NoAction)                                                    \
-    P(bool, SelectionAntiAlias, true, OnSelectionAntiAliasChanged, NoAction)                                        \
+#define ZAMO_TOOL_SETTINGS_PROPERTIES(P)                                                       \
+    P(zamo::ShapeCreateMode, ShapeCreateMode, zamo::ShapeCreateMode::Vector, NoHook, NoAction) \
+    P(double, ShapeHardness, 50.0, OnShapeStyleChanged, NoAction)                              \
+    P(bool, ShapeFill, true, OnShapeStyleChanged, NoAction)                                    \
+    P(uint32_t, ShapeFillColor, 0x00FFFFFFu, OnShapeStyleChanged, NoAction)                    \
+    P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)         \
+    P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                 \
+    P(bool, TransformSelectionMode, false, NoHook, NoAction)                                   \
+    P(std::string, TextToolFont, std::string(), NoHook, NoAction)                              \
+    P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction) \
+    P(int32_t, GradientKind, 0, OnGradientKindChanged, NoAction)                               \
+    P(bool, SelectionAntiAlias, true, OnSelectionAntiAliasChanged, NoAction)                   \
     ZAMO_SYMMETRY_PROPERTIES(P)
 
 // The symmetry settings the brush and the shape tools draw with.
@@ -118,10 +59,6 @@ class ToolsViewModel;
     C(RelayCommand<>, CancelTransformCommand, CancelTransform, nullptr)                              \
     C(RelayCommand<>, ConfirmCropCommand, ConfirmCrop, nullptr)                                      \
     C(RelayCommand<>, CancelCropCommand, CancelCrop, nullptr)                                        \
-    C(RelayCommand<>, CloneArmSourceSelectionCommand, CloneArmSourceSelection, nullptr)              \
-    C(RelayCommand<>, CloneClearSourceCommand, CloneClearSource, nullptr)                            \
-    C(RelayCommand<std::string>, RecolorSetSampleSizeCommand, RecolorSetSampleSize, nullptr)         \
-    C(RelayCommand<>, RecolorClearSourceCommand, RecolorClearSource, nullptr)                        \
     ZAMO_SYMMETRY_COMMANDS(C)
 
 #define ZAMO_SYMMETRY_COMMANDS(C)                                           \
@@ -129,8 +66,9 @@ class ToolsViewModel;
     C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)
 
 // The tool settings of the tools that have their own (shapes, transform,
-// text, clone stamp, recolor, gradient, selection) and the symmetry
-// settings. The tools themselves, with their sizes and opacities, are the
+// text, gradient, selection) and the symmetry settings; the clone stamp's
+// and the recolor tool's sections are parts of their own, whose notices it
+// re-sends as its own. The tools themselves, with their sizes and opacities, are the
 // tools feature's. They follow the active document (its fonts, symmetry and
 // clone source, and whether its layer can be transformed), read the shape
 // templates (ICustomShapeLibrary), tell the shape inspector of a new shape
@@ -193,42 +131,11 @@ public:
     // spelling of a name that differs only in case, else the default font).
     void RefreshTextFontOptions();
 
-    // ---- Clone stamp ----
-    // The clone stamp's settings in the engine's units.
-    CloneConfig BuildCloneConfig() const;
-    std::string CloneSourceStatus() const;
-    std::string CloneSourceActionLabel() const;
-    std::string CloneSnapshotHint() const;
-    bool CloneHasNotice() const { return !CloneNotice().empty(); }
-    void CloneArmSourceSelection();
-    void CloneClearSource();
-    // Whether the active document's clone tool has a source, and its line.
-    void RefreshCloneSourceState();
-    // A source click's outcome: none when the point became the source, else
-    // the clone error kind of the refusal, shown as ReportCloneResult does.
-    void CloneSourceSelectionFinished(std::optional<int32_t> refusal);
-    // A clone operation's outcome: none for success, else its error kind,
-    // shown below the section and in the status line.
-    void ReportCloneResult(std::optional<int32_t> errorKind);
-
-    // ---- Recolor ----
-    // The recolor tool's settings in the engine's units.
-    RecolorConfig BuildRecolorConfig() const;
-    bool RecolorBrushMode() const { return RecolorMode() == 0; }
-    void SetRecolorBrushMode(bool value);
-    bool RecolorFloodMode() const { return RecolorMode() == 1; }
-    void SetRecolorFloodMode(bool value);
-    double RecolorSampleSizeDisplay() const { return RecolorSampleSize(); }
-    void SetRecolorSampleSizeDisplay(double value);
-    void RecolorSetSampleSize(const std::string& parameter);
-    bool RecolorHasSource() const;
-    std::string RecolorSourceLabel() const;
-    bool RecolorHasNotice() const { return !RecolorNotice().empty(); }
-    void RecolorClearSource();
-    // Alt+click on the canvas: the colour becomes the locked source.
-    void LockRecolorSource(uint32_t argb);
-    // A recolor operation's outcome: none for success, else its error kind.
-    void ReportRecolorResult(std::optional<int32_t> errorKind);
+    // ---- The clone stamp's and the recolor tool's sections ----
+    CloneSettingsViewModel& Clone() { return clone_; }
+    const CloneSettingsViewModel& Clone() const { return clone_; }
+    RecolorSettingsViewModel& Recolor() { return recolor_; }
+    const RecolorSettingsViewModel& Recolor() const { return recolor_; }
 
     // ---- Gradient ----
     bool IsGradientLinear() const { return GradientKind() == 0; }
@@ -266,13 +173,6 @@ private:
     // Shows the tool settings panel with its tab in front.
     void ShowToolSettingsPanel();
     void OnTransformSelectionScopeChanged(bool);
-    void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
-    void OnCloneHasSourceChanged(bool);
-    void OnCloneNoticeChanged(const std::string&);
-    void OnRecolorModeChanged(int32_t);
-    void OnRecolorSampleSizeChanged(uint32_t);
-    void OnRecolorSourceColorChanged(uint32_t);
-    void OnRecolorNoticeChanged(const std::string&);
     void OnGradientKindChanged(int32_t);
     void OnSelectionAntiAliasChanged(bool);
     void OnMirrorEnabledChanged(bool);
@@ -280,6 +180,9 @@ private:
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
 
     ToolsViewModel& tools_;
+    CloneSettingsViewModel clone_;
+    RecolorSettingsViewModel recolor_;
+    const std::array<FeatureViewModel*, 2> parts_;
 };
 
 }  // namespace zamo

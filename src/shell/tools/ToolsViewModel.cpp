@@ -1,16 +1,12 @@
 #include "shell/tools/ToolsViewModel.h"
-#include "shell/i18n/I18nService.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "brush/BrushTipParameters.h"
 #include "core/NumberText.h"
-#include "core/Numerics.h"
-#include "core/Unicode.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/IBrushSettings.h"
-#include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/text/ITextEditing.h"
@@ -21,22 +17,6 @@
 
 namespace zamo {
 namespace {
-
-constexpr int32_t kToolKindCount = static_cast<int32_t>(ToolKind::LensCorrection) + 1;
-
-// A kind by member name or decimal value. Only defined kinds are taken: an
-// undefined value would index the per-kind tables.
-std::optional<ToolKind> ParseToolKind(std::string_view text) {
-    for (int32_t v = 0; v < kToolKindCount; ++v)
-        if (ToolKinds::MemberName(static_cast<ToolKind>(v)) == text) return static_cast<ToolKind>(v);
-    const std::optional<int32_t> value = ParseInt32Invariant(text);
-    if (!value || *value < 0 || *value >= kToolKindCount) return std::nullopt;
-    return static_cast<ToolKind>(*value);
-}
-
-bool Contains(std::span<const ToolKind> family, ToolKind kind) {
-    return std::find(family.begin(), family.end(), kind) != family.end();
-}
 
 bool IsRetouchWithOwnSettings(ToolKind tool) {
     return tool == ToolKind::Recolor || tool == ToolKind::RedEyeRemoval || tool == ToolKind::SpotRemoval ||
@@ -88,11 +68,21 @@ const std::array<std::pair<const char*, bool (*)(ToolKind)>, 17> kToolOptionFlag
 ZAMO_DEFINE_COMMANDS(ZAMO_TOOLS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ToolsViewModel::ToolsViewModel(EditorContext& context) : FeatureViewModel(context) {
+ToolsViewModel::ToolsViewModel(EditorContext& context)
+    : FeatureViewModel(context),
+      families_(context, *this),
+      plugins_(context),
+      eyedropper_(context),
+      recent_(context, *this),
+      parts_{&families_, &plugins_, &eyedropper_, &recent_} {
+    // The parts' notices reach the views as this feature's own.
+    for (FeatureViewModel* part : parts_) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    }
     context.Offer<ToolsViewModel>(*this);
     context.Offer<IToolSelection>(*this);
     for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
-    RefreshPluginTools();
     // The AI retouch tools follow the readiness of the chosen fill provider.
     AiSettingsViewModel& ai = context.Get<AiSettingsViewModel>();
     SetIsAiProviderReady(ai.IsAiProviderReady());
@@ -106,8 +96,6 @@ void ToolsViewModel::OnTextToolSizeChanged(float size) {
 }
 
 IBrushSettings& ToolsViewModel::Brush() const { return Context().Get<IBrushSettings>(); }
-
-IPalette& ToolsViewModel::Palette() const { return Context().Get<IPalette>(); }
 
 // The shape inspector shows the tools' style while no shape is chosen.
 void ToolsViewModel::OnShapeStrokeSizeChanged(double) {
@@ -127,10 +115,6 @@ void ToolsViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed("IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); });
     // The properties panel's old tool settings block is never shown.
     registry.AddComputed("ShowLegacyPropertiesToolSettings", [] { return V(false); });
-    registry.AddComputed(
-        "SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }, {},
-        [this](const V& option) { SetSelectedEyedropperSampleSizeOption(std::get<std::string>(option)); });
-    registry.AddComputed("HasPluginTools", [this] { return V(HasPluginTools()); });
     registry.AddComputed("AreSelectionToolsAvailable", [this] { return V(AreSelectionToolsAvailable()); });
     registry.AddComputed("AreAiRetouchToolsAvailable", [this] { return V(AreAiRetouchToolsAvailable()); });
     // Values this feature announces by hand, read by the window's binders
@@ -144,10 +128,7 @@ void ToolsViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed(
         "QuickToolOpacity", [this] { return V(static_cast<double>(QuickToolOpacity())); }, {},
         [this](const V& opacity) { SetQuickToolOpacity(static_cast<float>(std::get<double>(opacity))); });
-    registry.AddView<std::vector<PluginToolEntry>>(
-        "PluginTools", "std::vector<PluginToolEntry>", [this]() -> const auto& { return PluginTools(); });
-    // The quick options' fixed choices.
-    registry.AddComputed("EyedropperSampleSizeOptions", [] { return V(EyedropperSampleSizeOptions()); });
+    for (FeatureViewModel* part : parts_) part->Register(registry);
 }
 
 const std::vector<ToolKind>& ToolsViewModel::Tools() const {
@@ -162,7 +143,7 @@ void ToolsViewModel::OnSelectedToolOptionChanged(const OptionalToolOption& value
 }
 
 void ToolsViewModel::OnCurrentToolChanged(ToolKind value) {
-    SetActivePluginToolId(std::nullopt);
+    plugins_.SetActivePluginToolId(std::nullopt);
     FinishPendingToolWork(value);
     ShowToolOwnSize(value);
     const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),
@@ -233,36 +214,10 @@ void ToolsViewModel::ShowToolOwnSize(ToolKind tool) {
 }
 
 void ToolsViewModel::SelectTool(const std::string& toolKindName) {
-    const std::optional<ToolKind> kind = ParseToolKind(toolKindName);
+    const std::optional<ToolKind> kind = ToolKinds::Parse(toolKindName);
     if (!kind) return;
-    RecordFamilyLastUsed(*kind);
+    families_.RecordFamilyLastUsed(*kind);
     SetCurrentTool(*kind);
-}
-
-void ToolsViewModel::SelectSubTool(const std::string& parameter) {
-    const auto colon = parameter.find(':');
-    if (colon == std::string::npos || parameter.find(':', colon + 1) != std::string::npos) return;
-    const std::optional<int32_t> slot = ParseInt32Invariant(std::string_view(parameter).substr(0, colon));
-    const std::optional<ToolKind> kind = ParseToolKind(std::string_view(parameter).substr(colon + 1));
-    if (!slot || !kind || !Contains(SlotTools(*slot), *kind)) return;
-    slotLastUsed_[*slot] = *kind;
-    SetCurrentTool(*kind);
-    NotifyFamilyIcons();
-}
-
-std::span<const ToolKind> ToolsViewModel::SlotTools(int32_t slot) {
-    switch (slot) {
-        case SelectFamilySlot: return SelectFamilyTools;
-        case PaintFamilySlot: return PaintFamilyTools;
-        case ShapesFlyoutSlot: return ShapesFlyoutTools;
-        case RetouchFamilySlot: return RetouchFamilyTools;
-        case AiRetouchFlyoutSlot: return AiRetouchFlyoutTools;
-        case AiSelectionFlyoutSlot: return AiSelectionFlyoutTools;
-        case FlowchartFlyoutSlot: return FlowchartFlyoutTools;
-        case TransformFamilySlot: return TransformFamilyTools;
-        case FilterFamilySlot: return FilterFamilyTools;
-        default: return {};
-    }
 }
 
 void ToolsViewModel::SelectCustomShapeTool(const std::string& indexString) {
@@ -284,56 +239,6 @@ void ToolsViewModel::EndSpringLoadedTool() {
     const ToolKind previous = *springLoadedPreviousTool_;
     springLoadedPreviousTool_.reset();
     SetCurrentTool(previous);
-}
-
-ToolKind ToolsViewModel::GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const {
-    const auto found = slotLastUsed_.find(slotIndex);
-    return found != slotLastUsed_.end() ? found->second : fallback;
-}
-
-void ToolsViewModel::RecordFamilyLastUsed(ToolKind kind) {
-    const std::pair<std::span<const ToolKind>, int32_t> families[] = {{SelectFamilyTools, SelectFamilySlot},
-                                                                      {PaintFamilyTools, PaintFamilySlot},
-                                                                      {RetouchFamilyTools, RetouchFamilySlot},
-                                                                      {TransformFamilyTools, TransformFamilySlot},
-                                                                      {FilterFamilyTools, FilterFamilySlot}};
-    for (const auto& [tools, slot] : families) {
-        if (!Contains(tools, kind)) continue;
-        slotLastUsed_[slot] = kind;
-        return;
-    }
-}
-
-void ToolsViewModel::NotifyFamilyIcons() {
-    for (std::string_view name : {"SelectFamilyIconSource", "PaintFamilyIconSource", "RetouchFamilyIconSource",
-                                  "TransformFamilyIconSource", "FilterFamilyIconSource"})
-        OnPropertyChanged(name);
-}
-
-std::string ToolsViewModel::FamilyIconSource(ToolKind member) {
-    return ToolKinds::IconSource(member == ToolKind::PolygonSelect ? "vector_polygon" : ToolKinds::IconFile(member));
-}
-
-ToolKind ToolsViewModel::ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot,
-                                           ToolKind fallback) const {
-    if (Contains(family, CurrentTool())) return CurrentTool();
-    return GetSlotLastUsed(familySlot, fallback);
-}
-
-std::string ToolsViewModel::SelectFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(SelectFamilyTools, SelectFamilySlot, ToolKind::Select));
-}
-std::string ToolsViewModel::PaintFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(PaintFamilyTools, PaintFamilySlot, ToolKind::Brush));
-}
-std::string ToolsViewModel::RetouchFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(RetouchFamilyTools, RetouchFamilySlot, ToolKind::CloneStamp));
-}
-std::string ToolsViewModel::TransformFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(TransformFamilyTools, TransformFamilySlot, ToolKind::Transform));
-}
-std::string ToolsViewModel::FilterFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(FilterFamilyTools, FilterFamilySlot, ToolKind::LensCorrection));
 }
 
 std::string ToolsViewModel::CurrentToolIconSource() const {
@@ -419,88 +324,11 @@ void ToolsViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
     OnPropertyChanged("QuickToolOpacity");
 }
 
-// ---- Eyedropper ----
-
-void ToolsViewModel::SetEyedropperSampleSize(uint32_t size) {
-    uint32_t normalized = size <= 1 ? 1 : (size % 2 == 0 ? size + 1 : size);
-    normalized = std::min(normalized, 31u);
-    if (normalized == eyedropperSampleSize_) return;
-    eyedropperSampleSize_ = normalized;
-    for (std::string_view name : {"EyedropperSampleSize", "EyedropperSampleSizeDisplay",
-                                  "SelectedEyedropperSampleSizeOption", "EyedropperSampleInfoText"})
-        OnPropertyChanged(name);
-}
-
-void ToolsViewModel::SetEyedropperSampleSizeDisplay(double value) {
-    const int32_t whole = SaturatingCast<int32_t>(std::trunc(value));
-    SetEyedropperSampleSize(static_cast<uint32_t>(std::clamp(whole, 1, 31)));
-}
-
-const std::vector<std::string>& ToolsViewModel::EyedropperSampleSizeOptions() {
-    static const std::vector<std::string> options = {"1\u00D71 (Point)", "3\u00D73 Average", "5\u00D75 Average",
-                                                     "11\u00D711 Average", "31\u00D731 Average"};
-    return options;
-}
-
-std::string ToolsViewModel::SelectedEyedropperSampleSizeOption() const {
-    const uint32_t n = eyedropperSampleSize_;
-    if (n == 1) return EyedropperSampleSizeOptions()[0];
-    const std::string side = std::to_string(n);
-    return side + "\u00D7" + side + " Average";
-}
-
-void ToolsViewModel::SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option) {
-    if (!option) return;
-    for (uint32_t size : {1u, 3u, 5u, 11u, 31u}) {
-        const std::string prefix = std::to_string(size) + "\u00D7" + std::to_string(size);
-        if (option->starts_with(prefix)) {
-            SetEyedropperSampleSize(size);
-            return;
-        }
-    }
-}
-
-std::string ToolsViewModel::EyedropperSampleInfoText() const {
-    const uint32_t n = eyedropperSampleSize_;
-    if (n < 2) return "Point Sample: Picks the exact single pixel directly under the pipette tip.";
-    const std::string side = std::to_string(n);
-    return "Average Sample: Computes the mean color across a " + side + "\u00D7" + side + " area (" +
-           std::to_string(n * n) + " pixels).";
-}
-
-void ToolsViewModel::EyedropperSetSampleSize(const std::string& size) {
-    const std::optional<int32_t> value = ParseInt32Invariant(size);
-    if (value && *value >= 0) SetEyedropperSampleSize(static_cast<uint32_t>(*value));
-}
-
-// ---- Plugin tools ----
-
-void ToolsViewModel::RefreshPluginTools() {
-    pluginTools_.clear();
-    for (const auto& plugin : PluginToolHost::Tools())
-        pluginTools_.push_back(PluginToolEntry{plugin->Id(), plugin->Label(), plugin->Icon()});
-    OnPropertyChanged("PluginTools");
-    OnPropertyChanged("HasPluginTools");
-}
-
-void ToolsViewModel::OnPluginsReloaded() {
-    RefreshPluginTools();
-    SetStatusMessage("Plugins reloaded");
-}
-
-void ToolsViewModel::SelectPluginTool(const std::string& id) {
-    // The list may be older than the host's table: only a tool still
-    // registered is taken.
-    if (Trim(id).empty() || !PluginToolHost::IsPluginTool(id)) return;
-    SetActivePluginToolId(id);
-    SetStatusMessage(I18n::T("Code.Status.PluginTool0", id));
-}
-
 // ---- Lens correction ----
 
 Task<> ToolsViewModel::OpenLensCorrection() {
     const ToolKind previous = CurrentTool();
-    RecordFamilyLastUsed(ToolKind::LensCorrection);
+    families_.RecordFamilyLastUsed(ToolKind::LensCorrection);
     SetCurrentTool(ToolKind::LensCorrection);
     // The tool has no canvas behaviour of its own: left current, the next
     // stroke would do nothing.

@@ -13,19 +13,18 @@
 
 #include "core/Event.h"
 #include "shell/main/FeatureViewModel.h"
-#include "shell/plugins/PluginToolHost.h"
-#include "shell/settings/SettingsValues.h"
+#include "shell/tools/EyedropperSampleViewModel.h"
 #include "shell/tools/IToolSelection.h"
-#include "shell/tools/RecentToolsService.h"
+#include "shell/tools/PluginToolsViewModel.h"
+#include "shell/tools/RecentToolsViewModel.h"
+#include "shell/tools/ToolFamiliesViewModel.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolOption.h"
 #include "shell/tools/ToolSlot.h"
-#include "shell/tools/ToolSnapshot.h"
 
 namespace zamo {
 
 class IBrushSettings;
-class IPalette;
 
 class EngineService;
 
@@ -64,8 +63,6 @@ using OptionalToolOption = std::optional<ToolOption>;
     P(bool, IsAiSectionExpanded, true, NoHook, NoAction)                       \
     /* Kept in the preferences file ("CompactToolboxHeaders"). */              \
     P(bool, IsToolboxHeaderCompact, false, SavePreferencesOnChange, NoAction)  \
-    /* The plugin tool picked last; dropped by every change of tool. */        \
-    P(NullableString, ActivePluginToolId, std::nullopt, NoHook, NoAction)      \
     /* Set by the AI provider settings once an inpainting provider can run. */ \
     P(bool, IsAiProviderReady, false, OnIsAiProviderReadyChanged, NoAction)
 
@@ -83,26 +80,21 @@ using OptionalToolOption = std::optional<ToolOption>;
     /* Set by the canvas while a crop waits for confirmation. */   \
     P(bool, IsCropPending, false, NoHook, NoAction)
 
-#define ZAMO_TOOLS_COMMANDS(C)                                                                     \
-    C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)                           \
-    C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)                     \
-    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr)     \
-    C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
-    C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)             \
-    C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)         \
-    C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)               \
-    C(RelayCommand<>, ExpandColorHistoryCommand, ExpandColorHistory, nullptr)                      \
-    C(RelayCommand<std::string>, SelectPluginToolCommand, SelectPluginTool, nullptr)               \
+#define ZAMO_TOOLS_COMMANDS(C)                                                                 \
+    C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)                       \
+    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr) \
+    C(RelayCommand<>, ExpandColorHistoryCommand, ExpandColorHistory, nullptr)                  \
     C(AsyncRelayCommand<>, OpenLensCorrectionCommand, OpenLensCorrection, nullptr)
 
 // The tools: which one is current and how it was picked (toolbox slots,
-// families and flyouts, spring-loaded keys), the toolbox's sections and
-// plugin tools, the quick options toolbar's values, the eyedropper's sample
-// size and the recent tools. It offers itself, and the choice of tool as
-// IToolSelection; it uses the brush (IBrushSettings), the colours
-// (IPalette) and the shape templates (ICustomShapeLibrary), tells the shape
-// inspector of a new stroke width (IShapeSelection) and follows the AI
-// settings' readiness for the AI retouch tools.
+// spring-loaded keys), the toolbox's sections and the quick options
+// toolbar's values. Its parts keep the tool families, the plugin tools, the
+// eyedropper's sample size and the recent tools; it re-sends their notices
+// as its own. It offers itself, and the choice of tool as IToolSelection;
+// it uses the brush (IBrushSettings) and the shape templates
+// (ICustomShapeLibrary), tells the shape inspector of a new stroke width
+// (IShapeSelection) and follows the AI settings' readiness for the AI
+// retouch tools.
 class ToolsViewModel final : public FeatureViewModel, public IToolSelection {
 public:
     explicit ToolsViewModel(EditorContext& context);
@@ -114,50 +106,14 @@ public:
 public:
     void Register(BindingRegistry& registry) override;
 
-    // ---- The tools and the toolbox's slots, families and flyouts ----
+    // ---- The tools and the toolbox's slots ----
     const std::vector<ToolKind>& Tools() const;
     const std::vector<ToolOption>& ToolOptions() const { return toolOptions_; }
     std::span<const ToolSlot> ToolSlots() const;
-    static constexpr int32_t SelectFamilySlot = 1;
-    static constexpr int32_t PaintFamilySlot = 6;
-    static constexpr int32_t RetouchFamilySlot = 24;
-    static constexpr int32_t TransformFamilySlot = 29;
-    static constexpr int32_t FilterFamilySlot = 30;
-    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select,        ToolKind::EllipseSelect,
-                                                                  ToolKind::Lasso,         ToolKind::PolygonSelect,
-                                                                  ToolKind::MagneticLasso, ToolKind::MagicWand};
-    static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
-    static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
-                                                                   ToolKind::RedEyeRemoval};
-    static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
-    static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
-    // The other toolbox flyouts whose rows pick a tool by slot.
-    static constexpr int32_t ShapesFlyoutSlot = 23;
-    static constexpr int32_t AiRetouchFlyoutSlot = 26;
-    static constexpr int32_t AiSelectionFlyoutSlot = 27;
-    static constexpr int32_t FlowchartFlyoutSlot = 28;
-    static constexpr std::array<ToolKind, 12> ShapesFlyoutTools = {
-        ToolKind::VectorArrow, ToolKind::VectorStar,     ToolKind::VectorPolygon, ToolKind::VectorRhombus,
-        ToolKind::VectorHeart, ToolKind::VectorCylinder, ToolKind::VectorBubble,  ToolKind::VectorGear,
-        ToolKind::VectorCross, ToolKind::VectorCrescent, ToolKind::VectorBolt,    ToolKind::VectorArrow4};
-    static constexpr std::array<ToolKind, 2> AiRetouchFlyoutTools = {ToolKind::SmartPatch, ToolKind::AiObjectRemoval};
-    static constexpr std::array<ToolKind, 2> AiSelectionFlyoutTools = {ToolKind::SmartSelect, ToolKind::VisionSelect};
-    static constexpr std::array<ToolKind, 14> FlowchartFlyoutTools = {
-        ToolKind::OrthogonalConnector,        ToolKind::SmoothConnector,          ToolKind::FlowchartStartEnd,
-        ToolKind::FlowchartProcess,           ToolKind::FlowchartDecision,        ToolKind::FlowchartInputOutput,
-        ToolKind::FlowchartPredefinedProcess, ToolKind::FlowchartDocument,        ToolKind::FlowchartDatabase,
-        ToolKind::FlowchartManualInput,       ToolKind::FlowchartPreparation,     ToolKind::FlowchartDelay,
-        ToolKind::FlowchartDisplay,           ToolKind::FlowchartOffPageConnector};
-    // The tools a slot's flyout offers: a family's members, or one of the
-    // flyouts above; empty for a slot that no flyout has.
-    static std::span<const ToolKind> SlotTools(int32_t slot);
 
     // By member name (case-sensitive) or decimal value of a defined kind;
     // anything else is ignored. Records the kind as its family's last used.
     void SelectTool(const std::string& toolKindName);
-    // "slot:Kind", such as "29:Symmetry", for a tool of that slot's flyout;
-    // anything else is ignored.
-    void SelectSubTool(const std::string& parameter);
     // The shape templates the custom-shape tool offers by index: the
     // built-ins first, then the user's own.
     static constexpr int32_t BuiltInShapeTemplateCount = 22;
@@ -172,16 +128,6 @@ public:
     // Set by the view while keyboard focus is in a text box.
     bool IsTextInputFocused = false;
     bool TextInputFocused() const override { return IsTextInputFocused; }
-    ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
-    void RecordFamilyLastUsed(ToolKind kind);
-    void NotifyFamilyIcons();
-    static std::string FamilyIconSource(ToolKind member);
-    ToolKind ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot, ToolKind fallback) const;
-    std::string SelectFamilyIconSource() const;
-    std::string PaintFamilyIconSource() const;
-    std::string RetouchFamilyIconSource() const;
-    std::string TransformFamilyIconSource() const;
-    std::string FilterFamilyIconSource() const;
     std::string CurrentToolIconSource() const;
     bool IsEraserTool() const { return CurrentTool() == ToolKind::Eraser; }
     bool IsShapeTool() const;
@@ -208,29 +154,8 @@ public:
     bool IsQuickToolSizeVisible() const;
     bool IsQuickToolOpacityVisible() const;
 
-    // ---- Eyedropper ----
-    // The side of the averaged square: odd, 1 to 31.
-    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
-    void SetEyedropperSampleSize(uint32_t size);
-    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
-    void SetEyedropperSampleSizeDisplay(double value);
-    static const std::vector<std::string>& EyedropperSampleSizeOptions();
-    std::string SelectedEyedropperSampleSizeOption() const;
-    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
-    std::string EyedropperSampleInfoText() const;
-    void EyedropperSetSampleSize(const std::string& size);
-
-    // ---- The toolbox: plugin tools, AI tools, lens correction ----
+    // ---- The toolbox: AI tools, lens correction ----
     void ExpandColorHistory() { SetStatusMessage("Color history expanded"); }
-    // The tool plugins as the host listed them at the last refresh.
-    const std::vector<PluginToolEntry>& PluginTools() const { return pluginTools_; }
-    bool HasPluginTools() const { return !pluginTools_.empty(); }
-    // Refills PluginTools from the plugin host, then announces HasPluginTools.
-    void RefreshPluginTools();
-    // After the plugin host reloaded its plugins.
-    void OnPluginsReloaded();
-    // Makes a registered tool plugin the active one; anything else is ignored.
-    void SelectPluginTool(const std::string& id);
     bool AreSelectionToolsAvailable() const { return true; }
     bool AreAiRetouchToolsAvailable() const { return IsAiProviderReady(); }
     // Shows the lens-correction dialog for a document and completes when it
@@ -240,22 +165,12 @@ public:
     // previous tool back (also when the dialog cannot open).
     Task<> OpenLensCorrection();
 
-    // ---- Recent tools (ToolsViewModel.RecentTools.cpp) ----
-    // Follows the service's list (the application passes the one on
-    // "recent-tools.json" in the configuration folder); null detaches.
-    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
-    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
-    ToolSnapshot CaptureRecentToolSnapshot() const;
-    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
-    void RecordRecentTool();
-    // Re-selects the snapshot's tool, brush card and settings and its colours.
-    void RestoreRecentTool(const std::string& id);
-    void TogglePinRecentTool(const std::string& id);
-    void RemoveRecentTool(const std::string& id);
-    void RefreshRecentToolChips();
-    // A percentage as the fraction a snapshot keeps, 0 to `high`; anything
-    // not finite is 0.
-    static float SnapshotFraction(double percent, float high);
+    // ---- The parts: tool families, plugin tools, the eyedropper's sample, recent tools ----
+    ToolFamiliesViewModel& Families() { return families_; }
+    const ToolFamiliesViewModel& Families() const { return families_; }
+    PluginToolsViewModel& Plugins() { return plugins_; }
+    EyedropperSampleViewModel& Eyedropper() { return eyedropper_; }
+    RecentToolsViewModel& Recent() { return recent_; }
 
 private:
     void OnCurrentToolChanged(ToolKind value);
@@ -277,15 +192,13 @@ private:
     void OnTextToolSizeChanged(float size);
 
     IBrushSettings& Brush() const;
-    IPalette& Palette() const;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
-    std::map<int32_t, ToolKind> slotLastUsed_;
-    uint32_t eyedropperSampleSize_ = 1;
-    std::vector<PluginToolEntry> pluginTools_;
-    std::shared_ptr<RecentToolsService> recentTools_;
-    ScopedSubscription recentToolsChanged_;
-    std::vector<ToolSnapshot> recentToolChips_;
+    ToolFamiliesViewModel families_;
+    PluginToolsViewModel plugins_;
+    EyedropperSampleViewModel eyedropper_;
+    RecentToolsViewModel recent_;
+    const std::array<FeatureViewModel*, 4> parts_;
 };
 
 }  // namespace zamo

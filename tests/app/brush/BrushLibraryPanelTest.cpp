@@ -357,7 +357,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_TRUE(pencil->isVisible());
     EXPECT_FALSE(panel_->findChild<QPushButton*>(QStringLiteral("PenRow"))->isVisible());
     QTest::mouseClick(pencil, Qt::LeftButton);
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().CaptureRecentToolSnapshot().Payload).PresetId,
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
               std::optional<std::string>("Pencil"));
     EXPECT_TRUE(panel_->cardMenu(pencil));
 

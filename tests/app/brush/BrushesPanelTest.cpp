@@ -73,7 +73,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_TRUE(chalk->toolTip().contains("Ein körniger Kreidestempel"));
     EXPECT_EQ(chalk->objectName(), "Chalk Tip");
     EXPECT_EQ(panel.cardButtons()[0]->text(), "Stift");
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().CaptureRecentToolSnapshot().Payload).PresetId,
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
               std::optional<std::string>("Chalk Tip"));
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 46.0f);
     I18nService::Instance().SetLanguage("en");

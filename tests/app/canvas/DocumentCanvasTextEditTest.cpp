@@ -472,12 +472,12 @@ TEST_F(DocumentCanvasTextEditTest, ADoubleClickBesideARowsNameTypesIntoATextOrSt
     const uint64_t background = engine().Layers().front().Id;
     doubleClickBesideName(background);
     EXPECT_EQ(engine().ActiveLayerId(), background);
-    const auto styleWindow = vm().DockFeature().GetFloatingWindow("LayerStyle");
+    const auto styleWindow = vm().DockFeature().Floating().GetFloatingWindow("LayerStyle");
     ASSERT_NE(styleWindow, nullptr);
     EXPECT_TRUE(styleWindow->IsVisible());
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1) << "opening the style changes nothing yet";
-    vm().DockFeature().CloseLayerStyleFloatingWindow();
+    vm().DockFeature().Floating().CloseLayerStyleFloatingWindow();
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST_F(DocumentCanvasToolModesTest, TheCursorReadoutAddsTheSelectionSizeAsThePoi
     vm().ToolsFeature().SetCurrentTool(ToolKind::Move);
     engine().SetSelectionMask(SelectionOps::CreateRectMask(120, 80, 10, 20, 40, 30));
     MoveTo(OnScreen(5.5f, 6.5f), Qt::NoButton);
-    EXPECT_EQ(vm().ViewFeature().CursorPositionText(), "5, 6 px   31 x 11");
+    EXPECT_EQ(vm().ViewFeature().Readouts().CursorPositionText(), "5, 6 px   31 x 11");
     vm().SelectionFeature().DeselectCommand().Execute({});
     MoveTo(OnScreen(7.5f, 6.5f), Qt::NoButton);
-    EXPECT_EQ(vm().ViewFeature().CursorPositionText(), "7, 6 px");
+    EXPECT_EQ(vm().ViewFeature().Readouts().CursorPositionText(), "7, 6 px");
 }
 
 TEST_F(DocumentCanvasToolModesTest, CtrlShiftF12CapturesTheCanvasTheWindowShows) {

@@ -29,11 +29,12 @@ std::shared_ptr<FloatingPanelAdapter> DragColourTabOut(MainViewModel& vm, QTabBa
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(30, 0));
     QTest::mouseMove(bar, outside);
-    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "Floating");
+    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "Floating");
     QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
     QCoreApplication::processEvents();
     EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().GetFloatingWindow("Color"));
+    auto adapter =
+        std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().Floating().GetFloatingWindow("Color"));
     if (adapter) {
         EXPECT_TRUE(adapter->window()->isVisible());
     }
@@ -74,13 +75,13 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     const QPoint leftEdge = bar->mapFrom(host, QPoint(10, 100));  // the strip of the collapsed left column
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(-30, 0));
-    EXPECT_TRUE(vm.DockFeature().IsDockDragging());
+    EXPECT_TRUE(vm.DockFeature().Drag().IsDockDragging());
     QTest::mouseMove(bar, leftEdge);
-    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "Left1Top");
-    EXPECT_EQ(vm.DockFeature().HoveredDropZoneTitle(), "Left Dock 1 (Top)");
-    EXPECT_TRUE(vm.DockFeature().IsDropPreviewVisible());
+    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "Left1Top");
+    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZoneTitle(), "Left Dock 1 (Top)");
+    EXPECT_TRUE(vm.DockFeature().Drag().IsDropPreviewVisible());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, leftEdge);
-    EXPECT_FALSE(vm.DockFeature().IsDockDragging());
+    EXPECT_FALSE(vm.DockFeature().Drag().IsDockDragging());
     EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
     EXPECT_EQ(vm.StatusMessage(), "Brushes docked to Left Dock 1 (Top)");
     QCoreApplication::processEvents();
@@ -183,8 +184,9 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     workspace.resize(1200, 800);
     workspace.show();
     QWidget* layers = workspace.host()->panelWidget("Layers");
-    vm.DockFeature().FloatPanel("Layers");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().GetFloatingWindow("Layers"));
+    vm.DockFeature().Floating().FloatPanel("Layers");
+    auto adapter =
+        std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().Floating().GetFloatingWindow("Layers"));
     ASSERT_TRUE(adapter);
     FloatingPanelWindow* window = adapter->window();
     EXPECT_TRUE(window->isVisible());
@@ -267,8 +269,8 @@ TEST_F(DockWorkspaceTest, WorkspacePresetScreenshots) {
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) std::filesystem::create_directories(folder);
     QImage previous;
-    for (const std::string& name : vm.DockFeature().GetWorkspacePresetNames()) {
-        vm.DockFeature().ApplyWorkspacePreset(name);
+    for (const std::string& name : vm.DockFeature().Workspaces().GetWorkspacePresetNames()) {
+        vm.DockFeature().Workspaces().ApplyWorkspacePreset(name);
         QCoreApplication::processEvents();
         const QImage shot = workspace.grab().toImage();
         EXPECT_NE(shot, previous) << name;

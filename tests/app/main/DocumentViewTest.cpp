@@ -47,14 +47,14 @@ TEST_F(DocumentViewTest, RulersShowTogetherAndOverlaysLetPressesThrough) {
     view.AddOverlay(grid, false);
     view.resize(600, 400);
     view.show();
-    viewModel->ViewFeature().SetRulersEnabled(false);
+    viewModel->ViewFeature().Aids().SetRulersEnabled(false);
     QCoreApplication::processEvents();
     // Without rulers the canvas takes the whole tab.
     EXPECT_EQ(canvas->mapTo(&view, QPoint(0, 0)), QPoint(0, 0));
     EXPECT_EQ(canvas->size(), view.size());
     EXPECT_EQ(grid->geometry(), canvas->geometry());
 
-    viewModel->ViewFeature().SetRulersEnabled(true);
+    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
     QCoreApplication::processEvents();
     for (const char* name : {"RulerCorner", "HorizontalRuler", "VerticalRuler"})
         EXPECT_TRUE(view.findChild<QWidget*>(name)->isVisible()) << name;
@@ -86,7 +86,7 @@ TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     // Both follow the one view model: rulers on shows them in every tab.
-    viewModel->ViewFeature().SetRulersEnabled(true);
+    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
     EXPECT_FALSE(first->findChild<QWidget*>("HorizontalRuler")->isHidden());
     EXPECT_FALSE(second->findChild<QWidget*>("HorizontalRuler")->isHidden());
 }

@@ -150,9 +150,9 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     EXPECT_FALSE(Entry(file, "Ui.RecentFiles")->isEnabled());
     // The View menu's rulers command exists: Ctrl+R through the window's
     // key dispatch flips it.
-    const bool rulers = viewModel->ViewFeature().RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel->ViewFeature().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
@@ -199,13 +199,13 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     QLineEdit* zoom = window->Chrome()->Status()->ZoomPercentBox();
     zoom->setFocus();
     QCoreApplication::processEvents();
-    const bool rulers = viewModel->ViewFeature().RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
     const std::string zone = viewModel->DockFeature().GetPanelZone("ToolSettings");
     QTest::keyClick(zoom, Qt::Key_Tab);
     QTest::keyClick(zoom, Qt::Key_5);
     QTest::keyClick(zoom, Qt::Key_BracketRight);
     EXPECT_EQ(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
-    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
     // Ctrl+K reaches the window before the line edit can take it.
     QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Title()->SearchBox());
@@ -600,15 +600,15 @@ TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QTest::keyClicks(box, "rulers");
     auto* row = window->SearchPopup()->findChild<QPushButton*>();
     ASSERT_NE(row, nullptr);
-    const bool rulers = viewModel->ViewFeature().RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
     QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_NE(viewModel->ViewFeature().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
     EXPECT_TRUE(box->text().isEmpty());
     // Enter with no row runs nothing and closes the palette.
     QTest::keyClicks(box, "no such command");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), !rulers);
+    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), !rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
 }
 
@@ -714,9 +714,9 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     EXPECT_TRUE(splash->isVisible());
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Loading panels and workspace layout..."));
     // Keys do not reach the window hidden behind the splash.
-    const bool rulers = viewModel.ViewFeature().RulersEnabled();
+    const bool rulers = viewModel.ViewFeature().Aids().RulersEnabled();
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(viewModel.ViewFeature().RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel.ViewFeature().Aids().RulersEnabled(), rulers);
     // The minimum time passes while the calibration still runs.
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Optimizing drawing engine..."));
     ASSERT_TRUE(finish);
@@ -726,7 +726,7 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     QTRY_VERIFY(!splash->isVisible());
     EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash overlay dismissed."));
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel.ViewFeature().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel.ViewFeature().Aids().RulersEnabled(), rulers);
 }
 
 TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {

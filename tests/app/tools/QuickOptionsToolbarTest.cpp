@@ -42,14 +42,14 @@ TEST_F(QuickOptionsToolbarTest, SliderBindsBothWaysAndClampsWhatItShows) {
     slider.resize(105, 20);
     slider.show();
     EXPECT_EQ(slider.valueText(), QStringLiteral("1 px"));
-    viewModel->DockFeature().SetDropPreviewWidth(250);
+    viewModel->DockFeature().Drag().SetDropPreviewWidth(250);
     EXPECT_EQ(slider.value(), 250);
-    viewModel->DockFeature().SetDropPreviewWidth(900);
+    viewModel->DockFeature().Drag().SetDropPreviewWidth(900);
     EXPECT_EQ(slider.value(), 500);
     // A press at the left end of the track is the user's choice of the minimum.
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(0, 10));
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, 10));
-    EXPECT_EQ(viewModel->DockFeature().DropPreviewWidth(), 1);
+    EXPECT_EQ(viewModel->DockFeature().Drag().DropPreviewWidth(), 1);
     // The label follows the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_TRUE(slider.valueText().endsWith(QStringLiteral(" px")));
@@ -185,13 +185,13 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     EXPECT_TRUE(combo->isVisible());
     combo->setCurrentText(QStringLiteral("11×11 Average"));
-    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 11u);
-    viewModel->ToolsFeature().EyedropperSetSampleSize("3");
+    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
+    viewModel->ToolsFeature().Eyedropper().EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
     // The option texts follow the language; the choice stays.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
-    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     I18nService::Instance().SetLanguage("en");
 }
 

@@ -205,21 +205,22 @@ TEST_F(ToolSettingsPanelTest, EyedropperButtonsAndSliderKeepAnOddSampleSize) {
     EXPECT_EQ(hint->text(), "Point Sample: Picks the exact single pixel directly under the pipette tip.");
 
     Button("EyedropperSize3")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     Type(QStringLiteral("Sample Box"), QStringLiteral("4"));
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "an even size is raised to the next odd one";
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
+        << "an even size is raised to the next odd one";
     EXPECT_EQ(panel_->slider(QStringLiteral("Sample Box"))->value(), 5) << "the slider snaps to the stored size";
     EXPECT_EQ(hint->text(), "Average Sample: Computes the mean color across a 5\u00D75 area (25 pixels).");
     Type(QStringLiteral("Sample Box"), QStringLiteral("99"));
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 31u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 31u);
 
     Button("EyedropperSize1")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
     EXPECT_EQ(Button("EyedropperSize5")->toolTip(), "5\u00D75 Average");
 
     Button("EyedropperSize5")->click();
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
+    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
 }
 
 TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
@@ -361,16 +362,16 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
 TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
     Button("RecolorSample9")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 9u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 9u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 9);
     TypeIn("RecolorSection", "Custom sample", QStringLiteral("4"));
-    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 5u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 5u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 5);
 
     auto* contiguous = Control<QCheckBox>("Ui.Contiguous");
     EXPECT_TRUE(contiguous->isHidden());
     Control<QRadioButton>("Ui.OneClickFlood")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorMode(), 1);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorMode(), 1);
     EXPECT_FALSE(contiguous->isHidden());
     Control<QRadioButton>("Ui.BrushMode")->click();
     EXPECT_TRUE(contiguous->isHidden());
@@ -378,14 +379,14 @@ TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
     auto* label = Control<QLabel>("RecolorSourceLabel");
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_TRUE(Button("RecolorClearSourceButton")->isHidden());
-    vm_->ToolSettingsFeature().LockRecolorSource(0xFF1A2B3Cu);
+    vm_->ToolSettingsFeature().Recolor().LockRecolorSource(0xFF1A2B3Cu);
     EXPECT_EQ(label->text(), "#1A2B3C");
     ASSERT_FALSE(Button("RecolorClearSourceButton")->isHidden());
     Button("RecolorClearSourceButton")->click();
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_EQ(vm_->StatusMessage(), "Recolor source cleared");
 
-    vm_->ToolSettingsFeature().ReportRecolorResult(0);
+    vm_->ToolSettingsFeature().Recolor().ReportRecolorResult(0);
     auto* notice = Control<QLabel>("RecolorNotice");
     EXPECT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->text(), "Recolor needs an unlocked raster layer.");
@@ -397,12 +398,12 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     EXPECT_EQ(Control<QLabel>("CloneSourceStatus")->text(), "No source selected");
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Choose Source");
     Button("CloneChooseSourceButton")->click();
-    EXPECT_TRUE(vm_->ToolSettingsFeature().CloneSourceArmed());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().Clone().CloneSourceArmed());
     EXPECT_EQ(vm_->StatusMessage(), "Click a clean area to set the clone source");
-    vm_->ToolSettingsFeature().SetCloneHasSource(true);
+    vm_->ToolSettingsFeature().Clone().SetCloneHasSource(true);
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
     Button("CloneClearSourceButton")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().CloneHasSource());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().Clone().CloneHasSource());
     EXPECT_EQ(vm_->StatusMessage(), "Clone source cleared");
 
     ValueSlider* variation = panel_->slider(QStringLiteral("CloneSection"), QStringLiteral("Variation"));
@@ -410,24 +411,24 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     Control<QCheckBox>("Ui.ColorVariation")->click();
     ASSERT_FALSE(variation->isHidden());
     TypeIn("CloneSection", "Variation", QStringLiteral("30"));
-    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().VariationAmount, 0.3f);
+    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.3f);
     Control<QCheckBox>("Ui.ColorVariation")->click();
     EXPECT_TRUE(variation->isHidden());
-    EXPECT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
-    EXPECT_EQ(vm_->ToolSettingsFeature().CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
+    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
+    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
 
     auto* hint = Control<QLabel>("CloneSnapshotHint");
     EXPECT_EQ(hint->text(), "The merged source snapshot refreshes on every target click.");
     Control<QCheckBox>("Ui.SnapshotOnlyWithCtrlAlt")->click();
     EXPECT_EQ(hint->text(), "The frozen source updates only when Ctrl+Alt is pressed.");
     TypeIn("CloneSection", "Scale", QStringLiteral("5"));
-    EXPECT_EQ(vm_->ToolSettingsFeature().CloneSourceScale(), 10.0) << "the row starts at 10 %";
-    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().SourceScale, 0.1f);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneSourceScale(), 10.0) << "the row starts at 10 %";
+    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().SourceScale, 0.1f);
 
-    vm_->ToolSettingsFeature().ReportCloneResult(0);
+    vm_->ToolSettingsFeature().Clone().ReportCloneResult(0);
     EXPECT_FALSE(Control<QLabel>("CloneNotice")->isHidden());
     EXPECT_EQ(vm_->StatusMessage(), "Select a source before painting");
-    vm_->ToolSettingsFeature().ReportCloneResult(std::nullopt);
+    vm_->ToolSettingsFeature().Clone().ReportCloneResult(std::nullopt);
     EXPECT_TRUE(Control<QLabel>("CloneNotice")->isHidden());
 }
 
@@ -439,11 +440,11 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     const auto chooseAt = [&](double x, double y) {
         Button("CloneChooseSourceButton")->click();
         Click(*canvas, x, y);
-        EXPECT_FALSE(vm_->ToolSettingsFeature().CloneSourceArmed());
+        EXPECT_FALSE(vm_->ToolSettingsFeature().Clone().CloneSourceArmed());
     };
     chooseAt(13, 7);
     EXPECT_EQ(status->text(), "Source: (13, 7)");
-    EXPECT_TRUE(vm_->ToolSettingsFeature().CloneHasSource());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().Clone().CloneHasSource());
     EXPECT_TRUE(notice->isHidden());
     // A second source while one is set moves the line along.
     chooseAt(40, 30);
@@ -592,21 +593,21 @@ TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("100"));
     Control<QCheckBox>("Ui.AntiAlias")->click();
     vm_->ToolsFeature().SetFloodFillTolerance(7);
-    vm_->ToolSettingsFeature().SetRecolorMode(1);
-    vm_->ToolSettingsFeature().SetRecolorSampleSize(9);
+    vm_->ToolSettingsFeature().Recolor().SetRecolorMode(1);
+    vm_->ToolSettingsFeature().Recolor().SetRecolorSampleSize(9);
     vm_->ToolSettingsFeature().SetGradientKind(1);
     vm_->ToolsFeature().SetRedEyeTolerance(44);
-    vm_->ToolSettingsFeature().SetCloneSourceScale(300);
+    vm_->ToolSettingsFeature().Clone().SetCloneSourceScale(300);
     const float strokeSize = vm_->BrushFeature().StrokeSize();
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
     EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
     EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 32);
-    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorMode(), 0);
-    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 3u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorMode(), 0);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 3u);
     EXPECT_EQ(vm_->ToolSettingsFeature().GradientKind(), 0);
     EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 20.0);
-    EXPECT_EQ(vm_->ToolSettingsFeature().CloneSourceScale(), 100.0);
+    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneSourceScale(), 100.0);
     EXPECT_EQ(vm_->BrushFeature().StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
 }
 

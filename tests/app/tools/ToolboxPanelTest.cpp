@@ -93,7 +93,7 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
                 EXPECT_TRUE(sub->property("active").toBool()) << row.Parameter;
                 if (entry.FamilyIcon != nullptr) {
                     EXPECT_EQ(IconOf(button)->source().toStdString(),
-                              ToolsViewModel::FamilyIconSource(KindNamed(row.Tool)))
+                              ToolFamiliesViewModel::FamilyIconSource(KindNamed(row.Tool)))
                         << row.Parameter;
                 }
                 ++tools;
@@ -136,7 +136,7 @@ TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches)
     ToolboxColorArea* colors = panel_->colorArea();
     for (const Expect& e : {Expect{false, 34, 1, 16, 12, 24, "▶"}, Expect{true, 62, 2, 28, 22, 44, "◀"}}) {
         QTest::mouseClick(panel_->collapseButton(), Qt::LeftButton);
-        ASSERT_EQ(vm_->DockFeature().IsToolboxExpanded(), e.Expanded);
+        ASSERT_EQ(vm_->DockFeature().ToolboxColumn().IsToolboxExpanded(), e.Expanded);
         EXPECT_EQ(panel_->width(), e.Width);
         EXPECT_EQ(panel_->collapseButton()->text(), QString::fromUtf8(e.Arrow));
         auto* grid = qobject_cast<QGridLayout*>(panel_->sectionGrid("IsPaintSectionExpanded")->layout());

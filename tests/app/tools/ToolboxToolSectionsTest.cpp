@@ -133,7 +133,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
     // Two columns, four rows; one column on the rail.
     auto* grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->rowCount(), 4);
-    vm_->DockFeature().SetIsToolboxExpanded(false);
+    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->columnCount(), 1);
     EXPECT_EQ(grid->rowCount(), 7);
@@ -242,7 +242,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
 
     PluginToolHost::Register(std::make_shared<NamedTool>("grid", "<b>x</b><img src=\"file:///etc/passwd\">"));
     PluginToolHost::Register(std::make_shared<NamedTool>("ruler", "Ruler"));
-    vm_->ToolsFeature().OnPluginsReloaded();
+    vm_->ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_EQ(panel_->pluginToolsButton(), button) << "shown, not rebuilt";
     EXPECT_TRUE(caption->isVisible());
     EXPECT_TRUE(button->isVisible());
@@ -258,7 +258,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
     ASSERT_TRUE(flyout->isVisible());
     grid->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "Plugin tool: grid");
     EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Eraser);
     EXPECT_TRUE(panel_->gridButtons("IsPaintSectionExpanded")[1]->property("active").toBool());
@@ -267,18 +267,18 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
     PluginToolHost::Unregister("ruler");
     vm_->SetStatusMessage("");
     flyout->findChild<QToolButton*>(QStringLiteral("plugin:ruler"))->click();
-    EXPECT_EQ(vm_->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "");
 
     // On the rail the caption's text goes but its rule keeps its place.
     auto* title = caption->findChild<QLabel*>(QStringLiteral("PluginToolsTitle"));
-    vm_->DockFeature().SetIsToolboxExpanded(false);
+    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     EXPECT_FALSE(title->isVisible());
     EXPECT_TRUE(caption->findChild<QWidget*>(QStringLiteral("PluginToolsRule"))->isVisible());
     EXPECT_EQ(qobject_cast<QGridLayout*>(button->parentWidget()->layout())->columnCount(), 1);
 
     PluginToolHost::ResetForTesting();
-    vm_->ToolsFeature().OnPluginsReloaded();
+    vm_->ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_FALSE(caption->isVisible());
     EXPECT_FALSE(button->isVisible());
 }

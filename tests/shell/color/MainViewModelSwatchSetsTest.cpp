@@ -87,9 +87,9 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
         {[&] { vm->ColorsFeature().CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
         {[&] { vm->ColorsFeature().DeleteSwatchSet(); },
          "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
-        {[&] { vm->ToolSettingsFeature().ReportCloneResult(1); },
+        {[&] { vm->ToolSettingsFeature().Clone().ReportCloneResult(1); },
          "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
-        {[&] { vm->ToolSettingsFeature().ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
+        {[&] { vm->ToolSettingsFeature().Clone().ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
         {[&] {
              vm->ToolSettingsFeature().ToggleMirror();
              vm->ToolSettingsFeature().ToggleMirror();

@@ -129,10 +129,10 @@ TEST_F(DockViewModelTest, SwapLeftColumnsTouchesOnlyLeftZones) {
 TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.DockFeature().FloatingPanelHost = &host;
+    vm.DockFeature().Floating().FloatingPanelHost = &host;
 
     vm.DockFeature().TogglePanel("Layers");  // hidden, remembering RightBottom
-    vm.DockFeature().FloatPanel("Layers");
+    vm.DockFeature().Floating().FloatPanel("Layers");
     EXPECT_EQ(vm.DockFeature().LayersZone(), "Floating");
     EXPECT_EQ(Zone(vm, "Layers"), "Hidden");
     EXPECT_EQ(host.opened, std::vector<std::string>{"Layers|Layers"});
@@ -140,58 +140,58 @@ TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
 
     // Floating it again only brings the open window to the front.
     vm.SetStatusMessage("");
-    vm.DockFeature().FloatPanel("Layers");
+    vm.DockFeature().Floating().FloatPanel("Layers");
     EXPECT_EQ(host.windows["Layers"]->activations, 1);
     EXPECT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(vm.StatusMessage(), "");
 
     // A preset saved now records the floating panel as hidden.
-    ASSERT_TRUE(vm.DockFeature().SaveWorkspacePreset("Float"));
-    EXPECT_EQ(vm.DockFeature().GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
+    ASSERT_TRUE(vm.DockFeature().Workspaces().SaveWorkspacePreset("Float"));
+    EXPECT_EQ(vm.DockFeature().Workspaces().GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
 
     host.windows["Layers"]->DockBackRequested.Emit();
     EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
-    EXPECT_FALSE(vm.DockFeature().GetFloatingWindow("Layers"));
+    EXPECT_FALSE(vm.DockFeature().Floating().GetFloatingWindow("Layers"));
 
-    vm.DockFeature().FloatLayerStyle();
+    vm.DockFeature().Floating().FloatLayerStyle();
     EXPECT_EQ(host.lastOptions.Width, 524);
     EXPECT_EQ(host.lastOptions.MinHeight, 240);
     EXPECT_EQ(vm.StatusMessage(), "Layer Style FX window opened");
     host.windows["LayerStyle"]->DockBackRequested.Emit();
-    EXPECT_FALSE(vm.DockFeature().GetFloatingWindow("LayerStyle"));
+    EXPECT_FALSE(vm.DockFeature().Floating().GetFloatingWindow("LayerStyle"));
 }
 
 TEST_F(DockViewModelTest, DragCommitsOnlyOverAZone) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.DockFeature().FloatingPanelHost = &host;
-    vm.DockFeature().StartDockDrag("Color", 10, 20);
-    EXPECT_TRUE(vm.DockFeature().IsDockDragging());
-    EXPECT_EQ(vm.DockFeature().DraggingPanelTitle(), "Color");
-    vm.DockFeature().UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
-    EXPECT_FALSE(vm.DockFeature().IsDropPreviewVisible());
-    vm.DockFeature().EndDockDrag(true);
+    vm.DockFeature().Floating().FloatingPanelHost = &host;
+    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    EXPECT_TRUE(vm.DockFeature().Drag().IsDockDragging());
+    EXPECT_EQ(vm.DockFeature().Drag().DraggingPanelTitle(), "Color");
+    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
+    EXPECT_FALSE(vm.DockFeature().Drag().IsDropPreviewVisible());
+    vm.DockFeature().Drag().EndDockDrag(true);
     EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
-    EXPECT_FALSE(vm.DockFeature().IsDockDragging());
+    EXPECT_FALSE(vm.DockFeature().Drag().IsDockDragging());
 
-    vm.DockFeature().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    EXPECT_TRUE(vm.DockFeature().IsDropPreviewVisible());
-    EXPECT_EQ(vm.DockFeature().DropPreviewY(), 400);
-    vm.DockFeature().EndDockDrag(false);
+    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    EXPECT_TRUE(vm.DockFeature().Drag().IsDropPreviewVisible());
+    EXPECT_EQ(vm.DockFeature().Drag().DropPreviewY(), 400);
+    vm.DockFeature().Drag().EndDockDrag(false);
     EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
-    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "");
+    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "");
 
-    vm.DockFeature().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    vm.DockFeature().EndDockDrag(true);
+    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    vm.DockFeature().Drag().EndDockDrag(true);
     EXPECT_EQ(vm.DockFeature().ColorZone(), "Left1Bottom");
     EXPECT_EQ(vm.StatusMessage(), "Color docked to Left Dock 1 (Bottom)");
 
-    vm.DockFeature().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
-    vm.DockFeature().EndDockDrag(true);
+    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
+    vm.DockFeature().Drag().EndDockDrag(true);
     EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
 }
 
@@ -254,10 +254,10 @@ TEST_F(DockViewModelTest, SecondColumnAndFloatingZonesSurviveARestart) {
     {
         MainViewModel vm;
         FakeFloatingHost host;
-        vm.DockFeature().FloatingPanelHost = &host;
+        vm.DockFeature().Floating().FloatingPanelHost = &host;
         vm.DockFeature().SetPanelZone("Brushes", "Left2Top");
         vm.DockFeature().SetPanelZone("Paths", "Left1Bottom");
-        vm.DockFeature().FloatPanel("History");
+        vm.DockFeature().Floating().FloatPanel("History");
         ASSERT_TRUE(vm.DockFeature().DockFactory()->CaptureAndSaveLayout());
     }
     MainViewModel vm;
@@ -265,8 +265,8 @@ TEST_F(DockViewModelTest, SecondColumnAndFloatingZonesSurviveARestart) {
     EXPECT_EQ(vm.DockFeature().PathsZone(), "Left1Bottom");
     EXPECT_EQ(vm.DockFeature().HistoryZone(), "Floating");
     FakeFloatingHost host;
-    vm.DockFeature().FloatingPanelHost = &host;
-    vm.DockFeature().ReopenFloatingPanels();
+    vm.DockFeature().Floating().FloatingPanelHost = &host;
+    vm.DockFeature().Floating().ReopenFloatingPanels();
     EXPECT_EQ(host.opened, std::vector<std::string>{"History|History"});
     host.windows["History"]->DockBackRequested.Emit();
     EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
@@ -276,27 +276,27 @@ TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
     MainViewModel vm;
     vm.DockFeature().SetPanelZone("Navigator", "Left1Bottom");
     vm.DockFeature().DockFactory()->SetPanelWidth(500);
-    vm.DockFeature().ApplyWorkspacePreset("Painting");
+    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Painting");
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Painting");
     for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"})
         EXPECT_EQ(vm.DockFeature().GetPanelZone(panel), "Hidden");
     EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
     EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
-    EXPECT_TRUE(vm.DockFeature().IsToolboxExpanded());
-    vm.DockFeature().ApplyPaintingWorkspace();
-    EXPECT_FALSE(vm.DockFeature().IsToolboxExpanded());
-    EXPECT_EQ(vm.DockFeature().ToolboxWidth(), 34);
+    EXPECT_TRUE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
+    vm.DockFeature().Workspaces().ApplyPaintingWorkspace();
+    EXPECT_FALSE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
+    EXPECT_EQ(vm.DockFeature().ToolboxColumn().ToolboxWidth(), 34);
 
-    vm.DockFeature().ApplyWorkspacePreset("Default");
+    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Default");
     EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
     EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 500);
-    vm.DockFeature().ApplyDefaultWorkspace();
+    vm.DockFeature().Workspaces().ApplyDefaultWorkspace();
     EXPECT_EQ(vm.DockFeature().NavigatorZone(), "RightTop");
     EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 280);
-    EXPECT_TRUE(vm.DockFeature().IsToolboxExpanded());
+    EXPECT_TRUE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
 
-    vm.DockFeature().ApplyWorkspacePreset("Nope");
+    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Nope");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset not found: Nope");
 }
 
@@ -309,40 +309,40 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
         {" Mine ", "Workspace preset saved: Mine"},
     };
     for (const auto& [name, message] : saves) {
-        vm.DockFeature().SaveWorkspacePreset(name);
+        vm.DockFeature().Workspaces().SaveWorkspacePreset(name);
         EXPECT_EQ(vm.StatusMessage(), message);
     }
-    vm.DockFeature().DeleteWorkspacePreset("Default");
+    vm.DockFeature().Workspaces().DeleteWorkspacePreset("Default");
     EXPECT_EQ(vm.StatusMessage(), "Cannot delete workspace preset: Default");
-    vm.DockFeature().DeleteWorkspacePreset("Mine");
+    vm.DockFeature().Workspaces().DeleteWorkspacePreset("Mine");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset deleted: Mine");
 
-    EXPECT_EQ(DockViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
-    EXPECT_EQ(DockViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
-    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
-    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
+    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
+    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
+    EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
+    EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
               "The name must be at most 64 characters.");
-    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName("Default", {"Default"}),
+    EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName("Default", {"Default"}),
               "That name is already used by another preset.");
-    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName("New", {"Default"}), "");
+    EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName("New", {"Default"}), "");
 }
 
 TEST_F(DockViewModelTest, SaveAsAsksForANameThroughThePrompt) {
     MainViewModel vm;
-    vm.DockFeature().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(vm.StatusMessage(), "Save Workspace needs a dialog host in this environment");
 
     std::string suggested;
-    vm.DockFeature().WorkspacePresetNamePrompt =
+    vm.DockFeature().Workspaces().WorkspacePresetNamePrompt =
         [&](std::string s, std::vector<std::string> taken) -> Task<std::optional<std::string>> {
         suggested = s;
         EXPECT_EQ(taken.size(), 5u);
         co_return std::optional<std::string>("Evening");
     };
-    vm.DockFeature().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(suggested, "Workspace 1");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset saved: Evening");
-    EXPECT_EQ(vm.DockFeature().GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
+    EXPECT_EQ(vm.DockFeature().Workspaces().GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
 }
 
 TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
@@ -369,27 +369,27 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
         EXPECT_EQ(vm.StatusMessage(), c.message);
     }
 
-    vm.ViewFeature().SetSnapDistance("2.345");
+    vm.ViewFeature().Aids().SetSnapDistance("2.345");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: 2.35 user units.");
-    EXPECT_EQ(vm.ViewFeature().SvgSnap.Distance, 2.345);
-    vm.ViewFeature().SetSnapDistance("0");
+    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Distance, 2.345);
+    vm.ViewFeature().Aids().SetSnapDistance("0");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
-    vm.ViewFeature().SetSnapDistance("-1");
+    vm.ViewFeature().Aids().SetSnapDistance("-1");
     EXPECT_EQ(vm.StatusMessage(), "Snap distance expects zero or a positive number of user units (got \"-1\").");
 
-    vm.ViewFeature().SetSnapToGrid(false);
-    vm.ViewFeature().SetSnapToCanvas(false);
-    vm.ViewFeature().SetSnapToObjects(false);
+    vm.ViewFeature().Aids().SetSnapToGrid(false);
+    vm.ViewFeature().Aids().SetSnapToCanvas(false);
+    vm.ViewFeature().Aids().SetSnapToObjects(false);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: PathAnchors, Guides (session only).");
-    vm.ViewFeature().SetSnapToAnchors(false);
-    vm.ViewFeature().SetSnapToGuides(false);
-    EXPECT_EQ(vm.ViewFeature().SvgSnap.Modes, SvgSnapMode::None);
+    vm.ViewFeature().Aids().SetSnapToAnchors(false);
+    vm.ViewFeature().Aids().SetSnapToGuides(false);
+    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Modes, SvgSnapMode::None);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.");
 
     vm.ViewFeature().ToggleGrid();
-    vm.ViewFeature().ToggleGuides();
+    vm.ViewFeature().Aids().ToggleGuides();
     EXPECT_TRUE(vm.ViewFeature().GridEnabled());
-    EXPECT_FALSE(vm.ViewFeature().GuidesEnabled());
+    EXPECT_FALSE(vm.ViewFeature().Aids().GuidesEnabled());
 }
 
 TEST(DockLanguage, PanelTitlesFollowTheLanguage) {

@@ -177,24 +177,24 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
 // The status bar's document readouts follow the active document.
 TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "");
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "");
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "");
-    EXPECT_FALSE(vm->ViewFeature().IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
     auto tab = OpenTab(*vm, "/scan.tif");
-    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "32×24 px");
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "RGB · 8-bit");
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "RGB/8");
-    EXPECT_TRUE(vm->ViewFeature().IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeRgb());
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.ColorMode = ColorMode::Cmyk;
     doc.BitsPerChannel = BitsPerChannel::Sixteen;
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "CMYK · 16-bit");
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "CMYK/16");
-    EXPECT_TRUE(vm->ViewFeature().IsImageModeCmyk());
-    EXPECT_FALSE(vm->ViewFeature().IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeCmyk());
+    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
     doc.ColorMode = ColorMode(5);
-    EXPECT_EQ(vm->ViewFeature().ActiveImageModeText(), "5");
+    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeText(), "5");
 }
 
 }  // namespace

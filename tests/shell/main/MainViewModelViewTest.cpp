@@ -265,7 +265,7 @@ TEST_F(MainViewModelViewTest, TheViewAidsSayTheirStateInTheStatusLine) {
     I18nService::Instance().SetLanguage("de");
     view.ToggleGrid();
     EXPECT_EQ(vm->StatusMessage(), "Raster an (nur diese Sitzung) \u2014 32 px Abstand.");
-    view.ToggleRulers();
+    view.Aids().ToggleRulers();
     EXPECT_EQ(vm->StatusMessage(), "Lineale an (nur diese Sitzung) \u2014 Lineale oben und links am Arbeitsbereich.");
     I18nService::Instance().SetLanguage("en");
 }
@@ -304,17 +304,17 @@ TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
     EXPECT_TRUE(vm->ViewFeature().IsUiDensityCompact());
     EXPECT_EQ(DensityManager::CurrentDensity(), "Compact");
     EXPECT_EQ(vm->StatusMessage(), "UI density: Compact");
-    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "");
-    vm->ViewFeature().UpdateCursorCoordinates(10, -20);
-    EXPECT_EQ(vm->ViewFeature().CursorPositionText(), "10, -20 px");
+    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "");
+    vm->ViewFeature().Readouts().UpdateCursorCoordinates(10, -20);
+    EXPECT_EQ(vm->ViewFeature().Readouts().CursorPositionText(), "10, -20 px");
     // The bars read the readouts by name.
     EXPECT_EQ(vm->ReadComputedProperty("CursorPositionText"), MainViewModel::ComputedValue(std::string("10, -20 px")));
     EXPECT_EQ(vm->ReadComputedProperty("IsUiDensityCompact"), MainViewModel::ComputedValue(true));
     EXPECT_EQ(vm->ReadComputedProperty("UiScalePercent"), MainViewModel::ComputedValue(100.0));
-    vm->ViewFeature().ClearCursorCoordinates();
+    vm->ViewFeature().Readouts().ClearCursorCoordinates();
     log_.clear();
-    vm->ViewFeature().ClearCursorCoordinates();
-    EXPECT_EQ(vm->ViewFeature().CursorPositionText(), "- , -");
+    vm->ViewFeature().Readouts().ClearCursorCoordinates();
+    EXPECT_EQ(vm->ViewFeature().Readouts().CursorPositionText(), "- , -");
     EXPECT_TRUE(log_.empty());
 }
 

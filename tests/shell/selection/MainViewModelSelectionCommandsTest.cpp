@@ -73,8 +73,8 @@ TEST_F(MainViewModelSelectionCommandsTest, TheCursorReadoutAddsTheSelectionSize)
     auto vm = MakeViewModel();
     ViewViewModel& view = vm->ViewFeature();
     auto readout = [&](int32_t x, int32_t y) {
-        view.UpdateCursorCoordinates(x, y);
-        return view.CursorPositionText();
+        view.Readouts().UpdateCursorCoordinates(x, y);
+        return view.Readouts().CursorPositionText();
     };
     EXPECT_EQ(readout(3, 4), "3, 4 px") << "no document";
     auto engine = OpenDocument(*vm, 40, 30);

@@ -25,13 +25,13 @@ std::shared_ptr<BrushCardItem> Card(std::string_view name) {
 TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumbers) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->ToolsFeature().AttachRecentTools(Service());
+    vm->ToolsFeature().Recent().AttachRecentTools(Service());
     vm->BrushFeature().SelectBrushCard(Card("Chalk Tip"));
     vm->BrushFeature().SetStrokeSize(80);
     vm->ColorsFeature().SetBrushColor(0xFF112233u);
-    vm->ToolsFeature().RecordRecentTool();
-    ASSERT_EQ(vm->ToolsFeature().RecentTools().size(), 1u);
-    const ToolSnapshot chip = vm->ToolsFeature().RecentTools().front();
+    vm->ToolsFeature().Recent().RecordRecentTool();
+    ASSERT_EQ(vm->ToolsFeature().Recent().RecentTools().size(), 1u);
+    const ToolSnapshot chip = vm->ToolsFeature().Recent().RecentTools().front();
     const auto& brush = std::get<BrushPayload>(*chip.Payload);
     EXPECT_EQ(brush.PresetId, std::optional<std::string>("Chalk Tip"));
     EXPECT_EQ(chip.Label, "Art Brush \u00B7 Imported");
@@ -40,26 +40,26 @@ TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumb
     vm->BrushFeature().SelectBrushCard(Card("Dot Tip"));
     vm->ColorsFeature().SetBrushColor(0xFFFFFFFFu);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    vm->ToolsFeature().RestoreRecentToolCommand().Execute(chip.Id);
+    vm->ToolsFeature().Recent().RestoreRecentToolCommand().Execute(chip.Id);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), Card("Chalk Tip")->Parameters());
     EXPECT_EQ(vm->BrushFeature().StrokeSize(), 80.0f);
     EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF112233u);
     EXPECT_EQ(Tip(engine).TipMask, *Card("Chalk Tip")->Parameters()->TipMask);
     EXPECT_EQ(Tip(engine).Size, 80.0f);
-    EXPECT_EQ(vm->ToolsFeature().RecentTools().size(), 1u) << "restoring records nothing";
+    EXPECT_EQ(vm->ToolsFeature().Recent().RecentTools().size(), 1u) << "restoring records nothing";
 }
 
 TEST_F(MainViewModelRecentToolsTest, AnEraserChipKeepsTheEraserAndABareStyleDropsCardExtras) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->ToolsFeature().AttachRecentTools(Service());
+    vm->ToolsFeature().Recent().AttachRecentTools(Service());
     vm->BrushFeature().SelectBrushStyle(BrushStyle::Charcoal);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    vm->ToolsFeature().RecordRecentTool();
-    const std::string id = vm->ToolsFeature().RecentTools().front().Id;
+    vm->ToolsFeature().Recent().RecordRecentTool();
+    const std::string id = vm->ToolsFeature().Recent().RecentTools().front().Id;
     vm->BrushFeature().SelectBrushCard(Card("Dot Tip"));
-    vm->ToolsFeature().RestoreRecentTool(id);
+    vm->ToolsFeature().Recent().RestoreRecentTool(id);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
     EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::Charcoal);
     EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), nullptr);
@@ -70,28 +70,28 @@ TEST_F(MainViewModelRecentToolsTest, AnEraserChipKeepsTheEraserAndABareStyleDrop
 TEST_F(MainViewModelRecentToolsTest, RetouchChipsCarryTheirOwnSizeAndChipsFollowTheService) {
     auto service = Service();
     auto vm = MakeViewModel();
-    vm->ToolsFeature().AttachRecentTools(service);
+    vm->ToolsFeature().Recent().AttachRecentTools(service);
     vm->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     vm->ToolsFeature().SetQuickToolSize(33);
-    vm->ToolsFeature().RecordRecentTool();
-    const ToolSnapshot chip = vm->ToolsFeature().RecentTools().front();
+    vm->ToolsFeature().Recent().RecordRecentTool();
+    const ToolSnapshot chip = vm->ToolsFeature().Recent().RecentTools().front();
     const auto& special = std::get<SpecialPayload>(*chip.Payload);
     EXPECT_EQ(special.Size, 33.0f);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     vm->ToolsFeature().SetSpotRemovalSize(5);
-    vm->ToolsFeature().RestoreRecentTool(chip.Id);
+    vm->ToolsFeature().Recent().RestoreRecentTool(chip.Id);
     EXPECT_EQ(vm->ToolsFeature().SpotRemovalSize(), 33.0f);
     EXPECT_EQ(vm->BrushFeature().StrokeSize(), 33.0f);
 
-    vm->ToolsFeature().TogglePinRecentTool(chip.Id);
-    EXPECT_TRUE(vm->ToolsFeature().RecentTools().front().Pinned);
+    vm->ToolsFeature().Recent().TogglePinRecentTool(chip.Id);
+    EXPECT_TRUE(vm->ToolsFeature().Recent().RecentTools().front().Pinned);
     auto restarted = MakeViewModel();
-    restarted->ToolsFeature().AttachRecentTools(Service());
-    EXPECT_EQ(restarted->ToolsFeature().RecentTools(), vm->ToolsFeature().RecentTools())
+    restarted->ToolsFeature().Recent().AttachRecentTools(Service());
+    EXPECT_EQ(restarted->ToolsFeature().Recent().RecentTools(), vm->ToolsFeature().Recent().RecentTools())
         << "the pins survive a restart";
-    vm->ToolsFeature().RemoveRecentToolCommand().Execute(chip.Id);
-    EXPECT_TRUE(vm->ToolsFeature().RecentTools().empty());
-    vm->ToolsFeature().RestoreRecentTool("no such chip");
+    vm->ToolsFeature().Recent().RemoveRecentToolCommand().Execute(chip.Id);
+    EXPECT_TRUE(vm->ToolsFeature().Recent().RecentTools().empty());
+    vm->ToolsFeature().Recent().RestoreRecentTool("no such chip");
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::SpotRemoval);
 }
 

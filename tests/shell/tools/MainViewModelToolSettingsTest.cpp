@@ -24,51 +24,52 @@ TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
                              {"+11", 11}, {"x", 7}, {"", 7},  {"5x", 7},  {"99999999999", 7}};
     for (const Case& c : commands) {
         SCOPED_TRACE(c.parameter);
-        vm->ToolSettingsFeature().SetRecolorSampleSize(7);
-        vm->ToolSettingsFeature().RecolorSetSampleSizeCommand().Execute(CommandParameter{std::string(c.parameter)});
-        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSize(), c.size);
+        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
+        vm->ToolSettingsFeature().Recolor().RecolorSetSampleSizeCommand().Execute(
+            CommandParameter{std::string(c.parameter)});
+        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSize(), c.size);
     }
     const std::pair<double, uint32_t> display[] = {{4, 5}, {30, 31}, {1e10, 31},        {2.9, 3}, {0.5, 7},
                                                    {0, 7}, {-4, 7},  {std::nan(""), 7}, {1, 1}};
     for (const auto& [value, size] : display) {
         SCOPED_TRACE(value);
-        vm->ToolSettingsFeature().SetRecolorSampleSize(7);
-        vm->ToolSettingsFeature().SetRecolorSampleSizeDisplay(value);
-        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSize(), size);
-        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSizeDisplay(), size);
+        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
+        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSizeDisplay(value);
+        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSize(), size);
+        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSizeDisplay(), size);
     }
 }
 
 TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesUnits) {
     auto vm = MakeViewModel();
     vm->ToolsFeature().SetCloneOpacity(150);
-    vm->ToolSettingsFeature().SetCloneSourceScale(5);
+    vm->ToolSettingsFeature().Clone().SetCloneSourceScale(5);
     vm->ToolsFeature().SetCloneSize(0);
-    vm->ToolSettingsFeature().SetCloneSmooth(std::nan(""));
-    vm->ToolSettingsFeature().SetCloneVariationAmount(40);
-    CloneConfig clone = vm->ToolSettingsFeature().BuildCloneConfig();
+    vm->ToolSettingsFeature().Clone().SetCloneSmooth(std::nan(""));
+    vm->ToolSettingsFeature().Clone().SetCloneVariationAmount(40);
+    CloneConfig clone = vm->ToolSettingsFeature().Clone().BuildCloneConfig();
     EXPECT_EQ(clone.Opacity, 1.0f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 0.1f);
     EXPECT_EQ(clone.Size, 1.0f);
     EXPECT_EQ(clone.Smooth, 0.0f) << "NaN reaches the engine as nothing";
     EXPECT_EQ(clone.VariationAmount, 0.0f) << "no variation while Color Variation is off";
-    vm->ToolSettingsFeature().SetCloneColorVariation(true);
-    vm->ToolSettingsFeature().SetCloneSourceScale(5000);
-    clone = vm->ToolSettingsFeature().BuildCloneConfig();
+    vm->ToolSettingsFeature().Clone().SetCloneColorVariation(true);
+    vm->ToolSettingsFeature().Clone().SetCloneSourceScale(5000);
+    clone = vm->ToolSettingsFeature().Clone().BuildCloneConfig();
     EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
 
     vm->ToolsFeature().SetRecolorOpacity(-20);
-    vm->ToolSettingsFeature().SetRecolorTolerance(59.5);
+    vm->ToolSettingsFeature().Recolor().SetRecolorTolerance(59.5);
     vm->ToolsFeature().SetRecolorSize(-3);
-    vm->ToolSettingsFeature().SetRecolorFloodMode(true);
-    const RecolorConfig recolor = vm->ToolSettingsFeature().BuildRecolorConfig();
+    vm->ToolSettingsFeature().Recolor().SetRecolorFloodMode(true);
+    const RecolorConfig recolor = vm->ToolSettingsFeature().Recolor().BuildRecolorConfig();
     EXPECT_EQ(recolor.Opacity, 0.0f);
     EXPECT_FLOAT_EQ(recolor.Tolerance, 0.595f);
     EXPECT_EQ(recolor.Size, 1.0f);
     EXPECT_EQ(recolor.Mode, 1);
-    vm->ToolSettingsFeature().SetRecolorFloodMode(false);
-    EXPECT_EQ(vm->ToolSettingsFeature().RecolorMode(), 1) << "writing false to a mode does nothing";
+    vm->ToolSettingsFeature().Recolor().SetRecolorFloodMode(false);
+    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorMode(), 1) << "writing false to a mode does nothing";
 }
 
 TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
@@ -96,19 +97,19 @@ TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
 
 TEST_F(MainViewModelToolSettingsTest, RecolorSourceLockAndClear) {
     auto vm = MakeViewModel();
-    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
-    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceLabel(), "auto (click point)");
-    vm->ToolSettingsFeature().SetRecolorNotice("No recolor stroke is active.");
-    vm->ToolSettingsFeature().LockRecolorSource(0x001A2B3Cu);
-    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceColor(), 0xFF1A2B3Cu);
-    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceLabel(), "#1A2B3C");
+    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
+    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceLabel(), "auto (click point)");
+    vm->ToolSettingsFeature().Recolor().SetRecolorNotice("No recolor stroke is active.");
+    vm->ToolSettingsFeature().Recolor().LockRecolorSource(0x001A2B3Cu);
+    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceColor(), 0xFF1A2B3Cu);
+    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceLabel(), "#1A2B3C");
     EXPECT_EQ(vm->StatusMessage(), "Recolor source set to #1A2B3C");
-    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasNotice());
+    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasNotice());
     // An opaque white source is a source: only alpha 0 with white is none.
-    vm->ToolSettingsFeature().SetRecolorSourceColor(0xFFFFFFFFu);
-    EXPECT_TRUE(vm->ToolSettingsFeature().RecolorHasSource());
-    vm->ToolSettingsFeature().RecolorClearSourceCommand().Execute(CommandParameter{});
-    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
+    vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFFFFFFFFu);
+    EXPECT_TRUE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
+    vm->ToolSettingsFeature().Recolor().RecolorClearSourceCommand().Execute(CommandParameter{});
+    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
     EXPECT_EQ(vm->StatusMessage(), "Recolor source cleared");
 }
 
@@ -172,22 +173,22 @@ TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesD
 
 TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTheUntouchedOptions) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().SetEyedropperSampleSize(5);
+    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(5);
     vm->ToolsFeature().SetPolygonSides(9);
     vm->ToolsFeature().SetStarPoints(7);
     vm->ToolsFeature().SetSelectedCustomShapeIndex(4);
     vm->ToolSettingsFeature().SetShapeHardness(80);
     vm->ToolSettingsFeature().SetTransformSelectionScope(false);
-    vm->ToolSettingsFeature().SetCloneAligned(false);
-    vm->ToolSettingsFeature().SetRecolorNotice("x");
-    vm->ToolSettingsFeature().SetRecolorSourceColor(0xFF102030u);
+    vm->ToolSettingsFeature().Clone().SetCloneAligned(false);
+    vm->ToolSettingsFeature().Recolor().SetRecolorNotice("x");
+    vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF102030u);
     vm->ToolsFeature().SetSelectionContiguous(false);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
-    EXPECT_TRUE(vm->ToolSettingsFeature().CloneAligned());
-    EXPECT_EQ(vm->ToolSettingsFeature().RecolorNotice(), "");
-    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
+    EXPECT_TRUE(vm->ToolSettingsFeature().Clone().CloneAligned());
+    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorNotice(), "");
+    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
     EXPECT_TRUE(vm->ToolsFeature().SelectionContiguous());
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
     EXPECT_EQ(vm->ToolsFeature().PolygonSides(), 9);
     EXPECT_EQ(vm->ToolsFeature().StarPoints(), 7);
     EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 4);
@@ -203,14 +204,15 @@ TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
     const std::pair<std::function<void()>, std::vector<const char*>> cases[] = {
         {[&] { vm->ToolSettingsFeature().SetIsTransformWholeLayerScope(true); },
          {"TransformSelectionScope", "IsTransformWholeLayerScope"}},
-        {[&] { vm->ToolSettingsFeature().SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
-        {[&] { vm->ToolSettingsFeature().SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
-        {[&] { vm->ToolSettingsFeature().SetRecolorSourceColor(0xFF000000u); },
+        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
+        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
+        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF000000u); },
          {"RecolorHasSource", "RecolorSourceLabel"}},
-        {[&] { vm->ToolSettingsFeature().SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
-        {[&] { vm->ToolSettingsFeature().SetCloneNotice("n"); }, {"CloneHasNotice"}},
-        {[&] { vm->ToolSettingsFeature().SetCloneHasSource(true); }, {"CloneSourceActionLabel", "CloneSourceStatus"}},
-        {[&] { vm->ToolSettingsFeature().SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
+        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
+        {[&] { vm->ToolSettingsFeature().Clone().SetCloneNotice("n"); }, {"CloneHasNotice"}},
+        {[&] { vm->ToolSettingsFeature().Clone().SetCloneHasSource(true); },
+         {"CloneSourceActionLabel", "CloneSourceStatus"}},
+        {[&] { vm->ToolSettingsFeature().Clone().SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
         {[&] { vm->ToolSettingsFeature().SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
         {[&] { vm->ToolsFeature().SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
     };

@@ -99,7 +99,7 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
         vm->ToolsFeature().SelectToolCommand().Execute(std::string(c.text));
         EXPECT_EQ(vm->ToolsFeature().CurrentTool(), c.selected.value_or(ToolKind::Move));
         for (int32_t slot : {1, 6, 24, 29, 30})
-            EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(slot, ToolKind::Move),
+            EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move),
                       slot == c.recordedSlot ? *c.selected : ToolKind::Move);
     }
 }
@@ -110,15 +110,15 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
     // flyout are all refused without recording anything.
     for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:", "99:Brush", "-1:Brush", "0:Move",
                                 "6:Symmetry", "29:Brush", "1:VectorGear", "28:SmartSelect"}) {
-        vm->ToolsFeature().SelectSubTool(ignored);
+        vm->ToolsFeature().Families().SelectSubTool(ignored);
         EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
         for (int32_t slot : {-1, 0, 1, 6, 23, 24, 26, 27, 28, 29, 30, 99})
-            EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move)
+            EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move)
                 << ignored << " " << slot;
     }
-    vm->ToolsFeature().SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
+    vm->ToolsFeature().Families().SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Symmetry);
-    EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+    EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
     // Every slot takes the tools of its own flyout.
     const std::pair<const char*, ToolKind> accepted[] = {{"23:VectorArrow", ToolKind::VectorArrow},
                                                          {"23:VectorArrow4", ToolKind::VectorArrow4},
@@ -128,22 +128,22 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
                                                          {"30:LensCorrection", ToolKind::LensCorrection},
                                                          {"6:Spray", ToolKind::Spray}};
     for (const auto& [text, kind] : accepted) {
-        vm->ToolsFeature().SelectSubTool(text);
+        vm->ToolsFeature().Families().SelectSubTool(text);
         EXPECT_EQ(vm->ToolsFeature().CurrentTool(), kind) << text;
-        EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
+        EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
     }
 
     // A kind recorded for a family's slot shows until a member is current.
-    vm->ToolsFeature().SelectSubTool("1:MagicWand");
+    vm->ToolsFeature().Families().SelectSubTool("1:MagicWand");
     vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    EXPECT_EQ(vm->ToolsFeature().SelectFamilyIconSource(),
+    EXPECT_EQ(vm->ToolsFeature().Families().SelectFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
     vm->ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
-    EXPECT_EQ(vm->ToolsFeature().SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
+    EXPECT_EQ(vm->ToolsFeature().Families().SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
     EXPECT_EQ(vm->ToolsFeature().CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
-    EXPECT_EQ(vm->ToolsFeature().TransformFamilyIconSource(),
+    EXPECT_EQ(vm->ToolsFeature().Families().TransformFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
-    EXPECT_EQ(vm->ToolsFeature().RetouchFamilyIconSource(),
+    EXPECT_EQ(vm->ToolsFeature().Families().RetouchFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
 }
 
@@ -353,23 +353,23 @@ TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
         uint32_t size;
     };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}, Case{7, 7}, Case{100, 31}}) {
-        vm->ToolsFeature().SetEyedropperSampleSize(c.set);
-        EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), c.size) << c.set;
+        vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(c.set);
+        EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), c.size) << c.set;
     }
-    vm->ToolsFeature().SetEyedropperSampleSize(7);
-    EXPECT_EQ(vm->ToolsFeature().SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleInfoText(),
+    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(7);
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleInfoText(),
               "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
-    vm->ToolsFeature().SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 11u);
-    vm->ToolsFeature().SetEyedropperSampleSizeDisplay(std::nan(""));
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 1u);
-    EXPECT_EQ(vm->ToolsFeature().SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
-    vm->ToolsFeature().EyedropperSetSampleSizeCommand().Execute(std::string("4"));
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
-    vm->ToolsFeature().EyedropperSetSampleSize("x");
-    vm->ToolsFeature().EyedropperSetSampleSize("-3");
-    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
+    vm->ToolsFeature().Eyedropper().SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
+    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSizeDisplay(std::nan(""));
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
+    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSizeCommand().Execute(std::string("4"));
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
+    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSize("x");
+    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSize("-3");
+    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
 }
 
 }  // namespace

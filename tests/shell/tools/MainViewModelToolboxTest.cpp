@@ -46,21 +46,21 @@ TEST_F(MainViewModelToolboxTest, PluginToolsAreSnapshotsOfTheHostRefreshedOnRelo
     EXPECT_FALSE(PluginToolHost::Register(Plugin("  ")));
     EXPECT_FALSE(PluginToolHost::Register(nullptr));
     auto vm = MakeViewModel();
-    ASSERT_TRUE(vm->ToolsFeature().HasPluginTools());
-    EXPECT_EQ(vm->ToolsFeature().PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
+    ASSERT_TRUE(vm->ToolsFeature().Plugins().HasPluginTools());
+    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
 
     PluginToolHost::Register(Plugin("ruler", "Ruler", "R"));
-    EXPECT_EQ(vm->ToolsFeature().PluginTools().size(), 1u) << "the list changes only on a refresh";
+    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools().size(), 1u) << "the list changes only on a refresh";
     changed_.clear();
-    vm->ToolsFeature().OnPluginsReloaded();
-    EXPECT_EQ(vm->ToolsFeature().PluginTools().size(), 2u);
-    EXPECT_EQ(vm->ToolsFeature().PluginTools()[1].Id, "ruler");
+    vm->ToolsFeature().Plugins().OnPluginsReloaded();
+    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools().size(), 2u);
+    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools()[1].Id, "ruler");
     EXPECT_EQ(vm->StatusMessage(), "Plugins reloaded");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "HasPluginTools"), changed_.end());
 
     PluginToolHost::ResetForTesting();
-    vm->ToolsFeature().RefreshPluginTools();
-    EXPECT_FALSE(vm->ToolsFeature().HasPluginTools());
+    vm->ToolsFeature().Plugins().RefreshPluginTools();
+    EXPECT_FALSE(vm->ToolsFeature().Plugins().HasPluginTools());
 }
 
 TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
@@ -71,16 +71,16 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
     const ToolKind tool = vm->ToolsFeature().CurrentTool();
     for (const char* ignored : {"", "  ", "missing", "gone"}) {
         vm->SetStatusMessage("before");
-        vm->ToolsFeature().SelectPluginToolCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), std::nullopt) << ignored;
+        vm->ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt) << ignored;
         EXPECT_EQ(vm->StatusMessage(), "before") << ignored;
     }
-    vm->ToolsFeature().SelectPluginToolCommand().Execute(std::string("grid"));
-    EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
+    vm->ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string("grid"));
+    EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm->StatusMessage(), "Plugin tool: grid");
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), tool);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), std::nullopt);
+    EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
 }
 
 TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
@@ -88,7 +88,7 @@ TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
     i18n_.SetLanguage("de");
     vm->ToolsFeature().ExpandColorHistoryCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
-    vm->ToolsFeature().OnPluginsReloaded();
+    vm->ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
     i18n_.SetLanguage("en");
 }
@@ -137,7 +137,8 @@ TEST_F(MainViewModelToolboxTest, LensCorrectionLightsItsToolOnlyWhileTheDialogIs
     ui_.RunPending();
     EXPECT_EQ(shown, engine);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
-    EXPECT_EQ(vm->ToolsFeature().FilterFamilyIconSource(), ToolsViewModel::FamilyIconSource(ToolKind::LensCorrection));
+    EXPECT_EQ(vm->ToolsFeature().Families().FilterFamilyIconSource(),
+              ToolFamiliesViewModel::FamilyIconSource(ToolKind::LensCorrection));
     closed.SetResult(true);
     ui_.RunPending();
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
@@ -152,14 +153,14 @@ TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
     };
     for (const Case& c : {Case{true, "Comfortable", 28, 22, 44}, Case{true, "Compact", 22, 16, 32},
                           Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
-        vm->DockFeature().SetIsToolboxExpanded(c.Expanded);
+        vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(c.Expanded);
         changed_.clear();
         vm->ViewFeature().SetUiDensity(c.Density);
-        EXPECT_EQ(vm->DockFeature().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
     }
-    vm->DockFeature().SetIsToolboxExpanded(true);
+    vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(true);
     changed_.clear();
     vm->ViewFeature().SetUiDensity("Compact");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());

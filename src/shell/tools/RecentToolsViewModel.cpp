@@ -1,9 +1,12 @@
+#include "shell/tools/RecentToolsViewModel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "shell/brush/IBrushSettings.h"
 #include "shell/color/IPalette.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/ColorText.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -18,12 +21,22 @@ std::vector<uint8_t> RgbaBytes(uint32_t argb) {
 
 }  // namespace
 
-float ToolsViewModel::SnapshotFraction(double percent, float high) {
+#define ZAMO_COMMAND_OWNER RecentToolsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_RECENT_TOOLS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+void RecentToolsViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+IBrushSettings& RecentToolsViewModel::Brush() const { return Context().Get<IBrushSettings>(); }
+
+IPalette& RecentToolsViewModel::Palette() const { return Context().Get<IPalette>(); }
+
+float RecentToolsViewModel::SnapshotFraction(double percent, float high) {
     const double f = std::isfinite(percent) ? percent / 100.0 : 0.0;
     return std::clamp(static_cast<float>(f), 0.0f, high);
 }
 
-void ToolsViewModel::AttachRecentTools(std::shared_ptr<RecentToolsService> service) {
+void RecentToolsViewModel::AttachRecentTools(std::shared_ptr<RecentToolsService> service) {
     recentToolsChanged_.Reset();
     recentTools_ = std::move(service);
     if (recentTools_)
@@ -31,12 +44,12 @@ void ToolsViewModel::AttachRecentTools(std::shared_ptr<RecentToolsService> servi
     RefreshRecentToolChips();
 }
 
-void ToolsViewModel::RefreshRecentToolChips() {
+void RecentToolsViewModel::RefreshRecentToolChips() {
     recentToolChips_ = recentTools_ ? recentTools_->Snapshots() : std::vector<ToolSnapshot>{};
     OnPropertyChanged("RecentTools");
 }
 
-ToolSnapshot ToolsViewModel::BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const {
+ToolSnapshot RecentToolsViewModel::BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const {
     const uint32_t foreground = Palette().BrushColor();
     const uint32_t background = Palette().SecondaryColor();
     ToolSnapshot snapshot;
@@ -51,8 +64,8 @@ ToolSnapshot ToolsViewModel::BuildSnapshot(ToolKind tool, std::string label, Sna
     return snapshot;
 }
 
-ToolSnapshot ToolsViewModel::CaptureRecentToolSnapshot() const {
-    const ToolKind tool = CurrentTool();
+ToolSnapshot RecentToolsViewModel::CaptureRecentToolSnapshot() const {
+    const ToolKind tool = tools_.CurrentTool();
     switch (tool) {
         case ToolKind::Pen:
         case ToolKind::Brush:
@@ -68,28 +81,29 @@ ToolSnapshot ToolsViewModel::CaptureRecentToolSnapshot() const {
         case ToolKind::SmartPatch:
         case ToolKind::AiObjectRemoval:
         case ToolKind::CloneStamp:
-            return BuildSnapshot(tool, ToolKinds::Label(tool),
-                                 SpecialPayload{QuickToolSize(), SnapshotFraction(QuickToolOpacity(), 1.0f)});
+            return BuildSnapshot(
+                tool, ToolKinds::Label(tool),
+                SpecialPayload{tools_.QuickToolSize(), SnapshotFraction(tools_.QuickToolOpacity(), 1.0f)});
         default: return BuildSnapshot(tool, ToolKinds::Label(tool), NonePayload{});
     }
 }
 
-void ToolsViewModel::RecordRecentTool() {
+void RecentToolsViewModel::RecordRecentTool() {
     if (recentTools_) recentTools_->Record(CaptureRecentToolSnapshot());
 }
 
-void ToolsViewModel::RestoreRecentTool(const std::string& id) {
+void RecentToolsViewModel::RestoreRecentTool(const std::string& id) {
     const auto chip = std::find_if(recentToolChips_.begin(), recentToolChips_.end(),
                                    [&id](const ToolSnapshot& s) { return s.Id == id; });
     if (chip == recentToolChips_.end()) return;
     const ToolSnapshot snapshot = *chip;
-    SetCurrentTool(snapshot.Tool);
+    tools_.SetCurrentTool(snapshot.Tool);
     if (snapshot.Payload) {
         if (const auto* brush = std::get_if<BrushPayload>(&*snapshot.Payload)) {
             Brush().RestoreBrushPayload(*brush);
         } else if (const auto* special = std::get_if<SpecialPayload>(&*snapshot.Payload)) {
-            SetQuickToolSize(special->Size);
-            SetQuickToolOpacity(special->Opacity * 100.0f);
+            tools_.SetQuickToolSize(special->Size);
+            tools_.SetQuickToolOpacity(special->Opacity * 100.0f);
         }
     }
     if (snapshot.Fg.size() == 4)
@@ -99,11 +113,11 @@ void ToolsViewModel::RestoreRecentTool(const std::string& id) {
     Brush().PushBrush();
 }
 
-void ToolsViewModel::TogglePinRecentTool(const std::string& id) {
+void RecentToolsViewModel::TogglePinRecentTool(const std::string& id) {
     if (recentTools_) recentTools_->TogglePin(id);
 }
 
-void ToolsViewModel::RemoveRecentTool(const std::string& id) {
+void RecentToolsViewModel::RemoveRecentTool(const std::string& id) {
     if (recentTools_) recentTools_->Remove(id);
 }
 

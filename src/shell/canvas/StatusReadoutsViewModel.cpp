@@ -1,0 +1,116 @@
+#include "shell/canvas/StatusReadoutsViewModel.h"
+
+#include <functional>
+
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
+
+namespace zamo {
+
+StatusReadoutsViewModel::~StatusReadoutsViewModel() = default;
+
+void StatusReadoutsViewModel::Register(BindingRegistry& registry) {
+    // The readouts the status bar and the title bar bind.
+    using V = BindingValue;
+    const std::pair<const char*, std::function<V()>> readouts[] = {
+        {"CursorPositionText", [this] { return V(CursorPositionText()); }},
+        {"CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); }},
+        {"ActiveImageModeText", [this] { return V(ActiveImageModeText()); }},
+        {"ActiveImageBitDepthText", [this] { return V(ActiveImageBitDepthText()); }},
+        {"ActiveImageModeChipText", [this] { return V(ActiveImageModeChipText()); }},
+        {"ActiveImageModeBadgeText", [this] { return V(ActiveImageModeBadgeText()); }},
+        {"IsImageModeRgb", [this] { return V(IsImageModeRgb()); }},
+        {"IsImageModeGrayscale", [this] { return V(IsImageModeGrayscale()); }},
+        {"IsImageModeIndexed", [this] { return V(IsImageModeIndexed()); }},
+        {"IsImageModeBitmap", [this] { return V(IsImageModeBitmap()); }},
+        {"IsImageModeCmyk", [this] { return V(IsImageModeCmyk()); }},
+    };
+    for (const auto& [name, read] : readouts) registry.AddComputed(name, read);
+}
+
+std::string StatusReadoutsViewModel::CanvasDimensionsText() const {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return {};
+    return std::to_string(engine->CanvasWidth()) + "×" + std::to_string(engine->CanvasHeight()) + " px";
+}
+
+std::string StatusReadoutsViewModel::ImageModeLabel(ColorMode mode) {
+    switch (mode) {
+        case ColorMode::Rgb: return "RGB";
+        case ColorMode::Grayscale: return "Grayscale";
+        case ColorMode::Indexed: return "Indexed";
+        case ColorMode::Bitmap: return "Bitmap";
+        case ColorMode::Cmyk: return "CMYK";
+        case ColorMode::Multichannel: return "Multichannel";
+        case ColorMode::Duotone: return "Duotone";
+        case ColorMode::Lab: return "Lab";
+    }
+    return std::to_string(int32_t(mode));
+}
+
+std::string StatusReadoutsViewModel::ActiveImageModeText() const {
+    const auto engine = Context().ActiveDocument();
+    return engine ? ImageModeLabel(engine->Document().ColorMode) : std::string();
+}
+
+std::string StatusReadoutsViewModel::ActiveImageBitDepthText() const {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return {};
+    switch (engine->Document().BitsPerChannel) {
+        case BitsPerChannel::Sixteen: return "16-bit";
+        case BitsPerChannel::ThirtyTwo: return "32-bit";
+        default: return "8-bit";
+    }
+}
+
+std::string StatusReadoutsViewModel::ActiveImageModeChipText() const {
+    const std::string mode = ActiveImageModeText();
+    return mode.empty() ? mode : mode + " · " + ActiveImageBitDepthText();
+}
+
+std::string StatusReadoutsViewModel::ActiveImageModeBadgeText() const {
+    const std::string mode = ActiveImageModeText();
+    if (mode.empty()) return mode;
+    std::string depth = ActiveImageBitDepthText();
+    if (depth.size() > 3 && depth.ends_with("-bit")) depth.resize(depth.size() - 4);
+    return mode + "/" + depth;
+}
+
+bool StatusReadoutsViewModel::IsImageMode(ColorMode mode) const {
+    const auto engine = Context().ActiveDocument();
+    return engine && engine->Document().ColorMode == mode;
+}
+
+void StatusReadoutsViewModel::SetCursorPositionText(std::string text) {
+    if (text == cursorPositionText_) return;
+    OnPropertyChanging("CursorPositionText");
+    cursorPositionText_ = std::move(text);
+    OnPropertyChanged("CursorPositionText");
+}
+
+void StatusReadoutsViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
+    std::string text = std::to_string(x) + ", " + std::to_string(y) + " px";
+    if (const auto size = SelectionSize())
+        text += "   " + std::to_string(size->first) + " x " + std::to_string(size->second);
+    SetCursorPositionText(std::move(text));
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> StatusReadoutsViewModel::SelectionSize() {
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    if (!engine) return std::nullopt;
+    const uint64_t generation = engine->SelectionGeneration();
+    // The pointer moves far more often than the selection changes: the
+    // bounds are scanned again only for another document or selection.
+    if (sizedDocument_.lock() != engine || sizedGeneration_ != generation) {
+        sizedDocument_ = engine;
+        sizedGeneration_ = generation;
+        const std::optional<MaskBounds> box = engine->SelectionBounds();
+        selectionSize_.reset();
+        if (box) selectionSize_ = std::pair{box->MaxX - box->MinX + 1, box->MaxY - box->MinY + 1};
+    }
+    return selectionSize_;
+}
+
+void StatusReadoutsViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
+
+}  // namespace zamo

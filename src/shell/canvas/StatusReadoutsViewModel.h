@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "document/ColorMode.h"
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+class EngineService;
+
+// The status bar's and the title bar's readouts of the active document (its
+// size, colour mode and depth) and of the pointer over the canvas (its
+// position and the size of the selection).
+class StatusReadoutsViewModel final : public FeatureViewModel {
+public:
+    explicit StatusReadoutsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+    ~StatusReadoutsViewModel() override;
+
+    void Register(BindingRegistry& registry) override;
+
+    std::string CanvasDimensionsText() const;
+    static std::string ImageModeLabel(ColorMode mode);
+    std::string ActiveImageModeText() const;
+    std::string ActiveImageBitDepthText() const;
+    std::string ActiveImageModeChipText() const;
+    std::string ActiveImageModeBadgeText() const;
+    bool IsImageMode(ColorMode mode) const;
+    bool IsImageModeRgb() const { return IsImageMode(ColorMode::Rgb); }
+    bool IsImageModeGrayscale() const { return IsImageMode(ColorMode::Grayscale); }
+    bool IsImageModeIndexed() const { return IsImageMode(ColorMode::Indexed); }
+    bool IsImageModeBitmap() const { return IsImageMode(ColorMode::Bitmap); }
+    bool IsImageModeCmyk() const { return IsImageMode(ColorMode::Cmyk); }
+    const std::string& CursorPositionText() const { return cursorPositionText_; }
+    void UpdateCursorCoordinates(int32_t x, int32_t y);
+    void ClearCursorCoordinates();
+
+private:
+    void SetCursorPositionText(std::string text);
+    // The active document's selection width and height (the box around its
+    // selected pixels), measured once per change of the selection; none
+    // without a selection.
+    std::optional<std::pair<uint32_t, uint32_t>> SelectionSize();
+
+    std::string cursorPositionText_;
+    // The readout's measure of the selection: whose, at which generation.
+    std::weak_ptr<EngineService> sizedDocument_;
+    std::optional<uint64_t> sizedGeneration_;
+    std::optional<std::pair<uint32_t, uint32_t>> selectionSize_;
+};
+
+}  // namespace zamo
