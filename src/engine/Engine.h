@@ -588,7 +588,6 @@ public:
     // Over the layer's existing pixels. "Gradient".
     void ApplyGradient(const GradientParams& params);
 
-
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
     const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
