@@ -6,8 +6,10 @@ using namespace test_plugin;
 
 namespace {
 
+// Both the pointer and what it points to are volatile, so no compiler sees
+// the null and drops the store as undefined (GCC under -fsanitize=thread did).
 void DereferenceNull() {
-    volatile int* nowhere = nullptr;
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
 
