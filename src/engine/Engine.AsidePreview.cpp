@@ -49,7 +49,7 @@ bool Engine::RevertAside() {
 uint64_t Engine::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2) {
     if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = document_->Modified;
     uint64_t id = 0;
-    WithAsideHistory(document_->History, asideHistory_, [&] { id = CreateEditableSvgPath(name, x1, y1, x2, y2); });
+    WithAsideHistory(document_->History, asideHistory_, [&] { id = svg_.CreateEditableSvgPath(name, x1, y1, x2, y2); });
     return id;
 }
 

@@ -126,6 +126,11 @@ void Engine::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_
     openedRowsDecoded_ = rowsDecoded;
 }
 
+void Engine::InstallDocument(std::unique_ptr<Document> fresh) {
+    document_ = std::move(fresh);
+    FinishDocumentReplacement({});
+}
+
 void Engine::OpenImage(const std::filesystem::path& path) {
     std::optional<RgbaImage> fromPlugin = formats_.Plugins().TryImport(path);
     RgbaImage image = fromPlugin ? std::move(*fromPlugin) : ImageCodecs::LoadRgbaFromPath(path);

@@ -34,7 +34,9 @@
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
+#include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
 #include "engine/EngineVectors.h"
 #include "engine/FilterJob.h"
@@ -216,92 +218,6 @@ public:
     const Layer* LockedLayerForModeConversion() const;
 
     // The notes the layers carry, bottom to top, then the document's own.
-    // ---- SVG documents and the SVG edit session (Engine.SvgDocuments.cpp) ----
-
-    // An SVG or SVGZ file as a new document of one vector layer holding one
-    // SVG shape, its canvas sized by ResolveSvgCanvasSize; no history.
-    // Markup without a path that flattens to points fails with
-    // "SVG contains no convertible path elements" and changes nothing.
-    void ImportSvgDocument(const std::filesystem::path& path);
-    void ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view fileName);
-    // The declared size, else the view box, else the content bounds, each
-    // rounded up into 1..16384; 512 x 512 when nothing gives a size.
-    static std::pair<int32_t, int32_t> ResolveSvgCanvasSize(const svg::SvgSceneDocument& scene);
-    // Writes the document as SVG ("document_saved" with the profile's
-    // name); Modified stays as it was.
-    void ExportSvg(const std::filesystem::path& path, SvgExportProfile profile);
-    // The document's SVG markup as ExportSvg writes it.
-    std::string BuildSvgMarkup(SvgExportProfile profile);
-    // A new vector layer holding one empty SVG path shape in the box; one
-    // history entry; the new layer's id.
-    uint64_t CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2);
-    // A session on the SVG shape at the index of an unlocked vector layer,
-    // or null. With allowEmpty false a flat shape without sub-paths is
-    // refused. The notes of opening are appended to the diagnostics.
-    std::shared_ptr<SvgEditSession> OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
-                                                       std::vector<std::string>* diagnostics, bool allowEmpty);
-    // Writes the session's markup into its layer without history; true when
-    // the layer changed.
-    bool PreviewSvgEditSession(SvgEditSession& session);
-    // Commits the session as one history entry, or with cancel puts the
-    // opening shapes back without history.
-    SvgSessionEndStatus EndSvgEditSession(SvgEditSession& session, bool cancel);
-    // The path of the first path node (in visit order) with a sub-path.
-    static std::shared_ptr<const svg::SvgPathDocument> FirstPathInScene(const svg::SvgSceneDocument& scene);
-    // The shape a session without a scene stores: the markup in the
-    // session's style, its scene refreshed or dropped.
-    static VectorShape WriteFlatMarkup(const VectorShape& shape, std::string markup, const SvgEditSession& session);
-
-    // ---- Placed graphics (Engine.PlacedGraphics.cpp) ----
-
-    // A new raster layer at the canvas origin, the size of the decoded
-    // source (PNG, JPEG or PSD, at most 16384 pixels a side), rendered from
-    // it and keeping it (embedded) or its path (linked); one history entry.
-    // A source decoded beforehand (off the owner thread, from these very
-    // bytes) is taken as it is instead of being decoded again.
-    PlacedGraphicPlaceStatus PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
-                                                               std::string_view fileName,
-                                                               const DecodedPlacedGraphicSource* decoded = nullptr);
-    // Reads only the regular file the user chose; the layer links to it.
-    PlacedGraphicPlaceStatus PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath);
-    // The two halves of placing linked: reading and decoding the file touch
-    // no document state and may run on any thread; placing the result is the
-    // owner thread's.
-    PreparedLinkedPlacedGraphic PrepareLinkedSmartObject(const std::filesystem::path& filePath) const;
-    PlacedGraphicPlaceStatus PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared);
-    // The whole of a regular file of at most the source size limit; fails
-    // with FileNotFoundError, or IoError for anything else (a folder, a
-    // device, a pipe, a file too large), without reading past the limit.
-    static std::vector<uint8_t> ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath);
-    // The layer's pixels become its own embedded PNG source.
-    PlacedGraphicConvertStatus ConvertLayerToSmartObject(uint64_t layerId);
-    // A new source drawn into the layer's quad; with keepLink a linked layer
-    // stays linked, otherwise the new bytes are embedded.
-    PlacedGraphicReplaceStatus ReplacePlacedGraphicContentsCore(uint64_t layerId, std::span<const uint8_t> sourceData,
-                                                                std::string_view fileName, const std::string& label,
-                                                                bool keepLink,
-                                                                const DecodedPlacedGraphicSource* decoded = nullptr);
-    // The layer keeps its pixels and stops being a placed graphic.
-    PlacedGraphicRasterizeStatus RasterizePlacedGraphicLayer(uint64_t layerId);
-    std::optional<PlacedGraphicSource> TryGetPlacedGraphicSource(uint64_t layerId) const;
-    // The stored link path, untrusted when the document came from a file:
-    // callers show it and ask before handing it on.
-    std::optional<std::string> TryGetPlacedGraphicLinkTarget(uint64_t layerId) const;
-    // The link-missing note when the linked file is not there.
-    std::optional<std::string> TryGetPlacedGraphicLinkNote(uint64_t layerId) const;
-    DecodedPlacedGraphicSource TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const;
-    // The layer's pixels replaced by the source drawn into the quad (canvas
-    // coordinates, moved by the layer's offset).
-    static void RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8_t> rgba, int32_t width,
-                                                int32_t height, const PlacedGraphicQuad& quad);
-    static bool HasRenderedPixels(const Layer& layer);
-    static PlacedGraphicSourceKind ToCanonicalSourceKind(std::span<const uint8_t> data);
-    static std::string NewPlacedGraphicSourceId();
-    static std::string PlacedGraphicLayerName(std::string_view fileName);
-    static std::string PlacedGraphicSourceFileName(std::string_view layerName);
-    static void RestorePlacedGraphicEditState(Layer& target, const Layer& copy);
-    static void RestorePlacedGraphicState(Layer& target, const Layer& copy);
-
     void RebuildImportNotes(std::span<const std::string> documentNotes);
     const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
     bool HasImportNotes() const { return !importNotes_.empty(); }
@@ -940,8 +856,16 @@ public:
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
+    // SVG documents, SVG export and the SVG edit session.
+    EngineSvg& Svg() { return svg_; }
+    const EngineSvg& Svg() const { return svg_; }
+    // Placed graphics: layers rendered from an embedded or linked source.
+    EnginePlacedGraphics& PlacedGraphics() { return placedGraphics_; }
+    const EnginePlacedGraphics& PlacedGraphics() const { return placedGraphics_; }
     // The tile mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
+    // The exchange codecs and format plugins in use.
+    const FormatServices& GetFormatServices() const { return formats_; }
 
 private:
     friend struct EngineTestAccess;
@@ -963,14 +887,8 @@ private:
     void InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
-    void InstallSvgDocument(const std::string& markup, const std::string& name,
-                            const std::optional<std::filesystem::path>& folder = std::nullopt);
-    PlacedGraphicPlaceStatus PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                              const std::string& linkPath, std::string label,
-                                              const DecodedPlacedGraphicSource* decoded);
-    // One entry restoring a placed graphic's copies by layer id.
-    void PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState);
-    std::optional<psd::PsdLinkedSource> FindBoundPlacedGraphicSource(std::string_view sourceId) const;
+    // A document built whole becomes the document.
+    void InstallDocument(std::unique_ptr<Document> fresh);
 
     // How the layer renders changed (its blending or lighting): its effect
     // cache dropped, the whole canvas recomposited, the document modified.
@@ -1136,8 +1054,12 @@ private:
     // taking the steps back takes the mark back too.
     bool modifiedBeforeAside_ = false;
     friend class EngineVectors;
+    friend class EnginePlacedGraphics;
+    friend class EngineSvg;
     EngineText text_{*this};
     EngineVectors vectors_{*this};
+    EngineSvg svg_{*this};
+    EnginePlacedGraphics placedGraphics_{*this};
 };
 
 }  // namespace zamo

@@ -145,7 +145,7 @@ public:
                            std::optional<std::string> label = std::nullopt);
 
 private:
-    friend class Engine;
+    friend class EngineSvg;
 
     void ReportStyleConflictIfAny();
     // One paint-server or filter family's frame over the selection.

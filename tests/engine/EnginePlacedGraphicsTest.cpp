@@ -32,7 +32,8 @@ TEST(EnginePlacedGraphicsTest, APlacedSourceKeepsItsPixelSizeAtTheCanvasOrigin) 
     Engine engine("Doc", 800, 600, false);
     const auto events = Listen(engine);
     const Bytes big = Png(3000, 2000, Bytes(size_t{3000} * 2000 * 4, 200));
-    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(big, "photo.png"), PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(big, "photo.png"),
+              PlacedGraphicPlaceStatus::Placed);
     const Layer& layer = Top(engine);
     EXPECT_EQ(layer.Name, "photo");
     EXPECT_EQ((std::array{layer.Width, layer.Height}), (std::array{3000u, 2000u}));
@@ -49,7 +50,8 @@ TEST(EnginePlacedGraphicsTest, APlacedSourceKeepsItsPixelSizeAtTheCanvasOrigin) 
 
     // An unscaled quad gives the source's own pixels.
     Engine small("Doc", 10, 10, false);
-    ASSERT_EQ(small.PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"), PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(small.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"),
+              PlacedGraphicPlaceStatus::Placed);
     EXPECT_EQ(Top(small).Pixels, SmallSource);
     small.Undo();
     EXPECT_EQ(small.GetDocument().Layers.size(), 1u);
@@ -78,7 +80,7 @@ TEST(EnginePlacedGraphicsTest, SourcesThatCannotBeDrawnAreRefusedWithoutAnEntry)
         SCOPED_TRACE(c.name);
         Engine engine("Doc", 8, 8, false);
         const EngineState before = EngineState::Of(engine);
-        EXPECT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(c.bytes, "x.png"), c.status);
+        EXPECT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(c.bytes, "x.png"), c.status);
         EXPECT_EQ(EngineState::Of(engine), before);
     }
 }
@@ -88,22 +90,27 @@ TEST(EnginePlacedGraphicsTest, ALinkedSourceIsReadFromARegularFileOnly) {
     WriteFile(folder / "logo.png", SmallPng);
     std::filesystem::create_directory(folder / "folder.png");
     Engine engine("Doc", 8, 8, false);
-    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(""), PlacedGraphicPlaceStatus::MissingLinkTarget);
-    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile("  "), PlacedGraphicPlaceStatus::MissingLinkTarget);
-    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "gone.png"), PlacedGraphicPlaceStatus::MissingLinkTarget);
-    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "folder.png"), PlacedGraphicPlaceStatus::UnreadableSource);
-    EXPECT_EQ(engine.PlaceLinkedSmartObjectFromFile("/dev/zero"), PlacedGraphicPlaceStatus::UnreadableSource);
+    EXPECT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(""), PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile("  "),
+              PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "gone.png"),
+              PlacedGraphicPlaceStatus::MissingLinkTarget);
+    EXPECT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "folder.png"),
+              PlacedGraphicPlaceStatus::UnreadableSource);
+    EXPECT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile("/dev/zero"),
+              PlacedGraphicPlaceStatus::UnreadableSource);
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), 0);
 
-    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "logo.png"),
+              PlacedGraphicPlaceStatus::Placed);
     const uint64_t id = Top(engine).Id;
     EXPECT_EQ(engine.GetDocument().History.EntryDescription(0), "Place Linked");
     EXPECT_EQ(Top(engine).Pixels, SmallSource);
     EXPECT_TRUE(Top(engine).PlacedGraphicSource->Data.empty());
-    EXPECT_EQ(engine.TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
-    EXPECT_FALSE(engine.TryGetPlacedGraphicLinkNote(id));
+    EXPECT_EQ(engine.PlacedGraphics().TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
+    EXPECT_FALSE(engine.PlacedGraphics().TryGetPlacedGraphicLinkNote(id));
     std::filesystem::remove(folder / "logo.png");
-    EXPECT_EQ(engine.TryGetPlacedGraphicLinkNote(id),
+    EXPECT_EQ(engine.PlacedGraphics().TryGetPlacedGraphicLinkNote(id),
               "psd.smartobject.link-missing:logo (" + (folder / "logo.png").string() + ")");
 }
 
@@ -112,10 +119,12 @@ TEST(EnginePlacedGraphicsTest, NamesComeFromTheFileAndTheLayer) {
         {"photo.png", "photo"}, {"  photo.jpeg  ", "photo"}, {".png", ".png"},
         {"", "Smart Object"},   {"   ", "Smart Object"},     {"archive.tar.gz", "archive.tar"},
     };
-    for (const auto& [file, name] : layerNames) EXPECT_EQ(Engine::PlacedGraphicLayerName(file), name) << file;
+    for (const auto& [file, name] : layerNames)
+        EXPECT_EQ(EnginePlacedGraphics::PlacedGraphicLayerName(file), name) << file;
     const std::pair<std::string, std::string> sourceNames[] = {
         {"a/b", "a_b.png"}, {"", "layer.png"}, {"  ", "layer.png"}, {" Sky ", "Sky.png"}};
-    for (const auto& [layer, file] : sourceNames) EXPECT_EQ(Engine::PlacedGraphicSourceFileName(layer), file) << layer;
+    for (const auto& [layer, file] : sourceNames)
+        EXPECT_EQ(EnginePlacedGraphics::PlacedGraphicSourceFileName(layer), file) << layer;
 }
 
 TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
@@ -125,19 +134,19 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     const uint64_t vectorId = engine.AddVectorLayer("Shapes");
     const int32_t entries = doc.History.EntryCount();
 
-    EXPECT_EQ(engine.ConvertLayerToSmartObject(999), PlacedGraphicConvertStatus::MissingLayer);
-    EXPECT_EQ(engine.ConvertLayerToSmartObject(vectorId), PlacedGraphicConvertStatus::NotRasterLayer);
+    EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(999), PlacedGraphicConvertStatus::MissingLayer);
+    EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(vectorId), PlacedGraphicConvertStatus::NotRasterLayer);
     doc.GetLayerByIdMut(id)->Locked = true;
-    EXPECT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Locked);
+    EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Locked);
     doc.GetLayerByIdMut(id)->Locked = false;
     EXPECT_EQ(doc.History.EntryCount(), entries);
 
-    ASSERT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Converted);
-    EXPECT_EQ(engine.ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::AlreadyPlacedGraphic);
+    ASSERT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::Converted);
+    EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(id), PlacedGraphicConvertStatus::AlreadyPlacedGraphic);
     const Layer& layer = *doc.GetLayerById(id);
     EXPECT_EQ(layer.Pixels, SmallSource);
     EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), (std::array<double, 8>{0, 0, 4, 0, 4, 3, 0, 3}));
-    const std::optional<PlacedGraphicSource> source = engine.TryGetPlacedGraphicSource(id);
+    const std::optional<PlacedGraphicSource> source = engine.PlacedGraphics().TryGetPlacedGraphicSource(id);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->FileName, "a_b.png");
     EXPECT_EQ(source->Kind, PlacedGraphicSourceKind::Png);
@@ -146,9 +155,9 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
 
     engine.Undo();
     EXPECT_FALSE(doc.GetLayerById(id)->PlacedGraphicPlacement);
-    EXPECT_FALSE(engine.TryGetPlacedGraphicSource(id));
+    EXPECT_FALSE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
     engine.Redo();
-    EXPECT_TRUE(engine.TryGetPlacedGraphicSource(id));
+    EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
 }
 
 // An opaque source of one colour.
@@ -166,16 +175,19 @@ TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes
     for (const bool keepLink : {true, false}) {
         SCOPED_TRACE(keepLink);
         Engine engine("Doc", 8, 8, false);
-        ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+        ASSERT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "logo.png"),
+                  PlacedGraphicPlaceStatus::Placed);
         const Layer& layer = Top(engine);
         const uint64_t id = layer.Id;
         const auto beforePlacement = *layer.PlacedGraphicPlacement;
         const auto beforeBinding = *layer.PlacedGraphicSource;
 
-        EXPECT_EQ(engine.ReplacePlacedGraphicContentsCore(id, Bytes{1, 2, 3}, "x", "Replace Contents", keepLink),
+        EXPECT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, Bytes{1, 2, 3}, "x", "Replace Contents",
+                                                                           keepLink),
                   PlacedGraphicReplaceStatus::UnsupportedSource);
-        ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, red, "red.png", "Replace Contents", keepLink),
-                  PlacedGraphicReplaceStatus::Replaced);
+        ASSERT_EQ(
+            engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, red, "red.png", "Replace Contents", keepLink),
+            PlacedGraphicReplaceStatus::Replaced);
         EXPECT_EQ((std::array{layer.Width, layer.Height}), (std::array{4u, 3u}));
         for (size_t i = 0; i < layer.Pixels.size(); i += 4)
             EXPECT_EQ((std::array{layer.Pixels[i], layer.Pixels[i + 1], layer.Pixels[i + 3]}),
@@ -214,11 +226,12 @@ TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNew
                                   x1 - x0 + 1, y1 - y0 + 1};
     };
     Engine engine("Doc", 64, 64, false);
-    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(SolidPng(40, 40, {0, 0, 255, 255}), "square.png"),
-              PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(
+        engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SolidPng(40, 40, {0, 0, 255, 255}), "square.png"),
+        PlacedGraphicPlaceStatus::Placed);
     const uint64_t id = Top(engine).Id;
-    ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, SolidPng(20, 10, {255, 0, 0, 255}), "wide.png",
-                                                      "Replace Contents", false),
+    ASSERT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, SolidPng(20, 10, {255, 0, 0, 255}),
+                                                                       "wide.png", "Replace Contents", false),
               PlacedGraphicReplaceStatus::Replaced);
     const Layer& layer = Top(engine);
     EXPECT_EQ(extent(layer), (std::array{0, 10, 40, 20})) << "2:1, centred in the 40 x 40 box";
@@ -233,8 +246,8 @@ TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNew
     turned.Width = turned.Height = 40;
     turned.Quad = {{40, 0}, {40, 40}, {0, 40}, {0, 0}};
     EngineTestAccess::Doc(engine).GetLayerByIdMut(id)->PlacedGraphicPlacement = turned;
-    ASSERT_EQ(engine.ReplacePlacedGraphicContentsCore(id, SolidPng(10, 20, {0, 255, 0, 255}), "tall.png",
-                                                      "Replace Contents", false),
+    ASSERT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, SolidPng(10, 20, {0, 255, 0, 255}),
+                                                                       "tall.png", "Replace Contents", false),
               PlacedGraphicReplaceStatus::Replaced);
     EXPECT_EQ(extent(Top(engine)), (std::array{0, 10, 40, 20}));
 }
@@ -244,26 +257,30 @@ TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlac
     WriteFile(folder / "logo.png", SmallPng);
     WriteFile(folder / "clear.png", Png(2, 2, Bytes(16, 0)));
     Engine engine("Doc", 8, 8, false);
-    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "clear.png"), PlacedGraphicPlaceStatus::Placed);
-    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(Top(engine).Id), PlacedGraphicRasterizeStatus::NoRenderedPixels);
-    ASSERT_EQ(engine.PlaceLinkedSmartObjectFromFile(folder / "logo.png"), PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "clear.png"),
+              PlacedGraphicPlaceStatus::Placed);
+    EXPECT_EQ(engine.PlacedGraphics().RasterizePlacedGraphicLayer(Top(engine).Id),
+              PlacedGraphicRasterizeStatus::NoRenderedPixels);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceLinkedSmartObjectFromFile(folder / "logo.png"),
+              PlacedGraphicPlaceStatus::Placed);
     const uint64_t id = Top(engine).Id;
-    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(1234), PlacedGraphicRasterizeStatus::MissingLayer);
-    ASSERT_EQ(engine.RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::Rasterized);
-    EXPECT_EQ(engine.RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::NotPlacedGraphic);
+    EXPECT_EQ(engine.PlacedGraphics().RasterizePlacedGraphicLayer(1234), PlacedGraphicRasterizeStatus::MissingLayer);
+    ASSERT_EQ(engine.PlacedGraphics().RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::Rasterized);
+    EXPECT_EQ(engine.PlacedGraphics().RasterizePlacedGraphicLayer(id), PlacedGraphicRasterizeStatus::NotPlacedGraphic);
     EXPECT_EQ(Top(engine).Pixels, SmallSource);
-    EXPECT_FALSE(engine.TryGetPlacedGraphicSource(id));
-    EXPECT_EQ(engine.TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
+    EXPECT_FALSE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
+    EXPECT_EQ(engine.PlacedGraphics().TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
     EXPECT_EQ(engine.GetDocument().History.EntryDescription(engine.GetDocument().History.EntryCount() - 1),
               "Rasterize Layer");
     engine.Undo();
-    EXPECT_TRUE(engine.TryGetPlacedGraphicSource(id));
+    EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
 }
 
 TEST(EnginePlacedGraphicsTest, APlacedGraphicSurvivesTheNativeFile) {
     ScratchFolder folder;
     Engine engine("Doc", 8, 8, false);
-    ASSERT_EQ(engine.PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"), PlacedGraphicPlaceStatus::Placed);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"),
+              PlacedGraphicPlaceStatus::Placed);
     const PlacedGraphicPlacement placement = *Top(engine).PlacedGraphicPlacement;
     engine.SaveNative(folder / "doc.zamo");
     Engine reopened("x", 1, 1, false);
@@ -276,7 +293,8 @@ TEST(EnginePlacedGraphicsTest, APlacedGraphicSurvivesTheNativeFile) {
     ASSERT_TRUE(layer.PlacedGraphicSource);
     EXPECT_EQ(layer.PlacedGraphicSource->Data, SmallPng);
     // The reopened layer still takes a new source.
-    EXPECT_EQ(reopened.ReplacePlacedGraphicContentsCore(layer.Id, SmallPng, "again.png", "Replace Contents", false),
+    EXPECT_EQ(reopened.PlacedGraphics().ReplacePlacedGraphicContentsCore(layer.Id, SmallPng, "again.png",
+                                                                         "Replace Contents", false),
               PlacedGraphicReplaceStatus::Replaced);
 }
 

@@ -63,7 +63,7 @@ TEST(EngineSvgDocumentsTest, TheCanvasComesFromTheSizeTheViewBoxOrTheContent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto parsed = svg::SvgSceneParser::Parse(c.markup, svg::SvgMarkupOrigin::Foreign);
-        EXPECT_EQ(Engine::ResolveSvgCanvasSize(*parsed.Scene), std::make_pair(c.width, c.height));
+        EXPECT_EQ(EngineSvg::ResolveSvgCanvasSize(*parsed.Scene), std::make_pair(c.width, c.height));
     }
 }
 
@@ -85,7 +85,7 @@ TEST(EngineSvgDocumentsTest, TheCanvasSizeMatchesRsvgConvert) {
         const auto drawn = test::ReadPng(folder / "out.png");
         ASSERT_TRUE(drawn);
         const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
-        EXPECT_EQ(Engine::ResolveSvgCanvasSize(*parsed.Scene),
+        EXPECT_EQ(EngineSvg::ResolveSvgCanvasSize(*parsed.Scene),
                   std::make_pair(static_cast<int32_t>(drawn->Width), static_cast<int32_t>(drawn->Height)));
     }
 }
@@ -99,7 +99,7 @@ TEST(EngineSvgDocumentsTest, MarkupWithoutPathsIsRefusedAndTheOpenDocumentStays)
         auto engine = BusyEngine();
         const EngineState before = EngineState::Of(*engine);
         try {
-            engine->ImportSvgDocument(BytesOf(markup), "empty.svg");
+            engine->Svg().ImportSvgDocument(BytesOf(markup), "empty.svg");
             ADD_FAILURE() << "the import did not fail";
         } catch (const FormatError& e) {
             EXPECT_STREQ(e.what(), "SVG contains no convertible path elements");
@@ -137,11 +137,11 @@ TEST(EngineSvgDocumentsTest, AnOpenedFileDrawsTheImagesBesideIt) {
     SvgMarkupReader::Write(markup("pixel.png"), folder / "beside.svg");
     SvgMarkupReader::Write(markup("../pixel.png"), folder / "inner" / "above.svg");
     Engine engine("x", 1, 1, false);
-    engine.ImportSvgDocument(folder / "beside.svg");
+    engine.Svg().ImportSvgDocument(folder / "beside.svg");
     EXPECT_EQ(centre(engine), green);
-    engine.ImportSvgDocument(BytesOf(markup("pixel.png")), "beside.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(markup("pixel.png")), "beside.svg");
     EXPECT_EQ(centre(engine), red);
-    engine.ImportSvgDocument(folder / "inner" / "above.svg");
+    engine.Svg().ImportSvgDocument(folder / "inner" / "above.svg");
     EXPECT_EQ(centre(engine), red);
 }
 
@@ -156,7 +156,7 @@ TEST(EngineSvgDocumentsTest, AReopenedDocumentDrawsItsSvgLayersImagesAgain) {
                            folder / "beside.svg");
     {
         Engine source("x", 1, 1, false);
-        source.ImportSvgDocument(folder / "beside.svg");
+        source.Svg().ImportSvgDocument(folder / "beside.svg");
         source.SaveNative(folder / "kept.zamo");
     }
     Engine engine("y", 1, 1, false);
@@ -187,7 +187,7 @@ TEST(EngineSvgDocumentsTest, AStoredSvgFolderOutsideTheDocumentsFolderIsKeptOnly
     std::filesystem::create_directories(elsewhere.parent_path());
     {
         Engine source("x", 1, 1, false);
-        source.ImportSvgDocument(folder / "beside.svg");
+        source.Svg().ImportSvgDocument(folder / "beside.svg");
         source.SaveNative(elsewhere);
     }
     const std::filesystem::path svgFolder = std::filesystem::weakly_canonical(folder / "beside.svg").parent_path();
@@ -226,7 +226,7 @@ TEST(EngineSvgDocumentsTest, AnOpenedFileIsOneSvgShapeDrawnWithItsOwnPaints) {
         SvgMarkupReader::Write(Painted, folder / name);
         auto engine = BusyEngine();
         const auto events = Listen(*engine);
-        engine->ImportSvgDocument(folder / name);
+        engine->Svg().ImportSvgDocument(folder / name);
         const Document& doc = engine->GetDocument();
         EXPECT_EQ(doc.Name, "drawing");
         EXPECT_EQ(doc.Width, 40);
@@ -273,7 +273,7 @@ TEST(EngineSvgDocumentsTest, SuiteFilesOpenAsTheRendererDrawsThem) {
             continue;
         }
         Engine engine("x", 1, 1, false);
-        engine.ImportSvgDocument(path);
+        engine.Svg().ImportSvgDocument(path);
         const Document& doc = engine.GetDocument();
         const std::string markup = SvgMarkupReader::Read(path);
         const test::RgbaImage expected =
@@ -291,15 +291,15 @@ TEST(EngineSvgDocumentsTest, ASavedDocumentReopensAsTheSameDrawing) {
     ScratchFolder folder;
     Engine engine("x", 1, 1, false);
     engine.SetFormatServices({nullptr, nullptr, std::make_shared<const SvgExchange>(), nullptr});
-    engine.ImportSvgDocument(BytesOf(Painted), "painted.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     const Bytes pixels = engine.GetDocument().Layers[0]->Pixels;
     const auto events = Listen(engine);
     for (const std::string name : {"again.svg", "again.svgz"}) {
         SCOPED_TRACE(name);
-        engine.ExportSvg(folder / name, SvgExportProfile::Editable);
+        engine.Svg().ExportSvg(folder / name, SvgExportProfile::Editable);
         EXPECT_FALSE(engine.GetDocument().Modified);
         Engine reopened("y", 1, 1, false);
-        reopened.ImportSvgDocument(folder / name);
+        reopened.Svg().ImportSvgDocument(folder / name);
         const Document& doc = reopened.GetDocument();
         EXPECT_EQ(doc.Width, 40);
         EXPECT_EQ(doc.Height, 30);
@@ -333,29 +333,29 @@ svg::SvgScenePtr MovedFirstNode(const SvgEditSession& session, float dx) {
 
 TEST(EngineSvgDocumentsTest, ASceneEditIsPreviewedThenCommittedAsOneUndoableStep) {
     Engine engine("x", 1, 1, false);
-    engine.ImportSvgDocument(BytesOf(Painted), "painted.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     const Document& doc = engine.GetDocument();
     const uint64_t layerId = doc.Layers[0]->Id;
     const Bytes openedPixels = doc.Layers[0]->Pixels;
     const std::vector<VectorShape> openedShapes = ShapesOf(engine);
 
     std::vector<std::string> notes;
-    const auto session = engine.OpenSvgEditSession(layerId, 0, &notes, false);
+    const auto session = engine.Svg().OpenSvgEditSession(layerId, 0, &notes, false);
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->Scene());
     EXPECT_EQ(session->HistoryLabel(), "Edit SVG Path");
-    EXPECT_FALSE(engine.PreviewSvgEditSession(*session));
+    EXPECT_FALSE(engine.Svg().PreviewSvgEditSession(*session));
 
     ASSERT_TRUE(session->ReplaceScene(MovedFirstNode(*session, 10), "Move object"));
     EXPECT_FALSE(session->ReplaceScene(session->Scene(), "Nothing"));
-    EXPECT_TRUE(engine.PreviewSvgEditSession(*session));
-    EXPECT_FALSE(engine.PreviewSvgEditSession(*session));
+    EXPECT_TRUE(engine.Svg().PreviewSvgEditSession(*session));
+    EXPECT_FALSE(engine.Svg().PreviewSvgEditSession(*session));
     const Bytes previewed = doc.Layers[0]->Pixels;
     EXPECT_NE(previewed, openedPixels);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_FALSE(doc.Modified);
 
-    EXPECT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
     EXPECT_TRUE(session->IsClosed());
     EXPECT_EQ(doc.History.EntryCount(), 1);
     EXPECT_EQ(doc.History.EntryDescription(0), "Move object");
@@ -372,42 +372,42 @@ TEST(EngineSvgDocumentsTest, ASceneEditIsPreviewedThenCommittedAsOneUndoableStep
     engine.Redo();
     EXPECT_EQ(doc.Layers[0]->Pixels, previewed);
 
-    EXPECT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::Refused);
-    EXPECT_EQ(engine.EndSvgEditSession(*session, true), SvgSessionEndStatus::Refused);
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::Refused);
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, true), SvgSessionEndStatus::Refused);
     EXPECT_FALSE(session->ReplaceScene(MovedFirstNode(*session, 5)));
 }
 
 TEST(EngineSvgDocumentsTest, CancellingPutsTheOpeningShapesBackWithoutHistory) {
     Engine engine("x", 1, 1, false);
-    engine.ImportSvgDocument(BytesOf(Painted), "painted.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     const Document& doc = engine.GetDocument();
     const Bytes openedPixels = doc.Layers[0]->Pixels;
-    const auto session = engine.OpenSvgEditSession(doc.Layers[0]->Id, 0, nullptr, false);
+    const auto session = engine.Svg().OpenSvgEditSession(doc.Layers[0]->Id, 0, nullptr, false);
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->ReplaceScene(MovedFirstNode(*session, 10)));
-    ASSERT_TRUE(engine.PreviewSvgEditSession(*session));
-    EXPECT_EQ(engine.EndSvgEditSession(*session, true), SvgSessionEndStatus::Applied);
+    ASSERT_TRUE(engine.Svg().PreviewSvgEditSession(*session));
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, true), SvgSessionEndStatus::Applied);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_EQ(doc.Layers[0]->Pixels, openedPixels);
     EXPECT_EQ(OnlyShape(engine).Scene, std::get<SvgShape>(session->Origin().BaselineShapes()[0]).Scene);
-    EXPECT_FALSE(engine.PreviewSvgEditSession(*session));
+    EXPECT_FALSE(engine.Svg().PreviewSvgEditSession(*session));
 }
 
 TEST(EngineSvgDocumentsTest, ACommitWithoutAChangeRecordsNothing) {
     Engine engine("x", 1, 1, false);
-    engine.ImportSvgDocument(BytesOf(Painted), "painted.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     const Document& doc = engine.GetDocument();
-    const auto session = engine.OpenSvgEditSession(doc.Layers[0]->Id, 0, nullptr, false);
+    const auto session = engine.Svg().OpenSvgEditSession(doc.Layers[0]->Id, 0, nullptr, false);
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->SetSelectedObjects({session->Scene()->Root->Children->front()->NodeId}));
-    EXPECT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::NoChanges);
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::NoChanges);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_FALSE(doc.Modified);
 }
 
 TEST(EngineSvgDocumentsTest, SessionsOpenOnlyOnAnSvgShapeOfAnUnlockedVectorLayer) {
     Engine engine("x", 40, 30, false);
-    engine.ImportSvgDocument(BytesOf(Painted), "painted.svg");
+    engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     Document& doc = EngineTestAccess::Doc(engine);
     const uint64_t svgLayer = doc.Layers[0]->Id;
     RectShape rect;
@@ -415,21 +415,21 @@ TEST(EngineSvgDocumentsTest, SessionsOpenOnlyOnAnSvgShapeOfAnUnlockedVectorLayer
     const uint64_t rectLayer = doc.AddVectorLayerWithShape("Rect", rect, "Add");
     const uint64_t rasterLayer = engine.AddLayer("Pixels");
 
-    EXPECT_FALSE(engine.OpenSvgEditSession(svgLayer, 1, nullptr, true));
-    EXPECT_FALSE(engine.OpenSvgEditSession(svgLayer, -1, nullptr, true));
-    EXPECT_FALSE(engine.OpenSvgEditSession(rectLayer, 0, nullptr, true));
-    EXPECT_FALSE(engine.OpenSvgEditSession(rasterLayer, 0, nullptr, true));
-    EXPECT_FALSE(engine.OpenSvgEditSession(999, 0, nullptr, true));
-    const auto open = engine.OpenSvgEditSession(svgLayer, 0, nullptr, true);
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, 1, nullptr, true));
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, -1, nullptr, true));
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(rectLayer, 0, nullptr, true));
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(rasterLayer, 0, nullptr, true));
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(999, 0, nullptr, true));
+    const auto open = engine.Svg().OpenSvgEditSession(svgLayer, 0, nullptr, true);
     ASSERT_TRUE(open);
     ASSERT_TRUE(open->ReplaceScene(MovedFirstNode(*open, 3)));
 
     doc.GetLayerByIdMut(svgLayer)->Locked = true;
-    EXPECT_FALSE(engine.OpenSvgEditSession(svgLayer, 0, nullptr, true));
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, 0, nullptr, true));
     // A layer locked after opening refuses the preview and the end, and the
     // session stays open.
-    EXPECT_FALSE(engine.PreviewSvgEditSession(*open));
-    EXPECT_EQ(engine.EndSvgEditSession(*open, false), SvgSessionEndStatus::Refused);
+    EXPECT_FALSE(engine.Svg().PreviewSvgEditSession(*open));
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*open, false), SvgSessionEndStatus::Refused);
     EXPECT_FALSE(open->IsClosed());
 }
 
@@ -438,7 +438,7 @@ TEST(EngineSvgDocumentsTest, SessionsOpenOnlyOnAnSvgShapeOfAnUnlockedVectorLayer
 TEST(EngineSvgDocumentsTest, AFlatPathIsDrawnThroughTheSessionAndStyled) {
     Engine engine("x", 40, 30, false);
     const auto events = Listen(engine);
-    const uint64_t id = engine.CreateEditableSvgPath("Outline", 4, 4, 36, 26);
+    const uint64_t id = engine.Svg().CreateEditableSvgPath("Outline", 4, 4, 36, 26);
     const Document& doc = engine.GetDocument();
     ASSERT_EQ(doc.Layers.back()->Id, id);
     EXPECT_EQ(doc.History.EntryCount(), 1);
@@ -449,8 +449,8 @@ TEST(EngineSvgDocumentsTest, AFlatPathIsDrawnThroughTheSessionAndStyled) {
     EXPECT_EQ(created.Stroke, 2);
     EXPECT_FALSE(created.Fill);
 
-    EXPECT_FALSE(engine.OpenSvgEditSession(id, 0, nullptr, false));
-    const auto session = engine.OpenSvgEditSession(id, 0, nullptr, true);
+    EXPECT_FALSE(engine.Svg().OpenSvgEditSession(id, 0, nullptr, false));
+    const auto session = engine.Svg().OpenSvgEditSession(id, 0, nullptr, true);
     ASSERT_TRUE(session);
     EXPECT_FALSE(session->Scene());
     const auto triangle = svg::SvgDocumentParser::Parse(
@@ -470,7 +470,7 @@ TEST(EngineSvgDocumentsTest, AFlatPathIsDrawnThroughTheSessionAndStyled) {
     EXPECT_EQ((std::array{session->Style().Stroke, session->Style().Opacity}), (std::array{0.0f, 1.0f}));
     EXPECT_TRUE(session->ReplaceStyle(red));
     EXPECT_FALSE(session->ReplaceStyle(red));
-    EXPECT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
+    EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
     EXPECT_EQ(doc.History.EntryCount(), 2);
     EXPECT_EQ(doc.History.EntryDescription(1), "Edit path");
 
@@ -505,7 +505,7 @@ TEST(EngineSvgDocumentsTest, SubPathsOfDifferentColoursAreReportedOnce) {
         shape.X2 = shape.Y2 = 10;
         EngineTestAccess::Doc(engine).AddVectorLayerWithShape("Paths", shape, "Add");
         std::vector<std::string> notes;
-        const auto session = engine.OpenSvgEditSession(engine.GetDocument().Layers.back()->Id, 0, &notes, false);
+        const auto session = engine.Svg().OpenSvgEditSession(engine.GetDocument().Layers.back()->Id, 0, &notes, false);
         ASSERT_TRUE(session);
         const auto warnings =
             std::count(notes.begin(), notes.end(),

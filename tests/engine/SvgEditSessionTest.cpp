@@ -28,10 +28,11 @@ std::string Svg(const std::string& content, const std::string& box = "0 0 100 10
 // An engine holding one imported file, with a session open on its shape.
 struct Opened {
     explicit Opened(const std::string& markup, int32_t width = 0, int32_t height = 0) {
-        engine.ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()), "file.svg");
+        engine.Svg().ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()),
+                                       "file.svg");
         if (width > 0) EngineTestAccess::Doc(engine).Layers.at(0)->Width = static_cast<uint32_t>(width);
         if (height > 0) EngineTestAccess::Doc(engine).Layers.at(0)->Height = static_cast<uint32_t>(height);
-        session = engine.OpenSvgEditSession(engine.GetDocument().Layers.at(0)->Id, 0, &notes, true);
+        session = engine.Svg().OpenSvgEditSession(engine.GetDocument().Layers.at(0)->Id, 0, &notes, true);
     }
     Guid Id(const char* svgId) const {
         Guid found;
@@ -180,7 +181,7 @@ TEST(SvgEditSessionTest, DuplicateCloneAndMakeUniqueEditTheSelectionAndSelectThe
     Opened flat(Svg("<path d=\"M10 10 L90 10 L90 90 Z\" fill=\"#00ff00\"/>"));
     EXPECT_FALSE(flat.session->TryCloneSelection(reason));
     EXPECT_EQ(reason, "This shape is edited as a flat path");
-    ASSERT_EQ(o.engine.EndSvgEditSession(*o.session, true), SvgSessionEndStatus::Applied);
+    ASSERT_EQ(o.engine.Svg().EndSvgEditSession(*o.session, true), SvgSessionEndStatus::Applied);
     EXPECT_FALSE(o.session->TryDuplicateSelection(reason));
     EXPECT_EQ(reason, "The SVG session is closed");
 }
@@ -198,14 +199,14 @@ TEST(SvgEditSessionTest, TheFlatStyleIsNormalisedAndAStyleUndoneAfterAPreviewLea
     EXPECT_EQ(o.session->Style().Stroke, 0);
     EXPECT_TRUE(o.session->StyleChanged());
     EXPECT_FALSE(o.session->IsDirty());
-    ASSERT_TRUE(o.engine.PreviewSvgEditSession(*o.session));
+    ASSERT_TRUE(o.engine.Svg().PreviewSvgEditSession(*o.session));
     EXPECT_NE(o.Doc().Layers.at(0)->Pixels, openedPixels);
 
     // Back to the opening style: the layer shows it again, and the end
     // records nothing.
     ASSERT_TRUE(o.session->ReplaceStyle(o.session->Origin().BaselineStyle()));
     EXPECT_FALSE(o.session->StyleChanged());
-    EXPECT_EQ(o.engine.EndSvgEditSession(*o.session, false), SvgSessionEndStatus::NoChanges);
+    EXPECT_EQ(o.engine.Svg().EndSvgEditSession(*o.session, false), SvgSessionEndStatus::NoChanges);
     EXPECT_EQ(o.Doc().History.EntryCount(), 0);
     EXPECT_EQ(o.Doc().Layers.at(0)->Pixels, openedPixels);
     EXPECT_EQ(o.Shape().FillColor, o.session->Origin().BaselineStyle().FillColor);
@@ -239,13 +240,13 @@ TEST(SvgEditSessionTest, FlattenTakesOnePaintedPathAndRefusesWhatItCannotDrawAli
         EXPECT_FALSE(o.session->TryFlattenToPath(reason));
         EXPECT_EQ(reason, "it is already a flat path");
         const auto before = o.Doc().Layers.at(0)->Pixels;
-        ASSERT_EQ(o.engine.EndSvgEditSession(*o.session, false), SvgSessionEndStatus::Applied);
+        ASSERT_EQ(o.engine.Svg().EndSvgEditSession(*o.session, false), SvgSessionEndStatus::Applied);
         EXPECT_EQ(o.Doc().History.EntryCount(), 1);
         // The one path is kept as scene markup the scene renderer draws, as
         // the gate did; it is no structure, so it reopens as a flat path.
         ASSERT_TRUE(o.Shape().Scene);
         EXPECT_FALSE(svg::SvgSceneSupport::IsStructuralScene(*o.Shape().Scene));
-        const auto reopened = o.engine.OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, false);
+        const auto reopened = o.engine.Svg().OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, false);
         ASSERT_TRUE(reopened);
         EXPECT_FALSE(reopened->Scene());
         EXPECT_EQ(reopened->SubPathCount(), 2u);
@@ -288,7 +289,7 @@ TEST(SvgEditSessionTest, FlattenTakesOnePaintedPathAndRefusesWhatItCannotDrawAli
             auto& shape = std::get<SvgShape>(
                 std::get<VectorData>(EngineTestAccess::Doc(o.engine).Layers.at(0)->Data).Shapes.at(0));
             shape.X1 -= 1000, shape.X2 -= 1000;
-            o.session = o.engine.OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, true);
+            o.session = o.engine.Svg().OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, true);
         }
         std::string reason;
         const std::string markup = o.session->CurrentMarkup();
@@ -309,7 +310,7 @@ TEST(SvgEditSessionTest, StrokesScaleByTheGeometricMeanOfThePlacement) {
     auto& shape =
         std::get<SvgShape>(std::get<VectorData>(EngineTestAccess::Doc(o.engine).Layers.at(0)->Data).Shapes.at(0));
     shape.X1 = 0, shape.Y1 = 0, shape.X2 = 400, shape.Y2 = 100;
-    const auto wide = o.engine.OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, true);
+    const auto wide = o.engine.Svg().OpenSvgEditSession(o.Doc().Layers.at(0)->Id, 0, nullptr, true);
     ASSERT_TRUE(wide);
     EXPECT_FLOAT_EQ(wide->PlacementStrokeScale(*wide->Scene()), 2.0f);
 }
@@ -334,7 +335,7 @@ TEST(SvgEditSessionTest, SuiteShapesThatFlattenDrawTheSamePixels) {
             continue;
         }
         ++flattened;
-        ASSERT_TRUE(o.engine.PreviewSvgEditSession(*o.session));
+        ASSERT_TRUE(o.engine.Svg().PreviewSvgEditSession(*o.session));
         const auto& after = o.Doc().Layers.at(0)->Pixels;
         ASSERT_EQ(after.size(), before.size());
         size_t worst = 0;

@@ -28,9 +28,10 @@ const std::string Scene =
 class SvgObjectPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(Scene.data()), Scene.size()), "paint.svg");
+        engine.Svg().ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(Scene.data()), Scene.size()),
+                                       "paint.svg");
         layerId = engine.GetDocument().Layers.at(0)->Id;
-        session = engine.OpenSvgEditSession(layerId, 0, nullptr, false);
+        session = engine.Svg().OpenSvgEditSession(layerId, 0, nullptr, false);
         ASSERT_TRUE(session);
         ASSERT_TRUE(session->Scene());
     }
@@ -134,10 +135,10 @@ TEST_F(SvgObjectPaintTest, AWrittenPaintReplacesTheStyleIsPreviewedAndCommitsAsO
     EXPECT_TRUE(StyleOf("grad").Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{255, 255, 255, 255})));
     EXPECT_EQ(session->HistoryLabel(), "Paste style");
 
-    ASSERT_TRUE(engine.PreviewSvgEditSession(*session));
+    ASSERT_TRUE(engine.Svg().PreviewSvgEditSession(*session));
     const std::vector<uint8_t> previewed = engine.GetDocument().Layers[0]->Pixels;
     EXPECT_NE(previewed, opened);
-    ASSERT_EQ(engine.EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
+    ASSERT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::Applied);
     const Document& doc = engine.GetDocument();
     ASSERT_EQ(doc.History.EntryCount(), 1);
     EXPECT_EQ(doc.History.EntryDescription(0), "Paste style");

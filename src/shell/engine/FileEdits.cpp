@@ -21,7 +21,7 @@ void FileEdits::OpenFile(const std::filesystem::path& path,
         case FileCodec::Native: engine.LoadNative(path); break;
         case FileCodec::Kra: engine.ImportKra(path); break;
         case FileCodec::Psd: engine.ImportPsd(path); break;
-        case FileCodec::Svg: engine.ImportSvgDocument(path); break;
+        case FileCodec::Svg: engine.Svg().ImportSvgDocument(path); break;
         case FileCodec::Raster: engine.OpenImage(path); break;
     }
 }
@@ -32,7 +32,7 @@ void FileEdits::OpenBytes(std::span<const uint8_t> data, const std::string& file
         case FileCodec::Native: engine.LoadNative(data); break;
         case FileCodec::Kra: engine.ImportKra(data); break;
         case FileCodec::Psd: engine.ImportPsd(data); break;
-        case FileCodec::Svg: engine.ImportSvgDocument(data, fileName); break;
+        case FileCodec::Svg: engine.Svg().ImportSvgDocument(data, fileName); break;
         case FileCodec::Raster: engine.OpenImage(data, fileName); break;
     }
 }
@@ -96,6 +96,6 @@ ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const
     return Core().PreviewConversionLosses(path);
 }
 
-std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().BuildSvgMarkup(profile); }
+std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().Svg().BuildSvgMarkup(profile); }
 
 }  // namespace zamo

@@ -5,58 +5,59 @@
 namespace zamo {
 
 std::optional<PlacedGraphicSource> PlacedGraphicEdits::TryGetPlacedGraphicSource(uint64_t layerId) const {
-    return Core().TryGetPlacedGraphicSource(layerId);
+    return Core().PlacedGraphics().TryGetPlacedGraphicSource(layerId);
 }
 
 std::optional<std::string> PlacedGraphicEdits::TryGetPlacedGraphicLinkTarget(uint64_t layerId) const {
-    return Core().TryGetPlacedGraphicLinkTarget(layerId);
+    return Core().PlacedGraphics().TryGetPlacedGraphicLinkTarget(layerId);
 }
 
 std::optional<std::string> PlacedGraphicEdits::TryGetPlacedGraphicLinkNote(uint64_t layerId) const {
-    return Core().TryGetPlacedGraphicLinkNote(layerId);
+    return Core().PlacedGraphics().TryGetPlacedGraphicLinkNote(layerId);
 }
 
 PreparedLinkedPlacedGraphic PlacedGraphicEdits::PrepareLinkedSmartObject(const std::filesystem::path& filePath) const {
-    return Core().PrepareLinkedSmartObject(filePath);
+    return Core().PlacedGraphics().PrepareLinkedSmartObject(filePath);
 }
 
 DecodedPlacedGraphicSource PlacedGraphicEdits::TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const {
-    return Core().TryDecodePlacedGraphicSource(bytes);
+    return Core().PlacedGraphics().TryDecodePlacedGraphicSource(bytes);
 }
 
 std::vector<uint8_t> PlacedGraphicEdits::ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath) {
-    return zamo::Engine::ReadPlacedGraphicSourceFile(filePath);
+    return zamo::EnginePlacedGraphics::ReadPlacedGraphicSourceFile(filePath);
 }
 
 PlacedGraphicSourceKind PlacedGraphicEdits::ToCanonicalSourceKind(std::span<const uint8_t> data) {
-    return zamo::Engine::ToCanonicalSourceKind(data);
+    return zamo::EnginePlacedGraphics::ToCanonicalSourceKind(data);
 }
 
 PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceEmbeddedSmartObjectFromBytes(
     std::span<const uint8_t> sourceData, std::string_view fileName, const DecodedPlacedGraphicSource* decoded) {
     Core().CommitPendingStrokeHistory();
-    const PlacedGraphicPlaceStatus status = Core().PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
+    const PlacedGraphicPlaceStatus status =
+        Core().PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     if (status == PlacedGraphicPlaceStatus::Placed) RefreshAndNotifyOnce();
     return status;
 }
 
 PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared) {
     Core().CommitPendingStrokeHistory();
-    const PlacedGraphicPlaceStatus status = Core().PlaceLinkedSmartObject(prepared);
+    const PlacedGraphicPlaceStatus status = Core().PlacedGraphics().PlaceLinkedSmartObject(prepared);
     if (status == PlacedGraphicPlaceStatus::Placed) RefreshAndNotifyOnce();
     return status;
 }
 
 PlacedGraphicConvertStatus PlacedGraphicEdits::ConvertLayerToSmartObject(uint64_t layerId) {
     Core().CommitPendingStrokeHistory();
-    const PlacedGraphicConvertStatus status = Core().ConvertLayerToSmartObject(layerId);
+    const PlacedGraphicConvertStatus status = Core().PlacedGraphics().ConvertLayerToSmartObject(layerId);
     if (status == PlacedGraphicConvertStatus::Converted) RefreshAndNotifyOnce();
     return status;
 }
 
 PlacedGraphicRasterizeStatus PlacedGraphicEdits::RasterizePlacedGraphicLayer(uint64_t layerId) {
     Core().CommitPendingStrokeHistory();
-    const PlacedGraphicRasterizeStatus status = Core().RasterizePlacedGraphicLayer(layerId);
+    const PlacedGraphicRasterizeStatus status = Core().PlacedGraphics().RasterizePlacedGraphicLayer(layerId);
     if (status == PlacedGraphicRasterizeStatus::Rasterized) RefreshAndNotifyOnce();
     return status;
 }
@@ -67,8 +68,8 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
                                                                             const std::string& label, bool keepLink,
                                                                             const DecodedPlacedGraphicSource* decoded) {
     Core().CommitPendingStrokeHistory();
-    const PlacedGraphicReplaceStatus status =
-        Core().ReplacePlacedGraphicContentsCore(layerId, sourceData, fileName, label, keepLink, decoded);
+    const PlacedGraphicReplaceStatus status = Core().PlacedGraphics().ReplacePlacedGraphicContentsCore(
+        layerId, sourceData, fileName, label, keepLink, decoded);
     if (status == PlacedGraphicReplaceStatus::Replaced) RefreshAndNotifyOnce();
     return status;
 }

@@ -6,11 +6,11 @@ namespace zamo {
 
 std::shared_ptr<SvgEditSession> SvgEdits::OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
                                                              std::vector<std::string>* diagnostics, bool allowEmpty) {
-    return Core().OpenSvgEditSession(layerId, shapeIndex, diagnostics, allowEmpty);
+    return Core().Svg().OpenSvgEditSession(layerId, shapeIndex, diagnostics, allowEmpty);
 }
 
 uint64_t SvgEdits::CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2) {
-    const uint64_t id = Core().CreateEditableSvgPath(name, x1, y1, x2, y2);
+    const uint64_t id = Core().Svg().CreateEditableSvgPath(name, x1, y1, x2, y2);
     RefreshAndNotifyOnce();
     return id;
 }
@@ -33,13 +33,13 @@ void SvgEdits::RevertCreatedSvgPath() {
 void SvgEdits::ForgetCreatedSvgPath() { Core().ForgetAside(); }
 
 bool SvgEdits::PreviewSvgEditSession(SvgEditSession& session) {
-    const bool changed = Core().PreviewSvgEditSession(session);
+    const bool changed = Core().Svg().PreviewSvgEditSession(session);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
 
 SvgSessionEndStatus SvgEdits::EndSvgEditSession(SvgEditSession& session, bool cancel) {
-    const SvgSessionEndStatus status = Core().EndSvgEditSession(session, cancel);
+    const SvgSessionEndStatus status = Core().Svg().EndSvgEditSession(session, cancel);
     if (status != SvgSessionEndStatus::Refused) RefreshAndNotifyOnce();
     return status;
 }

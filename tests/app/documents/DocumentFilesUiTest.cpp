@@ -310,7 +310,7 @@ TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFi
     const std::string away = PathOf("away/kept.zamo");
     {
         Engine source("x", 1, 1, false);
-        source.ImportSvgDocument(art / "drawing.svg");
+        source.Svg().ImportSvgDocument(art / "drawing.svg");
         source.SaveNative(away);
     }
     RunCommand(vm().FilesFeature().OpenFileCommand());

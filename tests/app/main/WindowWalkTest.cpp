@@ -51,7 +51,8 @@ constexpr char SvgMarkup[] =
 fs::path WriteWalkDocument(const fs::path& folder) {
     Engine engine("Walk", 96, 64, false);
     const std::string markup = SvgMarkup;
-    engine.ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()), "walk.svg");
+    engine.Svg().ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()),
+                                   "walk.svg");
     engine.AddLayer("Paint");
     Layer& paint = *engine.MutableDocument().Layers.back();
     for (size_t i = 0; i < paint.Pixels.size() / 4; i += 3)

@@ -137,7 +137,7 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
 
     const std::filesystem::path file = dir / "pen.svg", png = dir / "pen.png";
     SvgExchange::Install();
-    MutableEngine(*tab->Engine()).ExportSvg(file, SvgExportProfile::Editable);
+    MutableEngine(*tab->Engine()).Svg().ExportSvg(file, SvgExportProfile::Editable);
     if (QProcess::execute("rsvg-convert", {"-w", "200", "-h", "200", "-o", QString::fromStdString(png.string()),
                                            QString::fromStdString(file.string())}) != 0)
         GTEST_SKIP() << "rsvg-convert is not installed";

@@ -179,7 +179,7 @@ TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBefore
     fs::create_directories(away.parent_path());
     {
         Engine source("x", 1, 1, false);
-        source.ImportSvgDocument(art / "drawing.svg");
+        source.Svg().ImportSvgDocument(art / "drawing.svg");
         source.SaveNative(beside);
         source.SaveNative(away);
     }

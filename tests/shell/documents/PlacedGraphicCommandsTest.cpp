@@ -172,7 +172,7 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     PlaceLinked(path);
     EXPECT_EQ(vm_->StatusMessage(), "Placed 'logo.png' as a linked Smart Object (source stays on disk).");
     EXPECT_EQ(host_.OpenRequests.back().Title, "Place Linked");
-    EXPECT_EQ(MutableEngine(service).TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
+    EXPECT_EQ(MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(LastEntry(*service), "Place Linked");
 
     vm_->HistoryFeature().Undo();
@@ -492,7 +492,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     EXPECT_TRUE(editor_.Questions.empty());
     editor_.Save(path, Png(4, 4, 77));
     EXPECT_EQ(vm_->StatusMessage(), "Smart Object contents edited with 'art.png'.");
-    EXPECT_EQ(MutableEngine(service).TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
+    EXPECT_EQ(MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(Active(*service).Pixels[0], 77);
     vm_->PlacedGraphicsFeature().EndPlacedGraphicEdits();
     EXPECT_TRUE(fs::exists(path));  // the user's own file stays
@@ -538,7 +538,8 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     // A missing file reports the link note and asks nothing.
     link((folder_.Path() / "moved.png").string());
     Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
-    EXPECT_EQ(vm_->StatusMessage(), *MutableEngine(service).TryGetPlacedGraphicLinkNote(service->ActiveLayerId()));
+    EXPECT_EQ(vm_->StatusMessage(),
+              *MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkNote(service->ActiveLayerId()));
     EXPECT_TRUE(editor_.Questions.empty());
     EXPECT_TRUE(editor_.Opened.empty());
 }

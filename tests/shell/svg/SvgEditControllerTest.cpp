@@ -39,8 +39,8 @@ public:
     // A structured scene from the markup, placed 1:1 on a 400 x 400 canvas.
     static std::unique_ptr<Rig> Scene(const std::string& markup) {
         auto rig = std::make_unique<Rig>();
-        rig->engine.ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()),
-                                      "file.svg");
+        rig->engine.Svg().ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()),
+                                            "file.svg");
         rig->Open(rig->engine.GetDocument().Layers.at(0)->Id);
         return rig;
     }
@@ -48,17 +48,17 @@ public:
     // canvas pixels.
     static std::unique_ptr<Rig> Flat(float size = 100) {
         auto rig = std::make_unique<Rig>();
-        rig->Open(rig->engine.CreateEditableSvgPath("p", 0, 0, size, size));
+        rig->Open(rig->engine.Svg().CreateEditableSvgPath("p", 0, 0, size, size));
         return rig;
     }
     void Open(uint64_t layer) {
-        session = engine.OpenSvgEditSession(layer, 0, nullptr, true);
+        session = engine.Svg().OpenSvgEditSession(layer, 0, nullptr, true);
         SvgEditHost host;
         host.Session = [this] { return session; };
         host.CurrentTool = [this] { return tool; };
         host.SetStatus = [this](const std::string& s) { status = s; };
         host.EditedDocument = [this] { return &engine.GetDocument(); };
-        host.Preview = [this](SvgEditSession& s) { return engine.PreviewSvgEditSession(s); };
+        host.Preview = [this](SvgEditSession& s) { return engine.Svg().PreviewSvgEditSession(s); };
         host.SessionEdited = [this] { ++edits; };
         host.GradientSlot = [] { return 0; };
         host.SnapSettings = [this] { return snap; };
@@ -341,7 +341,7 @@ TEST(SvgEditControllerTest, ASessionChangeDropsTheGestureUnapplied) {
     rig->Move(5, 5);
     EXPECT_TRUE(rig->controller->Objects().HasMarquee());
     const auto previous = rig->session;
-    rig->session = rig->engine.OpenSvgEditSession(rig->engine.GetDocument().Layers.at(0)->Id, 0, nullptr, true);
+    rig->session = rig->engine.Svg().OpenSvgEditSession(rig->engine.GetDocument().Layers.at(0)->Id, 0, nullptr, true);
     EXPECT_TRUE(rig->controller->HandleRelease() == false);
     EXPECT_FALSE(rig->controller->Objects().HasMarquee());
     EXPECT_TRUE(previous->SelectedObjects().empty());

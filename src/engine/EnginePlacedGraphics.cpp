@@ -9,15 +9,12 @@
 #include "document/PsdContentSignature.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/EnginePlacedGraphics.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdImportNotes.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdPlacedGraphics.h"
-
-// Placed graphics (smart objects): raster layers rendered from a source kept
-// with the layer, embedded or linked. Every change is one history entry
-// holding a full copy of the layer before and after, addressed by layer id.
 
 namespace zamo {
 namespace {
@@ -73,9 +70,9 @@ bool HasPixelBuffer(const Layer& layer) {
 
 }  // namespace
 
-std::string Engine::NewPlacedGraphicSourceId() { return Guid::NewGuid().ToString(); }
+std::string EnginePlacedGraphics::NewPlacedGraphicSourceId() { return Guid::NewGuid().ToString(); }
 
-std::string Engine::PlacedGraphicLayerName(std::string_view fileName) {
+std::string EnginePlacedGraphics::PlacedGraphicLayerName(std::string_view fileName) {
     const std::string trimmed(IsNullOrWhiteSpace(fileName) ? std::string_view("Smart Object") : Trim(fileName));
     const std::string stem = std::filesystem::path(trimmed).stem().string();
     // A name that is only an extension (".png") keeps it.
@@ -83,19 +80,19 @@ std::string Engine::PlacedGraphicLayerName(std::string_view fileName) {
     return ReplaceUnsafeNameCharacters(stem.empty() || onlyExtension ? trimmed : stem);
 }
 
-std::string Engine::PlacedGraphicSourceFileName(std::string_view layerName) {
+std::string EnginePlacedGraphics::PlacedGraphicSourceFileName(std::string_view layerName) {
     const std::string trimmed(IsNullOrWhiteSpace(layerName) ? std::string_view("layer") : Trim(layerName));
     return ReplaceUnsafeNameCharacters(trimmed) + ".png";
 }
 
-PlacedGraphicSourceKind Engine::ToCanonicalSourceKind(std::span<const uint8_t> data) {
+PlacedGraphicSourceKind EnginePlacedGraphics::ToCanonicalSourceKind(std::span<const uint8_t> data) {
     if (data.empty()) return PlacedGraphicSourceKind::Unknown;
     const PlacedGraphicSourceKind kind = psd::PsdPlacedGraphic::Classify(data);
     const auto value = static_cast<int32_t>(kind);
     return value >= 1 && value <= 6 ? kind : PlacedGraphicSourceKind::Unknown;
 }
 
-DecodedPlacedGraphicSource Engine::TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const {
+DecodedPlacedGraphicSource EnginePlacedGraphics::TryDecodePlacedGraphicSource(std::span<const uint8_t> bytes) const {
     DecodedPlacedGraphicSource result;
     const PlacedGraphicSourceKind kind = psd::PsdPlacedGraphic::Classify(bytes);
     result.Recognised = kind == PlacedGraphicSourceKind::Psd || kind == PlacedGraphicSourceKind::Png ||
@@ -103,7 +100,7 @@ DecodedPlacedGraphicSource Engine::TryDecodePlacedGraphicSource(std::span<const 
     if (bytes.empty() || !result.Recognised) return result;
     try {
         if (kind == PlacedGraphicSourceKind::Psd) {
-            const PsdImportResult psd = formats_.Psd()->ImportPsdDocumentFromBytes(bytes);
+            const PsdImportResult psd = engine_.GetFormatServices().Psd()->ImportPsdDocumentFromBytes(bytes);
             if (!WithinLimits(psd.CanvasWidth, psd.CanvasHeight)) return result;
             const auto w = static_cast<uint32_t>(psd.CanvasWidth), h = static_cast<uint32_t>(psd.CanvasHeight);
             std::vector<uint8_t> rgba = psd::PsdFlatten::FlattenLayersRgba(w, h, psd.Layers);
@@ -130,8 +127,8 @@ DecodedPlacedGraphicSource Engine::TryDecodePlacedGraphicSource(std::span<const 
     return result;
 }
 
-void Engine::RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8_t> rgba, int32_t width, int32_t height,
-                                             const PlacedGraphicQuad& quad) {
+void EnginePlacedGraphics::RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8_t> rgba, int32_t width,
+                                                           int32_t height, const PlacedGraphicQuad& quad) {
     std::vector<uint8_t> pixels(static_cast<size_t>(layer.Width) * layer.Height * 4, 0);
     const double dx = layer.OffsetX, dy = layer.OffsetY;
     SmartObjectRenderer::RenderQuad(rgba, width, height, pixels, quad.TopLeft.X - dx, quad.TopLeft.Y - dy,
@@ -142,7 +139,7 @@ void Engine::RenderPlacedGraphicSourcePixels(Layer& layer, std::span<const uint8
     layer.MarkContentChanged();
 }
 
-bool Engine::HasRenderedPixels(const Layer& layer) {
+bool EnginePlacedGraphics::HasRenderedPixels(const Layer& layer) {
     if (!HasPixelBuffer(layer)) return false;
     const size_t n = static_cast<size_t>(layer.Width) * layer.Height * 4;
     for (size_t i = 3; i < n; i += 4)
@@ -150,7 +147,7 @@ bool Engine::HasRenderedPixels(const Layer& layer) {
     return false;
 }
 
-void Engine::RestorePlacedGraphicEditState(Layer& target, const Layer& copy) {
+void EnginePlacedGraphics::RestorePlacedGraphicEditState(Layer& target, const Layer& copy) {
     target.PlacedGraphicPlacement = copy.PlacedGraphicPlacement;
     target.PlacedGraphicSource = copy.PlacedGraphicSource;
     target.Data = copy.Data;
@@ -170,7 +167,7 @@ void Engine::RestorePlacedGraphicEditState(Layer& target, const Layer& copy) {
     target.MarkContentChanged();
 }
 
-void Engine::RestorePlacedGraphicState(Layer& target, const Layer& copy) {
+void EnginePlacedGraphics::RestorePlacedGraphicState(Layer& target, const Layer& copy) {
     target.PlacedGraphicPlacement = copy.PlacedGraphicPlacement;
     target.Data = copy.Data;
     if (copy.PsdRoundTrip) {
@@ -182,30 +179,30 @@ void Engine::RestorePlacedGraphicState(Layer& target, const Layer& copy) {
     target.MarkContentChanged();
 }
 
-void Engine::PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState) {
+void EnginePlacedGraphics::PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label,
+                                                 bool editState) {
     const uint64_t id = after.Id;
     std::shared_ptr<const Layer> saved[] = {Layer::CloneLayer(before), Layer::CloneLayer(after)};
     auto restore = [this, id, editState](const Layer& copy, LayerList& layers) {
         Layer* target = LayerOps::FindLayerIn(layers, id);
         if (!target) return;
         editState ? RestorePlacedGraphicEditState(*target, copy) : RestorePlacedGraphicState(*target, copy);
-        document_->MarkLayerPixelsChanged(*target);
+        engine_.MutableDocument().MarkLayerPixelsChanged(*target);
     };
     const int64_t bytes =
         LayerOps::EstimateLayerSnapshotBytes(*saved[0]) + LayerOps::EstimateLayerSnapshotBytes(*saved[1]);
-    RecordingDocument().PushAction([restore, b = saved[0]](LayerList& layers) { restore(*b, layers); },
-                                   [restore, a = saved[1]](LayerList& layers) { restore(*a, layers); },
-                                   std::move(label), bytes);
-    MarkDocumentChanged();
+    engine_.RecordingDocument().PushAction([restore, b = saved[0]](LayerList& layers) { restore(*b, layers); },
+                                           [restore, a = saved[1]](LayerList& layers) { restore(*a, layers); },
+                                           std::move(label), bytes);
+    engine_.MarkDocumentChanged();
 }
 
-PlacedGraphicPlaceStatus Engine::PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
-                                                                   std::string_view fileName,
-                                                                   const DecodedPlacedGraphicSource* decoded) {
+PlacedGraphicPlaceStatus EnginePlacedGraphics::PlaceEmbeddedSmartObjectFromBytes(
+    std::span<const uint8_t> sourceData, std::string_view fileName, const DecodedPlacedGraphicSource* decoded) {
     return PlaceSmartObject(sourceData, fileName, "", "Place Embedded", decoded);
 }
 
-std::vector<uint8_t> Engine::ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath) {
+std::vector<uint8_t> EnginePlacedGraphics::ReadPlacedGraphicSourceFile(const std::filesystem::path& filePath) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(filePath, error);
     if (!std::filesystem::exists(status))
@@ -217,7 +214,8 @@ std::vector<uint8_t> Engine::ReadPlacedGraphicSourceFile(const std::filesystem::
     return ReadFileBytes(filePath, MaxSourceFileBytes);
 }
 
-PreparedLinkedPlacedGraphic Engine::PrepareLinkedSmartObject(const std::filesystem::path& filePath) const {
+PreparedLinkedPlacedGraphic EnginePlacedGraphics::PrepareLinkedSmartObject(
+    const std::filesystem::path& filePath) const {
     PreparedLinkedPlacedGraphic prepared;
     if (IsNullOrWhiteSpace(filePath.native())) return prepared;
     try {
@@ -237,21 +235,23 @@ PreparedLinkedPlacedGraphic Engine::PrepareLinkedSmartObject(const std::filesyst
     return prepared;
 }
 
-PlacedGraphicPlaceStatus Engine::PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath) {
+PlacedGraphicPlaceStatus EnginePlacedGraphics::PlaceLinkedSmartObjectFromFile(const std::filesystem::path& filePath) {
     return PlaceLinkedSmartObject(PrepareLinkedSmartObject(filePath));
 }
 
-PlacedGraphicPlaceStatus Engine::PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared) {
+PlacedGraphicPlaceStatus EnginePlacedGraphics::PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared) {
     if (prepared.Status != PlacedGraphicPlaceStatus::Placed) return prepared.Status;
     return PlaceSmartObject(prepared.Bytes, std::filesystem::path(prepared.FullPath).filename().string(),
                             prepared.FullPath, "Place Linked", &prepared.Decoded);
 }
 
-PlacedGraphicPlaceStatus Engine::PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                                  const std::string& linkPath, std::string label,
-                                                  const DecodedPlacedGraphicSource* decoded) {
+PlacedGraphicPlaceStatus EnginePlacedGraphics::PlaceSmartObject(std::span<const uint8_t> sourceData,
+                                                                std::string_view fileName, const std::string& linkPath,
+                                                                std::string label,
+                                                                const DecodedPlacedGraphicSource* decoded) {
     if (sourceData.empty()) return PlacedGraphicPlaceStatus::EmptySource;
-    if (document_->Width <= 0 || document_->Height <= 0) return PlacedGraphicPlaceStatus::NoCanvas;
+    if (engine_.GetDocument().Width <= 0 || engine_.GetDocument().Height <= 0)
+        return PlacedGraphicPlaceStatus::NoCanvas;
     const DecodedPlacedGraphicSource own =
         decoded ? DecodedPlacedGraphicSource{} : TryDecodePlacedGraphicSource(sourceData);
     const DecodedPlacedGraphicSource& source = decoded ? *decoded : own;
@@ -274,16 +274,16 @@ PlacedGraphicPlaceStatus Engine::PlaceSmartObject(std::span<const uint8_t> sourc
         linkPath};
     RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, placement.Quad);
 
-    const uint64_t id = RecordingDocument().AddLayerFromTemplate(*layer, std::move(label));
-    ResetTileLayersFromDocument();
-    PromoteRasterDocumentIfNeeded();
+    const uint64_t id = engine_.RecordingDocument().AddLayerFromTemplate(*layer, std::move(label));
+    engine_.ResetTileLayersFromDocument();
+    engine_.PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
-    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", layer->Name)}));
+    engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", layer->Name)}));
     return PlacedGraphicPlaceStatus::Placed;
 }
 
-PlacedGraphicConvertStatus Engine::ConvertLayerToSmartObject(uint64_t layerId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+PlacedGraphicConvertStatus EnginePlacedGraphics::ConvertLayerToSmartObject(uint64_t layerId) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     if (!layer) return PlacedGraphicConvertStatus::MissingLayer;
     if (layer->Locked) return PlacedGraphicConvertStatus::Locked;
     if (layer->PlacedGraphicPlacement) return PlacedGraphicConvertStatus::AlreadyPlacedGraphic;
@@ -309,12 +309,10 @@ PlacedGraphicConvertStatus Engine::ConvertLayerToSmartObject(uint64_t layerId) {
     return PlacedGraphicConvertStatus::Converted;
 }
 
-PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t layerId,
-                                                                    std::span<const uint8_t> sourceData,
-                                                                    std::string_view fileName, const std::string& label,
-                                                                    bool keepLink,
-                                                                    const DecodedPlacedGraphicSource* decoded) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+PlacedGraphicReplaceStatus EnginePlacedGraphics::ReplacePlacedGraphicContentsCore(
+    uint64_t layerId, std::span<const uint8_t> sourceData, std::string_view fileName, const std::string& label,
+    bool keepLink, const DecodedPlacedGraphicSource* decoded) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     if (!layer) return PlacedGraphicReplaceStatus::MissingLayer;
     if (layer->Locked) return PlacedGraphicReplaceStatus::Locked;
     if (!layer->PlacedGraphicPlacement) return PlacedGraphicReplaceStatus::NotPlacedGraphic;
@@ -353,13 +351,13 @@ PlacedGraphicReplaceStatus Engine::ReplacePlacedGraphicContentsCore(uint64_t lay
     placement.Height = source.Height;
     layer->PlacedGraphicPlacement = std::move(placement);
     layer->Dirty = true;
-    document_->MarkLayerPixelsChanged(*layer);
+    engine_.MutableDocument().MarkLayerPixelsChanged(*layer);
     PushPlacedGraphicStep(*before, *layer, label, true);
     return PlacedGraphicReplaceStatus::Replaced;
 }
 
-PlacedGraphicRasterizeStatus Engine::RasterizePlacedGraphicLayer(uint64_t layerId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+PlacedGraphicRasterizeStatus EnginePlacedGraphics::RasterizePlacedGraphicLayer(uint64_t layerId) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
     if (!layer) return PlacedGraphicRasterizeStatus::MissingLayer;
     if (layer->Locked) return PlacedGraphicRasterizeStatus::Locked;
     if (!layer->PlacedGraphicPlacement) return PlacedGraphicRasterizeStatus::NotPlacedGraphic;
@@ -373,8 +371,8 @@ PlacedGraphicRasterizeStatus Engine::RasterizePlacedGraphicLayer(uint64_t layerI
     return PlacedGraphicRasterizeStatus::Rasterized;
 }
 
-std::optional<PlacedGraphicSource> Engine::TryGetPlacedGraphicSource(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::optional<PlacedGraphicSource> EnginePlacedGraphics::TryGetPlacedGraphicSource(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     if (!layer || !layer->PlacedGraphicPlacement) return std::nullopt;
     PlacedGraphicSource source;
     source.Placement = *layer->PlacedGraphicPlacement;
@@ -389,8 +387,9 @@ std::optional<PlacedGraphicSource> Engine::TryGetPlacedGraphicSource(uint64_t la
     return source;
 }
 
-std::optional<psd::PsdLinkedSource> Engine::FindBoundPlacedGraphicSource(std::string_view sourceId) const {
-    for (const auto& layer : document_->Layers) {
+std::optional<psd::PsdLinkedSource> EnginePlacedGraphics::FindBoundPlacedGraphicSource(
+    std::string_view sourceId) const {
+    for (const auto& layer : engine_.GetDocument().Layers) {
         if (!layer->PsdRoundTrip || !layer->PsdRoundTrip->GlobalBlocks || layer->PsdRoundTrip->GlobalBlocks->empty())
             continue;
         const std::span<const uint8_t> region(*layer->PsdRoundTrip->GlobalBlocks);
@@ -404,18 +403,18 @@ std::optional<psd::PsdLinkedSource> Engine::FindBoundPlacedGraphicSource(std::st
     return std::nullopt;
 }
 
-std::optional<std::string> Engine::TryGetPlacedGraphicLinkTarget(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::optional<std::string> EnginePlacedGraphics::TryGetPlacedGraphicLinkTarget(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     if (!layer || !layer->PlacedGraphicSource || layer->PlacedGraphicSource->LinkPath.empty()) return std::nullopt;
     return layer->PlacedGraphicSource->LinkPath;
 }
 
-std::optional<std::string> Engine::TryGetPlacedGraphicLinkNote(uint64_t layerId) const {
+std::optional<std::string> EnginePlacedGraphics::TryGetPlacedGraphicLinkNote(uint64_t layerId) const {
     const std::optional<std::string> target = TryGetPlacedGraphicLinkTarget(layerId);
     if (!target) return std::nullopt;
     std::error_code error;
     if (std::filesystem::exists(*target, error)) return std::nullopt;
-    return PsdImportNotes::SmartObjectLinkMissingNote(document_->GetLayerById(layerId)->Name, *target);
+    return PsdImportNotes::SmartObjectLinkMissingNote(engine_.GetDocument().GetLayerById(layerId)->Name, *target);
 }
 
 }  // namespace zamo

@@ -7,6 +7,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/EngineSvg.h"
 #include "io/DocumentMemory.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/SvgCapability.h"
@@ -16,10 +17,6 @@
 #include "svg/SvgShapeFactory.h"
 #include "vector/SvgPathBridge.h"
 #include "vector/VectorLayerRaster.h"
-
-// SVG files opened as documents of one vector layer holding one SVG shape,
-// and the SVG edit session written back into the layer: previews without
-// history, and one history step (or the opening copies put back) at the end.
 
 namespace zamo {
 namespace {
@@ -56,7 +53,7 @@ SvgShape* SessionTarget(Document& document, const SvgEditSession& session, Layer
 
 // What the session writes over the shape now in the layer.
 VectorShape BuildSessionShape(const SvgShape& current, const SvgEditSession& session) {
-    if (!session.Scene()) return Engine::WriteFlatMarkup(current, session.BuildSvg(), session);
+    if (!session.Scene()) return EngineSvg::WriteFlatMarkup(current, session.BuildSvg(), session);
     SvgShape shape = current;
     shape.Svg = svg::SvgDocumentWriter::Write(*session.Document());
     shape.Scene = session.BuildSvg();
@@ -73,7 +70,7 @@ std::vector<VectorShape> CopyShapes(const std::vector<VectorShape>& shapes) {
 
 }  // namespace
 
-std::pair<int32_t, int32_t> Engine::ResolveSvgCanvasSize(const svg::SvgSceneDocument& scene) {
+std::pair<int32_t, int32_t> EngineSvg::ResolveSvgCanvasSize(const svg::SvgSceneDocument& scene) {
     float width = scene.Width.value_or(0.0f);
     float height = scene.Height.value_or(0.0f);
     if (!(width > 0 && height > 0) && !(scene.ViewBox == svg::SvgViewBox::Default())) {
@@ -89,22 +86,24 @@ std::pair<int32_t, int32_t> Engine::ResolveSvgCanvasSize(const svg::SvgSceneDocu
     return {CanvasDimension(width), CanvasDimension(height)};
 }
 
-void Engine::ImportSvgDocument(const std::filesystem::path& path) {
-    InstallSvgDocument(SvgMarkupReader::Read(path), DocumentNameOf(path.filename().string()),
-                       std::filesystem::absolute(path).parent_path());
+void EngineSvg::ImportSvgDocument(const std::filesystem::path& path) {
+    engine_.InstallDocument(BuildSvgDocument(SvgMarkupReader::Read(path), DocumentNameOf(path.filename().string()),
+                                             std::filesystem::absolute(path).parent_path()));
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", document_->Name)}));
+    engine_.PublishEngineEvent("document_opened",
+                               Object({String("path", path.string()), String("name", engine_.GetDocument().Name)}));
 }
 
-void Engine::ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view fileName) {
-    InstallSvgDocument(SvgMarkupReader::ReadFromBytes(bytes, fileName), DocumentNameOf(fileName));
+void EngineSvg::ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view fileName) {
+    engine_.InstallDocument(
+        BuildSvgDocument(SvgMarkupReader::ReadFromBytes(bytes, fileName), DocumentNameOf(fileName), std::nullopt));
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_opened",
-                       Object({String("path", std::string(fileName)), String("name", document_->Name)}));
+    engine_.PublishEngineEvent(
+        "document_opened", Object({String("path", std::string(fileName)), String("name", engine_.GetDocument().Name)}));
 }
 
-void Engine::InstallSvgDocument(const std::string& markup, const std::string& name,
-                                const std::optional<std::filesystem::path>& folder) {
+std::unique_ptr<Document> EngineSvg::BuildSvgDocument(const std::string& markup, const std::string& name,
+                                                      const std::optional<std::filesystem::path>& folder) {
     const vector::Outline lists = vector::SvgPathBridge::ToPoints(markup, 0, 0, 0, 100, 100);
     if (std::all_of(lists.begin(), lists.end(), [](const vector::PointList& l) { return l.empty(); }))
         throw FormatError("SVG contains no convertible path elements");
@@ -135,27 +134,26 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
     doc.SetActiveLayer(0);
     vector::VectorOps::RasterizeVectorLayer(*doc.Layers.front());
     doc.SourceFormat = DocumentFormatKind::Zamo;
-    document_ = std::move(fresh);
-    FinishDocumentReplacement({});
+    return fresh;
 }
 
-std::string Engine::BuildSvgMarkup(SvgExportProfile profile) {
-    CommitPendingStrokeHistory();
-    const std::vector<uint8_t> composite = GetCompositePixels();
-    const Document& doc = *document_;
-    return formats_.Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
+std::string EngineSvg::BuildSvgMarkup(SvgExportProfile profile) {
+    engine_.CommitPendingStrokeHistory();
+    const std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    const Document& doc = engine_.GetDocument();
+    return engine_.GetFormatServices().Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
 }
 
-void Engine::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {
+void EngineSvg::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {
     const std::string markup = BuildSvgMarkup(profile);
-    const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
+    const std::shared_ptr<const ISvgExchange> svg = engine_.GetFormatServices().Svg();
     AtomicWriteFile(path, [&](OutputSink& sink) { svg->WriteToStream(markup, sink, path.filename().string()); });
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_saved", Object({String("path", path.string()), String("format", "svg"),
-                                                 String("profile", SvgExportProfiles::MemberName(profile))}));
+    engine_.PublishEngineEvent("document_saved", Object({String("path", path.string()), String("format", "svg"),
+                                                         String("profile", SvgExportProfiles::MemberName(profile))}));
 }
 
-uint64_t Engine::CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2) {
+uint64_t EngineSvg::CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2) {
     SvgShape shape;
     shape.ShapeId = Guid::NewGuid();
     shape.Name = name;
@@ -167,14 +165,14 @@ uint64_t Engine::CreateEditableSvgPath(const std::string& name, float x1, float 
     shape.FillColor = {200, 200, 200, 255};
     shape.Fill = false;
     const uint64_t id =
-        RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), "Create SVG Path (" + name + ")");
-    ResetTileLayersFromDocument();
+        engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), "Create SVG Path (" + name + ")");
+    engine_.ResetTileLayersFromDocument();
     using namespace EngineEventPayload;
-    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", name)}));
+    engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", name)}));
     return id;
 }
 
-std::shared_ptr<const svg::SvgPathDocument> Engine::FirstPathInScene(const svg::SvgSceneDocument& scene) {
+std::shared_ptr<const svg::SvgPathDocument> EngineSvg::FirstPathInScene(const svg::SvgSceneDocument& scene) {
     std::shared_ptr<const svg::SvgPathDocument> found;
     scene.Visit([&](const svg::SvgSceneNode& node) {
         if (found) return;
@@ -184,7 +182,7 @@ std::shared_ptr<const svg::SvgPathDocument> Engine::FirstPathInScene(const svg::
     return found;
 }
 
-VectorShape Engine::WriteFlatMarkup(const VectorShape& shape, std::string markup, const SvgEditSession& session) {
+VectorShape EngineSvg::WriteFlatMarkup(const VectorShape& shape, std::string markup, const SvgEditSession& session) {
     const auto* svgShape = std::get_if<SvgShape>(&shape);
     if (!svgShape) return shape;
     SvgShape copy = *svgShape;
@@ -201,9 +199,9 @@ VectorShape Engine::WriteFlatMarkup(const VectorShape& shape, std::string markup
     return styled;
 }
 
-std::shared_ptr<SvgEditSession> Engine::OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
-                                                           std::vector<std::string>* diagnostics, bool allowEmpty) {
-    const Layer* layer = document_->GetLayerById(layerId);
+std::shared_ptr<SvgEditSession> EngineSvg::OpenSvgEditSession(uint64_t layerId, int32_t shapeIndex,
+                                                              std::vector<std::string>* diagnostics, bool allowEmpty) {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || layer->Locked || shapeIndex < 0 || static_cast<size_t>(shapeIndex) >= data->Shapes.size())
         return nullptr;
@@ -247,7 +245,7 @@ std::shared_ptr<SvgEditSession> Engine::OpenSvgEditSession(uint64_t layerId, int
     return session;
 }
 
-bool Engine::PreviewSvgEditSession(SvgEditSession& session) {
+bool EngineSvg::PreviewSvgEditSession(SvgEditSession& session) {
     // A style brought back to what the layer shows needs no preview; one
     // brought back to the baseline after a preview does.
     if (session.IsClosed() ||
@@ -256,29 +254,29 @@ bool Engine::PreviewSvgEditSession(SvgEditSession& session) {
     Layer* layer = nullptr;
     int32_t index = -1;
     size_t at = 0;
-    const SvgShape* current = SessionTarget(*document_, session, layer, index, at);
+    const SvgShape* current = SessionTarget(engine_.MutableDocument(), session, layer, index, at);
     if (!current) return false;
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
     const std::vector<VectorShape> before{shapes[at]};
     shapes[at] = BuildSessionShape(*current, session);
     session.previewedMarkup_ = session.CurrentMarkup();
     session.previewedStyle_ = session.Style();
-    vectors_.RerasterizeVector(
+    engine_.Vectors().RerasterizeVector(
         *layer, EngineVectors::ComputeShapeListDirtyRect(before, {shapes[at]}, layer->Width, layer->Height), false);
     return true;
 }
 
-SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool cancel) {
+SvgSessionEndStatus EngineSvg::EndSvgEditSession(SvgEditSession& session, bool cancel) {
     if (session.IsClosed()) return SvgSessionEndStatus::Refused;
     Layer* layer = nullptr;
     int32_t index = -1;
     size_t at = 0;
-    const SvgShape* current = SessionTarget(*document_, session, layer, index, at);
+    const SvgShape* current = SessionTarget(engine_.MutableDocument(), session, layer, index, at);
     if (!current || index < 0) return SvgSessionEndStatus::Refused;
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
     if (cancel) {
         shapes = session.Origin().CloneBaseline();
-        vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
+        engine_.Vectors().RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         session.isClosed_ = true;
         return SvgSessionEndStatus::Applied;
     }
@@ -288,7 +286,7 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
         // changes without a history step.
         if (!session.PreviewedStyle().PaintsLike(session.Origin().BaselineStyle())) {
             shapes = session.Origin().CloneBaseline();
-            vectors_.RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
+            engine_.Vectors().RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
         }
         session.isClosed_ = true;
         return SvgSessionEndStatus::NoChanges;
@@ -297,12 +295,13 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
     shapes[at] = BuildSessionShape(*current, session);
     const std::optional<vector::VectorRegion> dirty =
         EngineVectors::ComputeShapeListDirtyRect(before, shapes, layer->Width, layer->Height);
-    RecordingDocument().PushVectorSnapshot(index, std::move(before), CopyShapes(shapes), session.HistoryLabel());
+    engine_.RecordingDocument().PushVectorSnapshot(index, std::move(before), CopyShapes(shapes),
+                                                   session.HistoryLabel());
     if (session.CurrentMarkup() != session.PreviewedMarkup() || session.StyleChanged()) {
-        vectors_.RerasterizeVector(*layer, dirty);
+        engine_.Vectors().RerasterizeVector(*layer, dirty);
     } else {
-        document_->MarkLayerPixelsChanged(*layer);
-        MarkDocumentChanged();
+        engine_.MutableDocument().MarkLayerPixelsChanged(*layer);
+        engine_.MarkDocumentChanged();
     }
     session.previewedMarkup_ = session.CurrentMarkup();
     session.isClosed_ = true;
