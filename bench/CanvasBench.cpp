@@ -38,7 +38,8 @@ std::unique_ptr<EngineService> TenLayers(IUiDispatcher& ui) {
     for (int32_t i = 1; i < kLayers; ++i) {
         engine->AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 300);
-        engine->DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true, 1);
+        engine->Painting().DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
+                                    1);
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[5]);
     engine->CommitPendingStrokeHistory();

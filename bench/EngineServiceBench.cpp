@@ -62,7 +62,7 @@ void BM_BoundedRefresh(benchmark::State& state) {
         const float y = static_cast<float>(2000 + (step * 53) % 1500);
         const auto colour = static_cast<uint8_t>(step++ * 11);
         const auto editStart = std::chrono::steady_clock::now();
-        MutableEngine(service).DrawRect(x, y, x + 9, y + 9, {colour, 30, 90, 255}, true, 1);
+        MutableEngine(service).Painting().DrawRect(x, y, x + 9, y + 9, {colour, 30, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
         service->RefreshComposite();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

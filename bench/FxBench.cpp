@@ -44,7 +44,7 @@ std::shared_ptr<LayerEffect> Effect(const char* kind, float size) {
 
 std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, true);
-    engine->DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
+    engine->Painting().DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
     engine->CommitPendingStrokeHistory();
     if (effects && shadowOnly) {
         engine->CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50)});
@@ -102,7 +102,7 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
     uint8_t shade = 0;
     for (auto _ : state) {
         // A stroke that stays within one tile on the disc's edge.
-        engine->DrawRect(3456, 1920, 3456 + 255, 1920 + 255, {shade, 60, 200, 255}, true, 1);
+        engine->Painting().DrawRect(3456, 1920, 3456 + 255, 1920 + 255, {shade, 60, 200, 255}, true, 1);
         shade = static_cast<uint8_t>(shade + 37);
         const Document& document = engine->GetDocument();
         const PixelRect dirty = document.EffectDirtyRect

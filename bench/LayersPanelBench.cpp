@@ -67,7 +67,7 @@ BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMill
 void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(8000, 6000);
-    MutableEngine(service).DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
+    MutableEngine(service).Painting().DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
     workspace.vm.LayersFeature().RefreshLayers();
     LayerItemViewModel& row = *workspace.vm.LayersFeature().Layers().front();
     row.RefreshThumbnail();
@@ -75,8 +75,8 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         const auto at = static_cast<float>(1000 + (step * 37) % 5000);
-        MutableEngine(service).DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
-                                        {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
+        MutableEngine(service).Painting().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
+                                                   {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
         row.RefreshThumbnail();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

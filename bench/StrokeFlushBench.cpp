@@ -34,7 +34,8 @@ std::unique_ptr<Engine> TenLayers() {
     for (int32_t i = 1; i < kLayers; ++i) {
         engine->AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 300);
-        engine->DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true, 1);
+        engine->Painting().DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
+                                    1);
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
     engine->CommitPendingStrokeHistory();
@@ -61,7 +62,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
     std::vector<uint8_t> output(static_cast<size_t>(kCanvas) * kCanvas * 4);
     PointerPath path;
     auto [x, y] = path.Next();
-    engine->BeginStroke(x, y, 1);
+    engine->Painting().BeginStroke(x, y, 1);
 
     std::vector<double> flushes, dabs, composites, snapshots, dirtyPixels;
     const auto milliseconds = [](auto from, auto to) {
@@ -71,7 +72,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < kSamplesPerFlush; ++i) {
             std::tie(x, y) = path.Next();
-            engine->StrokeTo(x, y, 1, 0.001f);
+            engine->Painting().StrokeTo(x, y, 1, 0.001f);
         }
         const auto painted = std::chrono::steady_clock::now();
         // What the presentation refresh does: the document's dirty rectangle
@@ -90,7 +91,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
         composites.push_back(milliseconds(painted, composited));
         snapshots.push_back(milliseconds(composited, end));
     }
-    engine->EndStroke();
+    engine->Painting().EndStroke();
     state.counters["median_ms"] = Percentile(flushes, 0.5);
     state.counters["p95_ms"] = Percentile(flushes, 0.95);
     state.counters["dabs_ms"] = Percentile(dabs, 0.5);

@@ -125,8 +125,8 @@ public:
     std::string operator()(const FillRasterRect& a) {
         if (auto refusal = RasterRefusal("filled")) return *refusal;
         const auto corner = [](float v) { return std::max(0.0f, std::trunc(v)); };
-        e_.DrawRect(corner(a.X1 * c_.W), corner(a.Y1 * c_.H), corner(a.X2 * c_.W), corner(a.Y2 * c_.H),
-                    HexToRgba(a.Color), true, 1);
+        e_.Painting().DrawRect(corner(a.X1 * c_.W), corner(a.Y1 * c_.H), corner(a.X2 * c_.W), corner(a.Y2 * c_.H),
+                               HexToRgba(a.Color), true, 1);
         return "Filled raster rectangle from " + Pair(a.X1, a.Y1) + " to " + Pair(a.X2, a.Y2) + ".";
     }
     std::string operator()(const DeleteShape& a) {
@@ -178,7 +178,7 @@ public:
             if (auto refusal = RasterRefusal("painted")) return *refusal;
         std::vector<Point3> samples;
         for (const auto& p : *a.Points) samples.push_back({p[0] * c_.W, p[1] * c_.H, 1.0f});
-        if (!samples.empty()) e_.DrawStroke(samples);
+        if (!samples.empty()) e_.Painting().DrawStroke(samples);
         return "Painted stroke with " + std::to_string(a.Points->size()) + " points.";
     }
     std::string operator()(const SetBrush& a) {

@@ -182,7 +182,7 @@ Rgba CloneTool::SampleSourceNearest(std::span<const uint8_t> snapshot, int32_t w
 
 std::optional<CloneSourceInfo> CloneTool::SetSource(float x, float y) {
     const auto [w, h] = engine_.GetCanvasSize();
-    if (engine_.StrokeActive() || inProgress_ || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
+    if (engine_.Painting().StrokeActive() || inProgress_ || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
         x >= static_cast<float>(w) || y >= static_cast<float>(h))
         return std::nullopt;
     std::vector<uint8_t> composite = engine_.GetCompositePixels();
@@ -228,7 +228,7 @@ void CloneTool::Reset() {
 
 std::optional<CloneErrorKind> CloneTool::BeginStroke(float x, float y, float pressure) {
     if (snapshot_.empty() || !hasSource_) return CloneErrorKind::SourceNotSelected;
-    if (engine_.StrokeActive() || inProgress_) return CloneErrorKind::StrokeAlreadyActive;
+    if (engine_.Painting().StrokeActive() || inProgress_) return CloneErrorKind::StrokeAlreadyActive;
     engine_.CommitPendingStrokeHistory();
     if (!std::isfinite(x) || !std::isfinite(y)) return CloneErrorKind::DestinationNotEditable;
     const Document& doc = engine_.GetDocument();
@@ -262,8 +262,8 @@ std::optional<CloneErrorKind> CloneTool::BeginStroke(float x, float y, float pre
     }
 
     wasModified_ = doc.Modified;
-    engine_.BeginStrokeInternal();
-    if (!engine_.TryGetLiveBaseline(layer->Id)) return CloneErrorKind::DestinationNotEditable;
+    engine_.Painting().BeginStrokeInternal();
+    if (!engine_.Painting().TryGetLiveBaseline(layer->Id)) return CloneErrorKind::DestinationNotEditable;
     strokeAnchor_ = anchor;
     inProgress_ = true;
     layerId_ = layer->Id;
@@ -303,14 +303,14 @@ std::optional<CloneErrorKind> CloneTool::StrokeTo(float x, float y, float pressu
 
 std::optional<CloneErrorKind> CloneTool::EndStroke() {
     if (!inProgress_) return CloneErrorKind::StrokeNotActive;
-    engine_.EndStrokeInternal(layerId_, "Clone Stamp");
+    engine_.Painting().EndStrokeInternal(layerId_, "Clone Stamp");
     EndStrokeState();
     return std::nullopt;
 }
 
 void CloneTool::CancelStroke() {
     if (!inProgress_) return;
-    engine_.CancelStrokeInternal(layerId_, wasModified_);
+    engine_.Painting().CancelStrokeInternal(layerId_, wasModified_);
     EndStrokeState();
 }
 
@@ -342,7 +342,7 @@ void CloneTool::PaintDab(float x, float y, float pressure) {
     const auto hi = [](float v) { return SaturateToInt32(std::ceil(v)); };
     const int32_t x0 = std::max(0, lo(x - r - 1)), x1 = std::min(w, hi(x + r + 1));
     const int32_t y0 = std::max(0, lo(y - r - 1)), y1 = std::min(h, hi(y + r + 1));
-    const std::optional<std::span<const uint8_t>> baseline = engine_.TryGetLiveBaseline(layerId_);
+    const std::optional<std::span<const uint8_t>> baseline = engine_.Painting().TryGetLiveBaseline(layerId_);
     const std::span<const uint8_t> base =
         baseline && baseline->size() == canvasBytes ? *baseline : std::span<const uint8_t>(layer->Pixels);
     const auto& selection = engine_.Selection().GetSelectionMask();

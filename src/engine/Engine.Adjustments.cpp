@@ -54,7 +54,7 @@ void Engine::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParamete
     const uint64_t highId = DuplicateLayerUndoable(lowId);
     if (highId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
-    SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
+    painting_.SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
     SetLayerBlendMode(highId, BlendMode::LinearLight);
     document.Modified = true;
 }

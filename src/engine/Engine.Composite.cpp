@@ -67,12 +67,12 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
     RequireCanvasBuffer(output, w, h, "output");
     const int32_t count = static_cast<int32_t>(document_->Layers.size());
     const bool excludes = excludedIds && !excludedIds->empty();
-    const bool reuseBelow =
-        !excludes && stroke_.BelowUsable(count, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const LiveStrokeSession& stroke = painting_.GetLiveStrokeSession();
+    const bool reuseBelow = !excludes && stroke.BelowUsable(count, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (!reuseBelow) {
         // While a brush stroke runs, only the tiles its dabs changed since the
         // last refresh are composited again.
-        if (!excludes && stroke_.Live.Running() && stroke_.Live.IsBrushStroke) {
+        if (!excludes && stroke.Live.Running() && stroke.Live.IsBrushStroke) {
             SyncTileLayers();
             if (strokeComposite_.CompositeInto(document_->Layers, tileMirror_, w, h, PixelRect{x0, y0, x1, y1}, output,
                                                compositeServices_))
@@ -84,10 +84,22 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
         return;
     }
     SyncTileLayers();
-    CopyRegion(stroke_.Below.Pixels, output, w, h, x0, y0, x1, y1);
+    CopyRegion(stroke.Below.Pixels, output, w, h, x0, y0, x1, y1);
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output,
-                                              stroke_.Below.LayerIndex, count, nullptr, compositeServices_);
+                                              stroke.Below.LayerIndex, count, nullptr, compositeServices_);
+}
+
+EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) const {
+    const EffectList effects =
+        CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle, compositeServices_.Renderer().get());
+    const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
+    try {
+        return EffectSupport::Analyze(effects, opacity, compositeServices_);
+    } catch (const ArgumentError&) {
+    } catch (const OverflowError&) {}
+    // Effects that cannot be measured are redrawn in full.
+    return {true, 0, 0, 0, 0, true};
 }
 
 }  // namespace zamo

@@ -85,7 +85,7 @@ void Engine::ClearDocumentVariables() {
 void Engine::PurgeResources() {
     ClearStrokeHistory();
     tileMirror_.DropPreviewCopies();
-    ResetPaintState();
+    painting_.ResetPaintState();
     Document& document = *document_;
     for (const auto& layer : document.Layers) layer->Pixels.clear();
     document.Layers.clear();

@@ -15,14 +15,14 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
       vectorRasterizer_(VectorShapeRasterizer::Shared()),
       retouchOps_(InpaintRetouchOps::Shared()) {
     tileMirror_.Rebuild(document_->Layers);
-    mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
+    painting_.ResetMirrorCenter();
 }
 
 Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
-    ResetPaintState();
+    painting_.ResetPaintState();
     selection_.ForgetQuickMask();
     transformPreview_ = {};
     cloneTool_.Reset();
@@ -83,5 +83,20 @@ void Engine::SetBrushTip(BrushTip& tip) {
     if (tip.Size < 1) tip.Size = 1;
     brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);
 }
+
+Layer* Engine::EditableActiveLayer() const {
+    Layer* layer = document_->ActiveLayerRef();
+    return CanEditRasterLayer(layer) ? layer : nullptr;
+}
+
+const IWallClock& Engine::WallClock() const { return wallClock_ ? *wallClock_ : SystemWallClock(); }
+
+void Engine::SetVectorRasterizer(std::shared_ptr<const IVectorRasterizer> rasterizer) {
+    vectorRasterizer_ = std::move(rasterizer);
+}
+
+void Engine::SetRetouchOps(std::shared_ptr<const IRetouchOps> ops) { retouchOps_ = std::move(ops); }
+
+void Engine::SetWallClock(std::shared_ptr<const IWallClock> clock) { wallClock_ = std::move(clock); }
 
 }  // namespace zamo

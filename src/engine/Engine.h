@@ -34,6 +34,7 @@
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
@@ -100,11 +101,8 @@ struct StrokeState;
 // (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
 // Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
-// Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (layer growth, the
-// stroke scratch), Engine.Strokes.cpp (live
-// strokes), Engine.PixelTools.cpp (strokes of the pixel tools),
-// Engine.Symmetry.cpp and Engine.Draw.cpp (whole strokes and primitives),
-// Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
+// Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
+// layer pixels marks), Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
 // moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
 // the recolor tool, the move-selection tool and the puppet warp are objects
 // of their own (CloneTool, RecolorTool, MoveSelectionTool, PuppetWarpTool)
@@ -133,6 +131,10 @@ public:
     // Copy, cut and paste of layer pixels (EngineClipboard.cpp).
     EngineClipboard& Clipboard() { return clipboard_; }
     const EngineClipboard& Clipboard() const { return clipboard_; }
+    // Strokes, pixel tools, symmetry, primitives, fills and layer growth
+    // (EnginePainting.cpp).
+    EnginePainting& Painting() { return painting_; }
+    const EnginePainting& Painting() const { return painting_; }
 
     // ---- Documents ----
 
@@ -424,85 +426,9 @@ public:
     // painting operation requires of the active layer.
     static bool CanEditRasterLayer(const Layer* layer);
 
-    // ---- Live strokes ----
-    // Canvas pixels, pressure 0..1. Strokes paint the active layer when it is
-    // an editable raster layer; otherwise they do nothing.
-
-    // Starts a stroke with one dab (and its symmetric copies);
-    // "stroke_started". A stroke still running is finished first.
-    void BeginStroke(float x, float y, float pressure);
-    // Paints the segment from the last sample; begins a stroke when none
-    // runs. elapsedSeconds defaults to the time since the last sample.
-    void StrokeTo(float x, float y, float pressure, std::optional<float> elapsedSeconds = std::nullopt);
-    // Queues the stroke's history entry ("Brush Stroke (" + style + ")", or
-    // "Mirror Stroke (...)" with symmetry on), or records a geometry entry at
-    // once when the layer grew; "stroke_finished". Always false.
-    bool EndStroke();
-    // Ends the stroke without drawing more: what it painted keeps its
-    // history entry when its layer is still there.
-    void AbortLiveStroke();
-    // True while a brush, pixel-tool, clone or recolor stroke runs.
-    bool StrokeActive() const;
-    const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
-    // The running stroke's baseline when it belongs to the layer.
-    std::optional<std::span<const uint8_t>> TryGetLiveBaseline(uint64_t layerId) const;
     // The effects and fill opacity of the layer, analysed; a descriptor that
     // needs effects when the analysis fails.
     EffectSupportDescriptor GetActiveLayerEffectSupport(const Layer& layer) const;
-
-    // ---- Strokes of the pixel tools ----
-
-    // Takes the baseline of the active editable raster layer.
-    void BeginStrokeInternal();
-    // Queues a whole-layer entry when the layer changed (a geometry entry when
-    // it grew), then ends the stroke.
-    void EndStrokeInternal(uint64_t layerId, std::string label);
-    // Puts the layer back as it was at the start, geometry included, and the
-    // Modified flag to previousModified.
-    void CancelStrokeInternal(uint64_t layerId, bool previousModified);
-    // False when the active layer is not an editable raster layer.
-    bool BeginRedEyeStroke();
-    void RedEyeDabBatch(std::span<const PointF> points, float size, float opacity, float tolerance);
-    // "Red-eye Removal"; commits the stroke history.
-    void EndRedEyeStroke();
-    void CancelRedEyeStroke();
-    bool BeginSpotRemovalStroke();
-    void SpotRemovalDabBatch(std::span<const PointF> points, float size, float opacity);
-    // "Spot Removal"; commits the stroke history.
-    void EndSpotRemovalStroke();
-    void CancelSpotRemovalStroke();
-
-    // ---- Symmetry ----
-
-    void SetMirrorEnabled(bool enabled);
-    // Clamped to 1..12.
-    void SetMirrorCount(int32_t count);
-    void SetMirrorCenter(float x, float y);
-    void SetMirrorAxis(MirrorAxis axis);
-    const MirrorTool& GetMirrorTool() const { return mirrorTool_; }
-    // Draws the shape and its symmetric copies into the active raster layer,
-    // or into a new layer "Symmetric " + name when it is not one or is
-    // locked; "Mirror Shape (" + name + ")".
-    void DrawSymmetricVectorShape(const VectorShape& shape);
-
-    // ---- Whole strokes and drawing primitives ----
-    // Canvas pixels; each paints the active editable raster layer, honours the
-    // selection and the transparency lock and records one history entry at
-    // once (a geometry entry when the layer grew), nothing when no pixel
-    // changed.
-
-    // The whole stroke with the current brush and its symmetric copies.
-    void DrawStroke(std::span<const Point3> points);
-    // Thickness below 1 draws 1. "Line".
-    void DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness);
-    // Corners in either order. "Rectangle" / "Filled Rectangle".
-    void DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness);
-    // An outline of 64 chords. "Ellipse" / "Filled Ellipse".
-    void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill, float thickness);
-    // "Flood Fill"; nothing outside the layer.
-    void FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance);
-    // Over the layer's existing pixels. "Gradient".
-    void ApplyGradient(const GradientParams& params);
 
     // The move-selection tool of this document.
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
@@ -516,20 +442,6 @@ public:
     // up, the topology generation moves and "puppet_warp_committed" is
     // raised.
     PuppetWarpStatus CommitPuppetWarp();
-
-    // ---- Layer growth ----
-    // Painting that reaches past a raster layer's buffer enlarges it, never
-    // beyond the canvas and never smaller. Each returns the layer's state
-    // from before the growth, or none when it did not grow (or, during a live
-    // stroke, when the stroke already recorded its first growth).
-
-    std::optional<LayerGeometryState> GrowLayerToIncludeCanvasRect(Layer& layer, float left, float top, float right,
-                                                                   float bottom);
-    std::optional<LayerGeometryState> GrowLayerForStrokeBranches(Layer& layer,
-                                                                 const std::vector<std::vector<Point3>>& branches,
-                                                                 const BrushTip& tip);
-    std::optional<LayerGeometryState> GrowLayerForShapeBounds(Layer& layer, float x1, float y1, float x2, float y2,
-                                                              float pad);
 
     // ---- Services ----
 
@@ -615,27 +527,6 @@ public:
     // that cannot be copied fails with an invalid-operation error; a filter
     // error passes through.
     void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
-
-    // ---- Clear, fill and layer pixels (Engine.Fill.cpp) ----
-
-    // Clears the selected pixels of the active layer (all of it without a
-    // selection); a partly selected pixel is cleared completely. "Clear Layer".
-    void ClearActiveLayerSelectionAware();
-    // Composites the colour over every selected pixel (all-or-nothing per
-    // pixel) of the active layer. "Fill".
-    void FillActiveLayerOrSelection(const Rgba& colour);
-    // Paints the colour over a band of `width` pixels (rounded, at least 1)
-    // inside the selection's edge on the active layer ("Stroke Selection");
-    // false without a selection or an editable raster layer, or when no
-    // pixel changed.
-    bool StrokeSelection(const Rgba& colour, float width);
-    // Replaces an editable raster layer's pixels without history; a buffer
-    // of another length than the layer's is refused (false).
-    bool SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba);
-    // Merges an inpainting result through its mask into the layer, unless
-    // the layer changed since start was taken; "AI Inpaint" without a label.
-    bool TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
-                                     std::span<const uint8_t> start, const std::string* label);
 
     // ---- Layer effects (Engine.Effects.cpp) ----
     // The style editor edits a private copy of a layer's effects, previews
@@ -933,8 +824,6 @@ private:
 
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
-    // Forgets the painting state of a document that is being replaced.
-    void ResetPaintState();
     // Sets Dirty, advances the revision and sets Modified.
     void MarkDocumentChanged();
     // The layer's own rectangle local (its pixels) and the canvas under it
@@ -944,45 +833,7 @@ private:
     // reaches: the change grown by its effects' reach, or the whole canvas
     // for effects that read the whole layer.
     void MarkEffectOutputDirty(const Layer& layer, const PixelRect& local);
-    // Copies the tip's impasto and drying settings into the layer before a
-    // stroke, gives it the maps the stroke paints into and dries its wetness.
-    void PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps);
     const IWallClock& WallClock() const;
-    std::string StrokeLabel(BrushStyle style) const;
-
-    // What one run of the stroke pipeline reports: the number of dabs drawn
-    // and the layer pixels they painted, where the path knows them.
-    struct StrokeRun {
-        std::optional<uint32_t> DabsDrawn;
-        std::optional<PixelRect> PaintedBounds;
-    };
-    // Runs the stroke pipeline in the layer's heightmap and wetness map
-    // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries.
-    StrokeRun RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
-
-    // Live strokes.
-    void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
-    // Records what the stroke painted: a geometry entry when the layer grew,
-    // else a queued rectangle entry when anything changed.
-    void RecordLiveStrokeHistory();
-    // Drops the live stroke, its scratch and its wet paint.
-    void ReleaseLiveStroke();
-
-    // The stroke scratch.
-    void CompositeStrokeScratchRegion(Layer& layer, std::span<const uint8_t> before, bool eraser, BlendMode mode,
-                                      float opacity, const PixelRect& rect);
-
-    // The pixel tools.
-    bool BeginRetouchStroke(RetouchStroke& stroke);
-    template <typename Dabs>
-    void RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs);
-    void EndRetouchStroke(RetouchStroke& stroke, std::string label);
-
-    // Whole strokes and primitives: the shared frame that grows the layer,
-    // keeps its pixels, applies the transparency lock and records the entry.
-    template <typename Draw>
-    void DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds, Draw&& draw);
 
     // After a geometry change: the mirror rebuilt, and the fade state dropped
     // when the canvas changed.
@@ -1020,6 +871,8 @@ private:
     friend class EngineClipboard;
     EngineSelection selection_{*this};
     EngineClipboard clipboard_{*this};
+    friend class EnginePainting;
+    EnginePainting painting_{*this};
     CloneTool cloneTool_{*this};
     RecolorTool recolorTool_{*this};
 
@@ -1031,12 +884,8 @@ private:
     std::optional<int32_t> openedRowsDecoded_;
 
     TileMirror tileMirror_;
-    MirrorTool mirrorTool_;
-    LiveStrokeSession stroke_;
     // The region composites of a running brush stroke, kept by tile.
     RegionCompositeCache strokeComposite_;
-    RetouchStroke redEye_;
-    RetouchStroke spotRemoval_;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;

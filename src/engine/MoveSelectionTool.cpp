@@ -66,7 +66,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::BeginMove(float x, float y) {
     // Older queued strokes get their entries first, so that the release's
     // entry is the only one that carries the selection.
     engine_.CommitPendingStrokeHistory();
-    engine_.BeginStrokeInternal();
+    engine_.Painting().BeginStrokeInternal();
 
     width_ = box->MaxX - box->MinX + 1;
     height_ = box->MaxY - box->MinY + 1;
@@ -119,8 +119,9 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
 
     if (Layer* layer = document.GetLayerByIdMut(*layerId_)) {
         // The layer takes the drop rectangle in, as far as the canvas goes.
-        engine_.GrowLayerToIncludeCanvasRect(*layer, static_cast<float>(left), static_cast<float>(top),
-                                             static_cast<float>(left + width_), static_cast<float>(top + height_));
+        engine_.Painting().GrowLayerToIncludeCanvasRect(*layer, static_cast<float>(left), static_cast<float>(top),
+                                                        static_cast<float>(left + width_),
+                                                        static_cast<float>(top + height_));
         for (uint32_t i = 0; i < height_; ++i) {
             const int64_t cy = top + i;
             if (cy < 0 || cy >= h) continue;
@@ -144,7 +145,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
         document.NextEntrySelection = Document::SelectionStates{*selectionBefore_, std::move(moved)};
     }
     const int32_t node = document.History.NextNodeId();
-    engine_.EndStrokeInternal(*layerId_, "Move Selection");
+    engine_.Painting().EndStrokeInternal(*layerId_, "Move Selection");
     engine_.CommitPendingStrokeHistory();
     document.NextEntrySelection.reset();
     // A move that recorded an entry changed the document.
@@ -158,7 +159,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
 
 void MoveSelectionTool::CancelMove() {
     if (!moving_ || !layerId_) return;
-    engine_.CancelStrokeInternal(*layerId_, wasModified_);
+    engine_.Painting().CancelStrokeInternal(*layerId_, wasModified_);
     const auto [w, h] = engine_.GetCanvasSize();
     if (selectionBefore_ && selectionBefore_->size() == static_cast<size_t>(std::max(w, 0)) * std::max(h, 0))
         engine_.Selection().SetSelectionMask(*selectionBefore_);

@@ -102,7 +102,7 @@ bool RecolorTool::FloodRecolor(const Rgba& target, float x, float y) {
 }
 
 std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, float x, float y) {
-    if (engine_.StrokeActive()) return RecolorErrorKind::StrokeAlreadyActive;
+    if (engine_.Painting().StrokeActive()) return RecolorErrorKind::StrokeAlreadyActive;
     engine_.CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     Layer* layer = doc.ActiveLayerRef();

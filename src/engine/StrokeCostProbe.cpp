@@ -33,15 +33,15 @@ double TimeStroke(std::string documentName, int32_t width, int32_t height, int32
     tip.Hardness = 0.8f;
     engine.SetBrushTip(tip);
     float cx = static_cast<float>(width) * 0.5f, cy = static_cast<float>(height) * 0.5f;
-    engine.BeginStroke(cx, cy, 1.0f);
-    for (int i = 1; i <= warmUp; ++i) engine.StrokeTo(cx + step * i, cy + step * i, 1.0f);
+    engine.Painting().BeginStroke(cx, cy, 1.0f);
+    for (int i = 1; i <= warmUp; ++i) engine.Painting().StrokeTo(cx + step * i, cy + step * i, 1.0f);
     std::vector<uint8_t> buffer(CheckedRgbaBytes(width, height));
     CompositeProbe(engine, buffer, width, height);
     auto start = std::chrono::steady_clock::now();
-    for (int i = warmUp + 1; i <= warmUp + 5; ++i) engine.StrokeTo(cx + step * i, cy + step * i, 1.0f);
+    for (int i = warmUp + 1; i <= warmUp + 5; ++i) engine.Painting().StrokeTo(cx + step * i, cy + step * i, 1.0f);
     CompositeProbe(engine, buffer, width, height);
     double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    engine.EndStroke();
+    engine.Painting().EndStroke();
     return std::max(0.1, elapsed);
 }
 

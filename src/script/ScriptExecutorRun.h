@@ -97,11 +97,11 @@ public:
         std::vector<Point3> points;
         points.reserve(a.Points.size());
         for (const ScriptPoint& p : a.Points) points.push_back({p.X * w_, p.Y * h_, 1.0f});
-        engine_.DrawStroke(points);
+        engine_.Painting().DrawStroke(points);
     }
     void operator()(const FillRasterRectAction& a) {
-        engine_.DrawRect(CornerValue(a.X1 * w_), CornerValue(a.Y1 * h_), CornerValue(a.X2 * w_), CornerValue(a.Y2 * h_),
-                         HexToRgba(a.Color), true, 1.0f);
+        engine_.Painting().DrawRect(CornerValue(a.X1 * w_), CornerValue(a.Y1 * h_), CornerValue(a.X2 * w_),
+                                    CornerValue(a.Y2 * h_), HexToRgba(a.Color), true, 1.0f);
     }
     void operator()(const AddVectorPathAction& a) {
         FreePathShape shape;

@@ -158,7 +158,7 @@ TEST(CloneTool, CancelRestoresThePixelsAndTheModifiedFlag) {
     EXPECT_EQ(f.L().Pixels, f.Source);
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_FALSE(f.T().StrokeInProgress());
-    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_FALSE(f.E.CommitPendingStrokeHistory());
 }
 

@@ -42,19 +42,19 @@ struct Primitive {
 
 std::vector<Primitive> Primitives() {
     return {
-        {"Line", [](Engine& e) { e.DrawLine(10, 10, 50, 30, kRed, 3); }},
-        {"Rectangle", [](Engine& e) { e.DrawRect(10, 10, 50, 30, kRed, false, 2); }},
-        {"Filled Rectangle", [](Engine& e) { e.DrawRect(10, 10, 50, 30, kRed, true, 2); }},
-        {"Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, false, 2); }},
-        {"Filled Ellipse", [](Engine& e) { e.DrawEllipse(50, 30, 20, 10, kRed, true, 2); }},
-        {"Flood Fill", [](Engine& e) { e.FloodFill(5, 5, kRed, 0); }},
+        {"Line", [](Engine& e) { e.Painting().DrawLine(10, 10, 50, 30, kRed, 3); }},
+        {"Rectangle", [](Engine& e) { e.Painting().DrawRect(10, 10, 50, 30, kRed, false, 2); }},
+        {"Filled Rectangle", [](Engine& e) { e.Painting().DrawRect(10, 10, 50, 30, kRed, true, 2); }},
+        {"Ellipse", [](Engine& e) { e.Painting().DrawEllipse(50, 30, 20, 10, kRed, false, 2); }},
+        {"Filled Ellipse", [](Engine& e) { e.Painting().DrawEllipse(50, 30, 20, 10, kRed, true, 2); }},
+        {"Flood Fill", [](Engine& e) { e.Painting().FloodFill(5, 5, kRed, 0); }},
         {"Gradient",
          [](Engine& e) {
-             e.ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1});
+             e.Painting().ApplyGradient({kRed, {0, 0, 255, 255}, 0, 0, 0, 100, 0, 1});
          }},
         {"Brush Stroke (Round)",
          [](Engine& e) {
-             e.DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}});
+             e.Painting().DrawStroke(std::vector<Point3>{{10, 10, 1}, {60, 40, 1}});
          }},
     };
 }
@@ -98,7 +98,7 @@ TEST(EngineDrawTest, ShapesRecordOnlyThePixelsUnderTheirBounds) {
     // Under a soft selection the shape is weighted inside its bounds.
     Fixture soft;
     EngineTestAccess::SetSelection(soft.E, Bytes(100 * 60, 128));
-    soft.E.DrawRect(10, 10, 50, 30, kRed, true, 2);
+    soft.E.Painting().DrawRect(10, 10, 50, 30, kRed, true, 2);
     EXPECT_EQ(soft.At(30, 20), (Rgba{128, 0, 0, 128}));
     EXPECT_EQ(soft.At(5, 5), (Rgba{0, 0, 0, 0}));
 }
@@ -129,15 +129,15 @@ TEST(EngineDrawTest, LockedAndVectorLayersAreLeftAlone) {
 
 TEST(EngineDrawTest, ThicknessAndCornerOrderDoNotMatter) {
     Fixture zero, one;
-    zero.E.DrawLine(10, 10, 60, 40, kRed, 0);
-    one.E.DrawLine(10, 10, 60, 40, kRed, 1);
+    zero.E.Painting().DrawLine(10, 10, 60, 40, kRed, 0);
+    one.E.Painting().DrawLine(10, 10, 60, 40, kRed, 1);
     EXPECT_EQ(zero.L().Pixels, one.L().Pixels);
     EXPECT_NE(zero.At(35, 25)[3], 0);
 
     for (bool fill : {false, true}) {
         Fixture a, b;
-        a.E.DrawRect(10, 10, 50, 30, kRed, fill, 3);
-        b.E.DrawRect(50, 30, 10, 10, kRed, fill, 3);
+        a.E.Painting().DrawRect(10, 10, 50, 30, kRed, fill, 3);
+        b.E.Painting().DrawRect(50, 30, 10, 10, kRed, fill, 3);
         EXPECT_EQ(a.L().Pixels, b.L().Pixels);
         EXPECT_EQ(a.At(30, 10)[3], 255);
         EXPECT_EQ(a.At(30, 20)[3], fill ? 255 : 0);
@@ -148,7 +148,7 @@ TEST(EngineDrawTest, ShapesGrowTheLayerToTheirBounds) {
     // Filled: exactly to the shape; an outline reaches thickness / 2 + 1 more.
     Fixture filled;
     filled.Narrow(0, 40);
-    filled.E.DrawRect(30, 10, 70, 20, kRed, true, 4);
+    filled.E.Painting().DrawRect(30, 10, 70, 20, kRed, true, 4);
     EXPECT_EQ(filled.L().Width, 70u);
     ASSERT_EQ(filled.Entries(), 1);
     EXPECT_EQ(filled.Label(0), "Filled Rectangle");
@@ -157,11 +157,11 @@ TEST(EngineDrawTest, ShapesGrowTheLayerToTheirBounds) {
 
     Fixture outline;
     outline.Narrow(0, 40);
-    outline.E.DrawRect(30, 10, 70, 20, kRed, false, 4);
+    outline.E.Painting().DrawRect(30, 10, 70, 20, kRed, false, 4);
     EXPECT_EQ(outline.L().Width, 73u);
     Fixture ellipse;
     ellipse.Narrow(0, 40);
-    ellipse.E.DrawEllipse(60, 30, 10.5f, 5, kRed, true, 0);
+    ellipse.E.Painting().DrawEllipse(60, 30, 10.5f, 5, kRed, true, 0);
     EXPECT_EQ(ellipse.L().Width, 71u);
 }
 
@@ -169,13 +169,13 @@ TEST(EngineDrawTest, FloodFillStaysInsideTheLayer) {
     Fixture f;
     f.Narrow(20, 40);
     f.Doc().Modified = false;
-    f.E.FloodFill(10, 10, kRed, 0);
+    f.E.Painting().FloodFill(10, 10, kRed, 0);
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_EQ(f.Entries(), 0);
     // Filling transparent with a colour that already matches records nothing.
-    f.E.FloodFill(25, 10, {0, 0, 0, 0}, 0);
+    f.E.Painting().FloodFill(25, 10, {0, 0, 0, 0}, 0);
     EXPECT_EQ(f.Entries(), 0);
-    f.E.FloodFill(25, 10, kRed, 0);
+    f.E.Painting().FloodFill(25, 10, kRed, 0);
     EXPECT_EQ(f.At(59, 59), kRed);
     EXPECT_EQ(f.At(19, 0)[3], 0);
     EXPECT_EQ(f.Entries(), 1);
@@ -183,7 +183,7 @@ TEST(EngineDrawTest, FloodFillStaysInsideTheLayer) {
 
 TEST(EngineDrawTest, AGradientStartsAtPixelCentres) {
     Fixture f;
-    f.E.ApplyGradient({{0, 0, 0, 255}, {255, 255, 255, 255}, 0, 0, 0, 10, 0, 1});
+    f.E.Painting().ApplyGradient({{0, 0, 0, 255}, {255, 255, 255, 255}, 0, 0, 0, 10, 0, 1});
     // t = 0.05 in the first column.
     EXPECT_EQ(f.At(0, 0), (Rgba{13, 13, 13, 255}));
     EXPECT_EQ(f.At(0, 59), (Rgba{13, 13, 13, 255}));
@@ -217,15 +217,15 @@ TEST(EngineDrawTest, TheTransparencyLockAndTheSelectionLimitEveryPrimitive) {
 TEST(EngineDrawTest, WholeStrokes) {
     // Mirrored, even into a single branch.
     Fixture f;
-    f.E.SetMirrorEnabled(true);
-    f.E.SetMirrorAxis(MirrorAxis::Radial);
-    f.E.SetMirrorCount(1);
-    f.E.DrawStroke(std::vector<Point3>{{10, 10, 1}, {30, 10, 1}});
+    f.E.Painting().SetMirrorEnabled(true);
+    f.E.Painting().SetMirrorAxis(MirrorAxis::Radial);
+    f.E.Painting().SetMirrorCount(1);
+    f.E.Painting().DrawStroke(std::vector<Point3>{{10, 10, 1}, {30, 10, 1}});
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Mirror Stroke (Round)");
-    f.E.SetMirrorAxis(MirrorAxis::Vertical);
-    f.E.SetMirrorCenter(50, 30);
-    f.E.DrawStroke(std::vector<Point3>{{10, 40, 1}, {30, 40, 1}});
+    f.E.Painting().SetMirrorAxis(MirrorAxis::Vertical);
+    f.E.Painting().SetMirrorCenter(50, 30);
+    f.E.Painting().DrawStroke(std::vector<Point3>{{10, 40, 1}, {30, 40, 1}});
     EXPECT_EQ(f.At(20, 40)[3], 255);
     EXPECT_EQ(f.At(80, 40)[3], 255);
 
@@ -235,24 +235,24 @@ TEST(EngineDrawTest, WholeStrokes) {
         tip.Opacity = 0.5f;
         tip.Hardness = 1;
     });
-    g.E.DrawStroke(std::vector<Point3>{{10, 10, 1}, {80, 50, 1}, {80, 10, 1}, {10, 50, 1}});
+    g.E.Painting().DrawStroke(std::vector<Point3>{{10, 10, 1}, {80, 50, 1}, {80, 10, 1}, {10, 50, 1}});
     uint8_t most = 0;
     for (size_t i = 3; i < g.L().Pixels.size(); i += 4) most = std::max(most, g.L().Pixels[i]);
     EXPECT_EQ(most, 128);
-    EXPECT_FALSE(g.E.GetLiveStrokeSession().ScratchActive);
+    EXPECT_FALSE(g.E.Painting().GetLiveStrokeSession().ScratchActive);
 
     // Points off the canvas grow the layer up to the edge and mark no part
     // of the canvas.
     Fixture h;
     h.Narrow(0, 50);
     h.Doc().ClearDirty();
-    h.E.DrawStroke(std::vector<Point3>{{150, 10, 1}, {150, 20, 1}});
+    h.E.Painting().DrawStroke(std::vector<Point3>{{150, 10, 1}, {150, 20, 1}});
     EXPECT_EQ(h.L().Width, 100u);
     EXPECT_FALSE(h.Doc().DirtyRect.has_value());
     EXPECT_EQ(h.Label(0), "Brush Stroke (Round)");
     // Stroke points in the canvas mark their segments, not only the points.
     h.Doc().ClearDirty();
-    h.E.DrawStroke(std::vector<Point3>{{0, 30, 1}, {99, 30, 1}});
+    h.E.Painting().DrawStroke(std::vector<Point3>{{0, 30, 1}, {99, 30, 1}});
     ASSERT_TRUE(h.Doc().DirtyRect.has_value());
     EXPECT_EQ(h.Doc().DirtyRect->X0, 0);
     EXPECT_EQ(h.Doc().DirtyRect->X1, 100);
@@ -267,7 +267,7 @@ TEST(EngineDrawTest, SpecialisedWholeStrokesKeepTheirMaps) {
         tip.ImpastoDepth = 3;
     });
     f.E.BrushColor = {0, 120, 0, 255};
-    f.E.DrawStroke(std::vector<Point3>{{10, 30, 1}, {80, 30, 1}});
+    f.E.Painting().DrawStroke(std::vector<Point3>{{10, 30, 1}, {80, 30, 1}});
     ASSERT_TRUE(f.L().WetnessMap.has_value());
     ASSERT_TRUE(f.L().Heightmap.has_value());
     EXPECT_GT((*f.L().WetnessMap)[30 * 100 + 40], 0);
@@ -293,15 +293,15 @@ struct CornerRasterizer : IVectorRasterizer {
 TEST(EngineDrawTest, SymmetricShapes) {
     Fixture f;
     f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
-    f.E.SetMirrorEnabled(true);
-    f.E.SetMirrorCenter(50, 30);
+    f.E.Painting().SetMirrorEnabled(true);
+    f.E.Painting().SetMirrorCenter(50, 30);
     RectShape rect;
     rect.Name = "Box";
     rect.X1 = 10;
     rect.Y1 = 10;
     rect.X2 = 20;
     rect.Y2 = 20;
-    f.E.DrawSymmetricVectorShape(rect);
+    f.E.Painting().DrawSymmetricVectorShape(rect);
     EXPECT_EQ(f.At(10, 10)[3], 255);
     EXPECT_EQ(f.At(80, 10)[3], 255);
     ASSERT_EQ(f.Entries(), 1);
@@ -309,7 +309,7 @@ TEST(EngineDrawTest, SymmetricShapes) {
 
     // A locked layer gets a new one to draw on.
     f.E.LockLayer(f.L().Id, true);
-    f.E.DrawSymmetricVectorShape(rect);
+    f.E.Painting().DrawSymmetricVectorShape(rect);
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(1).Name, "Symmetric Box");
     EXPECT_EQ(f.L(1).GetPixel(80, 10)[3], 255);

@@ -257,7 +257,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine engine{"Untitled", 700, 600, true};
-        engine.DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
+        engine.Painting().DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
         engine.CommitPendingStrokeHistory();
         engine.CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
@@ -284,8 +284,8 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         }
 
         // A stroke on the shape's edge and a dot far from it.
-        engine.DrawRect(520, 280, 600, 330, {30, 60, 200, 255}, true, 1);
-        engine.DrawEllipse(40, 40, 6, 6, {250, 250, 250, 255}, true, 1);
+        engine.Painting().DrawRect(520, 280, 600, 330, {30, 60, 200, 255}, true, 1);
+        engine.Painting().DrawEllipse(40, 40, 6, 6, {250, 250, 250, 255}, true, 1);
         const Bytes edited = engine.GetCompositePixels();
         const std::shared_ptr<const LayerEffectCache> redrawn = layer.EffectCache.Load();
         ASSERT_NE(redrawn, nullptr);
@@ -338,19 +338,19 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, true},
         {"paint",
          [](Engine& e, uint64_t) {
-             e.DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
+             e.Painting().DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
          },
          false},
         {"brush stroke",
          [](Engine& e, uint64_t) {
-             e.BeginStroke(1, 1, 1);
-             e.StrokeTo(6, 4, 1);
-             e.EndStroke();
+             e.Painting().BeginStroke(1, 1, 1);
+             e.Painting().StrokeTo(6, 4, 1);
+             e.Painting().EndStroke();
          },
          false},
         {"fill",
          [](Engine& e, uint64_t) {
-             e.FillActiveLayerOrSelection({9, 9, 9, 255});
+             e.Painting().FillActiveLayerOrSelection({9, 9, 9, 255});
          },
          false},
         {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
@@ -407,9 +407,9 @@ TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
     const std::vector<uint8_t> shape = GiveEffectPlanes(layer, false);
     const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
     for (const float y : {1.0f, 4.0f}) {
-        e.BeginStroke(1, y, 1);
-        e.StrokeTo(6, y, 1);
-        e.EndStroke();
+        e.Painting().BeginStroke(1, y, 1);
+        e.Painting().StrokeTo(6, y, 1);
+        e.Painting().EndStroke();
     }
     e.Undo();
     EXPECT_TRUE(current().empty()) << "the first stroke's pixels";
@@ -432,8 +432,8 @@ TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
     } cases[] = {
         {"retouch stroke",
          [](Engine& e, uint64_t) {
-             ASSERT_TRUE(e.BeginRedEyeStroke());
-             e.CancelRedEyeStroke();
+             ASSERT_TRUE(e.Painting().BeginRedEyeStroke());
+             e.Painting().CancelRedEyeStroke();
          }},
         {"transform preview",
          [](Engine& e, uint64_t id) {

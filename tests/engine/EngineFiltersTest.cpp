@@ -515,7 +515,7 @@ TEST(EngineFillTest, ClearAndFillFollowTheSelectionAllOrNothing) {
     selection[0] = 1;  // feathered edge: cleared completely
     selection[7] = 200;
     EngineTestAccess::SetSelection(s.E, selection);
-    s.E.ClearActiveLayerSelectionAware();
+    s.E.Painting().ClearActiveLayerSelectionAware();
     for (size_t i = 0; i < 24; ++i)
         for (size_t c = 0; c < 4; ++c) EXPECT_EQ(s.L().Pixels[4 * i + c], selection[i] ? 0 : before[4 * i + c]) << i;
     EXPECT_EQ(s.Label(s.Entries() - 1), "Clear Layer");
@@ -524,7 +524,7 @@ TEST(EngineFillTest, ClearAndFillFollowTheSelectionAllOrNothing) {
     // the selected pixels only.
     for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
         std::copy_n(Bytes{255, 0, 0, 255}.begin(), 4, s.L().Pixels.begin() + i);
-    s.E.FillActiveLayerOrSelection({0, 0, 255, 128});
+    s.E.Painting().FillActiveLayerOrSelection({0, 0, 255, 128});
     Bytes blended(4);
     BlendOps::BlendPixelsInto(Bytes{255, 0, 0, 255}, Bytes{0, 0, 255, 128}, BlendMode::Normal, nullptr, 1.0f, blended);
     EXPECT_EQ(blended[3], 255);
@@ -537,12 +537,12 @@ TEST(EngineFillTest, ClearAndFillFollowTheSelectionAllOrNothing) {
 
     // Without a selection: everything, and a second clear changes nothing.
     EngineTestAccess::SetSelection(s.E, std::nullopt);
-    s.E.ClearActiveLayerSelectionAware();
+    s.E.Painting().ClearActiveLayerSelectionAware();
     EXPECT_EQ(s.L().Pixels, Bytes(before.size(), 0));
     const int32_t entries = s.Entries();
-    s.E.ClearActiveLayerSelectionAware();
+    s.E.Painting().ClearActiveLayerSelectionAware();
     EXPECT_EQ(s.Entries(), entries);
-    s.E.FillActiveLayerOrSelection({10, 20, 30, 255});
+    s.E.Painting().FillActiveLayerOrSelection({10, 20, 30, 255});
     for (size_t i = 0; i < s.L().Pixels.size(); i += 4)
         EXPECT_EQ((Bytes(s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4)), (Bytes{10, 20, 30, 255}));
 }
@@ -556,18 +556,18 @@ TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
     Bytes mask(24, 0);
     mask[1] = 255;
     mask[2] = 128;
-    EXPECT_THROW(s.E.TryApplyMaskedInpaintResult(id, result, Bytes(23, 0), start, nullptr), ArgumentError);
+    EXPECT_THROW(s.E.Painting().TryApplyMaskedInpaintResult(id, result, Bytes(23, 0), start, nullptr), ArgumentError);
     Bytes stale = start;
     stale[0] ^= 1;
-    EXPECT_FALSE(s.E.TryApplyMaskedInpaintResult(id, result, mask, stale, nullptr));
+    EXPECT_FALSE(s.E.Painting().TryApplyMaskedInpaintResult(id, result, mask, stale, nullptr));
 
     // A result that changes nothing applies without an entry.
     const int32_t entries = s.Entries();
-    ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, start, mask, start, nullptr));
+    ASSERT_TRUE(s.E.Painting().TryApplyMaskedInpaintResult(id, start, mask, start, nullptr));
     EXPECT_EQ(s.Entries(), entries);
 
     const std::string blank = "  ";
-    ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, result, mask, start, &blank));
+    ASSERT_TRUE(s.E.Painting().TryApplyMaskedInpaintResult(id, result, mask, start, &blank));
     EXPECT_EQ(s.Label(s.Entries() - 1), "AI Inpaint");
     EXPECT_EQ(s.L().Pixels[0], start[0]);
     EXPECT_EQ(s.L().Pixels[4], 200);
@@ -575,8 +575,8 @@ TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
     s.E.Undo();
     EXPECT_EQ(s.L().Pixels, start);
 
-    EXPECT_FALSE(s.E.SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";
-    EXPECT_TRUE(s.E.SetLayerPixels(id, result));
+    EXPECT_FALSE(s.E.Painting().SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";
+    EXPECT_TRUE(s.E.Painting().SetLayerPixels(id, result));
     EXPECT_EQ(s.L().Pixels, result);
 }
 

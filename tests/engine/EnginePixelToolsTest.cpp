@@ -41,23 +41,23 @@ struct Fixture {
 
 TEST(EnginePixelToolsTest, RedEyeAndSpotRemovalEndInOneEntryEach) {
     Fixture f;
-    ASSERT_TRUE(f.E.BeginRedEyeStroke());
-    EXPECT_TRUE(f.E.StrokeActive());
+    ASSERT_TRUE(f.E.Painting().BeginRedEyeStroke());
+    EXPECT_TRUE(f.E.Painting().StrokeActive());
     const std::vector<PointF> points{{5, 5}, {6, 5}};
     f.Doc().Modified = false;
-    f.E.RedEyeDabBatch(points, 4, 1, 10);
+    f.E.Painting().RedEyeDabBatch(points, 4, 1, 10);
     EXPECT_EQ(f.L().GetPixel(5, 5), (Rgba{255, 255, 255, 255}));
     // A batch leaves Modified alone.
     EXPECT_FALSE(f.Doc().Modified);
-    f.E.EndRedEyeStroke();
-    EXPECT_FALSE(f.E.StrokeActive());
+    f.E.Painting().EndRedEyeStroke();
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Red-eye Removal");
     EXPECT_TRUE(f.Doc().Modified);
 
-    ASSERT_TRUE(f.E.BeginSpotRemovalStroke());
-    f.E.SpotRemovalDabBatch(std::vector<PointF>{{10, 10}}, 4, 1);
-    f.E.EndSpotRemovalStroke();
+    ASSERT_TRUE(f.E.Painting().BeginSpotRemovalStroke());
+    f.E.Painting().SpotRemovalDabBatch(std::vector<PointF>{{10, 10}}, 4, 1);
+    f.E.Painting().EndSpotRemovalStroke();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Doc().History.EntryDescription(1), "Spot Removal");
     f.E.Undo();
@@ -74,8 +74,8 @@ TEST(EnginePixelToolsTest, BatchesAreInLayerPixelsAndHonourTheSelection) {
     std::vector<uint8_t> selection(40 * 30, 0);
     selection[5 * 40 + 15] = 255;
     EngineTestAccess::SetSelection(f.E, selection);
-    ASSERT_TRUE(f.E.BeginRedEyeStroke());
-    f.E.RedEyeDabBatch(std::vector<PointF>{{15, 5}, {16, 5}}, 2, 1, 0);
+    ASSERT_TRUE(f.E.Painting().BeginRedEyeStroke());
+    f.E.Painting().RedEyeDabBatch(std::vector<PointF>{{15, 5}, {16, 5}}, 2, 1, 0);
     EXPECT_EQ(f.Retouch->Seen, (std::vector<PointF>{{5, 5}, {6, 5}}));
     EXPECT_EQ(f.L().GetPixel(15, 5)[3], 255);
     EXPECT_EQ(f.L().GetPixel(16, 5)[3], 0);
@@ -84,9 +84,9 @@ TEST(EnginePixelToolsTest, BatchesAreInLayerPixelsAndHonourTheSelection) {
 TEST(EnginePixelToolsTest, AnEndThatChangedNothingStillCommitsAndMarks) {
     Fixture f;
     QueueOnePixelStroke(f.E, f.L().Id);
-    ASSERT_TRUE(f.E.BeginRedEyeStroke());
+    ASSERT_TRUE(f.E.Painting().BeginRedEyeStroke());
     f.Doc().Modified = false;
-    f.E.EndRedEyeStroke();
+    f.E.Painting().EndRedEyeStroke();
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
     EXPECT_TRUE(f.Doc().Modified);
@@ -95,12 +95,12 @@ TEST(EnginePixelToolsTest, AnEndThatChangedNothingStillCommitsAndMarks) {
 TEST(EnginePixelToolsTest, ACancelPutsTheLayerBack) {
     Fixture f;
     f.Doc().Modified = false;
-    ASSERT_TRUE(f.E.BeginSpotRemovalStroke());
-    f.E.SpotRemovalDabBatch(std::vector<PointF>{{3, 3}}, 4, 1);
-    f.E.CancelSpotRemovalStroke();
+    ASSERT_TRUE(f.E.Painting().BeginSpotRemovalStroke());
+    f.E.Painting().SpotRemovalDabBatch(std::vector<PointF>{{3, 3}}, 4, 1);
+    f.E.Painting().CancelSpotRemovalStroke();
     EXPECT_EQ(f.L().GetPixel(3, 3)[3], 0);
     EXPECT_FALSE(f.Doc().Modified);
-    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
 
@@ -110,11 +110,11 @@ TEST(EnginePixelToolsTest, ACancelPutsTheLayerBack) {
     g.L().Pixels.assign(20 * 30 * 4, 0);
     g.L().SetPixel(2, 2, {9, 9, 9, 255});
     g.Doc().Modified = false;
-    ASSERT_TRUE(g.E.BeginRedEyeStroke());
-    ASSERT_TRUE(g.E.GrowLayerToIncludeCanvasRect(g.L(), 0, 0, 35, 10).has_value());
-    g.E.RedEyeDabBatch(std::vector<PointF>{{30, 3}}, 2, 1, 0);
+    ASSERT_TRUE(g.E.Painting().BeginRedEyeStroke());
+    ASSERT_TRUE(g.E.Painting().GrowLayerToIncludeCanvasRect(g.L(), 0, 0, 35, 10).has_value());
+    g.E.Painting().RedEyeDabBatch(std::vector<PointF>{{30, 3}}, 2, 1, 0);
     ASSERT_EQ(g.L().Width, 35u);
-    g.E.CancelRedEyeStroke();
+    g.E.Painting().CancelRedEyeStroke();
     EXPECT_EQ(g.L().Width, 20u);
     EXPECT_EQ(g.L().Pixels.size(), 20u * 30 * 4);
     EXPECT_EQ(g.L().GetPixel(2, 2), (Rgba{9, 9, 9, 255}));
@@ -127,10 +127,10 @@ TEST(EnginePixelToolsTest, AnEndAfterGrowthRecordsTheGeometry) {
     Fixture f;
     f.L().Width = 20;
     f.L().Pixels.assign(20 * 30 * 4, 0);
-    f.E.BeginStrokeInternal();
-    f.E.GrowLayerToIncludeCanvasRect(f.L(), 0, 0, 30, 10);
+    f.E.Painting().BeginStrokeInternal();
+    f.E.Painting().GrowLayerToIncludeCanvasRect(f.L(), 0, 0, 30, 10);
     f.L().SetPixel(25, 5, {1, 2, 3, 255});
-    f.E.EndStrokeInternal(f.L().Id, "Clone Stamp");
+    f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     f.E.Undo();
     EXPECT_EQ(f.L().Width, 20u);
@@ -138,23 +138,23 @@ TEST(EnginePixelToolsTest, AnEndAfterGrowthRecordsTheGeometry) {
     EXPECT_EQ(f.L().GetPixel(25, 5), (Rgba{1, 2, 3, 255}));
 
     // Without growth: one whole-layer queued entry when the pixels changed.
-    f.E.BeginStrokeInternal();
+    f.E.Painting().BeginStrokeInternal();
     f.L().SetPixel(1, 1, {4, 5, 6, 255});
-    f.E.EndStrokeInternal(f.L().Id, "Clone Stamp");
+    f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 1u);
-    f.E.BeginStrokeInternal();
-    f.E.EndStrokeInternal(f.L().Id, "Clone Stamp");
+    f.E.Painting().BeginStrokeInternal();
+    f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 1u);
 }
 
 TEST(EnginePixelToolsTest, RetouchingNeedsAnEditableLayer) {
     Fixture f;
     f.E.LockLayer(f.L().Id, true);
-    EXPECT_FALSE(f.E.BeginRedEyeStroke());
-    EXPECT_FALSE(f.E.BeginSpotRemovalStroke());
-    f.E.RedEyeDabBatch(std::vector<PointF>{{1, 1}}, 2, 1, 0);
-    f.E.EndRedEyeStroke();
-    f.E.CancelSpotRemovalStroke();
+    EXPECT_FALSE(f.E.Painting().BeginRedEyeStroke());
+    EXPECT_FALSE(f.E.Painting().BeginSpotRemovalStroke());
+    f.E.Painting().RedEyeDabBatch(std::vector<PointF>{{1, 1}}, 2, 1, 0);
+    f.E.Painting().EndRedEyeStroke();
+    f.E.Painting().CancelSpotRemovalStroke();
     EXPECT_TRUE(f.Retouch->Seen.empty());
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
 }

@@ -23,9 +23,9 @@ TEST(EngineRetouchTest, ASpotRemovalStrokeTakesOutTheSpeckAsOneEntry) {
     f.L().SetPixel(12, 10, {10, 10, 10, 255});
     f.L().SetPixel(25, 20, {240, 240, 0, 255});
     const std::vector<uint8_t> before = f.L().Pixels.Bytes();
-    ASSERT_TRUE(f.E.BeginSpotRemovalStroke());
-    f.E.SpotRemovalDabBatch(std::vector<PointF>{{12, 10}}, 6, 1);
-    f.E.EndSpotRemovalStroke();
+    ASSERT_TRUE(f.E.Painting().BeginSpotRemovalStroke());
+    f.E.Painting().SpotRemovalDabBatch(std::vector<PointF>{{12, 10}}, 6, 1);
+    f.E.Painting().EndSpotRemovalStroke();
     // The dab's centre takes the ring colour; the other speck, far away, stays.
     EXPECT_EQ(f.L().GetPixel(12, 10), (Rgba{180, 150, 120, 255}));
     EXPECT_EQ(f.L().GetPixel(25, 20), (Rgba{240, 240, 0, 255}));
@@ -45,9 +45,9 @@ TEST(EngineRetouchTest, RedEyeOnAnOffsetLayerIsGatedByTheCanvasSelection) {
     std::vector<uint8_t> selection(40 * 30, 0);
     selection[5 * 40 + 15] = 255;
     EngineTestAccess::SetSelection(f.E, selection);
-    ASSERT_TRUE(f.E.BeginRedEyeStroke());
-    f.E.RedEyeDabBatch(std::vector<PointF>{{15, 5}, {16, 5}}, 6, 1, 0.3f);
-    f.E.EndRedEyeStroke();
+    ASSERT_TRUE(f.E.Painting().BeginRedEyeStroke());
+    f.E.Painting().RedEyeDabBatch(std::vector<PointF>{{15, 5}, {16, 5}}, 6, 1, 0.3f);
+    f.E.Painting().EndRedEyeStroke();
     EXPECT_EQ(f.L().GetPixel(15, 5), (Rgba{36, 40, 40, 255}));
     EXPECT_EQ(f.L().GetPixel(16, 5), (Rgba{200, 40, 40, 255}));
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);

@@ -24,15 +24,15 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
     const std::vector<Op> ops = {
         {"filled rectangle",
          [](Engine& e) {
-             e.DrawRect(0, 0, W - 1, H - 1, {255, 0, 0, 255}, true, 1);
+             e.Painting().DrawRect(0, 0, W - 1, H - 1, {255, 0, 0, 255}, true, 1);
          }},
         {"flood fill",
          [](Engine& e) {
-             e.FloodFill(40, 25, {0, 0, 255, 255}, 0);
+             e.Painting().FloodFill(40, 25, {0, 0, 255, 255}, 0);
          }},
         {"gradient",
          [](Engine& e) {
-             e.ApplyGradient({{0, 0, 0, 255}, {0, 255, 0, 255}, 0, 0, 0, W, 0, 1});
+             e.Painting().ApplyGradient({{0, 0, 0, 255}, {0, 255, 0, 255}, 0, 0, 0, W, 0, 1});
          }},
         {"brush stroke",
          [](Engine& e) {
@@ -41,7 +41,7 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
              tip.Hardness = 1;
              e.SetBrushTip(tip);
              e.BrushColor = {200, 0, 200, 255};
-             e.DrawStroke(std::vector<Point3>{{0, 25, 1}, {W, 25, 1}});
+             e.Painting().DrawStroke(std::vector<Point3>{{0, 25, 1}, {W, 25, 1}});
          }},
     };
     for (const Op& op : ops) {

@@ -57,10 +57,10 @@ struct Fixture {
 TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
     Fixture f;
     f.Doc().Modified = false;
-    f.E.BeginStroke(50, 50, 1);
-    EXPECT_TRUE(f.E.StrokeActive());
-    EXPECT_EQ(f.E.EndStroke(), false);
-    EXPECT_FALSE(f.E.StrokeActive());
+    f.E.Painting().BeginStroke(50, 50, 1);
+    EXPECT_TRUE(f.E.Painting().StrokeActive());
+    EXPECT_EQ(f.E.Painting().EndStroke(), false);
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(50, 50), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(f.At(57, 50)[3], 0);
     EXPECT_EQ(f.At(43, 50)[3], 0);
@@ -85,19 +85,19 @@ TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
 
 TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
     Fixture f;
-    f.E.BeginStroke(20, 50, 1);
-    f.E.StrokeTo(60, 50, 1, 0.01f);
-    f.E.StrokeTo(60, 80, 0.5f, 0.01f);
+    f.E.Painting().BeginStroke(20, 50, 1);
+    f.E.Painting().StrokeTo(60, 50, 1, 0.01f);
+    f.E.Painting().StrokeTo(60, 80, 0.5f, 0.01f);
     EXPECT_EQ(f.At(40, 50)[3], 255);
     EXPECT_GT(f.At(60, 70)[3], 200);
     EXPECT_EQ(f.At(40, 70)[3], 0);
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
     f.E.CommitPendingStrokeHistory();
     f.E.Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
     // After the release the next sample starts another stroke.
-    f.E.StrokeTo(100, 20, 1);
-    EXPECT_TRUE(f.E.StrokeActive());
+    f.E.Painting().StrokeTo(100, 20, 1);
+    EXPECT_TRUE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(100, 20)[3], 255);
     EXPECT_EQ(f.Events->Names(),
               (std::vector<std::string>{"stroke_started", "stroke_finished", "undo", "stroke_started"}));
@@ -106,16 +106,16 @@ TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
 TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
     Fixture f;
     f.Narrow(0, 100);
-    f.E.BeginStroke(120, 50, 1);
+    f.E.Painting().BeginStroke(120, 50, 1);
     // The dab reaches x = 125.
     EXPECT_EQ(f.L().Width, 125u);
     EXPECT_EQ(f.L().Height, 100u);
     EXPECT_EQ(f.L().OffsetX, 0);
     EXPECT_EQ(f.At(120, 50)[3], 255);
-    f.E.StrokeTo(197, 50, 1, 0.01f);
+    f.E.Painting().StrokeTo(197, 50, 1, 0.01f);
     // Never past the canvas.
     EXPECT_EQ(f.L().Width, 200u);
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
     // The geometry entry is recorded at once, nothing is queued.
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
@@ -145,8 +145,8 @@ TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
     for (const auto& c : cases) {
         Fixture f;
         f.Narrow(c.layerLeft, 100);
-        f.E.BeginStroke(c.x, 50, 1);
-        f.E.EndStroke();
+        f.E.Painting().BeginStroke(c.x, 50, 1);
+        f.E.Painting().EndStroke();
         EXPECT_EQ(f.L().OffsetX, c.offsetX) << c.x;
         EXPECT_EQ(f.L().Width, c.width) << c.x;
     }
@@ -155,8 +155,8 @@ TEST(EngineStrokesTest, ADabGrowsTheLayerToTheWholePixelsItsEdgeReaches) {
 TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     Fixture f;
     // Painting left of the canvas on a canvas-sized layer grows nothing.
-    f.E.BeginStroke(-50, 50, 1);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(-50, 50, 1);
+    f.E.Painting().EndStroke();
     EXPECT_EQ(f.L().Width, 200u);
     EXPECT_EQ(f.L().OffsetX, 0);
     EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
@@ -165,8 +165,8 @@ TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     // A layer reaching past the left edge keeps that reach when it grows to
     // the right.
     f.Narrow(-20, 100);
-    f.E.BeginStroke(150, 50, 1);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(150, 50, 1);
+    f.E.Painting().EndStroke();
     EXPECT_EQ(f.L().OffsetX, -20);
     EXPECT_EQ(f.L().Width, 175u);
 }
@@ -178,14 +178,14 @@ TEST(EngineStrokesTest, TheScratchCapsAStrokeAtItsOpacity) {
         tip.Opacity = 0.5f;
         tip.Size = 20;
     });
-    f.E.BeginStroke(50, 50, 1);
-    EXPECT_TRUE(f.E.GetLiveStrokeSession().ScratchActive);
+    f.E.Painting().BeginStroke(50, 50, 1);
+    EXPECT_TRUE(f.E.Painting().GetLiveStrokeSession().ScratchActive);
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{150, 50}, {150, 80}, {100, 20}, {60, 60}, {50, 50}})
-        f.E.StrokeTo(x, y, 1, 0.01f);
+        f.E.Painting().StrokeTo(x, y, 1, 0.01f);
     EXPECT_EQ(f.MaxAlpha(), 128);
     EXPECT_EQ(f.At(150, 50), (Rgba{255, 0, 0, 128}));
-    f.E.EndStroke();
-    EXPECT_FALSE(f.E.GetLiveStrokeSession().ScratchActive);
+    f.E.Painting().EndStroke();
+    EXPECT_FALSE(f.E.Painting().GetLiveStrokeSession().ScratchActive);
 
     // The same over a stroke that grows the layer on the way.
     Fixture g;
@@ -194,9 +194,9 @@ TEST(EngineStrokesTest, TheScratchCapsAStrokeAtItsOpacity) {
         tip.Opacity = 0.5f;
     });
     g.Narrow(50, 100);
-    g.E.BeginStroke(100, 50, 1);
-    g.E.StrokeTo(20, 50, 1, 0.01f);
-    g.E.StrokeTo(100, 50, 1, 0.01f);
+    g.E.Painting().BeginStroke(100, 50, 1);
+    g.E.Painting().StrokeTo(20, 50, 1, 0.01f);
+    g.E.Painting().StrokeTo(100, 50, 1, 0.01f);
     EXPECT_LT(g.L().OffsetX, 50);
     EXPECT_EQ(g.MaxAlpha(), 128);
     EXPECT_EQ(g.At(100, 50)[3], 128);
@@ -211,9 +211,9 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
         for (int32_t x = 0; x < 200; ++x) layer.SetPixel(x, y, x < 100 ? Rgba{0, 0, 255, 200} : Rgba{1, 2, 3, 0});
     const Bytes before = layer.Pixels;
     ASSERT_TRUE(f.E.SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
-    f.E.BeginStroke(60, 50, 1);
-    f.E.StrokeTo(160, 50, 1, 0.01f);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(60, 50, 1);
+    f.E.Painting().StrokeTo(160, 50, 1, 0.01f);
+    f.E.Painting().EndStroke();
     for (int32_t x = 100; x < 200; ++x)
         for (int32_t y = 0; y < 100; ++y) ASSERT_EQ(f.At(x, y), (Rgba{1, 2, 3, 0})) << x << "," << y;
     EXPECT_EQ(f.At(80, 50), (Rgba{255, 0, 0, 200}));
@@ -225,12 +225,12 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
 
 TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
     Fixture f;
-    f.E.SetMirrorEnabled(true);
-    f.E.SetMirrorAxis(MirrorAxis::Vertical);
-    f.E.SetMirrorCenter(100, 50);
-    f.E.BeginStroke(40, 50, 1);
-    f.E.StrokeTo(60, 50, 1, 0.01f);
-    f.E.EndStroke();
+    f.E.Painting().SetMirrorEnabled(true);
+    f.E.Painting().SetMirrorAxis(MirrorAxis::Vertical);
+    f.E.Painting().SetMirrorCenter(100, 50);
+    f.E.Painting().BeginStroke(40, 50, 1);
+    f.E.Painting().StrokeTo(60, 50, 1, 0.01f);
+    f.E.Painting().EndStroke();
     EXPECT_EQ(f.At(50, 50)[3], 255);
     EXPECT_EQ(f.At(150, 50)[3], 255);
     EXPECT_EQ(f.At(100, 50)[3], 0);
@@ -238,51 +238,51 @@ TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
     EXPECT_EQ(f.Label(0), "Mirror Stroke (Round)");
 
     // The setters keep the count within 1..12 and the canvas size current.
-    f.E.SetMirrorCount(0);
-    EXPECT_EQ(f.E.GetMirrorTool().Config.Count, 1);
-    f.E.SetMirrorCount(40);
-    EXPECT_EQ(f.E.GetMirrorTool().Config.Count, 12);
-    EXPECT_EQ(f.E.GetMirrorTool().Config.CanvasWidth, 200);
+    f.E.Painting().SetMirrorCount(0);
+    EXPECT_EQ(f.E.Painting().GetMirrorTool().Config.Count, 1);
+    f.E.Painting().SetMirrorCount(40);
+    EXPECT_EQ(f.E.Painting().GetMirrorTool().Config.Count, 12);
+    EXPECT_EQ(f.E.Painting().GetMirrorTool().Config.CanvasWidth, 200);
     f.E.NewDocument(300, 80);
-    EXPECT_EQ(f.E.GetMirrorTool().Config.CenterX, 150);
-    EXPECT_EQ(f.E.GetMirrorTool().Config.CenterY, 40);
-    EXPECT_TRUE(f.E.GetMirrorTool().Config.Enabled);
+    EXPECT_EQ(f.E.Painting().GetMirrorTool().Config.CenterX, 150);
+    EXPECT_EQ(f.E.Painting().GetMirrorTool().Config.CenterY, 40);
+    EXPECT_TRUE(f.E.Painting().GetMirrorTool().Config.Enabled);
 }
 
 TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     Fixture f;
-    f.E.BeginStroke(10, 10, 1);
-    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(10, 10, 1);
+    EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
+    f.E.Painting().EndStroke();
     EngineTestAccess::PaintPixel(f.E, 0, 30, 30, {0, 255, 0, 255});
     f.E.AddLayer("Top");
-    f.E.BeginStroke(30, 30, 1);
-    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 1);
-    f.E.StrokeTo(80, 30, 1, 0.01f);
+    f.E.Painting().BeginStroke(30, 30, 1);
+    EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 1);
+    f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
     Bytes fast(200 * 100 * 4, 9), full(200 * 100 * 4, 9);
     f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
     f.E.CompositeInto(full, 0, 0, 200, 100);
     EXPECT_EQ(fast, full);
-    f.E.EndStroke();
-    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
+    f.E.Painting().EndStroke();
+    EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     Engine large{"Untitled", 2000, 1000, true};
     large.AddLayer("Top");
-    large.BeginStroke(10, 10, 1);
-    EXPECT_EQ(large.GetLiveStrokeSession().Below.LayerIndex, 0);
+    large.Painting().BeginStroke(10, 10, 1);
+    EXPECT_EQ(large.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     // A clipped layer reads what lies beneath its base: nothing is kept, and
     // the region composite over a half-transparent base still matches.
     EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
     f.E.AddLayer("Clipped");
     f.E.SetLayerClippingMask(f.E.ActiveLayerId(), true);
-    f.E.BeginStroke(30, 30, 1);
-    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
-    f.E.StrokeTo(80, 30, 1, 0.01f);
+    f.E.Painting().BeginStroke(30, 30, 1);
+    EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
+    f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
     f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
     f.E.CompositeInto(full, 0, 0, 200, 100);
     EXPECT_EQ(fast, full);
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
 }
 
 TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEveryBatch) {
@@ -292,12 +292,12 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     // full composite every time, also after a layer above changes.
     Engine e{"Untitled", 700, 400, true};
     const uint64_t bottom = e.GetAllLayerIds()[0];
-    e.DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
+    e.Painting().DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
     const uint64_t middle = e.AddLayer("Middle");
-    e.DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
+    e.Painting().DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
     e.SetLayerBlendMode(middle, BlendMode::Multiply);
     const uint64_t top = e.AddLayer("Top");
-    e.DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
+    e.Painting().DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
     e.SetLayerOpacity(top, 0.6f);
     e.SetActiveLayer(bottom);
     BrushTip tip;
@@ -311,11 +311,11 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     Bytes output(bytes), full(bytes);
     e.CompositeInto(output, 0, 0, 700, 400);
     EngineTestAccess::Doc(e).ClearDirty();
-    e.BeginStroke(80, 80, 1);
+    e.Painting().BeginStroke(80, 80, 1);
     float x = 80;
     for (int batch = 0; batch < 8; ++batch) {
         for (int sample = 0; sample < 5; ++sample)
-            e.StrokeTo(x += 14, 80 + 30 * static_cast<float>(batch % 3), 1, 0.01f);
+            e.Painting().StrokeTo(x += 14, 80 + 30 * static_cast<float>(batch % 3), 1, 0.01f);
         // A layer above changes: the canvas refreshes all of it.
         if (batch == 3) e.SetLayerOpacity(top, 0.3f);
         // Hidden by a writer that bumps no generation: the composite still
@@ -345,7 +345,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
             }
         }
     }
-    e.EndStroke();
+    e.Painting().EndStroke();
     EXPECT_FALSE(EngineTestAccess::KeepsStrokeComposite(e));
 }
 
@@ -355,11 +355,11 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     Fixture f;
     const uint64_t other = f.E.AddLayer("Other");
     f.E.SetActiveLayer(f.L().Id);
-    f.E.BeginStroke(50, 50, 1);
-    f.E.StrokeTo(80, 50, 1, 0.01f);
+    f.E.Painting().BeginStroke(50, 50, 1);
+    f.E.Painting().StrokeTo(80, 50, 1, 0.01f);
     f.E.SetActiveLayer(other);
-    f.E.StrokeTo(120, 50, 1, 0.01f);
-    EXPECT_FALSE(f.E.StrokeActive());
+    f.E.Painting().StrokeTo(120, 50, 1, 0.01f);
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(100, 50, 1)[3], 0);
     f.E.CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
@@ -371,12 +371,12 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // size too.
     Fixture g;
     g.Narrow(0, 100);
-    g.E.BeginStroke(50, 50, 1);
-    g.E.StrokeTo(150, 50, 1, 0.01f);
+    g.E.Painting().BeginStroke(50, 50, 1);
+    g.E.Painting().StrokeTo(150, 50, 1, 0.01f);
     ASSERT_EQ(g.L().Width, 155u);
     g.E.LockLayer(g.L().Id, true);
-    g.E.StrokeTo(160, 50, 1, 0.01f);
-    EXPECT_FALSE(g.E.StrokeActive());
+    g.E.Painting().StrokeTo(160, 50, 1, 0.01f);
+    EXPECT_FALSE(g.E.Painting().StrokeActive());
     ASSERT_EQ(g.Doc().History.EntryCount(), 2);
     EXPECT_EQ(g.Label(1), "Brush Stroke (Round)");
     g.E.Undo();
@@ -389,11 +389,11 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // paint back and nothing else is left to record.
     Fixture h;
     const uint64_t painted = h.E.AddLayer("Painted");
-    h.E.BeginStroke(50, 50, 1);
+    h.E.Painting().BeginStroke(50, 50, 1);
     h.E.DeleteLayer(painted);
-    h.E.StrokeTo(80, 50, 1, 0.01f);
-    EXPECT_FALSE(h.E.StrokeActive());
-    h.E.EndStroke();
+    h.E.Painting().StrokeTo(80, 50, 1, 0.01f);
+    EXPECT_FALSE(h.E.Painting().StrokeActive());
+    h.E.Painting().EndStroke();
     EXPECT_EQ(h.E.GetStrokeCache().Count(), 0u);
     h.E.Undo();
     EXPECT_EQ(h.Doc().GetLayerById(painted)->GetPixel(50, 50)[3], 255);
@@ -401,9 +401,9 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
 
 TEST(EngineStrokesTest, ABeginWhileAStrokeRunsKeepsTheFirstStroke) {
     Fixture f;
-    f.E.BeginStroke(50, 50, 1);
-    f.E.BeginStroke(150, 50, 1);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(50, 50, 1);
+    f.E.Painting().BeginStroke(150, 50, 1);
+    f.E.Painting().EndStroke();
     f.E.CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
     f.E.Undo();
@@ -423,11 +423,11 @@ TEST(EngineStrokesTest, SmoothingDrawsOnlyWhenThePointMovesAndCatchesUpOnRelease
         smoothing.AdjustForZoom = false;
         tip.Smoothing = std::make_shared<const BrushSmoothing>(smoothing);
     });
-    f.E.BeginStroke(50, 50, 1);
+    f.E.Painting().BeginStroke(50, 50, 1);
     // Within the string's 20 pixels the painted point stays.
-    f.E.StrokeTo(65, 50, 1, 0.01f);
+    f.E.Painting().StrokeTo(65, 50, 1, 0.01f);
     EXPECT_EQ(f.At(60, 50)[3], 0);
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
     EXPECT_EQ(f.At(60, 50)[3], 255);
 }
 
@@ -441,9 +441,9 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
         tip.WetnessDeposit = 0.8f;
         tip.DryingHalfLife = 2;
     });
-    f.E.BeginStroke(50, 50, 1);
-    f.E.StrokeTo(90, 50, 1, 0.01f);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(50, 50, 1);
+    f.E.Painting().StrokeTo(90, 50, 1, 0.01f);
+    f.E.Painting().EndStroke();
     ASSERT_TRUE(f.L().WetnessMap.has_value());
     EXPECT_GT((*f.L().WetnessMap)[50 * 200 + 70], 0);
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 5000);
@@ -459,8 +459,8 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
     // wet away from where it paints.
     const uint8_t wet = (*f.L().WetnessMap)[50 * 200 + 70];
     clock->Now = 9000;
-    f.E.BeginStroke(180, 90, 1);
-    f.E.EndStroke();
+    f.E.Painting().BeginStroke(180, 90, 1);
+    f.E.Painting().EndStroke();
     EXPECT_NEAR((*f.L().WetnessMap)[50 * 200 + 70], wet / 4.0, 1);
 }
 
@@ -494,12 +494,12 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
 
         Engine live("Live", 300, 300, true);
         live.SetBrushTip(tip);
-        live.BeginStroke(samples[0].X, samples[0].Y, 1);
-        for (size_t i = 1; i < samples.size(); ++i) live.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
-        live.EndStroke();
+        live.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
+        for (size_t i = 1; i < samples.size(); ++i) live.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        live.Painting().EndStroke();
         Engine whole("Whole", 300, 300, true);
         whole.SetBrushTip(tip);
-        whole.DrawStroke(samples);
+        whole.Painting().DrawStroke(samples);
 
         const Paint a = measure(live), b = measure(whole);
         EXPECT_GT(b.Covered, 300) << size;
@@ -527,11 +527,11 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
-    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
-    for (size_t i = 1; i < samples.size(); ++i) live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
-    live.E.EndStroke();
+    live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
+    for (size_t i = 1; i < samples.size(); ++i) live.E.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+    live.E.Painting().EndStroke();
     const std::vector<Point3> line{{20, 50, 1}, {30, 50, 1}, {40, 50, 1}, {50, 50, 1}, {60, 50, 1}};
-    whole.E.DrawStroke(line);
+    whole.E.Painting().DrawStroke(line);
     EXPECT_GT(whole.MaxAlpha(), 0);
     EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
     EXPECT_TRUE(live.L().WetnessMap == whole.L().WetnessMap);
@@ -550,15 +550,15 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) {
         f->E.SetBrushTip(tip);
-        f->E.DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
+        f->E.Painting().DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
         f->E.CommitPendingStrokeHistory();
     }
-    live.E.BeginStroke(samples[0].X, samples[0].Y, 1);
+    live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
     int clean = 0;
     for (size_t i = 1; i < samples.size(); ++i) {
         live.Doc().ClearDirty();
         const uint64_t generation = live.L().ContentGeneration();
-        live.E.StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
+        live.E.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
         // Dabs every 2.5 pixels: every other sample lands between two.
         if (live.L().ContentGeneration() == generation) {
             EXPECT_FALSE(live.Doc().DirtyRect) << i;
@@ -568,8 +568,8 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
         }
     }
     EXPECT_EQ(clean, 16);
-    live.E.EndStroke();
-    whole.E.DrawStroke(SamplesAcross(2.5f, 16));
+    live.E.Painting().EndStroke();
+    whole.E.Painting().DrawStroke(SamplesAcross(2.5f, 16));
     EXPECT_GT(whole.MaxAlpha(), 160);
     EXPECT_TRUE(live.L().Pixels == whole.L().Pixels);
 }
@@ -578,31 +578,31 @@ TEST(EngineStrokesTest, TheSketchTrailIsEmptiedAtThePressAndMovesWithTheLayer) {
     Fixture f;
     f.SetTip([](BrushTip& tip) { tip.Style = BrushStyle::Sketch; });
     f.Narrow(50, 100);
-    f.E.BeginStroke(100, 50, 1);
-    f.E.StrokeTo(120, 50, 1, 0.01f);
-    f.E.EndStroke();
-    std::vector<PointF> trail = f.E.GetLiveStrokeSession().SketchTrail;
+    f.E.Painting().BeginStroke(100, 50, 1);
+    f.E.Painting().StrokeTo(120, 50, 1, 0.01f);
+    f.E.Painting().EndStroke();
+    std::vector<PointF> trail = f.E.Painting().GetLiveStrokeSession().SketchTrail;
     ASSERT_FALSE(trail.empty());
-    f.E.GrowLayerToIncludeCanvasRect(f.L(), 10, 40, 20, 60);
+    f.E.Painting().GrowLayerToIncludeCanvasRect(f.L(), 10, 40, 20, 60);
     ASSERT_EQ(f.L().OffsetX, 10);
     for (PointF& p : trail) p.X += 40;
-    EXPECT_EQ(f.E.GetLiveStrokeSession().SketchTrail, trail);
+    EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().SketchTrail, trail);
 
-    f.E.BeginStroke(30, 30, 1);
-    EXPECT_LE(f.E.GetLiveStrokeSession().SketchTrail.size(), 2u);
+    f.E.Painting().BeginStroke(30, 30, 1);
+    EXPECT_LE(f.E.Painting().GetLiveStrokeSession().SketchTrail.size(), 2u);
 }
 
 TEST(EngineStrokesTest, TheBaselineIsThePressTimePixels) {
     Fixture f;
     const uint64_t id = f.L().Id;
-    f.E.BeginStroke(50, 50, 1);
-    const std::optional<std::span<const uint8_t>> baseline = f.E.TryGetLiveBaseline(id);
+    f.E.Painting().BeginStroke(50, 50, 1);
+    const std::optional<std::span<const uint8_t>> baseline = f.E.Painting().TryGetLiveBaseline(id);
     ASSERT_TRUE(baseline.has_value());
     EXPECT_TRUE(std::all_of(baseline->begin(), baseline->end(), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(baseline->size(), f.L().Pixels.size());
-    EXPECT_FALSE(f.E.TryGetLiveBaseline(id + 1).has_value());
-    f.E.EndStroke();
-    EXPECT_FALSE(f.E.TryGetLiveBaseline(id).has_value());
+    EXPECT_FALSE(f.E.Painting().TryGetLiveBaseline(id + 1).has_value());
+    f.E.Painting().EndStroke();
+    EXPECT_FALSE(f.E.Painting().TryGetLiveBaseline(id).has_value());
 }
 
 // A round tip's live dabs mark the neighbourhood of their pixels, however
@@ -624,8 +624,8 @@ TEST(EngineStrokesTest, RoundDabsMarkOnlyTheirNeighbourhood) {
             tip.Opacity = c.Opacity;
         });
         f.Doc().ClearDirty();
-        f.E.BeginStroke(100, 50, 1);
-        f.E.StrokeTo(130, 50, 1, 0.001f);
+        f.E.Painting().BeginStroke(100, 50, 1);
+        f.E.Painting().StrokeTo(130, 50, 1, 0.001f);
         ASSERT_TRUE(f.Doc().DirtyRect) << static_cast<int>(c.Style);
         const PixelRect dirty = *f.Doc().DirtyRect;
         const PixelRect reach = c.Near ? PixelRect{100 - 18, 50 - 18, 130 + 19, 50 + 19} : PixelRect{47, 0, 183, 100};
@@ -636,7 +636,7 @@ TEST(EngineStrokesTest, RoundDabsMarkOnlyTheirNeighbourhood) {
         } else {
             EXPECT_EQ(dirty, reach);
         }
-        f.E.EndStroke();
+        f.E.Painting().EndStroke();
     }
 }
 
@@ -656,7 +656,7 @@ TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
     // A shadow reads the layer near each pixel: the stroke's part of the
     // canvas grown by the shadow's reach is redrawn, not the whole canvas.
     f.Doc().ClearDirty();
-    f.E.BeginStroke(50, 50, 1);
+    f.E.Painting().BeginStroke(50, 50, 1);
     ASSERT_TRUE(f.Doc().DirtyRect && f.Doc().EffectDirtyRect);
     const PixelRect painted = *f.Doc().DirtyRect, redrawn = *f.Doc().EffectDirtyRect;
     const int32_t reach = *LayerEffectRenderer::Shared()->RegionReach({shadow});
@@ -664,29 +664,29 @@ TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
         redrawn,
         (PixelRect{painted.X0 - reach, painted.Y0 - reach, painted.X1 + reach, painted.Y1 + reach}.ClampTo(200, 100)));
     EXPECT_NE(redrawn, (PixelRect{0, 0, 200, 100}));
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
 
     // A pattern overlay depends on where the layer lies: all of it.
     f.L().Effects.push_back(fxtest::Effect("PatternOverlay"));
     f.Doc().ClearDirty();
-    f.E.BeginStroke(50, 50, 1);
+    f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_EQ(f.Doc().EffectDirtyRect, (PixelRect{0, 0, 200, 100}));
-    f.E.EndStroke();
+    f.E.Painting().EndStroke();
 }
 
 TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
     Fixture f;
     f.E.AddVectorLayer("Shapes");
-    f.E.BeginStroke(50, 50, 1);
-    EXPECT_FALSE(f.E.StrokeActive());
-    f.E.StrokeTo(60, 50, 1);
-    EXPECT_FALSE(f.E.StrokeActive());
-    EXPECT_FALSE(f.E.EndStroke());
+    f.E.Painting().BeginStroke(50, 50, 1);
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
+    f.E.Painting().StrokeTo(60, 50, 1);
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
+    EXPECT_FALSE(f.E.Painting().EndStroke());
     EXPECT_TRUE(f.Events->Seen.empty());
     f.E.SetActiveLayer(f.L().Id);
     f.E.LockLayer(f.L().Id, true);
-    f.E.BeginStroke(50, 50, 1);
-    EXPECT_FALSE(f.E.StrokeActive());
+    f.E.Painting().BeginStroke(50, 50, 1);
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.MaxAlpha(), 0);
 }
 

@@ -13,7 +13,7 @@ namespace zamo {
 struct EngineTestAccess {
     static Document& Doc(Engine& engine) { return *engine.document_; }
     static void SetBelowStroke(Engine& engine, std::vector<uint8_t> pixels, int32_t layerIndex) {
-        engine.stroke_.Below = {std::move(pixels), layerIndex};
+        engine.painting_.stroke_.Below = {std::move(pixels), layerIndex};
     }
     // One byte per canvas pixel, as the selection tools will set it.
     static void SetSelection(Engine& engine, std::optional<std::vector<uint8_t>> mask) {

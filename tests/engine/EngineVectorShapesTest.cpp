@@ -25,11 +25,11 @@ S Boxed(float x1, float y1, float x2, float y2) {
 
 TEST(EngineVectorShapesTest, EveryEngineDrawsShapes) {
     Engine engine("Untitled", 100, 60, true);
-    engine.SetMirrorEnabled(true);
-    engine.SetMirrorCenter(50, 30);
+    engine.Painting().SetMirrorEnabled(true);
+    engine.Painting().SetMirrorCenter(50, 30);
     RectShape rect = Boxed<RectShape>(10, 10, 30, 30);
     rect.Name = "Box";
-    engine.DrawSymmetricVectorShape(rect);
+    engine.Painting().DrawSymmetricVectorShape(rect);
     const Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
     EXPECT_EQ(layer.GetPixel(20, 20), (Rgba{255, 0, 0, 200}));
     EXPECT_EQ(layer.GetPixel(80, 20), (Rgba{255, 0, 0, 200}));
@@ -83,14 +83,14 @@ TEST(EngineVectorShapesTest, PaintedShapesUndoToExactBytesAndKeepTheirRegionOnly
     for (const Case& c : cases) {
         Engine engine("Untitled", 400, 300, true);
         if (c.Mirror) {
-            engine.SetMirrorEnabled(true);
-            engine.SetMirrorCenter(200, 150);
+            engine.Painting().SetMirrorEnabled(true);
+            engine.Painting().SetMirrorCenter(200, 150);
         }
         Document& document = EngineTestAccess::Doc(engine);
         Layer& layer = *document.Layers[0];
         FillNoise(layer, 7);
         const Bytes original = layer.Pixels;
-        engine.DrawSymmetricVectorShape(c.Make());
+        engine.Painting().DrawSymmetricVectorShape(c.Make());
         const Bytes painted = layer.Pixels;
         ASSERT_NE(painted, original) << c.Name;
         ASSERT_EQ(document.History.EntryCount(), 1) << c.Name;
@@ -121,9 +121,9 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     const Bytes bottomOriginal = pixelsOf(bottom), topOriginal = pixelsOf(top);
 
     engine.SetActiveLayer(top);
-    engine.DrawSymmetricVectorShape(Boxed<RectShape>(20, 20, 60, 50));
+    engine.Painting().DrawSymmetricVectorShape(Boxed<RectShape>(20, 20, 60, 50));
     engine.SetActiveLayer(bottom);
-    engine.DrawSymmetricVectorShape(Boxed<CircleShape>(150, 100, 200, 160));
+    engine.Painting().DrawSymmetricVectorShape(Boxed<CircleShape>(150, 100, 200, 160));
     const Bytes bottomPainted = pixelsOf(bottom), topPainted = pixelsOf(top);
     ASSERT_NE(bottomPainted, bottomOriginal);
     ASSERT_NE(topPainted, topOriginal);

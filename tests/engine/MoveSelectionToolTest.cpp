@@ -40,7 +40,7 @@ TEST(MoveSelectionToolTest, EachRefusalIsReportedAndChangesNothing) {
     const int32_t entries = f.Entries();
 
     ASSERT_EQ(f.Tool().BeginMove(3.5f, 3.5f), std::nullopt);
-    EXPECT_TRUE(f.E.StrokeActive());
+    EXPECT_TRUE(f.E.Painting().StrokeActive());
     const Bytes floating(f.Tool().FloatingPixels().begin(), f.Tool().FloatingPixels().end());
     f.Tool().MoveTo(5, 5);
     EXPECT_EQ(f.Tool().BeginMove(3, 3), MoveErrorKind::AlreadyInProgress);
@@ -49,7 +49,7 @@ TEST(MoveSelectionToolTest, EachRefusalIsReportedAndChangesNothing) {
     f.Tool().CancelMove();
     EXPECT_EQ(f.L().Pixels, pixels);
     EXPECT_EQ(f.Entries(), entries);
-    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
 }
 
 TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixelsAndSelection) {

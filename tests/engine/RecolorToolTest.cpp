@@ -73,7 +73,7 @@ TEST(RecolorTool, ABrushStrokeRecoloursTheSourceAndRecordsOneStep) {
     EXPECT_FALSE(f.Changed(15, 2));  // outside the dabs
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Recolor");
-    EXPECT_FALSE(f.E.StrokeActive());
+    EXPECT_FALSE(f.E.Painting().StrokeActive());
     f.E.Undo();
     EXPECT_EQ(f.L().Pixels, f.Original);
 }
@@ -105,7 +105,7 @@ TEST(RecolorTool, StrokeRefusals) {
     {
         RecolorFixture f;
         ASSERT_EQ(f.T().BeginStroke(kGreen, 10, 10), std::nullopt);
-        EXPECT_TRUE(f.E.StrokeActive());
+        EXPECT_TRUE(f.E.Painting().StrokeActive());
         EXPECT_EQ(f.T().BeginStroke(kGreen, 12, 10), RecolorErrorKind::StrokeAlreadyActive);
         f.T().CancelStroke();
         EXPECT_EQ(f.L().Pixels, f.Original);
@@ -132,7 +132,7 @@ TEST(RecolorTool, StrokeRefusals) {
         RecolorFixture f;
         f.E.AddLayer("Empty");
         EXPECT_EQ(f.T().BeginStroke(kGreen, 10, 10), RecolorErrorKind::DestinationNotEditable);
-        EXPECT_FALSE(f.E.StrokeActive());
+        EXPECT_FALSE(f.E.Painting().StrokeActive());
     }
 }
 

@@ -46,7 +46,7 @@ const ZamoEngineApi& NativeEngineApi() {
                 !Thickness(thickness))
                 return ZAMO_ERR_USER;
             return OnEngine(engine, [&](Engine& e) {
-                e.DrawRect(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, fill != 0, thickness);
+                e.Painting().DrawRect(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, fill != 0, thickness);
             });
         };
         table.draw_line = [](ZamoEngine* engine, float x1, float y1, float x2, float y2, const uint8_t rgba[4],
@@ -55,7 +55,7 @@ const ZamoEngineApi& NativeEngineApi() {
                 !Thickness(thickness))
                 return ZAMO_ERR_USER;
             return OnEngine(engine, [&](Engine& e) {
-                e.DrawLine(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, thickness);
+                e.Painting().DrawLine(x1, y1, x2, y2, {rgba[0], rgba[1], rgba[2], rgba[3]}, thickness);
             });
         };
         return table;

@@ -25,7 +25,7 @@ void PaintEdits::SetEraser(bool eraser) { Core().Eraser = eraser; }
 
 // ---- Strokes ----
 
-bool PaintEdits::StrokeActive() const { return Core().StrokeActive(); }
+bool PaintEdits::StrokeActive() const { return Core().Painting().StrokeActive(); }
 
 bool PaintEdits::CanEditActiveRaster() const {
     // The engine's own rule: only the paint lock refuses paint.
@@ -34,24 +34,24 @@ bool PaintEdits::CanEditActiveRaster() const {
 
 void PaintEdits::BeginStroke(float x, float y, float pressure) {
     if (!CanEditActiveRaster()) return;
-    Core().BeginStroke(x, y, pressure);
+    Core().Painting().BeginStroke(x, y, pressure);
     Refresh();
 }
 
 void PaintEdits::StrokeTo(float x, float y, float pressure) {
     if (!CanEditActiveRaster()) return;
-    Core().StrokeTo(x, y, pressure);
+    Core().Painting().StrokeTo(x, y, pressure);
     Refresh();
 }
 
 void PaintEdits::StrokeBatch(std::span<const StrokeSample> samples) {
     if (!CanEditActiveRaster() || samples.empty()) return;
-    for (const StrokeSample& s : samples) Core().StrokeTo(s.X, s.Y, s.Pressure);
+    for (const StrokeSample& s : samples) Core().Painting().StrokeTo(s.X, s.Y, s.Pressure);
     Refresh();
 }
 
 void PaintEdits::EndStroke() {
-    Core().EndStroke();
+    Core().Painting().EndStroke();
     // The stroke is undoable as soon as the release returns. A stroke that
     // changed nothing left the document clean, so the refresh does nothing.
     Core().CommitPendingStrokeHistory();
@@ -61,19 +61,19 @@ void PaintEdits::EndStroke() {
 
 void PaintEdits::DrawLine(float x0, float y0, float x1, float y1, const Rgba& color, float thickness) {
     if (!CanEditActiveRaster()) return;
-    Core().DrawLine(x0, y0, x1, y1, color, thickness);
+    Core().Painting().DrawLine(x0, y0, x1, y1, color, thickness);
     Refresh();
 }
 
 void PaintEdits::DrawRect(float x1, float y1, float x2, float y2, const Rgba& color, bool fill, float thickness) {
     if (!CanEditActiveRaster()) return;
-    Core().DrawRect(x1, y1, x2, y2, color, fill, thickness);
+    Core().Painting().DrawRect(x1, y1, x2, y2, color, fill, thickness);
     Refresh();
 }
 
 void PaintEdits::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness) {
     if (!CanEditActiveRaster()) return;
-    Core().DrawEllipse(cx, cy, rx, ry, color, fill, thickness);
+    Core().Painting().DrawEllipse(cx, cy, rx, ry, color, fill, thickness);
     Refresh();
 }
 
@@ -81,29 +81,29 @@ void PaintEdits::FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t to
     if (!CanEditActiveRaster()) return;
     // Points past the int32 range lie outside every layer, where the fill
     // does nothing.
-    Core().FloodFill(static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
-                     static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), color, tolerance);
+    Core().Painting().FloodFill(static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
+                                static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), color, tolerance);
     RefreshAndNotify();
 }
 
 void PaintEdits::ApplyGradient(const GradientParams& params) {
     if (!CanEditActiveRaster()) return;
-    Core().ApplyGradient(params);
+    Core().Painting().ApplyGradient(params);
     RefreshAndNotify();
 }
 
 void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
-    Core().FillActiveLayerOrSelection(color);
+    Core().Painting().FillActiveLayerOrSelection(color);
     RefreshAndNotifyOnce();
 }
 
 void PaintEdits::ClearActiveLayerSelectionAware() {
-    Core().ClearActiveLayerSelectionAware();
+    Core().Painting().ClearActiveLayerSelectionAware();
     RefreshAndNotifyOnce();
 }
 
 bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
-    const bool stroked = Core().StrokeSelection(color, width);
+    const bool stroked = Core().Painting().StrokeSelection(color, width);
     if (stroked) RefreshAndNotifyOnce();
     return stroked;
 }
@@ -111,7 +111,7 @@ bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
 bool PaintEdits::ApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
                                           std::span<const uint8_t> mask, std::span<const uint8_t> start,
                                           const std::string* label) {
-    const bool applied = Core().TryApplyMaskedInpaintResult(layerId, result, mask, start, label);
+    const bool applied = Core().Painting().TryApplyMaskedInpaintResult(layerId, result, mask, start, label);
     if (applied) RefreshAndNotifyOnce();
     return applied;
 }
@@ -134,68 +134,70 @@ std::vector<PointF> PaintEdits::RetouchDabCentres(std::span<const StrokeSample> 
     return centres;
 }
 
-bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().BeginRedEyeStroke(); }
+bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().Painting().BeginRedEyeStroke(); }
 
 void PaintEdits::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {
     if (batch.empty()) return;
-    Core().RedEyeDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()), size, opacity,
-                          tolerance);
+    Core().Painting().RedEyeDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()), size,
+                                     opacity, tolerance);
     RefreshAndNotify();
 }
 
 void PaintEdits::EndRedEyeStroke() {
-    Core().EndRedEyeStroke();
+    Core().Painting().EndRedEyeStroke();
     RefreshAndNotify();
 }
 
 void PaintEdits::CancelRedEyeStroke() {
-    Core().CancelRedEyeStroke();
+    Core().Painting().CancelRedEyeStroke();
     RefreshAndNotify();
 }
 
-bool PaintEdits::BeginSpotRemovalStroke() { return CanEditActiveRaster() && Core().BeginSpotRemovalStroke(); }
+bool PaintEdits::BeginSpotRemovalStroke() {
+    return CanEditActiveRaster() && Core().Painting().BeginSpotRemovalStroke();
+}
 
 void PaintEdits::SpotRemovalStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity) {
     if (batch.empty()) return;
-    Core().SpotRemovalDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()), size,
-                               opacity);
+    Core().Painting().SpotRemovalDabBatch(RetouchDabCentres(batch, Service().CanvasWidth(), Service().CanvasHeight()),
+                                          size, opacity);
     RefreshAndNotify();
 }
 
 void PaintEdits::EndSpotRemovalStroke() {
-    Core().EndSpotRemovalStroke();
+    Core().Painting().EndSpotRemovalStroke();
     RefreshAndNotify();
 }
 
 void PaintEdits::CancelSpotRemovalStroke() {
-    Core().CancelSpotRemovalStroke();
+    Core().Painting().CancelSpotRemovalStroke();
     RefreshAndNotify();
 }
 
 // ---- Symmetry ----
 
-void PaintEdits::SetMirrorEnabled(bool enabled) { Core().SetMirrorEnabled(enabled); }
+void PaintEdits::SetMirrorEnabled(bool enabled) { Core().Painting().SetMirrorEnabled(enabled); }
 
-void PaintEdits::SetMirrorCount(int32_t count) { Core().SetMirrorCount(count); }
+void PaintEdits::SetMirrorCount(int32_t count) { Core().Painting().SetMirrorCount(count); }
 
-void PaintEdits::SetMirrorCenter(float x, float y) { Core().SetMirrorCenter(x, y); }
+void PaintEdits::SetMirrorCenter(float x, float y) { Core().Painting().SetMirrorCenter(x, y); }
 
-void PaintEdits::SetMirrorAxis(MirrorAxis axis) { Core().SetMirrorAxis(axis); }
+void PaintEdits::SetMirrorAxis(MirrorAxis axis) { Core().Painting().SetMirrorAxis(axis); }
 
-MirrorConfig PaintEdits::GetMirrorConfig() const { return Core().GetMirrorTool().Config; }
+MirrorConfig PaintEdits::GetMirrorConfig() const { return Core().Painting().GetMirrorTool().Config; }
 
-const zamo::MirrorTool& PaintEdits::MirrorTool() const { return Core().GetMirrorTool(); }
+const zamo::MirrorTool& PaintEdits::MirrorTool() const { return Core().Painting().GetMirrorTool(); }
 
 void PaintEdits::ResetMirrorCenter() {
     // The engine keeps the mirror tool to itself; its centre is set through
     // the setter with the middle of the canvas.
-    Core().SetMirrorCenter(static_cast<float>(Service().CanvasWidth()) / 2,
-                           static_cast<float>(Service().CanvasHeight()) / 2);
+    Core().Painting().SetMirrorCenter(static_cast<float>(Service().CanvasWidth()) / 2,
+                                      static_cast<float>(Service().CanvasHeight()) / 2);
 }
 
 void PaintEdits::DrawSymmetricVectorShape(const VectorShape& shape) {
     if (Core().IsLayerLocked(Core().ActiveLayerId())) return;
-    Core().DrawSymmetricVectorShape(shape);
+    Core().Painting().DrawSymmetricVectorShape(shape);
     Refresh();
 }
 

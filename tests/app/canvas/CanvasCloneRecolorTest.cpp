@@ -303,13 +303,13 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     auto rasterizer = std::make_shared<RecordingRasterizer>();
     MutableEngine(service).SetVectorRasterizer(rasterizer);
     MutableEngine(service).SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
-    MutableEngine(service).SetMirrorEnabled(true);
+    MutableEngine(service).Painting().SetMirrorEnabled(true);
     view->Controller().SetTool(ToolKind::Rectangle);
     Pointer().Press(At(20, 20));
     Pointer().Move(At(60, 60));
     Pointer().Release(At(60, 60));
     EXPECT_EQ(rasterizer->shapes->size(), 2u);
-    MutableEngine(service).SetMirrorEnabled(false);
+    MutableEngine(service).Painting().SetMirrorEnabled(false);
 
     // Escape and a lost grab drop the drag: nothing is drawn or recorded.
     view->Controller().SetTool(ToolKind::Rectangle);

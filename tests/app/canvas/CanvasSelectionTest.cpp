@@ -538,11 +538,11 @@ TEST_F(CanvasSelectionTest, AMoveCancelledByEscapeALostGrabOrADocumentSwitchPuts
         SCOPED_TRACE(name);
         Press(At(100, 30));
         Move(At(140, 60));
-        ASSERT_TRUE(E().StrokeActive());
+        ASSERT_TRUE(E().Painting().StrokeActive());
         cancel();
         Move(At(150, 70));
         Release(At(150, 70));
-        EXPECT_FALSE(E().StrokeActive());
+        EXPECT_FALSE(E().Painting().StrokeActive());
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(*Selection(), selection);
         EXPECT_EQ(service->HistoryLen(), history);

@@ -85,7 +85,7 @@ TEST_F(BrushPreviewCacheTest, APreviewIsTheStrokeTheEnginePaintsOnACanvasOfItsSi
                             0.25f + 0.75f * std::sin(std::numbers::pi_v<float> * t)});
         }
         Xoshiro256StarStar generator((static_cast<uint64_t>(style) * 0x100000001B3ull) ^ 0x9E3779B97F4A7C15ull ^ color);
-        Brng::Scoped(generator, [&](IRng&) { engine.DrawStroke(path); });
+        Brng::Scoped(generator, [&](IRng&) { engine.Painting().DrawStroke(path); });
         const Document& document = engine.GetDocument();
         const std::vector<uint8_t>& painted = document.Layers[document.ActiveLayerIndex]->Pixels;
         EXPECT_EQ(painted, preview) << name;

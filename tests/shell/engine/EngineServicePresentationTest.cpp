@@ -46,7 +46,7 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
 
 TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCountsTransparencyByDifference) {
     ServiceFixture f(64, 48);
-    f.E().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
+    f.E().Painting().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
     ASSERT_TRUE(f.Doc().DirtyRect);
     const PixelRect dirty = *f.Doc().DirtyRect;
     ASSERT_LT(dirty.X1 - dirty.X0, 64);
@@ -128,14 +128,14 @@ TEST(EngineServicePresentationTest, APresentationPreparedBeforeALaterPublishIsRe
 
 TEST(EngineServicePresentationTest, BoundedFramesAfterAnAdoptionKeepTheWholeComposite) {
     ServiceFixture f(64, 48, false);
-    f.E().DrawRect(0, 0, 63, 47, {0, 0, 255, 255}, true, 1);
+    f.E().Painting().DrawRect(0, 0, 63, 47, {0, 0, 255, 255}, true, 1);
     const PreparedPresentation prepared = f.Service->PrepareFullPresentation();
     ASSERT_TRUE(f.Service->PublishPreparedPresentation(prepared));
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), prepared.Generation);
     EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
     EXPECT_FALSE(f.Doc().Dirty);
 
-    f.E().DrawRect(30, 30, 34, 34, kOpaqueRed, true, 1);
+    f.E().Painting().DrawRect(30, 30, 34, 34, kOpaqueRed, true, 1);
     f.Service->RefreshComposite();
     ASSERT_NE(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
     const std::vector<uint8_t> fresh = f.FreshComposite();
@@ -146,7 +146,7 @@ TEST(EngineServicePresentationTest, BoundedFramesAfterAnAdoptionKeepTheWholeComp
 
 TEST(EngineServicePresentationTest, ARefreshFromAWorkerBlocksUntilTheUserInterfaceHasPublished) {
     ServiceFixture f(64, 48);
-    f.E().DrawRect(5, 5, 9, 9, kOpaqueRed, true, 1);
+    f.E().Painting().DrawRect(5, 5, 9, 9, kOpaqueRed, true, 1);
     ChangedCounter changed(*f.Service);
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -178,7 +178,7 @@ TEST(EngineServicePresentationTest, ReadersOnOtherThreadsTakeEachPublishedStateW
         }
     });
     for (int i = 0; i < 50; ++i) {
-        f.E().DrawRect(float(i), 2, float(i) + 3, 5, kOpaqueRed, true, 1);
+        f.E().Painting().DrawRect(float(i), 2, float(i) + 3, 5, kOpaqueRed, true, 1);
         f.Service->RefreshComposite();
     }
     stop = true;
@@ -195,7 +195,7 @@ TEST(EngineServicePresentationTest, LayerThumbnailsAreReusedWhileUnchangedAndDro
     EXPECT_EQ(first->Width, 16u);
     EXPECT_EQ(f.Service->GetLayerThumbnail(id, 16), first);
 
-    f.E().DrawRect(0, 0, 40, 40, kOpaqueRed, true, 1);
+    f.E().Painting().DrawRect(0, 0, 40, 40, kOpaqueRed, true, 1);
     const PresentationBitmapPtr repainted = f.Service->GetLayerThumbnail(id, 16);
     EXPECT_NE(repainted, first);
     EXPECT_EQ(f.Service->GetLayerThumbnail(id, 16), repainted);

@@ -143,7 +143,7 @@ TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCove
     auto engine = OpenDocument(*vm, 20, 10);
     vm->LayersFeature().AddLayerCommand().Execute({});
     vm->LayersFeature().RefreshLayers();
-    MutableEngine(engine).DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
+    MutableEngine(engine).Painting().DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
     vm->ImageFeature().SelectPixelsFromSelectedLayerCommand().Execute({});
     ASSERT_NE(engine->GetSelectionMask(), nullptr);
     const std::vector<uint8_t>& mask = *engine->GetSelectionMask();

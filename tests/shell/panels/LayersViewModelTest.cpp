@@ -137,7 +137,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     const auto painted = layers.Layers()[Row("B")]->Thumbnail();
     const auto untouched = layers.Layers()[Row("A")]->Thumbnail();
     MutableEngine(s).SetActiveLayer(Id(*s, "B"));
-    MutableEngine(s).DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    MutableEngine(s).Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
     MutableEngine(s).CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
     ASSERT_TRUE(layers.Layers()[Row("B")]->Thumbnail());

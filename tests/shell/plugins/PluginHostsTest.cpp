@@ -109,7 +109,7 @@ TEST_F(PluginHostsTest, AToolDispatchedThroughTheDocumentDrawsAndTellsTheViewsOn
         std::string Label() const override { return "Stamp"; }
         std::string Icon() const override { return "S"; }
         void OnPointerDown(PluginToolContext& c) override {
-            c.Engine->DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
+            c.Engine->Painting().DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
         }
         void OnPointerMove(PluginToolContext&, bool) override {}
         void OnPointerUp(PluginToolContext&) override {}

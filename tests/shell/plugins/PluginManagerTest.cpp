@@ -254,7 +254,7 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
     folder_.Add("hostile", "hostile");
     PluginManager::LoadFromDirectory(folder_.Text());
     Engine engine("doc", 10, 20, false);
-    engine.DrawRect(1, 1, 5, 5, {0, 0, 255, 255}, true, 1);
+    engine.Painting().DrawRect(1, 1, 5, 5, {0, 0, 255, 255}, true, 1);
     const std::vector<uint8_t> before = engine.GetCompositePixels();
     const int32_t undo = engine.GetDocument().History.EntryCount();
 

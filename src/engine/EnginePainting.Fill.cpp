@@ -6,20 +6,21 @@
 #include "brush/DrawOps.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/SelectionOps.h"
 
 namespace zamo {
 
-void Engine::ClearActiveLayerSelectionAware() {
-    Layer* layer = EditableActiveLayer();
+void EnginePainting::ClearActiveLayerSelectionAware() {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
-    if (const std::optional<SelectionMask>& selection = selection_.GetSelectionMask()) {
+    if (const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask()) {
         const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
-        const int64_t cw = document_->Width, ch = document_->Height;
+        const int64_t cw = Doc().Width, ch = Doc().Height;
         const std::vector<uint8_t>& mask = *selection;
         for (int64_t y = 0; y < ch; ++y) {
             const int64_t ly = y - oy;
@@ -35,61 +36,61 @@ void Engine::ClearActiveLayerSelectionAware() {
         std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
     }
     if (layer->Pixels == before) return;
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer", generation);
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    engine_.MarkDocumentChanged();
+    engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer", generation);
 }
 
-void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
-    Layer* layer = EditableActiveLayer();
+void EnginePainting::FillActiveLayerOrSelection(const Rgba& colour) {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
-    DrawOps::DrawFilledRect(*layer, colour, selection_.LayerLocalSelectionMask(*layer), 0, 0,
+    DrawOps::DrawFilledRect(*layer, colour, engine_.Selection().LayerLocalSelectionMask(*layer), 0, 0,
                             static_cast<float>(layer->Width), static_cast<float>(layer->Height));
     if (layer->Pixels == before) return;
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill", generation);
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    engine_.MarkDocumentChanged();
+    engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill", generation);
 }
 
-bool Engine::StrokeSelection(const Rgba& colour, float width) {
-    Layer* layer = EditableActiveLayer();
-    if (!layer || !selection_.GetSelectionMask()) return false;
-    const std::optional<std::span<const uint8_t>> local = selection_.LayerLocalSelectionMask(*layer);
+bool EnginePainting::StrokeSelection(const Rgba& colour, float width) {
+    Layer* layer = engine_.EditableActiveLayer();
+    if (!layer || !engine_.Selection().GetSelectionMask()) return false;
+    const std::optional<std::span<const uint8_t>> local = engine_.Selection().LayerLocalSelectionMask(*layer);
     if (!local) return false;
     std::vector<uint8_t> band(local->begin(), local->end());
     // NaN and widths below one pixel still stroke one pixel.
     const double rounded = std::isfinite(width) ? std::round(static_cast<double>(width)) : 1.0;
     const auto pixels = static_cast<uint32_t>(std::clamp(rounded, 1.0, 4096.0));
     SelectionOps::BorderMask(band, layer->Width, layer->Height, pixels);
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
     DrawOps::DrawFilledRect(*layer, colour, std::span<const uint8_t>(band), 0, 0, static_cast<float>(layer->Width),
                             static_cast<float>(layer->Height));
     if (layer->Pixels == before) return false;
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection", generation);
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    engine_.MarkDocumentChanged();
+    engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection", generation);
     return true;
 }
 
-bool Engine::SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
-    if (!CanEditRasterLayer(layer) || rgba.size() != layer->Pixels.size()) return false;
+bool EnginePainting::SetLayerPixels(uint64_t layerId, std::span<const uint8_t> rgba) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
+    if (!Engine::CanEditRasterLayer(layer) || rgba.size() != layer->Pixels.size()) return false;
     std::copy(rgba.begin(), rgba.end(), layer->Pixels.begin());
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    MarkDocumentChanged();
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    engine_.MarkDocumentChanged();
     return true;
 }
 
-bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
-                                         std::span<const uint8_t> mask, std::span<const uint8_t> start,
-                                         const std::string* label) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
-    if (!CanEditRasterLayer(layer)) return false;
+bool EnginePainting::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
+                                                 std::span<const uint8_t> mask, std::span<const uint8_t> start,
+                                                 const std::string* label) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
+    if (!Engine::CanEditRasterLayer(layer)) return false;
     const size_t bytes = layer->Pixels.size();
     if (result.size() != bytes || start.size() != bytes || mask.size() != bytes / 4)
         throw ArgumentError("Inpaint result dimensions do not match the target layer.");
@@ -104,15 +105,15 @@ bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8
             px[at] = m == 255 ? result[at] : static_cast<uint8_t>((start[at] * (255 - m) + result[at] * m + 127) / 255);
         }
     }
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    MarkDocumentChanged();
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    engine_.MarkDocumentChanged();
     const bool blank = !label || std::all_of(label->begin(), label->end(),
                                              [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
     int32_t index = 0;
-    for (size_t i = 0; i < document_->Layers.size(); ++i)
-        if (document_->Layers[i]->Id == layerId) index = static_cast<int32_t>(i);
-    RecordingDocument().PushDrawSnapshotFull(index, std::vector<uint8_t>(start.begin(), start.end()),
-                                             blank ? "AI Inpaint" : *label, generation);
+    for (size_t i = 0; i < Doc().Layers.size(); ++i)
+        if (Doc().Layers[i]->Id == layerId) index = static_cast<int32_t>(i);
+    engine_.RecordingDocument().PushDrawSnapshotFull(index, std::vector<uint8_t>(start.begin(), start.end()),
+                                                     blank ? "AI Inpaint" : *label, generation);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "brush/StrokeOps.h"
 #include "core/Assert.h"
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/StrokeTraits.h"
 
@@ -37,10 +38,10 @@ float OutlinePad(float width) { return width * 0.5f + 1; }
 // that region alone. draw(layer, mask, ox, oy) paints in layer pixels
 // (canvas minus ox, oy) and returns the layer pixels it may have changed.
 template <typename Draw>
-void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>& growBounds, Draw&& draw) {
-    Layer* layer = EditableActiveLayer();
+void EnginePainting::DrawPrimitive(const std::string& label, const std::optional<Bounds>& growBounds, Draw&& draw) {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
     std::optional<LayerGeometryState> grown;
     if (growBounds) {
         const Bounds& b = *growBounds;
@@ -55,7 +56,7 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
     const uint64_t generation = layer->ContentGeneration();
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
-    const std::optional<std::span<const uint8_t>> mask = selection_.LayerLocalSelectionMask(*layer);
+    const std::optional<std::span<const uint8_t>> mask = engine_.Selection().LayerLocalSelectionMask(*layer);
     const PixelRect changed = draw(*layer, mask, ox, oy);
     ZAMO_ASSERT(changed.IsEmpty() || changed.Intersect(region) == changed);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
@@ -65,9 +66,9 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
         SelectionOps::WeightBySelection(after, before, LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, region));
     if (locked) LayerPixelOps::ApplyTransparencyLock(after, before);
     if (mask || locked) LayerOps::RestoreSubrectInto(layer->Pixels, after, region, layer->Width);
-    MarkPaintedRegion(*layer, grown ? whole : changed);
-    MarkDocumentChanged();
-    Document& document = RecordingDocument();
+    engine_.MarkPaintedRegion(*layer, grown ? whole : changed);
+    engine_.MarkDocumentChanged();
+    Document& document = engine_.RecordingDocument();
     if (grown) {
         document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
                                            label);
@@ -79,7 +80,7 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
     }
 }
 
-void Engine::DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness) {
+void EnginePainting::DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness) {
     const float width = OutlineWidth(thickness);
     const Bounds bounds = Padded(x0, y0, x1, y1, OutlinePad(width));
     DrawPrimitive("Line", bounds, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
@@ -88,7 +89,7 @@ void Engine::DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour
     });
 }
 
-void Engine::DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness) {
+void EnginePainting::DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness) {
     const float left = std::min(x1, x2), top = std::min(y1, y2), right = std::max(x1, x2), bottom = std::max(y1, y2);
     const float width = OutlineWidth(thickness);
     const Bounds bounds = Padded(left, top, right, bottom, fill ? 0 : OutlinePad(width));
@@ -107,7 +108,8 @@ void Engine::DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour
                   });
 }
 
-void Engine::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill, float thickness) {
+void EnginePainting::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill,
+                                 float thickness) {
     const float width = OutlineWidth(thickness);
     const Bounds bounds = Padded(cx - rx, cy - ry, cx + rx, cy + ry, fill ? 0 : OutlinePad(width));
     DrawPrimitive(fill ? "Filled Ellipse" : "Ellipse", bounds,
@@ -130,8 +132,8 @@ void Engine::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& col
                   });
 }
 
-void Engine::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance) {
-    const Layer* active = EditableActiveLayer();
+void EnginePainting::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance) {
+    const Layer* active = engine_.EditableActiveLayer();
     if (!active) return;
     const int64_t lx = int64_t{x} - Layer::WholePixels(active->OffsetX);
     const int64_t ly = int64_t{y} - Layer::WholePixels(active->OffsetY);
@@ -142,7 +144,7 @@ void Engine::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t toleran
     });
 }
 
-void Engine::ApplyGradient(const GradientParams& params) {
+void EnginePainting::ApplyGradient(const GradientParams& params) {
     DrawPrimitive("Gradient", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
         GradientTool::ApplyGradient(layer.Pixels, layer.Width, layer.Height, params.Kind == 1, params.StartColor,
                                     params.EndColor, params.StartX - ox, params.StartY - oy, params.EndX - ox,
@@ -151,14 +153,14 @@ void Engine::ApplyGradient(const GradientParams& params) {
     });
 }
 
-void Engine::DrawStroke(std::span<const Point3> points) {
+void EnginePainting::DrawStroke(std::span<const Point3> points) {
     if (points.empty()) return;
-    const BrushTip tip = brushTip_.Clone();
-    const Rgba colour = BrushColor;
+    const BrushTip tip = engine_.brushTip_.Clone();
+    const Rgba colour = engine_.BrushColor;
     stroke_.Wet.reset();
-    Layer* layer = EditableActiveLayer();
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
 
     const std::vector<std::vector<Point3>> branches = mirrorTool_.TransformStroke(points);
     std::optional<LayerGeometryState> grown = GrowLayerForStrokeBranches(*layer, branches, tip);
@@ -179,12 +181,12 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     }
     const std::span<uint8_t> target = toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels);
     const float opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
-    const bool eraser = !toScratch && Eraser;
+    const bool eraser = !toScratch && engine_.Eraser;
     const std::optional<std::span<const uint8_t>> base =
         toScratch ? std::nullopt : std::optional<std::span<const uint8_t>>(before);
     const float d = StrokeTraits::BrushDirtyRadius(tip);
     const DabOps::DabTarget dabs{target, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height),
-                                 selection_.LayerLocalSelectionMask(*layer)};
+                                 engine_.Selection().LayerLocalSelectionMask(*layer)};
     const std::vector<uint8_t> stamp = StrokeTraits::BrushBitmapStamp(tip).value_or(std::vector<uint8_t>{});
     const std::shared_ptr<const TipSections> sections = TipSections::Prepare(&tip);
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
@@ -215,22 +217,22 @@ void Engine::DrawStroke(std::span<const Point3> points) {
             DrawOps::DrawBrushStroke(dabs, local, colour, simple, eraser, {}, base);
         }
         const std::array<float, 4> box = *StrokeTraits::PointBounds(branch);
-        MarkPaintedRegion(*layer,
-                          LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d, box[3] + d));
+        engine_.MarkPaintedRegion(
+            *layer, LayerPixelOps::LayerRectOfCanvasBox(*layer, box[0] - d, box[1] - d, box[2] + d, box[3] + d));
     }
     layer->MarkContentChanged();
     layer->EffectCache.Invalidate();
     if (toScratch) {
-        CompositeStrokeScratchRegion(*layer, before, Eraser, tip.BlendMode, tip.Opacity,
+        CompositeStrokeScratchRegion(*layer, before, engine_.Eraser, tip.BlendMode, tip.Opacity,
                                      LayerPixelOps::WholeLayerRect(*layer));
     }
     stroke_.ReleaseScratch();
     if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
     stroke_.Wet.reset();
-    MarkDocumentChanged();
+    engine_.MarkDocumentChanged();
 
     std::string label = StrokeLabel(tip.Style);
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     if (grown) {
         document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
                                            std::move(label));

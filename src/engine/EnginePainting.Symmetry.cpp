@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 
 namespace zamo {
@@ -14,40 +15,40 @@ void StoreCanvas(MirrorTool& tool, const Document& document) {
 
 }  // namespace
 
-void Engine::SetMirrorEnabled(bool enabled) {
-    StoreCanvas(mirrorTool_, *document_);
+void EnginePainting::SetMirrorEnabled(bool enabled) {
+    StoreCanvas(mirrorTool_, Doc());
     mirrorTool_.Config.Enabled = enabled;
 }
 
-void Engine::SetMirrorCount(int32_t count) {
-    StoreCanvas(mirrorTool_, *document_);
+void EnginePainting::SetMirrorCount(int32_t count) {
+    StoreCanvas(mirrorTool_, Doc());
     mirrorTool_.Config.Count = std::clamp(count, 1, MirrorTool::MaxCount);
 }
 
-void Engine::SetMirrorCenter(float x, float y) {
-    StoreCanvas(mirrorTool_, *document_);
+void EnginePainting::SetMirrorCenter(float x, float y) {
+    StoreCanvas(mirrorTool_, Doc());
     mirrorTool_.Config.CenterX = x;
     mirrorTool_.Config.CenterY = y;
 }
 
-void Engine::SetMirrorAxis(MirrorAxis axis) {
-    StoreCanvas(mirrorTool_, *document_);
+void EnginePainting::SetMirrorAxis(MirrorAxis axis) {
+    StoreCanvas(mirrorTool_, Doc());
     mirrorTool_.Config.Axis = axis;
 }
 
-void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
-    StoreCanvas(mirrorTool_, *document_);
+void EnginePainting::DrawSymmetricVectorShape(const VectorShape& shape) {
+    StoreCanvas(mirrorTool_, Doc());
     const std::string& name = ShapeBase(shape).Name;
-    Layer* layer = EditableActiveLayer();
+    Layer* layer = engine_.EditableActiveLayer();
     const bool added = !layer;
     if (added) {
-        AddLayer("Symmetric " + name);
-        layer = EditableActiveLayer();
+        engine_.AddLayer("Symmetric " + name);
+        layer = engine_.EditableActiveLayer();
         if (!layer) return;
     }
-    const int32_t index = document_->ActiveLayerIndex;
+    const int32_t index = Doc().ActiveLayerIndex;
     const std::vector<VectorShape> copies =
-        vectorRasterizer_ ? mirrorTool_.TransformShape(shape) : std::vector<VectorShape>();
+        engine_.vectorRasterizer_ ? mirrorTool_.TransformShape(shape) : std::vector<VectorShape>();
     // Only what the copies can paint is kept for the history entry, so a
     // small shape on a large layer costs its own size.
     const std::optional<std::array<float, 4>> box = EngineVectors::ShapeListPaintedBox(copies);
@@ -57,18 +58,19 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
             : PixelRect{};
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
     const uint64_t generation = layer->ContentGeneration();
-    const DrawOps::SelectionMask mask = selection_.LayerLocalSelectionMask(*layer);
-    for (const VectorShape& copy : copies) vectorRasterizer_->RasterizeShape(*layer, copy, mask);
+    const DrawOps::SelectionMask mask = engine_.Selection().LayerLocalSelectionMask(*layer);
+    for (const VectorShape& copy : copies) engine_.vectorRasterizer_->RasterizeShape(*layer, copy, mask);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
-    MarkPaintedRegion(*layer, region);
-    MarkDocumentChanged();
+    engine_.MarkPaintedRegion(*layer, region);
+    engine_.MarkDocumentChanged();
     const std::string label = "Mirror Shape (" + name + ")";
     if (region == whole)
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label, generation);
+        engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label, generation);
     else if (!region.IsEmpty())
-        RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label,
-                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
-    if (added) ResetTileLayersFromDocument();
+        engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label,
+                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                            generation);
+    if (added) engine_.ResetTileLayersFromDocument();
 }
 
 }  // namespace zamo

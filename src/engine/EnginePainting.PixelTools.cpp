@@ -2,27 +2,28 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 
 namespace zamo {
 
-void Engine::BeginStrokeInternal() {
-    Layer* layer = EditableActiveLayer();
+void EnginePainting::BeginStrokeInternal() {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
     stroke_.Live = LiveStroke{};
     stroke_.CaptureBaseline(*layer);
     stroke_.Wet.reset();
 }
 
-void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
+void EnginePainting::EndStrokeInternal(uint64_t layerId, std::string label) {
     if (!stroke_.Live.Running()) return;
-    const int32_t position = document_->LayerIndexById(layerId);
+    const int32_t position = Doc().LayerIndexById(layerId);
     if (position >= 0) {
-        const Layer& layer = *document_->Layers[static_cast<size_t>(position)];
+        const Layer& layer = *Doc().Layers[static_cast<size_t>(position)];
         if (stroke_.Live.GeometryBefore) {
-            RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
-                                                          LayerPixelOps::CaptureLayerGeometryState(layer),
-                                                          std::move(label));
+            engine_.RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
+                                                                  LayerPixelOps::CaptureLayerGeometryState(layer),
+                                                                  std::move(label));
         } else {
             const std::span<const uint8_t> before = stroke_.Live.BaselineBytes();
             if (!std::equal(before.begin(), before.end(), layer.Pixels.begin(), layer.Pixels.end())) {
@@ -33,18 +34,18 @@ void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
                 item.After = layer.Pixels;
                 item.Label = std::move(label);
                 item.BeforeGeneration = stroke_.Live.BaselineGeneration;
-                EnqueueStrokeHistory(std::move(item));
+                engine_.EnqueueStrokeHistory(std::move(item));
             }
         }
     }
     stroke_.Live = LiveStroke{};
 }
 
-void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+void EnginePainting::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (layer && stroke_.Live.Running() && stroke_.Live.LayerId == layerId) {
         // What the layer covered while the stroke ran must be drawn again.
-        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
         const std::span<const uint8_t> baseline = stroke_.Live.BaselineBytes();
         // The pixels put back are the baseline's, and so are their effect
         // shape and shape stroke.
@@ -56,44 +57,38 @@ void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
             std::copy(baseline.begin(), baseline.end(), layer->Pixels.begin());
             restored = stroke_.Live.BaselineGeneration;
         }
-        document_->MarkLayerPixelsChanged(*layer);
+        Doc().MarkLayerPixelsChanged(*layer);
         if (restored) layer->CarryEffectShape(*restored);
     }
-    document_->Modified = previousModified;
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    Doc().Modified = previousModified;
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
     stroke_.Live = LiveStroke{};
     stroke_.Wet.reset();
 }
 
-bool Engine::BeginRetouchStroke(RetouchStroke& stroke) {
-    const Layer* layer = EditableActiveLayer();
+bool EnginePainting::BeginRetouchStroke(RetouchStroke& stroke) {
+    const Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return false;
     BeginStrokeInternal();
-    stroke = {true, layer->Id, document_->Modified};
+    stroke = {true, layer->Id, Doc().Modified};
     return true;
 }
 
 template <typename Dabs>
-void Engine::RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs) {
-    Layer* layer = EditableActiveLayer();
-    if (!stroke.Active || !retouchOps_ || !layer || layer->Id != stroke.LayerId) return;
+void EnginePainting::RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs) {
+    Layer* layer = engine_.EditableActiveLayer();
+    if (!stroke.Active || !engine_.retouchOps_ || !layer || layer->Id != stroke.LayerId) return;
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
-    const std::optional<PixelRect> reach = dabs(*layer, selection_.LayerLocalSelectionMask(*layer), ox, oy);
+    const std::optional<PixelRect> reach = dabs(*layer, engine_.Selection().LayerLocalSelectionMask(*layer), ox, oy);
     if (!reach) return;
-    MarkPaintedRegion(*layer, *reach);
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    engine_.MarkPaintedRegion(*layer, *reach);
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
 }
 
 namespace {
-
-void CancelRetouchStroke(Engine& engine, RetouchStroke& stroke) {
-    if (!stroke.Active) return;
-    stroke.Active = false;
-    engine.CancelStrokeInternal(stroke.LayerId, stroke.WasModified);
-}
 
 // The points in the layer's pixels, and the layer pixels a dab of the size
 // around them can reach; none for no points.
@@ -115,42 +110,48 @@ std::optional<PixelRect> ToLayer(const Layer& layer, std::span<const PointF> poi
 
 }  // namespace
 
-bool Engine::BeginRedEyeStroke() { return BeginRetouchStroke(redEye_); }
+bool EnginePainting::BeginRedEyeStroke() { return BeginRetouchStroke(redEye_); }
 
-void Engine::RedEyeDabBatch(std::span<const PointF> points, float size, float opacity, float tolerance) {
+void EnginePainting::RedEyeDabBatch(std::span<const PointF> points, float size, float opacity, float tolerance) {
     RetouchDabs(redEye_, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
         std::vector<PointF> local;
         const std::optional<PixelRect> reach = ToLayer(layer, points, size, ox, oy, local);
-        if (reach) retouchOps_->DrawRedeyeRemoval(layer, mask, local, size, opacity, tolerance);
+        if (reach) engine_.retouchOps_->DrawRedeyeRemoval(layer, mask, local, size, opacity, tolerance);
         return reach;
     });
 }
 
-void Engine::EndRetouchStroke(RetouchStroke& stroke, std::string label) {
+void EnginePainting::CancelRetouchStroke(RetouchStroke& stroke) {
+    if (!stroke.Active) return;
+    stroke.Active = false;
+    CancelStrokeInternal(stroke.LayerId, stroke.WasModified);
+}
+
+void EnginePainting::EndRetouchStroke(RetouchStroke& stroke, std::string label) {
     if (!stroke.Active) return;
     stroke.Active = false;
     EndStrokeInternal(stroke.LayerId, std::move(label));
-    CommitPendingStrokeHistory();
-    MarkDocumentChanged();
+    engine_.CommitPendingStrokeHistory();
+    engine_.MarkDocumentChanged();
 }
 
-void Engine::EndRedEyeStroke() { EndRetouchStroke(redEye_, "Red-eye Removal"); }
+void EnginePainting::EndRedEyeStroke() { EndRetouchStroke(redEye_, "Red-eye Removal"); }
 
-void Engine::CancelRedEyeStroke() { CancelRetouchStroke(*this, redEye_); }
+void EnginePainting::CancelRedEyeStroke() { CancelRetouchStroke(redEye_); }
 
-bool Engine::BeginSpotRemovalStroke() { return BeginRetouchStroke(spotRemoval_); }
+bool EnginePainting::BeginSpotRemovalStroke() { return BeginRetouchStroke(spotRemoval_); }
 
-void Engine::SpotRemovalDabBatch(std::span<const PointF> points, float size, float opacity) {
+void EnginePainting::SpotRemovalDabBatch(std::span<const PointF> points, float size, float opacity) {
     RetouchDabs(spotRemoval_, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
         std::vector<PointF> local;
         const std::optional<PixelRect> reach = ToLayer(layer, points, size, ox, oy, local);
-        if (reach) retouchOps_->DrawSpotRemoval(layer, mask, local, size, opacity);
+        if (reach) engine_.retouchOps_->DrawSpotRemoval(layer, mask, local, size, opacity);
         return reach;
     });
 }
 
-void Engine::EndSpotRemovalStroke() { EndRetouchStroke(spotRemoval_, "Spot Removal"); }
+void EnginePainting::EndSpotRemovalStroke() { EndRetouchStroke(spotRemoval_, "Spot Removal"); }
 
-void Engine::CancelSpotRemovalStroke() { CancelRetouchStroke(*this, spotRemoval_); }
+void EnginePainting::CancelSpotRemovalStroke() { CancelRetouchStroke(spotRemoval_); }
 
 }  // namespace zamo

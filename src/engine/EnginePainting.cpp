@@ -1,10 +1,11 @@
+#include "engine/EnginePainting.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "brush/StrokeOps.h"
 #include "composite/CompositeOps.h"
-#include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 #include "engine/LayerPixelOps.h"
@@ -32,29 +33,14 @@ bool HasFlag(LayerLockFlags flags, LayerLockFlags bit) { return (flags & bit) !=
 
 }  // namespace
 
-Layer* Engine::EditableActiveLayer() const {
-    Layer* layer = document_->ActiveLayerRef();
-    return CanEditRasterLayer(layer) ? layer : nullptr;
-}
-
-std::string Engine::StrokeLabel(BrushStyle style) const {
+std::string EnginePainting::StrokeLabel(BrushStyle style) const {
     return (mirrorTool_.Config.Enabled ? "Mirror Stroke (" : "Brush Stroke (") + BrushStyleName(style) + ")";
 }
 
-EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) const {
-    const EffectList effects =
-        CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle, compositeServices_.Renderer().get());
-    const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
-    try {
-        return EffectSupport::Analyze(effects, opacity, compositeServices_);
-    } catch (const ArgumentError&) {
-    } catch (const OverflowError&) {}
-    // Effects that cannot be measured are redrawn in full.
-    return {true, 0, 0, 0, 0, true};
-}
+Document& EnginePainting::Doc() const { return engine_.MutableDocument(); }
 
-Engine::StrokeRun Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
-                                            StrokeOps::StrokeState state) {
+EnginePainting::StrokeRun EnginePainting::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                                            StrokeOps::StrokeState state) {
     if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
     state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
@@ -62,20 +48,20 @@ Engine::StrokeRun Engine::RunStrokePipeline(Layer& layer, const StrokeOps::Strok
     StrokeOps::DrawSpecializedStroke(settings, state);
     if (!created.empty()) layer.WetnessMap = std::move(created);
     if (settings.Tip && StrokeTraits::IsWetStroke(*settings.Tip))
-        layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
+        layer.WetnessUpdatedUnixMs = engine_.WallClock().UnixMilliseconds();
     return {state.DabsDrawn, state.PaintedBounds};
 }
 
-void Engine::BeginStroke(float x, float y, float pressure) {
+void EnginePainting::BeginStroke(float x, float y, float pressure) {
     // A stroke still running keeps what it painted, with its history entry.
     if (stroke_.Live.Running()) AbortLiveStroke();
-    CommitPendingStrokeHistory();
-    Layer* layer = EditableActiveLayer();
+    engine_.CommitPendingStrokeHistory();
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
 
     stroke_.Live = LiveStroke{};
     stroke_.Live.IsBrushStroke = true;
-    stroke_.Live.Tip = brushTip_.Clone();
+    stroke_.Live.Tip = engine_.brushTip_.Clone();
     const BrushTip& tip = stroke_.Live.Tip;
     stroke_.CaptureBaseline(*layer);
     if (StrokeTraits::ShouldUseStrokeScratch(tip)) {
@@ -84,24 +70,24 @@ void Engine::BeginStroke(float x, float y, float pressure) {
         stroke_.ReleaseScratch();
     }
     using namespace EngineEventPayload;
-    PublishEngineEvent("stroke_started", Object({UInt("layerId", layer->Id), Float("x", x), Float("y", y)}));
+    engine_.PublishEngineEvent("stroke_started", Object({UInt("layerId", layer->Id), Float("x", x), Float("y", y)}));
 
     // The layers below do not change while the stroke runs: their composite
     // is made once, so that refreshing the stroke costs the same however
     // many layers lie below it. A clipped layer composites atop its base's
     // share of each pixel, which needs what lay beneath the base: the whole
     // stack is composited for it.
-    const int32_t position = document_->ActiveLayerIndex;
-    const int32_t w = document_->Width, h = document_->Height;
-    const bool clipped = position >= 0 && static_cast<size_t>(position) < document_->Layers.size() &&
-                         document_->Layers[static_cast<size_t>(position)]->ClippingMask;
+    const int32_t position = Doc().ActiveLayerIndex;
+    const int32_t w = Doc().Width, h = Doc().Height;
+    const bool clipped = position >= 0 && static_cast<size_t>(position) < Doc().Layers.size() &&
+                         Doc().Layers[static_cast<size_t>(position)]->ClippingMask;
     if (position >= 1 && !clipped && int64_t{w} * h <= kBelowCompositeLimit) {
-        SyncTileLayers();
+        engine_.SyncTileLayers();
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);
-        const std::vector<const TiledLayer*> mirrors = MirrorPointers();
-        CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, 0, 0, w, h, below, 0, position,
-                                                  nullptr, compositeServices_);
+        const std::vector<const TiledLayer*> mirrors = engine_.MirrorPointers();
+        CompositeOps::CompositeTiledIntoRangeCore(Doc().Layers, mirrors, w, h, 0, 0, w, h, below, 0, position, nullptr,
+                                                  engine_.compositeServices_);
         stroke_.Below.LayerIndex = position;
     } else {
         stroke_.Below.LayerIndex = 0;
@@ -131,13 +117,13 @@ void Engine::BeginStroke(float x, float y, float pressure) {
     }
 }
 
-void Engine::StrokeTo(float x, float y, float pressure, std::optional<float> elapsedSeconds) {
+void EnginePainting::StrokeTo(float x, float y, float pressure, std::optional<float> elapsedSeconds) {
     if (!stroke_.Live.Running() || !stroke_.Live.IsBrushStroke || !stroke_.Live.LastRaw) {
         BeginStroke(x, y, pressure);
         return;
     }
-    const Layer* layer = document_->ActiveLayerRef();
-    if (!layer || layer->Id != stroke_.Live.LayerId || !CanEditRasterLayer(layer)) {
+    const Layer* layer = Doc().ActiveLayerRef();
+    if (!layer || layer->Id != stroke_.Live.LayerId || !Engine::CanEditRasterLayer(layer)) {
         AbortLiveStroke();
         return;
     }
@@ -161,9 +147,9 @@ void Engine::StrokeTo(float x, float y, float pressure, std::optional<float> ela
     stroke_.Live.LastSmoothed = end;
 }
 
-void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
-                               bool firstDab) {
-    Layer* layer = EditableActiveLayer();
+void EnginePainting::DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch,
+                                       bool firstDab) {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer || layer->Id != stroke_.Live.LayerId) return;
     const BrushTip& tip = stroke_.Live.Tip;
     const float r = StrokeTraits::BrushInkRadius(tip);
@@ -181,11 +167,11 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
 
     StrokeOps::StrokeSettings c = StrokeOps::StrokeSettings::ForTip(tip);
     c.Target = {toScratch ? stroke_.Scratch->Bytes() : std::span<uint8_t>(layer->Pixels), w, h,
-                selection_.LayerLocalSelectionMask(*layer)};
+                engine_.Selection().LayerLocalSelectionMask(*layer)};
     c.Points = points;
-    c.Colour = BrushColor;
+    c.Colour = engine_.BrushColor;
     c.Opacity = toScratch ? std::clamp(tip.Flow, 0.0f, 1.0f) : tip.Opacity;
-    c.Eraser = !toScratch && Eraser;
+    c.Eraser = !toScratch && engine_.Eraser;
     c.DrawFirstPoint = firstDab;
     c.DistanceSoFar = stroke_.Live.Distance;
     c.BitmapStamp = stroke_.Live.BitmapStamp;
@@ -207,7 +193,7 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
                                                          std::max(from.X, to.X) + d, std::max(from.Y, to.Y) + d);
     if (run.PaintedBounds) rect = rect.Intersect(*run.PaintedBounds);
     if (toScratch && !rect.IsEmpty())
-        CompositeStrokeScratchRegion(*layer, baseline, Eraser, tip.BlendMode, tip.Opacity, rect);
+        CompositeStrokeScratchRegion(*layer, baseline, engine_.Eraser, tip.BlendMode, tip.Opacity, rect);
     if (HasFlag(layer->EffectiveLockFlags(), LayerLockFlags::Transparency) && !rect.IsEmpty())
         LayerPixelOps::ApplyTransparencyLockRegion(layer->Pixels, baseline, layer->Width, rect);
     const float minX = std::min(points[0].X, points[1].X), maxX = std::max(points[0].X, points[1].X);
@@ -219,14 +205,14 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
         } else {
             layer->EffectCache.InvalidateRegion(rect);
         }
-        MarkDocumentChanged();
+        engine_.MarkDocumentChanged();
     }
     if (rect.IsEmpty()) return;
-    MarkPaintedRegion(*layer, rect);
+    engine_.MarkPaintedRegion(*layer, rect);
     stroke_.Live.DirtyRect = stroke_.Live.DirtyRect ? stroke_.Live.DirtyRect->Union(rect) : rect;
 }
 
-bool Engine::EndStroke() {
+bool EnginePainting::EndStroke() {
     if (!stroke_.Live.Running() || !stroke_.Live.IsBrushStroke) return false;
     if (stroke_.Live.Smoothing && stroke_.Live.LastSmoothed) {
         // The catch-up to the last sample is drawn for the stroke itself
@@ -240,27 +226,27 @@ bool Engine::EndStroke() {
     const std::optional<uint64_t> layerId = stroke_.Live.LayerId;
     RecordLiveStrokeHistory();
     using namespace EngineEventPayload;
-    PublishEngineEvent("stroke_finished", Object({OptionalUInt("layerId", layerId)}));
+    engine_.PublishEngineEvent("stroke_finished", Object({OptionalUInt("layerId", layerId)}));
     ReleaseLiveStroke();
     return false;
 }
 
-void Engine::AbortLiveStroke() {
+void EnginePainting::AbortLiveStroke() {
     if (stroke_.Live.IsBrushStroke) RecordLiveStrokeHistory();
     ReleaseLiveStroke();
 }
 
-void Engine::RecordLiveStrokeHistory() {
+void EnginePainting::RecordLiveStrokeHistory() {
     if (!stroke_.Live.Running() || !stroke_.Live.LayerId) return;
-    const int32_t position = document_->LayerIndexById(*stroke_.Live.LayerId);
+    const int32_t position = Doc().LayerIndexById(*stroke_.Live.LayerId);
     // A layer that is gone took what the stroke painted along with it.
     if (position < 0) return;
-    const Layer& layer = *document_->Layers[static_cast<size_t>(position)];
+    const Layer& layer = *Doc().Layers[static_cast<size_t>(position)];
     std::string label = StrokeLabel(stroke_.Live.Tip.Style);
     if (stroke_.Live.GeometryBefore) {
-        RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
-                                                      LayerPixelOps::CaptureLayerGeometryState(layer),
-                                                      std::move(label));
+        engine_.RecordingDocument().PushLayerGeometrySnapshot(position, std::move(*stroke_.Live.GeometryBefore),
+                                                              LayerPixelOps::CaptureLayerGeometryState(layer),
+                                                              std::move(label));
         stroke_.Live.GeometryBefore.reset();
         return;
     }
@@ -288,39 +274,33 @@ void Engine::RecordLiveStrokeHistory() {
     item.ParamsAfter = paramsAfter;
     item.Rect = rect;
     item.BeforeGeneration = stroke_.Live.BaselineGeneration;
-    EnqueueStrokeHistory(std::move(item));
+    engine_.EnqueueStrokeHistory(std::move(item));
 }
 
-void Engine::ReleaseLiveStroke() {
+void EnginePainting::ReleaseLiveStroke() {
     stroke_.Release();
-    strokeComposite_.Clear();
+    engine_.strokeComposite_.Clear();
 }
 
-bool Engine::StrokeActive() const {
-    return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
+bool EnginePainting::StrokeActive() const {
+    return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || engine_.recolorTool_.StrokeInProgress();
 }
 
-std::optional<std::span<const uint8_t>> Engine::TryGetLiveBaseline(uint64_t layerId) const {
+std::optional<std::span<const uint8_t>> EnginePainting::TryGetLiveBaseline(uint64_t layerId) const {
     return stroke_.BaselineOf(layerId);
 }
 
-void Engine::ResetPaintState() {
+void EnginePainting::ResetPaintState() {
     stroke_.Reset();
-    strokeComposite_.Clear();
+    engine_.strokeComposite_.Clear();
     redEye_ = {};
     spotRemoval_ = {};
-    selection_.ReplaceSelection(std::nullopt);
-    mirrorTool_.ResetCenter(static_cast<float>(document_->Width), static_cast<float>(document_->Height));
+    engine_.Selection().ReplaceSelection(std::nullopt);
+    ResetMirrorCenter();
 }
 
-const IWallClock& Engine::WallClock() const { return wallClock_ ? *wallClock_ : SystemWallClock(); }
-
-void Engine::SetVectorRasterizer(std::shared_ptr<const IVectorRasterizer> rasterizer) {
-    vectorRasterizer_ = std::move(rasterizer);
+void EnginePainting::ResetMirrorCenter() {
+    mirrorTool_.ResetCenter(static_cast<float>(Doc().Width), static_cast<float>(Doc().Height));
 }
-
-void Engine::SetRetouchOps(std::shared_ptr<const IRetouchOps> ops) { retouchOps_ = std::move(ops); }
-
-void Engine::SetWallClock(std::shared_ptr<const IWallClock> clock) { wallClock_ = std::move(clock); }
 
 }  // namespace zamo
