@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/NumberText.h"
-#include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"

@@ -73,9 +73,9 @@ std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() cons
 
 void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) {
     struct Move {
-        std::string_view first;
-        int second;
-        const char* done;
+        std::string_view Name;
+        int Place;
+        const char* DoneKey;
     };
     static const Move moves[] = {{"forward", 0, "Code.Status.ShapeMovedForward"},
                                  {"backward", 1, "Code.Status.ShapeMovedBackward"},
@@ -83,7 +83,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
                                  {"toback", 3, "Code.Status.ShapeMovedToBack"}};
     // A move by name, or by its place in the list (0 forward .. 3 to back).
     const auto named = std::find_if(std::begin(moves), std::end(moves), [&](const auto& m) {
-        return EqualsIgnoreCase(m.first, move) || (move.size() == 1 && move[0] - '0' == m.second);
+        return EqualsIgnoreCase(m.Name, move) || (move.size() == 1 && move[0] - '0' == m.Place);
     });
     const auto engine = Context().ActiveDocument();
     if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
@@ -97,7 +97,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     }
     const int32_t from = inspectedShapeIndex_;
     const int32_t targets[] = {from + 1, from - 1, count - 1, 0};
-    const int32_t to = std::clamp(targets[named->second], 0, count - 1);
+    const int32_t to = std::clamp(targets[named->Place], 0, count - 1);
     if (to == from) {
         SetStatusMessage("Shape is already at that end of the draw order");
         return;
@@ -112,7 +112,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     inspectedShapeIndex_ = to;
     shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;
     LoadShapeInspector();
-    SetStatusMessage(I18n::T(named->done));
+    SetStatusMessage(I18n::T(named->DoneKey));
 }
 
 void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
