@@ -70,7 +70,7 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     MutableEngine(service).Painting().DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
     workspace.vm.LayersFeature().RefreshLayers();
     LayerItemViewModel& row = *workspace.vm.LayersFeature().Layers().front();
-    row.RefreshThumbnail();
+    row.Pictures().RefreshThumbnail();
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
@@ -78,7 +78,7 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
         MutableEngine(service).Painting().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
                                                    {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
-        row.RefreshThumbnail();
+        row.Pictures().RefreshThumbnail();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         times.push_back(elapsed.count() * 1000.0);

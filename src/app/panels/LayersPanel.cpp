@@ -159,7 +159,7 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     thumbnail_ = PictureCell("LayerThumbnailBorder", this);
     FollowKey(thumbnail_, "Ui.LayerThumbnailAltClickZoomsToLayerBounds", KeyedText::ToolTip);
     thumbnail_->installEventFilter(this);
-    thumbnail_->setVisible(row_->IsRegularThumbnailVisible());
+    thumbnail_->setVisible(row_->Pictures().IsRegularThumbnailVisible());
     folder_ = Icon(QString(), 22, "LayerGroupFolder", this);
     folder_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
     folder_->setVisible(row_->IsGroup());
@@ -175,7 +175,7 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     maskThumbnail_->setStyleSheet(QStringLiteral("border: 1px solid #555;"));
     maskToggle_ = Toggle(QString(), "Ui.EnableOrDisableThisLayerMask", "LayerMaskEnabledToggle", mask_);
     maskToggle_->setFixedSize(26, 14);
-    connect(maskToggle_, &QToolButton::clicked, this, [this](bool on) { row_->SetMaskEnabled(on); });
+    connect(maskToggle_, &QToolButton::clicked, this, [this](bool on) { row_->Pictures().SetMaskEnabled(on); });
     maskColumn->addWidget(maskThumbnail_);
     maskColumn->addWidget(maskToggle_);
     link_ = Icon(QStringLiteral("/Assets/Icons/chain.svg"), 12, "LayerLinkMark", this);
@@ -227,7 +227,7 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     effectsDisclosure_->setAutoRaise(true);
     effectsDisclosure_->setFocusPolicy(Qt::NoFocus);
     FollowKey(effectsDisclosure_, "Ui.ShowOrHideThisLayerSEffects", KeyedText::ToolTip);
-    connect(effectsDisclosure_, &QToolButton::clicked, this, [this] { row_->ToggleEffectsExpanded(); });
+    connect(effectsDisclosure_, &QToolButton::clicked, this, [this] { row_->Effects().ToggleEffectsExpanded(); });
     effectList_ = new QWidget(effectsBlock_);
     auto* effectRows = new QVBoxLayout(effectList_);
     effectRows->setContentsMargins(12, 0, 0, 0);
@@ -257,10 +257,11 @@ void LayerRowWidget::update(std::string_view property) {
         lock_->setText(row_->Locked() ? QStringLiteral("\u25A3") : QStringLiteral("\u25A1"));
     } else if (property == "IsExpanded") {
         const QSignalBlocker block(disclosure_);
-        disclosure_->setChecked(row_->IsExpanded());
+        disclosure_->setChecked(row_->Disclosure().IsExpanded());
         disclosure_->setText(
-            row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8")) : QString());
-        if (row_->IsGroup()) folder_->setSource(Text(row_->FolderIconSource()));
+            row_->IsGroup() ? (row_->Disclosure().IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"))
+                            : QString());
+        if (row_->IsGroup()) folder_->setSource(Text(row_->Disclosure().FolderIconSource()));
     } else if (property == "IsRowVisible") {
         setVisible(row_->IsRowVisible());
     } else if (property == "Thumbnail" || property == "IsActive") {
@@ -270,18 +271,18 @@ void LayerRowWidget::update(std::string_view property) {
         // set with setFont.
         name_->setStyleSheet(row_->IsActive() ? QStringLiteral("font-weight: bold;") : QString());
     } else if (property == "MaskThumbnail" || property == "HasMask") {
-        mask_->setVisible(row_->IsMaskVisible());
-        const auto& bitmap = row_->MaskThumbnail();
+        mask_->setVisible(row_->Pictures().IsMaskVisible());
+        const auto& bitmap = row_->Pictures().MaskThumbnail();
         maskThumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
     } else if (property == "MaskEnabled") {
-        ShowSwitch(maskToggle_, row_->MaskEnabled());
+        ShowSwitch(maskToggle_, row_->Pictures().MaskEnabled());
         // A switched-off mask shows dimmed, as a hidden layer's eye does.
-        maskThumbnail_->setEnabled(row_->MaskEnabled());
+        maskThumbnail_->setEnabled(row_->Pictures().MaskEnabled());
     } else if (property == "IsLinked") {
-        link_->setVisible(row_->IsLinked());
+        link_->setVisible(row_->Marks().IsLinked());
     } else if (property == "ImportNotes") {
-        notes_->setVisible(row_->HasImportNotes());
-        notes_->setToolTip(Text(row_->ImportNotesTooltip()));
+        notes_->setVisible(row_->Marks().HasImportNotes());
+        notes_->setToolTip(Text(row_->Marks().ImportNotesTooltip()));
     } else if (property == "HasEffects") {
         effects_->setVisible(row_->HasEffects());
     } else if (property == "ColorLabel") {
@@ -291,20 +292,22 @@ void LayerRowWidget::update(std::string_view property) {
     } else if (property == "HasEffectRows") {
         rebuildEffectRows();
     } else if (property == "IsEffectsExpanded") {
-        effectList_->setVisible(row_->IsEffectsExpanded());
+        effectList_->setVisible(row_->Effects().IsEffectsExpanded());
         effectsDisclosure_->setText(
-            (row_->IsEffectsExpanded() ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) + Tr("Ui.Effects"));
+            (row_->Effects().IsEffectsExpanded() ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
+            Tr("Ui.Effects"));
     }
 }
 
 void LayerRowWidget::rebuildEffectRows() {
-    effectsBlock_->setVisible(row_->HasEffectRows());
+    effectsBlock_->setVisible(row_->Effects().HasEffectRows());
     // Every refresh of the document lists the effects anew: the same kinds
     // keep their widgets and only follow the switches.
     std::vector<std::string> kinds;
-    for (const auto& effect : row_->EffectRows()) kinds.push_back(effect->Kind());
+    for (const auto& effect : row_->Effects().EffectRows()) kinds.push_back(effect->Kind());
     if (kinds == effectKinds_) {
-        for (size_t i = 0; i < kinds.size(); ++i) ShowSwitch(effectToggles_[i], row_->EffectRows()[i]->IsEnabled());
+        for (size_t i = 0; i < kinds.size(); ++i)
+            ShowSwitch(effectToggles_[i], row_->Effects().EffectRows()[i]->IsEnabled());
         return;
     }
     effectKinds_ = std::move(kinds);
@@ -316,7 +319,7 @@ void LayerRowWidget::rebuildEffectRows() {
         delete item;
     }
     effectToggles_.clear();
-    for (const auto& effect : row_->EffectRows()) {
+    for (const auto& effect : row_->Effects().EffectRows()) {
         auto* line = new QWidget(effectList_);
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(0, 1, 0, 0);
@@ -340,7 +343,7 @@ void LayerRowWidget::rebuildEffectRows() {
 
 void LayerRowWidget::updateThumbnail() {
     if (row_->IsGroup()) return;  // a group shows its folder
-    const auto& bitmap = row_->Thumbnail();
+    const auto& bitmap = row_->Pictures().Thumbnail();
     thumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
     // The vector layer being edited is marked.
     thumbnail_->setStyleSheet(row_->IsVectorActive() ? QStringLiteral("border: 1px solid #EF40A9;")

@@ -1,12 +1,10 @@
 #include "shell/panels/LayerItemViewModel.h"
 
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 
-#include "core/Errors.h"
-#include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/panels/LayerStyleEffectRowViewModel.h"
 
 namespace zamo {
 
@@ -31,13 +29,29 @@ LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& i
       colorLabel_(info.ColorLabel),
       hasEffects_(info.HasEffects),
       parentId_(info.ParentId),
-      depth_(depth) {
-    isExpanded_ = isExpanded.value_or(info.Kind == LayerType::Group && !info.Collapsed);
-    RefreshThumbnail();
-    RefreshImportNotes();
-    RefreshMask();
-    RefreshLinked();
-    RefreshEffectRows();
+      depth_(depth),
+      pictures_(engine, info.Id, info.Kind == LayerType::Group),
+      marks_(info.Id),
+      effects_(info.Id),
+      disclosure_(info.Kind == LayerType::Group, isExpanded.value_or(info.Kind == LayerType::Group && !info.Collapsed),
+                  [this] {
+                      if (expansionChanged_) expansionChanged_(*this);
+                  }) {
+    for (ViewModelBase* part : std::initializer_list<ViewModelBase*>{&pictures_, &marks_, &effects_, &disclosure_}) {
+        part->PropertyChanging.Subscribe([this](std::string_view name) { OnPropertyChanging(name); });
+        part->PropertyChanged.Subscribe([this](std::string_view name) { OnPropertyChanged(name); });
+    }
+    pictures_.RefreshThumbnail();
+    RefreshFromDocument();
+}
+
+void LayerItemViewModel::RefreshFromDocument() {
+    if (engine_) {
+        marks_.RefreshImportNotes(*engine_);
+        pictures_.RefreshMask();
+        marks_.RefreshLinked(*engine_);
+    }
+    effects_.RefreshEffectRows(engine_);
 }
 
 bool LayerItemViewModel::NotifyingSet(auto& field, const auto& value, std::string_view name) {
@@ -121,35 +135,10 @@ void LayerItemViewModel::SetLocked(bool value) {
     OnPropertyChanged("Locked");
 }
 
-void LayerItemViewModel::SetMaskEnabled(bool value) {
-    if (maskDisabled_ == !value) return;
-    OnPropertyChanging("MaskEnabled");
-    maskDisabled_ = !value;
-    OnPropertyChanged("MaskEnabled");
-    OnPropertyChanged("MaskDisabled");
-    if (synchronizing_) return;
-    if (engine_) engine_->SetLayerMaskEnabled(id_, value);
-}
-
-void LayerItemViewModel::SetIsEffectsExpanded(bool value) {
-    if (!NotifyingSet(isEffectsExpanded_, value, "IsEffectsExpanded")) return;
-    OnPropertyChanged("EffectsGlyph");
-    OnPropertyChanged("IsEffectsExpanded");
-}
-
 void LayerItemViewModel::SetIsActive(bool value) {
     if (!NotifyingSet(isActive_, value, "IsActive")) return;
     OnPropertyChanged("IsVectorActive");
     OnPropertyChanged("IsActive");
-}
-
-void LayerItemViewModel::SetIsExpanded(bool value) {
-    if (!NotifyingSet(isExpanded_, value, "IsExpanded")) return;
-    OnPropertyChanged("ExpansionGlyph");
-    for (std::string_view name : {"FolderIconSource", "IsOpenFolderVisible", "IsClosedFolderVisible"})
-        OnPropertyChanged(name);
-    if (IsGroup() && expansionChanged_) expansionChanged_(*this);
-    OnPropertyChanged("IsExpanded");
 }
 
 void LayerItemViewModel::SetIsPanelVisible(bool value) {
@@ -167,11 +156,6 @@ void LayerItemViewModel::SetIsFilterVisible(bool value) {
 void LayerItemViewModel::SetHasEffects(bool value) {
     if (!NotifyingSet(hasEffects_, value, "HasEffects")) return;
     OnPropertyChanged("HasEffects");
-}
-
-void LayerItemViewModel::SetThumbnail(PresentationBitmapPtr value) {
-    if (!NotifyingSet(thumbnail_, value, "Thumbnail")) return;
-    OnPropertyChanged("Thumbnail");
 }
 
 void LayerItemViewModel::SetColorLabel(LayerColorLabel label) {
@@ -210,20 +194,6 @@ std::string LayerItemViewModel::TypeIconSource() const {
     return std::string(base) + std::string(file);
 }
 
-std::string LayerItemViewModel::FolderIconSource() const {
-    return isExpanded_ ? "avares://Zamo.App/Assets/Icons/folder-open.svg"
-                       : "avares://Zamo.App/Assets/Icons/folder-closed.svg";
-}
-
-std::string LayerItemViewModel::ImportNotesTooltip() const {
-    std::string text;
-    for (const std::string& note : importNotes_) {
-        if (!text.empty()) text += '\n';
-        text += note;
-    }
-    return text;
-}
-
 std::string LayerItemViewModel::TypeBadge() const {
     if (hasAdjustment_) return "A";
     switch (kind_) {
@@ -233,11 +203,6 @@ std::string LayerItemViewModel::TypeBadge() const {
         case LayerType::Group: return "G";
         default: return "R";
     }
-}
-
-std::string LayerItemViewModel::ExpansionGlyph() const {
-    if (!IsGroup()) return " ";
-    return isExpanded_ ? "v" : ">";
 }
 
 void LayerItemViewModel::SetVisibleFromCascade(bool visible) {
@@ -266,104 +231,22 @@ void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active, bool ti
         SetHasEffects(info.HasEffects);
         SetColorLabel(info.ColorLabel);
         SetIsActive(active);
-        RefreshThumbnail(tilesSynchronized);
+        pictures_.RefreshThumbnail(tilesSynchronized);
     });
-    RefreshImportNotes();
-    RefreshMask();
-    RefreshLinked();
-    RefreshEffectRows();
+    RefreshFromDocument();
 }
 
 void LayerItemViewModel::Detach() {
     engine_ = nullptr;
-    SetThumbnail(nullptr);
-    if (maskThumbnail_) {
-        OnPropertyChanging("MaskThumbnail");
-        maskThumbnail_.reset();
-        OnPropertyChanged("MaskThumbnail");
-    }
-    hasMask_ = false;
-    maskThumbnailRevision_ = UINT64_MAX;
-    effectRows_.clear();
-    OnPropertyChanged("HasEffectRows");
-}
-
-void LayerItemViewModel::RefreshMask() {
-    if (!engine_) return;
-    const Layer* layer = engine_->Document().GetLayerById(id_);
-    hasMask_ = layer && layer->Mask.has_value();
-    maskDisabled_ = layer && layer->MaskDisabled;
-    std::optional<LayerThumbnailInfo> thumbnail;
-    if (hasMask_) thumbnail = engine_->LayerMaskThumbnail(id_, MaskThumbnailSize);
-    if (!thumbnail) {
-        if (maskThumbnail_) {
-            OnPropertyChanging("MaskThumbnail");
-            maskThumbnail_.reset();
-            OnPropertyChanged("MaskThumbnail");
-        }
-        maskThumbnailRevision_ = UINT64_MAX;
-    } else if (!maskThumbnail_ || thumbnail->Revision != maskThumbnailRevision_) {
-        OnPropertyChanging("MaskThumbnail");
-        maskThumbnail_ = BuildMaskBitmap(*thumbnail);
-        maskThumbnailRevision_ = thumbnail->Revision;
-        OnPropertyChanged("MaskThumbnail");
-    }
-    for (std::string_view name : {"HasMask", "IsMaskVisible", "MaskEnabled", "MaskDisabled"}) OnPropertyChanged(name);
-}
-
-PresentationBitmapPtr LayerItemViewModel::BuildMaskBitmap(const LayerThumbnailInfo& thumbnail) {
-    const uint64_t bytes = uint64_t{thumbnail.Width} * thumbnail.Height * 4;
-    if (bytes > INT32_MAX) throw OverflowError();
-    static const std::vector<uint8_t> none;
-    const std::vector<uint8_t>& pixels = thumbnail.Pixels ? *thumbnail.Pixels : none;
-    return EngineService::CreateRgbaBitmap(pixels, thumbnail.Width, thumbnail.Height);
-}
-
-void LayerItemViewModel::RefreshLinked() {
-    if (!engine_) return;
-    const Layer* layer = engine_->Document().GetLayerById(id_);
-    const bool linked = layer && layer->LinkGroupId.has_value();
-    if (!NotifyingSet(isLinked_, linked, "IsLinked")) return;
-    OnPropertyChanged("IsLinked");
-}
-
-void LayerItemViewModel::RefreshImportNotes() {
-    if (!engine_) return;
-    const DocumentFormatKind format = engine_->Document().SourceFormat;
-    std::vector<std::string> notes;
-    for (const LayerImportNote& note : engine_->ImportNotes())
-        if (note.LayerId == id_) notes.push_back(ImportNotePresenter::Describe(format, note.Note));
-    if (notes == importNotes_) return;
-    importNotes_ = std::move(notes);
-    for (std::string_view name : {"HasImportNotes", "ImportNotes", "ImportNotesTooltip"}) OnPropertyChanged(name);
-}
-
-void LayerItemViewModel::RefreshEffectRows() {
-    effectRows_.clear();
-    if (engine_)
-        if (const Layer* layer = engine_->Document().GetLayerById(id_))
-            for (const auto& effect : layer->Effects)
-                if (effect)
-                    effectRows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(
-                        engine_, id_, effect->Kind(), LayerEffectLabelFor(effect->Kind())));
-    OnPropertyChanged("HasEffectRows");
+    pictures_.Detach();
+    effects_.RefreshEffectRows(nullptr);
 }
 
 void LayerItemViewModel::Rebind(EngineService* engine) {
     if (!engine) throw std::invalid_argument("engine");
     engine_ = engine;
-    RefreshEffectRows();
-}
-
-void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {
-    if (!engine_) return;
-    if (!tilesSynchronized) engine_->SyncTileLayers();
-    // Sampling a large layer costs; a refresh of the list after an edit of
-    // one layer must not resample the other five hundred.
-    const uint64_t revision = engine_->LayerContentGeneration(id_);
-    if (thumbnail_ && revision == thumbnailRevision_) return;
-    thumbnailRevision_ = revision;
-    SetThumbnail(engine_->GetLayerThumbnail(id_, ThumbnailSize));
+    pictures_.Bind(engine);
+    effects_.RefreshEffectRows(engine);
 }
 
 }  // namespace zamo

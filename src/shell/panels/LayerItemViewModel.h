@@ -12,19 +12,22 @@
 #include "engine/LayerInfo.h"
 #include "shell/engine/PresentationRecords.h"
 #include "shell/mvvm/ViewModelBase.h"
+#include "shell/panels/LayerGroupDisclosureViewModel.h"
+#include "shell/panels/LayerItemEffectsViewModel.h"
+#include "shell/panels/LayerItemMarksViewModel.h"
+#include "shell/panels/LayerItemPicturesViewModel.h"
 
 namespace zamo {
 
 class Engine;
 class EngineService;
-class LayerStyleEffectRowViewModel;
-struct LayerThumbnailInfo;
 
 // One row of the layers panel: a copy of one layer record of the active
-// document plus the state only the panel has (expansion, whether the row is
-// shown). Edits made in the row go straight to the engine: the owner follows
-// them as changes of the document, and hears of a visibility or an expansion
-// through the callbacks.
+// document plus the state only the panel has (whether the row is shown).
+// Edits made in the row go straight to the engine: the owner follows them as
+// changes of the document, and hears of a visibility or an expansion through
+// the callbacks. The row's pictures, its marks, its effects and a group's
+// disclosure are parts of their own, whose notices the row re-sends.
 class LayerItemViewModel : public ViewModelBase {
 public:
     using VisibilityCallback = std::function<void(LayerItemViewModel&, bool)>;
@@ -58,40 +61,22 @@ public:
     void SetLocked(bool value);
     bool IsActive() const { return isActive_; }
     void SetIsActive(bool value);
-    bool IsExpanded() const { return isExpanded_; }
-    void SetIsExpanded(bool value);
     bool IsPanelVisible() const { return isPanelVisible_; }
     void SetIsPanelVisible(bool value);
     bool IsFilterVisible() const { return isFilterVisible_; }
     void SetIsFilterVisible(bool value);
     bool HasEffects() const { return hasEffects_; }
     void SetHasEffects(bool value);
-    const PresentationBitmapPtr& Thumbnail() const { return thumbnail_; }
-    void SetThumbnail(PresentationBitmapPtr value);
     LayerColorLabel ColorLabel() const { return colorLabel_; }
     void SetColorLabel(LayerColorLabel label);
 
-    // The mask and its switch. Switching goes to the document as one entry
-    // ("Disable Layer Mask", "Enable Layer Mask").
-    bool HasMask() const { return maskThumbnail_ != nullptr || hasMask_; }
-    bool IsMaskVisible() const { return !IsGroup() && HasMask(); }
-    bool MaskEnabled() const { return !maskDisabled_; }
-    void SetMaskEnabled(bool value);
-    bool MaskDisabled() const { return maskDisabled_; }
-    void SetMaskDisabled(bool value) { SetMaskEnabled(!value); }
-    const PresentationBitmapPtr& MaskThumbnail() const { return maskThumbnail_; }
-    bool IsLinked() const { return isLinked_; }
-    // What an import left out or changed for this layer, one sentence each.
-    const std::vector<std::string>& ImportNotes() const { return importNotes_; }
-    bool HasImportNotes() const { return !importNotes_.empty(); }
-    std::string ImportNotesTooltip() const;
-    // The layer's effects, one switchable row each, and whether they show.
-    const std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>>& EffectRows() const { return effectRows_; }
-    bool HasEffectRows() const { return !effectRows_.empty(); }
-    bool IsEffectsExpanded() const { return isEffectsExpanded_; }
-    void SetIsEffectsExpanded(bool value);
-    void ToggleEffectsExpanded() { SetIsEffectsExpanded(!isEffectsExpanded_); }
-    std::string EffectsGlyph() const { return isEffectsExpanded_ ? "v" : ">"; }
+    LayerItemPicturesViewModel& Pictures() { return pictures_; }
+    const LayerItemPicturesViewModel& Pictures() const { return pictures_; }
+    const LayerItemMarksViewModel& Marks() const { return marks_; }
+    LayerItemEffectsViewModel& Effects() { return effects_; }
+    const LayerItemEffectsViewModel& Effects() const { return effects_; }
+    LayerGroupDisclosureViewModel& Disclosure() { return disclosure_; }
+    const LayerGroupDisclosureViewModel& Disclosure() const { return disclosure_; }
 
     // Derived.
     std::string TypeBadge() const;
@@ -99,17 +84,12 @@ public:
     // raster layers and groups, which show their pixels or folder.
     std::string TypeIconSource() const;
     bool HasTypeIcon() const { return !TypeIconSource().empty(); }
-    std::string FolderIconSource() const;
-    bool IsRegularThumbnailVisible() const { return !IsGroup(); }
-    bool IsOpenFolderVisible() const { return IsGroup() && isExpanded_; }
-    bool IsClosedFolderVisible() const { return IsGroup() && !isExpanded_; }
     bool IsVectorActive() const { return isActive_ && kind_ == LayerType::Vector; }
     bool HasColorLabel() const { return colorLabel_ != LayerColorLabel::None; }
     // 0xAARRGGBB; transparent white without a label.
     uint32_t ColorLabelBrush() const;
     bool IsGroup() const { return kind_ == LayerType::Group; }
     bool IsRowVisible() const { return isPanelVisible_ && isFilterVisible_; }
-    std::string ExpansionGlyph() const;
     int32_t DepthMargin() const { return depth_ * 16; }
     bool HasEngineReference() const { return engine_ != nullptr; }
 
@@ -129,19 +109,6 @@ public:
     // Forgets the engine and what the row showed of it: later edits change
     // only the row.
     void Detach();
-    // Resamples the thumbnail when the layer's pixels changed since the last one.
-    void RefreshThumbnail(bool tilesSynchronized = false);
-    // Re-read one aspect of the layer from the document.
-    void RefreshMask();
-    void RefreshLinked();
-    void RefreshImportNotes();
-    void RefreshEffectRows();
-    // The grey mask thumbnail as an RGBA bitmap; OverflowError for a size
-    // whose byte count does not fit 32 bits.
-    static PresentationBitmapPtr BuildMaskBitmap(const LayerThumbnailInfo& thumbnail);
-
-    static constexpr uint32_t ThumbnailSize = 48;
-    static constexpr uint32_t MaskThumbnailSize = 24;
 
 private:
     // Runs an edit with the engine side and the callbacks switched off.
@@ -151,6 +118,8 @@ private:
     bool NotifyingSet(auto& field, const auto& value, std::string_view name);
     template <typename T, typename Edit>
     void EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit);
+    // Re-reads the parts that the document, not the layer record, tells.
+    void RefreshFromDocument();
 
     EngineService* engine_ = nullptr;
     bool synchronizing_ = false;
@@ -158,12 +127,9 @@ private:
     bool visible_ = true;
     float opacity_ = 1;
     float fillOpacity_ = 1;
-    PresentationBitmapPtr thumbnail_;
-    uint64_t thumbnailRevision_ = 0;
     ::zamo::BlendMode blendMode_ = ::zamo::BlendMode::Normal;
     bool isActive_ = false;
     bool locked_ = false;
-    bool isExpanded_ = false;
     bool isPanelVisible_ = true;
     bool isFilterVisible_ = true;
     ExpansionCallback expansionChanged_;
@@ -178,14 +144,10 @@ private:
     bool hasEffects_ = false;
     std::optional<uint64_t> parentId_;
     int32_t depth_ = 0;
-    bool hasMask_ = false;
-    bool maskDisabled_ = false;
-    PresentationBitmapPtr maskThumbnail_;
-    uint64_t maskThumbnailRevision_ = UINT64_MAX;  // none shown
-    bool isLinked_ = false;
-    std::vector<std::string> importNotes_;
-    std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> effectRows_;
-    bool isEffectsExpanded_ = false;
+    LayerItemPicturesViewModel pictures_;
+    LayerItemMarksViewModel marks_;
+    LayerItemEffectsViewModel effects_;
+    LayerGroupDisclosureViewModel disclosure_;
 };
 
 }  // namespace zamo

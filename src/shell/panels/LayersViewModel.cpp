@@ -137,7 +137,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
         auto row = std::make_shared<LayerItemViewModel>(
             engine.get(), infos[i], depths[i], expanded,
             [this](LayerItemViewModel& r) {
-                layerExpansion_[{layerRowsOwner_, r.Id()}] = r.IsExpanded();
+                layerExpansion_[{layerRowsOwner_, r.Id()}] = r.Disclosure().IsExpanded();
                 UpdateLayerPanelVisibility();
             },
             [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); });
@@ -167,7 +167,7 @@ void LayersViewModel::UpdateLayerPanelVisibility() {
         WalkLayerAncestors(row->ParentId(), parentOf, [&](uint64_t id) {
             auto it = rows.find(id);
             if (it == rows.end()) return false;
-            if (!layers_[static_cast<size_t>(it->second)]->IsExpanded()) shown = false;
+            if (!layers_[static_cast<size_t>(it->second)]->Disclosure().IsExpanded()) shown = false;
             return shown;
         });
         row->SetIsPanelVisible(shown);
@@ -177,7 +177,7 @@ void LayersViewModel::UpdateLayerPanelVisibility() {
 
 void LayersViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded) {
     layerExpansion_[{layerRowsOwner_, row.Id()}] = expanded;
-    row.SetIsExpanded(expanded);
+    row.Disclosure().SetIsExpanded(expanded);
     UpdateLayerPanelVisibility();
 }
 

@@ -259,7 +259,7 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     EXPECT_FALSE(RowWidget("C")->linkMark()->isVisible());
     EXPECT_TRUE(RowWidget("A")->importNotesBadge()->isVisible());
     EXPECT_EQ(RowWidget("A")->importNotesBadge()->toolTip().toStdString(),
-              vm->LayersFeature().Layers().back()->ImportNotesTooltip());
+              vm->LayersFeature().Layers().back()->Marks().ImportNotesTooltip());
     EXPECT_FALSE(RowWidget("B")->importNotesBadge()->isVisible());
     EXPECT_TRUE(RowWidget("T")->typeIcon()->isVisible());
     EXPECT_EQ(RowWidget("T")->typeIcon()->toolTip(), QStringLiteral("T"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "document/LayerEffect.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -103,15 +106,15 @@ TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse)
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"G", "C", "B", "A"}));
     EXPECT_EQ(layers.Layers()[1]->Depth(), 1);
     EXPECT_EQ(layers.Layers()[1]->DepthMargin(), 16);
-    EXPECT_EQ(layers.Layers()[0]->ExpansionGlyph(), "v");
+    EXPECT_EQ(layers.Layers()[0]->Disclosure().ExpansionGlyph(), "v");
 
-    layers.Layers()[0]->SetIsExpanded(false);
+    layers.Layers()[0]->Disclosure().SetIsExpanded(false);
     EXPECT_FALSE(layers.Layers()[1]->IsRowVisible());
     EXPECT_FALSE(layers.Layers()[2]->IsRowVisible());
     EXPECT_TRUE(layers.Layers()[3]->IsRowVisible());
     s->AddLayer("D");
     s->NotifyDocumentChanged();
-    EXPECT_FALSE(layers.Layers()[Row("G")]->IsExpanded());
+    EXPECT_FALSE(layers.Layers()[Row("G")]->Disclosure().IsExpanded());
     EXPECT_FALSE(layers.Layers()[Row("C")]->IsRowVisible());
     ExpectRowsMatchDocument();
 }
@@ -134,18 +137,18 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
 
     // Painting one layer gives its row a new thumbnail and leaves the others';
     // undo brings the layer's picture back to what it showed.
-    const auto painted = layers.Layers()[Row("B")]->Thumbnail();
-    const auto untouched = layers.Layers()[Row("A")]->Thumbnail();
+    const auto painted = layers.Layers()[Row("B")]->Pictures().Thumbnail();
+    const auto untouched = layers.Layers()[Row("A")]->Pictures().Thumbnail();
     MutableEngine(s).SetActiveLayer(Id(*s, "B"));
     MutableEngine(s).Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
     MutableEngine(s).CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
-    ASSERT_TRUE(layers.Layers()[Row("B")]->Thumbnail());
-    EXPECT_NE(layers.Layers()[Row("B")]->Thumbnail(), painted);
-    EXPECT_EQ(layers.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
-    EXPECT_EQ(layers.Layers()[Row("A")]->Thumbnail(), untouched);
+    ASSERT_TRUE(layers.Layers()[Row("B")]->Pictures().Thumbnail());
+    EXPECT_NE(layers.Layers()[Row("B")]->Pictures().Thumbnail(), painted);
+    EXPECT_EQ(layers.Layers()[Row("B")]->Pictures().Thumbnail()->Pixels[0], 255);
+    EXPECT_EQ(layers.Layers()[Row("A")]->Pictures().Thumbnail(), untouched);
     vm.HistoryFeature().Undo();
-    EXPECT_EQ(layers.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
+    EXPECT_EQ(layers.Layers()[Row("B")]->Pictures().Thumbnail()->Pixels[3], 0);
 
     LayerInfo other = s->Layers().front();
     other.Id += 1000;
@@ -161,13 +164,13 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
     const uint64_t group = MutableEngine(first).AddGroup("G");
     first->NotifyDocumentChanged();
-    layers.Layers()[Row("G")]->SetIsExpanded(false);
+    layers.Layers()[Row("G")]->Disclosure().SetIsExpanded(false);
     auto second = Open({"Only"});
     ExpectRowsMatchDocument();
     engines.Activate(first);
     ExpectRowsMatchDocument();
     // Each document keeps its own group expansion.
-    EXPECT_FALSE(layers.Layers()[Row("G")]->IsExpanded());
+    EXPECT_FALSE(layers.Layers()[Row("G")]->Disclosure().IsExpanded());
     EXPECT_EQ(layers.Layers()[Row("G")]->Id(), group);
     engines.Close(first);
     engines.Close(second);
@@ -505,16 +508,16 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     EXPECT_EQ(paint.MaskDefaultColor, 0);  // outside the mask's bounds stays hidden
     EXPECT_EQ(Entries(*s), entries + 1);
     const auto& row = *layers.Layers()[static_cast<size_t>(Row("Paint"))];
-    EXPECT_TRUE(row.HasMask());
-    EXPECT_TRUE(row.IsMaskVisible());
-    ASSERT_TRUE(row.MaskThumbnail());
+    EXPECT_TRUE(row.Pictures().HasMask());
+    EXPECT_TRUE(row.Pictures().IsMaskVisible());
+    ASSERT_TRUE(row.Pictures().MaskThumbnail());
 
     layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
     EXPECT_EQ(Entries(*s), entries + 1);
     vm.HistoryFeature().Undo();
     EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->Mask);
-    EXPECT_FALSE(layers.Layers()[static_cast<size_t>(Row("Paint"))]->HasMask());
+    EXPECT_FALSE(layers.Layers()[static_cast<size_t>(Row("Paint"))]->Pictures().HasMask());
 
     // Without a selection the mask reveals everything.
     MutableEngine(s).Selection().ClearSelection();
@@ -609,62 +612,76 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
         EXPECT_EQ(row(k.Id).TypeBadge(), k.Badge);
         EXPECT_EQ(row(k.Id).TypeIconSource(), k.Icon);
         EXPECT_EQ(row(k.Id).HasTypeIcon(), !k.Icon.empty());
-        EXPECT_EQ(row(k.Id).IsRegularThumbnailVisible(), k.Id != group);
+        EXPECT_EQ(row(k.Id).Pictures().IsRegularThumbnailVisible(), k.Id != group);
     }
-    EXPECT_TRUE(row(group).IsOpenFolderVisible());
-    EXPECT_EQ(row(group).FolderIconSource(), icons + "folder-open.svg");
-    layers.SetLayerGroupExpansion(row(group), false);
-    EXPECT_TRUE(row(group).IsClosedFolderVisible());
-    EXPECT_EQ(row(group).FolderIconSource(), icons + "folder-closed.svg");
+    EXPECT_TRUE(row(group).Disclosure().IsOpenFolderVisible());
+    EXPECT_EQ(row(group).Disclosure().FolderIconSource(), icons + "folder-open.svg");
+    // The row re-sends the notices of its parts, which its view follows by name.
+    auto heard = [](LayerItemViewModel& r, const std::function<void()>& act) {
+        std::vector<std::string> names;
+        ScopedSubscription listen(r.PropertyChanged, [&](std::string_view name) { names.emplace_back(name); });
+        act();
+        return names;
+    };
+    const auto has = [](const std::vector<std::string>& names, const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const auto folded = heard(row(group), [&] { layers.SetLayerGroupExpansion(row(group), false); });
+    EXPECT_TRUE(has(folded, "IsExpanded"));
+    EXPECT_TRUE(has(folded, "FolderIconSource"));
+    EXPECT_TRUE(has(heard(row(linked), [&] { row(linked).Effects().ToggleEffectsExpanded(); }), "IsEffectsExpanded"));
+    row(linked).Effects().ToggleEffectsExpanded();
+    EXPECT_TRUE(row(group).Disclosure().IsClosedFolderVisible());
+    EXPECT_EQ(row(group).Disclosure().FolderIconSource(), icons + "folder-closed.svg");
 
-    EXPECT_TRUE(row(pixels).IsLinked());
-    EXPECT_TRUE(row(linked).IsLinked());
-    EXPECT_FALSE(row(adjust).IsLinked());
+    EXPECT_TRUE(row(pixels).Marks().IsLinked());
+    EXPECT_TRUE(row(linked).Marks().IsLinked());
+    EXPECT_FALSE(row(adjust).Marks().IsLinked());
     layers.SetSelectedLayerIndex(Row("Linked"));
     layers.Links().UnlinkLayers();
-    EXPECT_FALSE(row(linked).IsLinked());
+    EXPECT_FALSE(row(linked).Marks().IsLinked());
 
     const std::vector<std::string> notes{ImportNotePresenter::Describe(doc.SourceFormat, "BlendModeUnsupported"),
                                          ImportNotePresenter::Describe(doc.SourceFormat, "EffectsDropped")};
-    EXPECT_EQ(row(pixels).ImportNotes(), notes);
-    EXPECT_EQ(row(pixels).ImportNotesTooltip(), notes[0] + "\n" + notes[1]);
-    EXPECT_FALSE(row(adjust).HasImportNotes());
+    EXPECT_EQ(row(pixels).Marks().ImportNotes(), notes);
+    EXPECT_EQ(row(pixels).Marks().ImportNotesTooltip(), notes[0] + "\n" + notes[1]);
+    EXPECT_FALSE(row(adjust).Marks().HasImportNotes());
 
     // An effect row switches the effect in the document, as one entry.
-    ASSERT_EQ(row(linked).EffectRows().size(), 1u);
-    EXPECT_FALSE(row(pixels).HasEffectRows());
-    auto& effect = *row(linked).EffectRows()[0];
+    ASSERT_EQ(row(linked).Effects().EffectRows().size(), 1u);
+    EXPECT_FALSE(row(pixels).Effects().HasEffectRows());
+    auto& effect = *row(linked).Effects().EffectRows()[0];
     EXPECT_EQ(effect.Label(), "Drop Shadow");
     EXPECT_TRUE(effect.IsEnabled());
-    EXPECT_EQ(row(linked).EffectsGlyph(), ">");
-    row(linked).ToggleEffectsExpanded();
-    EXPECT_EQ(row(linked).EffectsGlyph(), "v");
+    EXPECT_EQ(row(linked).Effects().EffectsGlyph(), ">");
+    row(linked).Effects().ToggleEffectsExpanded();
+    EXPECT_EQ(row(linked).Effects().EffectsGlyph(), "v");
     const int entries = Entries(*s);
     effect.SetIsEnabled(false);
     EXPECT_FALSE(doc.GetLayerById(linked)->Effects[0]->Enabled());
     EXPECT_EQ(Entries(*s), entries + 1);
-    EXPECT_FALSE(row(linked).EffectRows()[0]->IsEnabled());
+    EXPECT_FALSE(row(linked).Effects().EffectRows()[0]->IsEnabled());
     vm.HistoryFeature().Undo();
-    EXPECT_TRUE(row(linked).EffectRows()[0]->IsEnabled());
+    EXPECT_TRUE(row(linked).Effects().EffectRows()[0]->IsEnabled());
 
     // The mask's switch goes to the document and back with undo.
     layers.SetSelectedLayerIndex(Row("Adjust"));
     layers.AddLayerMask();
-    ASSERT_TRUE(row(adjust).HasMask());
-    EXPECT_TRUE(row(adjust).MaskEnabled());
-    row(adjust).SetMaskDisabled(true);
+    ASSERT_TRUE(row(adjust).Pictures().HasMask());
+    EXPECT_TRUE(row(adjust).Pictures().MaskEnabled());
+    EXPECT_TRUE(has(heard(row(adjust), [&] { row(adjust).Pictures().SetMaskDisabled(true); }), "MaskEnabled"));
     EXPECT_TRUE(doc.GetLayerById(adjust)->MaskDisabled);
-    EXPECT_FALSE(row(adjust).MaskEnabled());
+    EXPECT_FALSE(row(adjust).Pictures().MaskEnabled());
     vm.HistoryFeature().Undo();
     EXPECT_FALSE(doc.GetLayerById(adjust)->MaskDisabled);
-    EXPECT_TRUE(row(adjust).MaskEnabled());
+    EXPECT_TRUE(row(adjust).Pictures().MaskEnabled());
 
     // A detached row lets go of what it showed of the document.
     auto kept = layers.Layers()[static_cast<size_t>(Row("Adjust"))];
     kept->Detach();
-    EXPECT_FALSE(kept->HasMask());
-    EXPECT_FALSE(kept->MaskThumbnail());
-    EXPECT_FALSE(kept->Thumbnail());
+    EXPECT_FALSE(kept->Pictures().HasMask());
+    EXPECT_FALSE(kept->Pictures().MaskThumbnail());
+    EXPECT_FALSE(kept->Pictures().Thumbnail());
 }
 
 TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
@@ -897,10 +914,10 @@ TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
 
 TEST_F(LayersViewModelTest, DroppingOnACollapsedGroupExpandsItAndMovesTheLayerIn) {
     auto s = OpenNested();
-    layers.Layers()[Row("G")]->SetIsExpanded(false);
+    layers.Layers()[Row("G")]->Disclosure().SetIsExpanded(false);
     const int entries = Entries(*s);
     EXPECT_TRUE(layers.TryMoveLayerIntoGroup(Row("T1"), Row("G")));
-    EXPECT_TRUE(layers.Layers()[Row("G")]->IsExpanded());
+    EXPECT_TRUE(layers.Layers()[Row("G")]->Disclosure().IsExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Layer moved into G");
     EXPECT_EQ(layers.Layers()[Row("T1")]->ParentId(), Id(*s, "G"));
     EXPECT_EQ(Entries(*s), entries + 1);
