@@ -126,10 +126,10 @@ LayerStylePanel::LayerStylePanel(LayerStyleViewModel& style, IBindingSource& nam
     dial->setObjectName(QStringLiteral("GlobalLightDial"));
     FollowKey(dial, "Ui.DocumentGlobalLightAngleForEffectsUsingGlobalLig", KeyedText::ToolTip);
     connect(dial, &AngleDial::valueChanged, this,
-            [this](double v) { guarded([&] { style_.SetLayerStyleGlobalLightAngle(v); }); });
+            [this](double v) { guarded([&] { style_.Blending().SetLayerStyleGlobalLightAngle(v); }); });
     pulls_.add([this, dial] {
         const QSignalBlocker block(dial);
-        dial->setValue(style_.LayerStyleGlobalLightAngle());
+        dial->setValue(style_.Blending().LayerStyleGlobalLightAngle());
     });
     light->addWidget(dial);
     light->addStretch(1);
@@ -525,8 +525,8 @@ QWidget* LayerStylePanel::buildBlendIf() {
     layout->setSpacing(4);
     layout->addWidget(Caption("Ui.BlendIf", blendIf_, 11, true));
     layout->addWidget(Divider(blendIf_));
-    using Pair = LayerStyleViewModel::BlendIfPair;
-    using Handle = LayerStyleViewModel::BlendIfHandle;
+    using Pair = LayerStyleBlendingViewModel::BlendIfPair;
+    using Handle = LayerStyleBlendingViewModel::BlendIfHandle;
     const struct {
         Pair Group;
         const char* Title;
@@ -554,7 +554,7 @@ QWidget* LayerStylePanel::buildBlendIf() {
         FollowKey(reset, group.Tooltip, KeyedText::ToolTip);
         const std::string parameter = group.Parameter;
         connect(reset, &QPushButton::clicked, this,
-                [this, parameter] { guarded([&] { style_.ResetLayerBlendIf(parameter); }); });
+                [this, parameter] { guarded([&] { style_.Blending().ResetLayerBlendIf(parameter); }); });
         head->addWidget(reset);
         layout->addLayout(head);
         for (const auto& s : sliders) {
@@ -568,11 +568,12 @@ QWidget* LayerStylePanel::buildBlendIf() {
             const Pair pair = group.Group;
             const Handle side = s.Side;
             const bool end = s.End;
-            connect(slider, &ValueSlider::valueChanged, this,
-                    [this, pair, side, end](double v) { guarded([&] { style_.WriteBlendIf(pair, side, end, v); }); });
+            connect(slider, &ValueSlider::valueChanged, this, [this, pair, side, end](double v) {
+                guarded([&] { style_.Blending().WriteBlendIf(pair, side, end, v); });
+            });
             pulls_.add([this, slider, pair, side, end] {
                 const QSignalBlocker block(slider);
-                slider->setValue(style_.ReadBlendIf(pair, side, end));
+                slider->setValue(style_.Blending().ReadBlendIf(pair, side, end));
             });
             layout->addWidget(slider);
         }
@@ -630,7 +631,7 @@ void LayerStylePanel::syncFromModel() {
                            : Binding::ToQt(style_.SelectedLayerStyleEffectLabel()));
     for (const auto& [sectionKind, section] : sections_)
         section->setVisible(hasEffect && (known ? sectionKind == kind : sectionKind.empty()));
-    blendIf_->setVisible(style_.CanEditLayerBlendIf());
+    blendIf_->setVisible(style_.Blending().CanEditLayerBlendIf());
     preview_->setPicture(style_.LayerStylePreview());
     pulls_.pullAll();
 }

@@ -41,16 +41,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> SectionF
     {"IsSelectedStrokeEffect", "Stroke"},
 }};
 
-constexpr std::array<std::string_view, 8> BlendIfNames{"BlendIfThisLayerBlackStart",  "BlendIfThisLayerBlackEnd",
-                                                       "BlendIfThisLayerWhiteStart",  "BlendIfThisLayerWhiteEnd",
-                                                       "BlendIfUnderlyingBlackStart", "BlendIfUnderlyingBlackEnd",
-                                                       "BlendIfUnderlyingWhiteStart", "BlendIfUnderlyingWhiteEnd"};
-
-uint8_t& RangeByte(BlendIfRange& range, LayerStyleViewModel::BlendIfHandle handle, bool end) {
-    if (handle == LayerStyleViewModel::BlendIfHandle::Black) return end ? range.BlackEnd : range.BlackStart;
-    return end ? range.WhiteEnd : range.WhiteStart;
-}
-
 // The colour a hex text or preset command gives, from the parser's ARGB.
 Rgba FromArgb(uint32_t argb) {
     return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
@@ -59,7 +49,11 @@ Rgba FromArgb(uint32_t argb) {
 
 }  // namespace
 
-LayerStyleViewModel::LayerStyleViewModel(EditorContext& context) : FeatureViewModel(context) {
+LayerStyleViewModel::LayerStyleViewModel(EditorContext& context)
+    : FeatureViewModel(context), blending_(context, [this] { UpdateLayerStylePreview(); }) {
+    // The part's notices reach the views as this feature's own.
+    Follow(blending_.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+    Follow(blending_.PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
     SyncLayerStyleEffectRows();
     // The draft follows the selected layer and the active document.
     FollowChanges([this](std::string_view name) {
@@ -77,6 +71,7 @@ LayerStyleViewModel::~LayerStyleViewModel() = default;
 
 void LayerStyleViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
+    blending_.Register(registry);
     registry.AddCommands(*this);
     const std::vector<std::string> selected{"SelectedLayerStyleEffect"};
     registry.AddComputed(
@@ -96,23 +91,6 @@ void LayerStyleViewModel::Register(BindingRegistry& registry) {
             return BindingValue(!kind.empty() && std::find(kinds.begin(), kinds.end(), kind) == kinds.end());
         },
         selected);
-    registry.AddComputed("CanEditLayerBlendIf", [this] { return BindingValue(CanEditLayerBlendIf()); },
-                         {"SelectedLayerIndex", "ActiveEngine"});
-    registry.AddComputed(
-        "LayerStyleGlobalLightAngle", [this] { return BindingValue(LayerStyleGlobalLightAngle()); }, {},
-        [this](const BindingValue& v) {
-            if (const double* d = std::get_if<double>(&v)) SetLayerStyleGlobalLightAngle(*d);
-        });
-    for (size_t i = 0; i < BlendIfNames.size(); ++i) {
-        const auto pair = i < 4 ? BlendIfPair::ThisLayer : BlendIfPair::Underlying;
-        const auto handle = (i % 4) < 2 ? BlendIfHandle::Black : BlendIfHandle::White;
-        const bool end = i % 2 == 1;
-        registry.AddComputed(
-            BlendIfNames[i], [this, pair, handle, end] { return BindingValue(ReadBlendIf(pair, handle, end)); }, {},
-            [this, pair, handle, end](const BindingValue& v) {
-                if (const double* d = std::get_if<double>(&v)) WriteBlendIf(pair, handle, end, *d);
-            });
-    }
     for (const auto& [name, field] : {std::pair<std::string_view, std::string_view>{"LayerStyleColorHex", "Color"},
                                       {"LayerStyleHighlightColorHex", "HighlightColor"},
                                       {"LayerStyleShadowColorHex", "ShadowColor"}})
@@ -178,7 +156,7 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
         const bool sameTarget = previous == engine && draftLayerId_ == layerId;
         draftEngine_ = engine;
         draftLayerId_ = layerId;
-        if (!sameTarget) RememberBaseline();
+        if (!sameTarget) blending_.RememberBaseline(draftEngine_, draftLayerId_);
         draft_ = engine->GetLayerEffects(layerId);
         SelectEffect(draft_.empty() ? nullptr : draft_.front());
         SetLayerStyleStatus(draft_.empty() ? "No layer styles on the selected layer. Use Add to create one."
@@ -195,7 +173,7 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
     DraftChanged();
     SyncLayerStyleEffectRows();
     OnPropertyChanged("IsLayerStyleEmpty");
-    NotifyLayerBlendIfChanged();
+    blending_.NotifyLayerBlendIfChanged();
     UpdateLayerStylePreview();
 }
 
@@ -293,8 +271,6 @@ std::string LayerStyleViewModel::SelectedSectionKind() const {
     const auto& effect = SelectedLayerStyleEffect();
     return effect ? effect->Kind() : std::string();
 }
-
-bool LayerStyleViewModel::CanEditLayerBlendIf() const { return HasEditableTarget(); }
 
 LayerStyleViewModel::EffectPtr LayerStyleViewModel::FirstOfKind(std::string_view kind) const {
     const auto found =
@@ -516,90 +492,6 @@ void LayerStyleViewModel::SetLayerStyleShadowPresetColor(const std::string& hexC
     SetSelectedEffectColorHex("ShadowColor", hexColor);
 }
 
-// ---- Global light and blend-if ----
-
-double LayerStyleViewModel::LayerStyleGlobalLightAngle() const {
-    const auto engine = ActiveEngine();
-    return engine ? engine->Document().GlobalLightAngle() : 120.0;
-}
-
-void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
-    const auto engine = ActiveEngine();
-    if (!engine || std::isnan(degrees)) return;
-    engine->SetLayerRendering(0, std::nullopt, static_cast<float>(degrees));
-    OnPropertyChanged("LayerStyleGlobalLightAngle");
-    UpdateLayerStylePreview();
-}
-
-double LayerStyleViewModel::ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const {
-    const auto engine = ActiveEngine();
-    const Layer* layer = engine ? engine->Document().GetLayerById(SelectedLayerId()) : nullptr;
-    if (!layer || !layer->BlendIf) return handle == BlendIfHandle::Black ? 0 : 255;
-    BlendIfRanges ranges = *layer->BlendIf;
-    return RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end);
-}
-
-void LayerStyleViewModel::WriteBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end, double value) {
-    // Half to even; NaN reads as 0; the four values are stored unsorted.
-    const double rounded = std::isnan(value) ? 0 : std::clamp(std::nearbyint(value), 0.0, 255.0);
-    ApplyBlendIfEdit(
-        [&](BlendIfRanges& ranges) {
-            RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end) =
-                static_cast<uint8_t>(rounded);
-        },
-        false);
-}
-
-void LayerStyleViewModel::ResetLayerBlendIf(const std::string& group) {
-    if (group != "ThisLayer" && group != "Underlying") return;
-    ApplyBlendIfEdit(
-        [&](BlendIfRanges& ranges) {
-            (group == "ThisLayer" ? ranges.ThisLayer : ranges.Underlying) = BlendIfRange::FullRange();
-        },
-        true);
-}
-
-void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive) {
-    const auto engine = ActiveEngine();
-    const uint64_t layerId = SelectedLayerId();
-    const Layer* layer = engine ? engine->Document().GetLayerById(layerId) : nullptr;
-    if (layerId == 0 || !layer) return;
-    BlendIfRanges ranges = layer->BlendIf.value_or(BlendIfRanges{});
-    edit(ranges);
-    const std::optional<BlendIfRanges> kept =
-        dropWhenPassive && ranges.IsPassive() ? std::nullopt : std::optional(ranges);
-    engine->SetLayerRendering(layerId, std::optional<std::optional<BlendIfRanges>>(kept), std::nullopt);
-    NotifyLayerBlendIfChanged();
-    UpdateLayerStylePreview();
-}
-
-void LayerStyleViewModel::NotifyLayerBlendIfChanged() {
-    for (std::string_view name : BlendIfNames) OnPropertyChanged(name);
-    OnPropertyChanged("CanEditLayerBlendIf");
-}
-
-void LayerStyleViewModel::RememberBaseline() {
-    const auto engine = draftEngine_.lock();
-    const Layer* layer = engine ? engine->Document().GetLayerById(draftLayerId_) : nullptr;
-    baseline_ = Baseline{draftEngine_, draftLayerId_, layer ? layer->BlendIf : std::nullopt,
-                         engine ? engine->Document().GlobalLightAngle() : 120.0f};
-}
-
-void LayerStyleViewModel::RestoreBaseline() {
-    const auto engine = baseline_.Engine.lock();
-    if (!engine) return;
-    const Layer* layer = engine->Document().GetLayerById(baseline_.LayerId);
-    const Document& current = engine->Document();
-    const bool blendIfChanged = layer && layer->BlendIf != baseline_.BlendIf;
-    const bool lightChanged = current.GlobalLightAngle() != baseline_.GlobalLight;
-    if (!blendIfChanged && !lightChanged) return;
-    std::optional<std::optional<BlendIfRanges>> blendIf;
-    if (blendIfChanged) blendIf.emplace(baseline_.BlendIf);
-    engine->SetLayerRendering(baseline_.LayerId, std::move(blendIf),
-                              lightChanged ? std::optional(baseline_.GlobalLight) : std::nullopt);
-    OnPropertyChanged("LayerStyleGlobalLightAngle");
-}
-
 // ---- Commands ----
 
 void LayerStyleViewModel::OpenLayerStyleDialog() {
@@ -715,7 +607,7 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     committing_ = false;
     draftEngine_ = engine;
     draftLayerId_ = layerId;
-    RememberBaseline();
+    blending_.RememberBaseline(draftEngine_, draftLayerId_);
     historyMark_ = HistoryMark();
     UpdateLayerStylePreview();
     SetLayerStyleStatus("Layer style applied.");
@@ -731,7 +623,7 @@ void LayerStyleViewModel::CancelLayerStyleEdit() {
     const uint64_t layerId = SelectedLayerId();
     if (!engine || layerId == 0) return;
     engine->CancelLayerEffectsPreview(layerId);
-    RestoreBaseline();
+    blending_.RestoreBaseline();
     LoadLayerStyleDraft();
     SetLayerStyleStatus("Layer style changes cancelled.");
     CloseEditorWindows();

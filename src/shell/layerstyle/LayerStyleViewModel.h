@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "document/BlendIfRanges.h"
 #include "document/LayerEffect.h"
 #include "document/Rgba.h"
 #include "io/RgbaImage.h"
+#include "shell/layerstyle/LayerStyleBlendingViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 
@@ -34,7 +34,6 @@ class EngineService;
     P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook, NoAction)
 
 #define ZAMO_LAYER_STYLE_COMMANDS(C)                                                                                   \
-    C(RelayCommand<std::string>, ResetLayerBlendIfCommand, ResetLayerBlendIf, nullptr)                                 \
     C(RelayCommand<>, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)                                      \
     C(RelayCommand<>, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                                        \
     C(RelayCommand<std::string>, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)                           \
@@ -52,8 +51,6 @@ class EngineService;
 class LayerStyleViewModel final : public FeatureViewModel, public ILayerStyleRowOwner {
 public:
     using EffectPtr = std::shared_ptr<LayerEffect>;
-    enum class BlendIfPair { ThisLayer = 0, Underlying = 1 };
-    enum class BlendIfHandle { Black = 0, White = 1 };
 
     // The draft follows the layers panel's selected layer (ILayerSelection)
     // and the active document; the editor's floating window is the dock's
@@ -104,7 +101,6 @@ public:
     // The kind whose section shows: the selected effect's kind, "" without
     // one (a kind outside the eleven shows the standard section).
     std::string SelectedSectionKind() const;
-    bool CanEditLayerBlendIf() const;
 
     // ---- Row edits ----
     bool HasLayerEffect(std::string_view kind) const override;
@@ -131,10 +127,7 @@ public:
     bool SetSelectedEffectColorHex(std::string_view field, std::string_view text);
 
     // ---- Global light and blend-if ----
-    double LayerStyleGlobalLightAngle() const;
-    void SetLayerStyleGlobalLightAngle(double degrees);
-    double ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const;
-    void WriteBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end, double value);
+    LayerStyleBlendingViewModel& Blending() { return blending_; }
 
     // ---- Commands ----
     void OpenLayerStyleDialog();
@@ -155,7 +148,6 @@ public:
     // Puts back the effects, blend-if ranges and global light from before
     // the edit, then the editor's windows close.
     void CancelLayerStyleEdit();
-    void ResetLayerBlendIf(const std::string& group);
 
     // ---- The modal view ----
     // Raised when OK or Cancel ends the edit: the modal view closes.
@@ -166,13 +158,6 @@ public:
     bool IsModalOpen() const { return modalOpen_; }
 
 private:
-    struct Baseline {
-        std::weak_ptr<EngineService> Engine;
-        uint64_t LayerId = 0;
-        std::optional<BlendIfRanges> BlendIf;
-        float GlobalLight = 120;
-    };
-
     std::shared_ptr<EngineService> ActiveEngine() const;
     // The active layer of the layers panel; 0 for none.
     uint64_t SelectedLayerId() const;
@@ -187,22 +172,18 @@ private:
     void OnSelectedLayerStyleEffectChanged(const EffectPtr& effect);
     void OnSelectedGlowSourceChanged(const std::string& source);
     void OnEffectPropertyChanged(std::string_view name);
-    void RememberBaseline();
-    void RestoreBaseline();
-    void ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive);
-    void NotifyLayerBlendIfChanged();
     void CloseEditorWindows();
     void UpdateLayerStylePreview();
     void UpdateLayerStyleTexturePreview();
     // Where the history stood when the draft was last read or committed.
     std::pair<int32_t, int32_t> HistoryMark() const;
 
+    LayerStyleBlendingViewModel blending_;
     std::vector<EffectPtr> draft_;
     std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> rows_;
     ScopedSubscription observedEffect_;
     std::weak_ptr<EngineService> draftEngine_;
     uint64_t draftLayerId_ = 0;
-    Baseline baseline_;
     std::optional<RgbaImage> stylePreview_;
     std::optional<RgbaImage> texturePreview_;
     std::pair<int32_t, int32_t> historyMark_{-1, -1};

@@ -25,8 +25,8 @@
 namespace zamo {
 namespace {
 
-using Pair = LayerStyleViewModel::BlendIfPair;
-using Handle = LayerStyleViewModel::BlendIfHandle;
+using Pair = LayerStyleBlendingViewModel::BlendIfPair;
+using Handle = LayerStyleBlendingViewModel::BlendIfHandle;
 
 using test::SameEffects;
 
@@ -158,13 +158,13 @@ TEST_F(LayerStyleViewModelTest, ApplyRecordsOneStepAndCancelRestoresTheExactEffe
     style.SetSelectedEffectField("Depth", 900);
     style.SetLayerStylePresetColor("#00FF00");
     style.LayerStyleEffectRows()[9]->AddOrRemove();  // the preset's shadow goes
-    style.WriteBlendIf(Pair::ThisLayer, Handle::Black, false, 40);
-    style.SetLayerStyleGlobalLightAngle(33);
+    style.Blending().WriteBlendIf(Pair::ThisLayer, Handle::Black, false, 40);
+    style.Blending().SetLayerStyleGlobalLightAngle(33);
     EXPECT_NE(Shown(), committedPixels);
     style.CancelLayerStyleEdit();
     EXPECT_TRUE(SameEffects(OnLayer(), committed));
     EXPECT_FALSE(Doc().GetLayerById(Selected())->BlendIf);
-    EXPECT_DOUBLE_EQ(style.LayerStyleGlobalLightAngle(), 120);
+    EXPECT_DOUBLE_EQ(style.Blending().LayerStyleGlobalLightAngle(), 120);
     EXPECT_EQ(MutableEngine(service).GetCompositePixels(), committedPixels) << "fresh";
     EXPECT_EQ(Shown(), committedPixels);
     EXPECT_EQ(service->HistoryLen(), entries + 1);
@@ -341,23 +341,23 @@ TEST_F(LayerStyleViewModelTest, BlendIfWritesRoundHalfToEvenClampAndStayUnsorted
                  {127.5, 128},
                  {128.5, 128},
                  {std::numeric_limits<double>::quiet_NaN(), 0}};
-    EXPECT_EQ(style.ReadBlendIf(Pair::Underlying, Handle::White, true), 255);
+    EXPECT_EQ(style.Blending().ReadBlendIf(Pair::Underlying, Handle::White, true), 255);
     for (const auto& c : cases) {
-        style.WriteBlendIf(Pair::Underlying, Handle::White, false, c.Value);
+        style.Blending().WriteBlendIf(Pair::Underlying, Handle::White, false, c.Value);
         ASSERT_TRUE(Doc().GetLayerById(Selected())->BlendIf);
         EXPECT_EQ(Doc().GetLayerById(Selected())->BlendIf->Underlying.WhiteStart, c.Stored) << c.Value;
     }
-    style.WriteBlendIf(Pair::ThisLayer, Handle::Black, false, 200);
-    style.WriteBlendIf(Pair::ThisLayer, Handle::Black, true, 100);
+    style.Blending().WriteBlendIf(Pair::ThisLayer, Handle::Black, false, 200);
+    style.Blending().WriteBlendIf(Pair::ThisLayer, Handle::Black, true, 100);
     const BlendIfRange mine = Doc().GetLayerById(Selected())->BlendIf->ThisLayer;
     EXPECT_EQ(mine.BlackStart, 200);
     EXPECT_EQ(mine.BlackEnd, 100);
 
-    style.ResetLayerBlendIf("thislayer");  // names are exact
+    style.Blending().ResetLayerBlendIf("thislayer");  // names are exact
     EXPECT_EQ(Doc().GetLayerById(Selected())->BlendIf->ThisLayer.BlackStart, 200);
-    style.ResetLayerBlendIf("ThisLayer");
+    style.Blending().ResetLayerBlendIf("ThisLayer");
     EXPECT_TRUE(Doc().GetLayerById(Selected())->BlendIf->ThisLayer.IsFullRange());
-    style.ResetLayerBlendIf("Underlying");  // every range full: none kept
+    style.Blending().ResetLayerBlendIf("Underlying");  // every range full: none kept
     EXPECT_FALSE(Doc().GetLayerById(Selected())->BlendIf);
 }
 
@@ -467,8 +467,8 @@ TEST_F(LayerStyleViewModelTest, WithoutALayerTheEditorSaysWhatItNeeds) {
     style.ApplyLayerStylePreset("glass");
     EXPECT_EQ(style.LayerStyleStatus(), "Select a renderable layer to apply a style preset.");
     style.CancelLayerStyleEdit();
-    EXPECT_FALSE(style.CanEditLayerBlendIf());
-    EXPECT_EQ(style.ReadBlendIf(Pair::ThisLayer, Handle::White, false), 255);
+    EXPECT_FALSE(style.Blending().CanEditLayerBlendIf());
+    EXPECT_EQ(style.Blending().ReadBlendIf(Pair::ThisLayer, Handle::White, false), 255);
 }
 
 }  // namespace
