@@ -354,10 +354,10 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
     // A choice box that writes and follows the row's field.
     auto placeChoice = [&](QComboBox* box) {
         connect(box, &QComboBox::currentIndexChanged, this,
-                [this, field](int index) { guarded([&] { style_.SetSelectedEffectField(field, index); }); });
+                [this, field](int index) { guarded([&] { style_.Values().SetSelectedEffectField(field, index); }); });
         pulls_.add([this, box, field] {
             const QSignalBlocker block(box);
-            box->setCurrentIndex(static_cast<int>(style_.SelectedEffectField(field)));
+            box->setCurrentIndex(static_cast<int>(style_.Values().SelectedEffectField(field)));
         });
         h->addWidget(box, 1);
         return box;
@@ -372,11 +372,11 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             slider->setFormat(row.Decimals == 2 ? QStringLiteral("0.00") : QStringLiteral("0"));
             Binding::FollowLanguage(slider, [slider, labelKey] { slider->setLabel(Tr(labelKey.c_str())); });
             connect(slider, &ValueSlider::valueChanged, this, [this, field, scale](double v) {
-                guarded([&] { style_.SetSelectedEffectField(field, v / scale); });
+                guarded([&] { style_.Values().SetSelectedEffectField(field, v / scale); });
             });
             pulls_.add([this, slider, field, scale] {
                 const QSignalBlocker block(slider);
-                slider->setValue(style_.SelectedEffectField(field) * scale);
+                slider->setValue(style_.Values().SelectedEffectField(field) * scale);
             });
             control = slider;
             h->addWidget(slider, 1);
@@ -386,10 +386,10 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             labelled();
             auto* dial = new AngleDial(line);
             connect(dial, &AngleDial::valueChanged, this,
-                    [this, field](double v) { guarded([&] { style_.SetSelectedEffectField(field, v); }); });
+                    [this, field](double v) { guarded([&] { style_.Values().SetSelectedEffectField(field, v); }); });
             pulls_.add([this, dial, field] {
                 const QSignalBlocker block(dial);
-                dial->setValue(style_.SelectedEffectField(field));
+                dial->setValue(style_.Values().SelectedEffectField(field));
             });
             control = dial;
             h->addWidget(dial);
@@ -406,11 +406,12 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
         case StyleRowKind::Check: {
             auto* check = StyleCheck(line);
             FollowKey(check, labelKey);
-            connect(check, &QCheckBox::toggled, this,
-                    [this, field](bool on) { guarded([&] { style_.SetSelectedEffectField(field, on ? 1 : 0); }); });
+            connect(check, &QCheckBox::toggled, this, [this, field](bool on) {
+                guarded([&] { style_.Values().SetSelectedEffectField(field, on ? 1 : 0); });
+            });
             pulls_.add([this, check, field] {
                 const QSignalBlocker block(check);
-                check->setChecked(style_.SelectedEffectField(field) != 0);
+                check->setChecked(style_.Values().SelectedEffectField(field) != 0);
             });
             control = check;
             h->addWidget(check, 1);
@@ -473,18 +474,20 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
                 const QString name = ControlName(sectionName, color);
                 const std::string key(LayerStyleColorKey(kind, color));
                 StylePaletteFlyout::Binding binding{
-                    .Hex = [this, color] { return Binding::ToQt(style_.SelectedEffectColorHex(color)); },
+                    .Hex = [this, color] { return Binding::ToQt(style_.Values().SelectedEffectColorHex(color)); },
                     .Apply =
                         [this, color](const QString& text) {
                             bool applied = false;
-                            guarded([&] { applied = style_.SetSelectedEffectColorHex(color, text.toStdString()); });
+                            guarded([&] {
+                                applied = style_.Values().SetSelectedEffectColorHex(color, text.toStdString());
+                            });
                             return applied;
                         },
                 };
                 auto* flyout = new StylePaletteFlyout(name, key, LayerStylePalette(color), std::move(binding), this);
                 auto* swatch = new StyleSwatchButton(
-                    [this, color] { return QColor::fromRgba(ToArgb(style_.SelectedEffectColor(color))); }, flyout,
-                    line);
+                    [this, color] { return QColor::fromRgba(ToArgb(style_.Values().SelectedEffectColor(color))); },
+                    flyout, line);
                 swatch->setObjectName(name);
                 FollowKey(swatch, key, KeyedText::ToolTip);
                 pulls_.add([swatch] { swatch->refresh(); });
@@ -503,7 +506,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
                     button->setObjectName(QStringLiteral("ExtrudePreset.") + preset);
                     FollowKey(button, std::string("Ui.") + preset);
                     connect(button, &QPushButton::clicked, this,
-                            [this, preset] { guarded([&] { style_.SetLayerExtrudePreset(preset); }); });
+                            [this, preset] { guarded([&] { style_.Values().SetLayerExtrudePreset(preset); }); });
                     h->addWidget(button);
                 }
             break;
@@ -512,7 +515,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
     control->setObjectName(control->objectName().isEmpty() ? ControlName(sectionName, field) : control->objectName());
     if (!row.VisibleWhen.empty()) {
         const std::string when(row.VisibleWhen);
-        pulls_.add([this, line, when] { line->setVisible(style_.SelectedEffectField(when) != 0); });
+        pulls_.add([this, line, when] { line->setVisible(style_.Values().SelectedEffectField(when) != 0); });
     }
     return line;
 }

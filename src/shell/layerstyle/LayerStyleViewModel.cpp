@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
-#include "document/GradientDef.h"
 #include "shell/dock/IFloatingPanels.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
-#include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/ILayerSelection.h"
-#include "shell/settings/ColorText.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
@@ -41,19 +39,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> SectionF
     {"IsSelectedStrokeEffect", "Stroke"},
 }};
 
-// The colour a hex text or preset command gives, from the parser's ARGB.
-Rgba FromArgb(uint32_t argb) {
-    return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
-                static_cast<uint8_t>(argb >> 24)};
-}
-
 }  // namespace
 
 LayerStyleViewModel::LayerStyleViewModel(EditorContext& context)
-    : FeatureViewModel(context), blending_(context, [this] { UpdateLayerStylePreview(); }) {
-    // The part's notices reach the views as this feature's own.
-    Follow(blending_.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
-    Follow(blending_.PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    : FeatureViewModel(context), blending_(context, [this] { UpdateLayerStylePreview(); }), values_(context, *this) {
+    // The parts' notices reach the views as this feature's own.
+    for (FeatureViewModel* part : std::initializer_list<FeatureViewModel*>{&blending_, &values_}) {
+        Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+        Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    }
     SyncLayerStyleEffectRows();
     // The draft follows the selected layer and the active document.
     FollowChanges([this](std::string_view name) {
@@ -91,14 +85,7 @@ void LayerStyleViewModel::Register(BindingRegistry& registry) {
             return BindingValue(!kind.empty() && std::find(kinds.begin(), kinds.end(), kind) == kinds.end());
         },
         selected);
-    for (const auto& [name, field] : {std::pair<std::string_view, std::string_view>{"LayerStyleColorHex", "Color"},
-                                      {"LayerStyleHighlightColorHex", "HighlightColor"},
-                                      {"LayerStyleShadowColorHex", "ShadowColor"}})
-        registry.AddComputed(
-            name, [this, field = field] { return BindingValue(SelectedEffectColorHex(field)); }, selected,
-            [this, field = field](const BindingValue& v) {
-                if (const auto* text = std::get_if<std::string>(&v)) SetSelectedEffectColorHex(field, *text);
-            });
+    values_.Register(registry);
 }
 
 void LayerStyleViewModel::Detach() { observedEffect_.Reset(); }
@@ -425,73 +412,6 @@ void LayerStyleViewModel::RemoveLayerEffect() {
     SyncAndPreview();
 }
 
-// ---- Values of the selected effect ----
-
-double LayerStyleViewModel::SelectedEffectField(std::string_view field) const {
-    const auto& effect = SelectedLayerStyleEffect();
-    return effect ? ReadEffectField(*effect, field) : 0;
-}
-
-void LayerStyleViewModel::SetSelectedEffectField(std::string_view field, double value) {
-    const auto& effect = SelectedLayerStyleEffect();
-    if (!effect) return;
-    // A gradient change stores a new gradient object, announced as such.
-    WriteEffectField(*effect, field, value);
-}
-
-Rgba LayerStyleViewModel::SelectedEffectColor(std::string_view field) const {
-    const Rgba fallback = field == "HighlightColor" ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
-    const auto& effect = SelectedLayerStyleEffect();
-    if (!effect) return fallback;
-    if (field == "HighlightColor") return effect->HighlightColor();
-    if (field == "ShadowColor") return effect->ShadowColor();
-    return effect->Color();
-}
-
-void LayerStyleViewModel::SetSelectedEffectColor(std::string_view field, Rgba color) {
-    const auto& effect = SelectedLayerStyleEffect();
-    if (!effect) return;
-    if (field == "HighlightColor") {
-        effect->SetHighlightColor(color);
-    } else if (field == "ShadowColor") {
-        effect->SetShadowColor(color);
-    } else {
-        effect->SetColor(color);
-        // An overlay without a gradient draws a flat one of its colour; a
-        // gradient it holds (an imported one, say) keeps its stops.
-        if (effect->Kind() == "GradientOverlay" && !effect->Gradient()) {
-            auto flat = std::make_shared<GradientDef>(GradientDef::BlackToWhite());
-            for (GradientColorStop& stop : flat->ColorStops) stop.Color = color;
-            effect->SetGradient(std::move(flat));
-        }
-    }
-}
-
-std::string LayerStyleViewModel::SelectedEffectColorHex(std::string_view field) const {
-    const Rgba c = SelectedEffectColor(field);
-    return FormatRgbHex(0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
-}
-
-bool LayerStyleViewModel::SetSelectedEffectColorHex(std::string_view field, std::string_view text) {
-    if (!SelectedLayerStyleEffect()) return false;
-    const std::optional<uint32_t> argb = ParseColorText(text);
-    if (!argb) return false;
-    SetSelectedEffectColor(field, FromArgb(*argb));
-    return true;
-}
-
-void LayerStyleViewModel::SetLayerStylePresetColor(const std::string& hexColor) {
-    SetSelectedEffectColorHex("Color", hexColor);
-}
-
-void LayerStyleViewModel::SetLayerStyleHighlightPresetColor(const std::string& hexColor) {
-    SetSelectedEffectColorHex("HighlightColor", hexColor);
-}
-
-void LayerStyleViewModel::SetLayerStyleShadowPresetColor(const std::string& hexColor) {
-    SetSelectedEffectColorHex("ShadowColor", hexColor);
-}
-
 // ---- Commands ----
 
 void LayerStyleViewModel::OpenLayerStyleDialog() {
@@ -569,28 +489,6 @@ void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
     SetLayerStyleStatus("Preset \"" + preset->Label + "\" loaded: " + std::to_string(draft_.size()) +
                         " effect(s). Apply commits one undo step.");
     SyncAndPreview();
-}
-
-void LayerStyleViewModel::SetLayerExtrudePreset(const std::string& preset) {
-    const auto& effect = SelectedLayerStyleEffect();
-    if (!effect || effect->Kind() != "Extrude3D" || preset.empty()) return;
-    struct Values {
-        std::string_view Name;
-        float Depth, Angle, Distance, Size;
-    };
-    static constexpr std::array<Values, 3> presets{{
-        {"Front", 8, 45, 0, 8},
-        {"Soft", 14, 45, 0, 14},
-        {"Long", 32, 135, 0, 32},
-    }};
-    const auto* found = std::find_if(presets.begin(), presets.end(), [&](const Values& v) { return v.Name == preset; });
-    if (found != presets.end()) {
-        effect->SetDepth(found->Depth);
-        effect->SetAngle(found->Angle);
-        effect->SetDistance(found->Distance);
-        effect->SetSize(found->Size);
-    }
-    PreviewLayerStyleEffects();
 }
 
 void LayerStyleViewModel::ApplyLayerStyleEdit() {

@@ -15,9 +15,9 @@
 
 #include "core/Event.h"
 #include "document/LayerEffect.h"
-#include "document/Rgba.h"
 #include "io/RgbaImage.h"
 #include "shell/layerstyle/LayerStyleBlendingViewModel.h"
+#include "shell/layerstyle/LayerStyleEffectValuesViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 
@@ -33,19 +33,15 @@ class EngineService;
     P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                                 \
     P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook, NoAction)
 
-#define ZAMO_LAYER_STYLE_COMMANDS(C)                                                                                   \
-    C(RelayCommand<>, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)                                      \
-    C(RelayCommand<>, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                                        \
-    C(RelayCommand<std::string>, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)                           \
-    C(RelayCommand<>, AddLayerEffectCommand, AddLayerEffect, nullptr)                                                  \
-    C(RelayCommand<>, RemoveLayerEffectCommand, RemoveLayerEffect, nullptr)                                            \
-    C(RelayCommand<std::string>, ApplyLayerStylePresetCommand, ApplyLayerStylePreset, nullptr)                         \
-    C(RelayCommand<std::string>, SetLayerExtrudePresetCommand, SetLayerExtrudePreset, nullptr)                         \
-    C(RelayCommand<std::string>, SetLayerStylePresetColorCommand, SetLayerStylePresetColor, nullptr)                   \
-    C(RelayCommand<std::string>, SetLayerStyleHighlightPresetColorCommand, SetLayerStyleHighlightPresetColor, nullptr) \
-    C(RelayCommand<std::string>, SetLayerStyleShadowPresetColorCommand, SetLayerStyleShadowPresetColor, nullptr)       \
-    C(RelayCommand<>, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                                        \
-    C(RelayCommand<>, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)                                    \
+#define ZAMO_LAYER_STYLE_COMMANDS(C)                                                           \
+    C(RelayCommand<>, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)              \
+    C(RelayCommand<>, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                \
+    C(RelayCommand<std::string>, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)   \
+    C(RelayCommand<>, AddLayerEffectCommand, AddLayerEffect, nullptr)                          \
+    C(RelayCommand<>, RemoveLayerEffectCommand, RemoveLayerEffect, nullptr)                    \
+    C(RelayCommand<std::string>, ApplyLayerStylePresetCommand, ApplyLayerStylePreset, nullptr) \
+    C(RelayCommand<>, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                \
+    C(RelayCommand<>, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)            \
     C(RelayCommand<>, CancelLayerStyleEditCommand, CancelLayerStyleEdit, nullptr)
 
 class LayerStyleViewModel final : public FeatureViewModel, public ILayerStyleRowOwner {
@@ -113,18 +109,7 @@ public:
     void RemoveLayerEffect();
 
     // ---- Values of the selected effect ----
-    // A field of the selected effect (LayerStyleSections names them); 0 and
-    // no change without a selection.
-    double SelectedEffectField(std::string_view field) const;
-    void SetSelectedEffectField(std::string_view field, double value);
-    // "Color", "HighlightColor" or "ShadowColor" of the selected effect;
-    // opaque black (white for the highlight) without one.
-    Rgba SelectedEffectColor(std::string_view field) const;
-    void SetSelectedEffectColor(std::string_view field, Rgba color);
-    // "#RRGGBB" of that colour; a hex entry the colour parser refuses
-    // changes nothing and answers false.
-    std::string SelectedEffectColorHex(std::string_view field) const;
-    bool SetSelectedEffectColorHex(std::string_view field, std::string_view text);
+    LayerStyleEffectValuesViewModel& Values() { return values_; }
 
     // ---- Global light and blend-if ----
     LayerStyleBlendingViewModel& Blending() { return blending_; }
@@ -134,10 +119,6 @@ public:
     void OpenLayerStyleModal();
     void OpenLayerStyleEffect(const std::string& kind);
     void ApplyLayerStylePreset(const std::string& presetId);
-    void SetLayerExtrudePreset(const std::string& preset);
-    void SetLayerStylePresetColor(const std::string& hexColor);
-    void SetLayerStyleHighlightPresetColor(const std::string& hexColor);
-    void SetLayerStyleShadowPresetColor(const std::string& hexColor);
     // Define New: commits the draft as one "Layer Effects" step; stays open.
     void ApplyLayerStyleEdit();
     // After an undo, redo or history jump: the draft is read again from the
@@ -179,6 +160,7 @@ private:
     std::pair<int32_t, int32_t> HistoryMark() const;
 
     LayerStyleBlendingViewModel blending_;
+    LayerStyleEffectValuesViewModel values_;
     std::vector<EffectPtr> draft_;
     std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> rows_;
     ScopedSubscription observedEffect_;

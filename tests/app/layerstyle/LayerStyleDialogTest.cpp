@@ -145,10 +145,10 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
         for (const StyleRow& row : LayerStyleSectionRows(kind)) {
             const QString name = k + "." + QString::fromUtf8(row.Field.data(), row.Field.size());
             SCOPED_TRACE(name.toStdString());
-            if (!row.VisibleWhen.empty() && style.SelectedEffectField(row.VisibleWhen) == 0) continue;
+            if (!row.VisibleWhen.empty() && style.Values().SelectedEffectField(row.VisibleWhen) == 0) continue;
             // Pictures edit nothing.
             if (row.Kind == StyleRowKind::Contour || row.Kind == StyleRowKind::Pattern) continue;
-            const double value = Moved(row, style.SelectedEffectField(row.Field));
+            const double value = Moved(row, style.Values().SelectedEffectField(row.Field));
             switch (row.Kind) {
                 case StyleRowKind::Check: Find<QCheckBox>(panel, name)->click(); break;
                 case StyleRowKind::Choice:
@@ -163,7 +163,7 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
                 case StyleRowKind::Pattern: break;
             }
             if (LayerStyleChoiceNames(row.Field).size() != 1) {
-                EXPECT_DOUBLE_EQ(style.SelectedEffectField(row.Field), value);
+                EXPECT_DOUBLE_EQ(style.Values().SelectedEffectField(row.Field), value);
             }
             WriteEffectField(*expected, row.Field, value);
         }

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
@@ -125,7 +129,7 @@ TEST_F(LayerStyleViewModelTest, EveryRowOfEverySectionWritesThroughToTheCanvas) 
         ASSERT_EQ(style.SelectedSectionKind(), kind);
         for (const StyleRow& row : LayerStyleSectionRows(kind)) {
             SCOPED_TRACE(std::string(row.Field));
-            const double before = style.SelectedEffectField(row.Field);
+            const double before = style.Values().SelectedEffectField(row.Field);
             double wanted = 0;
             switch (row.Kind) {
                 case StyleRowKind::Check: wanted = before == 0 ? 1 : 0; break;
@@ -137,8 +141,8 @@ TEST_F(LayerStyleViewModelTest, EveryRowOfEverySectionWritesThroughToTheCanvas) 
                 default: wanted = before == row.Max ? row.Min : row.Max; break;
             }
             if (wanted == before) continue;  // a choice of one value
-            style.SetSelectedEffectField(row.Field, wanted);
-            EXPECT_DOUBLE_EQ(style.SelectedEffectField(row.Field), wanted);
+            style.Values().SetSelectedEffectField(row.Field, wanted);
+            EXPECT_DOUBLE_EQ(style.Values().SelectedEffectField(row.Field), wanted);
             // The engine holds the preview: what it renders is the draft.
             EXPECT_TRUE(SameEffects(OnLayer(), style.LayerStyleEffects()));
             EXPECT_EQ(Shown(), MutableEngine(service).GetCompositePixels());
@@ -155,8 +159,8 @@ TEST_F(LayerStyleViewModelTest, ApplyRecordsOneStepAndCancelRestoresTheExactEffe
     const auto committed = OnLayer();
     const auto committedPixels = Shown();
 
-    style.SetSelectedEffectField("Depth", 900);
-    style.SetLayerStylePresetColor("#00FF00");
+    style.Values().SetSelectedEffectField("Depth", 900);
+    style.Values().SetLayerStylePresetColor("#00FF00");
     style.LayerStyleEffectRows()[9]->AddOrRemove();  // the preset's shadow goes
     style.Blending().WriteBlendIf(Pair::ThisLayer, Handle::Black, false, 40);
     style.Blending().SetLayerStyleGlobalLightAngle(33);
@@ -186,7 +190,7 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     style.ApplyLayerStyleEdit();
     const auto committed = OnLayer();
     const auto committedPixels = Shown();
-    style.SetSelectedEffectField("Size", 3);
+    style.Values().SetSelectedEffectField("Size", 3);
     ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
 
     vm.HistoryFeature().Undo();
@@ -267,7 +271,7 @@ TEST_F(LayerStyleViewModelTest, TheStyledPreviewFollowsEveryEditAndThePicturesSh
     ASSERT_TRUE(style.LayerStylePreview());
     EXPECT_EQ(style.LayerStylePreview()->Rgba, sampled());
     const auto before = style.LayerStylePreview()->Rgba;
-    style.SetSelectedEffectField("Distance", 3);
+    style.Values().SetSelectedEffectField("Distance", 3);
     EXPECT_NE(style.LayerStylePreview()->Rgba, before);
     EXPECT_EQ(style.LayerStylePreview()->Rgba, sampled());
 
@@ -359,6 +363,26 @@ TEST_F(LayerStyleViewModelTest, BlendIfWritesRoundHalfToEvenClampAndStayUnsorted
     EXPECT_TRUE(Doc().GetLayerById(Selected())->BlendIf->ThisLayer.IsFullRange());
     style.Blending().ResetLayerBlendIf("Underlying");  // every range full: none kept
     EXPECT_FALSE(Doc().GetLayerById(Selected())->BlendIf);
+
+    // The editor's sliders, dial and colour fields bind these names through
+    // the window's registry and hear their changes from the feature.
+    std::vector<std::string> heard;
+    ScopedSubscription listen(style.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
+    BindingRegistry& names = vm.Bindings();
+    EXPECT_TRUE(names.Write("BlendIfUnderlyingBlackEnd", BindingValue(30.0)));
+    EXPECT_EQ(Doc().GetLayerById(Selected())->BlendIf->Underlying.BlackEnd, 30);
+    EXPECT_EQ(names.Read("BlendIfUnderlyingBlackEnd"), BindingValue(30.0));
+    EXPECT_TRUE(names.Write("LayerStyleGlobalLightAngle", BindingValue(75.0)));
+    EXPECT_DOUBLE_EQ(Doc().GlobalLightAngle(), 75);
+    ASSERT_NE(names.FindCommand("ResetLayerBlendIfCommand"), nullptr);
+    names.FindCommand("ResetLayerBlendIfCommand")->Execute(CommandParameter(std::string("Underlying")));
+    EXPECT_FALSE(Doc().GetLayerById(Selected())->BlendIf);
+    style.LayerStyleEffectRows()[9]->SetIsEnabled(true);  // a drop shadow, selected
+    EXPECT_TRUE(names.Write("LayerStyleColorHex", BindingValue(std::string("#336699"))));
+    EXPECT_EQ(names.Read("LayerStyleColorHex"), BindingValue(std::string("#336699")));
+    ASSERT_NE(names.FindCommand("SetLayerStyleShadowPresetColorCommand"), nullptr);
+    for (const char* name : {"BlendIfUnderlyingBlackEnd", "CanEditLayerBlendIf", "LayerStyleGlobalLightAngle"})
+        EXPECT_NE(std::find(heard.begin(), heard.end(), name), heard.end()) << name;
 }
 
 TEST_F(LayerStyleViewModelTest, PresetsReplaceTheDraftAndTheirIdsAreExact) {
@@ -377,20 +401,20 @@ TEST_F(LayerStyleViewModelTest, PresetsReplaceTheDraftAndTheirIdsAreExact) {
 
 TEST_F(LayerStyleViewModelTest, ExtrudePresetsSetTheirFourValuesOnly) {
     style.OpenLayerStyleEffect("DropShadow");
-    style.SetLayerExtrudePreset("Long");
+    style.Values().SetLayerExtrudePreset("Long");
     EXPECT_FLOAT_EQ(style.SelectedLayerStyleEffect()->Angle(), 120);  // not an extrusion
 
     style.OpenLayerStyleEffect("Extrude3D");
     LayerEffect& extrude = *style.SelectedLayerStyleEffect();
     extrude.SetLightX(0.5f);
-    style.SetLayerExtrudePreset("Front");
+    style.Values().SetLayerExtrudePreset("Front");
     std::vector<std::string> changes;
     ScopedSubscription heard(extrude.PropertyChanged,
                              [&](const LayerEffect&, std::string_view name) { changes.emplace_back(name); });
-    style.SetLayerExtrudePreset("Front");
-    style.SetLayerExtrudePreset("front");
+    style.Values().SetLayerExtrudePreset("Front");
+    style.Values().SetLayerExtrudePreset("front");
     EXPECT_TRUE(changes.empty());
-    style.SetLayerExtrudePreset("Long");
+    style.Values().SetLayerExtrudePreset("Long");
     EXPECT_EQ(changes, (std::vector<std::string>{"Depth", "Angle", "Size"}));
     EXPECT_FLOAT_EQ(extrude.Angle(), 135);
     EXPECT_FLOAT_EQ(extrude.Distance(), 0);
@@ -399,27 +423,27 @@ TEST_F(LayerStyleViewModelTest, ExtrudePresetsSetTheirFourValuesOnly) {
 }
 
 TEST_F(LayerStyleViewModelTest, ColoursTakeHexTextAndKeepAGradientTheOverlayHolds) {
-    EXPECT_FALSE(style.SetSelectedEffectColorHex("Color", "#FF0000"));  // nothing selected
+    EXPECT_FALSE(style.Values().SetSelectedEffectColorHex("Color", "#FF0000"));  // nothing selected
     style.OpenLayerStyleEffect("BevelEmboss");
-    EXPECT_TRUE(style.SetSelectedEffectColorHex("HighlightColor", "#80FF0000"));
+    EXPECT_TRUE(style.Values().SetSelectedEffectColorHex("HighlightColor", "#80FF0000"));
     EXPECT_EQ(style.SelectedLayerStyleEffect()->HighlightColor(), (Rgba{255, 0, 0, 128}));
-    EXPECT_EQ(style.SelectedEffectColorHex("HighlightColor"), "#FF0000");
-    EXPECT_FALSE(style.SetSelectedEffectColorHex("ShadowColor", "#12345"));
+    EXPECT_EQ(style.Values().SelectedEffectColorHex("HighlightColor"), "#FF0000");
+    EXPECT_FALSE(style.Values().SetSelectedEffectColorHex("ShadowColor", "#12345"));
     EXPECT_EQ(style.SelectedLayerStyleEffect()->ShadowColor(), (Rgba{0, 0, 0, 255}));
-    style.SetLayerStyleShadowPresetColor("#FFF");
+    style.Values().SetLayerStyleShadowPresetColor("#FFF");
     EXPECT_EQ(style.SelectedLayerStyleEffect()->ShadowColor(), (Rgba{255, 255, 255, 255}));
 
     style.OpenLayerStyleEffect("GradientOverlay");
     LayerEffect& overlay = *style.SelectedLayerStyleEffect();
-    style.SetLayerStylePresetColor("#336699");
+    style.Values().SetLayerStylePresetColor("#336699");
     ASSERT_TRUE(overlay.Gradient());
     EXPECT_EQ(overlay.Gradient()->ColorStops.front().Color, (Rgba{0x33, 0x66, 0x99, 255}));
     auto imported = std::make_shared<GradientDef>(GradientDef::BlackToWhite());
     imported->ColorStops.push_back({2048, Rgba{1, 2, 3, 255}});
     overlay.SetGradient(imported);
-    style.SetLayerStylePresetColor("#00FF00");
+    style.Values().SetLayerStylePresetColor("#00FF00");
     EXPECT_EQ(overlay.Gradient(), imported);
-    style.SetSelectedEffectField("GradientStyle", 1);
+    style.Values().SetSelectedEffectField("GradientStyle", 1);
     EXPECT_EQ(overlay.Gradient()->GradientType, 1u);
     EXPECT_EQ(overlay.Gradient()->ColorStops.size(), 3u);
 }
@@ -429,7 +453,7 @@ TEST_F(LayerStyleViewModelTest, TheGlowSourceIsTheEffectsOwnField) {
     style.SetSelectedGlowSource("Center");
     EXPECT_EQ(style.SelectedLayerStyleEffect()->Source(), 1);
     EXPECT_TRUE(SameEffects(OnLayer(), style.LayerStyleEffects()));
-    style.SetSelectedEffectField("Source", 0);
+    style.Values().SetSelectedEffectField("Source", 0);
     EXPECT_EQ(style.SelectedGlowSource(), "Edge");
 }
 
