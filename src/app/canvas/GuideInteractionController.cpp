@@ -48,8 +48,8 @@ PointD GuideInteractionController::ToDocument(QPointF globalPosition) const {
     // and flips, so a guide is picked and dragged where it is shown.
     const CanvasCamera& c = canvas_->Controller().Camera();
     const QPointF position = canvas_->mapFromGlobal(globalPosition);
-    const PointD p = CanvasCamera::ViewportToDocument(position.x(), position.y(), c.PanX(), c.PanY(), Scale(),
-                                                      c.ViewRotationDeg(), c.ViewportWidth(), c.ViewportHeight());
+    const PointD p = CanvasViewMath::ViewportToDocument(position.x(), position.y(), c.PanX(), c.PanY(), Scale(),
+                                                        c.ViewRotationDeg(), c.ViewportWidth(), c.ViewportHeight());
     return {c.FlipDocumentX(p.X), c.FlipDocumentY(p.Y)};
 }
 

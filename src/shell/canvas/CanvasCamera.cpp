@@ -2,58 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zamo {
-
-namespace {
-
-bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
-
-}  // namespace
-
-// ---- Pure mappings ----
-
-PointD CanvasCamera::ViewportToDocument(double screenX, double screenY, double panX, double panY, double scale,
-                                        double viewRotationDeg, double viewportWidth, double viewportHeight) {
-    if (!PositiveFinite(scale)) return {screenX, screenY};
-    PointD p = RotateAbout(screenX, screenY, viewportWidth / 2, viewportHeight / 2, -viewRotationDeg);
-    return {(p.X - panX) / scale, (p.Y - panY) / scale};
-}
-
-PointD CanvasCamera::DocumentToViewport(double documentX, double documentY, double panX, double panY, double scale,
-                                        double viewRotationDeg, double viewportWidth, double viewportHeight) {
-    return RotateAbout(documentX * scale + panX, documentY * scale + panY, viewportWidth / 2, viewportHeight / 2,
-                       viewRotationDeg);
-}
-
-PointD CanvasCamera::RotateAbout(double x, double y, double pivotX, double pivotY, double degrees) {
-    if (degrees == 0) return {x, y};
-    PointD d = RotateVector(x - pivotX, y - pivotY, degrees);
-    return {pivotX + d.X, pivotY + d.Y};
-}
-
-PointD CanvasCamera::RotateVector(double x, double y, double degrees) {
-    if (degrees == 0) return {x, y};
-    double rad = degrees * std::numbers::pi / 180.0;
-    double c = std::cos(rad), s = std::sin(rad);
-    return {x * c - y * s, x * s + y * c};
-}
-
-PointD CanvasCamera::MapViewFlipPoint(PointD point, bool horizontal, bool vertical, double canvasWidth,
-                                      double canvasHeight) {
-    return {horizontal ? canvasWidth - point.X : point.X, vertical ? canvasHeight - point.Y : point.Y};
-}
-
-double CanvasCamera::LogicalScaleForPhysicalZoom(double physicalZoom, double renderScaling) {
-    return physicalZoom / std::max(1e-4, renderScaling);
-}
-
-double CanvasCamera::ClampZoom(double zoom) {
-    if (zoom < MinZoom) return MinZoom;
-    if (zoom > MaxZoom) return MaxZoom;
-    return zoom;
-}
 
 // ---- Document and properties ----
 
@@ -68,7 +18,7 @@ void CanvasCamera::SetViewport(double width, double height) {
 }
 
 void CanvasCamera::SetZoom(double zoom) {
-    double z = ClampZoom(zoom);
+    double z = CanvasViewMath::ClampZoom(zoom);
     if (z == zoom_) return;
     double old = zoom_;
     zoom_ = z;
@@ -124,7 +74,8 @@ void CanvasCamera::SetFlickPanningEnabled(bool on) {
 std::optional<PointF> CanvasCamera::ToCanvas(double screenX, double screenY) const {
     double s = LogicalScale();
     if (!document_ || !(s > 0)) return std::nullopt;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
+    PointD p = CanvasViewMath::ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                                  viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!(x >= 0 && x < document_->Width && y >= 0 && y < document_->Height)) return std::nullopt;
@@ -134,8 +85,9 @@ std::optional<PointF> CanvasCamera::ToCanvas(double screenX, double screenY) con
 PointF CanvasCamera::ToCanvasUnclamped(double screenX, double screenY) const {
     PointF screen{static_cast<float>(screenX), static_cast<float>(screenY)};
     double s = LogicalScale();
-    if (!document_ || !PositiveFinite(s)) return screen;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
+    if (!document_ || !CanvasViewMath::PositiveFinite(s)) return screen;
+    PointD p = CanvasViewMath::ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                                  viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!std::isfinite(x) || !std::isfinite(y)) return screen;
@@ -149,8 +101,9 @@ PointF CanvasCamera::GetClampedCanvasPoint(double screenX, double screenY, float
     auto safe = [](float v, float max) { return std::isfinite(v) ? std::clamp(v, 0.0f, max) : 0.0f; };
     PointF fallback{safe(fallbackX, maxX), safe(fallbackY, maxY)};
     double s = LogicalScale();
-    if (!PositiveFinite(s)) return fallback;
-    PointD p = ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_, viewportHeight_);
+    if (!CanvasViewMath::PositiveFinite(s)) return fallback;
+    PointD p = CanvasViewMath::ViewportToDocument(screenX, screenY, panX_, panY_, s, viewRotationDeg_, viewportWidth_,
+                                                  viewportHeight_);
     auto x = static_cast<float>(FlipDocumentX(p.X));
     auto y = static_cast<float>(FlipDocumentY(p.Y));
     if (!std::isfinite(x) || !std::isfinite(y)) return fallback;
@@ -199,7 +152,7 @@ CanvasRect CanvasCamera::MirrorSourceRect(const CanvasRect& source) const {
 
 void CanvasCamera::SetPhysicalZoomAt(PointD viewPoint, double newZoom, CanvasCameraMode mode) {
     CancelFlickPan();
-    double z = ClampZoom(newZoom);
+    double z = CanvasViewMath::ClampZoom(newZoom);
     if (!document_) {
         SetZoom(z);
         SetZoomMode(mode);
@@ -207,8 +160,8 @@ void CanvasCamera::SetPhysicalZoomAt(PointD viewPoint, double newZoom, CanvasCam
     }
     double oldScale = fitScale_ * zoom_;
     double newScale = fitScale_ * z;
-    PointD d = ViewportToDocument(viewPoint.X, viewPoint.Y, panX_, panY_, oldScale, viewRotationDeg_, viewportWidth_,
-                                  viewportHeight_);
+    PointD d = CanvasViewMath::ViewportToDocument(viewPoint.X, viewPoint.Y, panX_, panY_, oldScale, viewRotationDeg_,
+                                                  viewportWidth_, viewportHeight_);
     double ax = d.X * oldScale + panX_;
     double ay = d.Y * oldScale + panY_;
     autoFit_ = false;
@@ -260,7 +213,7 @@ void CanvasCamera::ZoomToBounds(const CanvasRect& documentBounds, double renderS
     if (w <= 0 || h <= 0 || documentBounds.Width <= 0 || documentBounds.Height <= 0) return;
     double z =
         std::max(1e-4, renderScaling) * std::min(0.85 * w / documentBounds.Width, 0.85 * h / documentBounds.Height);
-    StoreZoomQuietly(ClampZoom(z));
+    StoreZoomQuietly(CanvasViewMath::ClampZoom(z));
     SetZoomMode(CanvasCameraMode::Manual);
     double s = LogicalScale();
     panX_ = (w - s * documentBounds.Width) * 0.5 - s * documentBounds.X;
@@ -274,7 +227,7 @@ void CanvasCamera::ZoomToBounds(const CanvasRect& documentBounds, double renderS
 void CanvasCamera::ClampPan(const CanvasRect& viewport, double cw, double ch) {
     double left = 0, top = 0, right = cw, bottom = ch;
     double s = LogicalScale();
-    if (document_ && artboardUnion_ && PositiveFinite(s)) {
+    if (document_ && artboardUnion_ && CanvasViewMath::PositiveFinite(s)) {
         left = s * artboardUnion_->X;
         top = s * artboardUnion_->Y;
         right = s * artboardUnion_->Right();
@@ -360,7 +313,7 @@ CanvasFrame CanvasCamera::PrepareFrame(double renderScaling, bool isActiveDocume
             CanvasCamera& c;
             ~Lower() { c.isUpdatingCameraDuringRender_ = c.suppressZoomPanAdjustment_ = false; }
         } lower{*this};
-        SetZoom(ClampZoom(f * r));
+        SetZoom(CanvasViewMath::ClampZoom(f * r));
         autoFit_ = false;
     }
 

@@ -10,6 +10,7 @@
 #include "document/Point2.h"
 #include "shell/canvas/CanvasCameraMode.h"
 #include "shell/canvas/CanvasGeometry.h"
+#include "shell/canvas/CanvasViewMath.h"
 
 namespace zamo {
 
@@ -32,34 +33,17 @@ struct CanvasFrame {
 };
 
 // The camera of the canvas: how a document pixel maps to a control point and
-// back, every operation that changes that mapping, the pan clamp and the
-// flick animation. A document point (x, y) lies at (x·s + pan) in the
-// unrotated view with s = FitScale × Zoom; the view rotation turns the view
-// about the viewport centre, and the flips mirror it about the document's
-// centre lines. User-interface thread only.
+// back (CanvasViewMath, with s = FitScale × Zoom), every operation that
+// changes that mapping, the pan clamp and the flick animation.
+// User-interface thread only.
 class CanvasCamera {
 public:
-    static constexpr double MinZoom = 0.05;
-    static constexpr double MaxZoom = 32.0;
     static constexpr double PanMargin = 96.0;
     static constexpr double FlickStartSpeed = 140.0;
     static constexpr double FlickStopSpeed = 8.0;
     static constexpr double FlickDecayPerFrame = 0.93;
     static constexpr double FlickFrameSeconds = 1.0 / 60.0;
     static constexpr double FlickOverscrollMargin = 140.0;
-
-    // ---- Pure mappings ----
-
-    static PointD ViewportToDocument(double screenX, double screenY, double panX, double panY, double scale,
-                                     double viewRotationDeg, double viewportWidth, double viewportHeight);
-    static PointD DocumentToViewport(double documentX, double documentY, double panX, double panY, double scale,
-                                     double viewRotationDeg, double viewportWidth, double viewportHeight);
-    static PointD RotateAbout(double x, double y, double pivotX, double pivotY, double degrees);
-    static PointD RotateVector(double x, double y, double degrees);
-    static PointD MapViewFlipPoint(PointD point, bool horizontal, bool vertical, double canvasWidth,
-                                   double canvasHeight);
-    static double LogicalScaleForPhysicalZoom(double physicalZoom, double renderScaling);
-    static double ClampZoom(double zoom);
 
     // ---- The shown document ----
 

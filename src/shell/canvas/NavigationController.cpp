@@ -57,8 +57,8 @@ bool NavigationController::PressSpacePan(const PointerInput& e) {
 bool NavigationController::DragMove(const PointerInput& e) {
     if (!isPanning_) return false;
     CanvasCamera& camera = context_.Camera();
-    const PointD d = CanvasCamera::RotateVector(e.Position.X - lastPanPoint_.X, e.Position.Y - lastPanPoint_.Y,
-                                                -camera.ViewRotationDeg());
+    const PointD d = CanvasViewMath::RotateVector(e.Position.X - lastPanPoint_.X, e.Position.Y - lastPanPoint_.Y,
+                                                  -camera.ViewRotationDeg());
     camera.PanBy(d.X, d.Y);
     const auto now = context_.Clock().Now();
     const double dt = Seconds(now - lastPanSampleTime_);
@@ -88,7 +88,7 @@ bool NavigationController::Wheel(PointD position, double verticalDelta) {
     if (ScrollInvert) up = !up;
     CanvasCamera& camera = context_.Camera();
     const double zoom = up ? CanvasZoomPresets::Next(camera.Zoom()) : CanvasZoomPresets::Previous(camera.Zoom());
-    camera.SetPhysicalZoomAt(position, CanvasCamera::ClampZoom(zoom), CanvasCameraMode::Manual);
+    camera.SetPhysicalZoomAt(position, CanvasViewMath::ClampZoom(zoom), CanvasCameraMode::Manual);
     return true;
 }
 

@@ -318,7 +318,7 @@ TEST_F(CanvasTextEditTest, InARotatedAndFlippedViewTheHandlesAreWhereTheyAreDraw
     const TextFrameGeometry frame = Frame();
     // The painter turns the overlay's frame about the view's centre.
     auto onScreen = [&](PointD p) {
-        return Q(CanvasCamera::RotateAbout(p.X, p.Y, view->width() / 2.0, view->height() / 2.0, 90));
+        return Q(CanvasViewMath::RotateAbout(p.X, p.Y, view->width() / 2.0, view->height() / 2.0, 90));
     };
     const PointD tl = frame.Corners[0], br = frame.Corners[2];
     Pointer().Press(onScreen(br));

@@ -239,7 +239,7 @@ TEST_F(RulerGuideTest, GuidesArePickedWhereTheyAreShownInARotatedAndFlippedView)
     camera.SetViewRotationDeg(90);
     canvas->grab();
     // Where document point (300, 100) is drawn now.
-    const PointD shown = CanvasCamera::DocumentToViewport(
+    const PointD shown = CanvasViewMath::DocumentToViewport(
         camera.FlipDocumentX(300), camera.FlipDocumentY(100), camera.PanX(), camera.PanY(), Scale(),
         camera.ViewRotationDeg(), camera.ViewportWidth(), camera.ViewportHeight());
     const QPoint press(qRound(shown.X), qRound(shown.Y));

@@ -36,8 +36,8 @@ TEST(CanvasCameraTest, ZoomAboutAPointKeepsTheDocumentPointUnderIt) {
         c.SetPhysicalZoomAt({400, 300}, 2, CanvasCameraMode::Manual);
         PointD pointer{310, 220};
         auto doc = [&] {
-            return CanvasCamera::ViewportToDocument(pointer.X, pointer.Y, c.PanX(), c.PanY(), c.LogicalScale(),
-                                                    c.ViewRotationDeg(), 800, 600);
+            return CanvasViewMath::ViewportToDocument(pointer.X, pointer.Y, c.PanX(), c.PanY(), c.LogicalScale(),
+                                                      c.ViewRotationDeg(), 800, 600);
         };
         PointD before = doc();
         c.SetPhysicalZoomAt(pointer, 3, CanvasCameraMode::Manual);
@@ -210,7 +210,7 @@ TEST(CanvasCameraTest, ARenderScalingChangeKeepsTheCentrePointUnlessFitting) {
     c.SetPhysicalZoomAt({400, 300}, 1, CanvasCameraMode::Manual);
     c.PrepareFrame(1.0, true);
     auto centre = [&] {
-        return CanvasCamera::ViewportToDocument(400, 300, c.PanX(), c.PanY(), c.LogicalScale(), 0, 800, 600);
+        return CanvasViewMath::ViewportToDocument(400, 300, c.PanX(), c.PanY(), c.LogicalScale(), 0, 800, 600);
     };
     PointD before = centre();
     c.PrepareFrame(2.0, true);
@@ -247,7 +247,7 @@ TEST(CanvasCameraTest, ZoomToBoundsCentresTheRectangleAndIgnoresEmptyOnes) {
     c.ZoomToBounds({1000, 1000, 200, 100}, 1.0);
     EXPECT_DOUBLE_EQ(c.Zoom(), 0.85 * 800 / 200);
     EXPECT_EQ(c.ZoomMode(), CanvasCameraMode::Manual);
-    PointD centre = CanvasCamera::ViewportToDocument(400, 300, c.PanX(), c.PanY(), c.LogicalScale(), 0, 800, 600);
+    PointD centre = CanvasViewMath::ViewportToDocument(400, 300, c.PanX(), c.PanY(), c.LogicalScale(), 0, 800, 600);
     EXPECT_NEAR(centre.X, 1100, 1e-9);
     EXPECT_NEAR(centre.Y, 1050, 1e-9);
 }
