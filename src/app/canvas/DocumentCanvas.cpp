@@ -103,7 +103,7 @@ void DocumentCanvas::FollowViewModel() {
         update();
     });
     Binding::Follow(this, viewModel_, "FlickPanningEnabled",
-                    [this] { Controller().Camera().SetFlickPanningEnabled(features_.View.FlickPanningEnabled()); });
+                    [this] { Controller().Camera().Flick().SetEnabled(features_.View.FlickPanningEnabled()); });
     // The zoom box, the zoom commands and the status bar show the visible
     // canvas's camera; each hidden tab keeps its own until it is shown.
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {

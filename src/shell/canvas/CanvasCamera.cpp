@@ -63,12 +63,6 @@ void CanvasCamera::SetViewFlipVertical(bool on) {
     Redraw();
 }
 
-void CanvasCamera::SetFlickPanningEnabled(bool on) {
-    if (on == flickPanningEnabled_) return;
-    flickPanningEnabled_ = on;
-    if (!on) CancelFlickPan();
-}
-
 // ---- Mappings of this camera ----
 
 std::optional<PointF> CanvasCamera::ToCanvas(double screenX, double screenY) const {
@@ -151,7 +145,7 @@ CanvasRect CanvasCamera::MirrorSourceRect(const CanvasRect& source) const {
 // ---- Camera operations ----
 
 void CanvasCamera::SetPhysicalZoomAt(PointD viewPoint, double newZoom, CanvasCameraMode mode) {
-    CancelFlickPan();
+    flick_.Cancel();
     double z = CanvasViewMath::ClampZoom(newZoom);
     if (!document_) {
         SetZoom(z);
@@ -183,7 +177,7 @@ void CanvasCamera::PreserveDocumentPointAtViewportCentre(double oldLogicalScale,
 void CanvasCamera::FitToScreen() {
     SetZoomMode(CanvasCameraMode::Fit);
     autoFit_ = true;
-    CancelFlickPan();
+    flick_.Cancel();
     Redraw();
 }
 
@@ -207,7 +201,7 @@ void CanvasCamera::ResetView() {
 }
 
 void CanvasCamera::ZoomToBounds(const CanvasRect& documentBounds, double renderScaling) {
-    CancelFlickPan();
+    flick_.Cancel();
     autoFit_ = false;
     double w = viewportWidth_, h = viewportHeight_;
     if (w <= 0 || h <= 0 || documentBounds.Width <= 0 || documentBounds.Height <= 0) return;
@@ -233,7 +227,7 @@ void CanvasCamera::ClampPan(const CanvasRect& viewport, double cw, double ch) {
         right = s * artboardUnion_->Right();
         bottom = s * artboardUnion_->Bottom();
     }
-    double m = PanMargin + (isFlickPanning_ ? FlickOverscrollMargin : 0);
+    double m = PanMargin + (flick_.IsRunning() ? CanvasFlick::OverscrollMargin : 0);
     auto clampAxis = [m](double pan, double extent, double lo, double hi) {
         if (extent >= hi - lo) return (extent - (hi - lo)) * 0.5 - lo;
         return std::clamp(pan, extent - hi - m, m - lo);
@@ -253,38 +247,19 @@ void CanvasCamera::PanBy(double dx, double dy) {
     autoFit_ = false;
 }
 
-void CanvasCamera::SetPanVelocity(double vx, double vy) {
-    panVelocityX_ = vx;
-    panVelocityY_ = vy;
-}
-
-void CanvasCamera::CancelFlickPan() {
-    isFlickPanning_ = false;
-    panVelocityX_ = 0;
-    panVelocityY_ = 0;
-}
-
 void CanvasCamera::BeginFlickPanIfEligible() {
-    double speed = std::hypot(panVelocityX_, panVelocityY_);
-    if (flickPanningEnabled_ && (speed >= FlickStartSpeed || std::isnan(speed))) {
-        isFlickPanning_ = true;
-        autoFit_ = false;
-        if (RequestFrameTimer) RequestFrameTimer();
-    } else {
-        CancelFlickPan();
-    }
+    if (!flick_.BeginIfEligible()) return;
+    autoFit_ = false;
+    if (RequestFrameTimer) RequestFrameTimer();
 }
 
 bool CanvasCamera::AdvanceFlickPan(double dt) {
-    if (!isFlickPanning_ || !(dt > 0) || !std::isfinite(dt)) return false;
-    double k = std::pow(FlickDecayPerFrame, dt / FlickFrameSeconds);
-    panVelocityX_ *= k;
-    panVelocityY_ *= k;
-    panX_ += panVelocityX_ * dt;
-    panY_ += panVelocityY_ * dt;
-    if (std::hypot(panVelocityX_, panVelocityY_) < FlickStopSpeed) CancelFlickPan();
+    const std::optional<PointD> glide = flick_.Advance(dt);
+    if (!glide) return false;
+    panX_ += glide->X;
+    panY_ += glide->Y;
     Redraw();
-    return isFlickPanning_;
+    return flick_.IsRunning();
 }
 
 // ---- Frame ----

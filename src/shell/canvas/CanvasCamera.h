@@ -9,6 +9,7 @@
 #include "core/Event.h"
 #include "document/Point2.h"
 #include "shell/canvas/CanvasCameraMode.h"
+#include "shell/canvas/CanvasFlick.h"
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasViewMath.h"
 
@@ -39,11 +40,6 @@ struct CanvasFrame {
 class CanvasCamera {
 public:
     static constexpr double PanMargin = 96.0;
-    static constexpr double FlickStartSpeed = 140.0;
-    static constexpr double FlickStopSpeed = 8.0;
-    static constexpr double FlickDecayPerFrame = 0.93;
-    static constexpr double FlickFrameSeconds = 1.0 / 60.0;
-    static constexpr double FlickOverscrollMargin = 140.0;
 
     // ---- The shown document ----
 
@@ -73,9 +69,6 @@ public:
     void SetViewFlipHorizontal(bool on);
     void SetViewFlipVertical(bool on);
     bool IsViewFlipped() const { return flipHorizontal_ || flipVertical_; }
-    bool FlickPanningEnabled() const { return flickPanningEnabled_; }
-    // Turning it off stops a running flick.
-    void SetFlickPanningEnabled(bool on);
 
     double FitScale() const { return fitScale_; }
     double PanX() const { return panX_; }
@@ -128,13 +121,13 @@ public:
     void ClampPan(const CanvasRect& viewport, double cw, double ch);
     // A pan gesture moves the view by (dx, dy) control units.
     void PanBy(double dx, double dy);
-    void SetPanVelocity(double vx, double vy);
-    double PanVelocityX() const { return panVelocityX_; }
-    double PanVelocityY() const { return panVelocityY_; }
-    bool IsFlickPanning() const { return isFlickPanning_; }
-    void CancelFlickPan();
+    // The flick that follows a fast pan gesture.
+    CanvasFlick& Flick() { return flick_; }
+    const CanvasFlick& Flick() const { return flick_; }
+    // Starts the flick when the gesture was fast enough.
     void BeginFlickPanIfEligible();
-    // One animation step of dt seconds; true while the flick still runs.
+    // One animation step of dt seconds that glides the view; true while the
+    // flick still runs.
     bool AdvanceFlickPan(double dt);
 
     // ---- Frame ----
@@ -168,7 +161,6 @@ private:
     double viewRotationDeg_ = 0;
     bool flipHorizontal_ = false;
     bool flipVertical_ = false;
-    bool flickPanningEnabled_ = true;
 
     double fitScale_ = 1.0;
     bool autoFit_ = true;
@@ -184,9 +176,7 @@ private:
     double lastAppliedScale_ = 0;
     CanvasRect lastVisibleSourceRect_;
 
-    bool isFlickPanning_ = false;
-    double panVelocityX_ = 0;
-    double panVelocityY_ = 0;
+    CanvasFlick flick_;
 };
 
 }  // namespace zamo

@@ -30,7 +30,7 @@ void NavigationController::SyncDocument() {
 }
 
 void NavigationController::StartPanning(PointD position) {
-    context_.Camera().CancelFlickPan();
+    context_.Camera().Flick().Cancel();
     isPanning_ = true;
     lastPanPoint_ = position;
     lastPanSampleTime_ = context_.Clock().Now();
@@ -63,8 +63,8 @@ bool NavigationController::DragMove(const PointerInput& e) {
     const auto now = context_.Clock().Now();
     const double dt = Seconds(now - lastPanSampleTime_);
     if (dt > 0.001 && dt < 0.25)
-        camera.SetPanVelocity(camera.PanVelocityX() * 0.6 + d.X / dt * 0.4,
-                              camera.PanVelocityY() * 0.6 + d.Y / dt * 0.4);
+        camera.Flick().SetVelocity(camera.Flick().VelocityX() * 0.6 + d.X / dt * 0.4,
+                                   camera.Flick().VelocityY() * 0.6 + d.Y / dt * 0.4);
     lastPanSampleTime_ = now;
     lastPanPoint_ = e.Position;
     context_.Repaint();
@@ -131,14 +131,14 @@ bool NavigationController::ViewKey(const KeyInput& e) {
 
 bool NavigationController::StepFlick() {
     CanvasCamera& camera = context_.Camera();
-    if (camera.IsFlickPanning()) camera.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds);
-    return camera.IsFlickPanning();
+    if (camera.Flick().IsRunning()) camera.AdvanceFlickPan(CanvasFlick::FrameSeconds);
+    return camera.Flick().IsRunning();
 }
 
 void NavigationController::EngineSwapped() {
     isPanning_ = false;
     spacePanning_ = false;
-    context_.Camera().CancelFlickPan();
+    context_.Camera().Flick().Cancel();
 }
 
 }  // namespace zamo

@@ -238,7 +238,7 @@ TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) 
     vm().ViewFeature().SetFlickPanningEnabled(false);
     vm().ViewFeature().SetShowLayerNames(true);
     for (DocumentCanvas* canvas : Canvases()) {
-        EXPECT_FALSE(canvas->Controller().Camera().FlickPanningEnabled());
+        EXPECT_FALSE(canvas->Controller().Camera().Flick().Enabled());
         EXPECT_TRUE(canvas->ShowLayerName);
     }
     const QImage named = canvas_->grab().toImage();
@@ -247,7 +247,7 @@ TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) 
     for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->DebugOverlay);
     EXPECT_NE(canvas_->grab().toImage(), named) << "no debug badge was drawn";
     vm().ViewFeature().SetFlickPanningEnabled(true);
-    EXPECT_TRUE(canvas_->Controller().Camera().FlickPanningEnabled());
+    EXPECT_TRUE(canvas_->Controller().Camera().Flick().Enabled());
 }
 
 TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndItsEditsChangeIt) {

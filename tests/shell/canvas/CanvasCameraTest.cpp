@@ -171,9 +171,9 @@ TEST(CanvasCameraTest, PanIsClampedToTheWorkspaceMargin) {
     large.PanBy(-10000, -10000);
     large.PrepareFrame(1.0, true);
     EXPECT_DOUBLE_EQ(large.PanX(), 800 - 2000 - 96);
-    large.SetPanVelocity(1000, 0);
+    large.Flick().SetVelocity(1000, 0);
     large.BeginFlickPanIfEligible();
-    ASSERT_TRUE(large.IsFlickPanning());
+    ASSERT_TRUE(large.Flick().IsRunning());
     large.PanBy(10000, 0);
     large.PrepareFrame(1.0, true);
     EXPECT_DOUBLE_EQ(large.PanX(), 236);
@@ -184,24 +184,24 @@ TEST(CanvasCameraTest, AFlickDecaysPerFrameAndStopsBelowItsMinimumSpeed) {
     Fit(c, 2000, 2000, 800, 600);
     int timerRequests = 0;
     c.RequestFrameTimer = [&] { ++timerRequests; };
-    c.SetPanVelocity(100, 0);
+    c.Flick().SetVelocity(100, 0);
     c.BeginFlickPanIfEligible();
-    EXPECT_FALSE(c.IsFlickPanning());  // below 140 units per second
+    EXPECT_FALSE(c.Flick().IsRunning());  // below 140 units per second
 
-    c.SetPanVelocity(200, 0);
+    c.Flick().SetVelocity(200, 0);
     c.BeginFlickPanIfEligible();
-    ASSERT_TRUE(c.IsFlickPanning());
+    ASSERT_TRUE(c.Flick().IsRunning());
     EXPECT_EQ(timerRequests, 1);
     double pan = c.PanX();
-    EXPECT_TRUE(c.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds));
-    EXPECT_NEAR(c.PanVelocityX(), 200 * 0.93, 1e-9);
+    EXPECT_TRUE(c.AdvanceFlickPan(CanvasFlick::FrameSeconds));
+    EXPECT_NEAR(c.Flick().VelocityX(), 200 * 0.93, 1e-9);
     EXPECT_NEAR(c.PanX() - pan, 200 * 0.93 / 60, 1e-9);
     EXPECT_FALSE(c.AdvanceFlickPan(0));
     int frames = 1;
-    while (c.AdvanceFlickPan(CanvasCamera::FlickFrameSeconds)) ++frames;
+    while (c.AdvanceFlickPan(CanvasFlick::FrameSeconds)) ++frames;
     // 200 × 0.93^n < 8 first at n = 45.
     EXPECT_EQ(frames + 1, 45);
-    EXPECT_EQ(c.PanVelocityX(), 0);
+    EXPECT_EQ(c.Flick().VelocityX(), 0);
 }
 
 TEST(CanvasCameraTest, ARenderScalingChangeKeepsTheCentrePointUnlessFitting) {

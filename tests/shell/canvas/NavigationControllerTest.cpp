@@ -86,15 +86,15 @@ TEST_F(NavigationControllerTest, AFastPanFlicksOnThroughTheFrameTimerUntilItSlow
     canvas.OnPointerPressed(Buttons(100, 50, PointerButtons::Middle, PointerButtons::Middle));
     clock.Advance(10ms);
     canvas.OnPointerMoved(Buttons(80, 50, PointerButtons::Middle, PointerButtons::None));
-    EXPECT_DOUBLE_EQ(canvas.Camera().PanVelocityX(), -20 / 0.01 * 0.4);
+    EXPECT_DOUBLE_EQ(canvas.Camera().Flick().VelocityX(), -20 / 0.01 * 0.4);
     canvas.OnPointerReleased(Buttons(80, 50, PointerButtons::None, PointerButtons::Middle));
-    ASSERT_TRUE(canvas.Camera().IsFlickPanning());
+    ASSERT_TRUE(canvas.Camera().Flick().IsRunning());
     EXPECT_TRUE(canvas.IsStrokeTimerActive());
     double pan = canvas.Camera().PanX();
     ui.AdvanceBy(16ms);
     EXPECT_NEAR(canvas.Camera().PanX() - pan, -800 * 0.93 / 60, 1e-9);
     ui.AdvanceBy(2000ms);
-    EXPECT_FALSE(canvas.Camera().IsFlickPanning());
+    EXPECT_FALSE(canvas.Camera().Flick().IsRunning());
     EXPECT_FALSE(canvas.IsStrokeTimerActive());
 }
 
