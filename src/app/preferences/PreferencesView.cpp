@@ -366,11 +366,11 @@ QWidget* PreferencesView::buildAiPage() {
     auto* statusText = Hint(content);
     statusText->setObjectName(QStringLiteral("AiProviderStatusText"));
     Binding::Follow(statusText, model, "AiProviderStatusText",
-                    [this, statusText] { statusText->setText(Shown(viewModel_->AiProviderStatusText())); });
+                    [this, statusText] { statusText->setText(Shown(viewModel_->Ai().AiProviderStatusText())); });
     status->addWidget(statusText);
     auto* test = dialog::KeyedButton(content, "TestAiConnectionButton", "Ui.TestConnection", 0);
     connect(test, &QPushButton::clicked, this,
-            [this] { viewModel_->Guarded([&] { viewModel_->TestAiProviderConnectionCommand().Execute({}); }); });
+            [this] { viewModel_->Guarded([&] { viewModel_->Ai().TestAiProviderConnectionCommand().Execute({}); }); });
     status->addWidget(test, 0, Qt::AlignLeft);
 
     const auto field = [&](QVBoxLayout* card, const char* labelKey, const char* name, const char* property,
@@ -386,13 +386,13 @@ QWidget* PreferencesView::buildAiPage() {
         const std::string key = property;
         aiBoxes_[key] = box;
         Binding::Follow(box, model, key, [this, box, key] {
-            const QString text = Binding::ToQt(viewModel_->AiField(key));
+            const QString text = Binding::ToQt(viewModel_->Ai().AiField(key));
             if (box->text() == text) return;
             const QSignalBlocker quiet(box);
             box->setText(text);
         });
         connect(box, &QLineEdit::textEdited, this, [this, key](const QString& text) {
-            viewModel_->Guarded([&] { viewModel_->SetAiField(key, text.toStdString()); });
+            viewModel_->Guarded([&] { viewModel_->Ai().SetAiField(key, text.toStdString()); });
         });
         card->addWidget(box);
     };
@@ -404,7 +404,7 @@ QWidget* PreferencesView::buildAiPage() {
     field(cloud, "Ui.OpenAICompatibleBaseURL", "OpenAiBaseUrlBox", "OpenAiBaseUrl", "https://api.openai.com/v1", false);
     field(cloud, "Ui.OpenAIAPIKey", "OpenAiApiKeyBox", "OpenAiApiKey", nullptr, true);
     field(cloud, "Ui.GoogleGeminiAPIKey", "GeminiApiKeyBox", "GeminiApiKey", nullptr, true);
-    QLabel* keyNotice = KeyedLabel(content, std::string(model.ApiKeyStorageNoticeKey()).c_str(), 11);
+    QLabel* keyNotice = KeyedLabel(content, std::string(model.Ai().ApiKeyStorageNoticeKey()).c_str(), 11);
     keyNotice->setObjectName(QStringLiteral("ApiKeyStorageNotice"));
     cloud->addWidget(keyNotice);
     page->addStretch();

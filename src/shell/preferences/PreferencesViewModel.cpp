@@ -4,10 +4,8 @@
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
-#include "core/Unicode.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/theme/TypographyManager.h"
 
@@ -19,8 +17,6 @@ constexpr std::string_view MoveTool = "Move";
 constexpr std::string_view EyedropperTool = "Eyedropper";
 constexpr std::string_view MoveDefault = "Ctrl/Cmd";
 constexpr std::string_view EyedropperDefault = "Alt";
-
-bool IsSet(const NullableString& value) { return value && !IsNullOrWhiteSpace(*value); }
 
 template <typename T, size_t N>
 const PreferenceOption<T>& FindOption(const std::array<PreferenceOption<T>, N>& options, T value) {
@@ -52,7 +48,6 @@ PreferencesViewModel::PreferencesViewModel(PreferencesInputs inputs)
       selectTheme_([this](const std::string& key) {
           if (const ThemePreset* preset = ThemePresets::FromKey(key)) SetSelectedTheme(*preset);
       }),
-      testConnection_([this] { TestAiProviderConnectionAsync(); }),
       resetTools_([this] { ResetTemporaryTools(); }),
       resetLayout_([this] { ResetLayout(); }) {
     if (!in_.ApplyPanelWidth) throw ArgumentNullError("applyPanelWidth");
@@ -60,8 +55,12 @@ PreferencesViewModel::PreferencesViewModel(PreferencesInputs inputs)
     if (!in_.WindowSize) throw ArgumentNullError("windowSize");
     renderScaling_ = std::isfinite(in_.RenderScaling) && in_.RenderScaling > 0 ? in_.RenderScaling : 1.0;
     prefs_ = in_.Preferences ? in_.Preferences : std::make_shared<AppPreferencesData>();
-    ai_ = in_.AiSettings ? in_.AiSettings : std::make_shared<SettingsData>();
-    keyringAvailable_ = AiSettingsStorage::KeyringAvailable();
+    ai_ = std::make_shared<AiPreferencesViewModel>(in_.AiSettings, in_.ApplyAiSettings, in_.TestAiConnection,
+                                                   [this](const std::string& text) {
+                                                       statusText_ = text;
+                                                       OnPropertyChanged("StatusText");
+                                                   });
+    ai_->PropertyChanged.Subscribe([this](std::string_view name) { OnPropertyChanged(name); });
     panelWidth_ = in_.PanelWidth;
     selectedTheme_ = in_.SelectedTheme ? in_.SelectedTheme : &ThemePresets::Dark;
     for (const ThemePreset* preset : ThemePresets::All())
@@ -237,16 +236,6 @@ bool AppPreferencesData::*FlagField(std::string_view name) {
     throw ArgumentError("name", "No preference flag is called " + std::string(name));
 }
 
-NullableString SettingsData::*AiFieldOf(std::string_view name) {
-    if (name == "OllamaUrl") return &SettingsData::OllamaUrl;
-    if (name == "OllamaVisionModel") return &SettingsData::OllamaModel;
-    if (name == "ComfyUrl") return &SettingsData::ComfyUrl;
-    if (name == "OpenAiBaseUrl") return &SettingsData::OpenAiBaseUrl;
-    if (name == "OpenAiApiKey") return &SettingsData::OpenAiApiKey;
-    if (name == "GeminiApiKey") return &SettingsData::GeminiApiKey;
-    throw ArgumentError("name", "No AI setting is called " + std::string(name));
-}
-
 }  // namespace
 
 const std::array<std::string_view, 7>& PreferencesViewModel::FlagNames() {
@@ -264,92 +253,6 @@ void PreferencesViewModel::SetFlag(std::string_view name, bool value) {
     field = value;
     OnPropertyChanged(name);
     PersistPreferences();
-}
-
-// ---- AI & Vision ----
-
-const std::array<std::string_view, 6>& PreferencesViewModel::AiFieldNames() {
-    static constexpr std::array<std::string_view, 6> names{"OllamaUrl",     "OllamaVisionModel", "ComfyUrl",
-                                                           "OpenAiBaseUrl", "OpenAiApiKey",      "GeminiApiKey"};
-    return names;
-}
-
-std::string PreferencesViewModel::AiField(std::string_view name) const {
-    return ((*ai_).*AiFieldOf(name)).value_or("");
-}
-
-void PreferencesViewModel::SetAiField(std::string_view name, const NullableString& value) {
-    NullableString& field = (*ai_).*AiFieldOf(name);
-    const std::string text = value.value_or("");
-    if (field.value_or("") == text) return;
-    field = text;
-    OnPropertyChanged(name);
-    // The base address plays no part in the provider summary.
-    if (name != "OpenAiBaseUrl") OnPropertyChanged("AiProviderStatusText");
-    PersistAiSettings();
-    // A key typed without a keyring is not written anywhere: say so as it
-    // is saved.
-    if ((name == "OpenAiApiKey" || name == "GeminiApiKey") && !text.empty() &&
-        AiSettingsStorage::SecretsAreSessionOnly()) {
-        statusText_ = I18n::Get("Code.Ai.NoKeyringKeyLastsForThisSessionOnly");
-        OnPropertyChanged("StatusText");
-    }
-}
-
-std::string_view PreferencesViewModel::ApiKeyStorageNoticeKey() const {
-    return keyringAvailable_ ? "Ui.APIKeysAreSentOnlyToTheEndpointYouConfigure"
-                             : "Code.Ai.NoKeyringKeysForThisSessionOnly";
-}
-
-std::string PreferencesViewModel::AiProviderStatusText() const {
-    return testedStatus_ ? *testedStatus_ : BuildConfiguredProviderSummary();
-}
-
-void PreferencesViewModel::SetAiProviderStatusText(const std::string& text) {
-    if (testedStatus_ == text) return;
-    testedStatus_ = text;
-    OnPropertyChanged("AiProviderStatusText");
-}
-
-// The keys are secrets: the summary says only whether one is set.
-std::string PreferencesViewModel::BuildConfiguredProviderSummary() const {
-    const bool gemini = IsSet(ai_->GeminiApiKey), openAi = IsSet(ai_->OpenAiApiKey);
-    if (gemini && openAi) return "Gemini and OpenAI keys are set. Cloud providers are ready; the AI tools are enabled.";
-    if (gemini) return "Google Gemini key is set. Cloud provider is ready; the AI tools are enabled.";
-    if (openAi) return "OpenAI key is set. Cloud provider is ready; the AI tools are enabled.";
-    if (!IsSet(ai_->OllamaUrl))
-        return "No AI provider is configured. The AI tools stay disabled; Spot Removal still works via its CPU "
-               "fallback.";
-    const std::string url = *ai_->OllamaUrl;
-    if (IsSet(ai_->OllamaModel))
-        return "Local endpoint " + url + " with model '" + *ai_->OllamaModel +
-               "' is configured. Use Test connection to verify the server is running and the model is installed.";
-    return "Endpoint " + url +
-           " is set but no vision model is named. Enter a model such as llava; the AI tools stay disabled until one "
-           "is provided.";
-}
-
-Task<> PreferencesViewModel::TestAiProviderConnectionAsync() {
-    if (!in_.TestAiConnection) {
-        SetAiProviderStatusText("Connection testing is unavailable in this context.");
-        co_return;
-    }
-    SetAiProviderStatusText("Testing\xE2\x80\xA6");
-    // Nothing of this frame is touched once the test has started.
-    co_await RunConnectionTest(weak_from_this(), in_.TestAiConnection);
-}
-
-// A failed test says so rather than leaving "Testing…" up; the dialog may
-// have closed by the time the answer comes.
-Task<> PreferencesViewModel::RunConnectionTest(std::weak_ptr<PreferencesViewModel> self,
-                                               std::function<Task<std::string>()> test) {
-    std::string result;
-    try {
-        result = co_await test();
-    } catch (const std::exception& error) {
-        result = std::string("Connection test failed: ") + error.what();
-    }
-    if (const auto model = self.lock()) model->SetAiProviderStatusText(result);
 }
 
 // ---- Shortcuts ----
@@ -428,10 +331,6 @@ void PreferencesViewModel::Guarded(const std::function<void()>& action) {
 
 void PreferencesViewModel::PersistPreferences() {
     if (in_.ApplyPreferences) in_.ApplyPreferences(*prefs_);
-}
-
-void PreferencesViewModel::PersistAiSettings() {
-    if (in_.ApplyAiSettings) in_.ApplyAiSettings(*ai_);
 }
 
 }  // namespace zamo

@@ -13,6 +13,7 @@
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/RelayCommand.h"
 #include "shell/mvvm/Task.h"
+#include "shell/preferences/AiPreferencesViewModel.h"
 #include "shell/settings/AppPreferencesData.h"
 #include "shell/settings/SettingsData.h"
 #include "shell/theme/ThemePreset.h"
@@ -97,8 +98,9 @@ struct PreferencesInputs {
 // record in place; every accepted change goes out at once through the
 // creator's callbacks, which make it take effect and save it. Building the
 // model writes nothing and calls nothing, so opening the dialog changes
-// nothing. Held by shared pointer: the connection test outlives a call.
-class PreferencesViewModel final : public ObservableObject, public std::enable_shared_from_this<PreferencesViewModel> {
+// nothing. The AI & Vision page is a view model of its own, whose notices
+// this one re-sends.
+class PreferencesViewModel final : public ObservableObject {
 public:
     static constexpr double DefaultPanelWidth = 280;
 
@@ -148,19 +150,8 @@ public:
     void SetFlag(std::string_view name, bool value);
 
     // ---- AI & Vision ----
-    // OllamaUrl, OllamaVisionModel, ComfyUrl, OpenAiBaseUrl, OpenAiApiKey,
-    // GeminiApiKey by name; an absent value is stored as "".
-    static const std::array<std::string_view, 6>& AiFieldNames();
-    std::string AiField(std::string_view name) const;
-    void SetAiField(std::string_view name, const NullableString& value);
-    // The locale key of the line under the keys: where they are kept, or
-    // that without a keyring they last for this session only.
-    std::string_view ApiKeyStorageNoticeKey() const;
-    // The last connection test's sentence, else the configured summary.
-    std::string AiProviderStatusText() const;
-    void SetAiProviderStatusText(const std::string& text);
-    RelayCommand<>& TestAiProviderConnectionCommand() { return testConnection_; }
-    Task<> TestAiProviderConnectionAsync();
+    AiPreferencesViewModel& Ai() { return *ai_; }
+    const AiPreferencesViewModel& Ai() const { return *ai_; }
 
     // ---- Shortcuts ----
     static const std::vector<ShortcutEntry>& Shortcuts();
@@ -185,31 +176,23 @@ public:
     Event<> RequestClose;
 
     const AppPreferencesData& Record() const { return *prefs_; }
-    const SettingsData& AiRecord() const { return *ai_; }
 
 private:
     void SyncThemeSelection();
     void ApplyTypographyAndPersist();
     void PersistPreferences();
-    void PersistAiSettings();
     void OnTemporaryToolModifierChanged();
-    std::string BuildConfiguredProviderSummary() const;
-    static Task<> RunConnectionTest(std::weak_ptr<PreferencesViewModel> self, std::function<Task<std::string>()> test);
 
     PreferencesInputs in_;
     std::shared_ptr<AppPreferencesData> prefs_;
-    std::shared_ptr<SettingsData> ai_;
-    // Asked once, when the page opens.
-    bool keyringAvailable_ = false;
+    std::shared_ptr<AiPreferencesViewModel> ai_;
     const ThemePreset* selectedTheme_ = nullptr;
     double panelWidth_ = DefaultPanelWidth;
     double renderScaling_ = 1;
-    std::optional<std::string> testedStatus_;
     std::string statusText_;
     std::vector<std::unique_ptr<ThemeChoice>> themeOptions_;
     std::vector<std::unique_ptr<TemporaryToolItem>> tools_;
     RelayCommand<std::string> selectTheme_;
-    RelayCommand<> testConnection_;
     RelayCommand<> resetTools_;
     RelayCommand<> resetLayout_;
 };

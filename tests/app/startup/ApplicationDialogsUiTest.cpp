@@ -135,7 +135,7 @@ TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAn
     QLineEdit* key = view->aiBox("GeminiApiKey");
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
     QTest::keyClicks(key, QStringLiteral("sk-TEST-123"));
-    EXPECT_EQ(view->ViewModel()->AiField("GeminiApiKey"), "sk-TEST-123");
+    EXPECT_EQ(view->ViewModel()->Ai().AiField("GeminiApiKey"), "sk-TEST-123");
     auto* status = view->findChild<QLabel*>(QStringLiteral("AiProviderStatusText"));
     EXPECT_EQ(status->text().toStdString(),
               "Google Gemini key is set. Cloud provider is ready; the AI tools are enabled.");

@@ -186,35 +186,35 @@ TEST_F(PreferencesViewModelTest, TheProviderSummaryNamesNoKeyAndATestReplacesIt)
     for (const auto& c : cases) {
         *ai_ = SettingsData{};
         auto model = Make();
-        model->SetAiField("GeminiApiKey", std::string(c.Gemini));
-        model->SetAiField("OpenAiApiKey", std::string(c.OpenAi));
-        model->SetAiField("OllamaUrl", std::string(c.Url));
-        model->SetAiField("OllamaVisionModel", std::string(c.Model));
-        EXPECT_EQ(model->AiProviderStatusText(), c.Text);
-        EXPECT_EQ(model->AiProviderStatusText().find("sk-TEST"), std::string::npos);
+        model->Ai().SetAiField("GeminiApiKey", std::string(c.Gemini));
+        model->Ai().SetAiField("OpenAiApiKey", std::string(c.OpenAi));
+        model->Ai().SetAiField("OllamaUrl", std::string(c.Url));
+        model->Ai().SetAiField("OllamaVisionModel", std::string(c.Model));
+        EXPECT_EQ(model->Ai().AiProviderStatusText(), c.Text);
+        EXPECT_EQ(model->Ai().AiProviderStatusText().find("sk-TEST"), std::string::npos);
     }
     EXPECT_EQ(ai_->OllamaModel, "llava") << "the dialog's model field is the record's OllamaModel";
 
     // Without a test the status says so at once; after a test the edits no
     // longer change the text, though they still announce it.
     auto untested = Make();
-    untested->TestAiProviderConnectionCommand().Execute({});
-    EXPECT_EQ(untested->AiProviderStatusText(), "Connection testing is unavailable in this context.");
+    untested->Ai().TestAiProviderConnectionCommand().Execute({});
+    EXPECT_EQ(untested->Ai().AiProviderStatusText(), "Connection testing is unavailable in this context.");
 
     TaskSource<std::string> answer;
     PreferencesInputs in = Inputs();
     in.TestAiConnection = [&answer] { return answer.GetTask(); };
     auto model = Make(std::move(in));
-    model->TestAiProviderConnectionCommand().Execute({});
-    EXPECT_EQ(model->AiProviderStatusText(), "Testing\xE2\x80\xA6");
+    model->Ai().TestAiProviderConnectionCommand().Execute({});
+    EXPECT_EQ(model->Ai().AiProviderStatusText(), "Testing\xE2\x80\xA6");
     answer.SetResult("Ollama answered with 3 models.");
-    EXPECT_EQ(model->AiProviderStatusText(), "Ollama answered with 3 models.");
+    EXPECT_EQ(model->Ai().AiProviderStatusText(), "Ollama answered with 3 models.");
     changed_.clear();
-    model->SetAiField("GeminiApiKey", std::string("g"));
+    model->Ai().SetAiField("GeminiApiKey", std::string("g"));
     EXPECT_EQ(changed_, (std::vector<std::string>{"GeminiApiKey", "AiProviderStatusText"}));
-    EXPECT_EQ(model->AiProviderStatusText(), "Ollama answered with 3 models.");
+    EXPECT_EQ(model->Ai().AiProviderStatusText(), "Ollama answered with 3 models.");
     changed_.clear();
-    model->SetAiField("OpenAiBaseUrl", std::string("https://example.test/v1"));
+    model->Ai().SetAiField("OpenAiBaseUrl", std::string("https://example.test/v1"));
     EXPECT_EQ(changed_, std::vector<std::string>{"OpenAiBaseUrl"});
 }
 
@@ -226,16 +226,16 @@ TEST_F(PreferencesViewModelTest, AFailedConnectionTestSaysSoInsteadOfTesting) {
         throw IoError("connection refused");
     };
     auto model = Make(std::move(in));
-    model->TestAiProviderConnectionCommand().Execute({});
-    EXPECT_EQ(model->AiProviderStatusText(), "Testing\xE2\x80\xA6");
+    model->Ai().TestAiProviderConnectionCommand().Execute({});
+    EXPECT_EQ(model->Ai().AiProviderStatusText(), "Testing\xE2\x80\xA6");
     gate.SetResult(true);
-    EXPECT_EQ(model->AiProviderStatusText(), "Connection test failed: connection refused");
+    EXPECT_EQ(model->Ai().AiProviderStatusText(), "Connection test failed: connection refused");
     // A test still running when the dialog goes finds nothing to write to.
     TaskSource<std::string> late;
     PreferencesInputs again = Inputs();
     again.TestAiConnection = [&late] { return late.GetTask(); };
     auto closed = Make(std::move(again));
-    closed->TestAiProviderConnectionCommand().Execute({});
+    closed->Ai().TestAiProviderConnectionCommand().Execute({});
     closed.reset();
     late.SetResult("too late");
 }
