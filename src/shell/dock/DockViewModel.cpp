@@ -146,7 +146,7 @@ void DockViewModel::CreateDock() {
     SetFactory(dockFactory_.get());
     SetLayout(dockFactory_->CreateLayout());
     AdoptPanelZonesFromFactory();
-    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
+    if (!dockFactory_->Layout().LoadNotice().empty()) SetStatusMessage(dockFactory_->Layout().LoadNotice());
     // Panel titles follow a language switch.
     languageSubscription_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] {
         if (dockFactory_) dockFactory_->RefreshPanelTitles();

@@ -74,17 +74,17 @@ void DockWorkspacesViewModel::ApplyCompactWorkspace() {
 
 std::vector<std::string> DockWorkspacesViewModel::GetWorkspacePresetNames() const {
     const ZamoDockFactory* factory = dock_.DockFactory();
-    return factory ? factory->GetWorkspacePresetNames() : std::vector<std::string>{};
+    return factory ? factory->Layout().GetWorkspacePresetNames() : std::vector<std::string>{};
 }
 
 std::vector<std::string> DockWorkspacesViewModel::GetDeletableWorkspacePresetNames() const {
     const ZamoDockFactory* factory = dock_.DockFactory();
-    return factory ? factory->GetDeletableWorkspacePresetNames() : std::vector<std::string>{};
+    return factory ? factory->Layout().GetDeletableWorkspacePresetNames() : std::vector<std::string>{};
 }
 
 std::optional<ZoneMap> DockWorkspacesViewModel::GetWorkspacePresetZones(std::string_view name) const {
     const ZamoDockFactory* factory = dock_.DockFactory();
-    return factory ? factory->GetWorkspacePreset(name) : std::nullopt;
+    return factory ? factory->Layout().GetWorkspacePreset(name) : std::nullopt;
 }
 
 void DockWorkspacesViewModel::ApplyWorkspacePreset(const std::string& name) {
@@ -103,7 +103,7 @@ bool DockWorkspacesViewModel::SaveWorkspacePreset(std::string_view name) {
     ZamoDockFactory* factory = dock_.DockFactory();
     if (!factory) return false;
     const std::string trimmed(Trim(name));
-    const bool saved = factory->SaveWorkspacePreset(name, factory->BuildPanelZoneMap());
+    const bool saved = factory->Layout().SaveWorkspacePreset(name, factory->BuildPanelZoneMap());
     SetStatusMessage(saved ? I18n::T("Code.Status.WorkspacePresetSaved0", trimmed)
                            : I18n::T("Code.Status.CouldNotSaveWorkspacePreset0", trimmed));
     return saved;
@@ -116,7 +116,7 @@ Task<> DockWorkspacesViewModel::SaveWorkspacePresetAs() {
         SetStatusMessage("Save Workspace needs a dialog host in this environment");
         co_return;
     }
-    std::vector<std::string> names = factory->GetWorkspacePresetNames();
+    std::vector<std::string> names = factory->Layout().GetWorkspacePresetNames();
     std::string suggested = SuggestWorkspacePresetName(names);
     const std::optional<std::string> result =
         co_await WorkspacePresetNamePrompt(std::move(suggested), std::move(names));
@@ -126,7 +126,7 @@ Task<> DockWorkspacesViewModel::SaveWorkspacePresetAs() {
 void DockWorkspacesViewModel::DeleteWorkspacePreset(const std::string& name) {
     if (IsNullOrWhiteSpace(name)) return;
     ZamoDockFactory* factory = dock_.DockFactory();
-    const bool deleted = factory && factory->DeleteWorkspacePreset(name);
+    const bool deleted = factory && factory->Layout().DeleteWorkspacePreset(name);
     SetStatusMessage(deleted ? I18n::T("Code.Status.WorkspacePresetDeleted0", name)
                              : I18n::T("Code.Status.CannotDeleteWorkspacePreset0", name));
 }

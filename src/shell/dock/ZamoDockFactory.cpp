@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Unicode.h"
 #include "shell/i18n/PanelTitles.h"
 
 namespace zamo {
@@ -21,12 +20,7 @@ void ClearDock(DockBase* dock) {
 }  // namespace
 
 ZamoDockFactory::ZamoDockFactory(IDockOwner* owner, I18nService& i18n, IUiDispatcher* dispatcher)
-    : owner_(owner), i18n_(i18n), dispatcher_(dispatcher) {
-    LayoutSettingsStorage::LoadResult loaded = LayoutSettingsStorage::LoadWithReport();
-    layoutSettings_ = std::move(loaded.Settings);
-    loadNotice_ = std::move(loaded.Notice);
-    if (!loaded.KeptAsideKey.empty()) loadNotice_ += " The old file was kept as " + loaded.KeptAsideKey + ".";
-}
+    : owner_(owner), i18n_(i18n), dispatcher_(dispatcher) {}
 
 std::shared_ptr<RootDock> ZamoDockFactory::CreateLayout() {
     panelRegistry_.clear();
@@ -61,13 +55,13 @@ std::shared_ptr<RootDock> ZamoDockFactory::CreateLayout() {
         return column;
     };
 
-    const double leftSplit = layoutSettings_.LeftColumnSplit;
+    const double leftSplit = layout_.Data().LeftColumnSplit;
     leftTopDock_ = makeToolPane("LeftTopPane", DockAlignment::Left, leftSplit);
     leftBottomDock_ = makeToolPane("LeftBottomPane", DockAlignment::Left, 1 - leftSplit);
     leftPane_ = makeColumn("LeftPane", leftTopDock_, leftBottomDock_);
-    ApplyPanelWidth(*leftPane_, layoutSettings_.PanelWidth);
+    ApplyPanelWidth(*leftPane_, layout_.Data().PanelWidth);
 
-    const double rightSplit = layoutSettings_.RightColumnSplit;
+    const double rightSplit = layout_.Data().RightColumnSplit;
     rightTopDock_ = makeToolPane("RightTopPane", DockAlignment::Right, rightSplit);
     for (std::string_view id : {"Color", "Properties", "Brushes", "ToolSettings", "Navigator"})
         rightTopDock_->Add(FindPanel(id));
@@ -78,7 +72,7 @@ std::shared_ptr<RootDock> ZamoDockFactory::CreateLayout() {
         rightBottomDock_->Add(FindPanel(id));
     rightBottomDock_->SetActiveDockable(FindPanel("Layers"));
     rightPane_ = makeColumn("RightPane", rightTopDock_, rightBottomDock_);
-    ApplyPanelWidth(*rightPane_, layoutSettings_.PanelWidth);
+    ApplyPanelWidth(*rightPane_, layout_.Data().PanelWidth);
 
     mainLayout_ = std::make_shared<ProportionalDock>("MainLayout", DockOrientation::Horizontal);
     mainLayout_->Add(leftPane_);
@@ -146,8 +140,8 @@ void ZamoDockFactory::UpdatePanelProportions(double workspaceWidth) {
     // Below 282 px the cap falls under the minimum column width: the cap wins,
     // so the two columns never take more than the dock.
     auto clampColumn = [cap](double width) { return std::min(std::max(width, std::min(MinColumnWidth, cap)), cap); };
-    const double left = clampColumn(ColumnWidthOrDefault(layoutSettings_.LeftPanelWidth, layoutSettings_.PanelWidth));
-    const double right = clampColumn(ColumnWidthOrDefault(layoutSettings_.RightPanelWidth, layoutSettings_.PanelWidth));
+    const double left = clampColumn(ColumnWidthOrDefault(layout_.Data().LeftPanelWidth, layout_.Data().PanelWidth));
+    const double right = clampColumn(ColumnWidthOrDefault(layout_.Data().RightPanelWidth, layout_.Data().PanelWidth));
     if (std::abs(lastProportionWidth_ - workspaceWidth) < 0.5) return;
     lastProportionWidth_ = workspaceWidth;
     const double leftShare = leftColumnCollapsed_ ? 0 : left / usable;
@@ -162,7 +156,7 @@ bool ZamoDockFactory::RecordColumnWidth(ProportionalDock* pane, double available
     double width = available * pane->Proportion();
     if (width < 70) return false;
     width = std::clamp(width, MinColumnWidth, MaxColumnWidth);
-    double& stored = useLeft ? layoutSettings_.LeftPanelWidth : layoutSettings_.RightPanelWidth;
+    double& stored = useLeft ? layout_.Data().LeftPanelWidth : layout_.Data().RightPanelWidth;
     if (std::abs(stored - width) < 1) return false;
     stored = width;
     return true;
@@ -176,27 +170,27 @@ void ZamoDockFactory::CapturePanelWidthsFromLayout() {
     const bool leftChanged = RecordColumnWidth(leftPane_.get(), usable, true);
     const bool rightChanged = RecordColumnWidth(rightPane_.get(), usable, false);
     if (!leftChanged && !rightChanged) return;
-    layoutSettings_.PanelWidth = layoutSettings_.LeftPanelWidth;
-    LayoutSettingsStorage::Save(layoutSettings_);
+    layout_.Data().PanelWidth = layout_.Data().LeftPanelWidth;
+    layout_.Save();
 }
 
 double ZamoDockFactory::SetPanelWidth(double width) {
     const double applied =
         std::isfinite(width) ? std::clamp(width, MinColumnWidth, MaxColumnWidth) : DefaultColumnWidth;
-    layoutSettings_.PanelWidth = applied;
-    layoutSettings_.LeftPanelWidth = applied;
-    layoutSettings_.RightPanelWidth = applied;
+    layout_.Data().PanelWidth = applied;
+    layout_.Data().LeftPanelWidth = applied;
+    layout_.Data().RightPanelWidth = applied;
     lastProportionWidth_ = 0;
     UpdatePanelProportions(lastWorkspaceWidth_);
-    LayoutSettingsStorage::Save(layoutSettings_);
+    layout_.Save();
     return applied;
 }
 
 bool ZamoDockFactory::ReloadPanelWidth() {
     const LayoutSettingsData stored = LayoutSettingsStorage::Load();
-    layoutSettings_.PanelWidth = stored.PanelWidth;
-    layoutSettings_.LeftPanelWidth = stored.LeftPanelWidth;
-    layoutSettings_.RightPanelWidth = stored.RightPanelWidth;
+    layout_.Data().PanelWidth = stored.PanelWidth;
+    layout_.Data().LeftPanelWidth = stored.LeftPanelWidth;
+    layout_.Data().RightPanelWidth = stored.RightPanelWidth;
     lastProportionWidth_ = 0;
     UpdatePanelProportions(lastWorkspaceWidth_);
     return leftPane_ || rightPane_;
@@ -264,8 +258,8 @@ void ZamoDockFactory::ApplyPanelZone(std::string_view panelName, std::string_vie
 
 void ZamoDockFactory::RestoreSavedPanelZones() {
     restoredZones_.Clear();
-    if (!layoutSettings_.PanelZones) return;
-    for (const auto& [panel, zone] : *layoutSettings_.PanelZones) {
+    if (!layout_.Data().PanelZones) return;
+    for (const auto& [panel, zone] : *layout_.Data().PanelZones) {
         if (!zone || !FindPanel(panel)) continue;
         ApplyPanelZone(panel, *zone);
         restoredZones_.Set(panel, zone);
@@ -310,7 +304,7 @@ ZoneMap ZamoDockFactory::BuildPersistedZoneMap() const {
     return map;
 }
 
-void ZamoDockFactory::CapturePanelZones() { layoutSettings_.PanelZones = BuildPersistedZoneMap(); }
+void ZamoDockFactory::CapturePanelZones() { layout_.Data().PanelZones = BuildPersistedZoneMap(); }
 
 void ZamoDockFactory::ActivatePanel(std::string_view panelName) {
     const auto panel = FindPanel(panelName);
@@ -439,11 +433,11 @@ void ZamoDockFactory::CloseDockable(Dockable& dockable) {
 bool ZamoDockFactory::CaptureAndSaveLayout() {
     if (owner_) owner_->RestorePanelsIfHiddenByShortcut();
     if (leftTopDock_ && IsUsableProportion(leftTopDock_->Proportion()))
-        layoutSettings_.LeftColumnSplit = leftTopDock_->Proportion();
+        layout_.Data().LeftColumnSplit = leftTopDock_->Proportion();
     if (rightTopDock_ && IsUsableProportion(rightTopDock_->Proportion()))
-        layoutSettings_.RightColumnSplit = rightTopDock_->Proportion();
-    layoutSettings_.PanelZones = BuildPersistedZoneMap();
-    return LayoutSettingsStorage::Save(layoutSettings_);
+        layout_.Data().RightColumnSplit = rightTopDock_->Proportion();
+    layout_.Data().PanelZones = BuildPersistedZoneMap();
+    return layout_.Save();
 }
 
 void ZamoDockFactory::DetachLayout() {
@@ -466,57 +460,6 @@ void ZamoDockFactory::DetachLayout() {
         rootDock_.reset();
     }
     panelRegistry_.clear();
-}
-
-// ---- Workspace presets -----------------------------------------------------
-
-std::vector<std::string> ZamoDockFactory::GetWorkspacePresetNames() const {
-    std::vector<std::string> names;
-    for (const auto& [name, zones] : LayoutSettingsStorage::BuiltInWorkspacePresets()) names.push_back(name);
-    for (std::string& name : GetDeletableWorkspacePresetNames()) names.push_back(std::move(name));
-    return names;
-}
-
-std::vector<std::string> ZamoDockFactory::GetDeletableWorkspacePresetNames() const {
-    std::vector<std::string> names;
-    if (layoutSettings_.WorkspacePresets)
-        for (const auto& [name, zones] : *layoutSettings_.WorkspacePresets) names.push_back(name);
-    return names;
-}
-
-std::optional<ZoneMap> ZamoDockFactory::GetWorkspacePreset(std::string_view name) const {
-    if (const auto* builtIn = LayoutSettingsStorage::BuiltInWorkspacePresets().Find(name)) return *builtIn;
-    if (layoutSettings_.WorkspacePresets)
-        if (const auto* saved = layoutSettings_.WorkspacePresets->Find(name); saved && *saved) return **saved;
-    return std::nullopt;
-}
-
-bool ZamoDockFactory::SaveWorkspacePreset(std::string_view rawName, const ZoneMap& zones) {
-    const std::string_view name = Trim(rawName);
-    if (name.empty() || Utf16Length(name) > LayoutSettingsStorage::MaxWorkspacePresetNameLength) return false;
-    if (LayoutSettingsStorage::BuiltInWorkspacePresets().Contains(name)) return false;
-    ZoneMap cleaned = LayoutSettingsStorage::SanitizePanelZones(zones);
-    if (cleaned.Empty()) return false;
-    if (!layoutSettings_.WorkspacePresets) layoutSettings_.WorkspacePresets = NestedStringMap{};
-    auto& presets = *layoutSettings_.WorkspacePresets;
-    if (presets.Size() >= LayoutSettingsStorage::MaxWorkspacePresets && !presets.Contains(name)) return false;
-    presets.Set(name, std::move(cleaned));
-    return LayoutSettingsStorage::Save(layoutSettings_);
-}
-
-bool ZamoDockFactory::DeleteWorkspacePreset(std::string_view rawName) {
-    const std::string_view name = Trim(rawName);
-    if (!layoutSettings_.WorkspacePresets || !layoutSettings_.WorkspacePresets->Contains(name)) return false;
-    LayoutSettingsData updated = layoutSettings_;
-    NestedStringMap kept;
-    for (const auto& [key, zones] : *layoutSettings_.WorkspacePresets)
-        if (key != name) kept.Set(key, zones);
-    updated.WorkspacePresets = std::move(kept);
-    // The live settings change only once the file has: a failed write keeps
-    // the preset both here and on disk.
-    if (!LayoutSettingsStorage::Save(updated)) return false;
-    layoutSettings_.WorkspacePresets = std::move(updated.WorkspacePresets);
-    return true;
 }
 
 }  // namespace zamo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "shell/dock/DockLayoutSettings.h"
 #include "shell/dock/Dockables.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IUiDispatcher.h"
@@ -42,11 +43,12 @@ struct WindowFitFacts {
     double Scaling = 1;
 };
 
-// Builds, sizes, persists and tears down the docking workspace: a documents
-// pane between a left and a right side column, each split into a top and a
-// bottom tool pane, and the registry of the eighteen panels those panes
-// can hold. The splitter host in the app shows this model and reports the
-// workspace width and the user's splitter drags back.
+// Builds, sizes, persists (through DockLayoutSettings) and tears down the
+// docking workspace: a documents pane between a left and a right side
+// column, each split into a top and a bottom tool pane, and the registry of
+// the eighteen panels those panes can hold. The splitter host in the app
+// shows this model and reports the workspace width and the user's splitter
+// drags back.
 class ZamoDockFactory {
 public:
     // The panels in registration order (also the order of BuildPanelZoneMap).
@@ -82,10 +84,10 @@ public:
     std::shared_ptr<PanelTool> FindPanel(std::string_view panelId) const;
     const std::vector<std::shared_ptr<PanelTool>>& Panels() const { return panelRegistry_; }
 
-    const LayoutSettingsData& Settings() const { return layoutSettings_; }
-    double PanelWidth() const { return layoutSettings_.PanelWidth; }
-    // What the settings load found wrong ("" for a clean file).
-    const std::string& LoadNotice() const { return loadNotice_; }
+    // The layout's settings file, with the workspace presets.
+    DockLayoutSettings& Layout() { return layout_; }
+    const DockLayoutSettings& Layout() const { return layout_; }
+    double PanelWidth() const { return layout_.Data().PanelWidth; }
     DocumentDockable* ActiveDocument() const;
 
     // Sizes.
@@ -139,13 +141,6 @@ public:
     // Persistence at window close.
     bool CaptureAndSaveLayout();
 
-    // Workspace presets.
-    std::vector<std::string> GetWorkspacePresetNames() const;
-    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
-    std::optional<ZoneMap> GetWorkspacePreset(std::string_view name) const;
-    bool SaveWorkspacePreset(std::string_view name, const ZoneMap& zones);
-    bool DeleteWorkspacePreset(std::string_view name);
-
 private:
     ToolDock* PaneForZone(std::string_view zone) const;
     std::vector<ToolDock*> ToolPanes() const;
@@ -164,8 +159,7 @@ private:
     std::vector<std::shared_ptr<PanelTool>> panelRegistry_;
     std::shared_ptr<ProportionalDock> leftPane_, rightPane_;
     double lastProportionWidth_ = 0;
-    LayoutSettingsData layoutSettings_;
-    std::string loadNotice_;
+    DockLayoutSettings layout_;
     ZoneMap restoredZones_;
     // Where each panel taken out of its pane stood, so that coming back to
     // that pane puts it where it was rather than last.

@@ -96,7 +96,7 @@ TEST_F(DockHostTest, DraggedLayoutSurvivesARestartExactly) {
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 100));
         QTest::mouseMove(handle, QPoint(62, 100));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(62, 100));
-        EXPECT_NEAR(factory.Settings().LeftPanelWidth, 340, 1);
+        EXPECT_NEAR(factory.Layout().Data().LeftPanelWidth, 340, 1);
 
         // A panel carried to another zone by its tab, and one closed.
         QTabWidget* rightBottom = host->paneWidget(factory.RightBottomPane().get());

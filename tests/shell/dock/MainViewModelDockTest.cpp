@@ -289,10 +289,10 @@ TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
 
     vm.DockFeature().Workspaces().ApplyWorkspacePreset("Default");
     EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 500);
+    EXPECT_EQ(vm.DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 500);
     vm.DockFeature().Workspaces().ApplyDefaultWorkspace();
     EXPECT_EQ(vm.DockFeature().NavigatorZone(), "RightTop");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 280);
+    EXPECT_EQ(vm.DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 280);
     EXPECT_TRUE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
 

@@ -106,10 +106,10 @@ TEST_F(DockFactoryTest, SplitterDragsAreRecordedWithinBounds) {
         factory.UpdatePanelProportions(2008);
         factory.LeftPane()->SetProportion(c.leftPixels / 2000);
         factory.CapturePanelWidthsFromLayout();
-        EXPECT_DOUBLE_EQ(factory.Settings().LeftPanelWidth, c.recorded);
+        EXPECT_DOUBLE_EQ(factory.Layout().Data().LeftPanelWidth, c.recorded);
         EXPECT_EQ(store.Writes > 0, c.saved);
         if (c.saved) {
-            EXPECT_DOUBLE_EQ(factory.Settings().PanelWidth, c.recorded);
+            EXPECT_DOUBLE_EQ(factory.Layout().Data().PanelWidth, c.recorded);
         }
     }
 }
@@ -121,8 +121,8 @@ TEST_F(DockFactoryTest, PanelWidthIsClampedOrDefaulted) {
         {std::numeric_limits<double>::quiet_NaN(), 280}, {50, 140}, {5000, 900}, {333, 333}};
     for (const auto& [input, applied] : cases) {
         EXPECT_EQ(factory.SetPanelWidth(input), applied);
-        EXPECT_EQ(factory.Settings().LeftPanelWidth, applied);
-        EXPECT_EQ(factory.Settings().RightPanelWidth, applied);
+        EXPECT_EQ(factory.Layout().Data().LeftPanelWidth, applied);
+        EXPECT_EQ(factory.Layout().Data().RightPanelWidth, applied);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(DockFactoryTest, DamagedOrForeignLayoutFilesAreKeptAside) {
         store.Entries.clear();
         store.Entries["layout_settings.json"] = c.text;
         ZamoDockFactory factory;
-        EXPECT_EQ(!factory.LoadNotice().empty(), c.keptAside);
+        EXPECT_EQ(!factory.Layout().LoadNotice().empty(), c.keptAside);
         size_t aside = 0;
         for (const auto& [key, payload] : store.Entries)
             if (key.rfind("layout_settings.json.unreadable-", 0) == 0) {
@@ -235,27 +235,28 @@ TEST_F(DockFactoryTest, WorkspacePresetsRespectNamesAndLimits) {
     ZamoDockFactory factory;
     factory.CreateLayout();
     const ZoneMap zones = factory.BuildPanelZoneMap();
-    EXPECT_FALSE(factory.SaveWorkspacePreset(std::string(65, 'x'), zones));
-    EXPECT_FALSE(factory.SaveWorkspacePreset("   ", zones));
-    EXPECT_FALSE(factory.SaveWorkspacePreset("Classic", zones));
-    EXPECT_FALSE(factory.SaveWorkspacePreset("Only unknowns", ZoneMap{{"Gadget", std::string("RightTop")}}));
-    for (int i = 1; i <= 32; ++i) ASSERT_TRUE(factory.SaveWorkspacePreset(" P" + std::to_string(i) + " ", zones));
-    EXPECT_FALSE(factory.SaveWorkspacePreset("P33", zones));
-    EXPECT_TRUE(factory.SaveWorkspacePreset("P7", ZoneMap{{"Layers", std::string("Left1Top")}}));
-    EXPECT_EQ(factory.GetWorkspacePreset("P7")->Find("Layers")->value(), "Left1Top");
-    EXPECT_EQ(factory.GetWorkspacePresetNames().size(), 37u);
-    EXPECT_EQ(factory.GetWorkspacePresetNames()[5], "P1");
-    EXPECT_FALSE(factory.GetWorkspacePreset(" P7"));  // lookups are not trimmed
+    EXPECT_FALSE(factory.Layout().SaveWorkspacePreset(std::string(65, 'x'), zones));
+    EXPECT_FALSE(factory.Layout().SaveWorkspacePreset("   ", zones));
+    EXPECT_FALSE(factory.Layout().SaveWorkspacePreset("Classic", zones));
+    EXPECT_FALSE(factory.Layout().SaveWorkspacePreset("Only unknowns", ZoneMap{{"Gadget", std::string("RightTop")}}));
+    for (int i = 1; i <= 32; ++i)
+        ASSERT_TRUE(factory.Layout().SaveWorkspacePreset(" P" + std::to_string(i) + " ", zones));
+    EXPECT_FALSE(factory.Layout().SaveWorkspacePreset("P33", zones));
+    EXPECT_TRUE(factory.Layout().SaveWorkspacePreset("P7", ZoneMap{{"Layers", std::string("Left1Top")}}));
+    EXPECT_EQ(factory.Layout().GetWorkspacePreset("P7")->Find("Layers")->value(), "Left1Top");
+    EXPECT_EQ(factory.Layout().GetWorkspacePresetNames().size(), 37u);
+    EXPECT_EQ(factory.Layout().GetWorkspacePresetNames()[5], "P1");
+    EXPECT_FALSE(factory.Layout().GetWorkspacePreset(" P7"));  // lookups are not trimmed
 
-    EXPECT_FALSE(factory.DeleteWorkspacePreset("Default"));
+    EXPECT_FALSE(factory.Layout().DeleteWorkspacePreset("Default"));
     // A failed write keeps the preset in the live settings too.
     store.FailWrites = true;
-    EXPECT_FALSE(factory.DeleteWorkspacePreset("P7"));
-    EXPECT_TRUE(factory.GetWorkspacePreset("P7"));
+    EXPECT_FALSE(factory.Layout().DeleteWorkspacePreset("P7"));
+    EXPECT_TRUE(factory.Layout().GetWorkspacePreset("P7"));
     store.FailWrites = false;
-    EXPECT_TRUE(factory.DeleteWorkspacePreset(" P7 "));
-    EXPECT_FALSE(factory.GetWorkspacePreset("P7"));
-    EXPECT_EQ(factory.GetDeletableWorkspacePresetNames().size(), 31u);
+    EXPECT_TRUE(factory.Layout().DeleteWorkspacePreset(" P7 "));
+    EXPECT_FALSE(factory.Layout().GetWorkspacePreset("P7"));
+    EXPECT_EQ(factory.Layout().GetDeletableWorkspacePresetNames().size(), 31u);
 }
 
 TEST_F(DockFactoryTest, DetachedLayoutIgnoresZoneOperations) {
