@@ -7,6 +7,7 @@
 #include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
 #include "io/kra/KraAdjustments.h"
+#include "io/kra/KraPreparedLayers.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -83,11 +84,16 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
     }
 
     // A flattening format loses these with the layer stack.
-    if (keeps.KeepsLayers && !keeps.KeepsFillOpacity)
+    if (keeps.KeepsLayers && !keeps.KeepsFillOpacity) {
         Collect(layers, losses, "FillOpacity",
-                "Fill opacity is not stored by this format: it fades the layer's own pixels, and layer styles are "
-                "drawn from the faded pixels.",
-                [](const Layer& layer) { return layer.FillOpacity < 1.0f; });
+                "Fill opacity is not stored by this format: it fades the layer's own pixels.", [](const Layer& layer) {
+                    return layer.FillOpacity < 1.0f && !kra::KraPreparedLayers::FadesUnderStyles(layer);
+                });
+        Collect(layers, losses, "FillOpacityUnderEffects",
+                "Fill opacity under layer effects is not stored by this format: the layer is stored as its pixels "
+                "drawn with its effects, so it stops being editable.",
+                [](const Layer& layer) { return kra::KraPreparedLayers::FadesUnderStyles(layer); });
+    }
     // KRA is the one layered format without every kind; its filters decide.
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(
