@@ -89,6 +89,19 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
         EXPECT_EQ(back->Alignment, alignment);
         EXPECT_EQ(back->FontStyle, style);
     }
+    // The font is written as the family its PostScript name names, which
+    // Krita finds (a PostScript name matches no family there).
+    for (const auto& [name, family] :
+         {std::pair{"ArialMT", "Arial"}, std::pair{"Arial-BoldMT", "Arial"}, std::pair{"Arial-ItalicMT", "Arial"},
+          std::pair{"TimesNewRomanPSMT", "TimesNewRoman"}, std::pair{"ProximaNova-Regular", "ProximaNova"},
+          std::pair{"Arial-Black", "Arial-Black"}, std::pair{"DejaVu Sans", "DejaVu Sans"}, std::pair{"GMT", "GMT"},
+          std::pair{"-Bold", "-Bold"}}) {
+        SCOPED_TRACE(name);
+        TextData named = text;
+        named.Font = name;
+        EXPECT_NE(KraShapeSvg::TextToSvg(named, 40, 30).find(std::string(" font-family='") + family + "' "),
+                  std::string::npos);
+    }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
     // Lines are spans of their own, each a line's advance below the last.
