@@ -689,6 +689,12 @@ private:
         layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
         layer.MaskDefaultColor = 0;
         layer.MaskDisabled = !info.Visible;
+        // Krita draws a group that passes through without its mask; the
+        // mask is kept, switched off, so the group draws as it did there.
+        if (layer.IsGroup && layer.BlendMode == BlendMode::PassThrough && !layer.MaskDisabled) {
+            layer.MaskDisabled = true;
+            AddNote(layer, std::string(KraImportNotes::MaskOnPassThrough) + layer.Name);
+        }
     }
 
     // The styles of the archive's layer-style library by identifier. A

@@ -395,6 +395,53 @@ TEST(KraExchangeTest, FadedFillUnderEffectsIsWrittenDrawnWithThem) {
     EXPECT_LE(worst, 1);
 }
 
+// Krita draws a group that passes through without its mask: a masked one
+// whose layers draw alike apart from what lies beneath is written as a
+// group of its own, which Krita masks, and draws as it did; one whose
+// layers blend otherwise passes through and, read back, has its mask
+// switched off (with a note), as Krita draws it.
+TEST(KraExchangeTest, MaskedPassThroughGroupsAreWrittenAsKritaDrawsThem) {
+    for (const BlendMode inner : {BlendMode::Normal, BlendMode::Multiply}) {
+        SCOPED_TRACE(static_cast<int>(inner));
+        auto back = Raster("Back", W, H, 1, 1);
+        for (size_t i = 3; i < back->Pixels.size(); i += 4) back->Pixels[i] = 255;
+        auto group = Group("Passing", 2);
+        group->BlendMode = BlendMode::PassThrough;
+        group->Opacity = 0.7f;
+        group->Mask = Bytes(static_cast<size_t>(W * H), 255);
+        for (size_t i = 0; i < group->Mask->size(); ++i)
+            if (i % W < 30) (*group->Mask)[i] = 0;
+        group->MaskBounds = LayerMaskBounds{0, 0, H, W};
+        auto nested = Group("Nested", 3);
+        nested->ParentId = 2;
+        nested->BlendMode = BlendMode::PassThrough;
+        auto child = Raster("Child", W, H, 2, 4);
+        child->ParentId = 3;
+        child->BlendMode = inner;
+        const LayerList layers{back, child, nested, group};
+        const Bytes file = Export(layers);
+        const std::vector<uint8_t> bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+        const std::string maindoc(bytes.begin(), bytes.end());
+        const size_t at = maindoc.find("<layer name=\"Passing\"");
+        ASSERT_NE(at, std::string::npos);
+        const bool apart = inner == BlendMode::Normal;
+        EXPECT_EQ(maindoc.substr(at, maindoc.find('>', at) - at).find("passthrough=\"1\"") == std::string::npos, apart);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+        const auto read = std::find_if(result.Layers.begin(), result.Layers.end(),
+                                       [](const auto& layer) { return layer->Name == "Passing"; });
+        ASSERT_NE(read, result.Layers.end());
+        ASSERT_TRUE((*read)->Mask);
+        EXPECT_EQ((*read)->MaskDisabled, !apart);
+        EXPECT_EQ((*read)->ImportNotes.has_value(), !apart);
+        if (!apart) continue;
+        const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
+        const Bytes after = CompositeOps::CompositeTiled(result.Layers, {}, W, H);
+        int worst = 0;
+        for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 // A clipped layer of the format takes the alpha of all below it in its
 // group: a clipping base with layers beneath it goes, with what it clips,
 // into a group of its own (taking its blend mode and opacity); the lowest

@@ -40,6 +40,7 @@ constexpr const char* PeerDocuments[] = {
     "2layers.psd",
     "masks.psd",
     "masks2.psd",
+    "masks3.psd",
     "clipping-mask.psd",
     "clipping-mask2.psd",
     "clip-adjustment.psd",
@@ -421,7 +422,9 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
         {"shapes", {"0 vector Vector Layer"}, {}},
         {"opacity-fill", {"0 paint Color Fill 1"}, {}},
         // A gradient fill; Krita keeps a group's mask as a mask.
-        {"masks3", {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"}, {}},
+        {"masks3",
+         {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
+         {"kra.mask.pass-through:Group 1"}},
         {"clipping-mask3", {"0 paint Background", "1 paint Rectangle 1", "0 group Group 1", "0 paint Rectangle 2"}, {}},
         {"mask-density-vectormask",
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
@@ -456,8 +459,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // gradient fills run from a point by angle and distance, reversed, to an
 // end given from their start, and repeated forwards and back and forth;
 // Krita draws gradients from a table of steps, a few levels off a smooth
-// ramp, which shows most where they repeat. (Krita draws no mask on a
-// pass-through group, so masks3 is not among them: this system keeps it.)
+// ramp, which shows most where they repeat. Krita draws no mask on a
+// pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -471,6 +474,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
                  {"clipped-adjustments", 2},
+                 {"masks3", 2},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
