@@ -174,6 +174,28 @@ TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
     }
 }
 
+// Type widened and tracked in its engine data (here "clipping" of a PSD
+// file: 120 % wide, tracking 20 thousandths of its 25-pixel size) is written
+// in axes widened by its matrix, its letters spaced by the tracking (which
+// does not widen).
+TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd = psd::PsdImporter::ImportPsdDocumentFromBytes(
+        ReadFileBytes(*root / "blend-and-clipping.psd", uint64_t{1} << 28));
+    const auto clipping = std::find_if(psd.Layers.begin(), psd.Layers.end(), [](const auto& layer) {
+        const auto* text = std::get_if<TextData>(&layer->Data);
+        return text && text->Text == "clipping";
+    });
+    ASSERT_NE(clipping, psd.Layers.end());
+    const std::string svg = KraShapeSvg::TextToSvg(std::get<TextData>((*clipping)->Data), 512, 512);
+    EXPECT_NE(svg.find(" x='0' y='0' "), std::string::npos) << svg;
+    EXPECT_NE(svg.find(" transform='matrix(1.2 0 0 1 147.04535 207.03629)'"), std::string::npos) << svg;
+    const size_t spacing = svg.find(" letter-spacing='");
+    ASSERT_NE(spacing, std::string::npos) << svg;
+    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
+}
+
 // Krita draws no capitals of its own: runs set in all capitals are written
 // upper-cased (here "sign in" of a PSD file, its small capitals, which stay
 // as they are, changed to all capitals in its engine data).
