@@ -155,6 +155,9 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
                     static_cast<float>(top) + effect.OffsetVertical());
                 if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
                 overlay->Scale = placed.Scale;
+                // The pattern written holds the phase (Krita would move it
+                // again by the phase, in hundredths of the tile).
+                overlay->Phase = {0, 0};
             }
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
