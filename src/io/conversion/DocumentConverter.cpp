@@ -102,6 +102,14 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
             "editable.",
             [](const Layer& layer) { return layer.Adjustment && !kra::KraAdjustments::HasFilter(*layer.Adjustment); });
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(layers, losses, "PassThroughGroupMask",
+                "A pass-through group's mask is not drawn in this format when the group's layers blend with what "
+                "lies beneath it, so the group shows unmasked.",
+                [&layers](const Layer& layer) {
+                    return layer.Type == LayerType::Group && layer.BlendMode == BlendMode::PassThrough && layer.Mask &&
+                           !layer.MaskDisabled && !kra::KraPreparedLayers::DrawsAlikeApart(layers, layer);
+                });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",
                 [](const Layer& layer) { return layer.Adjustment && layer.Mask && layer.MaskDisabled; });

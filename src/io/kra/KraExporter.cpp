@@ -411,7 +411,7 @@ private:
                    std::to_string(config->FilterVersion) + "\"";
         // Krita draws a group that passes through without its mask: a masked
         // one whose layers draw alike apart is written as a group of its own.
-        const bool apart = HasMask(layer) && !layer.MaskDisabled && DrawsAlikeApart(layer);
+        const bool apart = HasMask(layer) && !layer.MaskDisabled && KraPreparedLayers::DrawsAlikeApart(layers_, layer);
         if (layer.Type == LayerType::Group && passThrough && !apart) xml += " passthrough=\"1\"";
         if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
             xml += " layerstyle=\"{" + style->second + "}\"";
@@ -445,21 +445,6 @@ private:
             xml += inner + "</layers>\n";
         }
         xml += outer + "</layer>\n";
-    }
-
-    // Whether a group's layers draw alike composited apart from what lies
-    // beneath the group: each blends normally and adjusts nothing, and
-    // groups among them that pass through hold such layers alone.
-    bool DrawsAlikeApart(const Layer& group) const {
-        for (const auto& layer : layers_) {
-            if (layer->IsSectionDivider || layer->ParentId != group.Id) continue;
-            if (layer->Type == LayerType::Group && layer->BlendMode == BlendMode::PassThrough) {
-                if (!DrawsAlikeApart(*layer)) return false;
-            } else if (layer->BlendMode != BlendMode::Normal || layer->Adjustment || layer->Knockout) {
-                return false;
-            }
-        }
-        return true;
     }
 
     // The layer's whole extent in canvas coordinates, so that pixels beyond

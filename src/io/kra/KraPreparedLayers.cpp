@@ -202,6 +202,18 @@ bool CoversClippedLayers(std::string_view kind) {
     return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
 }
 
+bool DrawsAlikeApart(const LayerList& layers, const Layer& group) {
+    for (const auto& layer : layers) {
+        if (layer->IsSectionDivider || layer->ParentId != group.Id) continue;
+        if (layer->Type == LayerType::Group && layer->BlendMode == BlendMode::PassThrough) {
+            if (!DrawsAlikeApart(layers, *layer)) return false;
+        } else if (layer->BlendMode != BlendMode::Normal || layer->Adjustment || layer->Knockout) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FadesUnderStyles(const Layer& layer) {
     if (!(layer.FillOpacity < 1) || layer.IsSectionDivider || layer.Type == LayerType::Group || layer.Adjustment)
         return false;

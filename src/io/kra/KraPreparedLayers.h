@@ -25,6 +25,13 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
 // clipped layers): in the format they are the style of the base's group.
 bool CoversClippedLayers(std::string_view kind);
 
+// Whether the layers of a group draw alike composited apart from what lies
+// beneath it: each blends normally and adjusts nothing, and groups among
+// them that pass through hold such layers alone. Krita draws a group that
+// passes through without its mask, so a masked one that draws alike apart
+// is written as a group of its own.
+bool DrawsAlikeApart(const LayerList& layers, const Layer& group);
+
 // Whether the layer's fill opacity is below full under enabled effects: the
 // format fades a layer's own pixels for its fill and draws its styles from
 // the faded pixels, so such a layer is written drawn with its effects.
