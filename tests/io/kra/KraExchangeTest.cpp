@@ -102,6 +102,16 @@ Bytes Export(const LayerList& layers, std::optional<Bytes> selection = std::null
     return sink.Take();
 }
 
+// The largest difference of a channel between the composites of two
+// layer lists over the sample canvas.
+int WorstDifference(const LayerList& a, const LayerList& b) {
+    const Bytes before = CompositeOps::CompositeTiled(a, {}, W, H);
+    const Bytes after = CompositeOps::CompositeTiled(b, {}, W, H);
+    int worst = 0;
+    for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+    return worst;
+}
+
 // The layer's pixels as the canvas shows them, with transparent pixels zero.
 Bytes OnCanvas(const Layer& layer) {
     Bytes canvas(static_cast<size_t>(W * H * 4), 0);
@@ -388,11 +398,7 @@ TEST(KraExchangeTest, FadedFillUnderEffectsIsWrittenDrawnWithThem) {
     EXPECT_EQ(result.Layers[1]->Name, "Masked");
     EXPECT_TRUE(result.Layers[1]->Effects.empty());
     EXPECT_TRUE(result.Layers[2]->MaskDisabled);
-    const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
-    const Bytes after = CompositeOps::CompositeTiled(result.Layers, {}, W, H);
-    int worst = 0;
-    for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(WorstDifference(layers, result.Layers), 1);
 }
 
 // Krita draws a group that passes through without its mask: a masked one
@@ -434,11 +440,7 @@ TEST(KraExchangeTest, MaskedPassThroughGroupsAreWrittenAsKritaDrawsThem) {
         EXPECT_EQ((*read)->MaskDisabled, !apart);
         EXPECT_EQ((*read)->ImportNotes.has_value(), !apart);
         if (!apart) continue;
-        const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
-        const Bytes after = CompositeOps::CompositeTiled(result.Layers, {}, W, H);
-        int worst = 0;
-        for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(WorstDifference(layers, result.Layers), 1);
     }
 }
 
