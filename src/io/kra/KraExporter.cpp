@@ -349,6 +349,12 @@ private:
         } else {
             return false;
         }
+        // The format has no fill opacity: it fades the shapes as a whole.
+        const size_t open = svg.find('>');
+        if (layer.FillOpacity < 1 && open != std::string::npos && svg.ends_with("</svg>")) {
+            svg.insert(open + 1, "<g opacity='" + FormatFloat(std::max(layer.FillOpacity, 0.0f)) + "'>");
+            svg.insert(svg.size() - 6, "</g>");
+        }
         zip.AddDirectory(base + ".shapelayer/");
         zip.Add(base + ".shapelayer/content.svg", svg);
         return true;

@@ -11,6 +11,7 @@
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -340,6 +341,41 @@ TEST(KraShapeSvgTest, VectorAndTextLayersRoundTripWithTheirPixels) {
     EXPECT_EQ(std::tie(data.Size, data.X, data.Y), std::make_tuple(9.0f, 3.0f, 7.0f));
     EXPECT_EQ(data.Color, (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(title.Pixels, text->Pixels);
+}
+
+// The format has no fill opacity: a shape or text layer's is written as
+// the opacity of a group holding its shapes, which fades them as a whole
+// (Krita draws it so, as the SVG renderer does); they read back as before.
+TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
+    auto vector = Layer::NewVector("Shapes", 20, 10);
+    RectShape rect = With<RectShape>(2, 2, 8, 6);
+    rect.Fill = true;
+    rect.FillColor = {9, 8, 7, 255};
+    std::get<VectorData>(vector->Data).Shapes = {rect};
+    vector->Id = 1;
+    vector->FillOpacity = 0.4f;
+    auto text = Layer::NewText("Title", 20, 10);
+    std::get<TextData>(text->Data).Text = "Hi";
+    std::get<TextData>(text->Data).Size = 9;
+    text->Id = 2;
+    text->FillOpacity = 0.4f;
+    MemorySink sink;
+    KraExchange().SaveKraToStream({vector, text}, 20, 10, test::NoiseImage(20, 10, 6), "v", sink, std::nullopt);
+    const Bytes file = sink.Take();
+    const KraArchiveReader archive(file);
+    for (const char* entry : {"v/layers/layer1.shapelayer/content.svg", "v/layers/layer2.shapelayer/content.svg"}) {
+        SCOPED_TRACE(entry);
+        const Bytes svg = archive.Read(entry, 1 << 20);
+        const std::string content(svg.begin(), svg.end());
+        EXPECT_NE(content.find("'><g opacity='0.4'>"), std::string::npos) << content;
+        EXPECT_TRUE(content.ends_with("</g></svg>")) << content;
+    }
+    const Bytes shapes = archive.Read("v/layers/layer1.shapelayer/content.svg", 1 << 20);
+    EXPECT_EQ(KraShapeSvg::RenderSvg(shapes, 20, 10)[(4 * 20 + 4) * 4 + 3], 102);
+    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
+    EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
 }
 
 }  // namespace
