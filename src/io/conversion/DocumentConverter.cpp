@@ -7,6 +7,7 @@
 #include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
 #include "io/kra/KraAdjustments.h"
+#include "io/kra/KraPreparedLayers.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -83,11 +84,16 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
     }
 
     // A flattening format loses these with the layer stack.
-    if (keeps.KeepsLayers && !keeps.KeepsFillOpacity)
+    if (keeps.KeepsLayers && !keeps.KeepsFillOpacity) {
         Collect(layers, losses, "FillOpacity",
-                "Fill opacity is not stored by this format: it fades the layer's own pixels, and layer styles are "
-                "drawn from the faded pixels.",
-                [](const Layer& layer) { return layer.FillOpacity < 1.0f; });
+                "Fill opacity is not stored by this format: it fades the layer's own pixels.", [](const Layer& layer) {
+                    return layer.FillOpacity < 1.0f && !kra::KraPreparedLayers::FadesUnderStyles(layer);
+                });
+        Collect(layers, losses, "FillOpacityUnderEffects",
+                "Fill opacity under layer effects is not stored by this format: the layer is stored as its pixels "
+                "drawn with its effects, so it stops being editable.",
+                [](const Layer& layer) { return kra::KraPreparedLayers::FadesUnderStyles(layer); });
+    }
     // KRA is the one layered format without every kind; its filters decide.
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(
@@ -95,6 +101,14 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
             "An adjustment this format has no filter for is stored as its adjusted pixels, so it stops being "
             "editable.",
             [](const Layer& layer) { return layer.Adjustment && !kra::KraAdjustments::HasFilter(*layer.Adjustment); });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(layers, losses, "PassThroughGroupMask",
+                "A pass-through group's mask is not drawn in this format when the group's layers blend with what "
+                "lies beneath it, so the group shows unmasked.",
+                [&layers](const Layer& layer) {
+                    return layer.Type == LayerType::Group && layer.BlendMode == BlendMode::PassThrough && layer.Mask &&
+                           !layer.MaskDisabled && !kra::KraPreparedLayers::DrawsAlikeApart(layers, layer);
+                });
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",

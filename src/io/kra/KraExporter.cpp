@@ -155,6 +155,9 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
                     static_cast<float>(top) + effect.OffsetVertical());
                 if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
                 overlay->Scale = placed.Scale;
+                // The pattern written holds the phase (Krita would move it
+                // again by the phase, in hundredths of the tile).
+                overlay->Phase = {0, 0};
             }
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
@@ -346,6 +349,12 @@ private:
         } else {
             return false;
         }
+        // The format has no fill opacity: it fades the shapes as a whole.
+        const size_t open = svg.find('>');
+        if (layer.FillOpacity < 1 && open != std::string::npos && svg.ends_with("</svg>")) {
+            svg.insert(open + 1, "<g opacity='" + FormatFloat(std::max(layer.FillOpacity, 0.0f)) + "'>");
+            svg.insert(svg.size() - 6, "</g>");
+        }
         zip.AddDirectory(base + ".shapelayer/");
         zip.Add(base + ".shapelayer/content.svg", svg);
         return true;
@@ -406,7 +415,10 @@ private:
         if (config)
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
-        if (layer.Type == LayerType::Group && passThrough) xml += " passthrough=\"1\"";
+        // Krita draws a group that passes through without its mask: a masked
+        // one whose layers draw alike apart is written as a group of its own.
+        const bool apart = HasMask(layer) && !layer.MaskDisabled && KraPreparedLayers::DrawsAlikeApart(layers_, layer);
+        if (layer.Type == LayerType::Group && passThrough && !apart) xml += " passthrough=\"1\"";
         if (const auto style = styleIds_.find(layer.Id); style != styleIds_.end())
             xml += " layerstyle=\"{" + style->second + "}\"";
         xml += ">\n";

@@ -60,6 +60,9 @@ std::string Describe(std::string_view note) {
     }
     if (TrySplitTag(note, MaskMissing, rest))
         return "Mask " + Quoted(rest) + " has no pixel data in the file and was not imported.";
+    if (TrySplitTag(note, MaskOnPassThrough, rest))
+        return "The mask of pass-through group " + Quoted(rest) +
+               " is not drawn by the program that wrote the file; it was imported switched off.";
     if (TrySplitTag(note, GeneratorUnsupported, rest)) {
         const auto [layer, generator] = SplitArrow(rest);
         return "Fill layer " + Quoted(layer) + " uses the generator " + Quoted(generator) +
@@ -75,7 +78,8 @@ std::string Describe(std::string_view note) {
 }
 
 ImportLossImpact Impact(std::string_view note) {
-    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload))
+    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload) ||
+        note.starts_with(MaskOnPassThrough))
         return ImportLossImpact::Information;
     return ImportLossImpact::Content;
 }
@@ -85,7 +89,7 @@ std::optional<std::string> ShortLabel(std::string_view note) {
     if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
     if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
     if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported) || note.starts_with(MaskMissing) ||
-        note.starts_with(GeneratorUnsupported))
+        note.starts_with(MaskOnPassThrough) || note.starts_with(GeneratorUnsupported))
         return "Pixels";
     if (note.starts_with(StylesDamaged) || note.starts_with(StyleMissing)) return "Layer style";
     return std::nullopt;

@@ -26,6 +26,9 @@ inline constexpr std::string_view PixelsUnsupported = "kra.pixels.unsupported:";
 
 // A transparency mask whose pixel data is not in the file: the mask name.
 inline constexpr std::string_view MaskMissing = "kra.mask.missing:";
+// A group that passes through with a mask, which Krita draws without it:
+// the group's name. The mask is imported switched off.
+inline constexpr std::string_view MaskOnPassThrough = "kra.mask.pass-through:";
 // A fill layer whose generator this system does not draw: the layer name,
 // "->" and the generator's name. The layer is imported empty.
 inline constexpr std::string_view GeneratorUnsupported = "kra.generator.unsupported:";

@@ -376,7 +376,8 @@ private:
     // Krita draws a style over the box of its layer's pixels (a gradient
     // aligned with the layer spans it); a layer read here holds the whole
     // canvas, so that box is its effect frame. It tiles a pattern overlay
-    // from minus that box's corner, whatever phase the style holds.
+    // from minus that box's corner, moved back by the style's phase in
+    // hundredths of the tile as drawn.
     void SetEffectFrame(Layer& layer) const {
         const bool masked = layer.Mask && !layer.MaskDisabled && layer.Mask->size() == CanvasBytes(1);
         const std::optional<PixelRect> box = KraPatternPlacement::InkBox(
@@ -385,8 +386,13 @@ private:
         layer.EffectFrame = Layer::EffectFrameBox{*box, layer.ContentGeneration()};
         for (const auto& effect : layer.Effects)
             if (effect && effect->Kind() == "PatternOverlay") {
-                effect->SetOffsetHorizontal(static_cast<float>(-box->X0));
-                effect->SetOffsetVertical(static_cast<float>(-box->Y0));
+                const PixelSourcePtr& pattern = effect->PatternSource();
+                const float tile = effect->Scale() / 100 / 100;
+                const float w = pattern ? static_cast<float>(pattern->Width) * tile : 0;
+                const float h = pattern ? static_cast<float>(pattern->Height) * tile : 0;
+                const auto phase = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+                effect->SetOffsetHorizontal(static_cast<float>(-box->X0) - phase(effect->OffsetHorizontal()) * w);
+                effect->SetOffsetVertical(static_cast<float>(-box->Y0) - phase(effect->OffsetVertical()) * h);
             }
     }
 
@@ -689,6 +695,12 @@ private:
         layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
         layer.MaskDefaultColor = 0;
         layer.MaskDisabled = !info.Visible;
+        // Krita draws a group that passes through without its mask; the
+        // mask is kept, switched off, so the group draws as it did there.
+        if (layer.IsGroup && layer.BlendMode == BlendMode::PassThrough && !layer.MaskDisabled) {
+            layer.MaskDisabled = true;
+            AddNote(layer, std::string(KraImportNotes::MaskOnPassThrough) + layer.Name);
+        }
     }
 
     // The styles of the archive's layer-style library by identifier. A

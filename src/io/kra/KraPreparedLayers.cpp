@@ -85,6 +85,33 @@ std::shared_ptr<Layer> Baked(const Layer& layer, const LayerList& beneath, int32
     return baked;
 }
 
+// The layer drawn alone with its faded fill, its effects and its enabled
+// mask, as a paint layer over the canvas without them: the format fades a
+// layer's own pixels for its fill, and draws layer styles from those faded
+// pixels.
+std::shared_ptr<Layer> BakedWithStyles(const Layer& layer, int32_t width, int32_t height) {
+    auto alone = Layer::CloneLayer(layer);
+    alone->ParentId.reset();
+    alone->Visible = true;
+    alone->Opacity = 1;
+    alone->BlendMode = BlendMode::Normal;
+    alone->ClippingMask = false;
+    auto baked = Layer::CloneLayer(layer);
+    baked->Pixels = CompositeOps::CompositeTiled({alone}, {}, width, height);
+    baked->Type = LayerType::Raster;
+    baked->Data = RasterData{};
+    baked->Width = static_cast<uint32_t>(width);
+    baked->Height = static_cast<uint32_t>(height);
+    baked->OffsetX = baked->OffsetY = 0;
+    baked->FillOpacity = 1;
+    baked->Effects.clear();
+    baked->Styles.clear();
+    // An enabled mask is drawn in; a disabled one stays, as it was.
+    if (!layer.MaskDisabled) baked->Mask.reset(), baked->MaskBounds.reset();
+    baked->MarkContentChanged();
+    return baked;
+}
+
 // Whether the base at index clips only itself when its clipped layers take
 // the alpha of all below them: it is the lowest layer of a group that
 // composites by itself (or of the document).
@@ -175,11 +202,33 @@ bool CoversClippedLayers(std::string_view kind) {
     return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
 }
 
+bool DrawsAlikeApart(const LayerList& layers, const Layer& group) {
+    for (const auto& layer : layers) {
+        if (layer->IsSectionDivider || layer->ParentId != group.Id) continue;
+        if (layer->Type == LayerType::Group && layer->BlendMode == BlendMode::PassThrough) {
+            if (!DrawsAlikeApart(layers, *layer)) return false;
+        } else if (layer->BlendMode != BlendMode::Normal || layer->Adjustment || layer->Knockout) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FadesUnderStyles(const Layer& layer) {
+    if (!(layer.FillOpacity < 1) || layer.IsSectionDivider || layer.Type == LayerType::Group || layer.Adjustment)
+        return false;
+    return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& e) { return e && e->Enabled(); });
+}
+
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
     const Tree tree(layers);
     LayerList prepared = layers;
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (NeedsBaking(*layers[i])) prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (NeedsBaking(*layers[i]))
+            prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
+        else if (FadesUnderStyles(*layers[i]))
+            prepared[i] = BakedWithStyles(*layers[i], width, height);
+    }
     return GroupClippingRuns(prepared);
 }
 

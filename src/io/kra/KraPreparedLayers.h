@@ -11,17 +11,30 @@ namespace zamo::kra::KraPreparedLayers {
 // adjustment has no filter that draws it alike becomes a paint layer holding
 // the adjusted result of what lies beneath it (within its nearest group that
 // does not pass through), with the layer's name, opacity, blend mode, mask
-// and place in the tree. A clipping base that is not the lowest layer of a
-// group that composites by itself goes, with the layers clipped to it, into
-// a group of its own that takes its blend mode and opacity, since a clipped
-// layer of the format takes the alpha of all that lies below it in its
-// group; the group also takes the base's bevels and overlays, which draw
-// over what the base clips. Every other layer is the caller's own.
+// and place in the tree. A layer whose fill is faded under layer effects
+// becomes a paint layer of itself drawn alone with them (its fill and an
+// enabled mask applied), keeping its name, opacity, blend mode and place. A clipping base that is not the lowest layer
+// of a group that composites by itself goes, with the layers clipped to it, into a group of its own that takes its
+// blend mode and opacity, since a clipped layer of the format takes the alpha of all that lies below it in its group;
+// the group also takes the base's bevels and overlays, which draw over what the base clips. Every other layer is the
+// caller's own.
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
 
 // The effects of a clipping base that draw over the layers clipped to it
 // (bevels and overlays, unless its interior blends as a group without its
 // clipped layers): in the format they are the style of the base's group.
 bool CoversClippedLayers(std::string_view kind);
+
+// Whether the layers of a group draw alike composited apart from what lies
+// beneath it: each blends normally and adjusts nothing, and groups among
+// them that pass through hold such layers alone. Krita draws a group that
+// passes through without its mask, so a masked one that draws alike apart
+// is written as a group of its own.
+bool DrawsAlikeApart(const LayerList& layers, const Layer& group);
+
+// Whether the layer's fill opacity is below full under enabled effects: the
+// format fades a layer's own pixels for its fill and draws its styles from
+// the faded pixels, so such a layer is written drawn with its effects.
+bool FadesUnderStyles(const Layer& layer);
 
 }  // namespace zamo::kra::KraPreparedLayers

@@ -2,8 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -442,6 +444,26 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
     return svg + "</svg>";
 }
 
+std::string FontFamilyOf(std::string_view name) {
+    if (name.find(' ') != std::string_view::npos) return std::string(name);
+    const auto withoutSuffix = [](std::string_view part) {
+        for (const std::string_view suffix : {"PSMT", "MT", "PS"})
+            if (part.size() > suffix.size() && part.ends_with(suffix) &&
+                std::islower(static_cast<unsigned char>(part[part.size() - suffix.size() - 1])))
+                return part.substr(0, part.size() - suffix.size());
+        return part;
+    };
+    std::string_view family = name;
+    if (const size_t dash = name.rfind('-'); dash != std::string_view::npos && dash > 0) {
+        const std::string_view style = withoutSuffix(name.substr(dash + 1));
+        constexpr std::string_view Plain[] = {"Regular", "Roman",   "Book",       "Normal",     "Bold",
+                                              "Italic",  "Oblique", "BoldItalic", "BoldOblique"};
+        if (std::find(std::begin(Plain), std::end(Plain), style) == std::end(Plain)) return std::string(name);
+        family = name.substr(0, dash);
+    }
+    return std::string(withoutSuffix(family));
+}
+
 // How far below its box's top Photoshop sets a paragraph's first baseline,
 // in font sizes.
 constexpr float PsdFirstBaseline = 0.72f;
@@ -451,7 +473,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     std::string anchor;
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
     float x = 0, y = 0;
-    std::string transform;
+    std::string transform, spacing;
     TextData shown = text;
     if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
         // Type read from a PSD file is laid out in its own axes, from its
@@ -469,8 +491,20 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             y = (*box)[1] + PsdFirstBaseline * text.ResolveStyle(0).Size;
         }
         y -= text.ResolveStyle(0).BaselineShift;
-        transform = " transform='matrix(" + Num(m->A) + " " + Num(m->B) + " " + Num(m->C) + " " + Num(m->D) + " " +
-                    Num(m->E) + " " + Num(m->F) + ")'";
+        // The first run's horizontal scale widens the text's axes; its
+        // tracking, in thousandths of the size, spaces the letters.
+        const psd::EngineDataValue* sheet = dict ? At(dict->Get("StyleRun"), {"RunArray"}) : nullptr;
+        sheet = sheet && !sheet->Items.empty() ? At(sheet->Items[0].get(), {"StyleSheet", "StyleSheetData"}) : nullptr;
+        const auto number = [&](const char* key, float otherwise) {
+            const psd::EngineDataValue* value = At(sheet, {key});
+            return value && std::isfinite(value->Number) ? static_cast<float>(value->Number) : otherwise;
+        };
+        const float widen = std::clamp(number("HorizontalScale", 1), 0.01f, 100.0f);
+        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size) / widen;
+        if (tracking != 0) spacing = " letter-spacing='" + Num(tracking) + "'";
+        x /= widen;
+        transform = " transform='matrix(" + Num(m->A * widen) + " " + Num(m->B * widen) + " " + Num(m->C) + " " +
+                    Num(m->D) + " " + Num(m->E) + " " + Num(m->F) + ")'";
     } else if (text.TyShRaw) {
         x = text.X, y = text.Y;
     } else {
@@ -483,9 +517,9 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     const bool bold = text.FontStyle == TextFontStyle::Bold || text.FontStyle == TextFontStyle::BoldItalic;
     const bool italic = text.FontStyle == TextFontStyle::Italic || text.FontStyle == TextFontStyle::BoldItalic;
     return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
-           "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "'" +
-           (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
-           "'" + anchor + transform + ">" + Lines(shown, x) + "</text></svg>";
+           "' y='" + Num(y) + "' font-family='" + EscapeXml(FontFamilyOf(text.Font)) + "' font-size='" +
+           Num(text.Size) + "'" + (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") +
+           " fill='" + Hex(text.Color) + "'" + spacing + anchor + transform + ">" + Lines(shown, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/TextData.h"
@@ -24,6 +25,12 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
 // raster inset and the font's ascent below the layout anchor (type read
 // from a PSD file keeps that format's origin instead).
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi = 72);
+// The family a font name names, which a text's SVG holds and Krita looks
+// fonts up by: a PostScript name ("Arial-BoldMT", "TimesNewRomanPSMT",
+// "ProximaNova-Regular") without a plain weight or slant (written apart)
+// and without its foundry's suffix; a name with a style of another kind
+// ("Arial-Black") or with spaces stays as it is.
+std::string FontFamilyOf(std::string_view name);
 
 // The shapes of a shape layer's SVG scaled onto the canvas by its viewBox
 // (or width and height); nothing when it is no well-formed SVG.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/Errors.h"
 #include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
@@ -96,6 +98,43 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
         const std::vector<std::string> both{"Plain", "Rich"}, rich{"Rich"};
         for (const auto& loss : result.Losses) EXPECT_EQ(loss.LayerNames, loss.Key == "LayerStack" ? both : rich);
     }
+}
+
+// A KRA export keeps a layer faded under effects only as its pixels drawn
+// with them, and a masked pass-through group whose layers blend with what
+// lies beneath it shows unmasked there; a faded layer without effects, a
+// masked group of normal layers and an unmasked one lose nothing of that.
+TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
+    const auto layer = [](const std::string& name, uint64_t id, std::optional<uint64_t> parent) {
+        auto l = NamedLayer(name);
+        l->Id = id, l->ParentId = parent;
+        return l;
+    };
+    const auto group = [&](const std::string& name, uint64_t id, bool masked) {
+        auto g = layer(name, id, std::nullopt);
+        g->Type = LayerType::Group, g->IsGroup = true, g->BlendMode = BlendMode::PassThrough;
+        if (masked) g->Mask = std::vector<uint8_t>(4, 0);
+        return g;
+    };
+    auto styled = layer("Styled", 1, std::nullopt), plain = layer("Plain", 2, std::nullopt);
+    styled->FillOpacity = plain->FillOpacity = 0.5f;
+    auto shadow = std::make_shared<LayerEffect>();
+    shadow->SetKind("DropShadow");
+    shadow->SetEnabled(true);
+    styled->Effects = {shadow};
+    auto multiply = layer("Multiply", 3, 10), normal = layer("Normal", 4, 11), under = layer("Under", 5, 12);
+    multiply->BlendMode = under->BlendMode = BlendMode::Multiply;
+    const LayerList layers{styled,   plain,
+                           multiply, group("Blending", 10, true),
+                           normal,   group("Normal group", 11, true),
+                           under,    group("Unmasked", 12, false)};
+    const ConversionResult result =
+        DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Kra, layers);
+    std::map<std::string, std::vector<std::string>> named;
+    for (const auto& loss : result.Losses) named[loss.Key] = loss.LayerNames;
+    EXPECT_EQ(named["FillOpacity"], std::vector<std::string>{"Plain"});
+    EXPECT_EQ(named["FillOpacityUnderEffects"], std::vector<std::string>{"Styled"});
+    EXPECT_EQ(named["PassThroughGroupMask"], std::vector<std::string>{"Blending"});
 }
 
 TEST(DocumentConverter, LayerResourcesAloneCountAsPhotoshopResources) {

@@ -102,6 +102,16 @@ Bytes Export(const LayerList& layers, std::optional<Bytes> selection = std::null
     return sink.Take();
 }
 
+// The largest difference of a channel between the composites of two
+// layer lists over the sample canvas.
+int WorstDifference(const LayerList& a, const LayerList& b) {
+    const Bytes before = CompositeOps::CompositeTiled(a, {}, W, H);
+    const Bytes after = CompositeOps::CompositeTiled(b, {}, W, H);
+    int worst = 0;
+    for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+    return worst;
+}
+
 // The layer's pixels as the canvas shows them, with transparent pixels zero.
 Bytes OnCanvas(const Layer& layer) {
     Bytes canvas(static_cast<size_t>(W * H * 4), 0);
@@ -230,9 +240,9 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
     back->Id = 1;
     for (size_t i = 3; i < back->Pixels.size(); i += 4) back->Pixels[i] = 255;
+    back->FillOpacity = 0.5f;
     auto clipped = Raster("Clipped", W, H, 2, 2);
     clipped->ClippingMask = true;
-    clipped->FillOpacity = 0.5f;
     clipped->Mask = Bytes(static_cast<size_t>(W * H), 40);
     clipped->MaskBounds = LayerMaskBounds{0, 0, H, W};
     clipped->MaskDisabled = true;
@@ -314,8 +324,7 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_TRUE(clippedBack.MaskDisabled);
     EXPECT_EQ(clippedBack.Mask, Bytes(static_cast<size_t>(W * H), 40));
     // Fill opacity fades the layer's own pixels.
-    ASSERT_GT(clipped->Pixels[7], 1);
-    EXPECT_EQ(clippedBack.Pixels[7], static_cast<uint8_t>(std::nearbyint(clipped->Pixels[7] * 0.5f)));
+    EXPECT_EQ(result.Layers[0]->Pixels[7], static_cast<uint8_t>(std::nearbyint(255 * 0.5f)));
     // The vibrance layer holds the grey of the layer beneath it.
     const Layer& baked = *result.Layers[2];
     EXPECT_FALSE(baked.Adjustment);
@@ -334,6 +343,105 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_NE(std::string(hiresMaindoc.begin(), hiresMaindoc.end()).find(" x-res=\"300\" y-res=\"300\""),
               std::string::npos);
     EXPECT_EQ(KraImporter::ImportKraDocumentFromBytes(hires).ResolutionPpi, 300);
+}
+
+// Krita fades a layer's own pixels for its fill and draws its styles from
+// the faded pixels, so a layer with a lowered fill under effects is written
+// as a paint layer of itself drawn with them (an enabled mask drawn in, a
+// disabled one kept), with its name, opacity and place, and without a style;
+// it draws as it did. A faded layer without effects keeps its own pixels.
+TEST(KraExchangeTest, FadedFillUnderEffectsIsWrittenDrawnWithThem) {
+    auto back = Layer::WithPixels("Back", W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), LayerType::Raster);
+    back->Id = 1;
+    const auto effect = [](std::string_view kind, Rgba color, float opacity) {
+        auto e = std::make_shared<LayerEffect>();
+        e->SetKind(std::string(kind));
+        e->SetEnabled(true);
+        e->SetOpacity(opacity);
+        e->SetColor(color);
+        e->SetSize(3);
+        e->SetDistance(4);
+        e->SetAngle(120);
+        return e;
+    };
+    const auto faded = [&](const std::string& name, uint64_t id, int32_t x, bool maskEnabled) {
+        auto layer = Raster(name, 24, 20, static_cast<uint32_t>(id), id);
+        layer->OffsetX = x, layer->OffsetY = 8;
+        layer->FillOpacity = 0.25f;
+        layer->Opacity = 0.8f;
+        layer->Effects = {effect("ColorOverlay", {200, 30, 60, 255}, 0.6f), effect("DropShadow", {0, 0, 0, 255}, 0.7f)};
+        layer->Mask = Bytes(24 * 20, 255);
+        for (size_t i = 0; i < layer->Mask->size(); ++i)
+            if (i % 24 < 6) (*layer->Mask)[i] = 0;
+        layer->MaskBounds = LayerMaskBounds{8, x, 28, x + 24};
+        layer->MaskDisabled = !maskEnabled;
+        return layer;
+    };
+    const LayerList layers{back, faded("Masked", 2, 4, true), faded("Switched off", 3, 38, false)};
+    const Bytes file = Export(layers);
+    const std::vector<uint8_t> bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(bytes.begin(), bytes.end());
+    for (const char* name : {"Masked", "Switched off"}) {
+        SCOPED_TRACE(name);
+        const size_t at = maindoc.find("<layer name=\"" + std::string(name) + "\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string node = maindoc.substr(at, maindoc.find('>', at) - at);
+        EXPECT_NE(node.find("nodetype=\"paintlayer\""), std::string::npos);
+        EXPECT_NE(node.find("opacity=\"204\""), std::string::npos);
+        EXPECT_EQ(node.find("layerstyle="), std::string::npos);
+    }
+    EXPECT_EQ(maindoc.find("filename=\"layer2_mask\""), std::string::npos);
+    EXPECT_NE(maindoc.find("filename=\"layer3_mask\" nodetype=\"transparencymask\" visible=\"0\""), std::string::npos);
+
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 3u);
+    EXPECT_EQ(result.Layers[1]->Name, "Masked");
+    EXPECT_TRUE(result.Layers[1]->Effects.empty());
+    EXPECT_TRUE(result.Layers[2]->MaskDisabled);
+    EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+}
+
+// Krita draws a group that passes through without its mask: a masked one
+// whose layers draw alike apart from what lies beneath is written as a
+// group of its own, which Krita masks, and draws as it did; one whose
+// layers blend otherwise passes through and, read back, has its mask
+// switched off (with a note), as Krita draws it.
+TEST(KraExchangeTest, MaskedPassThroughGroupsAreWrittenAsKritaDrawsThem) {
+    for (const BlendMode inner : {BlendMode::Normal, BlendMode::Multiply}) {
+        SCOPED_TRACE(static_cast<int>(inner));
+        auto back = Raster("Back", W, H, 1, 1);
+        for (size_t i = 3; i < back->Pixels.size(); i += 4) back->Pixels[i] = 255;
+        auto group = Group("Passing", 2);
+        group->BlendMode = BlendMode::PassThrough;
+        group->Opacity = 0.7f;
+        group->Mask = Bytes(static_cast<size_t>(W * H), 255);
+        for (size_t i = 0; i < group->Mask->size(); ++i)
+            if (i % W < 30) (*group->Mask)[i] = 0;
+        group->MaskBounds = LayerMaskBounds{0, 0, H, W};
+        auto nested = Group("Nested", 3);
+        nested->ParentId = 2;
+        nested->BlendMode = BlendMode::PassThrough;
+        auto child = Raster("Child", W, H, 2, 4);
+        child->ParentId = 3;
+        child->BlendMode = inner;
+        const LayerList layers{back, child, nested, group};
+        const Bytes file = Export(layers);
+        const std::vector<uint8_t> bytes = KraArchiveReader(file).Read("maindoc.xml", 1 << 20);
+        const std::string maindoc(bytes.begin(), bytes.end());
+        const size_t at = maindoc.find("<layer name=\"Passing\"");
+        ASSERT_NE(at, std::string::npos);
+        const bool apart = inner == BlendMode::Normal;
+        EXPECT_EQ(maindoc.substr(at, maindoc.find('>', at) - at).find("passthrough=\"1\"") == std::string::npos, apart);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+        const auto read = std::find_if(result.Layers.begin(), result.Layers.end(),
+                                       [](const auto& layer) { return layer->Name == "Passing"; });
+        ASSERT_NE(read, result.Layers.end());
+        ASSERT_TRUE((*read)->Mask);
+        EXPECT_EQ((*read)->MaskDisabled, !apart);
+        EXPECT_EQ((*read)->ImportNotes.has_value(), !apart);
+        if (!apart) continue;
+        EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+    }
 }
 
 // A clipped layer of the format takes the alpha of all below it in its

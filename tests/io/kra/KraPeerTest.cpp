@@ -40,6 +40,7 @@ constexpr const char* PeerDocuments[] = {
     "2layers.psd",
     "masks.psd",
     "masks2.psd",
+    "masks3.psd",
     "clipping-mask.psd",
     "clipping-mask2.psd",
     "clip-adjustment.psd",
@@ -118,6 +119,34 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
                              {Filled("Back", 0, 0, 128, 96, {255, 255, 255, 255}, 1), aligned, unaligned, scaled},
                              128,
                              96});
+    }
+    {
+        // A large pattern (each texel's red and green its column and row)
+        // with phases at 100 % and 200 %, whose tiles hold the phase.
+        Bytes texels(160 * 120 * 4, 255);
+        for (size_t i = 0; i < 160 * 120; ++i) {
+            const size_t x = i % 160, y = i / 160;
+            texels[i * 4] = static_cast<uint8_t>(x * 255 / 159);
+            texels[i * 4 + 1] = static_cast<uint8_t>(y * 255 / 119);
+            texels[i * 4 + 2] = 0;
+        }
+        const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 160, 120});
+        LayerList layers{Filled("Back", 0, 0, 256, 256, {255, 255, 255, 255}, 1)};
+        const float phases[][3] = {{0, 0, 200}, {1, 0, 200}, {2, 0, 200}, {3, 0, 200}, {4, 0, 200}, {0, 1, 200},
+                                   {0, 2, 200}, {2, 1, 200}, {2, 1, 100}, {5, 3, 100}, {5, 3, 200}, {-2, 0, 200}};
+        for (const auto& ph : phases) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled("L", (i % 4) * 60 + 5, (i / 4) * 60 + 5, 40, 40, {90, 90, 90, 255}, layers.size() + 1);
+            auto effect = Effect("PatternOverlay");
+            effect->SetPatternSource(pattern);
+            effect->SetPatternName("Big");
+            effect->SetScale(ph[2]);
+            effect->SetOffsetHorizontal(ph[0]);
+            effect->SetOffsetVertical(ph[1]);
+            layer->Effects = {effect};
+            layers.push_back(layer);
+        }
+        documents.push_back({"built-pattern-phases", std::move(layers), 256, 256});
     }
     {
         const text::TextRenderer renderer;
@@ -312,9 +341,10 @@ TEST(KraPeerTest, ClippedAdjustmentsAreFilterMasksOfTheirLayer) {
 }
 
 // Krita tiles a pattern overlay from minus the corner of its layer's
-// pixels that are not clear, and reads neither the overlay's phase nor its
-// alignment: the pattern written is moved so that, tiled so, each texel
-// falls where it lies here, for layers away from the canvas origin, with a
+// pixels that are not clear, moved by the overlay's phase in hundredths of
+// the tile, and reads not its alignment: the pattern written is moved so
+// that, tiled so without a phase (none is written), each texel falls where
+// it lies here, for layers away from the canvas origin, with a
 // phase, a clear margin or a scale (one that makes whole tiles written as
 // the tile drawn here, at 100 %); read back, the overlay draws alike.
 TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
@@ -421,7 +451,9 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
         {"shapes", {"0 vector Vector Layer"}, {}},
         {"opacity-fill", {"0 paint Color Fill 1"}, {}},
         // A gradient fill; Krita keeps a group's mask as a mask.
-        {"masks3", {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"}, {}},
+        {"masks3",
+         {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
+         {"kra.mask.pass-through:Group 1"}},
         {"clipping-mask3", {"0 paint Background", "1 paint Rectangle 1", "0 group Group 1", "0 paint Rectangle 2"}, {}},
         {"mask-density-vectormask",
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
@@ -456,8 +488,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // gradient fills run from a point by angle and distance, reversed, to an
 // end given from their start, and repeated forwards and back and forth;
 // Krita draws gradients from a table of steps, a few levels off a smooth
-// ramp, which shows most where they repeat. (Krita draws no mask on a
-// pass-through group, so masks3 is not among them: this system keeps it.)
+// ramp, which shows most where they repeat. Pattern overlays are moved by
+// their phase in hundredths of their tile (pattern-phase). Krita draws no mask on a
+// pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -471,6 +504,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
                  {"clipped-adjustments", 2},
+                 {"masks3", 2},
+                 {"pattern-phase", 1},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},

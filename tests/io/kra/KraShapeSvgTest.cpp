@@ -11,6 +11,7 @@
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -89,6 +90,19 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
         EXPECT_EQ(back->Alignment, alignment);
         EXPECT_EQ(back->FontStyle, style);
     }
+    // The font is written as the family its PostScript name names, which
+    // Krita finds (a PostScript name matches no family there).
+    for (const auto& [name, family] :
+         {std::pair{"ArialMT", "Arial"}, std::pair{"Arial-BoldMT", "Arial"}, std::pair{"Arial-ItalicMT", "Arial"},
+          std::pair{"TimesNewRomanPSMT", "TimesNewRoman"}, std::pair{"ProximaNova-Regular", "ProximaNova"},
+          std::pair{"Arial-Black", "Arial-Black"}, std::pair{"DejaVu Sans", "DejaVu Sans"}, std::pair{"GMT", "GMT"},
+          std::pair{"-Bold", "-Bold"}}) {
+        SCOPED_TRACE(name);
+        TextData named = text;
+        named.Font = name;
+        EXPECT_NE(KraShapeSvg::TextToSvg(named, 40, 30).find(std::string(" font-family='") + family + "' "),
+                  std::string::npos);
+    }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
     // Lines are spans of their own, each a line's advance below the last.
@@ -159,6 +173,28 @@ TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
                   std::string::npos)
             << svg;
     }
+}
+
+// Type widened and tracked in its engine data (here "clipping" of a PSD
+// file: 120 % wide, tracking 20 thousandths of its 25-pixel size) is written
+// in axes widened by its matrix, its letters spaced by the tracking (which
+// does not widen).
+TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
+    const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
+    if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const PsdImportResult psd = psd::PsdImporter::ImportPsdDocumentFromBytes(
+        ReadFileBytes(*root / "blend-and-clipping.psd", uint64_t{1} << 28));
+    const auto clipping = std::find_if(psd.Layers.begin(), psd.Layers.end(), [](const auto& layer) {
+        const auto* text = std::get_if<TextData>(&layer->Data);
+        return text && text->Text == "clipping";
+    });
+    ASSERT_NE(clipping, psd.Layers.end());
+    const std::string svg = KraShapeSvg::TextToSvg(std::get<TextData>((*clipping)->Data), 512, 512);
+    EXPECT_NE(svg.find(" x='0' y='0' "), std::string::npos) << svg;
+    EXPECT_NE(svg.find(" transform='matrix(1.2 0 0 1 147.04535 207.03629)'"), std::string::npos) << svg;
+    const size_t spacing = svg.find(" letter-spacing='");
+    ASSERT_NE(spacing, std::string::npos) << svg;
+    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
 }
 
 // Krita draws no capitals of its own: runs set in all capitals are written
@@ -305,6 +341,41 @@ TEST(KraShapeSvgTest, VectorAndTextLayersRoundTripWithTheirPixels) {
     EXPECT_EQ(std::tie(data.Size, data.X, data.Y), std::make_tuple(9.0f, 3.0f, 7.0f));
     EXPECT_EQ(data.Color, (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(title.Pixels, text->Pixels);
+}
+
+// The format has no fill opacity: a shape or text layer's is written as
+// the opacity of a group holding its shapes, which fades them as a whole
+// (Krita draws it so, as the SVG renderer does); they read back as before.
+TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
+    auto vector = Layer::NewVector("Shapes", 20, 10);
+    RectShape rect = With<RectShape>(2, 2, 8, 6);
+    rect.Fill = true;
+    rect.FillColor = {9, 8, 7, 255};
+    std::get<VectorData>(vector->Data).Shapes = {rect};
+    vector->Id = 1;
+    vector->FillOpacity = 0.4f;
+    auto text = Layer::NewText("Title", 20, 10);
+    std::get<TextData>(text->Data).Text = "Hi";
+    std::get<TextData>(text->Data).Size = 9;
+    text->Id = 2;
+    text->FillOpacity = 0.4f;
+    MemorySink sink;
+    KraExchange().SaveKraToStream({vector, text}, 20, 10, test::NoiseImage(20, 10, 6), "v", sink, std::nullopt);
+    const Bytes file = sink.Take();
+    const KraArchiveReader archive(file);
+    for (const char* entry : {"v/layers/layer1.shapelayer/content.svg", "v/layers/layer2.shapelayer/content.svg"}) {
+        SCOPED_TRACE(entry);
+        const Bytes svg = archive.Read(entry, 1 << 20);
+        const std::string content(svg.begin(), svg.end());
+        EXPECT_NE(content.find("'><g opacity='0.4'>"), std::string::npos) << content;
+        EXPECT_TRUE(content.ends_with("</g></svg>")) << content;
+    }
+    const Bytes shapes = archive.Read("v/layers/layer1.shapelayer/content.svg", 1 << 20);
+    EXPECT_EQ(KraShapeSvg::RenderSvg(shapes, 20, 10)[(4 * 20 + 4) * 4 + 3], 102);
+    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
+    EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
 }
 
 }  // namespace

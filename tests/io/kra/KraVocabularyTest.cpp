@@ -95,6 +95,10 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
          ImportLossImpact::Content, "Layer style"},
         {"kra.mask.missing:Mask 1", "Mask \"Mask 1\" has no pixel data in the file and was not imported.",
          ImportLossImpact::Content, "Pixels"},
+        {"kra.mask.pass-through:Group 1",
+         "The mask of pass-through group \"Group 1\" is not drawn by the program that wrote the file; it was "
+         "imported switched off.",
+         ImportLossImpact::Information, "Pixels"},
         {"kra.generator.unsupported:Sky->gradient",
          "Fill layer \"Sky\" uses the generator \"gradient\", which cannot be drawn; it was imported empty.",
          ImportLossImpact::Content, "Pixels"},
