@@ -34,19 +34,18 @@
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineFilters.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
 #include "engine/EngineVectors.h"
-#include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
-#include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LayerResample.h"
@@ -458,76 +457,6 @@ public:
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
-    // ---- Filters, image calculations and fade (Engine.Filters.cpp) ----
-
-    // Runs a filter of the filter library on the active layer inside the
-    // selection and records "Filter: " + id when pixels changed; publishes
-    // "filter_applied". A locked or non-raster active layer, or none, fails
-    // with an invalid-operation error; filter errors pass through with the
-    // layer as it was.
-    void ApplyFilter(const std::string& id, const JsonValue* parameters);
-    // The same in three steps, so that the pixel work can leave the engine's
-    // thread: PrepareFilter makes the checks of ApplyFilter and copies the
-    // part of the active layer the filter reads (within a selection, its
-    // bounds grown by a neighbourhood filter's reach; otherwise the layer)
-    // with the mask over it; RunFilter filters that copy and touches nothing
-    // else (any thread); CommitFilter puts the result into the layer as
-    // ApplyFilter does, recording the pixels under the selection's bounds
-    // only, or returns false, changing nothing, when the layer was edited,
-    // removed or locked since PrepareFilter.
-    using FilterJob = zamo::FilterJob;
-    FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
-    static void RunFilter(FilterJob& job);
-    bool CommitFilter(FilterJob& job);
-    // The same without history, for a dialog's live preview; true when
-    // pixels changed.
-    bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
-    // Filter > Wavelet: denoises the active layer inside the selection with
-    // the Haar wavelet denoiser (levels 1..5, strength 0..1, kept inside
-    // those), recording "Wavelet Denoise" when pixels changed; true then.
-    // Fails as ApplyFilter does.
-    bool ApplyWaveletDenoise(int32_t levels, float strength);
-    // Puts a preview's saved pixels and size back into the layer, without
-    // history, and makes activeIndex (clamped to the stack, 0 without
-    // layers) the active layer again; only the layer's area is marked
-    // changed. False when no layer has the id.
-    bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                              int32_t activeIndex);
-    // Writes a preview's tight RGBA rows over `rect` of the layer (its own
-    // pixels), without history, and marks that part changed. False when no
-    // layer has the id, the rectangle leaves the layer or the rows do not
-    // fill it.
-    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
-    // Blends a channel of another layer of the same size into the active
-    // layer ("Apply Image"); true when a pixel changed.
-    bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
-                    bool useSelection);
-    // Combines a channel of each of two layers into one grey result, written
-    // to the active layer ("Calculations") or made the selection.
-    bool CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
-                           CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
-                           int32_t offset, CalculationResultTarget target);
-    // Fade blends the last pixel edit back over the pixels it replaced.
-    bool CanFade() const;
-    void PreviewFade(BlendMode mode, float opacity);
-    void CancelFade();
-    void CommitFade(BlendMode mode, float opacity);
-
-    // ---- Adjustment layers and layer splits (Engine.Adjustments.cpp) ----
-
-    // A curves adjustment layer's curve: the points it keeps and the table
-    // of 256 entries every colour channel maps through, as one entry
-    // "Curves" that undo takes back by layer id; false for a missing, locked
-    // or other layer, or a table of another size.
-    bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
-                             const std::vector<uint8_t>& table);
-    // Frequency separation: above the layer a copy blurred with the Gaussian
-    // blur's parameters (" — Low Frequency"), above that the high frequencies
-    // (" — High Frequency", Linear Light), each copy its own entry. A layer
-    // that cannot be copied fails with an invalid-operation error; a filter
-    // error passes through.
-    void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
-
     // ---- Layer effects (Engine.Effects.cpp) ----
     // The style editor edits a private copy of a layer's effects, previews
     // it live (no history) and commits or cancels it. No two of the layer,
@@ -744,6 +673,10 @@ public:
     // The text layers: the text tool, text measures and display previews.
     EngineText& Text() { return text_; }
     const EngineText& Text() const { return text_; }
+    // Filters, image calculations, fade, adjustment curves and frequency
+    // separation (EngineFilters.cpp).
+    EngineFilters& Filters() { return filters_; }
+    const EngineFilters& Filters() const { return filters_; }
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
@@ -873,6 +806,8 @@ private:
     EngineClipboard clipboard_{*this};
     friend class EnginePainting;
     EnginePainting painting_{*this};
+    friend class EngineFilters;
+    EngineFilters filters_{*this};
     CloneTool cloneTool_{*this};
     RecolorTool recolorTool_{*this};
 

@@ -353,7 +353,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
              e.Painting().FillActiveLayerOrSelection({9, 9, 9, 255});
          },
          false},
-        {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
+        {"filter", [](Engine& e, uint64_t) { e.Filters().ApplyFilter("invert", nullptr); }, false},
         {"flood recolor",
          [](Engine& e, uint64_t) {
              ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
