@@ -31,9 +31,9 @@
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
 #include "engine/CloneTool.h"
-#include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineEffects.h"
 #include "engine/EngineFilters.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
@@ -457,37 +457,6 @@ public:
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
-    // ---- Layer effects (Engine.Effects.cpp) ----
-    // The style editor edits a private copy of a layer's effects, previews
-    // it live (no history) and commits or cancels it. No two of the layer,
-    // the pending previews, the history and the editor ever hold the same
-    // effect object.
-
-    using EffectStack = zamo::EffectStack;
-    // A deep copy: every effect, colour, contour and gradient copied; gloss
-    // contours, pixel sources and strings shared (they are immutable).
-    static EffectStack CloneLayerEffects(const EffectStack& effects);
-    // A copy of the layer's current (maybe previewed) list; empty for an
-    // unknown id.
-    EffectStack GetLayerEffects(uint64_t layerId) const;
-    // Shows the list on the layer without history; the first preview of a
-    // layer remembers the list it had. Nothing for an unknown or locked layer.
-    void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
-    // One "Layer Effects" step from the remembered (or current) list to this
-    // one; sets Modified. Nothing for an unknown or locked layer.
-    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
-    // Back to the remembered list, without history.
-    void CancelLayerEffectsPreview(uint64_t layerId);
-    // Before a save, an export or asset generation: commits every pending
-    // preview; ids whose layer is gone are dropped.
-    void CommitAllPendingLayerEffectsPreviews();
-    // When a document closes without saving.
-    void DiscardAllPendingLayerEffectsPreviews();
-    bool HasPendingLayerEffectsPreview() const { return !pendingEffectPreviews_.empty(); }
-    // Turns every effect and style of the layer off while any is on, else
-    // all on; returns the new state, false for an unknown id. No history.
-    bool ToggleLayerEffects(uint64_t layerId);
-
     // ---- Flatten and merge (Engine.Flatten.cpp) ----
 
     // The whole stack as displayed becomes one raster layer "Flattened"
@@ -677,6 +646,10 @@ public:
     // separation (EngineFilters.cpp).
     EngineFilters& Filters() { return filters_; }
     const EngineFilters& Filters() const { return filters_; }
+    // Layer effects: the style editor's live previews, their commits and
+    // cancels (EngineEffects.cpp).
+    EngineEffects& Effects() { return effects_; }
+    const EngineEffects& Effects() const { return effects_; }
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
@@ -717,11 +690,6 @@ private:
     // How the layer renders changed (its blending or lighting): its effect
     // cache dropped, the whole canvas recomposited, the document modified.
     void MarkLayerRenderingChanged(Layer& layer);
-    // The layer's effect output is stale: its cache dropped, the whole
-    // canvas recomposited, its property generation bumped.
-    void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
-    // Records a whole-layer step from before to the layer as it is now.
-    void PushLayerEffectsStep(const Layer& before, const Layer& after);
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
@@ -808,6 +776,8 @@ private:
     EnginePainting painting_{*this};
     friend class EngineFilters;
     EngineFilters filters_{*this};
+    friend class EngineEffects;
+    EngineEffects effects_{*this};
     CloneTool cloneTool_{*this};
     RecolorTool recolorTool_{*this};
 
@@ -825,8 +795,6 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
-    // Per layer id, in order of first preview: the list it had before.
-    std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
     psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};
