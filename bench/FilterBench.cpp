@@ -153,7 +153,7 @@ void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family,
             state,
             [&] {
                 if (throughEngine)
-                    engine.ApplyFilter(id, &params);
+                    engine.Filters().ApplyFilter(id, &params);
                 else
                     zamo::FilterOps::ApplyFilterMasked(*layer, id, masked, &params, selected);
             },

@@ -31,7 +31,7 @@ void Engine::RunBorderAside(const BorderRun& run) {
     WithAsideHistory(document_->History, asideHistory_, [&] {
         if (run.Growth != 0) ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0, true);
         if (run.NewLayerName) AddLayer(*run.NewLayerName);
-        ApplyFilter(run.FilterId, &run.Parameters);
+        filters_.ApplyFilter(run.FilterId, &run.Parameters);
     });
 }
 

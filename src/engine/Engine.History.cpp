@@ -17,7 +17,7 @@ void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
 void Engine::StepHistory(bool redo) {
     // An effects preview is no step: it goes before the history moves, or
     // its remembered list would later be put back over the step's result.
-    DiscardAllPendingLayerEffectsPreviews();
+    effects_.DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = vectors_.VectorShapeHashes();
     redo ? document.Redo() : document.Undo();
@@ -45,7 +45,7 @@ void Engine::TruncateHistoryTo(int32_t count) {
 bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // A queued stroke is committed first, so that moving through the history
     // cannot leave its pixels behind without an entry.
-    DiscardAllPendingLayerEffectsPreviews();
+    effects_.DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = vectors_.VectorShapeHashes();
     if (!document.RestoreHistorySnapshot(snapshotId)) return false;
@@ -58,7 +58,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 }
 
 void Engine::JumpToHistory(int32_t targetIndex) {
-    DiscardAllPendingLayerEffectsPreviews();
+    effects_.DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = vectors_.VectorShapeHashes();
     document.JumpToHistory(targetIndex);

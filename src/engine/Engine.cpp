@@ -30,7 +30,7 @@ void Engine::ResetPerDocumentState() {
     // Layer ids start again in the next document: a session must not carry
     // over onto a layer that merely shares its id.
     puppetWarp_.ResetSession();
-    pendingEffectPreviews_.clear();
+    effects_.ForgetPendingPreviews();
     asideHistory_.Clear();
     ResetTileLayersFromDocument();
     ResetGenerations();

@@ -31,22 +31,21 @@
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
 #include "engine/CloneTool.h"
-#include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineEffects.h"
+#include "engine/EngineFilters.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
 #include "engine/EngineVectors.h"
-#include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
-#include "engine/ImageCalculations.h"
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LayerResample.h"
@@ -458,107 +457,6 @@ public:
     // the process-wide ones by default.
     void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
-    // ---- Filters, image calculations and fade (Engine.Filters.cpp) ----
-
-    // Runs a filter of the filter library on the active layer inside the
-    // selection and records "Filter: " + id when pixels changed; publishes
-    // "filter_applied". A locked or non-raster active layer, or none, fails
-    // with an invalid-operation error; filter errors pass through with the
-    // layer as it was.
-    void ApplyFilter(const std::string& id, const JsonValue* parameters);
-    // The same in three steps, so that the pixel work can leave the engine's
-    // thread: PrepareFilter makes the checks of ApplyFilter and copies the
-    // part of the active layer the filter reads (within a selection, its
-    // bounds grown by a neighbourhood filter's reach; otherwise the layer)
-    // with the mask over it; RunFilter filters that copy and touches nothing
-    // else (any thread); CommitFilter puts the result into the layer as
-    // ApplyFilter does, recording the pixels under the selection's bounds
-    // only, or returns false, changing nothing, when the layer was edited,
-    // removed or locked since PrepareFilter.
-    using FilterJob = zamo::FilterJob;
-    FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
-    static void RunFilter(FilterJob& job);
-    bool CommitFilter(FilterJob& job);
-    // The same without history, for a dialog's live preview; true when
-    // pixels changed.
-    bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
-    // Filter > Wavelet: denoises the active layer inside the selection with
-    // the Haar wavelet denoiser (levels 1..5, strength 0..1, kept inside
-    // those), recording "Wavelet Denoise" when pixels changed; true then.
-    // Fails as ApplyFilter does.
-    bool ApplyWaveletDenoise(int32_t levels, float strength);
-    // Puts a preview's saved pixels and size back into the layer, without
-    // history, and makes activeIndex (clamped to the stack, 0 without
-    // layers) the active layer again; only the layer's area is marked
-    // changed. False when no layer has the id.
-    bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                              int32_t activeIndex);
-    // Writes a preview's tight RGBA rows over `rect` of the layer (its own
-    // pixels), without history, and marks that part changed. False when no
-    // layer has the id, the rectangle leaves the layer or the rows do not
-    // fill it.
-    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
-    // Blends a channel of another layer of the same size into the active
-    // layer ("Apply Image"); true when a pixel changed.
-    bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
-                    bool useSelection);
-    // Combines a channel of each of two layers into one grey result, written
-    // to the active layer ("Calculations") or made the selection.
-    bool CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
-                           CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
-                           int32_t offset, CalculationResultTarget target);
-    // Fade blends the last pixel edit back over the pixels it replaced.
-    bool CanFade() const;
-    void PreviewFade(BlendMode mode, float opacity);
-    void CancelFade();
-    void CommitFade(BlendMode mode, float opacity);
-
-    // ---- Adjustment layers and layer splits (Engine.Adjustments.cpp) ----
-
-    // A curves adjustment layer's curve: the points it keeps and the table
-    // of 256 entries every colour channel maps through, as one entry
-    // "Curves" that undo takes back by layer id; false for a missing, locked
-    // or other layer, or a table of another size.
-    bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
-                             const std::vector<uint8_t>& table);
-    // Frequency separation: above the layer a copy blurred with the Gaussian
-    // blur's parameters (" — Low Frequency"), above that the high frequencies
-    // (" — High Frequency", Linear Light), each copy its own entry. A layer
-    // that cannot be copied fails with an invalid-operation error; a filter
-    // error passes through.
-    void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
-
-    // ---- Layer effects (Engine.Effects.cpp) ----
-    // The style editor edits a private copy of a layer's effects, previews
-    // it live (no history) and commits or cancels it. No two of the layer,
-    // the pending previews, the history and the editor ever hold the same
-    // effect object.
-
-    using EffectStack = zamo::EffectStack;
-    // A deep copy: every effect, colour, contour and gradient copied; gloss
-    // contours, pixel sources and strings shared (they are immutable).
-    static EffectStack CloneLayerEffects(const EffectStack& effects);
-    // A copy of the layer's current (maybe previewed) list; empty for an
-    // unknown id.
-    EffectStack GetLayerEffects(uint64_t layerId) const;
-    // Shows the list on the layer without history; the first preview of a
-    // layer remembers the list it had. Nothing for an unknown or locked layer.
-    void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
-    // One "Layer Effects" step from the remembered (or current) list to this
-    // one; sets Modified. Nothing for an unknown or locked layer.
-    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
-    // Back to the remembered list, without history.
-    void CancelLayerEffectsPreview(uint64_t layerId);
-    // Before a save, an export or asset generation: commits every pending
-    // preview; ids whose layer is gone are dropped.
-    void CommitAllPendingLayerEffectsPreviews();
-    // When a document closes without saving.
-    void DiscardAllPendingLayerEffectsPreviews();
-    bool HasPendingLayerEffectsPreview() const { return !pendingEffectPreviews_.empty(); }
-    // Turns every effect and style of the layer off while any is on, else
-    // all on; returns the new state, false for an unknown id. No history.
-    bool ToggleLayerEffects(uint64_t layerId);
-
     // ---- Flatten and merge (Engine.Flatten.cpp) ----
 
     // The whole stack as displayed becomes one raster layer "Flattened"
@@ -744,6 +642,14 @@ public:
     // The text layers: the text tool, text measures and display previews.
     EngineText& Text() { return text_; }
     const EngineText& Text() const { return text_; }
+    // Filters, image calculations, fade, adjustment curves and frequency
+    // separation (EngineFilters.cpp).
+    EngineFilters& Filters() { return filters_; }
+    const EngineFilters& Filters() const { return filters_; }
+    // Layer effects: the style editor's live previews, their commits and
+    // cancels (EngineEffects.cpp).
+    EngineEffects& Effects() { return effects_; }
+    const EngineEffects& Effects() const { return effects_; }
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
@@ -784,11 +690,6 @@ private:
     // How the layer renders changed (its blending or lighting): its effect
     // cache dropped, the whole canvas recomposited, the document modified.
     void MarkLayerRenderingChanged(Layer& layer);
-    // The layer's effect output is stale: its cache dropped, the whole
-    // canvas recomposited, its property generation bumped.
-    void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
-    // Records a whole-layer step from before to the layer as it is now.
-    void PushLayerEffectsStep(const Layer& before, const Layer& after);
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
@@ -873,6 +774,10 @@ private:
     EngineClipboard clipboard_{*this};
     friend class EnginePainting;
     EnginePainting painting_{*this};
+    friend class EngineFilters;
+    EngineFilters filters_{*this};
+    friend class EngineEffects;
+    EngineEffects effects_{*this};
     CloneTool cloneTool_{*this};
     RecolorTool recolorTool_{*this};
 
@@ -890,8 +795,6 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
-    // Per layer id, in order of first preview: the list it had before.
-    std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
     psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};

@@ -42,14 +42,14 @@ TEST(EngineEffectsTest, PreviewsReplaceTheShownListAndCancelRestoresTheFirst) {
     Fixture f;
     f.L().Effects = {Shadow(1)};
     const Bytes original = f.E.GetCompositePixels();
-    f.E.PreviewLayerEffects(f.Id(), {Shadow(3)});
-    EXPECT_TRUE(f.E.HasPendingLayerEffectsPreview());
+    f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(3)});
+    EXPECT_TRUE(f.E.Effects().HasPendingLayerEffectsPreview());
     const Bytes previewA = f.E.GetCompositePixels();
     EXPECT_NE(previewA, original);
-    f.E.PreviewLayerEffects(f.Id(), {Shadow(5)});
+    f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(5)});
     EXPECT_EQ(f.Doc().History.EntryCount(), 0) << "previews record no history";
-    f.E.CancelLayerEffectsPreview(f.Id());
-    EXPECT_FALSE(f.E.HasPendingLayerEffectsPreview());
+    f.E.Effects().CancelLayerEffectsPreview(f.Id());
+    EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
     ASSERT_EQ(f.L().Effects.size(), 1u);
     EXPECT_EQ(f.L().Effects[0]->Distance(), 1);
     EXPECT_EQ(f.E.GetCompositePixels(), original);
@@ -58,14 +58,14 @@ TEST(EngineEffectsTest, PreviewsReplaceTheShownListAndCancelRestoresTheFirst) {
 TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     Fixture f;
     const Bytes plain = f.E.GetCompositePixels();
-    f.E.PreviewLayerEffects(f.Id(), {Shadow(3)});
-    f.E.PreviewLayerEffects(f.Id(), {Shadow(5)});
+    f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(3)});
+    f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(5)});
     auto glow = fxtest::Effect("OuterGlow", [](LayerEffect& e) {
         e.SetSize(4);
         e.SetRange(30);
     });
-    f.E.CommitLayerEffects(f.Id(), {glow});
-    EXPECT_FALSE(f.E.HasPendingLayerEffectsPreview());
+    f.E.Effects().CommitLayerEffects(f.Id(), {glow});
+    EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Layer Effects");
     EXPECT_TRUE(f.Doc().Modified);
@@ -82,37 +82,37 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     EXPECT_EQ(f.E.GetCompositePixels(), committed);
 
     // Switching the restored effect in place never reaches the history.
-    f.E.ToggleLayerEffects(f.Id());
+    f.E.Effects().ToggleLayerEffects(f.Id());
     f.E.Undo();
     f.E.Redo();
     EXPECT_TRUE(f.L().Effects[0]->Enabled());
 
     // A commit without a preview, of the same list, is still a step.
-    f.E.CommitLayerEffects(f.Id(), f.E.GetLayerEffects(f.Id()));
+    f.E.Effects().CommitLayerEffects(f.Id(), f.E.Effects().GetLayerEffects(f.Id()));
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
 }
 
 TEST(EngineEffectsTest, LockedAndUnknownLayers) {
     Fixture f;
-    EXPECT_TRUE(f.E.GetLayerEffects(987654).empty());
-    f.E.PreviewLayerEffects(f.Id(), {Shadow(3)});
+    EXPECT_TRUE(f.E.Effects().GetLayerEffects(987654).empty());
+    f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(3)});
     f.L().Locked = true;
-    f.E.CommitLayerEffects(f.Id(), {Shadow(4)});
-    f.E.CommitAllPendingLayerEffectsPreviews();
-    EXPECT_TRUE(f.E.HasPendingLayerEffectsPreview()) << "a locked layer keeps its preview pending";
+    f.E.Effects().CommitLayerEffects(f.Id(), {Shadow(4)});
+    f.E.Effects().CommitAllPendingLayerEffectsPreviews();
+    EXPECT_TRUE(f.E.Effects().HasPendingLayerEffectsPreview()) << "a locked layer keeps its preview pending";
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
     f.L().Locked = false;
-    f.E.CommitAllPendingLayerEffectsPreviews();
-    EXPECT_FALSE(f.E.HasPendingLayerEffectsPreview());
+    f.E.Effects().CommitAllPendingLayerEffectsPreviews();
+    EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.L().Effects[0]->Distance(), 3);
 
     // A pending entry of a layer that is gone is dropped quietly.
     const uint64_t second = f.E.AddLayer("Second");
-    f.E.PreviewLayerEffects(second, {Shadow(2)});
+    f.E.Effects().PreviewLayerEffects(second, {Shadow(2)});
     f.E.DeleteLayer(second);
-    f.E.CommitAllPendingLayerEffectsPreviews();
-    EXPECT_FALSE(f.E.HasPendingLayerEffectsPreview());
+    f.E.Effects().CommitAllPendingLayerEffectsPreviews();
+    EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
 }
 
 TEST(EngineEffectsTest, CopiesAreIndependent) {
@@ -126,7 +126,7 @@ TEST(EngineEffectsTest, CopiesAreIndependent) {
     satin->SetOffsetHorizontal(12);
     satin->SetKnockOut(true);
     f.L().Effects = {satin};
-    Engine::EffectStack copy = f.E.GetLayerEffects(f.Id());
+    EffectStack copy = f.E.Effects().GetLayerEffects(f.Id());
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_NE(copy[0]->Contour().get(), satin->Contour().get());
     EXPECT_EQ(copy[0]->Contour()->Name, "Ring");
@@ -139,8 +139,8 @@ TEST(EngineEffectsTest, CopiesAreIndependent) {
 
 TEST(EngineEffectsTest, ToggleSwitchesEffectsAndStylesTogether) {
     Fixture f;
-    EXPECT_FALSE(f.E.ToggleLayerEffects(987654));
-    EXPECT_TRUE(f.E.ToggleLayerEffects(f.Id())) << "nothing on: everything goes on";
+    EXPECT_FALSE(f.E.Effects().ToggleLayerEffects(987654));
+    EXPECT_TRUE(f.E.Effects().ToggleLayerEffects(f.Id())) << "nothing on: everything goes on";
     EXPECT_TRUE(f.Doc().Modified);
     auto off = Shadow(2);
     off->SetEnabled(false);
@@ -148,9 +148,9 @@ TEST(EngineEffectsTest, ToggleSwitchesEffectsAndStylesTogether) {
     DropShadowStyle style;
     style.Enabled = true;
     f.L().Styles = {style};
-    EXPECT_FALSE(f.E.ToggleLayerEffects(f.Id()));
+    EXPECT_FALSE(f.E.Effects().ToggleLayerEffects(f.Id()));
     EXPECT_FALSE(std::get<DropShadowStyle>(f.L().Styles[0]).Enabled);
-    EXPECT_TRUE(f.E.ToggleLayerEffects(f.Id()));
+    EXPECT_TRUE(f.E.Effects().ToggleLayerEffects(f.Id()));
     EXPECT_TRUE(off->Enabled());
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
 }
@@ -170,7 +170,7 @@ int MaxDifference(const Bytes& a, const Bytes& b) {
 }
 
 TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsThem) {
-    using Make = std::function<Engine::EffectStack()>;
+    using Make = std::function<EffectStack()>;
     auto set = [](const char* kind, std::function<void(LayerEffect&)> edit) { return fxtest::Effect(kind, edit); };
     auto bevel = [&](BevelStyle style, Technique technique) {
         return set("BevelEmboss", [=](LayerEffect& e) {
@@ -197,7 +197,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
     } cases[] = {
         {"drop shadow size 50",
          [&] {
-             return Engine::EffectStack{set("DropShadow", [](LayerEffect& e) {
+             return EffectStack{set("DropShadow", [](LayerEffect& e) {
                  e.SetSize(50);
                  e.SetDistance(20);
                  e.SetAngle(120);
@@ -208,46 +208,42 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
          true},
         {"glows and an inner shadow",
          [&] {
-             return Engine::EffectStack{set("OuterGlow", [](LayerEffect& e) { e.SetSize(20); }),
-                                        set("InnerGlow",
-                                            [](LayerEffect& e) {
-                                                e.SetSize(10);
-                                                e.SetTechnique(Technique::ChiselHard);
-                                                e.SetColor({255, 255, 0, 255});
-                                            }),
-                                        set("InnerShadow", [](LayerEffect& e) {
-                                            e.SetSize(12);
-                                            e.SetDistance(8);
-                                            e.SetAngle(45);
-                                        })};
+             return EffectStack{set("OuterGlow", [](LayerEffect& e) { e.SetSize(20); }),
+                                set("InnerGlow",
+                                    [](LayerEffect& e) {
+                                        e.SetSize(10);
+                                        e.SetTechnique(Technique::ChiselHard);
+                                        e.SetColor({255, 255, 0, 255});
+                                    }),
+                                set("InnerShadow", [](LayerEffect& e) {
+                                    e.SetSize(12);
+                                    e.SetDistance(8);
+                                    e.SetAngle(45);
+                                })};
          },
          true},
         {"outside stroke over a colour overlay",
          [&] {
-             return Engine::EffectStack{stroke(StrokePosition::Outside), set("ColorOverlay", [](LayerEffect& e) {
-                                            e.SetColor({0, 0, 255, 255});
-                                        })};
+             return EffectStack{stroke(StrokePosition::Outside), set("ColorOverlay", [](LayerEffect& e) {
+                                    e.SetColor({0, 0, 255, 255});
+                                })};
          },
          true},
-        {"centre stroke", [&] { return Engine::EffectStack{stroke(StrokePosition::Center)}; }, true},
-        {"inside stroke", [&] { return Engine::EffectStack{stroke(StrokePosition::Inside)}; }, true},
-        {"smooth inner bevel", [&] { return Engine::EffectStack{bevel(BevelStyle::InnerBevel, Technique::Smooth)}; },
-         true},
-        {"hard outer bevel", [&] { return Engine::EffectStack{bevel(BevelStyle::OuterBevel, Technique::ChiselHard)}; },
-         true},
-        {"emboss", [&] { return Engine::EffectStack{bevel(BevelStyle::Emboss, Technique::ChiselSoft)}; }, true},
-        {"pillow emboss", [&] { return Engine::EffectStack{bevel(BevelStyle::PillowEmboss, Technique::Smooth)}; },
-         true},
+        {"centre stroke", [&] { return EffectStack{stroke(StrokePosition::Center)}; }, true},
+        {"inside stroke", [&] { return EffectStack{stroke(StrokePosition::Inside)}; }, true},
+        {"smooth inner bevel", [&] { return EffectStack{bevel(BevelStyle::InnerBevel, Technique::Smooth)}; }, true},
+        {"hard outer bevel", [&] { return EffectStack{bevel(BevelStyle::OuterBevel, Technique::ChiselHard)}; }, true},
+        {"emboss", [&] { return EffectStack{bevel(BevelStyle::Emboss, Technique::ChiselSoft)}; }, true},
+        {"pillow emboss", [&] { return EffectStack{bevel(BevelStyle::PillowEmboss, Technique::Smooth)}; }, true},
         {"stroke emboss",
          [&] {
-             return Engine::EffectStack{stroke(StrokePosition::Outside),
-                                        bevel(BevelStyle::StrokeEmboss, Technique::Smooth)};
+             return EffectStack{stroke(StrokePosition::Outside), bevel(BevelStyle::StrokeEmboss, Technique::Smooth)};
          },
          true},
         // Reads the layer's bounds: drawn whole, still right after the edit.
         {"gradient overlay",
          [&] {
-             return Engine::EffectStack{set("GradientOverlay", [](LayerEffect& e) {
+             return EffectStack{set("GradientOverlay", [](LayerEffect& e) {
                  e.SetGradient(std::make_shared<const GradientDef>(GradientDef::BlackToWhite(0)));
              })};
          },
@@ -259,7 +255,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         Engine engine{"Untitled", 700, 600, true};
         engine.Painting().DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
         engine.CommitPendingStrokeHistory();
-        engine.CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
+        engine.Effects().CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
         engine.GetCompositePixels();
         const LayerEffectCache* first = layer.EffectCache.Load().get();
@@ -353,7 +349,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
              e.Painting().FillActiveLayerOrSelection({9, 9, 9, 255});
          },
          false},
-        {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
+        {"filter", [](Engine& e, uint64_t) { e.Filters().ApplyFilter("invert", nullptr); }, false},
         {"flood recolor",
          [](Engine& e, uint64_t) {
              ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));

@@ -40,7 +40,7 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
     std::fill(selection.begin(), selection.begin() + 12, uint8_t{200});  // the top two rows
     EngineTestAccess::SetSelection(s.E, selection);
 
-    s.E.ApplyFilter("invert", nullptr);
+    s.E.Filters().ApplyFilter("invert", nullptr);
     for (size_t i = 0; i < before.size(); ++i) {
         const bool selected = i / 4 < 12 && i % 4 != 3;
         EXPECT_EQ(s.L().Pixels[i], selected ? 255 - before[i] : before[i]) << i;
@@ -54,7 +54,7 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
 
     // Nothing selected: no step, but the event still says what happened.
     EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 0));
-    s.E.ApplyFilter("invert", nullptr);
+    s.E.Filters().ApplyFilter("invert", nullptr);
     EXPECT_EQ(s.L().Pixels, before);
     EXPECT_EQ(s.Entries(), 1);
     EXPECT_TRUE(s.E.GetDocument().History.CanRedo()) << "no step was pushed over the undone one";
@@ -105,12 +105,12 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
 
         auto reference = Layer::CloneLayer(layer);
         ASSERT_TRUE(FilterOps::ApplyFilterMasked(*reference, c.Id, selection, &params));
-        const Engine::FilterJob job = [&] {
-            Engine::FilterJob prepared = engine.PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
+        const FilterJob job = [&] {
+            FilterJob prepared = engine.Filters().PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
             EXPECT_EQ(prepared.Bounds, r);
             EXPECT_LT(prepared.Copy->Pixels.size(), original.size()) << "the job copies the filter's window";
-            Engine::RunFilter(prepared);
-            EXPECT_TRUE(engine.CommitFilter(prepared));
+            EngineFilters::RunFilter(prepared);
+            EXPECT_TRUE(engine.Filters().CommitFilter(prepared));
             return prepared;
         }();
         EXPECT_EQ(layer.Pixels, reference->Pixels);
@@ -119,10 +119,10 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         ASSERT_EQ(history.EntryCount(), 1);
         const int64_t boundsBytes = r.Width() * r.Height() * 4;
         EXPECT_LE(history.TotalBytes(), 2 * boundsBytes + 1024) << "the entry holds the bounds, not the layer";
-        ASSERT_TRUE(engine.CanFade());
-        engine.PreviewFade(BlendMode::Normal, 0.0f);
+        ASSERT_TRUE(engine.Filters().CanFade());
+        engine.Filters().PreviewFade(BlendMode::Normal, 0.0f);
         EXPECT_EQ(layer.Pixels, original) << "the fade blends over the bounds";
-        engine.CancelFade();
+        engine.Filters().CancelFade();
         EXPECT_EQ(layer.Pixels, reference->Pixels);
         engine.Undo();
         EXPECT_EQ(layer.Pixels, original);
@@ -143,7 +143,7 @@ TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
     engine.ResetTileLayersFromDocument();
     const auto recorded = [&](const char* id) {
-        const Engine::FilterJob job = engine.PrepareFilter(id, nullptr);
+        const FilterJob job = engine.Filters().PrepareFilter(id, nullptr);
         return job.Bounds;
     };
     const auto canvasRect = [&](PixelRect r) {
@@ -180,7 +180,7 @@ TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
     const JsonValue params = ParseJson(R"({"radius": 2})");
     auto reference = Layer::CloneLayer(layer);
     ASSERT_TRUE(FilterOps::ApplyFilterMasked(*reference, "box_blur", local, &params));
-    engine.ApplyFilter("box_blur", &params);
+    engine.Filters().ApplyFilter("box_blur", &params);
     EXPECT_EQ(layer.Pixels, reference->Pixels);
 }
 
@@ -192,21 +192,21 @@ TEST(EngineFiltersTest, ABoundedJobFailsOnBadParametersAndYieldsToALaterEdit) {
     selection[7] = 255;
     EngineTestAccess::SetSelection(s.E, selection);
     const JsonValue bad = ParseJson(R"({"radius": "wide"})");
-    EXPECT_ANY_THROW(s.E.ApplyFilter("gaussian_blur", &bad));
+    EXPECT_ANY_THROW(s.E.Filters().ApplyFilter("gaussian_blur", &bad));
     EXPECT_EQ(s.L().Pixels, before);
     EXPECT_EQ(s.Entries(), 0);
 
     // Nothing selected: the filter still reads its parameters.
     EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 0));
-    EXPECT_ANY_THROW(s.E.ApplyFilter("gaussian_blur", &bad));
+    EXPECT_ANY_THROW(s.E.Filters().ApplyFilter("gaussian_blur", &bad));
     EXPECT_EQ(s.Entries(), 0);
 
     EngineTestAccess::SetSelection(s.E, selection);
-    Engine::FilterJob job = s.E.PrepareFilter("median_filter", nullptr);
-    Engine::RunFilter(job);
+    FilterJob job = s.E.Filters().PrepareFilter("median_filter", nullptr);
+    EngineFilters::RunFilter(job);
     EngineTestAccess::PaintPixel(s.E, 0, 0, 0, Rgba{1, 2, 3, 4});
     const Bytes painted = s.L().Pixels;
-    EXPECT_FALSE(s.E.CommitFilter(job)) << "the layer changed while the filter ran";
+    EXPECT_FALSE(s.E.Filters().CommitFilter(job)) << "the layer changed while the filter ran";
     EXPECT_EQ(s.L().Pixels, painted);
     EXPECT_EQ(s.Entries(), 0);
 }
@@ -216,11 +216,11 @@ TEST(EngineFiltersTest, APreviewChangesThePixelsWithoutHistory) {
     s.Paint();
     const Bytes before = s.L().Pixels;
     const JsonValue params = ParseJson(R"({"radius": 1})");
-    EXPECT_TRUE(s.E.ApplyFilterPreview("box_blur", &params));
+    EXPECT_TRUE(s.E.Filters().ApplyFilterPreview("box_blur", &params));
     EXPECT_NE(s.L().Pixels, before);
     EXPECT_EQ(s.Entries(), 0);
     s.L().Locked = true;
-    EXPECT_FALSE(s.E.ApplyFilterPreview("invert", nullptr)) << "a locked layer is not previewed";
+    EXPECT_FALSE(s.E.Filters().ApplyFilterPreview("invert", nullptr)) << "a locked layer is not previewed";
 }
 
 TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
@@ -229,7 +229,7 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
         s.L().Locked = true;
         s.L().Type = LayerType::Text;
         try {
-            s.E.ApplyFilter("invert", nullptr);
+            s.E.Filters().ApplyFilter("invert", nullptr);
             FAIL();
         } catch (const InvalidOperationError& e) {
             EXPECT_STREQ(e.what(), "Cannot apply filter 'invert': Active layer is locked.");
@@ -239,7 +239,7 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
         Fixture s;
         s.L().Type = LayerType::Vector;
         try {
-            s.E.ApplyFilter("blur_it", nullptr);
+            s.E.Filters().ApplyFilter("blur_it", nullptr);
             FAIL();
         } catch (const InvalidOperationError& e) {
             EXPECT_STREQ(e.what(), "Cannot apply filter 'blur_it': Active layer is not an editable raster layer.");
@@ -248,7 +248,7 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
     {
         Fixture s;
         s.Doc().Layers.clear();
-        EXPECT_THROW(s.E.ApplyFilter("invert", nullptr), InvalidOperationError);
+        EXPECT_THROW(s.E.Filters().ApplyFilter("invert", nullptr), InvalidOperationError);
     }
     // A plugin that fails half way through its work in place.
     PluginRegistry::ResetForTesting();
@@ -265,7 +265,7 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
         Fixture s;
         s.Paint();
         const Bytes before = s.L().Pixels;
-        EXPECT_ANY_THROW(s.E.ApplyFilter(id, nullptr)) << id;
+        EXPECT_ANY_THROW(s.E.Filters().ApplyFilter(id, nullptr)) << id;
         EXPECT_EQ(s.L().Pixels, before) << id;
         EXPECT_EQ(s.Entries(), 0) << id;
     }
@@ -278,16 +278,16 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     const uint64_t source = s.E.AddLayer("Source");
     s.Paint(1, 2);
     s.E.SetActiveLayer(s.L(0).Id);
-    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
+    EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
                  ArgumentOutOfRangeError);
-    EXPECT_THROW(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
+    EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
                  ArgumentError);
-    EXPECT_FALSE(s.E.ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 0, false, false));
-    EXPECT_FALSE(s.E.ApplyImage(9999, ApplyImageChannel::Rgb, BlendMode::Normal, 1, false, false));
+    EXPECT_FALSE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 0, false, false));
+    EXPECT_FALSE(s.E.Filters().ApplyImage(9999, ApplyImageChannel::Rgb, BlendMode::Normal, 1, false, false));
 
     // Alpha, inverted, in Normal at full opacity: (255 - A, 255 - A, 255 - A, 255).
     const Bytes src = s.L(1).Pixels;
-    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Alpha, BlendMode::Normal, 1, true, true));
+    ASSERT_TRUE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Alpha, BlendMode::Normal, 1, true, true));
     for (size_t i = 0; i < src.size(); i += 4) {
         const uint8_t v = static_cast<uint8_t>(255 - src[i + 3]);
         EXPECT_EQ((Bytes{s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4}), (Bytes{v, v, v, 255})) << i;
@@ -301,7 +301,7 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     Bytes selection(24, 0);
     for (size_t i = 0; i < 24; ++i) selection[i] = static_cast<uint8_t>(i * 11);
     EngineTestAccess::SetSelection(s.E, selection);
-    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Green, BlendMode::Multiply, 0.5f, false, true));
+    ASSERT_TRUE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Green, BlendMode::Multiply, 0.5f, false, true));
     for (size_t i = 0; i < 24; ++i) {
         Bytes expected(target.begin() + 4 * i, target.begin() + 4 * i + 4);
         if (selection[i] != 0) {
@@ -320,7 +320,7 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     two[8] = two[10] = 255;
     EngineTestAccess::SetSelection(s.E, two);
     const int64_t held = s.Doc().History.TotalBytes();
-    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Red, BlendMode::Normal, 1, true, true));
+    ASSERT_TRUE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Red, BlendMode::Normal, 1, true, true));
     EXPECT_LE(s.Doc().History.TotalBytes() - held, 2 * 3 * 4 + 256) << "three pixels before and after";
     const Bytes applied = s.L().Pixels;
     for (size_t i = 0; i < 24; ++i) {
@@ -349,8 +349,8 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     const auto red = CalculationChannel::Red;
     // Normal: the mix rounds half to even (150.5 -> 150); the scale is not
     // applied, the offset is.
-    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, red, 0.5f, 2.0f, false, BlendMode::Normal, 10,
-                                      CalculationResultTarget::ActiveLayer));
+    ASSERT_TRUE(s.E.Filters().CalculateChannels(first, red, false, second, red, 0.5f, 2.0f, false, BlendMode::Normal,
+                                                10, CalculationResultTarget::ActiveLayer));
     EXPECT_EQ((Bytes{s.L(1).Pixels.begin(), s.L(1).Pixels.begin() + 4}), (Bytes{160, 160, 160, 255}));
     EXPECT_EQ(s.Label(s.Entries() - 1), "Calculations");
 
@@ -359,8 +359,8 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     for (size_t i = 0; i < s.L(1).Pixels.size(); i += 4)
         std::copy_n(Bytes{10, 20, 31, 255}.begin(), 4, s.L(1).Pixels.begin() + i);
     const int32_t entries = s.Entries();
-    ASSERT_TRUE(s.E.CalculateChannels(first, red, false, second, CalculationChannel::Gray, 1.0f, 2.0f, true,
-                                      BlendMode::Screen, -3, CalculationResultTarget::Selection));
+    ASSERT_TRUE(s.E.Filters().CalculateChannels(first, red, false, second, CalculationChannel::Gray, 1.0f, 2.0f, true,
+                                                BlendMode::Screen, -3, CalculationResultTarget::Selection));
     Bytes blended(4);
     BlendOps::BlendPixelsInto(Bytes{100, 100, 100, 255}, Bytes{235, 235, 235, 255}, BlendMode::Screen, nullptr, 1.0f,
                               blended);
@@ -370,57 +370,57 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     EXPECT_EQ(s.Entries(), entries) << "a selection result records no history";
 
     // No extra channels exist to take a result.
-    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
-                                       CalculationResultTarget::NewChannel));
+    EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::NewChannel));
     // A source off the canvas cannot stand for the selection.
     s.L(1).OffsetX = 2;
-    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
-                                       CalculationResultTarget::Selection));
-    EXPECT_THROW(s.E.CalculateChannels(first, red, false, second, red, -0.1f, 1, false, BlendMode::Normal, 0,
-                                       CalculationResultTarget::Selection),
+    EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, second, red, 1, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::Selection));
+    EXPECT_THROW(s.E.Filters().CalculateChannels(first, red, false, second, red, -0.1f, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::Selection),
                  ArgumentOutOfRangeError);
-    EXPECT_FALSE(s.E.CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
-                                       CalculationResultTarget::Selection));
+    EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::Selection));
 }
 
 TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
     Fixture s;
     s.Paint();
     const Bytes original = s.L().Pixels;
-    EXPECT_FALSE(s.E.CanFade());
-    s.E.ApplyFilter("invert", nullptr);
+    EXPECT_FALSE(s.E.Filters().CanFade());
+    s.E.Filters().ApplyFilter("invert", nullptr);
     const Bytes filtered = s.L().Pixels;
-    ASSERT_TRUE(s.E.CanFade());
+    ASSERT_TRUE(s.E.Filters().CanFade());
 
     // Previews change the pixels without history; cancel puts the result back.
-    s.E.PreviewFade(BlendMode::Normal, 0.0f);
+    s.E.Filters().PreviewFade(BlendMode::Normal, 0.0f);
     EXPECT_EQ(s.L().Pixels, original);
-    s.E.CancelFade();
+    s.E.Filters().CancelFade();
     EXPECT_EQ(s.L().Pixels, filtered);
     EXPECT_EQ(s.Entries(), 1);
 
     // Full opacity in Normal is the edit itself: nothing recorded.
-    s.E.CommitFade(BlendMode::Normal, 1.0f);
+    s.E.Filters().CommitFade(BlendMode::Normal, 1.0f);
     EXPECT_EQ(s.L().Pixels, filtered);
     EXPECT_EQ(s.Entries(), 1);
-    EXPECT_FALSE(s.E.CanFade());
+    EXPECT_FALSE(s.E.Filters().CanFade());
 
-    s.E.ApplyFilter("invert", nullptr);
+    s.E.Filters().ApplyFilter("invert", nullptr);
     const Bytes twice = s.L().Pixels;
-    ASSERT_TRUE(s.E.CanFade());
-    s.E.CommitFade(BlendMode::Normal, 0.0f);
+    ASSERT_TRUE(s.E.Filters().CanFade());
+    s.E.Filters().CommitFade(BlendMode::Normal, 0.0f);
     EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
     EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
-    EXPECT_FALSE(s.E.CanFade());
+    EXPECT_FALSE(s.E.Filters().CanFade());
     s.E.Undo();
     EXPECT_EQ(s.L().Pixels, twice);
-    EXPECT_FALSE(s.E.CanFade()) << "undo forgets the fade";
+    EXPECT_FALSE(s.E.Filters().CanFade()) << "undo forgets the fade";
     s.E.Undo();
     EXPECT_EQ(s.L().Pixels, filtered);
 
     // A half fade in Multiply: the after bytes blended over the before bytes.
-    s.E.ApplyFilter("invert", nullptr);
-    s.E.CommitFade(BlendMode::Multiply, 0.5f);
+    s.E.Filters().ApplyFilter("invert", nullptr);
+    s.E.Filters().CommitFade(BlendMode::Multiply, 0.5f);
     Bytes expected = filtered;
     BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
     EXPECT_EQ(s.L().Pixels, expected);
@@ -449,7 +449,7 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
     ASSERT_LT(blurred.OffsetX, -5) << "the layer reaches past the canvas";
     const uint8_t rimBefore = blurred.Pixels[3];
     const JsonValue wide = ParseJson(R"({"radius": 20})");
-    engine.ApplyFilter("gaussian_blur", &wide);
+    engine.Filters().ApplyFilter("gaussian_blur", &wide);
     EXPECT_NE(blurred.Pixels[3], rimBefore) << "the part beyond the canvas is blurred too";
     const Bytes composite = engine.GetCompositePixels();
     // The canvas's corners and edge middles, as the layer's own pixels and as composited.
@@ -468,8 +468,8 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     Fixture s;
     s.Paint();
     EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 255));
-    s.E.ApplyFilter("invert", nullptr);
-    ASSERT_TRUE(s.E.CanFade());
+    s.E.Filters().ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(s.E.Filters().CanFade());
 
     // Anchors (-5, 7): the left and bottom edges stay.
     const Bytes before = s.L().Pixels;
@@ -483,9 +483,9 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     EXPECT_EQ(std::count(moved.begin(), moved.end(), 255), 6 * 4);
     EXPECT_EQ(moved[2 * 8 + 0], 255) << "the old canvas sits at the left and bottom";
     EXPECT_EQ(moved[0], 0);
-    EXPECT_FALSE(s.E.CanFade());
+    EXPECT_FALSE(s.E.Filters().CanFade());
     // A filter after the change runs on the whole (new) layer.
-    s.E.ApplyFilter("invert", nullptr);
+    s.E.Filters().ApplyFilter("invert", nullptr);
     EXPECT_EQ(s.Label(s.Entries() - 1), "Filter: invert");
 
     EXPECT_FALSE(s.E.RevealAll()) << "every layer lies inside the canvas";

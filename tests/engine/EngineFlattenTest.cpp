@@ -91,8 +91,8 @@ TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     BlendOps::BlendPixelsInto(Rgba{200, 100, 0, 255}, Rgba{0, 100, 200, 255}, BlendMode::Normal, nullptr, 0.5f, mean);
     EXPECT_EQ((Rgba{f.L(0).Pixels[0], f.L(0).Pixels[1], f.L(0).Pixels[2], f.L(0).Pixels[3]}), mean);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Merge Down");
-    EXPECT_TRUE(f.E.CanFade());
-    f.E.CommitFade(BlendMode::Normal, 0);
+    EXPECT_TRUE(f.E.Filters().CanFade());
+    f.E.Filters().CommitFade(BlendMode::Normal, 0);
     EXPECT_EQ(f.L(0).Pixels, lowerBefore);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Fade Merge Down");
     f.E.Undo();

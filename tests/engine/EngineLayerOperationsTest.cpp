@@ -53,11 +53,11 @@ TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthe
     for (size_t v = 0; v < inverted.size(); ++v) inverted[v] = static_cast<uint8_t>(255 - v);
     const std::vector<std::pair<uint16_t, uint16_t>> points{{0, 255}, {255, 0}};
 
-    EXPECT_FALSE(engine.SetCurvesAdjustment(id, points, std::vector<uint8_t>(10))) << "a table of 10 entries";
-    EXPECT_FALSE(engine.SetCurvesAdjustment(engine.GetDocument().Layers.front()->Id, points, inverted))
+    EXPECT_FALSE(engine.Filters().SetCurvesAdjustment(id, points, std::vector<uint8_t>(10))) << "a table of 10 entries";
+    EXPECT_FALSE(engine.Filters().SetCurvesAdjustment(engine.GetDocument().Layers.front()->Id, points, inverted))
         << "not an adjustment layer";
     const int32_t entries = engine.GetDocument().History.EntryCount();
-    ASSERT_TRUE(engine.SetCurvesAdjustment(id, points, inverted));
+    ASSERT_TRUE(engine.Filters().SetCurvesAdjustment(id, points, inverted));
     const Layer& set = *engine.GetDocument().GetLayerById(id);
     EXPECT_EQ(set.CurvePoints, points);
     EXPECT_EQ(*set.Adjustment->LutG, inverted);
@@ -71,7 +71,7 @@ TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthe
     EXPECT_FALSE(undone.Adjustment->LutR.has_value());
 
     EngineTestAccess::Doc(engine).GetLayerByIdMut(id)->Locked = true;
-    EXPECT_FALSE(engine.SetCurvesAdjustment(id, points, inverted)) << "a locked layer";
+    EXPECT_FALSE(engine.Filters().SetCurvesAdjustment(id, points, inverted)) << "a locked layer";
 }
 
 TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLayersAboveTheSource) {
@@ -82,7 +82,7 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     const int32_t entries = engine.GetDocument().History.EntryCount();
     const JsonValue radius = ParseJson(R"({"radius":2})");
 
-    engine.SeparateFrequencies(source, &radius);
+    engine.Filters().SeparateFrequencies(source, &radius);
     const Document& document = engine.GetDocument();
     ASSERT_EQ(document.Layers.size(), 3u);
     const Layer& low = *document.Layers[1];
@@ -96,7 +96,7 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.Undo();
     EXPECT_EQ(document.Layers.size(), 1u);
 
-    EXPECT_THROW(engine.SeparateFrequencies(999, &radius), InvalidOperationError);
+    EXPECT_THROW(engine.Filters().SeparateFrequencies(999, &radius), InvalidOperationError);
 }
 
 // The light and blend-if change how layers render beyond their pixels: the

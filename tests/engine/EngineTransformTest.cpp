@@ -358,11 +358,11 @@ TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
 TEST(EngineTransform, MovingALayerEndsItsFade) {
     Fixture f;
     f.Shape(0, 40, 30, 0, 0, Pattern(40, 30));
-    f.E.ApplyFilter("invert", nullptr);
-    ASSERT_TRUE(f.E.CanFade());
+    f.E.Filters().ApplyFilter("invert", nullptr);
+    ASSERT_TRUE(f.E.Filters().CanFade());
     // Same size afterwards: only the geometry step itself can end the fade.
     ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
-    EXPECT_FALSE(f.E.CanFade());
+    EXPECT_FALSE(f.E.Filters().CanFade());
 }
 
 // ---- Moves ----

@@ -20,7 +20,7 @@ std::string DocumentEdits::DocumentTitle() const { return Core().GetDocument().T
 std::string DocumentEdits::DocumentName() const { return Core().GetDocument().Name; }
 
 bool DocumentEdits::HasUnsavedChanges() const {
-    return Core().GetDocument().Modified || Core().HasPendingLayerEffectsPreview();
+    return Core().GetDocument().Modified || Core().Effects().HasPendingLayerEffectsPreview();
 }
 
 void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {

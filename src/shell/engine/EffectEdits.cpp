@@ -7,39 +7,39 @@
 
 namespace zamo {
 
-EffectStack EffectEdits::GetLayerEffects(uint64_t layerId) const { return Core().GetLayerEffects(layerId); }
+EffectStack EffectEdits::GetLayerEffects(uint64_t layerId) const { return Core().Effects().GetLayerEffects(layerId); }
 
-bool EffectEdits::HasPendingLayerEffectsPreview() const { return Core().HasPendingLayerEffectsPreview(); }
+bool EffectEdits::HasPendingLayerEffectsPreview() const { return Core().Effects().HasPendingLayerEffectsPreview(); }
 
 void EffectEdits::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
-    Core().PreviewLayerEffects(layerId, effects);
+    Core().Effects().PreviewLayerEffects(layerId, effects);
     RefreshAndNotify();
 }
 
 void EffectEdits::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
-    Core().CommitLayerEffects(layerId, effects);
+    Core().Effects().CommitLayerEffects(layerId, effects);
     RefreshAndNotify();
 }
 
 void EffectEdits::CancelLayerEffectsPreview(uint64_t layerId) {
-    Core().CancelLayerEffectsPreview(layerId);
+    Core().Effects().CancelLayerEffectsPreview(layerId);
     RefreshAndNotify();
 }
 
 void EffectEdits::CommitAllPendingLayerEffectsPreviews() {
-    if (!Core().HasPendingLayerEffectsPreview()) return;
-    Core().CommitAllPendingLayerEffectsPreviews();
+    if (!Core().Effects().HasPendingLayerEffectsPreview()) return;
+    Core().Effects().CommitAllPendingLayerEffectsPreviews();
     RefreshAndNotify();
 }
 
 void EffectEdits::DiscardAllPendingLayerEffectsPreviews() {
-    if (!Core().HasPendingLayerEffectsPreview()) return;
-    Core().DiscardAllPendingLayerEffectsPreviews();
+    if (!Core().Effects().HasPendingLayerEffectsPreview()) return;
+    Core().Effects().DiscardAllPendingLayerEffectsPreviews();
     RefreshAndNotify();
 }
 
 bool EffectEdits::ToggleLayerEffects(uint64_t layerId) {
-    const bool on = Core().ToggleLayerEffects(layerId);
+    const bool on = Core().Effects().ToggleLayerEffects(layerId);
     RefreshAndNotify();
     return on;
 }

@@ -5,13 +5,13 @@
 namespace zamo {
 
 void FilterEdits::ApplyFilter(const std::string& filterId, const JsonValue* parameters) {
-    Core().ApplyFilter(filterId, parameters);
+    Core().Filters().ApplyFilter(filterId, parameters);
     RefreshAndNotifyOnce();
 }
 
 bool FilterEdits::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity,
                              bool invert, bool useSelection) {
-    const bool changed = Core().ApplyImage(sourceLayerId, channel, mode, opacity, invert, useSelection);
+    const bool changed = Core().Filters().ApplyImage(sourceLayerId, channel, mode, opacity, invert, useSelection);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
@@ -19,26 +19,26 @@ bool FilterEdits::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, 
 bool FilterEdits::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
                                     CalculationChannel channel2, float opacity, float scale, bool invert2,
                                     BlendMode mode, int32_t offset, CalculationResultTarget target) {
-    const bool changed = Core().CalculateChannels(source1, channel1, invert1, source2, channel2, opacity, scale,
-                                                  invert2, mode, offset, target);
+    const bool changed = Core().Filters().CalculateChannels(source1, channel1, invert1, source2, channel2, opacity,
+                                                            scale, invert2, mode, offset, target);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
 
 FilterJob FilterEdits::PrepareFilter(const std::string& filterId, std::shared_ptr<const JsonValue> parameters) {
-    return Core().PrepareFilter(filterId, std::move(parameters));
+    return Core().Filters().PrepareFilter(filterId, std::move(parameters));
 }
 
-void FilterEdits::RunFilter(FilterJob& job) { zamo::Engine::RunFilter(job); }
+void FilterEdits::RunFilter(FilterJob& job) { zamo::EngineFilters::RunFilter(job); }
 
 bool FilterEdits::CommitFilter(FilterJob& job) {
-    const bool committed = Core().CommitFilter(job);
+    const bool committed = Core().Filters().CommitFilter(job);
     RefreshAndNotifyOnce();
     return committed;
 }
 
 bool FilterEdits::ApplyWaveletDenoise(int32_t levels, float strength) {
-    const bool changed = Core().ApplyWaveletDenoise(levels, strength);
+    const bool changed = Core().Filters().ApplyWaveletDenoise(levels, strength);
     RefreshAndNotifyOnce();
     return changed;
 }
@@ -51,13 +51,13 @@ bool FilterEdits::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
 
 bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
                                       const std::vector<uint8_t>& table) {
-    const bool set = Core().SetCurvesAdjustment(layerId, std::move(points), table);
+    const bool set = Core().Filters().SetCurvesAdjustment(layerId, std::move(points), table);
     RefreshAndNotifyOnce();
     return set;
 }
 
 void FilterEdits::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {
-    Core().SeparateFrequencies(layerId, blurParameters);
+    Core().Filters().SeparateFrequencies(layerId, blurParameters);
     RefreshAndNotifyOnce();
 }
 
@@ -87,25 +87,25 @@ void FilterEdits::KeepBorderPreview(std::string description) {
 }
 
 bool FilterEdits::ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters) {
-    const bool changed = Core().ApplyFilterPreview(filterId, parameters);
+    const bool changed = Core().Filters().ApplyFilterPreview(filterId, parameters);
     if (changed) RefreshAndNotify();
     return changed;
 }
 
 bool FilterEdits::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
                                        int32_t activeIndex) {
-    const bool restored = Core().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
+    const bool restored = Core().Filters().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
     if (restored) RefreshAndNotify();
     return restored;
 }
 
 bool FilterEdits::PutPreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
                                    int32_t activeIndex) {
-    return Core().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
+    return Core().Filters().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
 }
 
 bool FilterEdits::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
-    return Core().WritePreviewRegion(layerId, rect, rows);
+    return Core().Filters().WritePreviewRegion(layerId, rect, rows);
 }
 
 std::vector<uint8_t> FilterEdits::LayerSelectionMask(uint64_t layerId) {

@@ -23,7 +23,7 @@ void HistoryEdits::TruncateHistoryTo(int32_t count) { Core().TruncateHistoryTo(c
 
 void HistoryEdits::CommitPendingStrokeHistory() { Core().CommitPendingStrokeHistory(); }
 
-bool HistoryEdits::CanFade() const { return Core().CanFade(); }
+bool HistoryEdits::CanFade() const { return Core().Filters().CanFade(); }
 
 bool HistoryEdits::CanUndo() const { return Core().GetDocument().History.Current() >= 0; }
 bool HistoryEdits::CanRedo() const { return Core().GetDocument().History.CanRedo(); }
@@ -45,17 +45,17 @@ bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
 }
 
 void HistoryEdits::PreviewFade(BlendMode mode, float opacity) {
-    Core().PreviewFade(mode, opacity);
+    Core().Filters().PreviewFade(mode, opacity);
     Refresh();
 }
 
 void HistoryEdits::CancelFade() {
-    Core().CancelFade();
+    Core().Filters().CancelFade();
     Refresh();
 }
 
 void HistoryEdits::CommitFade(BlendMode mode, float opacity) {
-    Core().CommitFade(mode, opacity);
+    Core().Filters().CommitFade(mode, opacity);
     RefreshAndNotifyOnce();
 }
 

@@ -986,7 +986,7 @@ TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
 TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     auto tab = NewPaintedDocument();
     EngineService& service = *tab->Engine();
-    MutableEngine(service).ApplyFilter("invert", nullptr);
+    MutableEngine(service).Filters().ApplyFilter("invert", nullptr);
     service.NotifyDocumentChanged();
     const Layer& ink = *service.Engine().GetDocument().Layers.back();
     auto pixel = [&ink] {
@@ -1259,7 +1259,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     }
 
     auto faded = NewPaintedDocument();
-    MutableEngine(faded->Engine()).ApplyFilter("gaussian_blur", nullptr);
+    MutableEngine(faded->Engine()).Filters().ApplyFilter("gaussian_blur", nullptr);
     faded->Engine()->NotifyDocumentChanged();
     RunCommand(vm().EditFeature().OpenFadeDialogCommand());
     QWidget* fade = WaitForWindow("FadeView");

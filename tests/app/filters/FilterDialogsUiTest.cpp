@@ -77,7 +77,7 @@ protected:
         std::copy(original_.begin(), original_.end(), layer.Pixels.begin());
         layer.MarkContentChanged();
         const JsonValue values = ParseJson(parameters);
-        MutableEngine(copy).ApplyFilter(id, &values);
+        MutableEngine(copy).Filters().ApplyFilter(id, &values);
         return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
     }
     // Runs the menu item once the command may run again.
@@ -426,7 +426,7 @@ TEST_F(FilterDialogsUiTest, DialogScreenshots) {
         }
     };
     // Fade needs an edit to fade.
-    MutableEngine(tab_->Engine()).ApplyFilter("invert", nullptr);
+    MutableEngine(tab_->Engine()).Filters().ApplyFilter("invert", nullptr);
     Engine().NotifyDocumentChanged();
     const struct {
         const char* Command;

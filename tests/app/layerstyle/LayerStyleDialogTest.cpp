@@ -94,7 +94,7 @@ protected:
         return found;
     }
     uint64_t LayerId() const { return engine_->Engine().GetDocument().Layers.front()->Id; }
-    Engine::EffectStack OnLayer() const { return engine_->Engine().GetLayerEffects(LayerId()); }
+    EffectStack OnLayer() const { return engine_->Engine().Effects().GetLayerEffects(LayerId()); }
     std::vector<uint8_t> Shown() const { return *engine_->CompositeBytes(); }
 
     std::unique_ptr<WindowDialogHost> host_;
@@ -360,7 +360,7 @@ TEST_F(LayerStyleDialogTest, TheEditorFollowsUndoRedoAndTheLayersPanelWhileOpen)
 
     vm_->FindCommand("UndoCommand")->Execute({});
     EXPECT_TRUE(OnLayer().empty());
-    EXPECT_FALSE(engine_->Engine().HasPendingLayerEffectsPreview());
+    EXPECT_FALSE(engine_->Engine().Effects().HasPendingLayerEffectsPreview());
     EXPECT_TRUE(Find<QWidget>(panel, QStringLiteral("LayerStyleEmptyState"))->isVisible());
     EXPECT_FALSE(Find<QCheckBox>(panel, QStringLiteral("EffectCheck.DropShadow"))->isChecked());
 

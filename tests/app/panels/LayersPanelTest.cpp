@@ -250,7 +250,7 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     auto glow = std::make_shared<LayerEffect>();
     glow->SetKind("OuterGlow");
     glow->SetEnabled(true);
-    e.CommitLayerEffects(Id("C"), {glow});
+    e.Effects().CommitLayerEffects(Id("C"), {glow});
     service->NotifyDocumentChanged();
     QApplication::processEvents();
 
@@ -550,7 +550,7 @@ TEST_F(LayersPanelTest, ToolbarAddsVectorAndTextLayersAndTogglesVisibilityAndEff
     auto glow = std::make_shared<LayerEffect>();
     glow->SetKind("OuterGlow");
     glow->SetEnabled(true);
-    MutableEngine(service).CommitLayerEffects(Id("B"), {glow});
+    MutableEngine(service).Effects().CommitLayerEffects(Id("B"), {glow});
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     auto* effects = panel->findChild<QToolButton*>("ToggleLayerEffectsButton");

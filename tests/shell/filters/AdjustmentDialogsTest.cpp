@@ -47,7 +47,7 @@ protected:
         std::copy(original_.begin(), original_.end(), layer.Pixels.begin());
         layer.MarkContentChanged();
         const JsonValue values = ParseJson(parameters);
-        MutableEngine(copy).ApplyFilter(id, &values);
+        MutableEngine(copy).Filters().ApplyFilter(id, &values);
         return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
     }
     FiltersViewModel& Filters() { return vm_->FiltersFeature(); }

@@ -69,7 +69,7 @@ TEST(AdjustmentSchemasTest, TheFiltersReadTheSchemasText) {
         layer.SetPixel(0, 0, Rgba{100, 100, 100, 255});
         layer.SetPixel(1, 0, Rgba{0, 0, 0, 255});
         const JsonValue parameters = ParseJson(json);
-        engine.ApplyFilter(id, &parameters);
+        engine.Filters().ApplyFilter(id, &parameters);
         return layer.GetPixel(0, 0);
     };
     const Rgba lighter = apply("hue_saturation", ToJson(HueSaturation(), {0, 1, 50}));

@@ -151,7 +151,8 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
 // redo tail the document had at opening stays; Apply is one new entry.
 TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapAndWithARedoTail) {
     const auto& history = Doc().History;
-    for (int i = 0; history.EntryCount() < history.MaxEntries(); ++i) Mutable().ApplyFilter("invert", nullptr);
+    for (int i = 0; history.EntryCount() < history.MaxEntries(); ++i)
+        Mutable().Filters().ApplyFilter("invert", nullptr);
     const auto ids = history.EntryNodeIds();
     const auto full = AllPixels();
     {

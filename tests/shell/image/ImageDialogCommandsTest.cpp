@@ -287,7 +287,7 @@ TEST_F(ImageDialogCommandsTest, IndexedAndBitmapDeclareTheModeOnlyWhenTheirDialo
         layer.MarkContentChanged();
         const JsonValue parameters = ParseJson(std::string("{\"") + dialogs_.Adjustments->Schema().Params.front().Key +
                                                "\":" + std::to_string(static_cast<int>(c.Value)) + "}");
-        MutableEngine(copy).ApplyFilter(c.Schema, &parameters);
+        MutableEngine(copy).Filters().ApplyFilter(c.Schema, &parameters);
         EXPECT_EQ(document.Layers.front()->Pixels.Bytes(), layer.Pixels.Bytes())
             << "the dialog's value, not the default";
     }

@@ -10,7 +10,7 @@ namespace zamo::test {
 
 // Two effect lists hold the same values, property for property; contours
 // and gradients (which the engine copies) by content.
-inline bool SameEffects(const Engine::EffectStack& a, const Engine::EffectStack& b) {
+inline bool SameEffects(const EffectStack& a, const EffectStack& b) {
     if (a.size() != b.size()) return false;
     auto same = [](const auto& x, const auto& y) {
         using T = std::decay_t<decltype(x)>;

@@ -54,7 +54,7 @@ protected:
     }
     Document& Doc() { return MutableEngine(service).MutableDocument(); }
     uint64_t Selected() const { return vm.LayersFeature().SelectedLayer()->Id(); }
-    Engine::EffectStack OnLayer() const { return service->Engine().GetLayerEffects(Selected()); }
+    EffectStack OnLayer() const { return service->Engine().Effects().GetLayerEffects(Selected()); }
     std::vector<uint8_t> Shown() const { return *service->CompositeBytes(); }
 
     test::ScopedMemoryStore store;
@@ -180,7 +180,7 @@ TEST_F(LayerStyleViewModelTest, ApplyRecordsOneStepAndCancelRestoresTheExactEffe
     EXPECT_EQ(service->HistoryLen(), entries + 2);
     service->Undo();
     service->Undo();
-    EXPECT_TRUE(service->Engine().GetLayerEffects(Selected()).empty());
+    EXPECT_TRUE(service->Engine().Effects().GetLayerEffects(Selected()).empty());
 }
 
 // Undo and redo while the editor is open: a preview is no step, so it goes
@@ -191,10 +191,10 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     const auto committed = OnLayer();
     const auto committedPixels = Shown();
     style.Values().SetSelectedEffectField("Size", 3);
-    ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
+    ASSERT_TRUE(service->Engine().Effects().HasPendingLayerEffectsPreview());
 
     vm.HistoryFeature().Undo();
-    EXPECT_FALSE(service->Engine().HasPendingLayerEffectsPreview());
+    EXPECT_FALSE(service->Engine().Effects().HasPendingLayerEffectsPreview());
     EXPECT_TRUE(OnLayer().empty());
     EXPECT_TRUE(style.LayerStyleEffects().empty());
     EXPECT_FALSE(style.HasSelectedLayerStyleEffect());
@@ -327,9 +327,9 @@ TEST_F(LayerStyleViewModelTest, ALockedLayerSaysSoInsteadOfApplying) {
 TEST_F(LayerStyleViewModelTest, MovingToAnotherLayerDropsThePreviewLeftOnTheFirst) {
     const auto plain = Shown();
     style.LayerStyleEffectRows()[9]->SetIsEnabled(true);
-    ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
+    ASSERT_TRUE(service->Engine().Effects().HasPendingLayerEffectsPreview());
     vm.LayersFeature().SelectLayerRow(1);
-    EXPECT_FALSE(service->Engine().HasPendingLayerEffectsPreview());
+    EXPECT_FALSE(service->Engine().Effects().HasPendingLayerEffectsPreview());
     EXPECT_EQ(Shown(), plain);
     EXPECT_TRUE(style.LayerStyleEffects().empty());
 }

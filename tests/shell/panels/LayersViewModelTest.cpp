@@ -589,7 +589,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     auto shadow = std::make_shared<LayerEffect>();
     shadow->SetKind("DropShadow");
     shadow->SetEnabled(true);
-    e.CommitLayerEffects(linked, {shadow});
+    e.Effects().CommitLayerEffects(linked, {shadow});
     s->NotifyDocumentChanged();
     auto row = [&](uint64_t id) -> LayerItemViewModel& {
         for (const auto& r : layers.Layers())

@@ -259,12 +259,12 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
     const int32_t undo = engine.GetDocument().History.EntryCount();
 
     EXPECT_NE(Failure([&] {
-                  engine.ApplyFilter("hostile.crash", nullptr);
+                  engine.Filters().ApplyFilter("hostile.crash", nullptr);
               }).find("Plugin filter 'hostile.crash' crashed (it "),
               std::string::npos);
-    EXPECT_EQ(Failure([&] { engine.ApplyFilter("hostile.short", nullptr); }),
+    EXPECT_EQ(Failure([&] { engine.Filters().ApplyFilter("hostile.short", nullptr); }),
               "Plugin filter 'hostile.short' returned 799 bytes; expected 800.");
-    EXPECT_EQ(Failure([&] { engine.ApplyFilter("hostile.throws", nullptr); }),
+    EXPECT_EQ(Failure([&] { engine.Filters().ApplyFilter("hostile.throws", nullptr); }),
               "Plugin filter 'hostile.throws' failed: boom");
     EXPECT_EQ(Failure([&] { PluginToolHost::Dispatch("hostile.tool", "down", &engine, 2, 2, 1, false, true); }),
               "Tool plugin 'hostile.tool' failed: tool broke");

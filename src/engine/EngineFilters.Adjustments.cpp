@@ -3,15 +3,16 @@
 
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "engine/EngineFilters.h"
 #include "engine/LayerPixelOps.h"
 
 // Edits that make or rewrite whole layers for the Filter menu's retouch
 // commands and adjustment layers, each recorded as the user takes it back.
 namespace zamo {
 
-bool Engine::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
-                                 const std::vector<uint8_t>& table) {
-    Document& document = RecordingDocument();
+bool EngineFilters::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                                        const std::vector<uint8_t>& table) {
+    Document& document = engine_.RecordingDocument();
     Layer* layer = document.GetLayerByIdMut(layerId);
     if (!layer || layer->Locked || !layer->Adjustment || layer->Adjustment->Kind != AdjustmentKind::Curves ||
         table.size() != 256)
@@ -37,25 +38,25 @@ bool Engine::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_
     return true;
 }
 
-void Engine::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {
-    Document& document = RecordingDocument();
+void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {
+    Document& document = engine_.RecordingDocument();
     const Layer* source = document.GetLayerById(layerId);
     if (!source) throw InvalidOperationError("The layer could not be copied");
     const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
     const std::string name = source->Name;
     // Each copy is its own history entry, so undo takes the whole split away
     // again.
-    const uint64_t lowId = DuplicateLayerUndoable(layerId);
+    const uint64_t lowId = engine_.DuplicateLayerUndoable(layerId);
     if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
     ApplyFilter("gaussian_blur", blurParameters);
     const Layer& lowLayer = *document.GetLayerById(lowId);
     const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
-    const uint64_t highId = DuplicateLayerUndoable(lowId);
+    const uint64_t highId = engine_.DuplicateLayerUndoable(lowId);
     if (highId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
-    painting_.SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
-    SetLayerBlendMode(highId, BlendMode::LinearLight);
+    engine_.Painting().SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
+    engine_.SetLayerBlendMode(highId, BlendMode::LinearLight);
     document.Modified = true;
 }
 

@@ -1,4 +1,5 @@
-// Filters on the active layer, Apply Image, Calculations and Fade.
+#include "engine/EngineFilters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,15 +58,17 @@ void CheckOpacity(float opacity) {
 
 }  // namespace
 
-void Engine::ApplyFilter(const std::string& id, const JsonValue* parameters) {
+Document& EngineFilters::Doc() const { return engine_.MutableDocument(); }
+
+void EngineFilters::ApplyFilter(const std::string& id, const JsonValue* parameters) {
     // Borrowed for the call: the job does not outlive it.
     FilterJob job = PrepareFilter(id, std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), parameters));
     RunFilter(job);
     CommitFilter(job);
 }
 
-Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
-    Layer* layer = document_->ActiveLayerRef();
+FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
+    Layer* layer = Doc().ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
     if (!IsRasterLayer(layer))
@@ -79,12 +82,12 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
     job.LayerHeight = layer->Height;
     const auto w = static_cast<int32_t>(layer->Width), h = static_cast<int32_t>(layer->Height);
     job.Window = job.Bounds = LayerPixelOps::WholeLayerRect(*layer);
-    const auto mask = selection_.LayerLocalSelectionMask(*layer);
+    const auto mask = engine_.Selection().LayerLocalSelectionMask(*layer);
     if (mask && HoldsPixels(*layer, layer->Width, layer->Height) && mask->size() == static_cast<size_t>(w) * h) {
         // Nothing outside the selection changes, so the bounds are all the
         // job puts back and records; a neighbourhood filter reads only its
         // reach around them.
-        job.Bounds = selection_.LayerLocalSelectionBounds(*layer, *mask);
+        job.Bounds = engine_.Selection().LayerLocalSelectionBounds(*layer, *mask);
         job.Window = FilterOps::FilterReadRect(id, job.Parameters.get(), job.Bounds, w, h);
         // An empty selection still runs the filter, on one unselected pixel,
         // so bad parameters fail as they do on the layer.
@@ -94,8 +97,7 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
         job.Copy = Layer::CloneLayer(*layer);
         if (mask) job.Mask.emplace(mask->begin(), mask->end());
         if (!mask)
-            job.CanvasPart =
-                CanvasPartForNeighbourhood(*layer, id, job.Parameters.get(), document_->Width, document_->Height);
+            job.CanvasPart = CanvasPartForNeighbourhood(*layer, id, job.Parameters.get(), Doc().Width, Doc().Height);
     } else {
         job.Copy = Layer::WithPixels(
             layer->Name, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height()),
@@ -105,7 +107,7 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<c
     return job;
 }
 
-void Engine::RunFilter(FilterJob& job) {
+void EngineFilters::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
     // The selection's bounds in the copy: all of the mask the filter reads.
@@ -127,20 +129,20 @@ void Engine::RunFilter(FilterJob& job) {
     }
 }
 
-bool Engine::CommitFilter(FilterJob& job) {
-    Layer* layer = document_->GetLayerByIdMut(job.LayerId);
+bool EngineFilters::CommitFilter(FilterJob& job) {
+    Layer* layer = Doc().GetLayerByIdMut(job.LayerId);
     if (!job.Copy || !layer || layer->ContentGeneration() != job.ContentGeneration || PaintLocked(*layer) ||
         !IsRasterLayer(layer) || !HoldsPixels(*layer, job.LayerWidth, job.LayerHeight) ||
         !HoldsPixels(*job.Copy, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height())))
         return false;
-    const int32_t index = document_->LayerIndexById(layer->Id);
+    const int32_t index = Doc().LayerIndexById(layer->Id);
     if (index < 0) return false;
     if (job.Changed) {
         const std::string label = job.Label.empty() ? "Filter: " + job.Id : job.Label;
         if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
             std::vector<uint8_t> before = std::move(layer->Pixels);
             layer->Pixels = std::move(job.Copy->Pixels);
-            RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label, job.ContentGeneration);
+            engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label, job.ContentGeneration);
         } else {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
@@ -148,37 +150,37 @@ bool Engine::CommitFilter(FilterJob& job) {
             std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
             std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
             LayerOps::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
-            RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
-                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                        job.ContentGeneration);
+            engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
+                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                                job.ContentGeneration);
         }
-        MarkPaintedRegion(*layer, job.Bounds);
-        MarkDocumentChanged();
+        engine_.MarkPaintedRegion(*layer, job.Bounds);
+        engine_.MarkDocumentChanged();
     }
     job.Copy.reset();
     using namespace EngineEventPayload;
-    PublishEngineEvent("filter_applied", Object({String("filter", job.Id), Bool("changed", job.Changed)}));
+    engine_.PublishEngineEvent("filter_applied", Object({String("filter", job.Id), Bool("changed", job.Changed)}));
     return true;
 }
 
-bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {
-    Layer* layer = EditableActiveLayer();
+bool EngineFilters::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {
+    Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return false;
-    const auto mask = selection_.LayerLocalSelectionMask(*layer);
+    const auto mask = engine_.Selection().LayerLocalSelectionMask(*layer);
     // Within a selection nothing beyond its bounds changes.
     const std::optional<PixelRect> bounds =
-        mask ? std::optional(selection_.LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
+        mask ? std::optional(engine_.Selection().LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
     const bool changed =
         FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
     if (changed) {
-        MarkPaintedRegion(*layer, bounds.value_or(LayerPixelOps::WholeLayerRect(*layer)));
-        document_->Dirty = true;
-        ++document_->ChangeCounter;
+        engine_.MarkPaintedRegion(*layer, bounds.value_or(LayerPixelOps::WholeLayerRect(*layer)));
+        Doc().Dirty = true;
+        ++Doc().ChangeCounter;
     }
     return changed;
 }
 
-bool Engine::ApplyWaveletDenoise(int32_t levels, float strength) {
+bool EngineFilters::ApplyWaveletDenoise(int32_t levels, float strength) {
     // The filter road gives the selection and the recorded bounds; its keys
     // keep the values inside the denoiser's ranges.
     const JsonValue parameters = JsonValue::Object(
@@ -192,25 +194,25 @@ bool Engine::ApplyWaveletDenoise(int32_t levels, float strength) {
     return job.Changed;
 }
 
-bool Engine::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                                  int32_t activeIndex) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+bool EngineFilters::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                                         int32_t activeIndex) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer) return false;
     // Shared, not copied: the next preview's filter copies on its first write.
     layer->Pixels = pixels;
     layer->Width = width;
     layer->Height = height;
     layer->Dirty = true;
-    const auto count = static_cast<int32_t>(document_->Layers.size());
-    document_->ActiveLayerIndex = count == 0 ? 0 : std::clamp(activeIndex, 0, count - 1);
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    const auto count = static_cast<int32_t>(Doc().Layers.size());
+    Doc().ActiveLayerIndex = count == 0 ? 0 : std::clamp(activeIndex, 0, count - 1);
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
     return true;
 }
 
-bool Engine::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+bool EngineFilters::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer || rect.IsEmpty() || rect.X0 < 0 || rect.Y0 < 0) return false;
     const auto width = static_cast<int64_t>(layer->Width);
     if (rect.X1 > width || rect.Y1 > static_cast<int64_t>(layer->Height)) return false;
@@ -222,30 +224,30 @@ bool Engine::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::sp
         std::memcpy(out + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(rect.X0)) * 4,
                     rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes, rowBytes);
     layer->Dirty = true;
-    MarkPaintedRegion(*layer, rect);
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    engine_.MarkPaintedRegion(*layer, rect);
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
     return true;
 }
 
-bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
-                        bool useSelection) {
+bool EngineFilters::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity,
+                               bool invert, bool useSelection) {
     CheckOpacity(opacity);
     if (mode == BlendMode::PassThrough) throw ArgumentError("Pass Through is not valid for Apply Image", "blendMode");
-    const Layer* source = document_->GetLayerById(sourceLayerId);
-    Layer* target = document_->ActiveLayerRef();
-    if (!IsRasterLayer(source) || !CanEditRasterLayer(target) || target->Locked) return false;
+    const Layer* source = Doc().GetLayerById(sourceLayerId);
+    Layer* target = Doc().ActiveLayerRef();
+    if (!IsRasterLayer(source) || !Engine::CanEditRasterLayer(target) || target->Locked) return false;
     const uint32_t w = target->Width, h = target->Height;
     if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
 
-    const int32_t index = document_->ActiveLayerIndex;
-    const auto mask = useSelection ? selection_.LayerLocalSelectionMask(*target) : std::nullopt;
+    const int32_t index = Doc().ActiveLayerIndex;
+    const auto mask = useSelection ? engine_.Selection().LayerLocalSelectionMask(*target) : std::nullopt;
     const size_t count = static_cast<size_t>(w) * h;
     // Nothing outside the selection changes: its bounds are all that is
     // blended and all that the history keeps.
     const PixelRect whole = LayerPixelOps::WholeLayerRect(*target);
     const PixelRect bounds =
-        mask && mask->size() == count ? selection_.LayerLocalSelectionBounds(*target, *mask) : whole;
+        mask && mask->size() == count ? engine_.Selection().LayerLocalSelectionBounds(*target, *mask) : whole;
     if (bounds.IsEmpty()) return false;
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
     const uint64_t generation = target->ContentGeneration();
@@ -277,16 +279,16 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
         }
     }
     if (!changed) return false;
-    MarkPaintedRegion(*target, bounds);
-    MarkDocumentChanged();
+    engine_.MarkPaintedRegion(*target, bounds);
+    engine_.MarkDocumentChanged();
     if (bounds == whole) {
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image", generation);
+        engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image", generation);
     } else {
-        RecordingDocument().PushDrawSnapshotSubRect(
+        engine_.RecordingDocument().PushDrawSnapshotSubRect(
             index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
     }
-    BumpTopologyGeneration();
+    engine_.BumpTopologyGeneration();
     return true;
 }
 
@@ -306,13 +308,13 @@ uint8_t ReadChannel(const uint8_t* p, CalculationChannel channel, bool invert) {
 
 }  // namespace
 
-bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
-                               CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
-                               int32_t offset, CalculationResultTarget target) {
+bool EngineFilters::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                                      CalculationChannel channel2, float opacity, float scale, bool invert2,
+                                      BlendMode mode, int32_t offset, CalculationResultTarget target) {
     CheckOpacity(opacity);
     if (!(std::fabs(scale) > 0.0001f)) scale = 1.0f;
-    const Layer* first = document_->GetLayerById(source1);
-    const Layer* second = document_->GetLayerById(source2);
+    const Layer* first = Doc().GetLayerById(source1);
+    const Layer* second = Doc().GetLayerById(source2);
     if (!first || !second) return false;
     const uint32_t w = first->Width, h = first->Height;
     if (!HoldsPixels(*first, w, h) || !HoldsPixels(*second, w, h)) return false;
@@ -320,8 +322,8 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
     if (target == CalculationResultTarget::NewChannel) return false;
     Layer* active = nullptr;
     if (target == CalculationResultTarget::ActiveLayer) {
-        active = document_->ActiveLayerRef();
-        if (!CanEditRasterLayer(active) || active->Locked || !HoldsPixels(*active, w, h)) return false;
+        active = Doc().ActiveLayerRef();
+        if (!Engine::CanEditRasterLayer(active) || active->Locked || !HoldsPixels(*active, w, h)) return false;
     }
 
     const size_t count = static_cast<size_t>(w) * h;
@@ -342,7 +344,7 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
     }
 
     if (active) {
-        const int32_t index = document_->ActiveLayerIndex;
+        const int32_t index = Doc().ActiveLayerIndex;
         std::vector<uint8_t> before = active->Pixels;
         const uint64_t generation = active->ContentGeneration();
         for (size_t i = 0; i < count; ++i) {
@@ -350,27 +352,27 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
             d[0] = d[1] = d[2] = result[i];
             d[3] = 255;
         }
-        MarkPaintedRegion(*active, LayerPixelOps::WholeLayerRect(*active));
-        MarkDocumentChanged();
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations", generation);
+        engine_.MarkPaintedRegion(*active, LayerPixelOps::WholeLayerRect(*active));
+        engine_.MarkDocumentChanged();
+        engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations", generation);
     } else {
         // The selection is one byte per canvas pixel: only sources that
         // cover the canvas exactly can stand for it.
         const auto onCanvas = [&](const Layer& layer) {
-            return static_cast<int64_t>(layer.Width) == document_->Width &&
-                   static_cast<int64_t>(layer.Height) == document_->Height && Layer::WholePixels(layer.OffsetX) == 0 &&
+            return static_cast<int64_t>(layer.Width) == Doc().Width &&
+                   static_cast<int64_t>(layer.Height) == Doc().Height && Layer::WholePixels(layer.OffsetX) == 0 &&
                    Layer::WholePixels(layer.OffsetY) == 0;
         };
         if (!onCanvas(*first) || !onCanvas(*second)) return false;
-        selection_.ReplaceSelection(std::move(result));
+        engine_.Selection().ReplaceSelection(std::move(result));
     }
-    BumpTopologyGeneration();
+    engine_.BumpTopologyGeneration();
     return true;
 }
 
-bool Engine::CanFade() const {
-    const auto& fade = document_->LastFadeOperation;
-    const Layer* layer = document_->ActiveLayerRef();
+bool EngineFilters::CanFade() const {
+    const auto& fade = Doc().LastFadeOperation;
+    const Layer* layer = Doc().ActiveLayerRef();
     if (!fade || !layer || layer->Id != fade->LayerId || !IsRasterLayer(layer) || PaintLocked(*layer)) return false;
     // The saved bytes must still fit the layer: a resize in between would
     // otherwise install a buffer of the old size.
@@ -395,43 +397,43 @@ void PutFadeBytes(Layer& layer, const FadeOperation& fade, std::span<const uint8
 
 }  // namespace
 
-void Engine::PreviewFade(BlendMode mode, float opacity) {
+void EngineFilters::PreviewFade(BlendMode mode, float opacity) {
     if (!CanFade()) return;
-    const FadeOperation& fade = *document_->LastFadeOperation;
-    Layer& layer = *document_->ActiveLayerRef();
+    const FadeOperation& fade = *Doc().LastFadeOperation;
+    Layer& layer = *Doc().ActiveLayerRef();
     std::vector<uint8_t> blended = *fade.Before;
     BlendOps::BlendBuffers(blended, *fade.After, mode, nullptr, MathClamp(opacity, 0.0f, 1.0f));
     PutFadeBytes(layer, fade, blended);
-    MarkPaintedRegion(layer, LayerPixelOps::WholeLayerRect(layer));
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    engine_.MarkPaintedRegion(layer, LayerPixelOps::WholeLayerRect(layer));
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
 }
 
-void Engine::CancelFade() {
-    Layer* layer = document_->ActiveLayerRef();
-    if (!document_->LastFadeOperation || !layer) return;
-    const FadeOperation& fade = *document_->LastFadeOperation;
+void EngineFilters::CancelFade() {
+    Layer* layer = Doc().ActiveLayerRef();
+    if (!Doc().LastFadeOperation || !layer) return;
+    const FadeOperation& fade = *Doc().LastFadeOperation;
     PutFadeBytes(*layer, fade, *fade.After);
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
 }
 
-void Engine::CommitFade(BlendMode mode, float opacity) {
+void EngineFilters::CommitFade(BlendMode mode, float opacity) {
     if (!CanFade()) return;
     opacity = MathClamp(opacity, 0.0f, 1.0f);
     if (std::isnan(opacity)) opacity = 0.0f;
     if (opacity >= 0.999f && mode == BlendMode::Normal) {
         CancelFade();
-        document_->LastFadeOperation.reset();
+        Doc().LastFadeOperation.reset();
         return;
     }
     PreviewFade(mode, opacity);
     // Copy before recording: recording replaces the document's fade state.
-    const FadeOperation fade = *document_->LastFadeOperation;
+    const FadeOperation fade = *Doc().LastFadeOperation;
     const std::string label = "Fade " + fade.EditLabel();
-    Layer& layer = *document_->ActiveLayerRef();
-    const int32_t index = document_->ActiveLayerIndex;
+    Layer& layer = *Doc().ActiveLayerRef();
+    const int32_t index = Doc().ActiveLayerIndex;
     if (fade.Rect) {
         const PixelRect& r = *fade.Rect;
         std::vector<uint8_t> rows;
@@ -441,12 +443,12 @@ void Engine::CommitFade(BlendMode mode, float opacity) {
             const auto start = layer.Pixels.begin() + static_cast<std::ptrdiff_t>((y * layer.Width + r.X0) * 4);
             rows.insert(rows.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
         }
-        RecordingDocument().PushDrawSnapshotSubRect(index, *fade.After, std::move(rows), r, label);
+        engine_.RecordingDocument().PushDrawSnapshotSubRect(index, *fade.After, std::move(rows), r, label);
     } else {
-        RecordingDocument().PushDrawSnapshotFull(index, *fade.After, label);
+        engine_.RecordingDocument().PushDrawSnapshotFull(index, *fade.After, label);
     }
-    document_->LastFadeOperation.reset();
-    document_->Modified = true;
+    Doc().LastFadeOperation.reset();
+    Doc().Modified = true;
 }
 
 }  // namespace zamo

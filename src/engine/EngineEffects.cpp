@@ -1,3 +1,5 @@
+#include "engine/EngineEffects.h"
+
 #include <algorithm>
 
 #include "engine/Engine.h"
@@ -6,15 +8,17 @@ namespace zamo {
 namespace {
 
 // A copy of the layer whose effects are copies too, for history.
-std::shared_ptr<Layer> DetachedCopy(const Layer& layer, const Engine::EffectStack& effects) {
+std::shared_ptr<Layer> DetachedCopy(const Layer& layer, const EffectStack& effects) {
     std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
-    copy->Effects = Engine::CloneLayerEffects(effects);
+    copy->Effects = EngineEffects::CloneLayerEffects(effects);
     return copy;
 }
 
 }  // namespace
 
-Engine::EffectStack Engine::CloneLayerEffects(const EffectStack& effects) {
+Document& EngineEffects::Doc() const { return engine_.MutableDocument(); }
+
+EffectStack EngineEffects::CloneLayerEffects(const EffectStack& effects) {
     EffectStack copies;
     copies.reserve(effects.size());
     for (const auto& effect : effects) {
@@ -27,34 +31,33 @@ Engine::EffectStack Engine::CloneLayerEffects(const EffectStack& effects) {
     return copies;
 }
 
-Engine::EffectStack Engine::GetLayerEffects(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+EffectStack EngineEffects::GetLayerEffects(uint64_t layerId) const {
+    const Layer* layer = Doc().GetLayerById(layerId);
     return layer ? CloneLayerEffects(layer->Effects) : EffectStack{};
 }
 
-void Engine::InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId) {
+void EngineEffects::InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId) {
     layer.EffectCache.Invalidate();
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
     // No rectangle: the whole canvas is recomposited, since effects reach
     // beyond the layer.
-    document_->DirtyRect.reset();
-    document_->EffectDirtyRect.reset();
-    BumpLayerPropertyGeneration(layerId);
+    Doc().DirtyRect.reset();
+    Doc().EffectDirtyRect.reset();
+    engine_.BumpLayerPropertyGeneration(layerId);
 }
 
-void Engine::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+void EngineEffects::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer || layer->Locked) return;
-    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+    const auto pending = std::find_if(pendingPreviews_.begin(), pendingPreviews_.end(),
                                       [&](const auto& entry) { return entry.first == layerId; });
-    if (pending == pendingEffectPreviews_.end())
-        pendingEffectPreviews_.emplace_back(layerId, CloneLayerEffects(layer->Effects));
+    if (pending == pendingPreviews_.end()) pendingPreviews_.emplace_back(layerId, CloneLayerEffects(layer->Effects));
     layer->Effects = CloneLayerEffects(effects);
     InvalidateLayerEffectsPreview(*layer, layerId);
 }
 
-void Engine::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLayer) {
+void EngineEffects::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLayer) {
     const uint64_t id = afterLayer.Id;
     std::shared_ptr<const Layer> before = DetachedCopy(beforeLayer, beforeLayer.Effects);
     std::shared_ptr<const Layer> after = DetachedCopy(afterLayer, afterLayer.Effects);
@@ -64,23 +67,23 @@ void Engine::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLa
         auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == id; });
         if (it == layers.end()) return;
         *it = DetachedCopy(saved, saved.Effects);
-        document_->MarkLayerPixelsChanged(**it);
+        Doc().MarkLayerPixelsChanged(**it);
     };
     const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after);
-    RecordingDocument().PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
-                                   [restore, after](LayerList& layers) { restore(*after, layers); }, "Layer Effects",
-                                   bytes);
+    engine_.RecordingDocument().PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
+                                           [restore, after](LayerList& layers) { restore(*after, layers); },
+                                           "Layer Effects", bytes);
 }
 
-void Engine::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+void EngineEffects::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer || layer->Locked) return;
     EffectStack remembered;
-    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+    const auto pending = std::find_if(pendingPreviews_.begin(), pendingPreviews_.end(),
                                       [&](const auto& entry) { return entry.first == layerId; });
-    if (pending != pendingEffectPreviews_.end()) {
+    if (pending != pendingPreviews_.end()) {
         remembered = std::move(pending->second);
-        pendingEffectPreviews_.erase(pending);
+        pendingPreviews_.erase(pending);
     } else {
         remembered = CloneLayerEffects(layer->Effects);
     }
@@ -88,41 +91,41 @@ void Engine::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
     layer->Effects = CloneLayerEffects(effects);
     InvalidateLayerEffectsPreview(*layer, layerId);
     PushLayerEffectsStep(*before, *layer);
-    document_->Modified = true;
+    Doc().Modified = true;
 }
 
-void Engine::CancelLayerEffectsPreview(uint64_t layerId) {
-    const auto pending = std::find_if(pendingEffectPreviews_.begin(), pendingEffectPreviews_.end(),
+void EngineEffects::CancelLayerEffectsPreview(uint64_t layerId) {
+    const auto pending = std::find_if(pendingPreviews_.begin(), pendingPreviews_.end(),
                                       [&](const auto& entry) { return entry.first == layerId; });
-    if (pending == pendingEffectPreviews_.end()) return;
+    if (pending == pendingPreviews_.end()) return;
     EffectStack remembered = std::move(pending->second);
-    pendingEffectPreviews_.erase(pending);
-    if (Layer* layer = document_->GetLayerByIdMut(layerId)) {
+    pendingPreviews_.erase(pending);
+    if (Layer* layer = Doc().GetLayerByIdMut(layerId)) {
         layer->Effects = std::move(remembered);
         InvalidateLayerEffectsPreview(*layer, layerId);
     }
 }
 
-void Engine::CommitAllPendingLayerEffectsPreviews() {
+void EngineEffects::CommitAllPendingLayerEffectsPreviews() {
     std::vector<uint64_t> ids;
-    for (const auto& entry : pendingEffectPreviews_) ids.push_back(entry.first);
+    for (const auto& entry : pendingPreviews_) ids.push_back(entry.first);
     for (uint64_t id : ids) {
-        if (const Layer* layer = document_->GetLayerById(id)) {
+        if (const Layer* layer = Doc().GetLayerById(id)) {
             CommitLayerEffects(id, layer->Effects);
         } else {
-            std::erase_if(pendingEffectPreviews_, [&](const auto& entry) { return entry.first == id; });
+            std::erase_if(pendingPreviews_, [&](const auto& entry) { return entry.first == id; });
         }
     }
 }
 
-void Engine::DiscardAllPendingLayerEffectsPreviews() {
+void EngineEffects::DiscardAllPendingLayerEffectsPreviews() {
     std::vector<uint64_t> ids;
-    for (const auto& entry : pendingEffectPreviews_) ids.push_back(entry.first);
+    for (const auto& entry : pendingPreviews_) ids.push_back(entry.first);
     for (uint64_t id : ids) CancelLayerEffectsPreview(id);
 }
 
-bool Engine::ToggleLayerEffects(uint64_t layerId) {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+bool EngineEffects::ToggleLayerEffects(uint64_t layerId) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer) return false;
     const bool anyOn =
         std::any_of(layer->Effects.begin(), layer->Effects.end(), [](const auto& e) { return e && e->Enabled(); }) ||
@@ -137,7 +140,7 @@ bool Engine::ToggleLayerEffects(uint64_t layerId) {
         style = std::move(copy);
     }
     InvalidateLayerEffectsPreview(*layer, layerId);
-    document_->Modified = true;
+    Doc().Modified = true;
     return on;
 }
 

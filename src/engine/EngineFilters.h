@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Json.h"
+#include "document/BlendMode.h"
+#include "document/PixelBuffer.h"
+#include "document/PixelRect.h"
+#include "engine/FilterJob.h"
+#include "engine/ImageCalculations.h"
+
+namespace zamo {
+
+class Document;
+class Engine;
+
+// Filters on the active layer, Apply Image, Calculations and Fade, and the
+// Filter menu's edits that make or rewrite whole layers: the curves of an
+// adjustment layer and frequency separation.
+class EngineFilters {
+public:
+    explicit EngineFilters(Engine& engine) : engine_(engine) {}
+    EngineFilters(const EngineFilters&) = delete;
+    EngineFilters& operator=(const EngineFilters&) = delete;
+
+    // ---- Filters, image calculations and fade (EngineFilters.cpp) ----
+
+    // Runs a filter of the filter library on the active layer inside the
+    // selection and records "Filter: " + id when pixels changed; publishes
+    // "filter_applied". A locked or non-raster active layer, or none, fails
+    // with an invalid-operation error; filter errors pass through with the
+    // layer as it was.
+    void ApplyFilter(const std::string& id, const JsonValue* parameters);
+    // The same in three steps, so that the pixel work can leave the engine's
+    // thread: PrepareFilter makes the checks of ApplyFilter and copies the
+    // part of the active layer the filter reads (within a selection, its
+    // bounds grown by a neighbourhood filter's reach; otherwise the layer)
+    // with the mask over it; RunFilter filters that copy and touches nothing
+    // else (any thread); CommitFilter puts the result into the layer as
+    // ApplyFilter does, recording the pixels under the selection's bounds
+    // only, or returns false, changing nothing, when the layer was edited,
+    // removed or locked since PrepareFilter.
+    FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
+    static void RunFilter(FilterJob& job);
+    bool CommitFilter(FilterJob& job);
+    // The same without history, for a dialog's live preview; true when
+    // pixels changed.
+    bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
+    // Filter > Wavelet: denoises the active layer inside the selection with
+    // the Haar wavelet denoiser (levels 1..5, strength 0..1, kept inside
+    // those), recording "Wavelet Denoise" when pixels changed; true then.
+    // Fails as ApplyFilter does.
+    bool ApplyWaveletDenoise(int32_t levels, float strength);
+    // Puts a preview's saved pixels and size back into the layer, without
+    // history, and makes activeIndex (clamped to the stack, 0 without
+    // layers) the active layer again; only the layer's area is marked
+    // changed. False when no layer has the id.
+    bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                              int32_t activeIndex);
+    // Writes a preview's tight RGBA rows over `rect` of the layer (its own
+    // pixels), without history, and marks that part changed. False when no
+    // layer has the id, the rectangle leaves the layer or the rows do not
+    // fill it.
+    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
+    // Blends a channel of another layer of the same size into the active
+    // layer ("Apply Image"); true when a pixel changed.
+    bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,
+                    bool useSelection);
+    // Combines a channel of each of two layers into one grey result, written
+    // to the active layer ("Calculations") or made the selection.
+    bool CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
+                           CalculationChannel channel2, float opacity, float scale, bool invert2, BlendMode mode,
+                           int32_t offset, CalculationResultTarget target);
+    // Fade blends the last pixel edit back over the pixels it replaced.
+    bool CanFade() const;
+    void PreviewFade(BlendMode mode, float opacity);
+    void CancelFade();
+    void CommitFade(BlendMode mode, float opacity);
+
+    // ---- Adjustment layers and layer splits (EngineFilters.Adjustments.cpp) ----
+
+    // A curves adjustment layer's curve: the points it keeps and the table
+    // of 256 entries every colour channel maps through, as one entry
+    // "Curves" that undo takes back by layer id; false for a missing, locked
+    // or other layer, or a table of another size.
+    bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                             const std::vector<uint8_t>& table);
+    // Frequency separation: above the layer a copy blurred with the Gaussian
+    // blur's parameters (" — Low Frequency"), above that the high frequencies
+    // (" — High Frequency", Linear Light), each copy its own entry. A layer
+    // that cannot be copied fails with an invalid-operation error; a filter
+    // error passes through.
+    void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
+
+private:
+    Document& Doc() const;
+
+    Engine& engine_;
+};
+
+}  // namespace zamo
