@@ -268,10 +268,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "shape from the padded surface's corner), an inside stroke runs along a raster layer's sides, where its "
          "content meets them (0.35 levels off without), and a centre stroke's outer half is drawn once over the "
          "clear pixels within the layer (0.29 levels off, 1.17 % far, drawn twice); the rest is a few edges"},
-        {"effect-stroke-gradient.psd", 6.4, 0.154,
+        {"effect-stroke-gradient.psd", 6.33, 0.143,
          "a gradient stroke spans the content that covers half a pixel or more, not type's fainter rim (7.04 levels "
          "off and 20.8 % far spanning the rim: the caption above alone 2.16 levels and 15.6 % far, 0.48 and 4.3 % "
-         "now); a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
+         "then); type's edges mix at the type gamma, which most of its edge pixels show though the stroke fading "
+         "behind the caption's top misleads a sum of misses (6.36 levels and 15.35 % far mixed plainly); a noise "
+         "gradient stroke draws bands of our own generator's colours, of the authoring application's "
          "character but not its colours (15.65 levels off with nothing drawn)"},
     };
     for (const auto& c : bounded) {
