@@ -513,10 +513,25 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             FxHelpers::CompositeEffect(behind, surface, e.BlendMode(), n, e.Opacity());
         }
     };
+    std::optional<Buffer> outsideStroke;
+    if (stroke && stroke->Position() == StrokePosition::Outside)
+        outsideStroke = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
-        behindEffect(EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                      e->Spread(), e->Size(), wanted, e->Contour().get()),
-                     *e);
+        Buffer shadow = EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
+                                                         e->Spread(), e->Size(), wanted, e->Contour().get());
+        // A shadow the layer knocks out is cut away under the outside stroke
+        // too: it does not show through a stroke that is not opaque.
+        if (e->KnockOut() && outsideStroke) {
+            const float o = Clamped01(stroke->Opacity());
+            for (size_t i = 0; i < n; ++i) {
+                uint8_t& a = shadow[4 * i + 3];
+                const uint8_t s = (*outsideStroke)[4 * i + 3];
+                if (a == 0 || s == 0) continue;
+                const float cover = o > 0.0f ? std::min(1.0f, s / (255.0f * o)) : 0.0f;
+                a = RoundToByte(a * (1.0f - cover));
+            }
+        }
+        behindEffect(std::move(shadow), *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
         Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
@@ -536,8 +551,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                                                 e->LightY(), e->LightZ()),
             e->BlendMode(), n, e->Opacity());
     }
-    if (stroke && stroke->Position() == StrokePosition::Outside) {
-        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
+    if (outsideStroke) {
+        Buffer surface = std::move(*outsideStroke);
         if (!shape.empty()) {
             // Under a fill fading within its shape an outside stroke fills
             // what the shape leaves of each pixel, beside the content drawn

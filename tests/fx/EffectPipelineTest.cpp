@@ -324,6 +324,43 @@ TEST(EffectPipelineTest, ACentreStrokesOuterHalfIsAsStrongWithinTheLayerAsBeyond
     }
 }
 
+// A drop shadow the layer knocks out is cut away under the layer's outside
+// stroke as well as under its content: a stroke below full opacity shows
+// what lies behind the layer through it, not the shadow. A shadow that is
+// not knocked out shows through.
+TEST(EffectPipelineTest, AKnockedOutShadowDoesNotShowThroughTheOutsideStroke) {
+    const std::vector<uint8_t> pixels = RgbaOf(RectMask(10, 10, 3, 3, 7, 7), Red);
+    const LayerEffectRenderer renderer;
+    for (const bool knockOut : {true, false}) {
+        const auto effects = List({Effect("DropShadow",
+                                          [&](LayerEffect& e) {
+                                              e.SetDistance(0);
+                                              e.SetSpread(100);
+                                              e.SetSize(3);
+                                              e.SetKnockOut(knockOut);
+                                          }),
+                                   Effect("Stroke", [](LayerEffect& e) {
+                                       e.SetPosition(StrokePosition::Outside);
+                                       e.SetSize(2);
+                                       e.SetOpacity(0.5f);
+                                       e.SetColor({0, 0, 255, 255});
+                                   })});
+        const EffectPadding padding = renderer.CalculateEffectPadding(effects);
+        const auto out =
+            renderer.ApplyLayerEffectsExpanded(pixels, 10, 10, effects, padding, 1, std::nullopt, false, nullptr);
+        const int pw = 10 + padding.Left + padding.Right;
+        // One pixel left of the content, under the whole stroke and shadow.
+        const uint8_t* px = out.data() + 4 * static_cast<size_t>(padding.Left + 2 + pw * (padding.Top + 5));
+        if (knockOut) {
+            EXPECT_EQ(px[3], 128) << "the half-opaque stroke alone";
+            EXPECT_EQ(px[2], 255);
+        } else {
+            EXPECT_EQ(px[3], 255) << "the stroke over the shadow";
+            EXPECT_EQ(px[2], 128);
+        }
+    }
+}
+
 TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     const auto pixels = Square();
     const LayerEffectRenderer renderer;

@@ -1509,6 +1509,9 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
     versionOut = lengths.Version();
     channelsOut = h.Channels;
     bool firstExtraIsSpot = false;
+    // Whether the merged image is real (the version info, resource 1057,
+    // says so unless it says otherwise).
+    bool mergedIsReal = true;
     // The embedded ICC profile (resource 1039).
     for (uint64_t at = 0; at + 12 <= resources.size();) {
         if (!MatchesAt(resources, at, "8BIM") && !MatchesAt(resources, at, "MeSa")) break;
@@ -1525,6 +1528,10 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
             const uint64_t kindAt = id == 1077 ? sizeAt + 4 + 4 + 12 : sizeAt + 4 + 12;
             uint8_t kind = 0;
             if (TryLoadU8(resources, kindAt, kind)) firstExtraIsSpot = kind == 2;
+        }
+        if (id == 1057 && size >= 5) {
+            uint8_t real = 1;
+            if (TryLoadU8(resources, sizeAt + 4 + 4, real)) mergedIsReal = real != 0;
         }
         if (id == 1039 && size > 0) {
             const std::span<const uint8_t> icc = resources.subspan(static_cast<size_t>(sizeAt + 4), size);
@@ -1736,7 +1743,9 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)
             PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
     PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
-    ReadTextEdgeGamma(reader, sectionEnd, lengths, h, palette, firstExtraIsSpot, cmyk.get(), result.Layers);
+    // A merged image that is not real shows nothing of how type was mixed.
+    if (mergedIsReal)
+        ReadTextEdgeGamma(reader, sectionEnd, lengths, h, palette, firstExtraIsSpot, cmyk.get(), result.Layers);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

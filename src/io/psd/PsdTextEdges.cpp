@@ -25,9 +25,12 @@ bool ShowsItsOwnColour(const Layer& layer) {
     });
 }
 
+// The misses of the two mixes summed over the edge pixels weighed, and on
+// how many of them the gamma mix came nearer the merged colour.
 struct Errors {
     double Plain = 0;
     double Gamma = 0;
+    int64_t GammaNearer = 0;
     int64_t Count = 0;
 };
 
@@ -71,8 +74,10 @@ void Measure(const Layer& layer, std::span<const uint8_t> merged, int32_t width,
                 const uint8_t* beside = mergedAt(x + dx, y + dy);
                 if (!beside) continue;
                 const float a = ByteToUnit(px[3]);
-                errors.Plain += Miss(px, a, beside, at, 1.0);
-                errors.Gamma += Miss(px, a, beside, at, AuthoringTextGamma);
+                const double plain = Miss(px, a, beside, at, 1.0), gamma = Miss(px, a, beside, at, AuthoringTextGamma);
+                errors.Plain += plain;
+                errors.Gamma += gamma;
+                errors.GammaNearer += gamma < plain;
                 ++errors.Count;
                 break;
             }
@@ -89,10 +94,16 @@ float MeasureEdgeGamma(const LayerList& layers, std::span<const uint8_t> merged,
     for (const auto& layer : layers)
         if (layer && ShowsItsOwnColour(*layer)) Measure(*layer, merged, width, height, top, errors);
     // A few dozen pixels settle it: over a flat backdrop the true mix misses
-    // by the merged image's rounding, the other by tens of levels.
+    // by the merged image's rounding, the other by tens of levels. Where the
+    // pixel beside is no fair stand-in for the backdrop (a translucent or
+    // banded stroke behind the type) both mixes miss by much, and a few such
+    // pixels can outweigh the rest in the sums: the gamma mix also wins where
+    // it comes nearer on three in four pixels.
     constexpr int64_t Enough = 16;
     if (errors.Count < Enough) return 1.0f;
-    return errors.Gamma * 2.0 < errors.Plain ? AuthoringTextGamma : 1.0f;
+    const bool farBetter = errors.Gamma * 2.0 < errors.Plain;
+    const bool mostlyNearer = errors.GammaNearer * 4 >= errors.Count * 3;
+    return farBetter || mostlyNearer ? AuthoringTextGamma : 1.0f;
 }
 
 }  // namespace zamo::psd::PsdTextEdges

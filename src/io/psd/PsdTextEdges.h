@@ -14,7 +14,8 @@ inline constexpr float AuthoringTextGamma = 1.45f;
 // The gamma at which the merged image (straight RGBA of width x height, its
 // rows from canvas row top on) shows the type layers' edges mixed with what lies beside them:
 // AuthoringTextGamma where that explains their partly covered pixels far
-// better than a plain mix does, else 1. The evidence is each half-covered
+// better than a plain mix does, or comes nearer their merged colour on three
+// in four of them, else 1. The evidence is each half-covered
 // pixel of a visible Normal type layer whose colour is its own (no overlay
 // or inner effect recolours it) next to a pixel the layer leaves clear,
 // whose merged colour stands for what lies beneath.

@@ -249,12 +249,13 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
          "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
          "the stack's error which box it wants cannot be read)"},
-        {"layer_params.psd", 0.45, 0.024,
+        {"layer_params.psd", 0.36, 0.019,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
          "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
-         "far with the contour left out); the rest lies along the caption's pillow emboss and its stroke"},
-        {"layer_params.psb", 0.45, 0.024, "the same document as a PSB"},
+         "far with the contour left out), and the caption knocks it out under its translucent stroke too (0.44 "
+         "levels and 2.30 % far showing through it); the rest lies along the caption's pillow emboss and its rims"},
+        {"layer_params.psb", 0.36, 0.019, "the same document as a PSB"},
         {"effects/shape-fx2.psd", 0.4, 0.02,
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
@@ -267,10 +268,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "shape from the padded surface's corner), an inside stroke runs along a raster layer's sides, where its "
          "content meets them (0.35 levels off without), and a centre stroke's outer half is drawn once over the "
          "clear pixels within the layer (0.29 levels off, 1.17 % far, drawn twice); the rest is a few edges"},
-        {"effect-stroke-gradient.psd", 6.4, 0.154,
+        {"effect-stroke-gradient.psd", 6.33, 0.143,
          "a gradient stroke spans the content that covers half a pixel or more, not type's fainter rim (7.04 levels "
          "off and 20.8 % far spanning the rim: the caption above alone 2.16 levels and 15.6 % far, 0.48 and 4.3 % "
-         "now); a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
+         "then); type's edges mix at the type gamma, which most of its edge pixels show though the stroke fading "
+         "behind the caption's top misleads a sum of misses (6.36 levels and 15.35 % far mixed plainly); a noise "
+         "gradient stroke draws bands of our own generator's colours, of the authoring application's "
          "character but not its colours (15.65 levels off with nothing drawn)"},
     };
     for (const auto& c : bounded) {

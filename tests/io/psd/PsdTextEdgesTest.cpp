@@ -24,8 +24,18 @@ TEST(PsdTextEdgesTest, TypeLayersTakeTheGammaTheirMergedImageShows) {
         const char* Name;
         float Gamma;
     } cases[] = {
-        {"text.psd", 1.0f},      {"text.psb", 1.45f},          {"pen-text.psd", 1.0f}, {"masks2.psd", 1.45f},
-        {"artboard.psd", 1.45f}, {"layer_effects.psd", 1.45f}, {"masks.psb", 1.0f},
+        {"text.psd", 1.0f},
+        {"text.psb", 1.45f},
+        {"pen-text.psd", 1.0f},
+        {"masks2.psd", 1.45f},
+        {"artboard.psd", 1.45f},
+        {"layer_effects.psd", 1.45f},
+        {"masks.psb", 1.0f},
+        // Type over a gradient stroke that fades out towards its ends.
+        {"effect-stroke-gradient.psd", 1.45f},
+        // Its merged image is not real (the version info says so): it shows
+        // nothing of how type was mixed.
+        {"adjustment-fillers.psd", 1.0f},
     };
     for (const auto& c : cases) {
         const PsdImportResult result =
@@ -69,6 +79,15 @@ TEST(PsdTextEdgesTest, EnoughHalfCoveredEdgePixelsDecide) {
     };
     EXPECT_EQ(PsdTextEdges::MeasureEdgeGamma({typeLayer(W)}, merged(W, 1.45), W, H), 1.45f);
     EXPECT_EQ(PsdTextEdges::MeasureEdgeGamma({typeLayer(W)}, merged(W, 1.0), W, H), 1.0f);
+    // A few edge pixels whose neighbour is no stand-in for their backdrop
+    // (black beside them where the edge lies over the grey) miss by far under
+    // either mix; they do not outweigh the rest.
+    for (const double gamma : {1.45, 1.0}) {
+        std::vector<uint8_t> image = merged(W, gamma);
+        for (int x = 0; x < W; x += 5)
+            for (int c = 0; c < 3; ++c) image[4 * (x + W * 2) + c] = image[4 * (x + W * 4) + c] = 0;
+        EXPECT_EQ(PsdTextEdges::MeasureEdgeGamma({typeLayer(W)}, image, W, H), static_cast<float>(gamma)) << gamma;
+    }
     EXPECT_EQ(PsdTextEdges::MeasureEdgeGamma({typeLayer(8)}, merged(8, 1.45), W, H), 1.0f);
     auto overlaid = typeLayer(W);
     auto overlay = std::make_shared<LayerEffect>();
