@@ -29,7 +29,7 @@ void BM_SwitchCardThenDab(benchmark::State& state) {
     const auto& cards = BrushCatalog::All();
     size_t next = 0;
     for (auto _ : state) {
-        vm.BrushFeature().SelectBrushCard(cards[next]);
+        vm.Features().BrushFeature().SelectBrushCard(cards[next]);
         engine->BeginStroke(2048, 2048, 1);
         state.PauseTiming();
         engine->EndStroke();

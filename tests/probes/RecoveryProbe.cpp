@@ -41,7 +41,8 @@ int main() {
         service->NotifyDocumentChanged();
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
-        ui.RunUntil([&] { return !viewModel.FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
+        ui.RunUntil(
+            [&] { return !viewModel.Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
         std::printf("drafted %u\n", edit);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

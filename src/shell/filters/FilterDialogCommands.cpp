@@ -27,7 +27,7 @@ Task<> ShowLensCorrection(EditorContext& editor, std::shared_ptr<EngineService> 
 
 void FilterDialogCommands::Install(MainViewModel& viewModel) {
     EditorContext& editor = viewModel;
-    viewModel.ToolsFeature().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
+    viewModel.Features().ToolsFeature().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
         return ShowLensCorrection(editor, std::move(engine));
     };
 }

@@ -11,14 +11,15 @@
 namespace zamo {
 
 void MainViewModel::FollowDockDocumentTabs() {
-    dockTabActivated_ = ScopedSubscription(DockFeature().DocumentActivated, [this](DocumentDockable& dockable) {
-        if (auto* tab = dynamic_cast<DocumentTab*>(&dockable)) ActivateEngineFromDock(tab->Document()->Engine());
-    });
+    dockTabActivated_ =
+        ScopedSubscription(Features().DockFeature().DocumentActivated, [this](DocumentDockable& dockable) {
+            if (auto* tab = dynamic_cast<DocumentTab*>(&dockable)) ActivateEngineFromDock(tab->Document()->Engine());
+        });
     dockTabCloseRequested_ =
-        ScopedSubscription(DockFeature().DocumentCloseRequested, [this](DocumentDockable& dockable) {
+        ScopedSubscription(Features().DockFeature().DocumentCloseRequested, [this](DocumentDockable& dockable) {
             auto* tab = dynamic_cast<DocumentTab*>(&dockable);
             if (!tab) return;
-            Task<bool> closing = FilesFeature().CloseSpecificDocumentAsync(tab->Document());
+            Task<bool> closing = Features().FilesFeature().CloseSpecificDocumentAsync(tab->Document());
             closing.OnCompleted([this, closing] {
                 if (closing.IsFaulted()) SetStatusMessage(DescribeException(closing.Error()));
             });
@@ -26,7 +27,7 @@ void MainViewModel::FollowDockDocumentTabs() {
 }
 
 void MainViewModel::SyncDocumentTabs() {
-    ZamoDockFactory* factory = DockFeature().DockFactory();
+    ZamoDockFactory* factory = Features().DockFeature().DockFactory();
     if (!factory) return;
     // Tabs of documents that were closed go first, then new documents get theirs.
     for (auto it = documentTabs_.begin(); it != documentTabs_.end();) {
@@ -49,7 +50,7 @@ void MainViewModel::SyncDocumentTabs() {
 }
 
 void MainViewModel::SyncActiveDocumentTab() {
-    ZamoDockFactory* factory = DockFeature().DockFactory();
+    ZamoDockFactory* factory = Features().DockFeature().DockFactory();
     if (!factory) return;
     const auto active = FindDocumentForEngine(ActiveEngine().get());
     if (!active) return;

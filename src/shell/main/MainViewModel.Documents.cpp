@@ -62,11 +62,11 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     // Settings kept in memory (no configuration folder, tests) keep the
     // brush library in memory too.
     if (SettingsStoreHost::Current()->IsPersistent())
-        Brushes().SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
-    Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
-    Brushes().LoadBrushLibrary();
+        Features().Brushes().SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    Features().Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
+    Features().Brushes().LoadBrushLibrary();
     if (SettingsStoreHost::Current()->IsPersistent())
-        CustomShapesFeature().SetCustomShapeStorage(
+        Features().CustomShapesFeature().SetCustomShapeStorage(
             CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
     OnActiveDocumentChanged();
@@ -79,15 +79,12 @@ void MainViewModel::Detach() {
     // A colour picked just before closing is kept.
     FlushColorPreferenceSave();
     colorSaveTimer_.reset();
-    if (filesFeature_) filesFeature_->Detach();
-    if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
-    if (layerStyleFeature_) layerStyleFeature_->Detach();
+    if (editorFeatures_) editorFeatures_->Detach();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();
     engineChanged_.Reset();
     subscribedEngine_.reset();
-    if (recentFilesFeature_) recentFilesFeature_->Detach();
 }
 
 std::string MainViewModel::BuildLabel() const { return BuildInfo::Label(); }
@@ -155,23 +152,23 @@ void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
 
 void MainViewModel::StartDocumentFileServices() {
     // The main window's closing guard asks through these.
-    HasAnyUnsavedWork = [this] { return FilesFeature().HasUnsavedWorkInAnyDocument(); };
+    HasAnyUnsavedWork = [this] { return Features().FilesFeature().HasUnsavedWorkInAnyDocument(); };
     NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
-        const Task<bool> asking = FilesFeature().NotifyAndCloseAllAsync();
+        const Task<bool> asking = Features().FilesFeature().NotifyAndCloseAllAsync();
         asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
     };
     DroppedFileOpener = [this](const std::string& path) {
-        FilesFeature().QueueOpen(path);
+        Features().FilesFeature().QueueOpen(path);
         return true;
     };
-    FilesFeature().StartServices();
+    Features().FilesFeature().StartServices();
 }
 
 void MainViewModel::OnAutoSaveMinutesChanged(int32_t minutes) {
     // Kept to the timer's range without a further notification.
     minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
     AutoSaveMinutes_ = minutes;
-    FilesFeature().ApplyAutoSaveMinutes(minutes);
+    Features().FilesFeature().ApplyAutoSaveMinutes(minutes);
     SaveAppPreferences();
 }
 
@@ -199,7 +196,7 @@ void MainViewModel::OnActiveDocumentChanged() {
 void MainViewModel::SwapDocumentCamera() {
     auto tab = FindDocumentForEngine(ActiveEngine().get());
     if (tab == cameraDocument_) return;
-    ViewViewModel& view = ViewFeature();
+    ViewViewModel& view = Features().ViewFeature();
     if (cameraDocument_) {
         cameraDocument_->CameraZoom = view.CanvasZoom();
         cameraDocument_->CameraZoomMode = view.CanvasZoomMode();
@@ -222,11 +219,13 @@ void MainViewModel::OnEngineChanged() {
 
 void MainViewModel::OnDocumentsChanged() {
     // An external edit ends with its document, and its private copy with it.
-    PlacedGraphicsFeature().EndPlacedGraphicEditsOfClosedDocuments();
+    Features().PlacedGraphicsFeature().EndPlacedGraphicEditsOfClosedDocuments();
     OnPropertyChanged("OpenDocuments");
 }
 
-std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(ViewFeature().CanvasZoom() * 100, 1) + "%"; }
+std::string MainViewModel::TitleBarZoomText() const {
+    return FormatTrimmed(Features().ViewFeature().CanvasZoom() * 100, 1) + "%";
+}
 
 std::string MainViewModel::Title() const {
     const auto engine = ActiveEngine();

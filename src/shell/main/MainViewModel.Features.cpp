@@ -21,7 +21,7 @@ bool MainViewModel::FeatureAllows(CommandFeature feature, std::string_view rule)
 bool MainViewModel::CanSvgModeKey() const { return FeatureAllows(CommandFeature::SvgEditing, "CanSvgModeKey"); }
 
 bool MainViewModel::CanSvgNudge() const {
-    switch (ToolsFeature().CurrentTool()) {
+    switch (Features().ToolsFeature().CurrentTool()) {
         // These tools move anchors with the arrow keys themselves.
         case ToolKind::Pen:
         case ToolKind::SvgAddAnchor:

@@ -31,9 +31,9 @@ void MainViewModel::RegisterMenuReadouts() {
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }
 
-void MainViewModel::NewLayer() { LayersFeature().AddLayer(); }
+void MainViewModel::NewLayer() { Features().LayersFeature().AddLayer(); }
 
-void MainViewModel::FlattenLayers() { LayersFeature().FlattenImage(); }
+void MainViewModel::FlattenLayers() { Features().LayersFeature().FlattenImage(); }
 
 void MainViewModel::RegisterBindings() {
     RegisterProperties(bindings_);

@@ -18,10 +18,10 @@ void MainViewModel::RestoreAppPreferences() {
     try {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
-        ViewFeature().RestorePreferences(preferences_);
-        ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
+        Features().ViewFeature().RestorePreferences(preferences_);
+        Features().ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
         SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
-        BrushFeature().RestoreStrokePreviewPreferences(preferences_);
+        Features().BrushFeature().RestoreStrokePreviewPreferences(preferences_);
         shortcuts_.RestoreCustomShortcuts();
     } catch (...) {
         suppressPreferenceSave_ = false;
@@ -38,8 +38,8 @@ bool MainViewModel::SaveAppPreferences() {
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
-    ViewFeature().StorePreferences(record);
-    record.CompactToolboxHeaders = ToolsFeature().IsToolboxHeaderCompact();
+    Features().ViewFeature().StorePreferences(record);
+    record.CompactToolboxHeaders = Features().ToolsFeature().IsToolboxHeaderCompact();
     record.AutoSaveMinutes = AutoSaveMinutes();
     BrushViewModel::StoreStrokePreviewPreferences(record);
     record.CustomShortcuts = shortcuts_.Store();
@@ -62,7 +62,7 @@ void MainViewModel::ApplyPreferenceRecord(const AppPreferencesData& record) {
     preferences_.TemporaryTools = record.TemporaryTools;
     suppressPreferenceSave_ = true;
     try {
-        ViewViewModel& view = ViewFeature();
+        ViewViewModel& view = Features().ViewFeature();
         view.SetUiFontFamilyKey(record.UiFontFamily.value_or("System Default"));
         view.SetUiFontSize(record.UiFontSize);
         view.SetPanelFontSize(record.PanelFontSize);
@@ -75,9 +75,9 @@ void MainViewModel::ApplyPreferenceRecord(const AppPreferencesData& record) {
         view.SetPressureSensitivity(record.PressureSensitivity);
         view.SetDebugOverlay(record.DebugOverlay);
         SetAutoSaveMinutes(record.AutoSaveMinutes);
-        ToolSettingsFeature().SetSelectionAntiAlias(record.SelectionAntiAlias);
-        BrushFeature().SetSpeedDynamics(record.SpeedDynamics);
-        BrushFeature().SetStabilizer(record.Stabilizer);
+        Features().ToolSettingsFeature().SetSelectionAntiAlias(record.SelectionAntiAlias);
+        Features().BrushFeature().SetSpeedDynamics(record.SpeedDynamics);
+        Features().BrushFeature().SetStabilizer(record.Stabilizer);
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;

@@ -27,9 +27,9 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
         co_return;
     }
     const bool spot = tool == ToolKind::SpotRemoval;
-    const float radius = spot ? std::max(2.0f, ToolsFeature().SpotRemovalSize() * 0.5f)
-                              : std::max(8.0f, BrushFeature().StrokeSize() * 0.5f);
-    AiPixelRequest request = AiSettings().CreateAiPixelRequest();
+    const float radius = spot ? std::max(2.0f, Features().ToolsFeature().SpotRemovalSize() * 0.5f)
+                              : std::max(8.0f, Features().BrushFeature().StrokeSize() * 0.5f);
+    AiPixelRequest request = Features().AiSettings().CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
     const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
                                               : spot                       ? "Code.Status.SpotRemoval"
@@ -42,8 +42,8 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     std::optional<std::string> failure;
     bool cancelled = false;
     try {
-        result = co_await AiSettings().AiPixel().RunInpaintAsync(service, std::move(request), std::move(points), radius,
-                                                                 token);
+        result = co_await Features().AiSettings().AiPixel().RunInpaintAsync(service, std::move(request),
+                                                                            std::move(points), radius, token);
     } catch (const OperationCanceledError&) {
         cancelled = true;
     } catch (const std::exception& error) {
@@ -56,7 +56,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
             SetLastServerErrorMessage(result->Error.value_or(result->Message));
         else if (!spot)
             // The canvas recorded a spot removal's tool when the stroke ended.
-            ToolsFeature().Recent().RecordRecentTool();
+            Features().ToolsFeature().Recent().RecordRecentTool();
     } else if (cancelled) {
         SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
         SetLastServerErrorMessage(std::nullopt);
@@ -66,7 +66,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     }
     EndAiBusy();
     putBackSelection();
-    HistoryFeature().RefreshHistory();
+    Features().HistoryFeature().RefreshHistory();
 }
 
 }  // namespace zamo

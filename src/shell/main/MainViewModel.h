@@ -25,6 +25,7 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/KeyboardShortcuts.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
@@ -93,43 +94,6 @@ class TextEditSession;
 
 class ICommand;
 class IApplicationDialogHost;
-class BrushCardsViewModel;
-class BrushDynamicsViewModel;
-class BrushViewModel;
-class CustomShapesViewModel;
-class DockViewModel;
-class EditCommandsViewModel;
-class ClipboardViewModel;
-class ColorsViewModel;
-class FeatureViewModel;
-class AiAssistantViewModel;
-class AiSettingsViewModel;
-class ApplicationDialogsViewModel;
-class FilesViewModel;
-class FiltersViewModel;
-class PluginsViewModel;
-class HistogramViewModel;
-class HistoryViewModel;
-class ImageViewModel;
-class PlacedGraphicsViewModel;
-class TextEditViewModel;
-class LayerCompsViewModel;
-class PrintViewModel;
-class LayersViewModel;
-class LayerStyleViewModel;
-class PathsViewModel;
-class RecentFilesViewModel;
-class ViewViewModel;
-class SelectionViewModel;
-class SlicesViewModel;
-class SvgEditViewModel;
-class SvgObjectTreeViewModel;
-class SvgResourceListViewModel;
-class SvgSourceViewModel;
-class SvgInspectorViewModel;
-class ShapeInspectorViewModel;
-class ToolSettingsViewModel;
-class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -290,106 +254,23 @@ public:
     void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read,
                                   std::vector<std::string> dependsOn = {});
 
-    // ---- The dock: panel zones and slots, floating panels, workspace
-    // presets, the panel toggles, full screen and the toolbox column ----
-    DockViewModel& DockFeature() const { return *dockFeature_; }
     // The user interface's queue (set by the host), which the features' timers
     // and deferred work run on.
     IUiDispatcher* UiDispatcher = nullptr;
 
-    // The Paths, Slices and Histogram panels' data: they follow the active
-    // document, on every switch and edit.
-    PathsViewModel& PathsFeature() const { return *pathsFeature_; }
-    SlicesViewModel& SlicesFeature() const { return *slicesFeature_; }
-    HistogramViewModel& HistogramFeature() const { return *histogramFeature_; }
+    // The feature view models, each found by its accessor.
+    EditorFeatures& Features() const { return *editorFeatures_; }
 
-    // ---- Tools and brushes: the current tool (the tools feature), the brush
-    // settings and their hand-over to the active document's engine, brush cards ----
-    // The current tool, the toolbox, the quick options and the recent tools.
-    ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
-    // The built-in shape templates followed by the user's own, and their store.
-    CustomShapesViewModel& CustomShapesFeature() const { return *customShapesFeature_; }
-    // The brush: its settings, cards and styles, the stroke preview, and
-    // the brushes panel's cards, filter and layout.
-    BrushViewModel& BrushFeature() const { return *brushFeature_; }
-    // The brush cards, their filter and the custom brush library.
-    BrushCardsViewModel& Brushes() const;
     void ResetToolSettings();
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
     void OnCanvasColorPicked(const PixelBytes& pixel);
 
-    // ---- The tool settings panel's tool sections and the symmetry settings ----
-    ToolSettingsViewModel& ToolSettingsFeature() const { return *toolSettingsFeature_; }
-
-    // ---- Features ----
-    RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
-    // The fill method and the AI providers' settings.
-    AiSettingsViewModel& AiSettings() const { return *aiSettingsFeature_; }
-    // The AI commands, the chat and the pixel operations dialog.
-    AiAssistantViewModel& AiAssistantFeature() const { return *aiAssistantFeature_; }
     // The removal run over the brushed canvas points of SpotRemoval,
     // SmartPatch or AiObjectRemoval: a cancellable busy operation that
     // reports its outcome in the status line. A selection the canvas set
     // aside for a spot removal is put back when the run ends.
     Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
                                std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt);
-
-    // ---- Colours: the foreground and background colours, the colour
-    // panel, the HUD colour picker and the swatch sets ----
-    ColorsViewModel& ColorsFeature() const { return *colorsFeature_; }
-
-    // ---- History (the history panel, undo and redo) ----
-    HistoryViewModel& HistoryFeature() const { return *historyFeature_; }
-
-    // ---- The Filter menu: applying filters and the recent filters ----
-    FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
-    PluginsViewModel& PluginsFeature() const { return *pluginsFeature_; }
-
-    // ---- The view: zoom, rotation, view aids, the status bar's readouts and
-    // the look of the interface ----
-    ViewViewModel& ViewFeature() const { return *viewFeature_; }
-    // ---- The Select menu and the quick mask ----
-    SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
-
-    // ---- Document files: new, open, save, close, autosave, recovery
-    // drafts, exports, encrypted images and the image information ----
-    FilesViewModel& FilesFeature() const { return *filesFeature_; }
-
-    // ---- Copy, cut and paste ----
-    ClipboardViewModel& ClipboardFeature() const { return *clipboardFeature_; }
-
-    // ---- The Image menu's transforms and the selected layer's toggles ----
-    ImageViewModel& ImageFeature() const { return *imageFeature_; }
-    // ---- File > Print… and the contact sheet ----
-    PrintViewModel& PrintFeature() const { return *printFeature_; }
-    // The Edit menu's fill, clear, stroke, Transform Again, Step and Repeat,
-    // Transform Selection and Fade.
-    EditCommandsViewModel& EditFeature() const { return *editFeature_; }
-    // Edit > Preferences, Help > About and the keyboard shortcut editor.
-    ApplicationDialogsViewModel& ApplicationDialogsFeature() const { return *applicationDialogsFeature_; }
-
-    // ---- Placed graphics (smart objects) and their external edits ----
-    PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
-    TextEditViewModel& TextEditFeature() const { return *textEditFeature_; }
-    LayerCompsViewModel& LayerComps() const { return *layerComps_; }
-    // ---- Brush dynamics: the selected card's sections, their dialog's
-    // session, and the pen pressure curve ----
-    BrushDynamicsViewModel& BrushDynamicsFeature() const { return *brushDynamicsFeature_; }
-
-    // ---- The layers panel: rows, selection, the selected layer's
-    // properties, stack commands and ordering ----
-    LayersViewModel& LayersFeature() const { return *layersFeature_; }
-    LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
-    // The SVG edit mode and its panel state.
-    SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
-    // The SVG Objects, Source and Resources panels of the mode.
-    SvgObjectTreeViewModel& SvgObjectTreeFeature() const { return *svgObjectTreeFeature_; }
-    SvgSourceViewModel& SvgSourceFeature() const { return *svgSourceFeature_; }
-    SvgResourceListViewModel& SvgResourceListFeature() const { return *svgResourceListFeature_; }
-    SvgInspectorViewModel& SvgInspectorFeature() const { return *svgInspectorFeature_; }
-
-    // ---- The shape inspector and the commands on the selected vector shape ----
-    ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
 
 private:
     // ---- What the features use of the editor ----
@@ -424,53 +305,13 @@ private:
         return found == offered_.end() ? nullptr : found->second;
     }
 
-    // Takes a feature in: its change notices are re-sent as the root's under
-    // the same names, and its names join the registry where it registers them.
-    void AdoptFeature(FeatureViewModel& feature);
-    // Makes every feature, each after those it follows or asks for in its
-    // constructor; they join each other by events and interfaces.
-    void CreateFeatures();
-    std::vector<ScopedSubscription> featureNotices_;
     Event<> activeDocumentSwitched_;
     Event<> activeDocumentEdited_;
     std::unordered_map<std::type_index, void*> offered_;
     // What the root itself offers the features.
     friend class MainViewModelServices;
     std::unique_ptr<MainViewModelServices> services_;
-    std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
-    std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
-    std::unique_ptr<AiAssistantViewModel> aiAssistantFeature_;
-    std::unique_ptr<ColorsViewModel> colorsFeature_;
-    std::unique_ptr<HistoryViewModel> historyFeature_;
-    std::unique_ptr<FiltersViewModel> filtersFeature_;
-    std::unique_ptr<PluginsViewModel> pluginsFeature_;
-    std::unique_ptr<ViewViewModel> viewFeature_;
-    std::unique_ptr<SelectionViewModel> selectionFeature_;
-    std::unique_ptr<ImageViewModel> imageFeature_;
-    std::unique_ptr<PrintViewModel> printFeature_;
-    std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
-    std::unique_ptr<TextEditViewModel> textEditFeature_;
-    std::unique_ptr<LayerCompsViewModel> layerComps_;
-    std::unique_ptr<LayersViewModel> layersFeature_;
-    std::unique_ptr<LayerStyleViewModel> layerStyleFeature_;
-    std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
-    std::unique_ptr<ToolsViewModel> toolsFeature_;
-    std::unique_ptr<ToolSettingsViewModel> toolSettingsFeature_;
-    std::unique_ptr<FilesViewModel> filesFeature_;
-    std::unique_ptr<ClipboardViewModel> clipboardFeature_;
-    std::unique_ptr<SvgEditViewModel> svgEditFeature_;
-    std::unique_ptr<SvgObjectTreeViewModel> svgObjectTreeFeature_;
-    std::unique_ptr<SvgSourceViewModel> svgSourceFeature_;
-    std::unique_ptr<SvgResourceListViewModel> svgResourceListFeature_;
-    std::unique_ptr<SvgInspectorViewModel> svgInspectorFeature_;
-    std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
-    std::unique_ptr<DockViewModel> dockFeature_;
-    std::unique_ptr<PathsViewModel> pathsFeature_;
-    std::unique_ptr<SlicesViewModel> slicesFeature_;
-    std::unique_ptr<HistogramViewModel> histogramFeature_;
-    std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
-    std::unique_ptr<EditCommandsViewModel> editFeature_;
-    std::unique_ptr<ApplicationDialogsViewModel> applicationDialogsFeature_;
+    std::unique_ptr<EditorFeatures> editorFeatures_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -526,7 +367,6 @@ private:
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
-    std::unique_ptr<BrushViewModel> brushFeature_;
 
     // ---- Colour preferences ----
 public:

@@ -58,7 +58,7 @@ bool ApplySampledResourcePaint(SvgEditSession& session, const svg::SvgSceneDocum
 }
 
 void FinishSampledPaint(MainViewModel& viewModel, SvgEditSession& session) {
-    SvgEditViewModel& svg = viewModel.SvgEditFeature();
+    SvgEditViewModel& svg = viewModel.Features().SvgEditFeature();
     svg.PreviewActiveSvgSession(session);
     svg.ObjectPaint().ReloadSvgObjectPaint();
     viewModel.SetStatusMessage("Sampled paint applied to the selection");
@@ -70,30 +70,32 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
     MainViewModel* vm = &viewModel;
     SvgEditHost host;
     host.Session = [vm, serves = std::move(servesActiveDocument)]() -> std::shared_ptr<SvgEditSession> {
-        SvgEditViewModel& svg = vm->SvgEditFeature();
+        SvgEditViewModel& svg = vm->Features().SvgEditFeature();
         if (!serves() || !svg.IsSvgEditMode()) return nullptr;
         return svg.ActiveSvgSession();
     };
-    host.CurrentTool = [vm]() -> std::optional<ToolKind> { return vm->ToolsFeature().CurrentTool(); };
+    host.CurrentTool = [vm]() -> std::optional<ToolKind> { return vm->Features().ToolsFeature().CurrentTool(); };
     host.SetStatus = [vm](const std::string& text) { vm->SetStatusMessage(text); };
     host.EditedDocument = [vm]() -> const Document* {
         const auto engine = vm->ActiveEngine();
         return engine ? &engine->Document() : nullptr;
     };
-    host.Preview = [vm](SvgEditSession& session) { return vm->SvgEditFeature().PreviewActiveSvgSession(session); };
-    host.SelectionChanged = [vm] { vm->SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint(); };
-    host.SessionEdited = [vm] { vm->SvgEditFeature().RaiseModeChanged(); };
+    host.Preview = [vm](SvgEditSession& session) {
+        return vm->Features().SvgEditFeature().PreviewActiveSvgSession(session);
+    };
+    host.SelectionChanged = [vm] { vm->Features().SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint(); };
+    host.SessionEdited = [vm] { vm->Features().SvgEditFeature().RaiseModeChanged(); };
     host.SamplePaint = [vm](const std::optional<Guid>& source, std::string& reason) {
         return SampleSvgObjectPaintOntoSelection(*vm, source, reason);
     };
-    host.GradientSlot = [vm] { return vm->SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
+    host.GradientSlot = [vm] { return vm->Features().SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
     host.SnapSettings = [vm] {
-        SvgSnapSettings settings = vm->ViewFeature().Aids().SvgSnap;
-        settings.Enabled = vm->ViewFeature().Aids().SnapEnabled();
+        SvgSnapSettings settings = vm->Features().ViewFeature().Aids().SvgSnap;
+        settings.Enabled = vm->Features().ViewFeature().Aids().SnapEnabled();
         return settings;
     };
     host.GridStep = [vm] {
-        const ViewViewModel& view = vm->ViewFeature();
+        const ViewViewModel& view = vm->Features().ViewFeature();
         return view.GridEnabled() && view.GridSpacing() > 0 ? static_cast<float>(view.GridSpacing()) : 0.0f;
     };
     return host;
@@ -101,7 +103,7 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
 
 bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::optional<Guid>& source,
                                        std::string& reason) {
-    SvgEditViewModel& svg = viewModel.SvgEditFeature();
+    SvgEditViewModel& svg = viewModel.Features().SvgEditFeature();
     const auto session = svg.ActiveSvgSession();
     if (!session || session->IsClosed()) {
         reason = "There is no open SVG session to paint.";

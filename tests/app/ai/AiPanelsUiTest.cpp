@@ -197,7 +197,7 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     });
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     const size_t layersBefore = Doc().Layers.size();
     const int32_t entriesBefore = Doc().History.Current();
     Send(panel, server, "two bands please");
@@ -231,7 +231,7 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
 TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBack) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     {
         // A model that never stops calling tools gets eight requests.
         std::atomic<int> requests = 0;
@@ -288,7 +288,7 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
 TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* newLayer = runtime_->Window()->findChild<QToolButton*>(QStringLiteral("NewLayerButton"));
     ASSERT_NE(newLayer, nullptr);
     const auto names = [&] {
@@ -401,11 +401,11 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
     FakeHttpServer server(
         [&](const RecordedRequest&) { return FakeReply::Json(replies[std::min(requests++, replies.size() - 1)]); });
     constexpr uint32_t red = 0xFFC02020u, blue = 0xFF2040C0u;
-    vm().ColorsFeature().SetBrushColor(red);
-    vm().ColorsFeature().SetSecondaryColor(blue);
+    vm().Features().ColorsFeature().SetBrushColor(red);
+    vm().Features().ColorsFeature().SetSecondaryColor(blue);
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* input = Find<QPlainTextEdit>(panel, "AiChatInput");
     Send(panel, server, "draw a house");
     QTest::keyClicks(QApplication::focusWidget(), "dx");
@@ -414,8 +414,8 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
     EXPECT_EQ(chat.Messages().back().Content, "Made a layer.");
     QTest::keyClicks(QApplication::focusWidget(), "d");
     EXPECT_EQ(input->toPlainText(), "dxd");
-    EXPECT_EQ(vm().ColorsFeature().BrushColor(), red);
-    EXPECT_EQ(vm().ColorsFeature().SecondaryColor(), blue);
+    EXPECT_EQ(vm().Features().ColorsFeature().BrushColor(), red);
+    EXPECT_EQ(vm().Features().ColorsFeature().SecondaryColor(), blue);
     vm().SaveAppPreferences();
     EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, "#FFC02020");
     EXPECT_EQ(AppPreferencesStorage::Load().SecondaryColorHex, "#FF2040C0");
@@ -427,7 +427,7 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
 TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     chat.RequestTimeout = std::chrono::milliseconds(300);
     FakeHttpServer silent([](const RecordedRequest&) {
         FakeReply r;
@@ -455,8 +455,8 @@ TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine
     QTest::keyClicks(input, QStringLiteral("first"));
     QTest::keyClick(input, Qt::Key_Return);
     QTest::keyClicks(input, QStringLiteral("second"));
-    EXPECT_EQ(vm().AiAssistantFeature().Chat().Input(), "first\nsecond");
-    EXPECT_TRUE(vm().AiAssistantFeature().Chat().Messages().empty());
+    EXPECT_EQ(vm().Features().AiAssistantFeature().Chat().Input(), "first\nsecond");
+    EXPECT_TRUE(vm().Features().AiAssistantFeature().Chat().Messages().empty());
     QTest::mouseClick(Find<QPushButton>(panel, "AiChatComfyTabButton"), Qt::LeftButton);
     EXPECT_FALSE(Find<QWidget>(panel, "ChatTab")->isVisible());
     EXPECT_TRUE(Find<QWidget>(panel, "ComfyTab")->isVisible());
@@ -566,7 +566,7 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
 }
 
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
-    vm().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
     MutableEngine(service_).Selection().ClearSelection();
     Trigger("Ui.GenerativeFill_2");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
@@ -739,7 +739,7 @@ TEST_F(AiPixelPluginsUiTest, AHungPluginRunsBesideTheWindowAndCancelEndsIt) {
 // The notice of a blocked fill: centred on the window, its texts from the
 // active language's table.
 TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
-    vm().AiSettings().SetSelectedInpaintMethodIndex(1);
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(1);
     MutableEngine(service_).Selection().ClearSelection();
     const auto notice = [&]() -> MessageDialogView* {
         MessageDialogView* found = nullptr;
@@ -788,9 +788,10 @@ class AiProviderBoxesUiTest : public AiPanelsUiTest {
 protected:
     void SetUp() override {
         AiPanelsUiTest::SetUp();
-        vm().ToolsFeature().SelectTool("SpotRemoval");
-        if (!vm().DockFeature().IsPanelVisible("ToolSettings")) vm().DockFeature().TogglePanel("ToolSettings");
-        vm().DockFeature().ActivatePanel("ToolSettings");
+        vm().Features().ToolsFeature().SelectTool("SpotRemoval");
+        if (!vm().Features().DockFeature().IsPanelVisible("ToolSettings"))
+            vm().Features().DockFeature().TogglePanel("ToolSettings");
+        vm().Features().DockFeature().ActivatePanel("ToolSettings");
         QCoreApplication::processEvents();
         panel_ = runtime_->Window()->findChild<ToolSettingsPanel*>();
         ASSERT_NE(panel_, nullptr);
@@ -821,7 +822,7 @@ protected:
         for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
         return items;
     }
-    AiSettingsViewModel& ai() { return vm().AiSettings(); }
+    AiSettingsViewModel& ai() { return vm().Features().AiSettings(); }
     // Whether any file the application wrote holds `text`.
     static bool AnyFileHolds(const std::string& text) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::AppTestHome())) {
@@ -842,9 +843,9 @@ protected:
 // Deselect drops the selection.
 TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDocument) {
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("35"));
-    EXPECT_FLOAT_EQ(vm().ToolsFeature().SpotRemovalSize(), 35);
+    EXPECT_FLOAT_EQ(vm().Features().ToolsFeature().SpotRemovalSize(), 35);
 
-    vm().ToolsFeature().SelectTool("SmartSelect");
+    vm().Features().ToolsFeature().SelectTool("SmartSelect");
     QCoreApplication::processEvents();
     auto* method = Find<QComboBox>(panel_, "SmartSelectInpaintMethod");
     ASSERT_TRUE(method->isVisibleTo(panel_));
@@ -896,7 +897,7 @@ TEST_F(AiProviderBoxesUiTest, ConnectingToComfyUiFillsTheModelListOrSaysWhyNot) 
     }
     EXPECT_EQ(Items("ComfyModel"), (QStringList{"sd15.safetensors", "xl.safetensors", "inpaint.safetensors"}));
     EXPECT_EQ(Find<QComboBox>(panel_, "ComfyModel")->currentText(), QStringLiteral("sd15.safetensors"));
-    EXPECT_TRUE(vm().ToolsFeature().AreAiRetouchToolsAvailable());
+    EXPECT_TRUE(vm().Features().ToolsFeature().AreAiRetouchToolsAvailable());
 }
 
 TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
@@ -1078,7 +1079,7 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
         auto* status = Find<QLabel>(prefs, "AiProviderStatusText");
         ASSERT_TRUE(WaitFor([&] { return status->text() == QString::fromStdString(c.Status); }))
             << status->text().toStdString();
-        EXPECT_EQ(vm().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
+        EXPECT_EQ(vm().Features().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
     }
 }
 
@@ -1112,7 +1113,7 @@ TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
         EXPECT_EQ(Find<QLabel>(prefs, "PreferencesStatusText")->text().toStdString() == said, c.sessionOnly);
         // The key is in force for the session either way, and only a
         // keyring holds it beyond; the file never does.
-        EXPECT_EQ(vm().AiSettings().OpenAiApiKey(), "sk-typed-key");
+        EXPECT_EQ(vm().Features().AiSettings().OpenAiApiKey(), "sk-typed-key");
         if (c.store && !c.sessionOnly) {
             EXPECT_EQ(c.store->items["openai"], "sk-typed-key");
         }
@@ -1129,15 +1130,15 @@ TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
 // The chat panel's provider, model and address come back in a new window.
 TEST_F(AiPanelsUiTest, TheChatPanelsProviderIsKeptAcrossRestarts) {
     OpenChat();
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* provider = Find<QComboBox>(runtime_->Window()->findChild<AiChatPanel*>(), "AiChatProvider");
     provider->setCurrentText(QString::fromStdString(std::string(AiChatPanelViewModel::LmStudioProvider)));
     EXPECT_EQ(chat.SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
     TearDown();
     SetUp();
     OpenChat();
-    EXPECT_EQ(vm().AiAssistantFeature().Chat().SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
-    vm().AiAssistantFeature().Chat().SetSelectedProvider(std::string(AiChatPanelViewModel::OllamaProvider));
+    EXPECT_EQ(vm().Features().AiAssistantFeature().Chat().SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
+    vm().Features().AiAssistantFeature().Chat().SetSelectedProvider(std::string(AiChatPanelViewModel::OllamaProvider));
 }
 
 // The chat panel's refresh button against an Ollama server with no models
@@ -1145,7 +1146,7 @@ TEST_F(AiPanelsUiTest, TheChatPanelsProviderIsKeptAcrossRestarts) {
 TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     FakeHttpServer empty([](const RecordedRequest&) { return FakeReply::Json(R"({"models":[]})"); });
     FakeHttpServer failing([](const RecordedRequest&) { return FakeReply::Json("{}", 500); });
     const struct {
@@ -1176,10 +1177,10 @@ TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
 // cancels once, and the layer stays as it was.
 TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNothing) {
     FakeComfy comfy(true);
-    vm().AiSettings().SetSelectedInpaintMethodIndex(5);
-    vm().AiSettings().SetComfyUrl(comfy.Url());
-    vm().AiSettings().ConnectComfyServerCommand().Execute({});
-    ASSERT_TRUE(WaitFor([&] { return vm().AiSettings().IsComfyConnected(); }));
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(5);
+    vm().Features().AiSettings().SetComfyUrl(comfy.Url());
+    vm().Features().AiSettings().ConnectComfyServerCommand().Execute({});
+    ASSERT_TRUE(WaitFor([&] { return vm().Features().AiSettings().IsComfyConnected(); }));
     SelectRect(8, 8, 16, 16);
     const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
     const int32_t current = Doc().History.Current();

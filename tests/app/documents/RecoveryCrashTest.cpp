@@ -108,7 +108,7 @@ TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecov
     EXPECT_TRUE(tab->IsDirty());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 64u);
     EXPECT_EQ(PaintedRows(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, 64), edits);
-    vm.FilesFeature().Recovery().DiscardRecoveryDraft();
+    vm.Features().FilesFeature().Recovery().DiscardRecoveryDraft();
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST_F(FilterFamilyDialogsUiTest, DialogScreenshots) {
                           {"Ui.ColorLookup_2", "ColorLookupView", "color-lookup"},
                           {nullptr, "HdrToningView", "hdr-toning"}};
     for (const char* theme : {"studio_light", "studio_dark"}) {
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         QApplication::processEvents();
         for (const Shot& shot : shots) {
             QAction* action = shot.Key

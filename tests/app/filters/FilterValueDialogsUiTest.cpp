@@ -443,7 +443,7 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
     };
     for (const char* name : {"studio_light", "studio_dark"}) {
         theme = name;
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         QCoreApplication::processEvents();
         shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
         shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");

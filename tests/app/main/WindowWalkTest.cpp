@@ -76,7 +76,7 @@ protected:
         runtime = test::StartShownRuntime();
         // The AI settings' commands run for real: keep their one cloud
         // endpoint on this machine.
-        vm().AiSettings().SetOpenAiBaseUrl("http://127.0.0.1:9/v1");
+        vm().Features().AiSettings().SetOpenAiBaseUrl("http://127.0.0.1:9/v1");
         document = WriteWalkDocument(test::AppTestHome());
         // Dialogs the commands open are answered with Cancel, also those
         // that run an event loop of their own.
@@ -307,7 +307,7 @@ TEST_F(WindowWalkTest, EveryQuickOptionAndPanelButtonRunsItsFeature) {
     ASSERT_NE(options, nullptr);
     std::set<const QObject*> seen;
     for (int32_t kind = 0; kind <= static_cast<int32_t>(ToolKind::LensCorrection); ++kind) {
-        vm().ToolsFeature().SetCurrentTool(static_cast<ToolKind>(kind));
+        vm().Features().ToolsFeature().SetCurrentTool(static_cast<ToolKind>(kind));
         QCoreApplication::processEvents();
         WalkButtons(options, "Quick options of tool " + std::to_string(kind), seen);
     }

@@ -72,7 +72,7 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     I18nService::Instance().SetLanguage("en");
     QCoreApplication::processEvents();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '")));
-    runtime->ViewModel().HistoryFeature().Undo();
+    runtime->ViewModel().Features().HistoryFeature().Undo();
     EXPECT_EQ(visibility(), shown[0]);
 }
 

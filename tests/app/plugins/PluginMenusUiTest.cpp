@@ -101,7 +101,7 @@ TEST_F(PluginMenusUiTest, FilterMenuEntriesOfPluginsRunTheirActions) {
     ASSERT_TRUE(PluginActionRegistry::Register("acme.invert", [engine] { engine->ApplyFilter("invert", nullptr); }));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.invert", "Acme Invert"}));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.gone", "Acme Gone"}));
-    vm().PluginsFeature().RefreshPluginMenus();
+    vm().Features().PluginsFeature().RefreshPluginMenus();
     QMenu* items = Menu("PluginMenuItemsMenu");
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->actions().size(), 2);
@@ -123,7 +123,7 @@ TEST_F(PluginMenusUiTest, FilterMenuEntriesOfPluginsRunTheirActions) {
 TEST_F(PluginMenusUiTest, APluginPanelOpensInOneFloatingWindow) {
     ASSERT_TRUE(homeIsSet);
     ASSERT_TRUE(PluginPanelHost::Register(std::make_shared<Gauges>()));
-    vm().PluginsFeature().RefreshPluginPanels();
+    vm().Features().PluginsFeature().RefreshPluginPanels();
     QMenu* panels = Menu("PluginPanelsMenu");
     ASSERT_NE(panels, nullptr);
     ASSERT_EQ(panels->actions().size(), 1);

@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsIt) {
-    vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});
+    vm_->Features().SelectionFeature().OpenGrowSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), "Amount (px):");
@@ -82,7 +82,7 @@ TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsI
 TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowTheLanguage) {
     i18n_.SetLanguage("de");
     I18nService::Instance().Initialize("de");
-    vm_->SelectionFeature().OpenFeatherSelectionCommand().Execute({});
+    vm_->Features().SelectionFeature().OpenFeatherSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.RadiusPx")));

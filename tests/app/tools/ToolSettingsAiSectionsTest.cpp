@@ -72,14 +72,14 @@ protected:
         AiSettingsStorage::SetSecretStore(nullptr);
     }
     std::unique_ptr<ToolSettingsPanel> MakePanel() {
-        auto panel =
-            std::make_unique<ToolSettingsPanel>(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(),
-                                                vm_->BrushFeature(), vm_->CustomShapesFeature(), vm_->AiSettings());
+        auto panel = std::make_unique<ToolSettingsPanel>(
+            *vm_, vm_->Features().ToolsFeature(), vm_->Features().ToolSettingsFeature(), vm_->Features().BrushFeature(),
+            vm_->Features().CustomShapesFeature(), vm_->Features().AiSettings());
         panel->resize(280, 1400);
         panel->show();
         return panel;
     }
-    AiSettingsViewModel& Ai() { return vm_->AiSettings(); }
+    AiSettingsViewModel& Ai() { return vm_->Features().AiSettings(); }
     template <typename T>
     T* Control(const char* name) {
         T* control = panel_->findChild<T*>(QLatin1String(name));
@@ -111,15 +111,15 @@ protected:
 };
 
 TEST_F(ToolSettingsAiSectionsTest, TheSpotRemovalRowsWriteTheToolsSizeAndOpacity) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("35"));
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Opacity")),
                    QStringLiteral("40"));
-    EXPECT_FLOAT_EQ(vm_->ToolsFeature().SpotRemovalSize(), 35);
-    EXPECT_DOUBLE_EQ(vm_->ToolsFeature().SpotRemovalOpacity(), 40);
+    EXPECT_FLOAT_EQ(vm_->Features().ToolsFeature().SpotRemovalSize(), 35);
+    EXPECT_DOUBLE_EQ(vm_->Features().ToolsFeature().SpotRemovalOpacity(), 40);
     // Out of range typing stays inside the slider's range.
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("900"));
-    EXPECT_FLOAT_EQ(vm_->ToolsFeature().SpotRemovalSize(), 200);
+    EXPECT_FLOAT_EQ(vm_->Features().ToolsFeature().SpotRemovalSize(), 200);
 }
 
 // Each method shows its own provider box, hint lines and prompt row, in both
@@ -146,7 +146,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheFillMethodPicksTheProviderBoxAndTheHints) 
         {7, InpaintMethod::AiGemini, {"GeminiProviderBox"}, {"SmartSelectGeminiHint"}, true},
         {8, InpaintMethod::AiOllama, {"OllamaProviderBox", "OllamaNote"}, {}, true},
     };
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     for (const Case& c : cases) {
         Choose(c.index % 2 ? "SmartSelectInpaintMethod" : "SpotRemovalInpaintMethod", c.index);
         EXPECT_EQ(Ai().SelectedInpaintMethod(), c.method) << c.index;
@@ -181,7 +181,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheFillMethodPicksTheProviderBoxAndTheHints) 
 // never comes back into the panel as text.
 TEST_F(ToolSettingsAiSectionsTest, ATypedKeyGoesToTheSecretStoreAndIsNeverShownAgain) {
     const std::string key = "sk-live-0123456789abcdef";
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     Choose("SpotRemovalInpaintMethod", 6);
     QLineEdit* field = Control<QLineEdit>("OpenAiApiKey");
     ASSERT_NE(field, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ToolSettingsAiSectionsTest, ATypedKeyGoesToTheSecretStoreAndIsNeverShownA
 }
 
 TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUntilDismissed) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartPatch);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartPatch);
     QLabel* message = Control<QLabel>("ServerErrorMessage");
     ASSERT_NE(message, nullptr);
     const std::pair<NullableString, bool> cases[] = {{"x", true}, {"", false}, {std::nullopt, false}};
@@ -247,7 +247,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUnti
 // The fields write the shared settings: the prompts are the same members in
 // every box, an address is saved when its editing is done.
 TEST_F(ToolSettingsAiSectionsTest, TheProviderFieldsWriteTheSharedSettings) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     Choose("SmartSelectInpaintMethod", 8);
     Type(Control<QLineEdit>("OllamaUrl"), QStringLiteral("x"));
     EXPECT_EQ(Ai().OllamaUrl(), "http://localhost:11434x");
@@ -277,7 +277,7 @@ TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
         {8, "OllamaUrl", [](AiSettingsViewModel& ai) { return ai.OllamaUrl(); }},
         {8, "OllamaVisionModel", [](AiSettingsViewModel& ai) { return ai.OllamaVisionModel(); }},
     };
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
         Choose("SpotRemovalInpaintMethod", c.Method);
@@ -313,7 +313,7 @@ TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
 // While any AI operation runs the two AI buttons of each box are disabled;
 // Deselect is not.
 TEST_F(ToolSettingsAiSectionsTest, TheAiButtonsWaitWhileAnAiOperationRuns) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     Choose("SmartSelectInpaintMethod", 8);
     const char* aiButtons[] = {"SmartSelectAnalyzeButton", "SmartSelectFillButton", "OllamaAnalyzeButton",
                                "OllamaApplyButton"};

@@ -14,7 +14,7 @@ namespace {
 class AiProviderCommandsTest : public ToolsViewModelTest {
 protected:
     void SetUp() override { vm_ = MakeViewModel(); }
-    AiSettingsViewModel& Ai() { return vm_->AiSettings(); }
+    AiSettingsViewModel& Ai() { return vm_->Features().AiSettings(); }
 
     void Run(std::string_view name) {
         ICommand* command = vm_->FindCommand(name);
@@ -118,7 +118,7 @@ TEST_F(AiProviderCommandsTest, TheStoredFillMethodIsRestoredWithinTheList) {
         SettingsData data = AiSettingsStorage::Load();
         data.SelectedInpaintMethodIndex = stored;
         ASSERT_TRUE(AiSettingsStorage::Save(data));
-        EXPECT_EQ(MakeViewModel()->AiSettings().SelectedInpaintMethodIndex(), restored) << stored;
+        EXPECT_EQ(MakeViewModel()->Features().AiSettings().SelectedInpaintMethodIndex(), restored) << stored;
     }
 }
 

@@ -163,8 +163,9 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
     open->Execute({});
     ui_.RunPending();
     EXPECT_FALSE(dialogs.PressureCurveStart) << "the first dialog starts linear";
-    ASSERT_TRUE(vm_->BrushDynamicsFeature().PenPressureCurve());
-    EXPECT_EQ(vm_->BrushDynamicsFeature().PenPressureCurve()->Points(), dialogs.PressureCurveAnswer->Points());
+    ASSERT_TRUE(vm_->Features().BrushDynamicsFeature().PenPressureCurve());
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().PenPressureCurve()->Points(),
+              dialogs.PressureCurveAnswer->Points());
     EXPECT_NE(std::find(changed.begin(), changed.end(), "PenPressureCurve"), changed.end());
     EXPECT_EQ(AppPreferencesStorage::Load().PressureCurvePoints, (std::vector<double>{0, 0, 0.5, 0.2, 1, 1}));
 
@@ -173,9 +174,10 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
     open->Execute({});
     ui_.RunPending();
     ASSERT_TRUE(dialogs.PressureCurveStart);
-    EXPECT_EQ(dialogs.PressureCurveStart->Points(), vm_->BrushDynamicsFeature().PenPressureCurve()->Points());
+    EXPECT_EQ(dialogs.PressureCurveStart->Points(),
+              vm_->Features().BrushDynamicsFeature().PenPressureCurve()->Points());
     EXPECT_EQ(dialogs.PressureCurves, 2);
-    ASSERT_TRUE(vm_->BrushDynamicsFeature().PenPressureCurve());
+    ASSERT_TRUE(vm_->Features().BrushDynamicsFeature().PenPressureCurve());
 
     // Points a hand edit broke are the linear response.
     AppPreferencesData broken = AppPreferencesStorage::Load();
@@ -184,7 +186,7 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
         broken.PressureCurvePoints = points;
         ASSERT_TRUE(AppPreferencesStorage::Save(broken));
         vm_->RestoreAppPreferences();
-        EXPECT_FALSE(vm_->BrushDynamicsFeature().PenPressureCurve()) << points.size();
+        EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().PenPressureCurve()) << points.size();
     }
     vm_->SetApplicationDialogHost(nullptr);
 }

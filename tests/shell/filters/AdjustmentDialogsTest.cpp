@@ -50,7 +50,7 @@ protected:
         MutableEngine(copy).ApplyFilter(id, &values);
         return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
     }
-    FiltersViewModel& Filters() { return vm_->FiltersFeature(); }
+    FiltersViewModel& Filters() { return vm_->Features().FiltersFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;

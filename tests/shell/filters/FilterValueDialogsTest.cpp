@@ -170,7 +170,7 @@ protected:
         command.Execute({});
         ui_.RunPending();
     }
-    FiltersViewModel& Filters() { return vm_->FiltersFeature(); }
+    FiltersViewModel& Filters() { return vm_->Features().FiltersFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;

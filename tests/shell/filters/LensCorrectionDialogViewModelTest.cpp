@@ -144,14 +144,14 @@ TEST_F(LensCorrectionDialogViewModelTest, TheToolOpensTheDialogOnTheActiveDocume
     FilterDialogCommands::Install(*vm);
     auto engine = OpenDocument(*vm, 6, 6);
     dialogs.LensCorrectionAnswer = [&](LensCorrectionDialogViewModel& model) {
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
         model.Apply();
         EXPECT_TRUE(model.IsUnavailable());
     };
-    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
+    vm->Features().ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_TRUE(dialogs.LensCorrection);
-    EXPECT_NE(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_NE(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
     vm->SetApplicationDialogHost(nullptr);
 }
 

@@ -42,7 +42,7 @@ protected:
     static std::string LastHistory(const EngineService& engine) {
         return engine.HistoryDescription(engine.HistoryLen() - 1);
     }
-    ImageViewModel& Image() { return vm_->ImageFeature(); }
+    ImageViewModel& Image() { return vm_->Features().ImageFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;

@@ -136,7 +136,7 @@ protected:
     }
     void TearDown() override { vm_->SetApplicationDialogHost(nullptr); }
     void Open() {
-        vm_->ImageFeature().OpenNotesDialogCommand().Execute({});
+        vm_->Features().ImageFeature().OpenNotesDialogCommand().Execute({});
         ui_.RunPending();
     }
     test::ScriptedApplicationDialogs dialogs_;

@@ -49,7 +49,7 @@ protected:
         style.LoadLayerStyleDraft();
     }
     Document& Doc() { return MutableEngine(service).MutableDocument(); }
-    uint64_t Selected() const { return vm.LayersFeature().SelectedLayer()->Id(); }
+    uint64_t Selected() const { return vm.Features().LayersFeature().SelectedLayer()->Id(); }
     Engine::EffectStack OnLayer() const { return service->Engine().GetLayerEffects(Selected()); }
     std::vector<uint8_t> Shown() const { return *service->CompositeBytes(); }
 
@@ -60,7 +60,7 @@ protected:
     EngineManager engines{ui};
     MainViewModel vm;
     std::shared_ptr<EngineService> service;
-    LayerStyleViewModel& style = vm.LayerStyleFeature();
+    LayerStyleViewModel& style = vm.Features().LayerStyleFeature();
 };
 
 TEST_F(LayerStyleViewModelTest, AnEmptyDraftListsElevenUntickedRowsAndNoSection) {
@@ -189,7 +189,7 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     style.SetSelectedEffectField("Size", 3);
     ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
 
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_FALSE(service->Engine().HasPendingLayerEffectsPreview());
     EXPECT_TRUE(OnLayer().empty());
     EXPECT_TRUE(style.LayerStyleEffects().empty());
@@ -198,7 +198,7 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     style.CancelLayerStyleEdit();
     EXPECT_TRUE(OnLayer().empty());
 
-    vm.HistoryFeature().Redo();
+    vm.Features().HistoryFeature().Redo();
     EXPECT_TRUE(SameEffects(OnLayer(), committed));
     EXPECT_TRUE(SameEffects(style.LayerStyleEffects(), committed));
     EXPECT_EQ(style.SelectedSectionKind(), "OuterGlow");
@@ -324,7 +324,7 @@ TEST_F(LayerStyleViewModelTest, MovingToAnotherLayerDropsThePreviewLeftOnTheFirs
     const auto plain = Shown();
     style.LayerStyleEffectRows()[9]->SetIsEnabled(true);
     ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
-    vm.LayersFeature().SelectLayerRow(1);
+    vm.Features().LayersFeature().SelectLayerRow(1);
     EXPECT_FALSE(service->Engine().HasPendingLayerEffectsPreview());
     EXPECT_EQ(Shown(), plain);
     EXPECT_TRUE(style.LayerStyleEffects().empty());
@@ -461,7 +461,7 @@ TEST_F(LayerStyleViewModelTest, TheModalClosesOnOkAndCancelsOnceWhenClosedOtherw
 }
 
 TEST_F(LayerStyleViewModelTest, WithoutALayerTheEditorSaysWhatItNeeds) {
-    vm.LayersFeature().SelectLayerRow(-1);
+    vm.Features().LayersFeature().SelectLayerRow(-1);
     style.OpenLayerStyleModal();
     EXPECT_EQ(style.LayerStyleStatus(), "Select an editable renderable layer to edit its style.");
     style.ApplyLayerStylePreset("glass");

@@ -48,23 +48,23 @@ protected:
 TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsavedChanges) {
     auto vm = MakeViewModel();
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
-    EXPECT_FALSE(vm->HistoryFeature().CanUndo());
+    EXPECT_FALSE(vm->Features().HistoryFeature().CanUndo());
     auto unnamed = OpenTab(*vm, std::nullopt);
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
     MutableEngine(unnamed->Engine()).MutableDocument().Name = "Poster";
     EXPECT_EQ(vm->Title(), "Poster @ 100%");
 
     auto named = OpenTab(*vm, "/home/ana/photos/beach.png");
-    vm->ViewFeature().SetCanvasZoom(0.125);
+    vm->Features().ViewFeature().SetCanvasZoom(0.125);
     EXPECT_EQ(vm->Title(), "beach.png @ 12.5%");
-    vm->ViewFeature().SetCanvasZoom(1.0 / 3);
+    vm->Features().ViewFeature().SetCanvasZoom(1.0 / 3);
     EXPECT_EQ(vm->TitleBarZoomText(), "33.3%");
-    vm->ViewFeature().SetCanvasZoom(0.5);
+    vm->Features().ViewFeature().SetCanvasZoom(0.5);
     changed_.clear();
     named->Engine()->AddLayer("Sketch");
     named->Engine()->RefreshComposite();
     EXPECT_EQ(vm->Title(), "beach.png @ 50%*");
-    EXPECT_TRUE(vm->HistoryFeature().CanUndo());
+    EXPECT_TRUE(vm->Features().HistoryFeature().CanUndo());
     EXPECT_GE(Count("Title"), 1) << "an edit of the active document re-reads the title";
     EXPECT_GE(Count("CanUndo"), 1);
 }
@@ -72,18 +72,18 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
 TEST_F(MainViewModelDocumentsTest, EachTabKeepsItsZoomAndAFitTabIsRefittedWhenShown) {
     auto vm = MakeViewModel();
     auto a = OpenTab(*vm, "/a.png");
-    vm->ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
-    vm->ViewFeature().SetCanvasZoom(2.0);
+    vm->Features().ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
+    vm->Features().ViewFeature().SetCanvasZoom(2.0);
     auto b = OpenTab(*vm, "/b.png");
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
-    const int fitAfterB = vm->ViewFeature().CanvasFitRequest();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    const int fitAfterB = vm->Features().ViewFeature().CanvasFitRequest();
     vm->ActivateEngineFromDock(a->Engine());
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 2.0);
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
-    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 2.0);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasFitRequest(), fitAfterB);
     vm->ActivateEngineFromDock(b->Engine());
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
-    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB + 1);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasFitRequest(), fitAfterB + 1);
     EXPECT_EQ(vm->Title(), "b.png @ 100%");
 }
 
@@ -177,24 +177,24 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
 // The status bar's document readouts follow the active document.
 TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "");
-    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     auto tab = OpenTab(*vm, "/scan.tif");
-    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "32×24 px");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "RGB · 8-bit");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "RGB/8");
-    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.ColorMode = ColorMode::Cmyk;
     doc.BitsPerChannel = BitsPerChannel::Sixteen;
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "CMYK · 16-bit");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "CMYK/16");
-    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeCmyk());
-    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->Features().ViewFeature().Readouts().IsImageModeCmyk());
+    EXPECT_FALSE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     doc.ColorMode = ColorMode(5);
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeText(), "5");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeText(), "5");
 }
 
 }  // namespace

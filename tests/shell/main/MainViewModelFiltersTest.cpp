@@ -41,9 +41,9 @@ protected:
 
     // Runs the command as the menu does and waits for its end.
     void Apply(const std::string& id) {
-        ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
+        ICommand& command = vm_->Features().FiltersFeature().ApplyFilterCommand();
         ASSERT_TRUE(command.CanExecute(CommandParameter(id)));
-        Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
+        Task<> run = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
         EXPECT_FALSE(vm_->IsAiBusy());
@@ -59,8 +59,9 @@ protected:
 TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
-    ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
-    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ICommand& command = vm_->Features().FiltersFeature().ApplyFilterCommand();
+    Task<> run =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     // Until the worker is back the window is busy, the command refuses a
     // second filter, and nothing is reported yet.
     EXPECT_TRUE(vm_->IsAiBusy());
@@ -77,13 +78,14 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
     EXPECT_TRUE(host_.Messages.empty());
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChangesNothing) {
     const int32_t entries = Hist().EntryCount();
-    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(vm_->IsAiBusy());
     // The worker filters its own copy; the layer is painted meanwhile.
     L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
@@ -94,7 +96,7 @@ TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChanges
     EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(L().GetPixel(10, 10), Ground);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_TRUE(vm_->FiltersFeature().RecentFilters().empty());
+    EXPECT_TRUE(vm_->Features().FiltersFeature().RecentFilters().empty());
 }
 
 TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
@@ -130,7 +132,7 @@ TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
         }
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Name;
         EXPECT_EQ(Hist().EntryCount(), entries) << c.Name;
-        EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters()) << c.Name;
+        EXPECT_FALSE(vm_->Features().FiltersFeature().HasRecentFilters()) << c.Name;
     }
 }
 
@@ -139,7 +141,7 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
     Apply("no_such_filter");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters());
+    EXPECT_FALSE(vm_->Features().FiltersFeature().HasRecentFilters());
     // A blank id starts nothing and says nothing.
     Apply("  ");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
@@ -147,7 +149,8 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
 
 TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
     auto bare = std::make_unique<MainViewModel>(i18n_);
-    Task<> run = bare->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run =
+        bare->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(bare->StatusMessage(), "No open document");
     EXPECT_FALSE(bare->IsAiBusy());
@@ -164,29 +167,31 @@ TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
 
 TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands) {
     for (const char* id : {"invert", "sepia", "invert", "grayscale", "emboss"})
-        vm_->FiltersFeature().RecordRecentFilter(id);
-    vm_->FiltersFeature().RecordRecentFilter(" ");
+        vm_->Features().FiltersFeature().RecordRecentFilter(id);
+    vm_->Features().FiltersFeature().RecordRecentFilter(" ");
     std::vector<std::string> ids;
-    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->Features().FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"emboss", "grayscale", "invert"}));
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].Command, &vm_->FiltersFeature().ApplyFilterCommand());
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].Command,
+              &vm_->Features().FiltersFeature().ApplyFilterCommand());
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
 
     // Each id goes back to the command that opens it.
-    vm_->FiltersFeature().RecordRecentFilter("shear");
-    vm_->FiltersFeature().RecordRecentFilter("wood_frame");
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[0].Command, &vm_->FiltersFeature().OpenBorderFilterDialogCommand());
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[1].Command,
-              &vm_->FiltersFeature().OpenDistortFilterDialogCommand());
+    vm_->Features().FiltersFeature().RecordRecentFilter("shear");
+    vm_->Features().FiltersFeature().RecordRecentFilter("wood_frame");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[0].Command,
+              &vm_->Features().FiltersFeature().OpenBorderFilterDialogCommand());
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[1].Command,
+              &vm_->Features().FiltersFeature().OpenDistortFilterDialogCommand());
 
     // A successful run puts its filter first, once.
     Apply("grayscale");
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Grayscale");
     ids.clear();
-    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->Features().FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
-    EXPECT_TRUE(vm_->FiltersFeature().HasRecentFilters());
+    EXPECT_TRUE(vm_->Features().FiltersFeature().HasRecentFilters());
 }
 
 // While a parameter dialog is open the layer previews its values, a burst
@@ -251,7 +256,8 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(vm_->StatusMessage(), "");
     EXPECT_EQ(L().Pixels.Bytes(), before);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Id, "gaussian_blur") << "an opened dialog counts as recent";
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters().at(0).Id, "gaussian_blur")
+        << "an opened dialog counts as recent";
 
     bool closed = false;
     dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
@@ -269,7 +275,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
     FilterOps::ApplyGaussianBlur(*expected, 4);
     EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Brightness & Contrast does nothing at its defaults, so it asks too: the
@@ -283,7 +289,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Brightness & Contrast");
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_GT(L().GetPixel(10, 10)[0], before[4 * (10 * 96 + 10)]) << "lighter than before";
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Without a host the dialog says what it lacks and nothing runs.
@@ -303,8 +309,8 @@ TEST_F(MainViewModelFiltersTest, ADialogThatOutlivesTheWindowLeavesNoPreviewPixe
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
-    Task<> run =
-        vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("gaussian_blur")));
+    Task<> run = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(
+        CommandParameter(std::string("gaussian_blur")));
     ASSERT_NE(dialogs.FilterParameters, nullptr);
     ASSERT_TRUE(ui_.RunUntil([&] { return L().Pixels.Bytes() != before; })) << "the preview shows";
     vm_->Detach();
@@ -339,11 +345,11 @@ TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
 TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheirCommands) {
     ScriptedApplicationDialogs dialogs;
     vm_->SetApplicationDialogHost(&dialogs);
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
     dialogs.BorderAnswer = [](BorderFilterDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
-    FiltersViewModel& filters = vm_->FiltersFeature();
+    FiltersViewModel& filters = vm_->Features().FiltersFeature();
     filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("Wood_Frame")));
     ASSERT_TRUE(dialogs.Border);
     EXPECT_EQ(dialogs.Border->SelectedType().Id, "wood_frame");
@@ -380,8 +386,8 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
 TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDialogs) {
     ScriptedApplicationDialogs dialogs;
     vm_->SetApplicationDialogHost(&dialogs);
-    FiltersViewModel& filters = vm_->FiltersFeature();
-    vm_->ColorsFeature().SetBrushColor(0xFF5A7896u);
+    FiltersViewModel& filters = vm_->Features().FiltersFeature();
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF5A7896u);
     dialogs.ColorRangeAnswer = [](ColorRangeDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
     filters.OpenColorRangeCommand().Execute({});
     ASSERT_TRUE(dialogs.ColorRange);

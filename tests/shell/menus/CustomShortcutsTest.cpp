@@ -202,9 +202,9 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
     const int writes = store_->PreferenceWrites;
     vm->Shortcuts().SetShortcutDispatchIndex({translated});
     EXPECT_EQ(store_->PreferenceWrites, writes);
-    EXPECT_EQ(vm->ViewFeature().UiScale(), 1.0);
+    EXPECT_EQ(vm->Features().ViewFeature().UiScale(), 1.0);
     EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("U", true, true)));
-    EXPECT_GT(vm->ViewFeature().UiScale(), 1.0) << "the bound command ran";
+    EXPECT_GT(vm->Features().ViewFeature().UiScale(), 1.0) << "the bound command ran";
     EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("OemPlus", true))) << "its own gesture is swallowed";
     EXPECT_FALSE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("LeftShift", false, true)));
 

@@ -47,7 +47,7 @@ protected:
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
-    LayerCompsViewModel& comps = vm.LayerComps();
+    LayerCompsViewModel& comps = vm.Features().LayerComps();
 };
 
 TEST_F(LayerCompsViewModelTest, WithoutADocumentEveryCommandOnlyAsksForOne) {

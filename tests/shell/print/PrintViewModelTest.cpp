@@ -55,7 +55,7 @@ protected:
         vm_->SetFileCommandHost(&host_);
         print().SetPrintHost(&printer_);
     }
-    PrintViewModel& print() { return vm_->PrintFeature(); }
+    PrintViewModel& print() { return vm_->Features().PrintFeature(); }
     void Run(Task<> task) {
         ui_.RunUntil([&] { return task.IsCompleted(); });
         ASSERT_TRUE(task.IsCompleted());

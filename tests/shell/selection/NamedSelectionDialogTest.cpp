@@ -98,7 +98,7 @@ TEST_F(NamedSelectionDialogTest, LoadListsNamesInOrdinalOrderAndRefusesAVanished
 }
 
 TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
-    SelectionViewModel& selection = vm_->SelectionFeature();
+    SelectionViewModel& selection = vm_->Features().SelectionFeature();
     selection.OpenSaveSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "No active selection to save");
     selection.OpenLoadSelectionCommand().Execute({});

@@ -44,7 +44,7 @@ protected:
                                           std::string(extra) + R"( d=")" + d + R"("/></svg>)")));
         Paths().RefreshSvgSubPathList();
     }
-    SvgEditViewModel& Svg() { return vm_->SvgEditFeature(); }
+    SvgEditViewModel& Svg() { return vm_->Features().SvgEditFeature(); }
     SvgPathCommandsViewModel& Paths() { return Svg().PathCommands(); }
     SvgEditSession& Session() { return *Svg().ActiveSvgSession(); }
     const std::vector<svg::SvgSubPath>& SubPaths() { return *Session().Document()->SubPaths; }
