@@ -25,7 +25,7 @@ void BM_SwitchCardThenDab(benchmark::State& state) {
     EngineManager engines(ui);
     MainViewModel vm(engines, ui);
     auto engine = engines.OpenEmpty(4096, 4096);
-    vm.OnActiveDocumentChanged();
+    vm.Tabs().OnActiveDocumentChanged();
     const auto& cards = BrushCatalog::All();
     size_t next = 0;
     for (auto _ : state) {

@@ -34,8 +34,8 @@ struct Workspace {
     MainViewModel vm{engines, ui};
     std::shared_ptr<EngineService> Open(uint32_t w, uint32_t h) {
         auto service = engines.OpenEmpty(w, h);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         return service;
     }
 };

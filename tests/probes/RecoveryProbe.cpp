@@ -25,7 +25,7 @@ int main() {
     MainViewModel viewModel(engines, ui);
     auto service = engines.OpenEmpty(64, 48);
     MutableEngine(service).MutableDocument().Name = "Probe";
-    viewModel.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     for (uint32_t edit = 1;; ++edit) {
         // Unsaved work, written straight into the pixels: the draft, not the
         // presentation, is what the probe checks.

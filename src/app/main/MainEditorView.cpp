@@ -73,7 +73,7 @@ void MainEditorView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (chord.Key == "F12" && chord.Ctrl && chord.Shift) {
-        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_.Context());
         event->accept();
         return;
     }

@@ -138,7 +138,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     keyTarget_->PluginActions = [](std::string_view id) { PluginActionRegistry::Invoke(std::string(id)); };
     // Ctrl+Shift+F12 captures how the document shown here is presented.
     keyTarget_->PresentationCapture = [this](const KeyChord&) {
-        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_.Context());
         return true;
     };
     const MenuBuilder::CustomGestureLookup customGesture = [this](std::string_view key) {

@@ -290,12 +290,13 @@ DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<E
                                           .Layers = viewModel.Features().LayersFeature(),
                                           .TextEdit = viewModel.Features().TextEditFeature()};
     auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
-    return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
+    return new DocumentCanvas(viewModel, viewModel.Context(), features, std::move(workspace), std::move(engine), ui,
+                              parent);
 }
 
 ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {
     auto* panel = new ToolboxPanel(viewModel.Features().ToolsFeature(), viewModel.Features().DockFeature(),
-                                   viewModel.Features().CustomShapesFeature(), viewModel, viewModel);
+                                   viewModel.Features().CustomShapesFeature(), viewModel.Capabilities(), viewModel);
     host.SetToolbox(panel);
     return panel;
 }

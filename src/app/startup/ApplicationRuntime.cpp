@@ -132,8 +132,10 @@ public:
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
         auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
-        SvgEditModeCommands::Install(*viewModel);
-        FilterDialogCommands::Install(*viewModel);
+        viewModel->InstallFeature(
+            CommandFeature::SvgEditing,
+            std::make_shared<SvgEditModeCommands>(viewModel->Features().SvgEditFeature(), viewModel->Context()));
+        FilterDialogCommands::Install(viewModel->Context());
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
@@ -179,7 +181,7 @@ public:
                               runtime_.window_, *runtime_.window_);
         new QtExternalEditorHost(viewModel.Features().PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Features().Brushes(), viewModel, *runtime_.window_, runtime_.window_);
-        new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
+        new QtApplicationDialogs(viewModel.Context(), viewModel, *runtime_.window_, runtime_.window_);
         new QtPrintHost(viewModel.Features().PrintFeature(), *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;

@@ -6,6 +6,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -95,7 +96,7 @@ bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
 }
 
 SvgEditHost MainViewModelCanvasWorkspace::SvgEditHostForCanvas() {
-    return MakeSvgEditHost(viewModel_, [this] { return ServesActiveDocument(); });
+    return MakeSvgEditHost(viewModel_.Features(), viewModel_.Context(), [this] { return ServesActiveDocument(); });
 }
 
 void MainViewModelCanvasWorkspace::ShowShapeProperties() {
@@ -179,13 +180,15 @@ void MainViewModelCanvasWorkspace::RecordRecentTool() {
     viewModel_.Features().ToolsFeature().Recent().RecordRecentTool();
 }
 
-void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
-
-void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {
-    viewModel_.SetLastServerErrorMessage(std::move(message));
+void MainViewModelCanvasWorkspace::ClearRemovalError() {
+    viewModel_.Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
 }
 
-void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy(busy); }
+void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {
+    viewModel_.Features().AiBusy().SetLastServerErrorMessage(std::move(message));
+}
+
+void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.Features().AiBusy().SetIsAiBusy(busy); }
 
 bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     if (secondary)

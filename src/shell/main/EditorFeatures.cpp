@@ -15,6 +15,8 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
+#include "shell/main/AiBusyState.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistogramViewModel.h"
@@ -48,6 +50,7 @@ EditorFeatures::EditorFeatures(EditorContext& context) {
         made_.push_back(slot.get());
         return *slot;
     };
+    make(aiBusy_);
     make(customShapesFeature_);
     make(brushFeature_);
     make(recentFilesFeature_);
@@ -85,6 +88,7 @@ EditorFeatures::EditorFeatures(EditorContext& context) {
     make(editFeature_);
     make(layerStyleFeature_);
     make(applicationDialogsFeature_);
+    make(language_);
 }
 
 EditorFeatures::~EditorFeatures() = default;

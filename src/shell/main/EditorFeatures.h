@@ -9,6 +9,7 @@
 namespace zamo {
 
 class AiAssistantViewModel;
+class AiBusyState;
 class AiSettingsViewModel;
 class ApplicationDialogsViewModel;
 class BindingRegistry;
@@ -21,6 +22,7 @@ class CustomShapesViewModel;
 class DockViewModel;
 class EditCommandsViewModel;
 class EditorContext;
+class EditorLanguage;
 class FeatureViewModel;
 class FilesViewModel;
 class FiltersViewModel;
@@ -67,6 +69,10 @@ public:
     // window's close calls it.
     void Detach();
 
+    // The busy state of one long AI operation at a time and the server error.
+    AiBusyState& AiBusy() const { return *aiBusy_; }
+    // The language of the interface and the menu's language entries.
+    EditorLanguage& Language() const { return *language_; }
     // The dock: panel zones and slots, floating panels, workspace presets,
     // the panel toggles, full screen and the toolbox column.
     DockViewModel& DockFeature() const { return *dockFeature_; }
@@ -144,6 +150,8 @@ private:
     // join the registry.
     std::vector<FeatureViewModel*> made_;
     std::vector<ScopedSubscription> notices_;
+    std::unique_ptr<AiBusyState> aiBusy_;
+    std::unique_ptr<EditorLanguage> language_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
     std::unique_ptr<AiAssistantViewModel> aiAssistantFeature_;

@@ -71,28 +71,4 @@ void MainViewModel::ResetToolSettings() {
     brush.PushBrush();
 }
 
-void MainViewModel::RestoreBrushPreferences() {
-    Features().BrushFeature().SetSpeedDynamics(preferences_.SpeedDynamics);
-    Features().BrushFeature().SetStabilizer(preferences_.Stabilizer);
-    if (const std::optional<uint32_t> color = ParseColorText(preferences_.PrimaryColorHex.value_or("")))
-        Features().ColorsFeature().SetBrushColor(*color);
-    if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
-        Features().ColorsFeature().SetSecondaryColor(*color);
-    Features().ColorsFeature().SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
-    Features().ToolSettingsFeature().SetSelectionAntiAlias(preferences_.SelectionAntiAlias);
-    Features().ColorsFeature().RestoreSwatchSets(preferences_.SwatchSets);
-}
-
-void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
-    record.SpeedDynamics = Features().BrushFeature().SpeedDynamics();
-    record.Stabilizer = Features().BrushFeature().Stabilizer();
-    const ColorsViewModel& colors = Features().ColorsFeature();
-    record.PrimaryColorHex = FormatArgbHex(colors.BrushColor());
-    record.SecondaryColorHex = FormatArgbHex(colors.SecondaryColor());
-    record.IsColorPaletteExpanded = colors.IsColorPaletteExpanded();
-    record.SelectionAntiAlias = Features().ToolSettingsFeature().SelectionAntiAlias();
-    record.SwatchSets.emplace();
-    for (const SwatchSetData& set : colors.SwatchSets()) record.SwatchSets->push_back(set);
-}
-
 }  // namespace zamo

@@ -40,7 +40,7 @@ Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view
     }
     // Held for the flow: the feature may be replaced while it runs.
     const std::shared_ptr<IFeatureCommands> commands = it->second;
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.Alive();
     std::string failure;
     try {
         co_await commands->Execute(command, std::move(parameter));

@@ -5,6 +5,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -22,7 +23,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
         if (tool != ToolKind::SpotRemoval || !service) return;
         service->RestoreSelection(selectionToRestore);
     };
-    if (!service || points.empty() || IsAiBusy() || !ui_) {
+    if (!service || points.empty() || Features().AiBusy().IsAiBusy() || !ui_) {
         if (selectionToRestore) putBackSelection();
         co_return;
     }
@@ -35,9 +36,9 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
                                               : spot                       ? "Code.Status.SpotRemoval"
                                                                            : "Code.Status.AIInpaint") +
                               "\xE2\x80\xA6";
-    const std::stop_token token = BeginAiBusy(label, true);
-    SetLastServerErrorMessage(std::nullopt);
-    const std::shared_ptr<bool> alive = alive_;
+    const std::stop_token token = Features().AiBusy().BeginAiBusy(label, true);
+    Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
+    const std::shared_ptr<const bool> alive = context_.Alive();
     std::optional<AiPixelResult> result;
     std::optional<std::string> failure;
     bool cancelled = false;
@@ -53,18 +54,18 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     if (result) {
         SetStatusMessage(result->Message);
         if (!result->Applied)
-            SetLastServerErrorMessage(result->Error.value_or(result->Message));
+            Features().AiBusy().SetLastServerErrorMessage(result->Error.value_or(result->Message));
         else if (!spot)
             // The canvas recorded a spot removal's tool when the stroke ended.
             Features().ToolsFeature().Recent().RecordRecentTool();
     } else if (cancelled) {
         SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
-        SetLastServerErrorMessage(std::nullopt);
+        Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
     } else {
-        SetLastServerErrorMessage(*failure);
+        Features().AiBusy().SetLastServerErrorMessage(*failure);
         SetStatusMessage(i18n_.GetString("Code.Status.Error0", std::vector<std::string>{*failure}));
     }
-    EndAiBusy();
+    Features().AiBusy().EndAiBusy();
     putBackSelection();
     Features().HistoryFeature().RefreshHistory();
 }

@@ -51,26 +51,22 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+MainViewModel::MainViewModel(I18nService& i18n) : context_(*this, i18n), i18n_(i18n) {
     RegisterBindings();
     services_ = std::make_unique<MainViewModelServices>(*this);
-    Offer<IAiBusy>(*services_);
-    Offer<IDocumentFileOptions>(*services_);
-    Offer<IPreferencesHost>(*services_);
-    editorFeatures_ = std::make_unique<EditorFeatures>(*this);
+    context_.Offer<IDocumentFileOptions>(*services_);
+    context_.Offer<IPreferencesHost>(preferencesFile_);
+    editorFeatures_ = std::make_unique<EditorFeatures>(context_);
     editorFeatures_->Join(bindings_, PropertyChanging, PropertyChanged);
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
     Features().DockFeature().CreateDock();
-    FollowDockDocumentTabs();
+    tabs_.FollowDock();
     RegisterMenuReadouts();
     Features().BrushFeature().RegisterStrokePreviewReadouts(bindings_);
-    RegisterViewBindings(*this);
+    RegisterViewBindings(bindings_, context_, capabilities_);
+    RegisterComputedProperty("Title", [this] { return ComputedValue(Title()); });
     RegisterSurface();
-}
-
-Task<bool> MainViewModel::OpenDocument(std::string path) {
-    return Features().FilesFeature().OpenDocumentAsync(std::move(path));
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {
@@ -87,7 +83,5 @@ void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) {
 }
 
 void MainViewModel::ToggleStrokePreviewHelp() { SetIsStrokePreviewHelpOpen(!IsStrokePreviewHelpOpen()); }
-
-void MainViewModel::DismissServerError() { SetLastServerErrorMessage(std::nullopt); }
 
 }  // namespace zamo

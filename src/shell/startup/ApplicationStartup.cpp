@@ -59,16 +59,16 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
         try {
             auto service = services.LoadDocument(*result.Engines, path);
             result.Engines->AddAndActivate(service);
-            vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
+            vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
         } catch (...) {
             vm.SetStatusMessage(
                 i18n.GetString("Code.Status.OpenFailed01",
                                std::vector<std::string>{path, DescribeException(std::current_exception())}));
         }
     }
-    if (vm.OpenDocuments().empty()) {
+    if (vm.Tabs().OpenDocuments().empty()) {
         auto service = result.Engines->OpenEmpty(StartDocumentWidth, StartDocumentHeight);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     }
 
     services.CreateMainWindow(vm);

@@ -47,6 +47,8 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -99,11 +101,11 @@ protected:
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
-        vm().SetCurrentLanguage("en");
+        vm().Features().Language().SetCurrentLanguage("en");
         service_ = runtime_->Engines().OpenEmpty(48, 32, false);
         tab_ = std::make_shared<DocumentViewModel>(service_, std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -416,7 +418,7 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
     EXPECT_EQ(input->toPlainText(), "dxd");
     EXPECT_EQ(vm().Features().ColorsFeature().BrushColor(), red);
     EXPECT_EQ(vm().Features().ColorsFeature().SecondaryColor(), blue);
-    vm().SaveAppPreferences();
+    vm().PreferencesFile().SaveAppPreferences();
     EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, "#FFC02020");
     EXPECT_EQ(AppPreferencesStorage::Load().SecondaryColorHex, "#FF2040C0");
 }
@@ -437,7 +439,7 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     for (const auto& [language, text] : {std::pair<const char*, std::string>{"en", "did not answer in time"},
                                          std::pair<const char*, std::string>{"de", "nicht rechtzeitig geantwortet"}}) {
         SCOPED_TRACE(language);
-        vm().SetCurrentLanguage(language);
+        vm().Features().Language().SetCurrentLanguage(language);
         Send(panel, silent, "hello");
         ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
         EXPECT_NE(chat.StatusText().find(text), std::string::npos) << chat.StatusText();
@@ -445,7 +447,7 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
         EXPECT_NE(chat.StatusText(), "Cancelled.");
         EXPECT_NE(chat.Messages().back().Content.find(silent.Url()), std::string::npos);
     }
-    vm().SetCurrentLanguage("en");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
@@ -570,14 +572,15 @@ TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApp
     MutableEngine(service_).Selection().ClearSelection();
     Trigger("Ui.GenerativeFill_2");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
-    EXPECT_NE(vm().LastServerErrorMessage().value_or("").find("Fill method in use: Telea (Fast Marching)."),
+    EXPECT_NE(vm().Features().AiBusy().LastServerErrorMessage().value_or("").find(
+                  "Fill method in use: Telea (Fast Marching)."),
               std::string::npos);
 
     MutableEngine(service_).MutableDocument().Layers[0]->SetPixel(12, 12, {255, 0, 0, 255});
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Trigger("Ui.GenerativeFill_2");
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), (Rgba{255, 0, 0, 255})) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
     EXPECT_EQ(service_->GetSelectionMask(), nullptr);
@@ -765,7 +768,7 @@ TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
-        vm().SetCurrentLanguage(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
         Trigger("Ui.GenerativeFill_2");
         MessageDialogView* view = notice();
         ASSERT_NE(view, nullptr);
@@ -775,11 +778,11 @@ TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
         EXPECT_EQ(view->window()->size(), QSize(460, 240));
         const QPoint centre = runtime_->Window()->geometry().center();
         EXPECT_LE((view->window()->geometry().center() - centre).manhattanLength(), 2);
-        EXPECT_EQ(Binding::ToQt(vm().LastServerErrorMessage().value_or("")), view->NoticeMessage());
+        EXPECT_EQ(Binding::ToQt(vm().Features().AiBusy().LastServerErrorMessage().value_or("")), view->NoticeMessage());
         view->window()->close();
         QCoreApplication::processEvents();
     }
-    vm().SetCurrentLanguage("en");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 // The tool settings' AI provider boxes, driven as a user does: the fill
@@ -859,7 +862,7 @@ TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDoc
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Press("SmartSelectFillButton");
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), red) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
 
@@ -932,9 +935,9 @@ TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     Press("FetchOpenAiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
     EXPECT_TRUE(vm().StatusMessage().starts_with("OpenAI error: ")) << vm().StatusMessage();
-    ASSERT_TRUE(vm().LastServerErrorMessage().has_value());
+    ASSERT_TRUE(vm().Features().AiBusy().LastServerErrorMessage().has_value());
     EXPECT_EQ(vm().StatusMessage().find(key), std::string::npos);
-    EXPECT_EQ(vm().LastServerErrorMessage()->find(key), std::string::npos);
+    EXPECT_EQ(vm().Features().AiBusy().LastServerErrorMessage()->find(key), std::string::npos);
     EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
     EXPECT_FALSE(AnyFileHolds(key));
     Press("OpenAiApiKeyForget");
@@ -1008,7 +1011,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         Type("OllamaUrl", ollama.Url());
         SelectRect(8, 8, 20, 20);
         Press("OllamaAnalyzeButton");
-        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(vm().StatusMessage(), "VLM analysis: object 'a red car', background 'grey granite, dry soil'");
         EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaPrompt")->text(), QStringLiteral("grey granite, dry soil"));
@@ -1023,7 +1026,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         auto* cancel = Find<QPushButton>(runtime_->Window(), "BusyOperationCancelButton");
         ASSERT_TRUE(cancel->isEnabled());
         QTest::mouseClick(cancel, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
         EXPECT_EQ(vm().StatusMessage(), "VLM Analysis\u2026 cancelled");
         EXPECT_EQ(ai().GenerativePrompt(), "grey granite, dry soil");
         EXPECT_EQ(ai().NegativePrompt(), "a red car");
@@ -1186,7 +1189,7 @@ TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNo
     const int32_t current = Doc().History.Current();
     Trigger("Ui.GenerativeFill_2");
     ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
-    EXPECT_TRUE(vm().IsAiBusy());
+    EXPECT_TRUE(vm().Features().AiBusy().IsAiBusy());
     vm().SetStatusMessage("still running");
     Trigger("Ui.GenerativeFill_2");
     EXPECT_EQ(vm().StatusMessage(), "still running");
@@ -1198,9 +1201,9 @@ TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNo
     EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelling\u2026");
     EXPECT_FALSE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelled");
-    EXPECT_EQ(vm().LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(vm().Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
     EXPECT_NE(service_->GetSelectionMask(), nullptr);

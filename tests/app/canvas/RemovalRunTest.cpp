@@ -20,6 +20,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -46,8 +47,8 @@ protected:
         I18nService::Instance().Initialize("en");
         viewModel = std::make_unique<MainViewModel>(engines, ui);
         service = engines.OpenFromFile(std::string(ZAMO_TEST_DATA_DIR) + "/app/rose-blemish.png");
-        viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        viewModel->OnActiveDocumentChanged();
+        viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        viewModel->Tabs().OnActiveDocumentChanged();
         window = std::make_unique<MainWindow>(*viewModel);
         window->resize(1200, 800);
         window->show();
@@ -110,7 +111,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         const int32_t current = history.Current();
 
         const Points brushed = Brush(30, 33, 21);
-        ASSERT_TRUE(ui.RunUntil([&] { return !viewModel->IsAiBusy(); }));
+        ASSERT_TRUE(ui.RunUntil([&] { return !viewModel->Features().AiBusy().IsAiBusy(); }));
 
         // Both tools fill discs of radius 8 around the brushed points.
         const AiPixelService::HoleMasks area = AiPixelService::BuildHoleMask(*service, L(), brushed, 8);

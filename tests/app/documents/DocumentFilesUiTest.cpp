@@ -159,7 +159,9 @@ protected:
         runtime_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
+    std::shared_ptr<DocumentViewModel> ActiveTab() {
+        return vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
+    }
     void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
     // A second layer with a painted block, as a brush would leave it.
     static void Paint(DocumentViewModel& tab) {
@@ -177,8 +179,8 @@ protected:
     // A new 40 x 30 document whose second layer has a painted block.
     std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
         auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab);
+        vm().Tabs().OnActiveDocumentChanged();
         Paint(*tab);
         return tab;
     }
@@ -269,26 +271,26 @@ TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting)
     EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
-    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_NE(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
     RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
     ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
-    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
     const std::string path = PathOf("damaged.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     const QString message = LabelText("MessageDialogView", "MessageBlock");
     EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
     EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Open failed");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
 }
@@ -560,10 +562,10 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
 
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     recent->actions().front()->trigger();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_EQ(ActiveTab()->FilePath(), path);
 }
 
@@ -572,7 +574,7 @@ TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     vm().Features().RecentFilesFeature().List()->Add(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_EQ(start->recentFileButtons().size(), 1);
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     start->recentFileButtons().front()->click();
     const QString question = LabelText("ConfirmRemoveView", "MessageText");
     EXPECT_EQ(question.toStdString(),
@@ -587,7 +589,7 @@ TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
     EXPECT_TRUE(vm().Features().RecentFilesFeature().List()->Entries().empty());
     EXPECT_TRUE(start->recentFileButtons().isEmpty());
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
 }
 
 // Types a password into the open prompt and presses OK.
@@ -655,12 +657,12 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ClickButton("ImportDegradationView", "OkButton");
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
     EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     ASSERT_TRUE(SpinUntil([&] { return vm().Features().FilesFeature().OpenFileCommand().CanExecute({}); }));
 
     RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
-    ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return vm().Tabs().OpenDocuments().size() == tabs + 1; }));
     SpinUntil([] { return false; }, 200);
     EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
 }
@@ -1308,10 +1310,10 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     EXPECT_EQ(window->findChild<QLabel*>("StatusBarText")->text(), "Viewing: viewed.png (40×30)");
 
     view->ThumbnailList()->setCurrentRow(0);  // another.png
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     window->findChild<QPushButton*>("OpenInEditorButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     // Opening in the editor closes the viewer; the command then opens it
     // again, and a second run closes it.
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));

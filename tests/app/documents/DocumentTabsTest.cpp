@@ -55,8 +55,8 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     auto second = Open(32, 32);
     QTabWidget* pane = DocumentsPane();
     ASSERT_NE(pane, nullptr);
-    ASSERT_NE(vm().FindDocumentTab(first.get()), nullptr);
-    ASSERT_NE(vm().FindDocumentTab(second.get()), nullptr);
+    ASSERT_NE(vm().Tabs().FindDocumentTab(first.get()), nullptr);
+    ASSERT_NE(vm().Tabs().FindDocumentTab(second.get()), nullptr);
     EXPECT_NE(CanvasOf(*first), nullptr);
     EXPECT_NE(CanvasOf(*second), nullptr);
     // The active document's tab is the current one.
@@ -68,7 +68,7 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     ASSERT_TRUE(SpinUntil([&] { return closing.IsCompleted(); }));
     ASSERT_TRUE(closing.Result());
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().FindDocumentTab(second.get()), nullptr);
+    EXPECT_EQ(vm().Tabs().FindDocumentTab(second.get()), nullptr);
     EXPECT_EQ(pane->count(), tabs - 1);
 }
 

@@ -87,7 +87,7 @@ TEST(PromptKeysTest, TheUnsavedChangesPromptFocusesSaveAndEnterSaves) {
     ASSERT_NE(picker, nullptr) << vm.StatusMessage();
     picker->close();
     QCoreApplication::processEvents();
-    EXPECT_NE(vm.FindDocumentForEngine(tab->Engine().get()), nullptr) << "the edited document is still open";
+    EXPECT_NE(vm.Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr) << "the edited document is still open";
 }
 
 }  // namespace

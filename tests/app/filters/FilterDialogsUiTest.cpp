@@ -46,8 +46,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)

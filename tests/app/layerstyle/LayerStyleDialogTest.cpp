@@ -49,10 +49,10 @@ protected:
         host_ = std::make_unique<WindowDialogHost>();
         host_->Owner.show();
         vm_ = MakeViewModel();
-        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, *host_, nullptr);
+        dialogs_ = std::make_unique<QtApplicationDialogs>(vm_->Context(), *vm_, *host_, nullptr);
         engine_ = OpenDocument(*vm_, 40, 30);
         PaintSquare(*engine_);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
         layers_.reset(CreateLayersPanel(vm_->Features().LayersFeature(), *vm_, nullptr));
         layers_->show();
     }

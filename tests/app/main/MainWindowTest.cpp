@@ -52,6 +52,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -358,7 +359,7 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
     auto* busy = window->findChild<QProgressBar*>("AiBusyIndicator");
     ASSERT_TRUE(cancel && busy);
     EXPECT_FALSE(cancel->isVisible());
-    viewModel->BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
+    viewModel->Features().AiBusy().BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(busy->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
@@ -367,7 +368,7 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancelling…"));
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_EQ(viewModel->StatusMessage(), "Generative Fill\xE2\x80\xA6 cancelling\xE2\x80\xA6");
-    viewModel->EndAiBusy();
+    viewModel->Features().AiBusy().EndAiBusy();
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
 
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearc
     } cases[] = {{"1280", "New 1280\u00D7720", 1280, 720}, {"3840", "New 3840\u00D72160 (4K)", 3840, 2160}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Query);
-        const size_t tabs = viewModel->OpenDocuments().size();
+        const size_t tabs = viewModel->Tabs().OpenDocuments().size();
         QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
         box->clear();
         QTest::keyClicks(box, c.Query);
@@ -435,13 +436,13 @@ TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearc
         EXPECT_EQ(window->Palette().Results().front().Title, c.Title);
         EXPECT_EQ(window->Palette().Results().front().Path, "File");
         QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_EQ(viewModel->OpenDocuments().size(), tabs + 1);
+        ASSERT_EQ(viewModel->Tabs().OpenDocuments().size(), tabs + 1);
         const auto engine = viewModel->ActiveEngine();
         ASSERT_NE(engine, nullptr);
         EXPECT_EQ(engine->CanvasWidth(), c.Width);
         EXPECT_EQ(engine->CanvasHeight(), c.Height);
         EXPECT_EQ(engine->CompositePixels()[3], 0) << "transparent";
-        EXPECT_EQ(viewModel->OpenDocuments().back()->TabTitle(), "Untitled");
+        EXPECT_EQ(viewModel->Tabs().OpenDocuments().back()->TabTitle(), "Untitled");
         EXPECT_EQ(viewModel->StatusMessage(),
                   "New document " + std::to_string(c.Width) + "\u00D7" + std::to_string(c.Height));
     }
@@ -546,8 +547,8 @@ TEST_F(MainWindowTest, CommandSearchShowsItsRowsAndEnterRunsTheShownSelection) {
 // the next Ctrl+Z reaches the window's keys.
 TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     const auto service = engines.OpenEmpty(32, 24);
-    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    viewModel->OnActiveDocumentChanged();
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
     window->activateWindow();
     QCoreApplication::processEvents();
     const auto selected = [&] {
@@ -885,8 +886,8 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     window.reset();
     viewModel = std::make_unique<MainViewModel>(engines, ui);
     const auto service = engines.OpenEmpty(32, 24);
-    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    viewModel->OnActiveDocumentChanged();
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
     // A name no table holds: user content stays as typed in every language.
     service->AddLayer("Inkwork");
     service->NotifyDocumentChanged();

@@ -99,7 +99,7 @@ TEST_F(MenuBuilderTest, EntriesNeedingWhatTheHostLacksAreHidden) {
     std::vector<MenuEntry> entries;
     for (HostCapability capability : needs) entries.push_back(Item("Ui.Exit", "ToggleRulersCommand").Needs(capability));
     MainViewModel browser;
-    browser.Capabilities = EditorCapabilities::Browser();
+    browser.Capabilities().Allowed = EditorCapabilities::Browser();
     QMenu onDesktop, inBrowser;
     MenuBuilder::Populate(&onDesktop, entries, *viewModel);
     MenuBuilder::Populate(&inBrowser, entries, browser);

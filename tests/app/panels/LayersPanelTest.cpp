@@ -42,8 +42,8 @@ protected:
         I18nService::Instance().Initialize("en");
         vm = std::make_unique<MainViewModel>(engines, ui);
         service = engines.OpenEmpty(16, 12);
-        vm->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm->OnActiveDocumentChanged();
+        vm->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm->Tabs().OnActiveDocumentChanged();
         doc().Layers.front()->Name = "A";
         service->AddLayer("B");
         service->AddLayer("C");

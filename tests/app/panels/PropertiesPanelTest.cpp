@@ -33,7 +33,7 @@ protected:
     }
     void Open() {
         engine_ = OpenDocument(*vm_, 64, 48);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
     }
     Document& Doc() { return MutableEngine(engine_).MutableDocument(); }
     const Layer* LayerNamed(const std::string& name) {

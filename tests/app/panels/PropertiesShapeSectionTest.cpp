@@ -38,7 +38,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
         engine_->AddVectorLayer("Diagram");
         RectShape rect;
         rect.X1 = 6000, rect.Y1 = 10.4f, rect.X2 = 6100, rect.Y2 = 40, rect.Stroke = 3;

@@ -23,6 +23,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/preferences/KeyboardShortcutsViewModel.h"
 #include "shell/preferences/PreferencesViewModel.h"
@@ -62,10 +63,10 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         // The texts checked are the English ones, whatever an earlier test left.
-        vm().SetCurrentLanguage("en");
+        vm().Features().Language().SetCurrentLanguage("en");
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())

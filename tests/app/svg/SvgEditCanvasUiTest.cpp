@@ -184,7 +184,7 @@ TEST_F(SvgEditCanvasUiTest, AClickAMarqueeAndHandleDragsSelectMoveAndResizeScene
         (*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-    const auto tab = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+    const auto tab = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
     UseCanvasOf(*tab);
     ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
     const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
@@ -257,7 +257,7 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
     Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(file.string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-    UseCanvasOf(*vm().FindDocumentForEngine(vm().ActiveEngine().get()));
+    UseCanvasOf(*vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get()));
     ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
     const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());

@@ -61,7 +61,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
         (*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm.StatusMessage();
-    const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());
+    const auto tab = vm.Tabs().FindDocumentForEngine(vm.ActiveEngine().get());
     ASSERT_TRUE(tab);
     EngineService& engine = *tab->Engine();
     const uint64_t svgLayer = engine.Engine().GetDocument().Layers.at(0)->Id;
@@ -154,7 +154,7 @@ protected:
             (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string());
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-        tab_ = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+        tab_ = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
         ASSERT_TRUE(tab_);
         canvas_ = test::CanvasOf(*runtime_, *tab_);
         ASSERT_NE(canvas_, nullptr);

@@ -77,8 +77,8 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> NewDocument(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(width, height), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab);
+        vm().Tabs().OnActiveDocumentChanged();
         return tab;
     }
     std::string Write(const std::string& name, const std::string& text) {

@@ -65,7 +65,7 @@ protected:
         Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(path);
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-        tab_ = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+        tab_ = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
         ASSERT_TRUE(tab_);
         vm().FindCommand("EnterSvgEditCommand")->Execute({});
         QCoreApplication::processEvents();

@@ -236,7 +236,7 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     // The mode is kept in the preferences: a new view model restores it.
     StrokeRealtimePolicy::SetMode(StrokePreviewMode::Auto);
     MainViewModel restarted;
-    restarted.RestoreAppPreferences();
+    restarted.PreferencesFile().RestoreAppPreferences();
     EXPECT_EQ(restarted.Features().BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
     restarted.Features().BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
 }

@@ -18,6 +18,7 @@
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -227,19 +228,19 @@ TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUnti
     ASSERT_NE(message, nullptr);
     const std::pair<NullableString, bool> cases[] = {{"x", true}, {"", false}, {std::nullopt, false}};
     for (const auto& [text, shown] : cases) {
-        vm_->SetLastServerErrorMessage(text);
+        vm_->Features().AiBusy().SetLastServerErrorMessage(text);
         EXPECT_EQ(Shown("ServerErrorBox"), shown) << text.value_or("(none)");
     }
     // A server's text is shown as it came, never as rich text.
-    vm_->SetLastServerErrorMessage("<b>quota</b> <a href=\"http://x\">exceeded</a>");
+    vm_->Features().AiBusy().SetLastServerErrorMessage("<b>quota</b> <a href=\"http://x\">exceeded</a>");
     test::SaveScreenshot(panel_.get(), QStringLiteral("tool-settings-ai-error"));
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), QStringLiteral("<b>quota</b> <a href=\"http://x\">exceeded</a>"));
     QTest::mouseClick(Control<QPushButton>("DismissServerErrorButton"), Qt::LeftButton);
-    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     EXPECT_FALSE(Shown("ServerErrorBox"));
     // A new method clears the last message too.
-    vm_->SetLastServerErrorMessage("timeout");
+    vm_->Features().AiBusy().SetLastServerErrorMessage("timeout");
     Choose("SpotRemovalInpaintMethod", 2);
     EXPECT_FALSE(Shown("ServerErrorBox"));
 }
@@ -320,12 +321,12 @@ TEST_F(ToolSettingsAiSectionsTest, TheAiButtonsWaitWhileAnAiOperationRuns) {
     for (const char* name : aiButtons) {
         EXPECT_TRUE(Control<QPushButton>(name)->isEnabled()) << name;
     }
-    vm_->SetIsAiBusy(true);
+    vm_->Features().AiBusy().SetIsAiBusy(true);
     for (const char* name : aiButtons) {
         EXPECT_FALSE(Control<QPushButton>(name)->isEnabled()) << name;
     }
     EXPECT_TRUE(Control<QPushButton>("SmartSelectDeselectButton")->isEnabled());
-    vm_->SetIsAiBusy(false);
+    vm_->Features().AiBusy().SetIsAiBusy(false);
     for (const char* name : aiButtons) {
         EXPECT_TRUE(Control<QPushButton>(name)->isEnabled()) << name;
     }

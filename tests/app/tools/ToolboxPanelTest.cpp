@@ -40,7 +40,7 @@ protected:
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_);
         panel_ = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
-                                                vm_->Features().CustomShapesFeature(), *vm_, *vm_);
+                                                vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
         panel_->resize(62, 900);
         panel_->show();
     }
@@ -236,7 +236,7 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
 TEST_F(ToolboxPanelTest, AFlyoutBuiltOnItsFirstOpeningSelectsAndLightsItsTools) {
     ToolboxPanel::SetDeferFlyouts(true);
     auto deferred = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
-                                                   vm_->Features().CustomShapesFeature(), *vm_, *vm_);
+                                                   vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
     ToolboxPanel::SetDeferFlyouts(false);
     deferred->resize(62, 900);
     deferred->show();

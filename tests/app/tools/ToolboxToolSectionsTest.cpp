@@ -52,7 +52,7 @@ protected:
                                       [this] { return MainViewModel::ComputedValue(flatPath_); });
         engine_ = OpenDocument(*vm_);
         panel_ = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
-                                                vm_->Features().CustomShapesFeature(), *vm_, *vm_);
+                                                vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
         panel_->resize(62, 1400);
         panel_->show();
     }
@@ -295,7 +295,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_FALSE(retouch->isEnabled());
     EXPECT_TRUE(retouch->toolTip().endsWith(
         QStringLiteral("AI retouch tools. Requires a configured AI provider (Preferences → AI & Vision).")));
-    EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->SmartSelectToolDescription())), -1);
+    EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->Capabilities().SmartSelectToolDescription())), -1);
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_FALSE(FlyoutOf(retouch)->isVisible());
     vm_->Features().AiSettings().SetGeminiApiKey("key-1");
@@ -314,7 +314,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     ToolFlyout* flyout = FlyoutOf(selection);
     auto* smart = flyout->findChild<QToolButton*>(QStringLiteral("27:SmartSelect"));
     auto* vision = flyout->findChild<QToolButton*>(QStringLiteral("27:VisionSelect"));
-    EXPECT_EQ(smart->text(), Binding::ToQt(vm_->SmartSelectToolTitle()));
+    EXPECT_EQ(smart->text(), Binding::ToQt(vm_->Capabilities().SmartSelectToolTitle()));
     EXPECT_EQ(IconOf(smart)->tintColor(), white);
     EXPECT_EQ(IconOf(vision)->tintColor(), blue);
     EXPECT_NE(vision->styleSheet().indexOf(QLatin1String("color: #2f7bea")), -1);

@@ -42,8 +42,8 @@ protected:
         i18n_.Initialize("en");
         auto service = engines_.OpenEmpty(8, 8);
         tab_ = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab_);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab_);
+        vm_->Tabs().OnActiveDocumentChanged();
     }
     // The brush the engine paints with now.
     const BrushTip& EngineTip() const { return MutableEngine(tab_->Engine()).GetBrushTip(); }

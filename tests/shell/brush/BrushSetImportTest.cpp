@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
         i18n_.Initialize("en");
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         vm_->Features().Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
         vm_->Features().Brushes().LoadBrushLibrary();
     }

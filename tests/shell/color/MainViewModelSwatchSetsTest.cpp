@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shell/color/ColorsViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -78,7 +79,7 @@ TEST_F(MainViewModelSwatchSetsTest, CtrlClickAddsThenRemovesAndAFullSetOnlyRemov
 // check over the sources cannot see them: they are shown translated here.
 TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage) {
     auto vm = MakeViewModel();
-    vm->SetCurrentLanguage("de");
+    vm->Features().Language().SetCurrentLanguage("de");
     const struct {
         std::function<void()> act;
         const char* shown;

@@ -93,7 +93,7 @@ class AssetCommandTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-assets-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -106,8 +106,8 @@ protected:
 
 TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
     auto service = engines_.OpenEmpty(16, 16);
-    vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    vm_->Tabs().OnActiveDocumentChanged();
     Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers = {Raster("tile.png@8x", 16, 16), Raster("notes", 4, 4), Raster("logo.bmp", 3, 2),
                   Raster("logo.bmp", 5, 5)};

@@ -33,7 +33,7 @@ class DocumentFilesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     // A new tab with a second layer holding one red pixel, marked unsaved.
     std::shared_ptr<DocumentViewModel> OpenTab(std::optional<std::string> path = std::nullopt) {
@@ -41,8 +41,8 @@ protected:
         service->AddLayer("Ink");
         Paint(*service, 2, 3, {255, 0, 0, 255});
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     // A new one-layer tab with one green pixel, marked unsaved.
@@ -50,8 +50,8 @@ protected:
         auto service = engines_.OpenEmpty(8, 6);
         Paint(*service, 1, 1, {0, 255, 0, 255});
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     static void Paint(EngineService& service, int x, int y, std::array<uint8_t, 4> rgba) {
@@ -134,7 +134,7 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
     EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
     EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
     OpenTab();
-    vm_->Capabilities.NativeDocumentSave = false;
+    vm_->Capabilities().Allowed.NativeDocumentSave = false;
     Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
     EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
     EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
@@ -146,17 +146,18 @@ TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCa
     // Read through functions rather than member pointers: these members are
     // virtual now, and GCC's bounds check misreads a pointer to one.
     const MainViewModel& vm = *vm_;
-    const std::function<std::string()> labels[] = {
-        [&] { return vm.SmartSelectToolTitle(); }, [&] { return vm.SmartSelectToolDescription(); },
-        [&] { return vm.SmartSelectUsageNote(); }, [&] { return vm.AiSelectionToolTip(); },
-        [&] { return vm.VisionSelectToolTitle(); }};
+    const std::function<std::string()> labels[] = {[&] { return vm.Capabilities().SmartSelectToolTitle(); },
+                                                   [&] { return vm.Capabilities().SmartSelectToolDescription(); },
+                                                   [&] { return vm.Capabilities().SmartSelectUsageNote(); },
+                                                   [&] { return vm.Capabilities().AiSelectionToolTip(); },
+                                                   [&] { return vm.Capabilities().VisionSelectToolTitle(); }};
     std::vector<std::string> desktop;
     for (const auto& label : labels) desktop.push_back(label());
     EXPECT_EQ(desktop[0], "Smart Object Select (AI)");
-    EXPECT_TRUE(vm_->CanExitApplication());
-    vm_->Capabilities.LocalNeuralModels = false;
+    EXPECT_TRUE(vm_->Capabilities().CanExitApplication());
+    vm_->Capabilities().Allowed.LocalNeuralModels = false;
     for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(labels[i](), desktop[i]) << i;
-    EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
+    EXPECT_EQ(vm_->Capabilities().VisionSelectToolTitle(), "Vision Select (local)");
     EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
     EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
 }
@@ -226,7 +227,7 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened poster.zamo");
-    const auto reopened = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto reopened = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->FilePath(), path);
     const auto& layers = reopened->Engine()->Engine().GetDocument().Layers;
@@ -510,7 +511,7 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     ui_.RunUntil([&] { return opened.size() == 2; });
     vm_->PropertyChanged.Unsubscribe(subscription);
     EXPECT_EQ(opened, (std::vector<std::string>{"Opened one.zamo", "Opened two.zamo"})) << vm_->StatusMessage();
-    const auto active = vm_->FindDocumentForEngine(engines_.Active().get());
+    const auto active = vm_->Tabs().FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(active);
     EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
 }
@@ -577,14 +578,14 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     test::WriteText(folder_.Path() / "broken.zamo", "not a document");
     for (const std::string name : {"broken.zamo", "missing.png", "missing.zamo"}) {
         SCOPED_TRACE(name);
-        const size_t tabs = vm_->OpenDocuments().size();
+        const size_t tabs = vm_->Tabs().OpenDocuments().size();
         const size_t documents = engines_.Documents().size();
         host_.Messages.clear();
         EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf(name))));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Open failed: ")) << vm_->StatusMessage();
         ASSERT_EQ(host_.Messages.size(), 1u);
         EXPECT_TRUE(host_.Messages[0].starts_with("Open failed: " + name + ": ")) << host_.Messages[0];
-        EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+        EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
         EXPECT_EQ(engines_.Documents().size(), documents);
         EXPECT_FALSE(vm_->IsFileOperationBusy());
     }
@@ -595,7 +596,7 @@ TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesN
     const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
     MutableEngine(source->Engine()).SaveNative(first);
     MutableEngine(source->Engine()).SaveNative(second);
-    const size_t tabs = vm_->OpenDocuments().size();
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
 
     Task<bool> loading = vm_->Features().FilesFeature().OpenDocumentAsync(first);
     ASSERT_FALSE(loading.IsCompleted());
@@ -608,8 +609,8 @@ TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesN
     EXPECT_TRUE(Run(std::move(loading)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened first.zamo");
     EXPECT_FALSE(vm_->IsFileOperationBusy());
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs + 1);
-    EXPECT_EQ(vm_->OpenDocuments().back()->FilePath(), first);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().back()->FilePath(), first);
 }
 
 TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
@@ -632,19 +633,20 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     auto clean = OpenTab();
     MutableEngine(clean->Engine()).MutableDocument().Modified = false;
     auto dirty = OpenTab();
-    const size_t before = vm_->OpenDocuments().size();
+    const size_t before = vm_->Tabs().OpenDocuments().size();
 
     EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(clean)));
     EXPECT_TRUE(host_.ConfirmedTitles.empty());
     EXPECT_EQ(vm_->StatusMessage(), "Document closed");
-    EXPECT_EQ(vm_->OpenDocuments().size(), before - 1);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), before - 1);
 
     host_.SaveChoices = {SaveChoice::Cancel, SaveChoice::Save};
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
     // Save, then the picker is cancelled: the tab stays.
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled", "Untitled"}));
-    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), dirty), vm_->OpenDocuments().end());
+    EXPECT_NE(std::find(vm_->Tabs().OpenDocuments().begin(), vm_->Tabs().OpenDocuments().end(), dirty),
+              vm_->Tabs().OpenDocuments().end());
 
     host_.DialogHost = false;
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
@@ -652,12 +654,12 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     host_.DialogHost = true;
 
     // The last tabs go: one new empty document takes their place.
-    for (auto tab : std::vector(vm_->OpenDocuments())) {
+    for (auto tab : std::vector(vm_->Tabs().OpenDocuments())) {
         host_.SaveChoices.push_back(SaveChoice::Discard);
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     }
-    ASSERT_EQ(vm_->OpenDocuments().size(), 1u);
-    const auto& fresh = vm_->OpenDocuments().front();
+    ASSERT_EQ(vm_->Tabs().OpenDocuments().size(), 1u);
+    const auto& fresh = vm_->Tabs().OpenDocuments().front();
     EXPECT_EQ(fresh->Engine()->CanvasWidth(), 800u);
     EXPECT_EQ(fresh->Engine()->CanvasHeight(), 600u);
     EXPECT_EQ(fresh->Engine()->DocumentName(), "Untitled");
@@ -675,7 +677,8 @@ TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabC
     host_.SaveChoices = {SaveChoice::Cancel};
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled"}));
-    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
+    EXPECT_NE(std::find(vm_->Tabs().OpenDocuments().begin(), vm_->Tabs().OpenDocuments().end(), tab),
+              vm_->Tabs().OpenDocuments().end());
 }
 
 TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
@@ -754,7 +757,7 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     MainViewModel next(engines, ui, i18n_);
     ASSERT_TRUE(next.Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
     ASSERT_TRUE(next.Features().FilesFeature().Recovery().RecoverDraft());
-    const auto recovered = next.FindDocumentForEngine(engines.Active().get());
+    const auto recovered = next.Tabs().FindDocumentForEngine(engines.Active().get());
     ASSERT_TRUE(recovered);
     // It keeps the file it came from, so Save writes there again.
     EXPECT_EQ(recovered->FilePath(), PathOf("alpha.zamo"));

@@ -22,7 +22,7 @@ class EncryptedImagesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         vm_->Features().RecentFilesFeature().Attach(recent_);
         folder_ = fs::temp_directory_path() / ("zamo-enc-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
@@ -44,8 +44,8 @@ protected:
         doc.Modified = true;
         service->RefreshComposite();
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
@@ -99,7 +99,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     const std::string path = PathOf("photo.zamo-enc");
     const std::vector<uint8_t> rgba = {1, 2, 3, 255, 4, 5, 6, 255};
     AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "right", 1000));
-    const size_t tabs = vm_->OpenDocuments().size();
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
 
     host_.Passwords = {std::string("wrong"), std::nullopt};
     ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
@@ -108,7 +108,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_EQ(host_.Messages, std::vector<std::string>{
                                   "Decryption Failed: The password you entered is incorrect, or the encrypted file is "
                                   "corrupted.\n\nPlease check your password and try again."});
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
     EXPECT_TRUE(recent_->Entries().empty());
 
     host_.Passwords = {std::string("wrong"), std::string("right")};
@@ -116,7 +116,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     ASSERT_NO_FATAL_FAILURE(Run(opened));
     EXPECT_TRUE(opened.Result());
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels(), rgba);
     // No path: a save never writes plain pixels over the encrypted file.

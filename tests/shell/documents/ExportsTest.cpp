@@ -90,7 +90,7 @@ class ExportsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-export-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -98,8 +98,8 @@ protected:
     std::shared_ptr<EngineService> Open(uint32_t width, uint32_t height, const char* name) {
         auto service = engines_.OpenEmpty(width, height);
         MutableEngine(service).MutableDocument().Name = name;
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().OnActiveDocumentChanged();
         return service;
     }
     void Run(const Task<>& task) {
@@ -139,7 +139,7 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     AppPreferencesData preferences = AppPreferencesStorage::Load();
     preferences.LastExportDirectory = "\"" + folder_.string() + "\"";
     AppPreferencesStorage::Save(preferences);
-    vm_->RestoreAppPreferences();
+    vm_->PreferencesFile().RestoreAppPreferences();
     Open(6, 4, "a/b.");
     AtomicWriteFile(folder_ / "a_b.png", std::vector<uint8_t>{1});
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
@@ -152,8 +152,8 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     // (an opened PSD's is "Untitled"); a second document its own.
     auto opened = engines_.OpenEmpty(5, 3);
     MutableEngine(opened).MutableDocument().Name = "Untitled";
-    vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
+    vm_->Tabs().OnActiveDocumentChanged();
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to holiday.png.");
     Open(2, 2, "sketch");
@@ -163,14 +163,14 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
     AppPreferencesStorage::Save(preferences);
-    vm_->RestoreAppPreferences();
+    vm_->PreferencesFile().RestoreAppPreferences();
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_TRUE(vm_->StatusMessage().starts_with("Quick export failed: ")) << vm_->StatusMessage();
     EXPECT_EQ(vm_->Features().FilesFeature().Exports().LastExportDirectory(),
               (folder_ / "a_b.png" / "inside").string());
 
     // Without the desktop host it is Save As, which asks where.
-    vm_->SetFileCommandHost(nullptr);
+    vm_->Context().SetFileCommandHost(nullptr);
     vm_->SetStatusMessage("");
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "");

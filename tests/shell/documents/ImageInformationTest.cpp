@@ -124,7 +124,7 @@ class ImageInformationCommandTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-info-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -137,8 +137,8 @@ protected:
         layer.MarkContentChanged();
         service->RefreshComposite();
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     fs::path folder_;

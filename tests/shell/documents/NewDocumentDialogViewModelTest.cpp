@@ -90,7 +90,7 @@ TEST(NewDocumentDialogViewModelTest, OrientationSwapsUnequalSizesAndPresetsFilte
 using NewDocumentCommandTest = test::FileCommandsTest;
 
 TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocument) {
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     host_.NewDocumentAnswers.push_back([](Model& model) {
         model.DocumentName = "Poster";
         model.SetDisplayWidth(300);
@@ -105,7 +105,7 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     });
     const size_t before = engines_.Documents().size();
     vm_->Features().FilesFeature().NewDocumentAsync();
-    const auto tab = vm_->FindDocumentForEngine(engines_.Active().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(tab);
     const Document& doc = tab->Engine()->Engine().GetDocument();
     EXPECT_EQ(doc.Width, 300);
@@ -119,7 +119,7 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     vm_->Features().FilesFeature().NewDocumentAsync();  // cancelled: nothing is made
     EXPECT_EQ(engines_.Documents().size(), before + 1);
 
-    vm_->SetFileCommandHost(nullptr);
+    vm_->Context().SetFileCommandHost(nullptr);
     vm_->Features().FilesFeature().NewDocumentAsync();
     EXPECT_EQ(engines_.Active()->CanvasWidth(), 1920u);
     EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
@@ -195,7 +195,7 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
     EXPECT_EQ(tab->TabTitle(), "Untitled");
 
     // Going back to a plain document switches the flag off again.
-    vm_->ActivateEngineFromDock(vm_->OpenDocuments().front()->Engine());
+    vm_->Tabs().ActivateEngineFromDock(vm_->Tabs().OpenDocuments().front()->Engine());
     EXPECT_FALSE(artboards());
 }
 

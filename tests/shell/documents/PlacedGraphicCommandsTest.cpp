@@ -77,7 +77,7 @@ class PlacedGraphicCommandsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         // Private copies go below the test's own temporary folder.
         const char* previous = std::getenv("TMPDIR");
         previousTmp_ = previous ? previous : "";
@@ -94,9 +94,9 @@ protected:
     }
     std::shared_ptr<EngineService> Open(uint32_t width = 40, uint32_t height = 30) {
         auto service = engines_.OpenEmpty(width, height);
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         engines_.Activate(service);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
         return service;
     }
     void Run(const Task<>& task) {

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
         RecentFileCache::ClearMemory();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         service_ = std::make_shared<RecentFilesService>();
         vm_->Features().RecentFilesFeature().Attach(service_);
     }
@@ -201,12 +201,12 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     const std::string gone = (fs::temp_directory_path() / "zamo-gone" / "lost.png").string();
     service_->Add(gone);
     host_.RemoveAnswers = {false};
-    const size_t tabs = vm_->OpenDocuments().size();
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
     vm_->Features().RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(host_.RemoveQuestions.back(),
               "The file could not be found:\n" + gone + "\n\nRemove it from the Recent Files list?");
     EXPECT_EQ(vm_->StatusMessage(), "Kept in the recent files list");
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
     host_.DialogHost = false;
     vm_->Features().RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(vm_->StatusMessage(), "Recent file no longer exists; needs a dialog host to confirm removal");
@@ -222,7 +222,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     service_->Add(PathN(1));
     vm_->Features().RecentFilesFeature().OpenRecentFile(kept);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent kept.png");
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->TabTitle(), "kept.png");
     EXPECT_FALSE(tab->FilePath().has_value());
@@ -270,7 +270,7 @@ TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomeP
     vm_->Features().RecentFilesFeature().Attach(session);
     vm_->Features().RecentFilesFeature().OpenRecentFile(name);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent " + name);
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->TabTitle(), name);
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 1280u);
@@ -286,8 +286,8 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     const std::string path = (folder / "a.zamo").string();
     auto service = engines_.OpenEmpty(4, 4);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    vm_->AddOpenDocument(tab);
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(tab);
+    vm_->Tabs().OnActiveDocumentChanged();
     host_.SavePaths = {path};
     vm_->Features().FilesFeature().SaveAsExecuteAsync();
     ui_.RunPending();

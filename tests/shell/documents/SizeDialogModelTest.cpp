@@ -90,7 +90,7 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
     auto service = engines_.OpenEmpty(8, 4);
     vm_->Features().FilesFeature().OpenImageSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "Image Size needs a dialog host in this environment");
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers.front()->Pixels.assign(doc.Layers.front()->Pixels.size(), 200);
 

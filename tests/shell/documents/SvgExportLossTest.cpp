@@ -9,7 +9,7 @@ class SvgExportLossTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     bool Confirm(std::vector<std::string> lines) {
         const Task<bool> asked =

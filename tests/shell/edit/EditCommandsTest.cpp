@@ -16,8 +16,8 @@ protected:
     EngineService& Open() {
         auto service = engines_.OpenEmpty(4, 2);
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return *service;
     }
     static Layer& Active(EngineService& service) {
@@ -62,8 +62,8 @@ TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLaye
 TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
     auto service = engines_.OpenEmpty(6, 5);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    vm_->AddOpenDocument(tab);
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(tab);
+    vm_->Tabs().OnActiveDocumentChanged();
     EXPECT_FALSE(vm_->Features().EditFeature().StrokeSelectionCommand().CanExecute({}));  // no selection yet
     // A 4 x 3 block from (1, 1): its one-pixel border is 10 pixels, its inside 2.
     std::vector<uint8_t> mask(30, 0);
@@ -110,7 +110,7 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
 
     // The dialog goes through the file host; without a dialog host the
     // status says so, and a dialog closed without OK reports nothing.
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     host_.DialogHost = false;
     vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Fade needs a dialog host in this environment");

@@ -10,12 +10,12 @@ class EditGuardsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     Layer& OpenDocumentWithOneLayer() {
         auto service = engines_.OpenEmpty(4, 4);
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().OnActiveDocumentChanged();
         return *MutableEngine(service).MutableDocument().ActiveLayerRef();
     }
 };

@@ -140,8 +140,8 @@ TEST_F(LensCorrectionDialogViewModelTest, ApplyChecksTheActiveLayerAndNeverChang
 TEST_F(LensCorrectionDialogViewModelTest, TheToolOpensTheDialogOnTheActiveDocument) {
     auto vm = MakeViewModel();
     test::ScriptedApplicationDialogs dialogs;
-    vm->SetApplicationDialogHost(&dialogs);
-    FilterDialogCommands::Install(*vm);
+    vm->Context().SetApplicationDialogHost(&dialogs);
+    FilterDialogCommands::Install(vm->Context());
     auto engine = OpenDocument(*vm, 6, 6);
     dialogs.LensCorrectionAnswer = [&](LensCorrectionDialogViewModel& model) {
         EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
@@ -152,7 +152,7 @@ TEST_F(LensCorrectionDialogViewModelTest, TheToolOpensTheDialogOnTheActiveDocume
     ui_.RunPending();
     EXPECT_TRUE(dialogs.LensCorrection);
     EXPECT_NE(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
-    vm->SetApplicationDialogHost(nullptr);
+    vm->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class LayerStyleViewModelTest : public ::testing::Test {
 protected:
     LayerStyleViewModelTest() : vm(engines, ui, i18n) {
         service = engines.OpenEmpty(48, 40);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         service->AddLayer("Top");
         Document& doc = Doc();
         for (const auto& layer : doc.Layers)
@@ -435,7 +435,7 @@ TEST_F(LayerStyleViewModelTest, TheGlowSourceIsTheEffectsOwnField) {
 
 TEST_F(LayerStyleViewModelTest, TheModalClosesOnOkAndCancelsOnceWhenClosedOtherwise) {
     test::ScriptedApplicationDialogs dialogs;
-    vm.SetApplicationDialogHost(&dialogs);
+    vm.Context().SetApplicationDialogHost(&dialogs);
     const int32_t entries = service->HistoryLen();
     int closeRequests = 0;
     ScopedSubscription closes(style.ModalCloseRequested, [&] { ++closeRequests; });
@@ -457,7 +457,7 @@ TEST_F(LayerStyleViewModelTest, TheModalClosesOnOkAndCancelsOnceWhenClosedOtherw
     EXPECT_EQ(style.LayerStyleStatus(), "Layer style changes cancelled.");
     style.OnModalClosed();
     EXPECT_FALSE(style.IsModalOpen());
-    vm.SetApplicationDialogHost(nullptr);
+    vm.Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayerStyleViewModelTest, WithoutALayerTheEditorSaysWhatItNeeds) {

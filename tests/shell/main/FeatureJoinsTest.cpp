@@ -59,9 +59,9 @@ class FeatureJoinsTest : public ::testing::Test {
 protected:
     std::shared_ptr<DocumentViewModel> OpenTab(MainViewModel& vm) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(32, 24), std::nullopt);
-        vm.AddOpenDocument(tab);
+        vm.Tabs().AddOpenDocument(tab);
         // The tab exists only now; the active-document change ran before it.
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().OnActiveDocumentChanged();
         return tab;
     }
     static std::vector<std::string> RowNames(const MainViewModel& vm) {
@@ -82,7 +82,7 @@ protected:
 // than as a null dereference in the middle of a command.
 TEST_F(FeatureJoinsTest, EveryInterfaceAFeatureAsksForIsOfferedByItsProvider) {
     MainViewModel vm(i18n_);
-    const EditorContext& context = vm;
+    const EditorContext& context = vm.Context();
     const OfferCase cases[] = {
         Offered<ILayerSelection>("layer selection", context, vm.Features().LayersFeature()),
         Offered<ITextEditing>("text editing", context, vm.Features().TextEditFeature()),
@@ -138,7 +138,7 @@ TEST_F(FeatureJoinsTest, ThePanelsFollowTheActiveDocumentWhoeverEditsIt) {
     EXPECT_EQ(RowNames(vm), before) << "an edit in the background leaves the active document's rows";
     EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps);
 
-    vm.ActivateEngineFromDock(first->Engine());
+    vm.Tabs().ActivateEngineFromDock(first->Engine());
     expected.insert(expected.begin(), "Behind");
     EXPECT_EQ(RowNames(vm), expected);
     EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps + 2);

@@ -15,6 +15,7 @@
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -30,7 +31,7 @@ class MainViewModelFiltersTest : public ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         service_ = OpenDocument(*vm_);
         for (int32_t y = 0; y < 64; ++y)
             for (int32_t x = 0; x < 96; ++x) L().SetPixel(x, y, Ground);
@@ -46,8 +47,8 @@ protected:
         Task<> run = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
-        EXPECT_FALSE(vm_->IsAiBusy());
-        EXPECT_EQ(vm_->AiBusyLabel(), "");
+        EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
+        EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "");
         EXPECT_TRUE(command.CanExecute(CommandParameter(id)));
     }
 
@@ -64,13 +65,13 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
         vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     // Until the worker is back the window is busy, the command refuses a
     // second filter, and nothing is reported yet.
-    EXPECT_TRUE(vm_->IsAiBusy());
-    EXPECT_FALSE(vm_->IsBusyOperationCancellable());
-    EXPECT_EQ(vm_->AiBusyLabel(), "Applying Invert Colors\xE2\x80\xA6");
+    EXPECT_TRUE(vm_->Features().AiBusy().IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsBusyOperationCancellable());
+    EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "Applying Invert Colors\xE2\x80\xA6");
     EXPECT_FALSE(command.CanExecute(CommandParameter(std::string("grayscale"))));
     EXPECT_EQ(vm_->StatusMessage(), "");
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_TRUE(command.CanExecute(CommandParameter(std::string("grayscale"))));
 
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Invert Colors");
@@ -86,12 +87,12 @@ TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChanges
     const int32_t entries = Hist().EntryCount();
     Task<> run =
         vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
-    ASSERT_TRUE(vm_->IsAiBusy());
+    ASSERT_TRUE(vm_->Features().AiBusy().IsAiBusy());
     // The worker filters its own copy; the layer is painted meanwhile.
     L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
     L().MarkContentChanged();
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: The layer changed while the filter ran");
     EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(L().GetPixel(10, 10), Ground);
@@ -153,7 +154,7 @@ TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
         bare->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(bare->StatusMessage(), "No open document");
-    EXPECT_FALSE(bare->IsAiBusy());
+    EXPECT_FALSE(bare->Features().AiBusy().IsAiBusy());
 }
 
 TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
@@ -199,7 +200,7 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
 // the layer its own bytes back, and the preview switch shows them too.
 TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUntilItCloses) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
     const std::vector<uint8_t> before = L().Pixels.Bytes();
@@ -237,7 +238,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUnti
 // chosen values as one history entry, Cancel changes nothing.
 TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelChangesNothing) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     // A sharp edge, so that a blur shows.
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
@@ -293,7 +294,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Without a host the dialog says what it lacks and nothing runs.
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     Apply("oil_paint");
     EXPECT_EQ(vm_->StatusMessage(), "Oil Paint needs a dialog host in this environment");
     EXPECT_EQ(L().Pixels.Bytes(), before);
@@ -304,7 +305,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
 TEST_F(MainViewModelFiltersTest, ADialogThatOutlivesTheWindowLeavesNoPreviewPixels) {
     ScriptedApplicationDialogs dialogs;
     dialogs.FilterClosing = std::make_shared<TaskSource<bool>>();
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
     const std::vector<uint8_t> before = L().Pixels.Bytes();
@@ -344,7 +345,7 @@ TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
 // layer, in the current colours, and remember the id as a recent filter.
 TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheirCommands) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
@@ -376,7 +377,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
     filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("border")));
     EXPECT_EQ(vm_->StatusMessage(), "Active layer is locked; border will be created on a new layer.");
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 2u);
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 // Color Range starts from the foreground colour and leaves its selection on
@@ -385,7 +386,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
 // was.
 TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDialogs) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     FiltersViewModel& filters = vm_->Features().FiltersFeature();
     vm_->Features().ColorsFeature().SetBrushColor(0xFF5A7896u);
     dialogs.ColorRangeAnswer = [](ColorRangeDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
@@ -432,7 +433,7 @@ TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDi
     };
     hdr = filters.OpenHdrToningDialogCommand().ExecuteAsync({});
     ASSERT_TRUE(ui_.RunUntil([&] { return hdr.IsCompleted(); }));
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {

@@ -5,6 +5,7 @@
 #include "shell/ai/AiPixelService.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
@@ -39,7 +40,7 @@ protected:
         Task<> run = vm_->RunRemovalToolAsync(tool, std::move(points), std::move(restore));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
-        EXPECT_FALSE(vm_->IsAiBusy());
+        EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     }
     static Points OverBlemish() { return {{41, 31}, {42, 32}}; }
 
@@ -67,7 +68,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
         const int32_t entries = Hist().EntryCount();
         Run(c.Tool, OverBlemish());
         EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Index;
-        EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt) << c.Index;
+        EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt) << c.Index;
         // The blemish is gone and nothing beyond the brushed discs changed.
         const AiPixelService::HoleMasks area = AiPixelService::BuildHoleMask(*service_, L(), OverBlemish(), 8);
         for (int32_t y = 0; y < 64; ++y)
@@ -109,7 +110,7 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
         const int32_t entries = Hist().EntryCount();
         Run(ToolKind::AiObjectRemoval, OverBlemish());
         EXPECT_EQ(vm_->StatusMessage().rfind(c.Message, 0), 0u) << vm_->StatusMessage();
-        EXPECT_EQ(vm_->LastServerErrorMessage(), std::optional<std::string>(vm_->StatusMessage()));
+        EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::optional<std::string>(vm_->StatusMessage()));
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Index;
         EXPECT_EQ(Hist().EntryCount(), entries) << c.Index;
     }
@@ -125,7 +126,7 @@ TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped
     vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const int32_t entries = Hist().EntryCount();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
-    ASSERT_TRUE(vm_->IsAiBusy());
+    ASSERT_TRUE(vm_->Features().AiBusy().IsAiBusy());
     // The user paints before the fill comes back to the user-interface thread.
     L().SetPixel(5, 5, {1, 2, 3, 255});
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
@@ -139,15 +140,15 @@ TEST_F(MainViewModelRemovalTest, CancelLeavesTheLayerAndABusyRunRefusesASecond) 
     vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
-    EXPECT_EQ(vm_->AiBusyLabel(), "Smart Patch\xE2\x80\xA6");
+    EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "Smart Patch\xE2\x80\xA6");
     // A second stroke while busy does nothing.
     Task<> second = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, {{10, 10}});
     EXPECT_TRUE(second.IsCompleted());
-    vm_->CancelBusyOperation();
+    vm_->Features().AiBusy().CancelBusyOperation();
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(vm_->StatusMessage(), "Smart Patch\xE2\x80\xA6 cancelled");
-    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -64,10 +65,10 @@ TEST_F(MainViewModelStoredPropertiesTest, FillMethodAndComfyEndpointHooks) {
                    {-3, "Fill method: PatchMatch (Content-Aware)"},
                    {1, "Fill method: Telea (Fast Marching)"}};
     for (const auto& m : methods) {
-        vm->SetLastServerErrorMessage(std::string("timeout"));
+        vm->Features().AiBusy().SetLastServerErrorMessage(std::string("timeout"));
         vm->Features().AiSettings().SetSelectedInpaintMethodIndex(m.Index);
         EXPECT_EQ(vm->StatusMessage(), m.Status) << m.Index;
-        EXPECT_EQ(vm->LastServerErrorMessage(), std::nullopt) << m.Index;
+        EXPECT_EQ(vm->Features().AiBusy().LastServerErrorMessage(), std::nullopt) << m.Index;
         EXPECT_EQ(AiSettingsStorage::Load().SelectedInpaintMethodIndex, m.Index);
     }
 

@@ -105,7 +105,7 @@ TEST_F(MainViewModelViewTest, DefaultAppearanceUntilAThemeIsChosenAndRestoredThe
     ThemeManager::Apply(ThemePresets::Dark);
     const std::string before = *StoredPreferences();
     auto vm = MakeViewModel();
-    vm->RestoreAppPreferences();
+    vm->PreferencesFile().RestoreAppPreferences();
     EXPECT_EQ(vm->Features().ViewFeature().SelectedThemeKey(), "breeze_light");
     EXPECT_FALSE(vm->Features().ViewFeature().IsDarkTheme());
     EXPECT_EQ(ThemeManager::Current().Key, "breeze_light");

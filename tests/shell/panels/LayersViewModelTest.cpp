@@ -29,8 +29,8 @@ protected:
     // others added above it in order.
     std::shared_ptr<EngineService> Open(std::vector<std::string> names, uint32_t w = 16, uint32_t h = 12) {
         auto service = engines.OpenEmpty(w, h);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         Document& doc = MutableEngine(service).MutableDocument();
         doc.Layers.front()->Name = names.front();
         for (size_t i = 1; i < names.size(); ++i) service->AddLayer(names[i]);
@@ -171,7 +171,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     EXPECT_EQ(layers.Layers()[Row("G")]->Id(), group);
     engines.Close(first);
     engines.Close(second);
-    vm.OnActiveDocumentChanged();
+    vm.Tabs().OnActiveDocumentChanged();
     ExpectRowsMatchDocument();
     const auto remaining = vm.ActiveEngine();
     EXPECT_EQ(static_cast<int>(vm.Features().HistoryFeature().HistorySteps().size()),
@@ -710,7 +710,7 @@ TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
 
 TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemovesAsOneStep) {
     test::ScriptedApplicationDialogs dialogs;
-    vm.SetApplicationDialogHost(&dialogs);
+    vm.Context().SetApplicationDialogHost(&dialogs);
     auto s = Open({"Background", "Paint"});
     const Document& document = s->Engine().GetDocument();
     layers.Artboards().OpenRemoveArtboard();
@@ -784,7 +784,7 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
     EXPECT_EQ(document.Artboards.size(), 3u);
     EXPECT_EQ(Entries(*s), before);
     EXPECT_EQ(closes, 1);
-    vm.SetApplicationDialogHost(nullptr);
+    vm.Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {

@@ -53,7 +53,7 @@ TEST_F(ApplicationDialogsTest, WithoutADialogHostEachOpenerSaysSo) {
 
 TEST_F(ApplicationDialogsTest, APreferenceChangedInTheDialogTakesEffectAtOnceAndIsStored) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     const uint32_t foreground = vm->Features().ColorsFeature().BrushColor();
     int writesWhileOpen = -1;
     dialogs_.PreferencesAnswer = [&](PreferencesViewModel& model) {
@@ -96,7 +96,7 @@ TEST_F(ApplicationDialogsTest, OpeningAndClosingWithoutEditsWritesNothing) {
     odd.UiFontSize = 15;
     ASSERT_TRUE(AppPreferencesStorage::Save(odd));
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     const int writes = store_->PreferenceWrites;
     Run(*vm, "OpenPreferencesCommand");
     ASSERT_NE(dialogs_.Preferences, nullptr);
@@ -106,7 +106,7 @@ TEST_F(ApplicationDialogsTest, OpeningAndClosingWithoutEditsWritesNothing) {
 
 TEST_F(ApplicationDialogsTest, ThemeAndTypographyReachTheRunningInterface) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     Run(*vm, "OpenPreferencesCommand");
     PreferencesViewModel& model = *dialogs_.Preferences;
     model.SelectThemeCommand().Execute(CommandParameter(std::string("studio_light")));
@@ -120,7 +120,7 @@ TEST_F(ApplicationDialogsTest, ThemeAndTypographyReachTheRunningInterface) {
 
 TEST_F(ApplicationDialogsTest, ThePerformanceSummaryNamesTheBackendCanvasAndZoom) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     ApplicationDialogsViewModel& feature = vm->Features().ApplicationDialogsFeature();
     EXPECT_EQ(feature.BuildPerformanceSummary(), "No document is open.");
     OpenDocument(*vm, 1920, 1080);
@@ -138,7 +138,7 @@ TEST_F(ApplicationDialogsTest, ThePerformanceSummaryNamesTheBackendCanvasAndZoom
 
 TEST_F(ApplicationDialogsTest, AboutShowsTheProductAndTheSystemFacts) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     Run(*vm, "OpenAboutDialogCommand");
     ASSERT_NE(dialogs_.About, nullptr);
     const AboutDialogViewModel& about = *dialogs_.About;
@@ -176,7 +176,7 @@ class ShortcutEditorTest : public ApplicationDialogsTest {
 protected:
     std::unique_ptr<MainViewModel> MakeEditor() {
         auto vm = MakeViewModel();
-        vm->SetApplicationDialogHost(&dialogs_);
+        vm->Context().SetApplicationDialogHost(&dialogs_);
         vm->Shortcuts().SetShortcutDispatchIndex({newLayer_, layerVia_, layerNewGroup_, undo_, zoomIn_});
         Run(*vm, "OpenKeyboardShortcutsCommand");
         return vm;

@@ -116,7 +116,7 @@ TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
     EXPECT_EQ(Selection(), square_) << "nothing previewed without a dialog";
 
     test::ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     const std::pair<ICommand& (*)(MainViewModel&), SelectionModifierType> commands[] = {
         {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenGrowSelectionCommand(); },
          SelectionModifierType::Grow},
@@ -137,7 +137,7 @@ TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
         EXPECT_EQ(Selection(), square_);
         dialogs.Modifier.reset();
     }
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ protected:
         FileCommandsTest::SetUp();
         fixtures_ = test::SvgFixtureDir();
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         ClipboardViewModel::Clipboard().Clear();
     }
     void TearDown() override { ClipboardViewModel::Clipboard().Clear(); }
@@ -45,12 +46,12 @@ protected:
     std::shared_ptr<DocumentViewModel> OpenSuiteFile() {
         const std::string path = (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string();
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
-        return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+        return vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(width, height), std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     void Command(const char* name) { vm_->FindCommand(name)->Execute({}); }
@@ -242,7 +243,7 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     auto other = OpenEmptyTab(10, 10);
     EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(vm_->Features().SvgEditFeature().ActiveSvgSession());
-    vm_->ActivateEngineFromDock(tab->Engine());
+    vm_->Tabs().ActivateEngineFromDock(tab->Engine());
     EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(vm_->Features().SvgEditFeature().ActiveSvgSession(), session);
 

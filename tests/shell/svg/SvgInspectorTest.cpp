@@ -28,8 +28,9 @@ class SvgInspectorTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         // A red box, a blue line and a two-run text; a pattern and a marker.
         Task<bool> open = vm_->Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) +
                                                                            "/shell/svg-inspector.svg");

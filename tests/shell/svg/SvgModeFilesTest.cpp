@@ -33,8 +33,9 @@ class SvgModeFilesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = (folder_.Path() / name).string();
@@ -43,12 +44,12 @@ protected:
     }
     std::shared_ptr<DocumentViewModel> Open(const std::string& path) {
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
-        return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+        return vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(width, height), std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     void Command(const char* name, CommandParameter parameter = {}) {

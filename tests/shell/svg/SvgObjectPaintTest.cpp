@@ -24,8 +24,9 @@ class SvgObjectPaintTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         Task<bool> open =
             vm_->Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-paint.svg");
         ui_.RunUntil([&] { return open.IsCompleted(); });

@@ -35,8 +35,9 @@ class SvgPanelsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
     }
     void OpenAndEnter(const std::string& markup, bool scene = true) {
         const std::string path = (folder_.Path() / "t.svg").string();

@@ -3,6 +3,7 @@
 
 #include "shell/brush/BrushViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -38,7 +39,7 @@ TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
         EXPECT_TRUE(english.contains(label)) << label;
     }
     auto vm = MakeViewModel();
-    vm->SetCurrentLanguage("de");
+    vm->Features().Language().SetCurrentLanguage("de");
     vm->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(vm->StatusMessage(), "Kopierstempel");
     vm->Features().ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);

@@ -182,16 +182,16 @@ TEST_F(MainViewModelToolboxTest, DraggingAColourWritesThePreferencesOnceItSettle
             ui_.AdvanceBy(std::chrono::milliseconds(16));
         }
         EXPECT_LE(store->PreferenceWrites, 2);
-        ui_.AdvanceBy(std::chrono::milliseconds(MainViewModel::ColorPreferenceSaveDelayMilliseconds));
+        ui_.AdvanceBy(std::chrono::milliseconds(EditorPreferences::ColorPreferenceSaveDelayMilliseconds));
         EXPECT_LE(store->PreferenceWrites, 3);
-        EXPECT_FALSE(vm->IsColorPreferenceSavePending());
+        EXPECT_FALSE(vm->PreferencesFile().IsColorPreferenceSavePending());
         AppPreferencesData saved = AppPreferencesStorage::Load();
         EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->Features().ColorsFeature().BrushColor())));
         EXPECT_EQ(saved.SecondaryColorHex, NullableString(FormatArgbHex(0xFF000063u)));
 
         // A colour picked just before the window closes is not lost.
         vm->Features().ColorsFeature().SetColorRed(7);
-        EXPECT_TRUE(vm->IsColorPreferenceSavePending());
+        EXPECT_TRUE(vm->PreferencesFile().IsColorPreferenceSavePending());
         const uint32_t last = vm->Features().ColorsFeature().BrushColor();
         vm->Detach();
         EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, NullableString(FormatArgbHex(last)));
