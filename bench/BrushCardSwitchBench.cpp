@@ -25,11 +25,11 @@ void BM_SwitchCardThenDab(benchmark::State& state) {
     EngineManager engines(ui);
     MainViewModel vm(engines, ui);
     auto engine = engines.OpenEmpty(4096, 4096);
-    vm.OnActiveDocumentChanged();
+    vm.Tabs().OnActiveDocumentChanged();
     const auto& cards = BrushCatalog::All();
     size_t next = 0;
     for (auto _ : state) {
-        vm.BrushFeature().SelectBrushCard(cards[next]);
+        vm.Features().BrushFeature().SelectBrushCard(cards[next]);
         engine->BeginStroke(2048, 2048, 1);
         state.PauseTiming();
         engine->EndStroke();

@@ -110,13 +110,13 @@ void BM_ScrollCardList(benchmark::State& state) {
     ManualUiDispatcher ui;
     EngineManager engines(ui);
     MainViewModel vm(engines, ui);
-    vm.Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(folder / "brush_library.json"));
-    vm.Brushes().LoadBrushLibrary();
-    vm.BrushFeature().SetBrushStackedLayout(stacked);
-    BrushesPanel panel(vm, vm.BrushFeature(), vm.ToolSettingsFeature());
+    vm.Features().Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(folder / "brush_library.json"));
+    vm.Features().Brushes().LoadBrushLibrary();
+    vm.Features().BrushFeature().SetBrushStackedLayout(stacked);
+    BrushesPanel panel(vm, vm.Features().BrushFeature(), vm.Features().ToolSettingsFeature());
     panel.resize(260, 700);
     panel.show();
-    const auto& cache = vm.Brushes().PreviewCache();
+    const auto& cache = vm.Features().Brushes().PreviewCache();
     ui.RunUntil([&] { return cache->InFlightCount() == 0; }, std::chrono::minutes(5));
     QCoreApplication::processEvents();
     auto* scroll = panel.findChild<QScrollArea*>();
@@ -141,7 +141,7 @@ void BM_ScrollCardList(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(frames, 0.5);
     state.counters["p95_ms"] = Percentile(frames, 0.95);
     state.counters["over60"] = static_cast<double>(within) / static_cast<double>(frames.size());
-    state.counters["cards"] = static_cast<double>(vm.Brushes().BrushCards().size());
+    state.counters["cards"] = static_cast<double>(vm.Features().Brushes().BrushCards().size());
     state.SetLabel(stacked ? "stacked rows" : "grid");
     cache->Detach();
     std::error_code ignored;

@@ -34,8 +34,8 @@ struct Workspace {
     MainViewModel vm{engines, ui};
     std::shared_ptr<EngineService> Open(uint32_t w, uint32_t h) {
         auto service = engines.OpenEmpty(w, h);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         return service;
     }
 };
@@ -44,15 +44,15 @@ void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(256, 256);
     for (int i = 1; i < 500; ++i) MutableEngine(service).AddLayer("Layer " + std::to_string(i));
-    workspace.vm.LayersFeature().RefreshLayers();
+    workspace.vm.Features().LayersFeature().RefreshLayers();
     const uint64_t id = MutableEngine(service).GetAllLayerIds()[250];
-    const int64_t rebuilds = workspace.vm.LayersFeature().LayerRowRebuildCount();
+    const int64_t rebuilds = workspace.vm.Features().LayersFeature().LayerRowRebuildCount();
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
         MutableEngine(service).SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
         const auto start = std::chrono::steady_clock::now();
-        workspace.vm.LayersFeature().RefreshLayers();
+        workspace.vm.Features().LayersFeature().RefreshLayers();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         times.push_back(elapsed.count() * 1000.0);
@@ -60,7 +60,7 @@ void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p95_ms"] = Percentile(times, 0.95);
     state.counters["row_rebuilds"] =
-        static_cast<double>(workspace.vm.LayersFeature().LayerRowRebuildCount() - rebuilds);
+        static_cast<double>(workspace.vm.Features().LayersFeature().LayerRowRebuildCount() - rebuilds);
 }
 BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -68,8 +68,8 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(8000, 6000);
     MutableEngine(service).Painting().DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
-    workspace.vm.LayersFeature().RefreshLayers();
-    LayerItemViewModel& row = *workspace.vm.LayersFeature().Layers().front();
+    workspace.vm.Features().LayersFeature().RefreshLayers();
+    LayerItemViewModel& row = *workspace.vm.Features().LayersFeature().Layers().front();
     row.Pictures().RefreshThumbnail();
     std::vector<double> times;
     int step = 0;

@@ -61,7 +61,7 @@ void ThemeSwitch(benchmark::State& state, const char* first, const char* second)
     bool flip = false;
     for (auto _ : state) {
         polished.clear();
-        vm.ViewFeature().SetTheme(flip ? first : second);
+        vm.Features().ViewFeature().SetTheme(flip ? first : second);
         QCoreApplication::processEvents();
         window.repaint();
         flip = !flip;

@@ -41,8 +41,8 @@ inline std::unique_ptr<ApplicationRuntime> StartShownRuntime() {
 // A new empty document opened in the running window and made active.
 inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runtime, uint32_t width, uint32_t height) {
     auto tab = std::make_shared<DocumentViewModel>(runtime.Engines().OpenEmpty(width, height), std::nullopt);
-    runtime.ViewModel().AddOpenDocument(tab);
-    runtime.ViewModel().OnActiveDocumentChanged();
+    runtime.ViewModel().Tabs().AddOpenDocument(tab);
+    runtime.ViewModel().Tabs().OnActiveDocumentChanged();
     QCoreApplication::processEvents();
     return tab;
 }

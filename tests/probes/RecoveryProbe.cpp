@@ -25,7 +25,7 @@ int main() {
     MainViewModel viewModel(engines, ui);
     auto service = engines.OpenEmpty(64, 48);
     MutableEngine(service).MutableDocument().Name = "Probe";
-    viewModel.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     for (uint32_t edit = 1;; ++edit) {
         // Unsaved work, written straight into the pixels: the draft, not the
         // presentation, is what the probe checks.
@@ -41,7 +41,8 @@ int main() {
         service->NotifyDocumentChanged();
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
-        ui.RunUntil([&] { return !viewModel.FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
+        ui.RunUntil(
+            [&] { return !viewModel.Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
         std::printf("drafted %u\n", edit);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -28,7 +28,7 @@ MainEditorView::MainEditorView(MainViewModel& viewModel, QWidget* parent) : QWid
     setObjectName(QStringLiteral("MainEditorView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::EditorView, this);
+    chrome_ = new WorkspaceChrome(viewModel, viewModel.Features().DockFeature(), MenuHost::EditorView, this);
     InstallWorkspaceViews(*chrome_, viewModel);
     layout->addWidget(chrome_);
 
@@ -73,7 +73,7 @@ void MainEditorView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (chord.Key == "F12" && chord.Ctrl && chord.Shift) {
-        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_.Context());
         event->accept();
         return;
     }

@@ -98,9 +98,9 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setAcceptDrops(true);
     setMinimumSize(960, 600);
-    chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::MainWindow, this);
+    chrome_ = new WorkspaceChrome(viewModel, viewModel.Features().DockFeature(), MenuHost::MainWindow, this);
     InstallWorkspaceViews(*chrome_, viewModel);
-    InstallLayerCompsWindow(this, viewModel.LayerComps());
+    InstallLayerCompsWindow(this, viewModel.Features().LayerComps());
     setWindowIcon(QIcon(QStringLiteral(":/Assets/zamo-icon.svg")));
     chrome_->SetWindowHost(this);
     setCentralWidget(chrome_);
@@ -138,7 +138,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     keyTarget_->PluginActions = [](std::string_view id) { PluginActionRegistry::Invoke(std::string(id)); };
     // Ctrl+Shift+F12 captures how the document shown here is presented.
     keyTarget_->PresentationCapture = [this](const KeyChord&) {
-        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_.Context());
         return true;
     };
     const MenuBuilder::CustomGestureLookup customGesture = [this](std::string_view key) {
@@ -151,11 +151,12 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     qApp->installEventFilter(this);
     // The view model keeps the tool and SVG keys away from a focused text box.
     connect(qApp, &QApplication::focusChanged, this, [this, box](QWidget* old, QWidget* now) {
-        viewModel_.ToolsFeature().IsTextInputFocused = now && now->window() == this && QtKeyChord::IsTextInput(now);
+        viewModel_.Features().ToolsFeature().IsTextInputFocused =
+            now && now->window() == this && QtKeyChord::IsTextInput(now);
         if (now == box && old != box) searchOpener_ = old && old->window() == this ? old : nullptr;
     });
-    viewModel_.PluginsFeature().OpenPanelWindow = [this](const std::string& title,
-                                                         const std::vector<PluginPanelRow>& rows) {
+    viewModel_.Features().PluginsFeature().OpenPanelWindow = [this](const std::string& title,
+                                                                    const std::vector<PluginPanelRow>& rows) {
         return OpenPluginPanelWindow(title, rows, this);
     };
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
@@ -167,7 +168,7 @@ MainWindow::~MainWindow() {
     // gone: the view model must not hear it from here.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     viewModel_.CloseMainWindow = nullptr;
-    viewModel_.PluginsFeature().OpenPanelWindow = nullptr;
+    viewModel_.Features().PluginsFeature().OpenPanelWindow = nullptr;
     palette_.Changed.Unsubscribe(paletteChanged_);
 }
 

@@ -63,7 +63,7 @@ QWidget* CreateNavigatorPanel(MainViewModel& vm) {
     // The zoom bar reads and writes the view model's zoom; the picture is the
     // active document with the canvas's view on it.
     NavigatorZoomBinding binding;
-    ViewViewModel& view = vm.ViewFeature();
+    ViewViewModel& view = vm.Features().ViewFeature();
     binding.Zoom = [&view] { return view.CanvasZoom(); };
     binding.PercentText = [&view] { return Binding::ToQt(view.ZoomPercentText()); };
     binding.SetZoomFromSlider = [&vm, &view](double zoom) {
@@ -88,31 +88,34 @@ QWidget* CreateNavigatorPanel(MainViewModel& vm) {
 
 // The panels that exist so far; the others show the dock's placeholder.
 QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
-    if (panel.Id == "Paths") return new PathsPanel(viewModel.PathsFeature());
-    if (panel.Id == "Slices") return new SlicesPanel(viewModel.SlicesFeature());
-    if (panel.Id == "Layers") return CreateLayersPanel(viewModel.LayersFeature(), viewModel);
-    if (panel.Id == "History") return CreateHistoryPanel(viewModel.HistoryFeature());
+    if (panel.Id == "Paths") return new PathsPanel(viewModel.Features().PathsFeature());
+    if (panel.Id == "Slices") return new SlicesPanel(viewModel.Features().SlicesFeature());
+    if (panel.Id == "Layers") return CreateLayersPanel(viewModel.Features().LayersFeature(), viewModel);
+    if (panel.Id == "History") return CreateHistoryPanel(viewModel.Features().HistoryFeature());
     if (panel.Id == "Brushes")
-        return CreateBrushesPanel(viewModel, viewModel.BrushFeature(), viewModel.ToolSettingsFeature());
-    if (panel.Id == "Color") return CreateColorPanel(viewModel.ColorsFeature(), viewModel);
+        return CreateBrushesPanel(viewModel, viewModel.Features().BrushFeature(),
+                                  viewModel.Features().ToolSettingsFeature());
+    if (panel.Id == "Color") return CreateColorPanel(viewModel.Features().ColorsFeature(), viewModel);
     if (panel.Id == "ToolSettings")
-        return CreateToolSettingsPanel(viewModel, viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(),
-                                       viewModel.BrushFeature(), viewModel.CustomShapesFeature(),
-                                       viewModel.AiSettings(), nullptr);
+        return CreateToolSettingsPanel(viewModel, viewModel.Features().ToolsFeature(),
+                                       viewModel.Features().ToolSettingsFeature(), viewModel.Features().BrushFeature(),
+                                       viewModel.Features().CustomShapesFeature(), viewModel.Features().AiSettings(),
+                                       nullptr);
     if (panel.Id == "Properties")
-        return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel.ShapeInspectorFeature(),
-                                     viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), viewModel, nullptr,
-                                     &viewModel.TextEditFeature(),
-                                     {&viewModel.SvgEditFeature(), &viewModel.SvgInspectorFeature()});
+        return CreatePropertiesPanel(
+            viewModel.Features().LayersFeature(), viewModel.Features().ShapeInspectorFeature(),
+            viewModel.Features().ToolsFeature(), viewModel.Features().ToolSettingsFeature(), viewModel, nullptr,
+            &viewModel.Features().TextEditFeature(),
+            {&viewModel.Features().SvgEditFeature(), &viewModel.Features().SvgInspectorFeature()});
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Filters") return new FiltersPanel(viewModel);
-    if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
-    if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel, viewModel.SvgObjectTreeFeature());
-    if (panel.Id == "SvgSource") return new SvgSourcePanel(viewModel, viewModel.SvgSourceFeature());
-    if (panel.Id == "Resources") return new SvgResourcesPanel(viewModel, viewModel.SvgResourceListFeature());
-    if (panel.Id == "SvgInspector") return new SvgInspectorPanel(viewModel, viewModel.SvgInspectorFeature());
-    if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
-    if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
+    if (panel.Id == "Histogram") return new HistogramPanel(viewModel.Features().HistogramFeature(), viewModel);
+    if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel, viewModel.Features().SvgObjectTreeFeature());
+    if (panel.Id == "SvgSource") return new SvgSourcePanel(viewModel, viewModel.Features().SvgSourceFeature());
+    if (panel.Id == "Resources") return new SvgResourcesPanel(viewModel, viewModel.Features().SvgResourceListFeature());
+    if (panel.Id == "SvgInspector") return new SvgInspectorPanel(viewModel, viewModel.Features().SvgInspectorFeature());
+    if (panel.Id == "AiChat") return new AiChatPanel(viewModel.Features().AiAssistantFeature().Chat());
+    if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.Features().LayerStyleFeature(), viewModel);
     if (panel.Id == "Timeline") return new TimelinePanel(viewModel);
     return nullptr;
 }
@@ -130,9 +133,9 @@ QWidget* CreateDocumentView(MainViewModel& viewModel, DocumentDockable& dockable
         view->SetRulers(horizontal, vertical);
         horizontal->setCanvas(canvas);
         vertical->setCanvas(canvas);
-        new GuideInteractionController(viewModel.ViewFeature(), canvas, horizontal, vertical, view);
+        new GuideInteractionController(viewModel.Features().ViewFeature(), canvas, horizontal, vertical, view);
         // The heads-up colour picker lies over the canvas it serves.
-        new HudColorPickerOverlay(viewModel.ColorsFeature(), viewModel, canvas);
+        new HudColorPickerOverlay(viewModel.Features().ColorsFeature(), viewModel, canvas);
     }
     return view;
 }
@@ -151,7 +154,7 @@ QWidget* CreateStartSurface(MainViewModel& viewModel) {
     QObject::connect(start, &StartSurface::openRequested, start,
                      [&viewModel] { RunCommand(viewModel, "OpenFileCommand"); });
     QObject::connect(start, &StartSurface::recentFileRequested, start, [&viewModel](const QString& path) {
-        ICommand& open = viewModel.RecentFilesFeature().OpenRecentFileCommand();
+        ICommand& open = viewModel.Features().RecentFilesFeature().OpenRecentFileCommand();
         const CommandParameter parameter(path.toStdString());
         Binding::Guarded(viewModel, [&] {
             if (open.CanExecute(parameter)) open.Execute(parameter);
@@ -159,7 +162,7 @@ QWidget* CreateStartSurface(MainViewModel& viewModel) {
     });
     Binding::Follow(start, viewModel, "StartRecentFiles", [&viewModel, start] {
         std::vector<StartRecentFile> files;
-        for (const RecentFileItem& item : viewModel.RecentFilesFeature().StartItems())
+        for (const RecentFileItem& item : viewModel.Features().RecentFilesFeature().StartItems())
             files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
         start->setRecentFiles(files);
     });
@@ -275,30 +278,31 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
 
 DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
                                      QWidget* parent) {
-    const DocumentCanvasFeatures features{.Tools = viewModel.ToolsFeature(),
-                                          .ToolSettings = viewModel.ToolSettingsFeature(),
-                                          .Brush = viewModel.BrushFeature(),
-                                          .BrushDynamics = viewModel.BrushDynamicsFeature(),
-                                          .Colors = viewModel.ColorsFeature(),
-                                          .View = viewModel.ViewFeature(),
-                                          .Paths = viewModel.PathsFeature(),
-                                          .Slices = viewModel.SlicesFeature(),
-                                          .ShapeInspector = viewModel.ShapeInspectorFeature(),
-                                          .Layers = viewModel.LayersFeature(),
-                                          .TextEdit = viewModel.TextEditFeature()};
+    const DocumentCanvasFeatures features{.Tools = viewModel.Features().ToolsFeature(),
+                                          .ToolSettings = viewModel.Features().ToolSettingsFeature(),
+                                          .Brush = viewModel.Features().BrushFeature(),
+                                          .BrushDynamics = viewModel.Features().BrushDynamicsFeature(),
+                                          .Colors = viewModel.Features().ColorsFeature(),
+                                          .View = viewModel.Features().ViewFeature(),
+                                          .Paths = viewModel.Features().PathsFeature(),
+                                          .Slices = viewModel.Features().SlicesFeature(),
+                                          .ShapeInspector = viewModel.Features().ShapeInspectorFeature(),
+                                          .Layers = viewModel.Features().LayersFeature(),
+                                          .TextEdit = viewModel.Features().TextEditFeature()};
     auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
-    return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
+    return new DocumentCanvas(viewModel, viewModel.Context(), features, std::move(workspace), std::move(engine), ui,
+                              parent);
 }
 
 ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {
-    auto* panel = new ToolboxPanel(viewModel.ToolsFeature(), viewModel.DockFeature(), viewModel.CustomShapesFeature(),
-                                   viewModel, viewModel);
+    auto* panel = new ToolboxPanel(viewModel.Features().ToolsFeature(), viewModel.Features().DockFeature(),
+                                   viewModel.Features().CustomShapesFeature(), viewModel.Capabilities(), viewModel);
     host.SetToolbox(panel);
     return panel;
 }
 
 void InstallWorkspaceViews(WorkspaceChrome& chrome, MainViewModel& viewModel) {
-    ZamoDockFactory* factory = viewModel.DockFeature().DockFactory();
+    ZamoDockFactory* factory = viewModel.Features().DockFeature().DockFactory();
     if (!factory) return;
     chrome.SetDockHost(new DockHost(
         *factory, [&viewModel](const PanelTool& panel) { return CreateDockPanel(viewModel, panel); },

@@ -132,24 +132,27 @@ public:
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
         auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
-        SvgEditModeCommands::Install(*viewModel);
-        FilterDialogCommands::Install(*viewModel);
+        viewModel->InstallFeature(
+            CommandFeature::SvgEditing,
+            std::make_shared<SvgEditModeCommands>(viewModel->Features().SvgEditFeature(), viewModel->Context()));
+        FilterDialogCommands::Install(viewModel->Context());
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
-            viewModel->ToolsFeature().Recent().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+            viewModel->Features().ToolsFeature().Recent().AttachRecentTools(
+                std::make_shared<RecentToolsService>(*file));
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);
-        viewModel->RecentFilesFeature().Attach(std::make_shared<RecentFilesService>());
+        viewModel->Features().RecentFilesFeature().Attach(std::make_shared<RecentFilesService>());
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).
-        viewModel->ToolSettingsFeature().TextFontFamilies = [] {
+        viewModel->Features().ToolSettingsFeature().TextFontFamilies = [] {
             std::vector<std::string> families;
             for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
             return families;
         };
-        viewModel->ToolSettingsFeature().RefreshTextFontOptions();
+        viewModel->Features().ToolSettingsFeature().RefreshTextFontOptions();
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {
@@ -168,21 +171,21 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         viewModel.InstallFeature(
             CommandFeature::ColorDialogs,
-            std::make_shared<ColorDialogCommands>(viewModel.ColorsFeature(), viewModel,
+            std::make_shared<ColorDialogCommands>(viewModel.Features().ColorsFeature(), viewModel,
                                                   ColorDialogCommands::ActiveWindowOr(*runtime_.window_)));
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         // The window owns it.
-        new QtFileCommandHost(viewModel.FilesFeature(), viewModel,
-                              viewModel.DockFeature().Workspaces().WorkspacePresetNamePrompt, runtime_.window_,
-                              *runtime_.window_);
-        new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
-        new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);
-        new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
-        new QtPrintHost(viewModel.PrintFeature(), *runtime_.window_, runtime_.window_);
+        new QtFileCommandHost(viewModel.Features().FilesFeature(), viewModel,
+                              viewModel.Features().DockFeature().Workspaces().WorkspacePresetNamePrompt,
+                              runtime_.window_, *runtime_.window_);
+        new QtExternalEditorHost(viewModel.Features().PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
+        new QtBrushDialogHost(viewModel.Features().Brushes(), viewModel, *runtime_.window_, runtime_.window_);
+        new QtApplicationDialogs(viewModel.Context(), viewModel, *runtime_.window_, runtime_.window_);
+        new QtPrintHost(viewModel.Features().PrintFeature(), *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;
-        viewModel.ClipboardFeature().SetClipboardHost(&clipboard);
+        viewModel.Features().ClipboardFeature().SetClipboardHost(&clipboard);
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

@@ -189,8 +189,9 @@ QString QtApplicationDialogs::TitleOf(const Frame& frame, const Model& model) {
     return TitleOf(frame);
 }
 
-QtApplicationDialogs::QtApplicationDialogs(IApplicationDialogHostSlot& slot, IEditorDialogHost& host, QObject* parent)
-    : QObject(parent), slot_(slot), host_(host) {
+QtApplicationDialogs::QtApplicationDialogs(IApplicationDialogHostSlot& slot, IBindingSource& names,
+                                           IEditorDialogHost& host, QObject* parent)
+    : QObject(parent), slot_(slot), names_(names), host_(host) {
     slot_.SetApplicationDialogHost(this);
 }
 
@@ -329,8 +330,7 @@ Task<> QtApplicationDialogs::ShowCenteredNotice(std::string title, std::string m
 }
 
 Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
-    auto* names = dynamic_cast<IBindingSource*>(&slot_);
-    if (!names) throw InvalidOperationError("The layer style dialog needs the editor's names");
+    IBindingSource* names = &names_;
     // Closed by OK or Cancel the edit is over; closed otherwise (Escape, the
     // title bar) the editor cancels it once.
     std::function<void()> closing = [names, &model] { Binding::Guarded(*names, [&] { model.OnModalClosed(); }); };
@@ -359,9 +359,7 @@ Task<> QtApplicationDialogs::ShowSvgTransform(std::shared_ptr<SvgTransformDialog
 }
 
 Task<> QtApplicationDialogs::ShowSvgFilters() {
-    auto* names = dynamic_cast<IBindingSource*>(&slot_);
-    if (!names) throw InvalidOperationError("The SVG filters window needs the editor's names");
-    auto* view = new SvgFilterView(*names);
+    auto* view = new SvgFilterView(names_);
     co_await ShowUntilClosed(view, view->RequestClose, Dialog::SvgFilters, TitleOf(FrameOf(Dialog::SvgFilters)));
 }
 

@@ -14,6 +14,7 @@ class QWidget;
 namespace zamo {
 
 class IApplicationDialogHostSlot;
+class IBindingSource;
 class IEditorDialogHost;
 
 // The application's dialogs as editor dialogs over the main window; they
@@ -22,7 +23,10 @@ class IEditorDialogHost;
 class QtApplicationDialogs final : public QObject, public IApplicationDialogHost {
     Q_OBJECT
 public:
-    QtApplicationDialogs(IApplicationDialogHostSlot& slot, IEditorDialogHost& host, QObject* parent);
+    // The dialogs that bind by name (the layer style, the SVG filters) read
+    // the editor's `names`.
+    QtApplicationDialogs(IApplicationDialogHostSlot& slot, IBindingSource& names, IEditorDialogHost& host,
+                         QObject* parent);
     ~QtApplicationDialogs() override;
 
     Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
@@ -83,6 +87,7 @@ private:
     QWidget* OwnerWindow() const;
 
     IApplicationDialogHostSlot& slot_;
+    IBindingSource& names_;
     IEditorDialogHost& host_;
 };
 

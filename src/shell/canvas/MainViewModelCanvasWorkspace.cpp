@@ -6,6 +6,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -19,60 +20,70 @@
 
 namespace zamo {
 
-ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.ToolsFeature().CurrentTool(); }
+ToolKind MainViewModelCanvasWorkspace::CurrentTool() const {
+    return viewModel_.Features().ToolsFeature().CurrentTool();
+}
 
 std::optional<std::string> MainViewModelCanvasWorkspace::ActivePluginTool() const {
-    return viewModel_.ToolsFeature().Plugins().ActivePluginToolId();
+    return viewModel_.Features().ToolsFeature().Plugins().ActivePluginToolId();
 }
 
 void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) {
-    ToolsViewModel& tools = viewModel_.ToolsFeature();
+    ToolsViewModel& tools = viewModel_.Features().ToolsFeature();
     tools.Plugins().SetActivePluginToolId(std::nullopt);
     tools.SetCurrentTool(ToolKind::Brush);
     viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", message));
 }
 
-void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.ToolsFeature().SetCurrentTool(tool); }
+void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) {
+    viewModel_.Features().ToolsFeature().SetCurrentTool(tool);
+}
 
 void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) {
-    viewModel_.ToolsFeature().BeginSpringLoadedTool(tool);
+    viewModel_.Features().ToolsFeature().BeginSpringLoadedTool(tool);
 }
 
-void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.ToolsFeature().EndSpringLoadedTool(); }
+void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.Features().ToolsFeature().EndSpringLoadedTool(); }
 
-void MainViewModelCanvasWorkspace::KeepSpringLoadedTool() { viewModel_.ToolsFeature().KeepSpringLoadedTool(); }
+void MainViewModelCanvasWorkspace::KeepSpringLoadedTool() {
+    viewModel_.Features().ToolsFeature().KeepSpringLoadedTool();
+}
 
 bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const {
-    return viewModel_.ToolsFeature().IsSpringLoadedToolActive();
+    return viewModel_.Features().ToolsFeature().IsSpringLoadedToolActive();
 }
 
-float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.BrushFeature().StrokeSize(); }
+float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.Features().BrushFeature().StrokeSize(); }
 
-void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.BrushFeature().SetStrokeSize(size); }
+void MainViewModelCanvasWorkspace::SetStrokeSize(float size) {
+    viewModel_.Features().BrushFeature().SetStrokeSize(size);
+}
 
 void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    viewModel_.ViewFeature().Readouts().UpdateCursorCoordinates(x, y);
+    viewModel_.Features().ViewFeature().Readouts().UpdateCursorCoordinates(x, y);
 }
 
 void MainViewModelCanvasWorkspace::ClearCursorCoordinates() {
-    viewModel_.ViewFeature().Readouts().ClearCursorCoordinates();
+    viewModel_.Features().ViewFeature().Readouts().ClearCursorCoordinates();
 }
 
-void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
+void MainViewModelCanvasWorkspace::Undo() { viewModel_.Features().HistoryFeature().Undo(); }
 
-void MainViewModelCanvasWorkspace::Redo() { viewModel_.HistoryFeature().Redo(); }
+void MainViewModelCanvasWorkspace::Redo() { viewModel_.Features().HistoryFeature().Redo(); }
 
 CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const {
-    return viewModel_.ToolSettingsFeature().CurrentCanvasToolOptions();
+    return viewModel_.Features().ToolSettingsFeature().CurrentCanvasToolOptions();
 }
 
-double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushFeature().BrushHardness(); }
+double MainViewModelCanvasWorkspace::BrushHardness() const {
+    return viewModel_.Features().BrushFeature().BrushHardness();
+}
 
 bool MainViewModelCanvasWorkspace::CancelQuickMask() {
     // The view model acts on the active document; another tab's canvas
     // cancels its own quick mask.
     if (!ServesActiveDocument()) return false;
-    viewModel_.SelectionFeature().CancelQuickMask();
+    viewModel_.Features().SelectionFeature().CancelQuickMask();
     return true;
 }
 
@@ -81,22 +92,24 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
 }
 
 bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
-    return ServesActiveDocument() && viewModel_.SvgEditFeature().IsSvgEditMode();
+    return ServesActiveDocument() && viewModel_.Features().SvgEditFeature().IsSvgEditMode();
 }
 
 SvgEditHost MainViewModelCanvasWorkspace::SvgEditHostForCanvas() {
-    return MakeSvgEditHost(viewModel_, [this] { return ServesActiveDocument(); });
+    return MakeSvgEditHost(viewModel_.Features(), viewModel_.Context(), [this] { return ServesActiveDocument(); });
 }
 
-void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.DockFeature().ActivatePanel("Properties"); }
+void MainViewModelCanvasWorkspace::ShowShapeProperties() {
+    viewModel_.Features().DockFeature().ActivatePanel("Properties");
+}
 
 void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
     // The inspector shows the active document's shape only.
-    if (ServesActiveDocument()) viewModel_.ShapeInspectorFeature().VectorShapeSelectionChanged(shapeIndex);
+    if (ServesActiveDocument()) viewModel_.Features().ShapeInspectorFeature().VectorShapeSelectionChanged(shapeIndex);
 }
 
 bool MainViewModelCanvasWorkspace::TransformSelectionScope() const {
-    return viewModel_.ToolSettingsFeature().TransformSelectionScope();
+    return viewModel_.Features().ToolSettingsFeature().TransformSelectionScope();
 }
 
 bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {
@@ -106,51 +119,51 @@ bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {
 // Every open canvas follows the current tool; the canvases of the other
 // documents must neither take the mode nor end it.
 bool MainViewModelCanvasWorkspace::TransformSelectionMode() const {
-    return ServesActiveDocument() && viewModel_.ToolSettingsFeature().TransformSelectionMode();
+    return ServesActiveDocument() && viewModel_.Features().ToolSettingsFeature().TransformSelectionMode();
 }
 
 void MainViewModelCanvasWorkspace::SetTransformSelectionMode(bool on) {
-    if (ServesActiveDocument()) viewModel_.ToolSettingsFeature().SetTransformSelectionMode(on);
+    if (ServesActiveDocument()) viewModel_.Features().ToolSettingsFeature().SetTransformSelectionMode(on);
 }
 
 void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
-    if (viewModel_.ToolSettingsFeature().IsTransformSessionActive() != active)
-        viewModel_.ToolSettingsFeature().SetIsTransformSessionActive(active);
+    if (viewModel_.Features().ToolSettingsFeature().IsTransformSessionActive() != active)
+        viewModel_.Features().ToolSettingsFeature().SetIsTransformSessionActive(active);
 }
 
 void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
     // The other documents' canvases follow the tool too; only the active
     // one's rectangle shows the confirm and cancel pair.
-    if (ServesActiveDocument()) viewModel_.ToolsFeature().SetIsCropPending(pending);
+    if (ServesActiveDocument()) viewModel_.Features().ToolsFeature().SetIsCropPending(pending);
 }
 
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
-    return viewModel_.ToolSettingsFeature().Clone().BuildCloneConfig();
+    return viewModel_.Features().ToolSettingsFeature().Clone().BuildCloneConfig();
 }
 
 bool MainViewModelCanvasWorkspace::CloneSourceArmed() const {
-    return viewModel_.ToolSettingsFeature().Clone().CloneSourceArmed();
+    return viewModel_.Features().ToolSettingsFeature().Clone().CloneSourceArmed();
 }
 
 void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
-    viewModel_.ToolSettingsFeature().Clone().CloneSourceSelectionFinished(refusal);
+    viewModel_.Features().ToolSettingsFeature().Clone().CloneSourceSelectionFinished(refusal);
 }
 
 void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().Clone().ReportCloneResult(error);
+    viewModel_.Features().ToolSettingsFeature().Clone().ReportCloneResult(error);
 }
 
 std::optional<RecolorConfig> MainViewModelCanvasWorkspace::RecolorSettings() const {
-    return viewModel_.ToolSettingsFeature().Recolor().BuildRecolorConfig();
+    return viewModel_.Features().ToolSettingsFeature().Recolor().BuildRecolorConfig();
 }
 
 void MainViewModelCanvasWorkspace::RecolorSourceSampled(Rgba colour) {
-    viewModel_.ToolSettingsFeature().Recolor().LockRecolorSource((uint32_t{colour[0]} << 16) |
-                                                                 (uint32_t{colour[1]} << 8) | colour[2]);
+    viewModel_.Features().ToolSettingsFeature().Recolor().LockRecolorSource((uint32_t{colour[0]} << 16) |
+                                                                            (uint32_t{colour[1]} << 8) | colour[2]);
 }
 
 void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> error) {
-    viewModel_.ToolSettingsFeature().Recolor().ReportRecolorResult(error);
+    viewModel_.Features().ToolSettingsFeature().Recolor().ReportRecolorResult(error);
 }
 
 void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
@@ -159,21 +172,27 @@ void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std
     viewModel_.RunRemovalToolAsync(tool, std::move(points), std::move(selectionToRestore));
 }
 
-bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.AiSettings().IsAiInpaintMethod(); }
-
-void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().Recent().RecordRecentTool(); }
-
-void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
-
-void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {
-    viewModel_.SetLastServerErrorMessage(std::move(message));
+bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const {
+    return viewModel_.Features().AiSettings().IsAiInpaintMethod();
 }
 
-void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy(busy); }
+void MainViewModelCanvasWorkspace::RecordRecentTool() {
+    viewModel_.Features().ToolsFeature().Recent().RecordRecentTool();
+}
+
+void MainViewModelCanvasWorkspace::ClearRemovalError() {
+    viewModel_.Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
+}
+
+void MainViewModelCanvasWorkspace::SetLastServerErrorMessage(std::string message) {
+    viewModel_.Features().AiBusy().SetLastServerErrorMessage(std::move(message));
+}
+
+void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.Features().AiBusy().SetIsAiBusy(busy); }
 
 bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     if (secondary)
-        viewModel_.ColorsFeature().SetSecondaryColor(ArgbFromRgba(colour));
+        viewModel_.Features().ColorsFeature().SetSecondaryColor(ArgbFromRgba(colour));
     else
         viewModel_.OnCanvasColorPicked(colour);
     return true;
@@ -196,6 +215,8 @@ bool MainViewModelCanvasWorkspace::UpdateActiveTextTransform(uint64_t layerId, f
     return ActiveTextEdit() && viewModel_.UpdateActiveTextTransform(layerId, x, y, size, angle);
 }
 
-void MainViewModelCanvasWorkspace::RequestTextEditorFocus() { viewModel_.TextEditFeature().RequestTextEditorFocus(); }
+void MainViewModelCanvasWorkspace::RequestTextEditorFocus() {
+    viewModel_.Features().TextEditFeature().RequestTextEditorFocus();
+}
 
 }  // namespace zamo

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/filters/LensCorrectionDialogViewModel.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -25,9 +25,8 @@ Task<> ShowLensCorrection(EditorContext& editor, std::shared_ptr<EngineService> 
 
 }  // namespace
 
-void FilterDialogCommands::Install(MainViewModel& viewModel) {
-    EditorContext& editor = viewModel;
-    viewModel.ToolsFeature().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
+void FilterDialogCommands::Install(EditorContext& editor) {
+    editor.Get<ToolsViewModel>().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
         return ShowLensCorrection(editor, std::move(engine));
     };
 }

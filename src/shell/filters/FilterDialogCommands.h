@@ -2,13 +2,13 @@
 
 namespace zamo {
 
-class MainViewModel;
+class EditorContext;
 
 // The filter dialogs the view model's features open through hooks of the
 // editor rather than their own commands.
 struct FilterDialogCommands {
     // Installs the lens correction dialog into the tools' opener.
-    static void Install(MainViewModel& viewModel);
+    static void Install(EditorContext& editor);
 };
 
 }  // namespace zamo

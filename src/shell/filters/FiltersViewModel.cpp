@@ -26,6 +26,7 @@
 #include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/scripting/ScriptChatModels.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
@@ -49,7 +50,8 @@ bool TakesPaintFilter(const EngineService& service) {
 ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-FiltersViewModel::FiltersViewModel(EditorContext& context) : FeatureViewModel(context) {
+FiltersViewModel::FiltersViewModel(EditorContext& context)
+    : FeatureViewModel(context), scriptAssistant_(ScriptChatModels()) {
     context.Offer<IFilterTarget>(*this);
 }
 

@@ -102,8 +102,6 @@ public:
     // Filter > Vectorize Bitmap: traces the active layer into a new vector
     // layer with the dialog's threshold and tolerance.
     Task<> OpenVectorizeDialogAsync();
-    // The chat model the script editor's writer asks; none leaves it out.
-    void SetScriptAssistant(ScriptAssistantHooks hooks) { scriptAssistant_ = std::move(hooks); }
     // Puts the id first in the recent filters (at most three, no id twice).
     void RecordRecentFilter(const std::string& filterId);
     void RefreshRecentFilters();
@@ -142,6 +140,7 @@ private:
     // The foreground and background colours (0xAARRGGBB), black and white
     // without a palette.
     std::pair<uint32_t, uint32_t> PaletteColors() const;
+    // The chat model the script editor's writer asks.
     ScriptAssistantHooks scriptAssistant_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;

@@ -12,7 +12,7 @@ namespace zamo {
 // editor's status.
 class IAiBusy {
 public:
-    virtual bool IsAiBusy() const = 0;
+    virtual const bool& IsAiBusy() const = 0;
     // Enters the busy state labelled label; a cancellable operation gets a
     // new stop token (an empty one otherwise).
     virtual std::stop_token BeginAiBusy(std::string_view label, bool cancellable) = 0;

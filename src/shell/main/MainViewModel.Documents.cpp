@@ -53,41 +53,32 @@
 namespace zamo {
 
 MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n) : MainViewModel(i18n) {
-    engines_ = &engines;
+    context_.SetEngines(engines);
     ui_ = &ui;
     UiDispatcher = &ui;
-    activeChanged_ = ScopedSubscription(engines.ActiveChanged, [this] { OnActiveDocumentChanged(); });
-    documentsChanged_ = ScopedSubscription(engines.DocumentsChanged, [this] { OnDocumentsChanged(); });
-    RestoreAppPreferences();
+    tabs_.Follow(engines);
+    preferencesFile_.RestoreAppPreferences();
     // Settings kept in memory (no configuration folder, tests) keep the
     // brush library in memory too.
     if (SettingsStoreHost::Current()->IsPersistent())
-        Brushes().SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
-    Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
-    Brushes().LoadBrushLibrary();
+        Features().Brushes().SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    Features().Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
+    Features().Brushes().LoadBrushLibrary();
     if (SettingsStoreHost::Current()->IsPersistent())
-        CustomShapesFeature().SetCustomShapeStorage(
+        Features().CustomShapesFeature().SetCustomShapeStorage(
             CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
-    OnActiveDocumentChanged();
+    tabs_.OnActiveDocumentChanged();
     StartDocumentFileServices();
 }
 
 MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
-    // A colour picked just before closing is kept.
-    FlushColorPreferenceSave();
-    colorSaveTimer_.reset();
-    if (filesFeature_) filesFeature_->Detach();
-    if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
-    if (layerStyleFeature_) layerStyleFeature_->Detach();
-    *alive_ = false;
-    activeChanged_.Reset();
-    documentsChanged_.Reset();
-    engineChanged_.Reset();
-    subscribedEngine_.reset();
-    if (recentFilesFeature_) recentFilesFeature_->Detach();
+    preferencesFile_.Detach();
+    if (editorFeatures_) editorFeatures_->Detach();
+    context_.Detach();
+    tabs_.Detach();
 }
 
 std::string MainViewModel::BuildLabel() const { return BuildInfo::Label(); }
@@ -103,134 +94,37 @@ void MainViewModel::ReportSettingsNotices() {
             "No secret service is running: the API keys are kept for this session only and are not saved.");
 }
 
-void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {
-    openDocuments_.push_back(std::move(tab));
-    SyncDocumentTabs();
-    OpenDocumentsChanged();
-    OnPropertyChanged("IsStartSurfaceVisible");
-}
-
-std::shared_ptr<DocumentViewModel> MainViewModel::FindDocumentForEngine(const EngineService* engine) const {
-    if (!engine) return nullptr;
-    for (const auto& tab : openDocuments_)
-        if (tab->Engine().get() == engine) return tab;
-    return nullptr;
-}
-
-void MainViewModel::RegisterPreparedDocument(std::shared_ptr<EngineService> engine,
-                                             std::shared_ptr<DocumentViewModel> tab) {
-    if (!engines_) return;
-    engines_->RegisterExisting(engine);
-    AddOpenDocument(std::move(tab));
-    if (engines_->Active() != engine) engines_->Activate(engine);
-}
-
-void MainViewModel::AddTab(std::shared_ptr<DocumentViewModel> tab) {
-    AddOpenDocument(std::move(tab));
-    OnActiveDocumentChanged();
-}
-
-bool MainViewModel::CloseTab(const std::shared_ptr<DocumentViewModel>& tab) {
-    const auto found = std::find(openDocuments_.begin(), openDocuments_.end(), tab);
-    if (found == openDocuments_.end() || !engines_) return false;
-    openDocuments_.erase(found);
-    // Whatever was not saved of an open SVG edit goes with the tab.
-    SvgEditViewModel::DiscardPendingSvgEdit(*tab);
-    ReleaseDocumentReferences(*tab);
-    SyncDocumentTabs();
-    engines_->Close(tab->Engine());
-    if (openDocuments_.empty() && engines_->Active())
-        AddOpenDocument(std::make_shared<DocumentViewModel>(engines_->Active(), std::nullopt));
-    OnPropertyChanged("OpenDocuments");
-    return true;
-}
-
-void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
-    if (cameraDocument_.get() == &tab) cameraDocument_.reset();
-    if (subscribedEngine_ == tab.Engine()) {
-        engineChanged_.Reset();
-        subscribedEngine_.reset();
-    }
-}
-
 void MainViewModel::StartDocumentFileServices() {
     // The main window's closing guard asks through these.
-    HasAnyUnsavedWork = [this] { return FilesFeature().HasUnsavedWorkInAnyDocument(); };
+    HasAnyUnsavedWork = [this] { return Features().FilesFeature().HasUnsavedWorkInAnyDocument(); };
     NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
-        const Task<bool> asking = FilesFeature().NotifyAndCloseAllAsync();
+        const Task<bool> asking = Features().FilesFeature().NotifyAndCloseAllAsync();
         asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
     };
     DroppedFileOpener = [this](const std::string& path) {
-        FilesFeature().QueueOpen(path);
+        Features().FilesFeature().QueueOpen(path);
         return true;
     };
-    FilesFeature().StartServices();
+    Features().FilesFeature().StartServices();
 }
 
 void MainViewModel::OnAutoSaveMinutesChanged(int32_t minutes) {
     // Kept to the timer's range without a further notification.
     minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
     AutoSaveMinutes_ = minutes;
-    FilesFeature().ApplyAutoSaveMinutes(minutes);
-    SaveAppPreferences();
+    Features().FilesFeature().ApplyAutoSaveMinutes(minutes);
+    preferencesFile_.SaveAppPreferences();
 }
 
-void MainViewModel::ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine) {
-    if (engines_) engines_->Activate(engine);
+std::shared_ptr<EngineService> MainViewModel::ActiveEngine() const { return context_.ActiveDocument(); }
+
+std::string MainViewModel::TitleBarZoomText() const {
+    return FormatTrimmed(Features().ViewFeature().CanvasZoom() * 100, 1) + "%";
 }
-
-std::shared_ptr<EngineService> MainViewModel::ActiveEngine() const { return engines_ ? engines_->Active() : nullptr; }
-
-void MainViewModel::OnActiveDocumentChanged() {
-    SwapDocumentCamera();
-    engineChanged_.Reset();
-    subscribedEngine_ = ActiveEngine();
-    if (subscribedEngine_)
-        engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name :
-         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
-        OnPropertyChanged(name);
-    RefreshIsArtboardDocument();
-    SyncActiveDocumentTab();
-    // The features that show the document follow the switch.
-    activeDocumentSwitched_();
-}
-
-void MainViewModel::SwapDocumentCamera() {
-    auto tab = FindDocumentForEngine(ActiveEngine().get());
-    if (tab == cameraDocument_) return;
-    ViewViewModel& view = ViewFeature();
-    if (cameraDocument_) {
-        cameraDocument_->CameraZoom = view.CanvasZoom();
-        cameraDocument_->CameraZoomMode = view.CanvasZoomMode();
-    }
-    cameraDocument_ = tab;
-    if (!tab) return;
-    view.SetCanvasZoomMode(tab->CameraZoomMode);
-    view.SetCanvasZoom(tab->CameraZoom);
-    if (tab->CameraZoomMode == CanvasCameraMode::Fit) view.SetCanvasFitRequest(view.CanvasFitRequest() + 1);
-}
-
-void MainViewModel::OnEngineChanged() {
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
-        OnPropertyChanged(name);
-    RefreshIsArtboardDocument();
-    RefreshDocumentTabTitles();
-    // The features that show the document follow the edit.
-    activeDocumentEdited_();
-}
-
-void MainViewModel::OnDocumentsChanged() {
-    // An external edit ends with its document, and its private copy with it.
-    PlacedGraphicsFeature().EndPlacedGraphicEditsOfClosedDocuments();
-    OnPropertyChanged("OpenDocuments");
-}
-
-std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(ViewFeature().CanvasZoom() * 100, 1) + "%"; }
 
 std::string MainViewModel::Title() const {
     const auto engine = ActiveEngine();
-    const auto tab = FindDocumentForEngine(engine.get());
+    const auto tab = tabs_.FindDocumentForEngine(engine.get());
     std::string name;
     if (tab && tab->FilePath()) {
         name = std::filesystem::path(*tab->FilePath()).filename().string();

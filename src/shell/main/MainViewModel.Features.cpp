@@ -21,7 +21,7 @@ bool MainViewModel::FeatureAllows(CommandFeature feature, std::string_view rule)
 bool MainViewModel::CanSvgModeKey() const { return FeatureAllows(CommandFeature::SvgEditing, "CanSvgModeKey"); }
 
 bool MainViewModel::CanSvgNudge() const {
-    switch (ToolsFeature().CurrentTool()) {
+    switch (Features().ToolsFeature().CurrentTool()) {
         // These tools move anchors with the arrow keys themselves.
         case ToolKind::Pen:
         case ToolKind::SvgAddAnchor:
@@ -40,7 +40,7 @@ Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view
     }
     // Held for the flow: the feature may be replaced while it runs.
     const std::shared_ptr<IFeatureCommands> commands = it->second;
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.Alive();
     std::string failure;
     try {
         co_await commands->Execute(command, std::move(parameter));

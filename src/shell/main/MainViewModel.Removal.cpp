@@ -5,6 +5,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -22,28 +23,28 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
         if (tool != ToolKind::SpotRemoval || !service) return;
         service->RestoreSelection(selectionToRestore);
     };
-    if (!service || points.empty() || IsAiBusy() || !ui_) {
+    if (!service || points.empty() || Features().AiBusy().IsAiBusy() || !ui_) {
         if (selectionToRestore) putBackSelection();
         co_return;
     }
     const bool spot = tool == ToolKind::SpotRemoval;
-    const float radius = spot ? std::max(2.0f, ToolsFeature().SpotRemovalSize() * 0.5f)
-                              : std::max(8.0f, BrushFeature().StrokeSize() * 0.5f);
-    AiPixelRequest request = AiSettings().CreateAiPixelRequest();
+    const float radius = spot ? std::max(2.0f, Features().ToolsFeature().SpotRemovalSize() * 0.5f)
+                              : std::max(8.0f, Features().BrushFeature().StrokeSize() * 0.5f);
+    AiPixelRequest request = Features().AiSettings().CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
     const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
                                               : spot                       ? "Code.Status.SpotRemoval"
                                                                            : "Code.Status.AIInpaint") +
                               "\xE2\x80\xA6";
-    const std::stop_token token = BeginAiBusy(label, true);
-    SetLastServerErrorMessage(std::nullopt);
-    const std::shared_ptr<bool> alive = alive_;
+    const std::stop_token token = Features().AiBusy().BeginAiBusy(label, true);
+    Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
+    const std::shared_ptr<const bool> alive = context_.Alive();
     std::optional<AiPixelResult> result;
     std::optional<std::string> failure;
     bool cancelled = false;
     try {
-        result = co_await AiSettings().AiPixel().RunInpaintAsync(service, std::move(request), std::move(points), radius,
-                                                                 token);
+        result = co_await Features().AiSettings().AiPixel().RunInpaintAsync(service, std::move(request),
+                                                                            std::move(points), radius, token);
     } catch (const OperationCanceledError&) {
         cancelled = true;
     } catch (const std::exception& error) {
@@ -53,20 +54,20 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     if (result) {
         SetStatusMessage(result->Message);
         if (!result->Applied)
-            SetLastServerErrorMessage(result->Error.value_or(result->Message));
+            Features().AiBusy().SetLastServerErrorMessage(result->Error.value_or(result->Message));
         else if (!spot)
             // The canvas recorded a spot removal's tool when the stroke ended.
-            ToolsFeature().Recent().RecordRecentTool();
+            Features().ToolsFeature().Recent().RecordRecentTool();
     } else if (cancelled) {
         SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
-        SetLastServerErrorMessage(std::nullopt);
+        Features().AiBusy().SetLastServerErrorMessage(std::nullopt);
     } else {
-        SetLastServerErrorMessage(*failure);
+        Features().AiBusy().SetLastServerErrorMessage(*failure);
         SetStatusMessage(i18n_.GetString("Code.Status.Error0", std::vector<std::string>{*failure}));
     }
-    EndAiBusy();
+    Features().AiBusy().EndAiBusy();
     putBackSelection();
-    HistoryFeature().RefreshHistory();
+    Features().HistoryFeature().RefreshHistory();
 }
 
 }  // namespace zamo

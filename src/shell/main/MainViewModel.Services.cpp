@@ -3,25 +3,13 @@
 
 namespace zamo {
 
-bool MainViewModelServices::IsAiBusy() const { return root_.IsAiBusy(); }
-
-std::stop_token MainViewModelServices::BeginAiBusy(std::string_view label, bool cancellable) {
-    return root_.BeginAiBusy(label, cancellable);
-}
-
-void MainViewModelServices::EndAiBusy() { root_.EndAiBusy(); }
-
-void MainViewModelServices::SetServerError(std::optional<std::string> message) {
-    root_.SetLastServerErrorMessage(std::move(message));
-}
-
 bool MainViewModelServices::IsFileOperationBusy() const { return root_.IsFileOperationBusy(); }
 
 void MainViewModelServices::SetFileOperationBusy(bool busy) { root_.SetIsFileOperationBusy(busy); }
 
 int32_t MainViewModelServices::AutoSaveMinutes() const { return root_.AutoSaveMinutes(); }
 
-bool MainViewModelServices::CanSaveNativeDocument() const { return root_.CanSaveNativeDocument(); }
+bool MainViewModelServices::CanSaveNativeDocument() const { return root_.Capabilities().CanSaveNativeDocument(); }
 
 double MainViewModelServices::ExportSelectionScalePercent() const { return root_.ExportSelectionScalePercent(); }
 
@@ -29,12 +17,8 @@ double MainViewModelServices::ExportSelectionDpi() const { return root_.ExportSe
 
 SvgExportProfile MainViewModelServices::ExportProfile() const { return root_.ResolveSvgExportProfile(); }
 
-void MainViewModelServices::SavedTitleChanged() { root_.OnSavedTitleChanged(); }
+void MainViewModelServices::SavedTitleChanged() { root_.Tabs().OnSavedTitleChanged(); }
 
-void MainViewModelServices::InstallFileHost(IFileCommandHost* host) { root_.SetFileCommandHost(host); }
-
-void MainViewModelServices::ApplyPreferenceRecord(const AppPreferencesData& record) {
-    root_.ApplyPreferenceRecord(record);
-}
+void MainViewModelServices::InstallFileHost(IFileCommandHost* host) { root_.Context().SetFileCommandHost(host); }
 
 }  // namespace zamo

@@ -58,6 +58,8 @@ public:                                                                         
     /* The canvas handles' new position, font size and angle (degrees) for                       \
        the text being edited; false when it edits another layer or none. */                      \
     bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle); \
+    /* Whether the active document has artboards of its own. */                                  \
+    void RefreshIsArtboardDocument();                                                            \
                                                                                                  \
 private:                                                                                         \
     void RegisterSurface();                                                                      \
@@ -67,7 +69,6 @@ private:                                                                        
     void AdoptCommandSearchState();                                                              \
     void PushToCommandSearch(const std::function<void()>& change);                               \
     void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
-    void RefreshIsArtboardDocument();                                                            \
     CommandPalette commandSearch_;                                                               \
     ScopedSubscription commandSearchFollow_;                                                     \
     bool adoptingCommandSearch_ = false;

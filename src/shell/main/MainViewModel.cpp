@@ -30,7 +30,6 @@
 #include "shell/plugins/PluginsViewModel.h"
 #include "shell/preferences/ApplicationDialogsViewModel.h"
 #include "shell/print/PrintViewModel.h"
-#include "shell/scripting/ScriptChatModels.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -52,80 +51,22 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+MainViewModel::MainViewModel(I18nService& i18n) : context_(*this, i18n), i18n_(i18n) {
     RegisterBindings();
-    CreateFeatures();
+    services_ = std::make_unique<MainViewModelServices>(*this);
+    context_.Offer<IDocumentFileOptions>(*services_);
+    context_.Offer<IPreferencesHost>(preferencesFile_);
+    editorFeatures_ = std::make_unique<EditorFeatures>(context_);
+    editorFeatures_->Join(bindings_, PropertyChanging, PropertyChanged);
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
-    DockFeature().CreateDock();
-    FollowDockDocumentTabs();
+    Features().DockFeature().CreateDock();
+    tabs_.FollowDock();
     RegisterMenuReadouts();
-    BrushFeature().RegisterStrokePreviewReadouts(bindings_);
-    RegisterViewBindings(*this);
+    Features().BrushFeature().RegisterStrokePreviewReadouts(bindings_);
+    RegisterViewBindings(bindings_, context_, capabilities_);
+    RegisterComputedProperty("Title", [this] { return ComputedValue(Title()); });
     RegisterSurface();
-}
-
-BrushCardsViewModel& MainViewModel::Brushes() const { return BrushFeature().Cards(); }
-
-void MainViewModel::CreateFeatures() {
-    services_ = std::make_unique<MainViewModelServices>(*this);
-    Offer<IAiBusy>(*services_);
-    Offer<IDocumentFileOptions>(*services_);
-    Offer<IPreferencesHost>(*services_);
-    const auto make = [this]<typename Feature, typename... Others>(std::unique_ptr<Feature>& slot,
-                                                                   Others&... others) -> Feature& {
-        slot = std::make_unique<Feature>(*this, others...);
-        AdoptFeature(*slot);
-        return *slot;
-    };
-    make(customShapesFeature_);
-    make(brushFeature_);
-    make(recentFilesFeature_);
-    make(aiSettingsFeature_);
-    make(aiAssistantFeature_);
-    make(colorsFeature_);
-    make(shapeInspectorFeature_);
-    // The history's rows follow an edit after the layer rows.
-    make(layersFeature_);
-    make(historyFeature_);
-    make(filtersFeature_).SetScriptAssistant(ScriptChatModels());
-    make(viewFeature_);
-    make(selectionFeature_);
-    make(imageFeature_);
-    make(printFeature_);
-    make(placedGraphicsFeature_);
-    make(textEditFeature_);
-    // The comps panel follows its own object's notices; the root serves its
-    // Window menu command.
-    layerComps_ = std::make_unique<LayerCompsViewModel>(*this);
-    layerComps_->Register(bindings_);
-    make(brushDynamicsFeature_);
-    make(toolsFeature_);
-    make(pluginsFeature_);
-    make(toolSettingsFeature_);
-    make(filesFeature_);
-    make(clipboardFeature_);
-    SvgEditViewModel& svg = make(svgEditFeature_);
-    AdoptFeature(svg.PathCommands());
-    make(svgObjectTreeFeature_, svg);
-    make(svgSourceFeature_, svg);
-    make(svgResourceListFeature_, svg);
-    make(svgInspectorFeature_);
-    make(dockFeature_);
-    make(pathsFeature_);
-    make(slicesFeature_);
-    make(histogramFeature_);
-    make(editFeature_);
-    make(layerStyleFeature_);
-    make(applicationDialogsFeature_);
-}
-
-Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }
-
-void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
-    featureNotices_.emplace_back(feature.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
-    featureNotices_.emplace_back(feature.PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
-    feature.Register(bindings_);
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {
@@ -142,7 +83,5 @@ void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) {
 }
 
 void MainViewModel::ToggleStrokePreviewHelp() { SetIsStrokePreviewHelpOpen(!IsStrokePreviewHelpOpen()); }
-
-void MainViewModel::DismissServerError() { SetLastServerErrorMessage(std::nullopt); }
 
 }  // namespace zamo

@@ -24,8 +24,12 @@
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/EditorContext.h"
+#include "shell/main/DocumentTabs.h"
+#include "shell/main/EditorFeatures.h"
+#include "shell/main/EditorPreferences.h"
+#include "shell/main/HostCapabilities.h"
 #include "shell/main/KeyboardShortcuts.h"
+#include "shell/main/MainEditorContext.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Tools.h"
@@ -61,13 +65,6 @@ class TextEditSession;
 #define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                         \
     /* The status line: code writes English, the hook shows the translation. */    \
     P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction) \
-    /* The busy state of one long AI operation at a time. */                       \
-    P(bool, IsAiBusy, false, NoHook, NoAction)                                     \
-    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                   \
-    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                   \
-    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                    \
-    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)        \
-    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)      \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
@@ -75,69 +72,25 @@ class TextEditSession;
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
-#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
-    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
+#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)    \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)  \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)  \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
-    /* The menus' names for the layer stack's own commands. */                   \
-    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
-    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                      \
+    /* The menus' names for the layer stack's own commands. */      \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)           \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr) \
     C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
 
 class ICommand;
 class IApplicationDialogHost;
-class BrushCardsViewModel;
-class BrushDynamicsViewModel;
-class BrushViewModel;
-class CustomShapesViewModel;
-class DockViewModel;
-class EditCommandsViewModel;
-class ClipboardViewModel;
-class ColorsViewModel;
-class FeatureViewModel;
-class AiAssistantViewModel;
-class AiSettingsViewModel;
-class ApplicationDialogsViewModel;
-class FilesViewModel;
-class FiltersViewModel;
-class PluginsViewModel;
-class HistogramViewModel;
-class HistoryViewModel;
-class ImageViewModel;
-class PlacedGraphicsViewModel;
-class TextEditViewModel;
-class LayerCompsViewModel;
-class PrintViewModel;
-class LayersViewModel;
-class LayerStyleViewModel;
-class PathsViewModel;
-class RecentFilesViewModel;
-class ViewViewModel;
-class SelectionViewModel;
-class SlicesViewModel;
-class SvgEditViewModel;
-class SvgObjectTreeViewModel;
-class SvgResourceListViewModel;
-class SvgSourceViewModel;
-class SvgInspectorViewModel;
-class ShapeInspectorViewModel;
-class ToolSettingsViewModel;
-class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase,
-                      public IBindingSource,
-                      public EditorContext,
-                      public ISmartSelectWording,
-                      public IApplicationDialogHostSlot {
+class MainViewModel : public ViewModelBase, public IBindingSource {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -151,43 +104,18 @@ public:
     ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
 
 public:
-    // Enters the busy state of a long AI operation labelled `label`: a
-    // previous operation's cancellation is dropped, and a cancellable one
-    // gets a new stop token (an empty token otherwise).
-    std::stop_token BeginAiBusy(std::string_view label, bool cancellable);
-    void EndAiBusy();
-    // Only from a cancellable busy state not already cancelling: shows
-    // "Cancelling…", reports the label followed by " cancelling…" in the
-    // status line, then requests the stop.
-    void CancelBusyOperation();
-    void DismissServerError();
     void ToggleStrokePreviewHelp();
 
-    // ---- Lifetime, document switching and the window title ----
+    // ---- Lifetime, the active document and the window title ----
     // Releases every subscription; called when the main window closes.
     // Calling it again does nothing.
     void Detach();
     // "build.<id> · <date> UTC" for the clock's current build number.
     std::string BuildLabel() const;
 
-    // One tab per open document, in opening order.
-    const std::vector<std::shared_ptr<DocumentViewModel>>& OpenDocuments() const { return openDocuments_; }
-    // Raised after a tab was added to OpenDocuments.
-    Event<> OpenDocumentsChanged;
-    void AddOpenDocument(std::shared_ptr<DocumentViewModel> tab);
-    // The first tab whose engine is that very engine; none for none.
-    std::shared_ptr<DocumentViewModel> FindDocumentForEngine(const EngineService* engine) const;
-    // The dock's tab of an open document (MainViewModel.DocumentTabs.cpp);
-    // none for a document that has none.
-    std::shared_ptr<DocumentTab> FindDocumentTab(const DocumentViewModel* document) const;
-    // Adopts a document opened outside the document manager: registers it,
-    // adds its tab and activates it unless it is active already.
-    void RegisterPreparedDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab);
-    // Makes the engine the active document (a tab picked in the dock).
-    void ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine);
-    void OnActiveDocumentChanged();
-    void OnEngineChanged();
-    void OnDocumentsChanged();
+    // The open documents' tabs and the dock's tabs of them.
+    DocumentTabs& Tabs() { return tabs_; }
+    const DocumentTabs& Tabs() const { return tabs_; }
 
     std::shared_ptr<EngineService> ActiveEngine() const;
     bool HasOpenDocument() const { return ActiveEngine() != nullptr; }
@@ -203,64 +131,21 @@ public:
     void ReportSettingsNotices();
 
     // ---- Preferences ----
-    // Restores the preferences without writing them; called once by the
-    // constructor.
-    void RestoreAppPreferences();
-    // Writes the preferences file from the view model; false when the write
-    // failed (reported once in the status line).
-    bool SaveAppPreferences();
-    // The hook of a property that only the preferences file keeps.
-    void SavePreferencesOnChange(const auto&) { SaveAppPreferences(); }
+    // The preferences file: restored once by the constructor, saved as the
+    // features change.
+    EditorPreferences& PreferencesFile() { return preferencesFile_; }
 
     // ---- The custom keyboard shortcuts ----
     KeyboardShortcuts& Shortcuts() { return shortcuts_; }
 
-    // Colours in the preferences file: "#AARRGGBB" upper case; a blank or
-    // unreadable text gives the fallback.
-    static std::string ColorToPreferenceHex(uint32_t argb);
-    static uint32_t ParsePreferenceColor(std::string_view text, uint32_t fallback);
-
-    const std::vector<LanguageOption>& SupportedLanguages() const { return i18n_.SupportedLanguages(); }
-    const std::string& CurrentLanguage() const { return i18n_.CurrentLanguage(); }
-    // Selects the language, re-labels the interface and saves; nothing when
-    // it is the current one.
-    void SetCurrentLanguage(const std::string& code);
-    // The supported option of the current code, else the first; none when
-    // the list is empty.
-    std::optional<LanguageOption> CurrentLanguageOption() const;
-    void SetCurrentLanguageOption(const std::optional<LanguageOption>& option);
-    bool IsLanguageEn() const { return IsLanguage("en"); }
-    bool IsLanguageTr() const { return IsLanguage("tr"); }
-    bool IsLanguageEs() const { return IsLanguage("es"); }
-    bool IsLanguageDe() const { return IsLanguage("de"); }
-    bool IsLanguageFr() const { return IsLanguage("fr"); }
-    bool IsLanguageIt() const { return IsLanguage("it"); }
-    // Posts the language change to the user-interface thread and returns.
-    void SwitchLanguage(const std::string& code);
-
-    // ---- Document files: open, save, close, autosave, recovery drafts ----
-    // The pickers and prompts of this platform; none leaves the commands
-    // without them (they report it and take the safe answer).
-    void SetApplicationDialogHost(IApplicationDialogHost* host) override { appDialogs_ = host; }
-    IApplicationDialogHost* ApplicationDialogHost() const override { return appDialogs_; }
-    void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
-    IFileCommandHost* FileCommandHost() const { return fileHost_; }
-    // What this host allows; the accessors read one flag each.
-    EditorCapabilities Capabilities = EditorCapabilities::Desktop();
-    bool CanShowModalDialogs() const { return Capabilities.ModalDialogs; }
-    bool CanSaveNativeDocument() const { return Capabilities.NativeDocumentSave; }
-    bool CanEncryptDocuments() const { return Capabilities.Encryption; }
-    bool CanPlaceLinkedResources() const { return Capabilities.LinkedResources; }
-    bool CanWriteFolders() const { return Capabilities.FolderOutput; }
-    bool CanUseLocalNeuralModels() const { return Capabilities.LocalNeuralModels; }
-    bool CanExitApplication() const { return Capabilities.ApplicationExit; }
-    // The smart-selection tools' wording follows whether the bundled neural
-    // model can run here.
-    std::string SmartSelectToolTitle() const override;
-    std::string SmartSelectToolDescription() const override;
-    std::string SmartSelectUsageNote() const;
-    std::string AiSelectionToolTip() const override;
-    std::string VisionSelectToolTitle() const override;
+    // ---- The editor around the features ----
+    // What the features use of the editor: the status line, the documents,
+    // the hosts of this platform (set here), the preferences and what the
+    // features offer each other.
+    MainEditorContext& Context() { return context_; }
+    // What this host allows, and the smart-selection tools' wording.
+    HostCapabilities& Capabilities() { return capabilities_; }
+    const HostCapabilities& Capabilities() const { return capabilities_; }
     // ---- Main window: what the window's frame, menus and keys use ----
     // Every name views bind (properties, computed values, commands).
     BindingRegistry& Bindings() override { return bindings_; }
@@ -290,43 +175,17 @@ public:
     void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read,
                                   std::vector<std::string> dependsOn = {});
 
-    // ---- The dock: panel zones and slots, floating panels, workspace
-    // presets, the panel toggles, full screen and the toolbox column ----
-    DockViewModel& DockFeature() const { return *dockFeature_; }
     // The user interface's queue (set by the host), which the features' timers
     // and deferred work run on.
     IUiDispatcher* UiDispatcher = nullptr;
 
-    // The Paths, Slices and Histogram panels' data: they follow the active
-    // document, on every switch and edit.
-    PathsViewModel& PathsFeature() const { return *pathsFeature_; }
-    SlicesViewModel& SlicesFeature() const { return *slicesFeature_; }
-    HistogramViewModel& HistogramFeature() const { return *histogramFeature_; }
+    // The feature view models, each found by its accessor.
+    EditorFeatures& Features() const { return *editorFeatures_; }
 
-    // ---- Tools and brushes: the current tool (the tools feature), the brush
-    // settings and their hand-over to the active document's engine, brush cards ----
-    // The current tool, the toolbox, the quick options and the recent tools.
-    ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
-    // The built-in shape templates followed by the user's own, and their store.
-    CustomShapesViewModel& CustomShapesFeature() const { return *customShapesFeature_; }
-    // The brush: its settings, cards and styles, the stroke preview, and
-    // the brushes panel's cards, filter and layout.
-    BrushViewModel& BrushFeature() const { return *brushFeature_; }
-    // The brush cards, their filter and the custom brush library.
-    BrushCardsViewModel& Brushes() const;
     void ResetToolSettings();
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
     void OnCanvasColorPicked(const PixelBytes& pixel);
 
-    // ---- The tool settings panel's tool sections and the symmetry settings ----
-    ToolSettingsViewModel& ToolSettingsFeature() const { return *toolSettingsFeature_; }
-
-    // ---- Features ----
-    RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
-    // The fill method and the AI providers' settings.
-    AiSettingsViewModel& AiSettings() const { return *aiSettingsFeature_; }
-    // The AI commands, the chat and the pixel operations dialog.
-    AiAssistantViewModel& AiAssistantFeature() const { return *aiAssistantFeature_; }
     // The removal run over the brushed canvas points of SpotRemoval,
     // SmartPatch or AiObjectRemoval: a cancellable busy operation that
     // reports its outcome in the status line. A selection the canvas set
@@ -334,143 +193,13 @@ public:
     Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
                                std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt);
 
-    // ---- Colours: the foreground and background colours, the colour
-    // panel, the HUD colour picker and the swatch sets ----
-    ColorsViewModel& ColorsFeature() const { return *colorsFeature_; }
-
-    // ---- History (the history panel, undo and redo) ----
-    HistoryViewModel& HistoryFeature() const { return *historyFeature_; }
-
-    // ---- The Filter menu: applying filters and the recent filters ----
-    FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
-    PluginsViewModel& PluginsFeature() const { return *pluginsFeature_; }
-
-    // ---- The view: zoom, rotation, view aids, the status bar's readouts and
-    // the look of the interface ----
-    ViewViewModel& ViewFeature() const { return *viewFeature_; }
-    // ---- The Select menu and the quick mask ----
-    SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
-
-    // ---- Document files: new, open, save, close, autosave, recovery
-    // drafts, exports, encrypted images and the image information ----
-    FilesViewModel& FilesFeature() const { return *filesFeature_; }
-
-    // ---- Copy, cut and paste ----
-    ClipboardViewModel& ClipboardFeature() const { return *clipboardFeature_; }
-
-    // ---- The Image menu's transforms and the selected layer's toggles ----
-    ImageViewModel& ImageFeature() const { return *imageFeature_; }
-    // ---- File > Print… and the contact sheet ----
-    PrintViewModel& PrintFeature() const { return *printFeature_; }
-    // The Edit menu's fill, clear, stroke, Transform Again, Step and Repeat,
-    // Transform Selection and Fade.
-    EditCommandsViewModel& EditFeature() const { return *editFeature_; }
-    // Edit > Preferences, Help > About and the keyboard shortcut editor.
-    ApplicationDialogsViewModel& ApplicationDialogsFeature() const { return *applicationDialogsFeature_; }
-
-    // ---- Placed graphics (smart objects) and their external edits ----
-    PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
-    TextEditViewModel& TextEditFeature() const { return *textEditFeature_; }
-    LayerCompsViewModel& LayerComps() const { return *layerComps_; }
-    // ---- Brush dynamics: the selected card's sections, their dialog's
-    // session, and the pen pressure curve ----
-    BrushDynamicsViewModel& BrushDynamicsFeature() const { return *brushDynamicsFeature_; }
-
-    // ---- The layers panel: rows, selection, the selected layer's
-    // properties, stack commands and ordering ----
-    LayersViewModel& LayersFeature() const { return *layersFeature_; }
-    LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
-    // The SVG edit mode and its panel state.
-    SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
-    // The SVG Objects, Source and Resources panels of the mode.
-    SvgObjectTreeViewModel& SvgObjectTreeFeature() const { return *svgObjectTreeFeature_; }
-    SvgSourceViewModel& SvgSourceFeature() const { return *svgSourceFeature_; }
-    SvgResourceListViewModel& SvgResourceListFeature() const { return *svgResourceListFeature_; }
-    SvgInspectorViewModel& SvgInspectorFeature() const { return *svgInspectorFeature_; }
-
-    // ---- The shape inspector and the commands on the selected vector shape ----
-    ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
-
 private:
-    // ---- What the features use of the editor ----
-    void SetStatus(const std::string& message) override { SetStatusMessage(message); }
-    std::shared_ptr<EngineService> ActiveDocument() const override { return ActiveEngine(); }
-    EngineManager* Engines() const override { return engines_; }
-    Task<bool> OpenDocument(std::string path) override;
-    void AdoptDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab) override {
-        RegisterPreparedDocument(std::move(engine), std::move(tab));
-    }
-    const std::vector<std::shared_ptr<DocumentViewModel>>& OpenTabs() const override { return openDocuments_; }
-    std::shared_ptr<DocumentViewModel> TabOf(const EngineService* engine) const override {
-        return FindDocumentForEngine(engine);
-    }
-    void AddTab(std::shared_ptr<DocumentViewModel> tab) override;
-    bool CloseTab(const std::shared_ptr<DocumentViewModel>& tab) override;
-    IApplicationDialogHost* DialogHost() const override { return appDialogs_; }
-    IFileCommandHost* FileHost() const override { return fileHost_; }
-    IUiDispatcher* Ui() const override { return UiDispatcher; }
-    I18nService& Translations() const override { return i18n_; }
-    AppPreferencesData& Preferences() override { return preferences_; }
-    bool SavePreferences() override { return SaveAppPreferences(); }
-    void SavePreferencesSoon() override { SaveColorPreferencesSoon(); }
-    std::shared_ptr<const bool> Alive() const override { return alive_; }
-    Event<std::string_view>& Changes() override { return PropertyChanged; }
-    Event<>& ActiveDocumentSwitched() override { return activeDocumentSwitched_; }
-    Event<>& ActiveDocumentEdited() override { return activeDocumentEdited_; }
-    std::shared_ptr<TextEditSession> OpenTextEdit() const override { return ActiveTextEdit(); }
-    void OfferInterface(std::type_index type, void* provider) override { offered_[type] = provider; }
-    void* FindInterface(std::type_index type) const override {
-        const auto found = offered_.find(type);
-        return found == offered_.end() ? nullptr : found->second;
-    }
-
-    // Takes a feature in: its change notices are re-sent as the root's under
-    // the same names, and its names join the registry where it registers them.
-    void AdoptFeature(FeatureViewModel& feature);
-    // Makes every feature, each after those it follows or asks for in its
-    // constructor; they join each other by events and interfaces.
-    void CreateFeatures();
-    std::vector<ScopedSubscription> featureNotices_;
-    Event<> activeDocumentSwitched_;
-    Event<> activeDocumentEdited_;
-    std::unordered_map<std::type_index, void*> offered_;
+    MainEditorContext context_;
+    DocumentTabs tabs_{*this, context_};
     // What the root itself offers the features.
     friend class MainViewModelServices;
     std::unique_ptr<MainViewModelServices> services_;
-    std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
-    std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
-    std::unique_ptr<AiAssistantViewModel> aiAssistantFeature_;
-    std::unique_ptr<ColorsViewModel> colorsFeature_;
-    std::unique_ptr<HistoryViewModel> historyFeature_;
-    std::unique_ptr<FiltersViewModel> filtersFeature_;
-    std::unique_ptr<PluginsViewModel> pluginsFeature_;
-    std::unique_ptr<ViewViewModel> viewFeature_;
-    std::unique_ptr<SelectionViewModel> selectionFeature_;
-    std::unique_ptr<ImageViewModel> imageFeature_;
-    std::unique_ptr<PrintViewModel> printFeature_;
-    std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
-    std::unique_ptr<TextEditViewModel> textEditFeature_;
-    std::unique_ptr<LayerCompsViewModel> layerComps_;
-    std::unique_ptr<LayersViewModel> layersFeature_;
-    std::unique_ptr<LayerStyleViewModel> layerStyleFeature_;
-    std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
-    std::unique_ptr<ToolsViewModel> toolsFeature_;
-    std::unique_ptr<ToolSettingsViewModel> toolSettingsFeature_;
-    std::unique_ptr<FilesViewModel> filesFeature_;
-    std::unique_ptr<ClipboardViewModel> clipboardFeature_;
-    std::unique_ptr<SvgEditViewModel> svgEditFeature_;
-    std::unique_ptr<SvgObjectTreeViewModel> svgObjectTreeFeature_;
-    std::unique_ptr<SvgSourceViewModel> svgSourceFeature_;
-    std::unique_ptr<SvgResourceListViewModel> svgResourceListFeature_;
-    std::unique_ptr<SvgInspectorViewModel> svgInspectorFeature_;
-    std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
-    std::unique_ptr<DockViewModel> dockFeature_;
-    std::unique_ptr<PathsViewModel> pathsFeature_;
-    std::unique_ptr<SlicesViewModel> slicesFeature_;
-    std::unique_ptr<HistogramViewModel> histogramFeature_;
-    std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
-    std::unique_ptr<EditCommandsViewModel> editFeature_;
-    std::unique_ptr<ApplicationDialogsViewModel> applicationDialogsFeature_;
+    std::unique_ptr<EditorFeatures> editorFeatures_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -480,71 +209,19 @@ private:
     void OnStatusMessageChanged(const std::string& value);
 
     I18nService& i18n_;
-    std::optional<std::stop_source> busyCancellation_;
+    HostCapabilities capabilities_{i18n_};
+    EditorPreferences preferencesFile_{*this, i18n_};
     BindingRegistry bindings_{PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); }};
 
-    // ---- Lifetime, documents and preferences ----
-    bool IsLanguage(std::string_view code) const;
-    void SwapDocumentCamera();
-    EngineManager* engines_ = nullptr;
+    // The queue the application's view model was made with (none headless).
     IUiDispatcher* ui_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by posted work
-    std::vector<std::shared_ptr<DocumentViewModel>> openDocuments_;
-    std::shared_ptr<EngineService> subscribedEngine_;
-    ScopedSubscription engineChanged_;
-    ScopedSubscription activeChanged_;
-    ScopedSubscription documentsChanged_;
 
-    // ---- The dock's document tabs (MainViewModel.DocumentTabs.cpp) ----
-    void FollowDockDocumentTabs();
-    // Adds and removes tabs so that the documents pane shows the open documents.
-    void SyncDocumentTabs();
-    void SyncActiveDocumentTab();
-    void RefreshDocumentTabTitles();
-    // After a save: the window title and the tab labels name the file and drop the unsaved marker.
-    void OnSavedTitleChanged();
-    std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
-    ScopedSubscription dockTabActivated_;
-    ScopedSubscription dockTabCloseRequested_;
-    std::shared_ptr<DocumentViewModel> cameraDocument_;
-    // The preferences as restored: saving starts from them, so stored
-    // values that no property of this view model holds are kept.
-    AppPreferencesData preferences_;
-    bool suppressPreferenceSave_ = false;
-    KeyboardShortcuts shortcuts_{*this, *this};
-    bool reportedPreferenceSaveFailure_ = false;
+    KeyboardShortcuts shortcuts_{context_, *this};
 
     // ---- Document files ----
     // Installs the main window's closing guard and the drop opener, and
     // starts the files feature's autosave and recovery drafts.
     void StartDocumentFileServices();
-    void ReleaseDocumentReferences(const DocumentViewModel& tab);
-    IFileCommandHost* fileHost_ = nullptr;
-    IApplicationDialogHost* appDialogs_ = nullptr;
-
-    // ---- Tools and brushes ----
-    // The brush settings the preferences file keeps.
-    void RestoreBrushPreferences();
-    void StoreBrushPreferences(AppPreferencesData& record) const;
-    std::unique_ptr<BrushViewModel> brushFeature_;
-
-    // ---- Colour preferences ----
-public:
-    // Saves the preferences a moment after the last of a run of colour
-    // changes (a drag), or at once where there is no timer.
-    static constexpr int ColorPreferenceSaveDelayMilliseconds = 500;
-    void SaveColorPreferencesSoon();
-    bool IsColorPreferenceSavePending() const { return colorSaveTimer_ && colorSaveTimer_->IsActive(); }
-
-private:
-    void FlushColorPreferenceSave();
-    // A record from the preferences dialog takes effect, then is saved once.
-    void ApplyPreferenceRecord(const AppPreferencesData& record);
-    std::unique_ptr<IUiTimer> colorSaveTimer_;
-
-    // ---- Fill, clear and repeated transforms ----
-
-    // ---- AI providers ----
 
     // ---- Commands run by installed subsystems ----
     ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS

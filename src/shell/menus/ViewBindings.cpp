@@ -1,15 +1,16 @@
 #include "shell/menus/ViewBindings.h"
 
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
+#include "shell/main/HostCapabilities.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/plugins/PluginMenuHost.h"
 
 namespace zamo {
 
-void RegisterViewBindings(MainViewModel& viewModel) {
-    BindingRegistry& names = viewModel.Bindings();
-    MainViewModel* vm = &viewModel;
+void RegisterViewBindings(BindingRegistry& names, const EditorContext& editor, const HostCapabilities& host) {
+    const EditorContext* context = &editor;
     // The active document's change announces it.
-    names.AddComputed("HasOpenDocument", [vm] { return BindingValue(vm->HasOpenDocument()); });
+    names.AddComputed("HasOpenDocument", [context] { return BindingValue(context->ActiveDocument() != nullptr); });
     // Each plugin list, as the ids its entries run, and whether it has any;
     // the Plugins menu shows while it has filters or entries of its own.
     for (std::string_view list : PluginMenuHost::Lists()) {
@@ -28,10 +29,9 @@ void RegisterViewBindings(MainViewModel& viewModel) {
                       },
                       {"PluginFilters", "PluginsMenuPluginItems"});
     // Values their owners announce by hand, read by the window's binders and
-    // the key dispatch.
-    names.AddComputed("Title", [vm] { return BindingValue(vm->Title()); });
-    names.AddComputed("IsStartSurfaceVisible", [vm] { return BindingValue(vm->OpenDocuments().empty()); });
-    names.AddComputed("SmartSelectUsageNote", [vm] { return BindingValue(vm->SmartSelectUsageNote()); });
+    // the key dispatch (the title is the editor's own).
+    names.AddComputed("IsStartSurfaceVisible", [context] { return BindingValue(context->OpenTabs().empty()); });
+    names.AddComputed("SmartSelectUsageNote", [&host] { return BindingValue(host.SmartSelectUsageNote()); });
 }
 
 }  // namespace zamo

@@ -2,12 +2,14 @@
 
 namespace zamo {
 
-class MainViewModel;
+class BindingRegistry;
+class EditorContext;
+class HostCapabilities;
 
 // Enters into the main view model's registry the names its views bind that
 // no property table declares: the menu conditions without a reader of their
 // own, the lists that generated submenus show and the quick options' fixed
 // choices.
-void RegisterViewBindings(MainViewModel& viewModel);
+void RegisterViewBindings(BindingRegistry& names, const EditorContext& editor, const HostCapabilities& host);
 
 }  // namespace zamo

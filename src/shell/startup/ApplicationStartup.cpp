@@ -50,7 +50,7 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     MainViewModel& vm = *result.ViewModel;
     // The preferences were restored by the constructor; without a stored
     // theme the default one is applied (and not saved).
-    vm.ViewFeature().ApplyDefaultAppearanceIfUnchosen();
+    vm.Features().ViewFeature().ApplyDefaultAppearanceIfUnchosen();
     I18nService& i18n = I18nService::Instance();
     for (const std::string& path : missing)
         vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));
@@ -59,16 +59,16 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
         try {
             auto service = services.LoadDocument(*result.Engines, path);
             result.Engines->AddAndActivate(service);
-            vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
+            vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
         } catch (...) {
             vm.SetStatusMessage(
                 i18n.GetString("Code.Status.OpenFailed01",
                                std::vector<std::string>{path, DescribeException(std::current_exception())}));
         }
     }
-    if (vm.OpenDocuments().empty()) {
+    if (vm.Tabs().OpenDocuments().empty()) {
         auto service = result.Engines->OpenEmpty(StartDocumentWidth, StartDocumentHeight);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     }
 
     services.CreateMainWindow(vm);
@@ -76,7 +76,7 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     Optional(services, "window watch", [&] { services.WatchOpenedWindows(Program::WaylandAppId); });
     Optional(services, "renderer diagnostics", [&] { services.LogRendererDiagnostics(); });
     // The plugins that crashed, last, so that no other message of the start hides it.
-    vm.PluginsFeature().AnnounceCrashes();
+    vm.Features().PluginsFeature().AnnounceCrashes();
     return result;
 }
 

@@ -3,7 +3,8 @@
 #include "engine/SvgEditSession.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
@@ -57,17 +58,19 @@ bool ApplySampledResourcePaint(SvgEditSession& session, const svg::SvgSceneDocum
     return true;
 }
 
-void FinishSampledPaint(MainViewModel& viewModel, SvgEditSession& session) {
-    SvgEditViewModel& svg = viewModel.SvgEditFeature();
+void FinishSampledPaint(const EditorFeatures& features, EditorContext& editor, SvgEditSession& session) {
+    SvgEditViewModel& svg = features.SvgEditFeature();
     svg.PreviewActiveSvgSession(session);
     svg.ObjectPaint().ReloadSvgObjectPaint();
-    viewModel.SetStatusMessage("Sampled paint applied to the selection");
+    editor.SetStatus("Sampled paint applied to the selection");
 }
 
 }  // namespace
 
-SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> servesActiveDocument) {
-    MainViewModel* vm = &viewModel;
+SvgEditHost MakeSvgEditHost(const EditorFeatures& features, EditorContext& editor,
+                            std::function<bool()> servesActiveDocument) {
+    const EditorFeatures* vm = &features;
+    EditorContext* context = &editor;
     SvgEditHost host;
     host.Session = [vm, serves = std::move(servesActiveDocument)]() -> std::shared_ptr<SvgEditSession> {
         SvgEditViewModel& svg = vm->SvgEditFeature();
@@ -75,16 +78,16 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
         return svg.ActiveSvgSession();
     };
     host.CurrentTool = [vm]() -> std::optional<ToolKind> { return vm->ToolsFeature().CurrentTool(); };
-    host.SetStatus = [vm](const std::string& text) { vm->SetStatusMessage(text); };
-    host.EditedDocument = [vm]() -> const Document* {
-        const auto engine = vm->ActiveEngine();
+    host.SetStatus = [context](const std::string& text) { context->SetStatus(text); };
+    host.EditedDocument = [context]() -> const Document* {
+        const auto engine = context->ActiveDocument();
         return engine ? &engine->Document() : nullptr;
     };
     host.Preview = [vm](SvgEditSession& session) { return vm->SvgEditFeature().PreviewActiveSvgSession(session); };
     host.SelectionChanged = [vm] { vm->SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint(); };
     host.SessionEdited = [vm] { vm->SvgEditFeature().RaiseModeChanged(); };
-    host.SamplePaint = [vm](const std::optional<Guid>& source, std::string& reason) {
-        return SampleSvgObjectPaintOntoSelection(*vm, source, reason);
+    host.SamplePaint = [vm, context](const std::optional<Guid>& source, std::string& reason) {
+        return SampleSvgObjectPaintOntoSelection(*vm, *context, source, reason);
     };
     host.GradientSlot = [vm] { return vm->SvgInspectorFeature().Gradient().SvgGradientSlotIndex(); };
     host.SnapSettings = [vm] {
@@ -99,9 +102,9 @@ SvgEditHost MakeSvgEditHost(MainViewModel& viewModel, std::function<bool()> serv
     return host;
 }
 
-bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::optional<Guid>& source,
-                                       std::string& reason) {
-    SvgEditViewModel& svg = viewModel.SvgEditFeature();
+bool SampleSvgObjectPaintOntoSelection(const EditorFeatures& features, EditorContext& editor,
+                                       const std::optional<Guid>& source, std::string& reason) {
+    SvgEditViewModel& svg = features.SvgEditFeature();
     const auto session = svg.ActiveSvgSession();
     if (!session || session->IsClosed()) {
         reason = "There is no open SVG session to paint.";
@@ -137,7 +140,7 @@ bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::opti
             return false;
         reason.clear();
         if (!ApplySampledResourcePaint(*session, *scene, sourceNode->Style, targets, reason)) return false;
-        FinishSampledPaint(viewModel, *session);
+        FinishSampledPaint(features, editor, *session);
         return true;
     }
     if (!paint.Fill && !paint.Stroke) {
@@ -151,7 +154,7 @@ bool SampleSvgObjectPaintOntoSelection(MainViewModel& viewModel, const std::opti
         reason = "The selection already paints exactly like the sampled object.";
         return false;
     }
-    FinishSampledPaint(viewModel, *session);
+    FinishSampledPaint(features, editor, *session);
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgSceneStructureViewModel.h"
 
@@ -27,7 +27,7 @@ constexpr Row Rows[] = {
 }  // namespace
 
 bool SvgEditModeCommands::CanExecute(std::string_view rule) const {
-    const SvgEditViewModel& svg = viewModel_.SvgEditFeature();
+    const SvgEditViewModel& svg = svg_;
     if (rule == "CanSvgModeKey") return svg.CanSvgModeKey();
     if (rule == "CanSvgNudge") return svg.CanSvgNudge();
     return false;
@@ -36,20 +36,16 @@ bool SvgEditModeCommands::CanExecute(std::string_view rule) const {
 Task<> SvgEditModeCommands::Execute(std::string_view command, CommandParameter parameter) {
     // The last Escape may ask before it discards the edit.
     if (command == "SvgEscapeLadderCommand") {
-        co_await viewModel_.SvgEditFeature().SvgEscapeLadder();
+        co_await svg_.SvgEscapeLadder();
         co_return;
     }
     const auto* text = std::any_cast<std::string>(&parameter.Value());
     for (const Row& row : Rows)
         if (row.Command == command) {
-            row.Run(viewModel_.SvgEditFeature(), text ? *text : std::string());
+            row.Run(svg_, text ? *text : std::string());
             co_return;
         }
-    viewModel_.SetStatusMessage(std::string(FeatureUnavailableText(CommandFeature::SvgEditing)));
-}
-
-void SvgEditModeCommands::Install(MainViewModel& viewModel) {
-    viewModel.InstallFeature(CommandFeature::SvgEditing, std::make_shared<SvgEditModeCommands>(viewModel));
+    editor_.SetStatus(std::string(FeatureUnavailableText(CommandFeature::SvgEditing)));
 }
 
 }  // namespace zamo

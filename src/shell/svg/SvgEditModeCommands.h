@@ -4,7 +4,8 @@
 
 namespace zamo {
 
-class MainViewModel;
+class EditorContext;
+class SvgEditViewModel;
 
 // The SVG edit mode's side of the view model's SVG editing commands: its
 // keys (nudge, group and ungroup, draw order, the Escape ladder) and
@@ -13,16 +14,15 @@ class MainViewModel;
 // yet.
 class SvgEditModeCommands final : public IFeatureCommands {
 public:
-    explicit SvgEditModeCommands(MainViewModel& viewModel) : viewModel_(viewModel) {}
+    // Installed into the editor as its SvgEditing feature.
+    SvgEditModeCommands(SvgEditViewModel& svg, EditorContext& editor) : svg_(svg), editor_(editor) {}
 
     bool CanExecute(std::string_view rule) const override;
     Task<> Execute(std::string_view command, CommandParameter parameter) override;
 
-    // Installs the commands into the view model they act on.
-    static void Install(MainViewModel& viewModel);
-
 private:
-    MainViewModel& viewModel_;
+    SvgEditViewModel& svg_;
+    EditorContext& editor_;
 };
 
 }  // namespace zamo

@@ -47,6 +47,8 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -99,11 +101,11 @@ protected:
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
-        vm().SetCurrentLanguage("en");
+        vm().Features().Language().SetCurrentLanguage("en");
         service_ = runtime_->Engines().OpenEmpty(48, 32, false);
         tab_ = std::make_shared<DocumentViewModel>(service_, std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -197,7 +199,7 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     });
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     const size_t layersBefore = Doc().Layers.size();
     const int32_t entriesBefore = Doc().History.Current();
     Send(panel, server, "two bands please");
@@ -231,7 +233,7 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
 TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBack) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     {
         // A model that never stops calling tools gets eight requests.
         std::atomic<int> requests = 0;
@@ -288,7 +290,7 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
 TEST_F(AiPanelsUiTest, ALayerTheUserAddsDuringATurnSurvivesCancelAndUndo) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* newLayer = runtime_->Window()->findChild<QToolButton*>(QStringLiteral("NewLayerButton"));
     ASSERT_NE(newLayer, nullptr);
     const auto names = [&] {
@@ -401,11 +403,11 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
     FakeHttpServer server(
         [&](const RecordedRequest&) { return FakeReply::Json(replies[std::min(requests++, replies.size() - 1)]); });
     constexpr uint32_t red = 0xFFC02020u, blue = 0xFF2040C0u;
-    vm().ColorsFeature().SetBrushColor(red);
-    vm().ColorsFeature().SetSecondaryColor(blue);
+    vm().Features().ColorsFeature().SetBrushColor(red);
+    vm().Features().ColorsFeature().SetSecondaryColor(blue);
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* input = Find<QPlainTextEdit>(panel, "AiChatInput");
     Send(panel, server, "draw a house");
     QTest::keyClicks(QApplication::focusWidget(), "dx");
@@ -414,9 +416,9 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
     EXPECT_EQ(chat.Messages().back().Content, "Made a layer.");
     QTest::keyClicks(QApplication::focusWidget(), "d");
     EXPECT_EQ(input->toPlainText(), "dxd");
-    EXPECT_EQ(vm().ColorsFeature().BrushColor(), red);
-    EXPECT_EQ(vm().ColorsFeature().SecondaryColor(), blue);
-    vm().SaveAppPreferences();
+    EXPECT_EQ(vm().Features().ColorsFeature().BrushColor(), red);
+    EXPECT_EQ(vm().Features().ColorsFeature().SecondaryColor(), blue);
+    vm().PreferencesFile().SaveAppPreferences();
     EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, "#FFC02020");
     EXPECT_EQ(AppPreferencesStorage::Load().SecondaryColorHex, "#FF2040C0");
 }
@@ -427,7 +429,7 @@ TEST_F(AiPanelsUiTest, KeysTypedAfterASendGoToTheMessageAndTheColoursStay) {
 TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     chat.RequestTimeout = std::chrono::milliseconds(300);
     FakeHttpServer silent([](const RecordedRequest&) {
         FakeReply r;
@@ -437,7 +439,7 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     for (const auto& [language, text] : {std::pair<const char*, std::string>{"en", "did not answer in time"},
                                          std::pair<const char*, std::string>{"de", "nicht rechtzeitig geantwortet"}}) {
         SCOPED_TRACE(language);
-        vm().SetCurrentLanguage(language);
+        vm().Features().Language().SetCurrentLanguage(language);
         Send(panel, silent, "hello");
         ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
         EXPECT_NE(chat.StatusText().find(text), std::string::npos) << chat.StatusText();
@@ -445,7 +447,7 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
         EXPECT_NE(chat.StatusText(), "Cancelled.");
         EXPECT_NE(chat.Messages().back().Content.find(silent.Url()), std::string::npos);
     }
-    vm().SetCurrentLanguage("en");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
@@ -455,8 +457,8 @@ TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine
     QTest::keyClicks(input, QStringLiteral("first"));
     QTest::keyClick(input, Qt::Key_Return);
     QTest::keyClicks(input, QStringLiteral("second"));
-    EXPECT_EQ(vm().AiAssistantFeature().Chat().Input(), "first\nsecond");
-    EXPECT_TRUE(vm().AiAssistantFeature().Chat().Messages().empty());
+    EXPECT_EQ(vm().Features().AiAssistantFeature().Chat().Input(), "first\nsecond");
+    EXPECT_TRUE(vm().Features().AiAssistantFeature().Chat().Messages().empty());
     QTest::mouseClick(Find<QPushButton>(panel, "AiChatComfyTabButton"), Qt::LeftButton);
     EXPECT_FALSE(Find<QWidget>(panel, "ChatTab")->isVisible());
     EXPECT_TRUE(Find<QWidget>(panel, "ComfyTab")->isVisible());
@@ -566,18 +568,19 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
 }
 
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
-    vm().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
     MutableEngine(service_).Selection().ClearSelection();
     Trigger("Ui.GenerativeFill_2");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
-    EXPECT_NE(vm().LastServerErrorMessage().value_or("").find("Fill method in use: Telea (Fast Marching)."),
+    EXPECT_NE(vm().Features().AiBusy().LastServerErrorMessage().value_or("").find(
+                  "Fill method in use: Telea (Fast Marching)."),
               std::string::npos);
 
     MutableEngine(service_).MutableDocument().Layers[0]->SetPixel(12, 12, {255, 0, 0, 255});
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Trigger("Ui.GenerativeFill_2");
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), (Rgba{255, 0, 0, 255})) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
     EXPECT_EQ(service_->GetSelectionMask(), nullptr);
@@ -739,7 +742,7 @@ TEST_F(AiPixelPluginsUiTest, AHungPluginRunsBesideTheWindowAndCancelEndsIt) {
 // The notice of a blocked fill: centred on the window, its texts from the
 // active language's table.
 TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
-    vm().AiSettings().SetSelectedInpaintMethodIndex(1);
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(1);
     MutableEngine(service_).Selection().ClearSelection();
     const auto notice = [&]() -> MessageDialogView* {
         MessageDialogView* found = nullptr;
@@ -765,7 +768,7 @@ TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
-        vm().SetCurrentLanguage(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
         Trigger("Ui.GenerativeFill_2");
         MessageDialogView* view = notice();
         ASSERT_NE(view, nullptr);
@@ -775,11 +778,11 @@ TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
         EXPECT_EQ(view->window()->size(), QSize(460, 240));
         const QPoint centre = runtime_->Window()->geometry().center();
         EXPECT_LE((view->window()->geometry().center() - centre).manhattanLength(), 2);
-        EXPECT_EQ(Binding::ToQt(vm().LastServerErrorMessage().value_or("")), view->NoticeMessage());
+        EXPECT_EQ(Binding::ToQt(vm().Features().AiBusy().LastServerErrorMessage().value_or("")), view->NoticeMessage());
         view->window()->close();
         QCoreApplication::processEvents();
     }
-    vm().SetCurrentLanguage("en");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 // The tool settings' AI provider boxes, driven as a user does: the fill
@@ -788,9 +791,10 @@ class AiProviderBoxesUiTest : public AiPanelsUiTest {
 protected:
     void SetUp() override {
         AiPanelsUiTest::SetUp();
-        vm().ToolsFeature().SelectTool("SpotRemoval");
-        if (!vm().DockFeature().IsPanelVisible("ToolSettings")) vm().DockFeature().TogglePanel("ToolSettings");
-        vm().DockFeature().ActivatePanel("ToolSettings");
+        vm().Features().ToolsFeature().SelectTool("SpotRemoval");
+        if (!vm().Features().DockFeature().IsPanelVisible("ToolSettings"))
+            vm().Features().DockFeature().TogglePanel("ToolSettings");
+        vm().Features().DockFeature().ActivatePanel("ToolSettings");
         QCoreApplication::processEvents();
         panel_ = runtime_->Window()->findChild<ToolSettingsPanel*>();
         ASSERT_NE(panel_, nullptr);
@@ -821,7 +825,7 @@ protected:
         for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
         return items;
     }
-    AiSettingsViewModel& ai() { return vm().AiSettings(); }
+    AiSettingsViewModel& ai() { return vm().Features().AiSettings(); }
     // Whether any file the application wrote holds `text`.
     static bool AnyFileHolds(const std::string& text) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::AppTestHome())) {
@@ -842,9 +846,9 @@ protected:
 // Deselect drops the selection.
 TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDocument) {
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("35"));
-    EXPECT_FLOAT_EQ(vm().ToolsFeature().SpotRemovalSize(), 35);
+    EXPECT_FLOAT_EQ(vm().Features().ToolsFeature().SpotRemovalSize(), 35);
 
-    vm().ToolsFeature().SelectTool("SmartSelect");
+    vm().Features().ToolsFeature().SelectTool("SmartSelect");
     QCoreApplication::processEvents();
     auto* method = Find<QComboBox>(panel_, "SmartSelectInpaintMethod");
     ASSERT_TRUE(method->isVisibleTo(panel_));
@@ -858,7 +862,7 @@ TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDoc
     SelectRect(10, 10, 14, 14);
     const int32_t current = Doc().History.Current();
     Press("SmartSelectFillButton");
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), red) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
 
@@ -896,7 +900,7 @@ TEST_F(AiProviderBoxesUiTest, ConnectingToComfyUiFillsTheModelListOrSaysWhyNot) 
     }
     EXPECT_EQ(Items("ComfyModel"), (QStringList{"sd15.safetensors", "xl.safetensors", "inpaint.safetensors"}));
     EXPECT_EQ(Find<QComboBox>(panel_, "ComfyModel")->currentText(), QStringLiteral("sd15.safetensors"));
-    EXPECT_TRUE(vm().ToolsFeature().AreAiRetouchToolsAvailable());
+    EXPECT_TRUE(vm().Features().ToolsFeature().AreAiRetouchToolsAvailable());
 }
 
 TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
@@ -931,9 +935,9 @@ TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     Press("FetchOpenAiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
     EXPECT_TRUE(vm().StatusMessage().starts_with("OpenAI error: ")) << vm().StatusMessage();
-    ASSERT_TRUE(vm().LastServerErrorMessage().has_value());
+    ASSERT_TRUE(vm().Features().AiBusy().LastServerErrorMessage().has_value());
     EXPECT_EQ(vm().StatusMessage().find(key), std::string::npos);
-    EXPECT_EQ(vm().LastServerErrorMessage()->find(key), std::string::npos);
+    EXPECT_EQ(vm().Features().AiBusy().LastServerErrorMessage()->find(key), std::string::npos);
     EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
     EXPECT_FALSE(AnyFileHolds(key));
     Press("OpenAiApiKeyForget");
@@ -1007,7 +1011,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         Type("OllamaUrl", ollama.Url());
         SelectRect(8, 8, 20, 20);
         Press("OllamaAnalyzeButton");
-        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(vm().StatusMessage(), "VLM analysis: object 'a red car', background 'grey granite, dry soil'");
         EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaPrompt")->text(), QStringLiteral("grey granite, dry soil"));
@@ -1022,7 +1026,7 @@ TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesN
         auto* cancel = Find<QPushButton>(runtime_->Window(), "BusyOperationCancelButton");
         ASSERT_TRUE(cancel->isEnabled());
         QTest::mouseClick(cancel, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
         EXPECT_EQ(vm().StatusMessage(), "VLM Analysis\u2026 cancelled");
         EXPECT_EQ(ai().GenerativePrompt(), "grey granite, dry soil");
         EXPECT_EQ(ai().NegativePrompt(), "a red car");
@@ -1078,7 +1082,7 @@ TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvi
         auto* status = Find<QLabel>(prefs, "AiProviderStatusText");
         ASSERT_TRUE(WaitFor([&] { return status->text() == QString::fromStdString(c.Status); }))
             << status->text().toStdString();
-        EXPECT_EQ(vm().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
+        EXPECT_EQ(vm().Features().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
     }
 }
 
@@ -1112,7 +1116,7 @@ TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
         EXPECT_EQ(Find<QLabel>(prefs, "PreferencesStatusText")->text().toStdString() == said, c.sessionOnly);
         // The key is in force for the session either way, and only a
         // keyring holds it beyond; the file never does.
-        EXPECT_EQ(vm().AiSettings().OpenAiApiKey(), "sk-typed-key");
+        EXPECT_EQ(vm().Features().AiSettings().OpenAiApiKey(), "sk-typed-key");
         if (c.store && !c.sessionOnly) {
             EXPECT_EQ(c.store->items["openai"], "sk-typed-key");
         }
@@ -1129,15 +1133,15 @@ TEST_F(AiPanelsUiTest, PreferencesSayWhereATypedKeyIsKept) {
 // The chat panel's provider, model and address come back in a new window.
 TEST_F(AiPanelsUiTest, TheChatPanelsProviderIsKeptAcrossRestarts) {
     OpenChat();
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     auto* provider = Find<QComboBox>(runtime_->Window()->findChild<AiChatPanel*>(), "AiChatProvider");
     provider->setCurrentText(QString::fromStdString(std::string(AiChatPanelViewModel::LmStudioProvider)));
     EXPECT_EQ(chat.SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
     TearDown();
     SetUp();
     OpenChat();
-    EXPECT_EQ(vm().AiAssistantFeature().Chat().SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
-    vm().AiAssistantFeature().Chat().SetSelectedProvider(std::string(AiChatPanelViewModel::OllamaProvider));
+    EXPECT_EQ(vm().Features().AiAssistantFeature().Chat().SelectedProvider(), AiChatPanelViewModel::LmStudioProvider);
+    vm().Features().AiAssistantFeature().Chat().SetSelectedProvider(std::string(AiChatPanelViewModel::OllamaProvider));
 }
 
 // The chat panel's refresh button against an Ollama server with no models
@@ -1145,7 +1149,7 @@ TEST_F(AiPanelsUiTest, TheChatPanelsProviderIsKeptAcrossRestarts) {
 TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
-    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
     FakeHttpServer empty([](const RecordedRequest&) { return FakeReply::Json(R"({"models":[]})"); });
     FakeHttpServer failing([](const RecordedRequest&) { return FakeReply::Json("{}", 500); });
     const struct {
@@ -1176,16 +1180,16 @@ TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
 // cancels once, and the layer stays as it was.
 TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNothing) {
     FakeComfy comfy(true);
-    vm().AiSettings().SetSelectedInpaintMethodIndex(5);
-    vm().AiSettings().SetComfyUrl(comfy.Url());
-    vm().AiSettings().ConnectComfyServerCommand().Execute({});
-    ASSERT_TRUE(WaitFor([&] { return vm().AiSettings().IsComfyConnected(); }));
+    vm().Features().AiSettings().SetSelectedInpaintMethodIndex(5);
+    vm().Features().AiSettings().SetComfyUrl(comfy.Url());
+    vm().Features().AiSettings().ConnectComfyServerCommand().Execute({});
+    ASSERT_TRUE(WaitFor([&] { return vm().Features().AiSettings().IsComfyConnected(); }));
     SelectRect(8, 8, 16, 16);
     const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
     const int32_t current = Doc().History.Current();
     Trigger("Ui.GenerativeFill_2");
     ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
-    EXPECT_TRUE(vm().IsAiBusy());
+    EXPECT_TRUE(vm().Features().AiBusy().IsAiBusy());
     vm().SetStatusMessage("still running");
     Trigger("Ui.GenerativeFill_2");
     EXPECT_EQ(vm().StatusMessage(), "still running");
@@ -1197,9 +1201,9 @@ TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNo
     EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelling\u2026");
     EXPECT_FALSE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelled");
-    EXPECT_EQ(vm().LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(vm().Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
     EXPECT_NE(service_->GetSelectionMask(), nullptr);

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
-    BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
+    BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
     view.resize(520, 420);
     view.show();
     ASSERT_EQ(view.tabs()->count(), 5);
@@ -72,7 +72,7 @@ TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
     BrushSectionLocks locks;
     locks.Texture = true;
     p.Locks = std::make_shared<const BrushSectionLocks>(locks);
-    vm_->BrushFeature().SelectBrushCard(Card(p));
+    vm_->Features().BrushFeature().SelectBrushCard(Card(p));
     EXPECT_TRUE(Find<QWidget>(view, "TextureBody")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(view, "TextureHint")->isHidden());
     EXPECT_FALSE(Find<QWidget>(view, "TextureLockIndicator")->isHidden());
@@ -82,8 +82,8 @@ TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
     QCheckBox* toggle = Find<QCheckBox>(view, "TextureToggle");
     ASSERT_TRUE(toggle->isChecked());
     QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, toggle->height() / 2));
-    EXPECT_FALSE(vm_->BrushDynamicsFeature().TextureEnabled());
-    EXPECT_FALSE(vm_->BrushFeature().BrushCardExtras()->Texture->Enabled);
+    EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().TextureEnabled());
+    EXPECT_FALSE(vm_->Features().BrushFeature().BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Find<QWidget>(view, "TextureBody")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(view, "TextureHint")->isHidden());
     // The dual brush modes are the view model's names.
@@ -98,12 +98,12 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
     transfer.Enabled = true;
     transfer.OpacityDynamic.Jitter = 0.2f;
     p.Transfer = std::make_shared<const BrushTransfer>(transfer);
-    vm_->BrushFeature().SelectBrushCard(Card(p));
+    vm_->Features().BrushFeature().SelectBrushCard(Card(p));
     {
-        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
+        BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
         QSignalSpy closes(&view, &EditorDialogView::CloseRequested);
         view.show();
-        EXPECT_TRUE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+        EXPECT_TRUE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         ValueSlider* jitter = Find<ValueSlider>(view, "TransferOpacityJitter");
         ASSERT_NE(jitter, nullptr);
         jitter->setFocus();
@@ -111,60 +111,60 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
         EXPECT_GT(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         QTest::keyClick(&view, Qt::Key_Escape);
         EXPECT_EQ(closes.count(), 1);
-        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+        EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         EXPECT_DOUBLE_EQ(jitter->value(), static_cast<double>(0.2f) * 100);
     }
     {
-        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
+        BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
         QSignalSpy closes(&view, &EditorDialogView::CloseRequested);
         view.show();
-        vm_->BrushDynamicsFeature().SetTransferOpacityJitter(70);
+        vm_->Features().BrushDynamicsFeature().SetTransferOpacityJitter(70);
         QTest::mouseClick(view.applyCloseButton(), Qt::LeftButton);
         EXPECT_EQ(closes.count(), 1);
-        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+        EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         view.hide();  // the host takes it away: nothing to cancel
-        EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
+        EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
     {
         // Closed by its host some other way: the session is cancelled on the way out.
-        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
+        BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
         view.show();
-        vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
+        vm_->Features().BrushDynamicsFeature().SetTransferOpacityJitter(10);
         view.hide();
-        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
-        EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
+        EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+        EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
 }
 
 TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
-    BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
+    BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
     view.show();
     ValueSlider* size = Find<ValueSlider>(view, "StrokeSize");
     ASSERT_NE(size, nullptr);
     // The range is the one the brush tip declares.
     EXPECT_EQ(size->minimum(), BrushTipParameters::Size.Minimum);
     EXPECT_EQ(size->maximum(), BrushTipParameters::Size.Maximum);
-    EXPECT_EQ(size->value(), vm_->BrushFeature().StrokeSize());
-    vm_->BrushFeature().SetStrokeSize(77);
+    EXPECT_EQ(size->value(), vm_->Features().BrushFeature().StrokeSize());
+    vm_->Features().BrushFeature().SetStrokeSize(77);
     EXPECT_EQ(size->value(), 77);
     size->setFocus();
     QTest::keyClick(size, Qt::Key_Up);
-    EXPECT_GT(vm_->BrushFeature().StrokeSize(), 77);
-    EXPECT_EQ(MutableEngine(engine_).GetBrushTip().Size, vm_->BrushFeature().StrokeSize());
+    EXPECT_GT(vm_->Features().BrushFeature().StrokeSize(), 77);
+    EXPECT_EQ(MutableEngine(engine_).GetBrushTip().Size, vm_->Features().BrushFeature().StrokeSize());
     // The time sizes are factors, shown and entered in percent.
     ValueSlider* start = Find<ValueSlider>(view, "TimeSizeStart");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->value(), 100);
     test::TypeInto(start, QStringLiteral("150"));
-    EXPECT_DOUBLE_EQ(vm_->BrushFeature().TimeSizeStart(), 1.5);
+    EXPECT_DOUBLE_EQ(vm_->Features().BrushFeature().TimeSizeStart(), 1.5);
     EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().TimeSizeStart, 1.5f);
-    vm_->BrushFeature().SetTimeSizeEnd(0.25);
+    vm_->Features().BrushFeature().SetTimeSizeEnd(0.25);
     EXPECT_EQ(Find<ValueSlider>(view, "TimeSizeEnd")->value(), 25);
     QCheckBox* cyclic = Find<QCheckBox>(view, "CyclicColor");
     ASSERT_NE(cyclic, nullptr);
     cyclic->setChecked(true);
-    EXPECT_TRUE(vm_->BrushDynamicsFeature().CyclicColor());
+    EXPECT_TRUE(vm_->Features().BrushDynamicsFeature().CyclicColor());
     // A view without a view model still shows and closes.
     BrushDynamicsDialogView bare(nullptr, nullptr);
     QSignalSpy closes(&bare, &EditorDialogView::CloseRequested);

@@ -48,17 +48,18 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
-        vm_->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
-        vm_->Brushes().LoadBrushLibrary();
-        panel_ = std::make_unique<BrushesPanel>(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+        vm_->Features().Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
+        vm_->Features().Brushes().LoadBrushLibrary();
+        panel_ =
+            std::make_unique<BrushesPanel>(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature());
         panel_->resize(260, 700);
         panel_->show();
         host_ = std::make_unique<WindowDialogHost>(panel_.get());
-        dialogs_ = std::make_unique<QtBrushDialogHost>(vm_->Brushes(), *vm_, *host_, nullptr);
+        dialogs_ = std::make_unique<QtBrushDialogHost>(vm_->Features().Brushes(), *vm_, *host_, nullptr);
     }
     void TearDown() override {
         // Renders still running finish before the dispatcher goes.
-        if (const auto& cache = vm_->Brushes().PreviewCache())
+        if (const auto& cache = vm_->Features().Brushes().PreviewCache())
             ui_.RunUntil([&] { return cache->InFlightCount() == 0; });
         dialogs_.reset();
         panel_.reset();
@@ -112,8 +113,8 @@ protected:
 
 TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibraryAndShowsTheCard) {
     auto engine = OpenDocument(*vm_);
-    vm_->BrushFeature().SetBrushStyle(BrushStyle::Charcoal);
-    vm_->BrushFeature().SetStrokeSize(64.0f);
+    vm_->Features().BrushFeature().SetBrushStyle(BrushStyle::Charcoal);
+    vm_->Features().BrushFeature().SetStrokeSize(64.0f);
     QTest::mouseClick(panel_->saveButton(), Qt::LeftButton);
     BrushNameDialogView* prompt = OpenPrompt();
     ASSERT_NE(prompt, nullptr);
@@ -142,8 +143,8 @@ TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibr
     EXPECT_EQ(card->text(), "Smoky");
 
     // Picking the new card paints with what was saved.
-    vm_->BrushFeature().SetBrushStyle(BrushStyle::Round);
-    vm_->BrushFeature().SetStrokeSize(5.0f);
+    vm_->Features().BrushFeature().SetBrushStyle(BrushStyle::Round);
+    vm_->Features().BrushFeature().SetStrokeSize(5.0f);
     QTest::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 64.0f);
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Style, BrushStyle::Charcoal);
@@ -183,7 +184,7 @@ TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
     mine.DisplayName = mine.Title = "Mine";
     data.CustomBrushes.push_back(mine);
     BrushLibraryStorage(LibraryPath()).Save(data);
-    vm_->Brushes().ReloadBrushLibrary();
+    vm_->Features().Brushes().ReloadBrushLibrary();
     ASSERT_EQ(panel_->cardButtons().size(), 63u);
 
     QTest::keyClicks(panel_->searchBox(), QStringLiteral(" ROUND "));
@@ -210,7 +211,7 @@ TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
         data.CustomBrushes.push_back(entry);
     }
     BrushLibraryStorage(LibraryPath()).Save(data);
-    vm_->Brushes().ReloadBrushLibrary();
+    vm_->Features().Brushes().ReloadBrushLibrary();
 
     // Built-in cards can only be pinned.
     std::unique_ptr<QMenu> penMenu = panel_->cardMenu(Button("Pen"));
@@ -280,7 +281,7 @@ TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
 }
 
 TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPreviews) {
-    BrushCardsViewModel& brushes = vm_->Brushes();
+    BrushCardsViewModel& brushes = vm_->Features().Brushes();
     const std::shared_ptr<BrushPreviewCache>& cache = brushes.PreviewCache();
     ASSERT_NE(cache, nullptr);
     ASSERT_TRUE(ui_.RunUntil([&] {
@@ -301,13 +302,13 @@ TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPrev
     const auto& item = *pencil->Item();
     EXPECT_EQ(pencil->Preview()->Rgba,
               BrushPreviewCache::RenderRgba(
-                  item.Style(), vm_->ColorsFeature().BrushColor(), 46, 24,
+                  item.Style(), vm_->Features().ColorsFeature().BrushColor(), 46, 24,
                   BrushPreviewCache::EffectivePreview::From(item.Style(), item.HardnessScale(), item.SizeScale(),
                                                             item.Parameters().get())));
 
     // A settings change renders the current brush again; the cards stay cached.
     const BrushPreviewImagePtr before = brushes.SelectedBrushPreview();
-    vm_->BrushFeature().SetBrushHardness(5.0);
+    vm_->Features().BrushFeature().SetBrushHardness(5.0);
     ASSERT_TRUE(ui_.RunUntil([&] { return brushes.SelectedBrushPreview() != before; }));
     EXPECT_EQ(cache->RenderCount(), rendered + 1);
     // Picking a card (a dozen settings at once) renders the current brush once.
@@ -319,7 +320,7 @@ TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPrev
 
 TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCardsAsRows) {
     // "10 px" is a variation of the default brush; pinned, it leads the list.
-    const auto& cards = vm_->Brushes().BrushCards();
+    const auto& cards = vm_->Features().Brushes().BrushCards();
     const auto small = std::find_if(cards.begin(), cards.end(), [](const auto& c) { return c->Id() == "10 px"; });
     ASSERT_NE(small, cards.end());
     ASSERT_TRUE((*small)->IsVariation());
@@ -331,7 +332,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_EQ(panel_->layoutToggle()->text(), "Grid");
 
     QTest::mouseClick(panel_->layoutToggle(), Qt::LeftButton);
-    EXPECT_TRUE(vm_->BrushFeature().BrushStackedLayout());
+    EXPECT_TRUE(vm_->Features().BrushFeature().BrushStackedLayout());
     EXPECT_FALSE(panel_->gridHost()->isVisible());
     EXPECT_TRUE(panel_->stackedHost()->isVisible());
     EXPECT_EQ(panel_->layoutToggle()->text(), "Stacked");
@@ -346,7 +347,8 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     QPushButton* pen = panel_->findChild<QPushButton*>(QStringLiteral("PenRow"));
     ASSERT_NE(pen, nullptr);
     EXPECT_EQ(pen->findChild<QLabel*>(QStringLiteral("BrushRowName"))->text(), "Pen");
-    EXPECT_EQ(pen->findChild<SvgIcon*>()->source().toStdString(), vm_->Brushes().BrushCards().front()->IconSource());
+    EXPECT_EQ(pen->findChild<SvgIcon*>()->source().toStdString(),
+              vm_->Features().Brushes().BrushCards().front()->IconSource());
 
     // The filter narrows both hosts alike; a row picks its brush and has the card's menu.
     QTest::keyClicks(panel_->searchBox(), QStringLiteral("pencil"));
@@ -357,12 +359,13 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_TRUE(pencil->isVisible());
     EXPECT_FALSE(panel_->findChild<QPushButton*>(QStringLiteral("PenRow"))->isVisible());
     QTest::mouseClick(pencil, Qt::LeftButton);
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
-              std::optional<std::string>("Pencil"));
+    EXPECT_EQ(
+        std::get<BrushPayload>(*vm_->Features().ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
+        std::optional<std::string>("Pencil"));
     EXPECT_TRUE(panel_->cardMenu(pencil));
 
     // Pictures arrive in the rows as the renders finish.
-    const auto& cache = vm_->Brushes().PreviewCache();
+    const auto& cache = vm_->Features().Brushes().PreviewCache();
     ASSERT_TRUE(ui_.RunUntil([&] { return cache->InFlightCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(pencil->findChild<QLabel*>(QStringLiteral("BrushRowPreview"))->pixmap().isNull());
@@ -370,7 +373,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(panel_->layoutToggle()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.Stacked")));
-    vm_->BrushFeature().SetBrushStackedLayout(false);
+    vm_->Features().BrushFeature().SetBrushStackedLayout(false);
     EXPECT_FALSE(panel_->layoutToggle()->isChecked());
     EXPECT_TRUE(panel_->gridHost()->isVisible());
     EXPECT_FALSE(panel_->stackedHost()->isVisible());

@@ -27,7 +27,8 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
-        section_ = std::make_unique<BrushSettingsSection>(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+        section_ = std::make_unique<BrushSettingsSection>(*vm_, vm_->Features().BrushFeature(),
+                                                          vm_->Features().ToolSettingsFeature());
         section_->resize(260, 700);
         section_->show();
     }
@@ -65,7 +66,8 @@ TEST_F(BrushSettingsSectionTest, EditedSettingsReachTheEngineBrush) {
         EXPECT_EQ(c.field(EngineTip()), c.expected);
     }
     Type(QStringLiteral("Smudge"), QStringLiteral("70"));
-    EXPECT_EQ(vm_->BrushFeature().BrushSmudge(), 70.0) << "stored and shown; the engine brush has no field for it";
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushSmudge(), 70.0)
+        << "stored and shown; the engine brush has no field for it";
 
     section_->blendModeBox()->setCurrentIndex(section_->blendModeBox()->findText(QStringLiteral("Multiply")));
     EXPECT_EQ(EngineTip().BlendMode, BlendMode::Multiply);
@@ -75,24 +77,24 @@ TEST_F(BrushSettingsSectionTest, EditedSettingsReachTheEngineBrush) {
     EXPECT_TRUE(EngineTip().ColorVariant);
 
     // And back: a change in the view model shows in the control.
-    vm_->BrushFeature().SetBrushHardness(12);
+    vm_->Features().BrushFeature().SetBrushHardness(12);
     EXPECT_EQ(section_->slider(QStringLiteral("Hardness"))->value(), 12);
     EXPECT_EQ(section_->checkBox("Ui.ColorVariant")->text(), "Color Variant");
 }
 
 TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyleAndMirror) {
-    vm_->BrushFeature().SetBrushStyle(BrushStyle::Mixer);
+    vm_->Features().BrushFeature().SetBrushStyle(BrushStyle::Mixer);
     EXPECT_TRUE(section_->slider(QStringLiteral("Smudge"))->isVisible());
     EXPECT_FALSE(section_->slider(QStringLiteral("Angle"))->isVisible());
     EXPECT_FALSE(section_->slider(QStringLiteral("Roundness"))->isVisible());
-    vm_->BrushFeature().SetBrushStyle(BrushStyle::Oil);
+    vm_->Features().BrushFeature().SetBrushStyle(BrushStyle::Oil);
     for (const char* name : {"Smudge", "Angle", "Roundness"})
         EXPECT_TRUE(section_->slider(QString::fromLatin1(name))->isVisible()) << name;
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_FALSE(section_->styleControls()->isVisible());
     EXPECT_TRUE(section_->slider(QStringLiteral("Hardness"))->isVisible());
 
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(section_->symmetryBlock()->isVisible());
     EXPECT_FALSE(section_->symmetryDetails()->isVisible());
     section_->checkBox("Ui.EnableSymmetry")->click();
@@ -107,7 +109,7 @@ TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyle
     QTest::mouseClick(section_->resetCenterButton(), Qt::LeftButton);
     EXPECT_EQ(engine_->GetMirrorConfig().CenterX, 60.0f);
 
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     EXPECT_TRUE(section_->symmetryBlock()->isVisible()) << "symmetry on keeps its block";
     section_->checkBox("Ui.EnableSymmetry")->click();
     EXPECT_FALSE(section_->symmetryBlock()->isVisible());
@@ -119,7 +121,8 @@ TEST_F(BrushSettingsSectionTest, SwitchesSurviveARestartThroughThePreferences) {
     section_.reset();
     vm_.reset();
     auto restarted = MakeViewModel();
-    BrushSettingsSection section(*restarted, restarted->BrushFeature(), restarted->ToolSettingsFeature());
+    BrushSettingsSection section(*restarted, restarted->Features().BrushFeature(),
+                                 restarted->Features().ToolSettingsFeature());
     EXPECT_TRUE(section.checkBox("Ui.SpeedDynamics")->isChecked());
     EXPECT_TRUE(section.checkBox("Ui.Stabilizer")->isChecked());
 }

@@ -32,15 +32,15 @@ protected:
 
 TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+    BrushesPanel panel(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature());
     panel.resize(260, 600);
     panel.show();
     ASSERT_EQ(panel.cardButtons().size(), BrushCatalog::All().size());
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
     ASSERT_NE(chalk, nullptr);
     QTest::mouseClick(chalk, Qt::LeftButton);
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     const BrushTip& tip = MutableEngine(engine).GetBrushTip();
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     EXPECT_EQ(tip.Size, 46.0f);
@@ -48,7 +48,7 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
 }
 
 TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
-    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+    BrushesPanel panel(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature());
     auto* button = panel.findChild<QPushButton*>(QStringLiteral("EditDynamicsButton"));
     ASSERT_NE(button, nullptr);
     // No letter of it becomes a shortcut, and what shows is the table's text.
@@ -59,7 +59,7 @@ TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
 
 TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+    BrushesPanel panel(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature());
     panel.show();
     QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
     ASSERT_NE(chalk, nullptr);
@@ -73,8 +73,9 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_TRUE(chalk->toolTip().contains("Ein körniger Kreidestempel"));
     EXPECT_EQ(chalk->objectName(), "Chalk Tip");
     EXPECT_EQ(panel.cardButtons()[0]->text(), "Stift");
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
-              std::optional<std::string>("Chalk Tip"));
+    EXPECT_EQ(
+        std::get<BrushPayload>(*vm_->Features().ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
+        std::optional<std::string>("Chalk Tip"));
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 46.0f);
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(chalk->text(), "Chalk Tip");
@@ -87,23 +88,24 @@ TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
     for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(BrushViewModel::BrushCardsPerRow(w), 1) << w;
 
-    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
+    BrushesPanel panel(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature());
     panel.show();
     panel.resize(400, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 7) << "392 pixels for the cards";
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushColumns(), 7) << "392 pixels for the cards";
     EXPECT_EQ(panel.columnCount(), 7);
     panel.resize(5, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 1);
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushColumns(), 1);
     EXPECT_EQ(panel.columnCount(), 1);
     panel.resize(0, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 1) << "a zero width is ignored";
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushColumns(), 1) << "a zero width is ignored";
 }
 
 TEST_F(BrushesPanelTest, TheFactoryGivesThePanelWithItsSettings) {
-    std::unique_ptr<QWidget> widget(CreateBrushesPanel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature()));
+    std::unique_ptr<QWidget> widget(
+        CreateBrushesPanel(*vm_, vm_->Features().BrushFeature(), vm_->Features().ToolSettingsFeature()));
     auto* panel = qobject_cast<BrushesPanel*>(widget.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(panel->settingsSection(), nullptr);

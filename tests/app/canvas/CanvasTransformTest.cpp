@@ -410,18 +410,18 @@ protected:
 // canvas, and the tool settings' OK commits it.
 TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
     const int history = engine().HistoryLen();
-    vm().ToolSettingsFeature().FreeTransformCommand().Execute({});
+    vm().Features().ToolSettingsFeature().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Transform);
     ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
-    EXPECT_TRUE(vm().ToolSettingsFeature().IsTransformSessionActive());
+    EXPECT_TRUE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
     DragFromCentre({15, 5});
 
-    vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
-    EXPECT_FALSE(vm().ToolSettingsFeature().IsTransformSessionActive());
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
+    EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
 }
@@ -429,27 +429,27 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
 // Transform Selection puts the document's canvas into the outline mode; the
 // tool settings' OK moves the selection and reports it in the status line.
 TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
-    EXPECT_FALSE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
+    EXPECT_FALSE(vm().Features().EditFeature().TransformSelectionCommand().CanExecute({}));
     MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
-    ASSERT_TRUE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
+    ASSERT_TRUE(vm().Features().EditFeature().TransformSelectionCommand().CanExecute({}));
     const int history = engine().HistoryLen();
 
-    vm().EditFeature().TransformSelectionCommand().Execute({});
+    vm().Features().EditFeature().TransformSelectionCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vm().ToolSettingsFeature().TransformSelectionMode());
+    EXPECT_TRUE(vm().Features().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(),
               "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
     ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
     // A second request while the session is open is refused.
-    vm().EditFeature().TransformSelectionCommand().Execute({});
+    vm().Features().EditFeature().TransformSelectionCommand().Execute({});
     EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
     DragFromCentre({int(std::lround(10 * canvas->Controller().Camera().LogicalScale())), 0});
 
-    vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
-    EXPECT_FALSE(vm().ToolSettingsFeature().TransformSelectionMode());
+    EXPECT_FALSE(vm().Features().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
     const std::optional<MaskBounds> bounds = MutableEngine(engine()).Selection().TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
@@ -482,7 +482,7 @@ protected:
         return nullptr;
     }
     void UseTool(ToolKind tool) {
-        vm().ToolsFeature().SetCurrentTool(tool);
+        vm().Features().ToolsFeature().SetCurrentTool(tool);
         QCoreApplication::processEvents();
         ASSERT_EQ(canvas->Controller().Tool(), tool);
     }

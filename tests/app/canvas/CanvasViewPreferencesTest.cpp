@@ -48,13 +48,13 @@ protected:
     }
     void TearDown() override {
         // The next test starts from the stored defaults.
-        vm().ViewFeature().SetScrollInvert(false);
-        vm().ViewFeature().SetPressureSensitivity(true);
-        vm().ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Checker);
-        vm().ViewFeature().SetShowLayerNames(false);
-        vm().ViewFeature().SetDebugOverlay(false);
-        vm().BrushFeature().SetStabilizer(false);
-        vm().BrushFeature().SetSpeedDynamics(false);
+        vm().Features().ViewFeature().SetScrollInvert(false);
+        vm().Features().ViewFeature().SetPressureSensitivity(true);
+        vm().Features().ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Checker);
+        vm().Features().ViewFeature().SetShowLayerNames(false);
+        vm().Features().ViewFeature().SetDebugOverlay(false);
+        vm().Features().BrushFeature().SetStabilizer(false);
+        vm().Features().BrushFeature().SetSpeedDynamics(false);
         runtime_.reset();
     }
 
@@ -94,7 +94,7 @@ protected:
         send(QEvent::TabletRelease, 0, Qt::NoButton);
         EXPECT_TRUE(SpinUntil([&] { return !shown_->Engine()->StrokeActive(); }));
         std::vector<uint8_t> pixels = *shown_->Engine()->CompositeBytes();
-        vm().HistoryFeature().Undo();
+        vm().Features().HistoryFeature().Undo();
         QCoreApplication::processEvents();
         return pixels;
     }
@@ -107,7 +107,7 @@ protected:
         engine.BeginStroke(point->X, point->Y, pressure);
         engine.EndStroke();
         std::vector<uint8_t> pixels = *engine.CompositeBytes();
-        vm().HistoryFeature().Undo();
+        vm().Features().HistoryFeature().Undo();
         QCoreApplication::processEvents();
         return pixels;
     }
@@ -125,7 +125,7 @@ TEST_F(CanvasViewPreferencesTest, ZoomToALayersBoundsFitsItsOpaquePixelsOnTheSho
     shown_->Engine()->NotifyDocumentChanged();
     QCoreApplication::processEvents();
     const double hiddenZoom = CanvasOf(*hidden_)->Controller().Camera().Zoom();
-    LayersViewModel& layers = vm().LayersFeature();
+    LayersViewModel& layers = vm().Features().LayersFeature();
     layers.BoundsZoom().ZoomToLayerBounds(*layers.Layers().front());
     QCoreApplication::processEvents();
     const CanvasCamera& camera = canvas_->Controller().Camera();
@@ -147,7 +147,7 @@ TEST_F(CanvasViewPreferencesTest, OnlyThePaintLockKeepsTheBrushOffALayer) {
     const uint64_t id = layer.Id;  // an undo puts back copies of the layers
     MutableEngine(engine).MutableDocument().MarkLayerPixelsChanged(layer);
     engine.RefreshComposite();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QCoreApplication::processEvents();
     struct Case {
         LayerLockFlags flags;
@@ -165,29 +165,29 @@ TEST_F(CanvasViewPreferencesTest, OnlyThePaintLockKeepsTheBrushOffALayer) {
 
 TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInverted) {
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
-    vm().ViewFeature().SetScrollInvert(true);
+    vm().Features().ViewFeature().SetScrollInvert(true);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().Navigation().ScrollInvert);
     EXPECT_LT(ZoomAfterWheelUp(), 1.0);
-    vm().ViewFeature().SetScrollInvert(false);
+    vm().Features().ViewFeature().SetScrollInvert(false);
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
 }
 
 TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPressure) {
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().BrushFeature().SetStrokeSize(30);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().BrushFeature().SetStrokeSize(30);
     QCoreApplication::processEvents();
     const std::vector<uint8_t> full = EngineDab(1.0f);
     const std::vector<uint8_t> light = EngineDab(0.2f);
     ASSERT_NE(full, light) << "the brush does not follow pressure, so this shows nothing";
 
     EXPECT_EQ(PenDab(0.2), light);
-    vm().ViewFeature().SetPressureSensitivity(false);
+    vm().Features().ViewFeature().SetPressureSensitivity(false);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_FALSE(canvas->Controller().Painting().PressureSensitivity);
     EXPECT_EQ(PenDab(0.2), full);
 }
 
 TEST_F(CanvasViewPreferencesTest, TheStabiliserAndSpeedDynamicsReachEveryCanvas) {
-    BrushViewModel& brush = vm().BrushFeature();
+    BrushViewModel& brush = vm().Features().BrushFeature();
     for (DocumentCanvas* canvas : Canvases()) {
         EXPECT_FALSE(canvas->Controller().Painting().Stabilizer);
         EXPECT_FALSE(canvas->Controller().Painting().SpeedDynamics);
@@ -218,14 +218,14 @@ TEST_F(CanvasViewPreferencesTest, TheStabiliserAndSpeedDynamicsReachEveryCanvas)
 
 TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtOnce) {
     // Nothing visible: only the backdrop is left under the document.
-    vm().LayersFeature().Properties().SetSelectedLayerVisible(false);
+    vm().Features().LayersFeature().Properties().SetSelectedLayerVisible(false);
     QCoreApplication::processEvents();
     const struct {
         CanvasBackdrop Backdrop;
         QRgb Colour;
     } cases[] = {{CanvasBackdrop::Black, qRgb(0, 0, 0)}, {CanvasBackdrop::White, qRgb(255, 255, 255)}};
     for (const auto& c : cases) {
-        vm().ViewFeature().SetCanvasBackdrop(c.Backdrop);
+        vm().Features().ViewFeature().SetCanvasBackdrop(c.Backdrop);
         for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Backdrop, c.Backdrop);
         const QImage shot = canvas_->grab().toImage();
         const QPoint centre = canvas_->rect().center() * shot.devicePixelRatio();
@@ -235,18 +235,18 @@ TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtO
 
 TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) {
     const QImage plain = canvas_->grab().toImage();
-    vm().ViewFeature().SetFlickPanningEnabled(false);
-    vm().ViewFeature().SetShowLayerNames(true);
+    vm().Features().ViewFeature().SetFlickPanningEnabled(false);
+    vm().Features().ViewFeature().SetShowLayerNames(true);
     for (DocumentCanvas* canvas : Canvases()) {
         EXPECT_FALSE(canvas->Controller().Camera().Flick().Enabled());
         EXPECT_TRUE(canvas->ShowLayerName);
     }
     const QImage named = canvas_->grab().toImage();
     EXPECT_NE(named, plain) << "no layer name badge was drawn";
-    vm().ViewFeature().SetDebugOverlay(true);
+    vm().Features().ViewFeature().SetDebugOverlay(true);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->DebugOverlay);
     EXPECT_NE(canvas_->grab().toImage(), named) << "no debug badge was drawn";
-    vm().ViewFeature().SetFlickPanningEnabled(true);
+    vm().Features().ViewFeature().SetFlickPanningEnabled(true);
     EXPECT_TRUE(canvas_->Controller().Camera().Flick().Enabled());
 }
 
@@ -257,7 +257,7 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     box.Name = "Box", box.X1 = 60, box.Y1 = 40, box.X2 = 140, box.Y2 = 110, box.Stroke = 4;
     box.Color = {0, 0, 255, 255};
     engine.AddVectorShape(box);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
     QCoreApplication::processEvents();
     const auto at = canvas_->Controller().Camera().FromCanvas(100, 75);
     ASSERT_TRUE(at);
@@ -265,13 +265,13 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, click);
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas_->Controller().Vector().SelectedShapeIndex(), 0);
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeName(), "Box");
-    EXPECT_EQ(vm().ShapeInspectorFeature().ShapeStrokeColor(), 0xFF0000FFu);
-    EXPECT_DOUBLE_EQ(vm().ToolsFeature().ShapeStrokeSize(), 4);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeName(), "Box");
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().ShapeStrokeColor(), 0xFF0000FFu);
+    EXPECT_DOUBLE_EQ(vm().Features().ToolsFeature().ShapeStrokeSize(), 4);
 
     const int history = engine.HistoryLen();
-    vm().ShapeInspectorFeature().SetShapeStrokeColor(0xFFFF0000u);
+    vm().Features().ShapeInspectorFeature().SetShapeStrokeColor(0xFFFF0000u);
     const Document& doc = engine.Engine().GetDocument();
     const auto& shapes = std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
     EXPECT_EQ(ShapeBase(shapes[0]).Color, (Rgba{255, 0, 0, 255}));
@@ -282,15 +282,15 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     second.X1 = 10, second.Y1 = 10, second.X2 = 30, second.Y2 = 30;
     engine.AddVectorShape(second);
     QCoreApplication::processEvents();
-    ASSERT_EQ(vm().ShapeInspectorFeature().VectorShapes().size(), 2u);
-    vm().ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
+    ASSERT_EQ(vm().Features().ShapeInspectorFeature().VectorShapes().size(), 2u);
+    vm().Features().ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
     EXPECT_EQ(canvas_->Controller().Vector().SelectedShapeIndex(), 1);
 
     // An empty spot clears the inspector's shape.
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, QPoint(2, 2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ protected:
 };
 
 TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionIsShared) {
-    vm().CustomShapesFeature().SetCustomShapeStorage(nullptr);
+    vm().Features().CustomShapesFeature().SetCustomShapeStorage(nullptr);
     vector::CustomShapeTemplate leaf;
     leaf.Kind = "leaf-1";
     leaf.Label = "Leaf";
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
-    ASSERT_TRUE(vm().CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
-    vm().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("22"));
+    ASSERT_TRUE(vm().Features().CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
+    vm().Features().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("22"));
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->Controller().Tool(), ToolKind::CustomShape);
     const int history = engine().HistoryLen();
@@ -45,15 +45,15 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     // The canvas selected the new shape, and the view model knows it.
     EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 0);
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
-    ASSERT_NE(vm().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
+    ASSERT_NE(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
 
     // What a command selects, the canvas shows.
-    vm().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
+    vm().Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     QCoreApplication::processEvents();
     ASSERT_EQ(Shapes()->size(), 2u);
     EXPECT_EQ(ShapeBase((*Shapes())[1]).Name, "Leaf copy");
-    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 1);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 1);
     EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 1);
 }
 

@@ -36,7 +36,7 @@ protected:
     }
     // A text layer typed with the text tool at the document point, accepted.
     uint64_t MakeText(float x, float y, const char* text) {
-        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
         QCoreApplication::processEvents();
         Click(OnScreen(x, y));
         EXPECT_NE(vm().ActiveTextEdit(), nullptr);
@@ -64,7 +64,7 @@ protected:
     // Starts a new text at the document point and types into it, leaving
     // the edit open; its layer.
     uint64_t TypeOpenText(float x, float y, const char* text) {
-        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
         QCoreApplication::processEvents();
         Click(OnScreen(x, y));
         EXPECT_NE(vm().ActiveTextEdit(), nullptr);
@@ -94,7 +94,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
     ScopedSubscription follow(vm().PropertyChanged, [&](std::string_view name) {
         if (name == "ActiveTextEdit") changes.emplace_back(name);
     });
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->Controller().Tool(), ToolKind::Text);
     Click(OnScreen(20, 20));
@@ -135,7 +135,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
 }
 
 TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     QCoreApplication::processEvents();
     Click(OnScreen(20, 20));
     ASSERT_NE(vm().ActiveTextEdit(), nullptr);
@@ -155,9 +155,9 @@ TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
 TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingLockingOrDeleting) {
     auto* panel = runtime->Window()->findChild<LayersPanel*>();
     ASSERT_NE(panel, nullptr);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     // Small enough that a press beside a locked text does not land on it.
-    vm().ToolsFeature().SetTextToolSize(12);
+    vm().Features().ToolsFeature().SetTextToolSize(12);
     QCoreApplication::processEvents();
     using RowPart = QToolButton* (LayerRowWidget::*)() const;
     struct Case {
@@ -201,7 +201,7 @@ TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingL
         } else {
             EXPECT_EQ(edited, nullptr);
             EXPECT_EQ(engine().Layers().size(), layers - 1);
-            vm().HistoryFeature().Undo();
+            vm().Features().HistoryFeature().Undo();
             edited = engine().Engine().GetDocument().GetLayerById(layer);
             ASSERT_NE(edited, nullptr);
             EXPECT_EQ(std::get<TextData>(edited->Data).Text, "Kept");
@@ -229,8 +229,8 @@ TEST_F(DocumentCanvasTextEditTest, ATextLayerRowOrTheTextToolOpensTheLayerAndRef
     QCoreApplication::processEvents();
     EXPECT_EQ(engine().HistoryLen(), history) << "an unchanged text records nothing";
 
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     QCoreApplication::processEvents();
     ASSERT_NE(vm().ActiveTextEdit(), nullptr) << "the tool switch opens the chosen text layer";
     EXPECT_EQ(vm().ActiveTextEdit()->LayerId(), text);
@@ -293,7 +293,7 @@ TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAccep
     EXPECT_EQ(engine().Engine().GetDocument().GetLayerById(text), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().Engine().GetDocument().History.EntryDescription(history), "Delete Layer: " + name);
-    vm().HistoryFeature().Undo();
+    vm().Features().HistoryFeature().Undo();
     ASSERT_NE(engine().Engine().GetDocument().GetLayerById(text), nullptr);
     EXPECT_EQ(TextOf(text).Text, "Hi") << "the text as it was before the edit";
 
@@ -319,7 +319,7 @@ TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAccep
     QTest::keyClicks(canvas, "more");
     QCoreApplication::processEvents();
     const uint64_t more = vm().ActiveTextEdit()->LayerId();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryCurrent(), step + 2);
@@ -330,9 +330,9 @@ TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAccep
 // its own first, then the history moves; a row that step has ended (a redo
 // step) is not jumped to.
 TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFirst) {
-    HistoryPanel history(vm().HistoryFeature());
+    HistoryPanel history(vm().Features().HistoryFeature());
     history.show();
-    vm().ToolsFeature().SetTextToolSize(12);
+    vm().Features().ToolsFeature().SetTextToolSize(12);
     const uint64_t hi = MakeText(10, 20, "Hi");
     const uint64_t two = MakeText(10, 50, "Two");
     ASSERT_NE(two, 0u);
@@ -349,8 +349,8 @@ TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFir
     EXPECT_TRUE(HasLayer(hi));
     EXPECT_FALSE(HasLayer(two));
     EXPECT_FALSE(HasLayer(typed));
-    vm().HistoryFeature().Redo();
-    vm().HistoryFeature().Redo();
+    vm().Features().HistoryFeature().Redo();
+    vm().Features().HistoryFeature().Redo();
     ASSERT_TRUE(HasLayer(typed));
     EXPECT_EQ(TextOf(typed).Text, "new");
     history.steps()->setCurrentRow(hiRow);
@@ -373,11 +373,11 @@ TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFir
 // At the history's cap the kept text pushes the oldest step out and every
 // row moves up: the step chosen is still the one reached.
 TEST_F(DocumentCanvasTextEditTest, AtTheHistoryCapTheChosenStepIsStillTheOneReached) {
-    HistoryPanel history(vm().HistoryFeature());
+    HistoryPanel history(vm().Features().HistoryFeature());
     history.show();
     HistoryManager<LayerList> small(3, Document::HistoryByteBudget);
     MutableEngine(engine()).MutableDocument().History.Swap(small);
-    vm().ToolsFeature().SetTextToolSize(12);
+    vm().Features().ToolsFeature().SetTextToolSize(12);
     const uint64_t a = MakeText(10, 10, "A"), b = MakeText(10, 30, "B"), c = MakeText(10, 50, "C");
     ASSERT_NE(c, 0u);
     ASSERT_EQ(engine().HistoryLen(), 3);
@@ -407,19 +407,19 @@ TEST_F(DocumentCanvasTextEditTest, SaveAndSaveAsKeepTheTextBeingTypedInTheFile) 
             if (const auto* text = std::get_if<TextData>(&layer->Data)) texts.push_back(text->Text);
         return texts;
     };
-    vm().ToolsFeature().SetTextToolSize(12);
+    vm().Features().ToolsFeature().SetTextToolSize(12);
 
     const fs::path saved = folder / "typed.zamo";
     tab->SetFilePath(saved.string());
     ASSERT_NE(TypeOpenText(10, 20, "Saved"), 0u);
-    vm().FilesFeature().SaveDocumentCommand().Execute({});
+    vm().Features().FilesFeature().SaveDocumentCommand().Execute({});
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(saved) && !tab->IsDirty(); })) << vm().StatusMessage();
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(textsIn(saved), (std::vector<std::string>{"Saved"}));
 
     const fs::path savedAs = folder / "typed-as.zamo";
     ASSERT_NE(TypeOpenText(10, 50, "As"), 0u);
-    vm().FilesFeature().SaveAsExecuteCommand().Execute({});
+    vm().Features().FilesFeature().SaveAsExecuteCommand().Execute({});
     test::AnswerFileDialog("SaveFileDialog", savedAs.string());
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(savedAs) && !tab->IsDirty(); })) << vm().StatusMessage();
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
@@ -447,15 +447,15 @@ TEST_F(DocumentCanvasTextEditTest, ADoubleClickBesideARowsNameTypesIntoATextOrSt
             }
         ADD_FAILURE() << "no row for layer " << id;
     };
-    vm().ToolsFeature().SetTextToolSize(12);
+    vm().Features().ToolsFeature().SetTextToolSize(12);
     const uint64_t text = MakeText(10, 20, "Hi");
     ASSERT_NE(text, 0u);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QCoreApplication::processEvents();
     const int history = engine().HistoryLen();
 
     doubleClickBesideName(text);
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Text);
     ASSERT_NE(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(vm().ActiveTextEdit()->LayerId(), text);
     FocusCanvas();
@@ -467,17 +467,17 @@ TEST_F(DocumentCanvasTextEditTest, ADoubleClickBesideARowsNameTypesIntoATextOrSt
     EXPECT_EQ(TextOf(text).Text, "Yo");
     EXPECT_EQ(engine().HistoryLen(), history + 1);
 
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QCoreApplication::processEvents();
     const uint64_t background = engine().Layers().front().Id;
     doubleClickBesideName(background);
     EXPECT_EQ(engine().ActiveLayerId(), background);
-    const auto styleWindow = vm().DockFeature().Floating().GetFloatingWindow("LayerStyle");
+    const auto styleWindow = vm().Features().DockFeature().Floating().GetFloatingWindow("LayerStyle");
     ASSERT_NE(styleWindow, nullptr);
     EXPECT_TRUE(styleWindow->IsVisible());
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1) << "opening the style changes nothing yet";
-    vm().DockFeature().Floating().CloseLayerStyleFloatingWindow();
+    vm().Features().DockFeature().Floating().CloseLayerStyleFloatingWindow();
 }
 
 }  // namespace

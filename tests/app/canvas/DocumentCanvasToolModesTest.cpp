@@ -37,16 +37,16 @@ protected:
     }
     QColor Shown(const QImage& image, QPoint at) { return image.pixelColor(at); }
     void UseColours() {
-        vm().ColorsFeature().SetBrushColor(0xFFFF0000u);
-        vm().ColorsFeature().SetSecondaryColor(0xFF0000FFu);
+        vm().Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
+        vm().Features().ColorsFeature().SetSecondaryColor(0xFF0000FFu);
         QCoreApplication::processEvents();
     }
 };
 
 TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLayerWithOneHistoryEntry) {
     UseColours();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Rectangle);
-    vm().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Raster);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Rectangle);
+    vm().Features().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Raster);
     QCoreApplication::processEvents();
     const uint64_t layerId = ActiveLayer().Id;
     const int history = engine().HistoryLen();
@@ -62,7 +62,7 @@ TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLaye
     EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), -1);
 
     // The vector mode still keeps the shape editable.
-    vm().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Vector);
+    vm().Features().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Vector);
     Drag(OnScreen(70, 10), OnScreen(100, 30));
     QCoreApplication::processEvents();
     shapes = MutableEngine(engine()).Vectors().ActiveVectorShapes();
@@ -71,7 +71,7 @@ TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLaye
 }
 
 TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEscapeGivesTheToolBack) {
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     std::vector<uint8_t> corner(120 * 80, 0);
     corner[0] = 255;
     engine().SetSelectionMask(corner);
@@ -80,7 +80,7 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
     quickMask->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(MutableEngine(engine()).Selection().QuickMaskActive());
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(canvas->Controller().Tool(), ToolKind::Brush);
     EXPECT_EQ(vm().StatusMessage(), "Quick Mask — paint to edit the selection (red = protected, Q to exit)");
     EXPECT_TRUE(quickMask->isChecked());
@@ -96,7 +96,7 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
     QTest::keyClick(canvas, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(MutableEngine(engine()).Selection().QuickMaskActive());
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Move);
     EXPECT_EQ(vm().StatusMessage(), "Quick Mask cancelled — selection unchanged");
     EXPECT_FALSE(quickMask->isChecked());
     ASSERT_TRUE(engine().GetSelectionMask());
@@ -105,7 +105,7 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
 
 TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndCommitsOnce) {
     UseColours();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
     QCoreApplication::processEvents();
     const int history = engine().HistoryLen();
     const QPoint from = OnScreen(20, 40), to = OnScreen(100, 40), mid = (from + to) / 2;
@@ -125,11 +125,11 @@ TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndC
     EXPECT_FALSE(linear->Radius);
 
     // The radial kind rings the start at the drag's length.
-    vm().ToolSettingsFeature().SetGradientKind(1);
+    vm().Features().ToolSettingsFeature().SetGradientKind(1);
     const auto radial = canvas->Controller().Painting().GradientDragPreview();
     ASSERT_TRUE(radial && radial->Radius);
     EXPECT_NEAR(*radial->Radius, to.x() - from.x(), 1.0);
-    vm().ToolSettingsFeature().SetGradientKind(0);
+    vm().Features().ToolSettingsFeature().SetGradientKind(0);
 
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
     QCoreApplication::processEvents();
@@ -140,13 +140,13 @@ TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndC
 }
 
 TEST_F(DocumentCanvasToolModesTest, TheCursorReadoutAddsTheSelectionSizeAsThePointerMoves) {
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     engine().SetSelectionMask(SelectionOps::CreateRectMask(120, 80, 10, 20, 40, 30));
     MoveTo(OnScreen(5.5f, 6.5f), Qt::NoButton);
-    EXPECT_EQ(vm().ViewFeature().Readouts().CursorPositionText(), "5, 6 px   31 x 11");
-    vm().SelectionFeature().DeselectCommand().Execute({});
+    EXPECT_EQ(vm().Features().ViewFeature().Readouts().CursorPositionText(), "5, 6 px   31 x 11");
+    vm().Features().SelectionFeature().DeselectCommand().Execute({});
     MoveTo(OnScreen(7.5f, 6.5f), Qt::NoButton);
-    EXPECT_EQ(vm().ViewFeature().Readouts().CursorPositionText(), "7, 6 px");
+    EXPECT_EQ(vm().Features().ViewFeature().Readouts().CursorPositionText(), "7, 6 px");
 }
 
 TEST_F(DocumentCanvasToolModesTest, CtrlShiftF12CapturesTheCanvasTheWindowShows) {

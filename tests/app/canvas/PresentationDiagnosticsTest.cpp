@@ -55,7 +55,7 @@ TEST_F(PresentationDiagnosticsTest, AnOpaqueDocumentIsWrittenToAPrivateFolderWit
     canvas.resize(120, 90);
     canvas.SetEngine(engine.get());
     canvas.grab();
-    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, *viewModel, root);
+    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, viewModel->Context(), root);
     ASSERT_FALSE(folder.empty()) << viewModel->StatusMessage();
     EXPECT_EQ(viewModel->StatusMessage(), "Presentation capture written to " + folder.string());
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
@@ -83,7 +83,7 @@ TEST_F(PresentationDiagnosticsTest, AnOpaqueDocumentIsWrittenToAPrivateFolderWit
     const auto before = std::filesystem::last_write_time(folder / "report.txt");
     std::set<std::filesystem::path> folders{folder};
     for (int i = 0; i < 3; ++i) {
-        const std::filesystem::path again = PresentationDiagnostics::Capture(canvas, *viewModel, root);
+        const std::filesystem::path again = PresentationDiagnostics::Capture(canvas, viewModel->Context(), root);
         ASSERT_FALSE(again.empty()) << viewModel->StatusMessage();
         EXPECT_TRUE(folders.insert(again).second) << again;
         EXPECT_TRUE(std::filesystem::exists(again / "screen.png"));
@@ -104,7 +104,7 @@ TEST_F(PresentationDiagnosticsTest, ACaptureFolderThatIsALinkOrSharedIsRefusedAn
     std::filesystem::create_directories(elsewhere);
     const std::filesystem::path link = root / "captures";
     std::filesystem::create_directory_symlink(elsewhere, link);
-    EXPECT_TRUE(PresentationDiagnostics::Capture(canvas, *viewModel, link).empty());
+    EXPECT_TRUE(PresentationDiagnostics::Capture(canvas, viewModel->Context(), link).empty());
     EXPECT_TRUE(viewModel->StatusMessage().starts_with("Presentation capture failed: ")) << viewModel->StatusMessage();
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 
@@ -112,7 +112,7 @@ TEST_F(PresentationDiagnosticsTest, ACaptureFolderThatIsALinkOrSharedIsRefusedAn
     const std::filesystem::path shared = root / "shared";
     std::filesystem::create_directories(shared);
     std::filesystem::permissions(shared, std::filesystem::perms::all);
-    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, *viewModel, shared);
+    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, viewModel->Context(), shared);
     ASSERT_FALSE(folder.empty()) << viewModel->StatusMessage();
     EXPECT_EQ(std::filesystem::status(shared).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
@@ -130,7 +130,7 @@ TEST_F(PresentationDiagnosticsTest, WithoutAFolderTheCaptureGoesToTheUsersStateF
     CanvasView canvas(ui);
     canvas.resize(40, 30);
     canvas.SetEngine(engine.get());
-    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, *viewModel);
+    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, viewModel->Context());
     if (saved) {
         ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
     } else {
@@ -143,7 +143,7 @@ TEST_F(PresentationDiagnosticsTest, WithoutAFolderTheCaptureGoesToTheUsersStateF
 
 TEST_F(PresentationDiagnosticsTest, MissingPiecesAreReportedInsteadOfCaptured) {
     CanvasView bare(ui);
-    EXPECT_TRUE(PresentationDiagnostics::Capture(bare, *viewModel, root).empty());
+    EXPECT_TRUE(PresentationDiagnostics::Capture(bare, viewModel->Context(), root).empty());
     EXPECT_EQ(viewModel->StatusMessage(), "Presentation capture: the canvas has no engine attached.");
     EXPECT_FALSE(std::filesystem::exists(root));
 

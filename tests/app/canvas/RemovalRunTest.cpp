@@ -20,6 +20,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -46,8 +47,8 @@ protected:
         I18nService::Instance().Initialize("en");
         viewModel = std::make_unique<MainViewModel>(engines, ui);
         service = engines.OpenFromFile(std::string(ZAMO_TEST_DATA_DIR) + "/app/rose-blemish.png");
-        viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        viewModel->OnActiveDocumentChanged();
+        viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        viewModel->Tabs().OnActiveDocumentChanged();
         window = std::make_unique<MainWindow>(*viewModel);
         window->resize(1200, 800);
         window->show();
@@ -99,10 +100,10 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
          {Case{ToolKind::SmartPatch, 0, "Smart Patch"}, Case{ToolKind::SpotRemoval, 3, "Spot Removal"}}) {
         SCOPED_TRACE(c.Entry);
         ASSERT_NE(canvas, nullptr);
-        viewModel->AiSettings().SetSelectedInpaintMethodIndex(c.Method);
-        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
-        viewModel->BrushFeature().SetStrokeSize(16);
-        viewModel->ToolsFeature().SetSpotRemovalSize(16);
+        viewModel->Features().AiSettings().SetSelectedInpaintMethodIndex(c.Method);
+        viewModel->Features().ToolsFeature().SetCurrentTool(c.Tool);
+        viewModel->Features().BrushFeature().SetStrokeSize(16);
+        viewModel->Features().ToolsFeature().SetSpotRemovalSize(16);
         QCoreApplication::processEvents();
         ASSERT_EQ(L().GetPixel(31, 21), Green);
         const std::vector<uint8_t> before = L().Pixels.Bytes();
@@ -110,7 +111,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         const int32_t current = history.Current();
 
         const Points brushed = Brush(30, 33, 21);
-        ASSERT_TRUE(ui.RunUntil([&] { return !viewModel->IsAiBusy(); }));
+        ASSERT_TRUE(ui.RunUntil([&] { return !viewModel->Features().AiBusy().IsAiBusy(); }));
 
         // Both tools fill discs of radius 8 around the brushed points.
         const AiPixelService::HoleMasks area = AiPixelService::BuildHoleMask(*service, L(), brushed, 8);
@@ -132,7 +133,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         EXPECT_EQ(history.EntryCount(), current + 2) << "the one new entry is the newest";
         EXPECT_EQ(history.EntryDescription(current + 1), c.Entry);
 
-        viewModel->HistoryFeature().Undo();
+        viewModel->Features().HistoryFeature().Undo();
         EXPECT_EQ(L().Pixels.Bytes(), before);
         EXPECT_EQ(history.Current(), current);
     }
@@ -146,10 +147,10 @@ TEST_F(RemovalRunTest, RedEyeToolDarkensOnlyTheRedPupilAsOneUndoableEntry) {
     for (int32_t y = 12; y <= 18; ++y)
         for (int32_t x = 12; x <= 18; ++x) layer.SetPixel(x, y, {200, 40, 40, 255});
     layer.SetPixel(16, 15, {110, 100, 20, 255});
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
-    viewModel->ToolsFeature().SetRedEyeSize(20);
-    viewModel->ToolsFeature().SetRedEyeOpacity(100);
-    viewModel->ToolsFeature().SetRedEyeTolerance(30);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
+    viewModel->Features().ToolsFeature().SetRedEyeSize(20);
+    viewModel->Features().ToolsFeature().SetRedEyeOpacity(100);
+    viewModel->Features().ToolsFeature().SetRedEyeTolerance(30);
     QCoreApplication::processEvents();
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const auto& history = service->Engine().GetDocument().History;
@@ -176,7 +177,7 @@ TEST_F(RemovalRunTest, RedEyeToolDarkensOnlyTheRedPupilAsOneUndoableEntry) {
             }
     ASSERT_EQ(history.Current(), current + 1);
     EXPECT_EQ(history.EntryDescription(current + 1), "Red-eye Removal");
-    viewModel->HistoryFeature().Undo();
+    viewModel->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 

@@ -42,9 +42,9 @@ protected:
         SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
         I18nService::Instance().Initialize("en");
         viewModel = std::make_unique<MainViewModel>();
-        viewModel->ViewFeature().Aids().SetRulersEnabled(true);
-        viewModel->ViewFeature().Aids().SetGuidesEnabled(true);
-        viewModel->ViewFeature().Aids().SetSnapEnabled(true);
+        viewModel->Features().ViewFeature().Aids().SetRulersEnabled(true);
+        viewModel->Features().ViewFeature().Aids().SetGuidesEnabled(true);
+        viewModel->Features().ViewFeature().Aids().SetSnapEnabled(true);
         service = std::make_unique<EngineService>(ui, 1000, 500);
         view = std::make_unique<DocumentView>(*viewModel);
         canvas = new CanvasView(ui);
@@ -55,7 +55,8 @@ protected:
         view->SetRulers(horizontal, vertical);
         horizontal->setCanvas(canvas);
         vertical->setCanvas(canvas);
-        guides = new GuideInteractionController(viewModel->ViewFeature(), canvas, horizontal, vertical, view.get());
+        guides = new GuideInteractionController(viewModel->Features().ViewFeature(), canvas, horizontal, vertical,
+                                                view.get());
         view->resize(622, 422);
         view->show();
         QCoreApplication::processEvents();
@@ -264,7 +265,7 @@ TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled)
     EXPECT_EQ(reloaded.Engine().GetDocument().Guides->Guides, (std::vector<DocumentGuide>{V(300), H(40)}));
 
     // With guides off a press on a ruler makes none.
-    viewModel->ViewFeature().Aids().SetGuidesEnabled(false);
+    viewModel->Features().ViewFeature().Aids().SetGuidesEnabled(false);
     Drag(horizontal, QPoint(200, 10), {OnCanvas(100, 80)});
     EXPECT_EQ(Guides().size(), 2u);
 }

@@ -42,7 +42,7 @@ protected:
     }
     // The body of the dialog the opener showed, if one is open.
     ColorHexEntryDialogView* OpenView() {
-        OpenColorHexEntry(vm_->ColorsFeature(), *vm_, owner_.get());
+        OpenColorHexEntry(vm_->Features().ColorsFeature(), *vm_, owner_.get());
         for (QDialog* window : owner_->findChildren<QDialog*>())
             if (window->isVisible()) return window->findChild<ColorHexEntryDialogView*>();
         return nullptr;
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(ColorHexEntryDialogTest, OpensWithTheCurrentCodeSelectedAndPreviewed) {
-    vm_->ColorsFeature().SetBrushColor(0xFF99580Du);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF99580Du);
     ColorHexEntryDialogView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->window()->windowTitle(), QStringLiteral("Hex Color"));
@@ -72,7 +72,7 @@ TEST_F(ColorHexEntryDialogTest, OpensWithTheCurrentCodeSelectedAndPreviewed) {
 }
 
 TEST_F(ColorHexEntryDialogTest, OkAppliesSixDigitsKeepingAlphaAndEightSettingIt) {
-    vm_->ColorsFeature().SetBrushColor(0x40102030u);
+    vm_->Features().ColorsFeature().SetBrushColor(0x40102030u);
     ColorHexEntryDialogView* view = OpenView();
     view->hexBox()->selectAll();
     QTest::keyClicks(view->hexBox(), QStringLiteral("f84"));
@@ -81,27 +81,27 @@ TEST_F(ColorHexEntryDialogTest, OkAppliesSixDigitsKeepingAlphaAndEightSettingIt)
     EXPECT_TRUE(view->Confirmed());
     EXPECT_EQ(view->Result(), std::optional<std::string>("ff8844"));
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x40FF8844u);
-    EXPECT_EQ(vm_->ColorsFeature().HexCode(), "FF8844");
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0x40FF8844u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().HexCode(), "FF8844");
 
     view = OpenView();
     view->SetHexValue("80FF8040");
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     EXPECT_EQ(view->Result(), std::optional<std::string>("80FF8040"));
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x80FF8040u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0x80FF8040u);
 }
 
 TEST_F(ColorHexEntryDialogTest, TheSameColourInLowerCaseLeavesTheCodeUpperCase) {
-    vm_->ColorsFeature().SetBrushColor(0xFFFF8844u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFFFF8844u);
     ColorHexEntryDialogView* view = OpenView();
     view->SetHexValue("ff8844");
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFFF8844u);
-    EXPECT_EQ(vm_->ColorsFeature().HexCode(), "FF8844");
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFFFF8844u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().HexCode(), "FF8844");
 }
 
 TEST_F(ColorHexEntryDialogTest, InvalidTextKeepsTheDialogOpenWithTheError) {
-    vm_->ColorsFeature().SetBrushColor(0xFF010203u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF010203u);
     ColorHexEntryDialogView* view = OpenView();
     view->SetHexValue("FF804");
     EXPECT_EQ(view->previewColor(), std::nullopt);
@@ -116,11 +116,11 @@ TEST_F(ColorHexEntryDialogTest, InvalidTextKeepsTheDialogOpenWithTheError) {
     EXPECT_TRUE(view->errorText()->isVisible());
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF00FF00u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF00FF00u);
 }
 
 TEST_F(ColorHexEntryDialogTest, EscapeAndCancelApplyNothing) {
-    vm_->ColorsFeature().SetBrushColor(0xFF010203u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF010203u);
     for (bool escape : {true, false}) {
         ColorHexEntryDialogView* view = OpenView();
         view->SetHexValue("FFFFFF");
@@ -131,12 +131,12 @@ TEST_F(ColorHexEntryDialogTest, EscapeAndCancelApplyNothing) {
         EXPECT_FALSE(DialogOpen()) << escape;
         EXPECT_FALSE(view->Confirmed());
         EXPECT_EQ(view->Result(), std::nullopt);
-        EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF010203u);
+        EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF010203u);
     }
 }
 
 TEST_F(ColorHexEntryDialogTest, WithoutAnOwnerTheStatusSaysSo) {
-    OpenColorHexEntry(vm_->ColorsFeature(), *vm_, nullptr);
+    OpenColorHexEntry(vm_->Features().ColorsFeature(), *vm_, nullptr);
     EXPECT_EQ(vm_->StatusMessage(), "The hex editor needs a dialog host in this environment.");
 }
 

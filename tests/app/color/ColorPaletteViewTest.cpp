@@ -25,11 +25,12 @@ protected:
         vm_ = MakeViewModel();
         // As the application installs them, over this test's window.
         vm_->InstallFeature(CommandFeature::ColorDialogs,
-                            std::make_shared<ColorDialogCommands>(
-                                vm_->ColorsFeature(), *vm_, [this] { return static_cast<QWidget*>(owner_.get()); }));
+                            std::make_shared<ColorDialogCommands>(vm_->Features().ColorsFeature(), *vm_, [this] {
+                                return static_cast<QWidget*>(owner_.get());
+                            }));
         owner_ = std::make_unique<QWidget>();
         owner_->resize(400, 400);
-        view_ = new ColorPaletteView(&vm_->ColorsFeature(), vm_.get(), owner_.get());
+        view_ = new ColorPaletteView(&vm_->Features().ColorsFeature(), vm_.get(), owner_.get());
         view_->resize(300, 220);
         owner_->show();
     }
@@ -52,8 +53,8 @@ protected:
     }
     // A set named `name` holding the given swatches, selected.
     void MakeSet(const std::string& name, std::initializer_list<const char*> members) {
-        vm_->ColorsFeature().CreateSwatchSet(name);
-        for (const char* hex : members) vm_->ColorsFeature().ToggleSwatchInActiveSet(hex);
+        vm_->Features().ColorsFeature().CreateSwatchSet(name);
+        for (const char* hex : members) vm_->Features().ColorsFeature().ToggleSwatchInActiveSet(hex);
     }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -85,38 +86,38 @@ TEST_F(ColorPaletteViewTest, ASelectedSetDimsOrHidesTheSwatchesOutsideIt) {
     EXPECT_EQ(Swatch("#FFE666")->opacity(), 1.0);
     // Back to the whole palette: nothing is dimmed.
     view_->swatchSetBox()->setCurrentText(QStringLiteral("All"));
-    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "All");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedSwatchSet(), "All");
     view_->filterBox()->clear();
     for (PaletteSwatch* s : view_->swatches()) EXPECT_EQ(s->opacity(), 1.0);
 }
 
 TEST_F(ColorPaletteViewTest, PressesPickForegroundBackgroundOrSetMembership) {
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
-    vm_->ColorsFeature().SetSecondaryColor(0xFF405060u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->Features().ColorsFeature().SetSecondaryColor(0xFF405060u);
     // Ctrl+click with no set selected only says what to do.
     QTest::mouseClick(Swatch("#66BFE6"), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(vm_->StatusMessage(), "Select a swatch set, then Ctrl+click a swatch to add or remove it.");
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF102030u);
     MakeSet("Cool", {});
     QTest::mouseClick(Swatch("#66BFE6"), Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_TRUE(vm_->ColorsFeature().IsSwatchInActiveSet("#66BFE6"));
+    EXPECT_TRUE(vm_->Features().ColorsFeature().IsSwatchInActiveSet("#66BFE6"));
     EXPECT_EQ(Swatch("#66BFE6")->opacity(), 1.0);
     EXPECT_EQ(Swatch("#66E6C4")->opacity(), 0.3);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u) << "the Ctrl+click does not also pick";
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF102030u) << "the Ctrl+click does not also pick";
     // Right press (with or without Ctrl) sets the background only.
     QTest::mouseClick(Swatch("#992E00"), Qt::RightButton);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF992E00u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF992E00u);
     QTest::mouseClick(Swatch("#001826"), Qt::RightButton, Qt::ControlModifier);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF001826u);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF001826u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF102030u);
     QTest::mouseClick(Swatch("#FF3366"), Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFFF3366u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFFFF3366u);
     // The set row's buttons take no colour from a right press.
     for (QToolButton* button : {view_->newSetButton(), view_->renameSetButton(), view_->deleteSetButton()})
         QTest::mouseClick(button, Qt::RightButton);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF001826u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF001826u);
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Cool");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedSwatchSet(), "Cool");
 }
 
 TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewModel) {
@@ -124,24 +125,24 @@ TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewMod
     const int before = view_->refreshCount();
     vm_->PropertyChanged.Emit("SelectedSwatchSet");
     EXPECT_EQ(view_->refreshCount(), before);
-    vm_->ColorsFeature().ToggleSwatchInActiveSet("#000000");
+    vm_->Features().ColorsFeature().ToggleSwatchInActiveSet("#000000");
     EXPECT_EQ(view_->refreshCount(), before + 1);
     vm_->PropertyChanged.Emit(std::string_view());
     EXPECT_EQ(view_->refreshCount(), before + 2);
 
     auto other = MakeViewModel();
-    view_->setViewModel(&other->ColorsFeature(), other.get());
-    other->ColorsFeature().CreateSwatchSet("Elsewhere");
+    view_->setViewModel(&other->Features().ColorsFeature(), other.get());
+    other->Features().ColorsFeature().CreateSwatchSet("Elsewhere");
     EXPECT_EQ(view_->swatchSetBox()->currentText(), QStringLiteral("Elsewhere"));
     const int moved = view_->refreshCount();
-    vm_->ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
+    vm_->Features().ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
     EXPECT_EQ(view_->refreshCount(), moved);
-    view_->setViewModel(&vm_->ColorsFeature(), vm_.get());
+    view_->setViewModel(&vm_->Features().ColorsFeature(), vm_.get());
 
     // Palettes opened and closed as dialogs leave no subscription behind.
     const size_t baseline = vm_->PropertyChanged.Count();
     for (int i = 0; i < 100; ++i) {
-        OpenColorPalette(vm_->ColorsFeature(), *vm_, owner_.get());
+        OpenColorPalette(vm_->Features().ColorsFeature(), *vm_, owner_.get());
         QDialog* dialog = OpenDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(dialog->findChild<ColorPaletteView*>(), nullptr);
@@ -152,13 +153,13 @@ TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewMod
 }
 
 TEST_F(ColorPaletteViewTest, TheSetSelectorFollowsTheViewModelBothWays) {
-    vm_->ColorsFeature().CreateSwatchSet("Skin");
-    vm_->ColorsFeature().CreateSwatchSet("Sky");
+    vm_->Features().ColorsFeature().CreateSwatchSet("Skin");
+    vm_->Features().ColorsFeature().CreateSwatchSet("Sky");
     QComboBox* box = view_->swatchSetBox();
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ(box->currentText(), QStringLiteral("Sky"));
     box->setCurrentIndex(1);
-    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Skin");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedSwatchSet(), "Skin");
     view_->deleteSetButton()->click();
     EXPECT_EQ(vm_->StatusMessage(), "Swatch set deleted: Skin");
     EXPECT_EQ(box->count(), 2);
@@ -166,7 +167,7 @@ TEST_F(ColorPaletteViewTest, TheSetSelectorFollowsTheViewModelBothWays) {
 }
 
 TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
-    vm_->ColorsFeature().CreateSwatchSet("Skin");
+    vm_->Features().ColorsFeature().CreateSwatchSet("Skin");
     view_->newSetButton()->click();
     QDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -183,7 +184,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     box->setText(QStringLiteral("Leaves"));
     ok->click();
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Leaves");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedSwatchSet(), "Leaves");
     EXPECT_EQ(vm_->StatusMessage(), "Swatch set created: Leaves");
 
     // Rename offers the current name; its own name is not a clash.
@@ -194,7 +195,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     EXPECT_EQ(box->text(), QStringLiteral("Leaves"));
     box->setText(QStringLiteral("Moss"));
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(vm_->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Skin", "Moss"}));
+    EXPECT_EQ(vm_->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Skin", "Moss"}));
     // Escape gives up without a change.
     view_->renameSetButton()->click();
     dialog = OpenDialog();
@@ -202,7 +203,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     dialog->findChild<QLineEdit*>(QStringLiteral("SwatchSetNameBox"))->setText(QStringLiteral("Other"));
     QTest::keyClick(dialog->findChild<QWidget*>(QStringLiteral("SwatchSetNameView")), Qt::Key_Escape);
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Moss");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedSwatchSet(), "Moss");
 }
 
 // The menus' and command search's commands open the dialogs the panel's
@@ -242,14 +243,15 @@ TEST_F(ColorPaletteViewTest, WithoutAnOwnerTheDialogsReportWhatTheyNeed) {
         const char* Status;
     };
     const Case cases[] = {
-        {[this] { OpenColorPalette(vm_->ColorsFeature(), *vm_, nullptr); },
+        {[this] { OpenColorPalette(vm_->Features().ColorsFeature(), *vm_, nullptr); },
          "The palette needs a dialog host in this environment."},
-        {[this] { PromptNewSwatchSet(vm_->ColorsFeature(), *vm_, nullptr); },
+        {[this] { PromptNewSwatchSet(vm_->Features().ColorsFeature(), *vm_, nullptr); },
          "Creating a swatch set needs a dialog host in this environment."},
-        {[this] { PromptRenameSwatchSet(vm_->ColorsFeature(), *vm_, owner_.get()); }, "Select a swatch set to rename."},
+        {[this] { PromptRenameSwatchSet(vm_->Features().ColorsFeature(), *vm_, owner_.get()); },
+         "Select a swatch set to rename."},
         {[this] {
-             vm_->ColorsFeature().CreateSwatchSet("Set");
-             PromptRenameSwatchSet(vm_->ColorsFeature(), *vm_, nullptr);
+             vm_->Features().ColorsFeature().CreateSwatchSet("Set");
+             PromptRenameSwatchSet(vm_->Features().ColorsFeature(), *vm_, nullptr);
          },
          "Renaming a swatch set needs a dialog host in this environment."},
     };

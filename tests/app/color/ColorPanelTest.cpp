@@ -49,10 +49,11 @@ protected:
         vm_ = MakeViewModel();
         // As the application installs them, over this test's window.
         vm_->InstallFeature(CommandFeature::ColorDialogs,
-                            std::make_shared<ColorDialogCommands>(
-                                vm_->ColorsFeature(), *vm_, [this] { return static_cast<QWidget*>(panel_.get()); }));
+                            std::make_shared<ColorDialogCommands>(vm_->Features().ColorsFeature(), *vm_, [this] {
+                                return static_cast<QWidget*>(panel_.get());
+                            }));
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ColorPanel>(vm_->ColorsFeature(), *vm_);
+        panel_ = std::make_unique<ColorPanel>(vm_->Features().ColorsFeature(), *vm_);
         panel_->resize(260, 600);
         panel_->show();
     }
@@ -83,7 +84,7 @@ TEST_F(ColorPanelTest, ColoursRoundTripThroughEveryModel) {
         Type(rgb[0], Channel(colour, 16));
         Type(rgb[1], Channel(colour, 8));
         Type(rgb[2], Channel(colour, 0));
-        EXPECT_EQ(vm_->ColorsFeature().BrushColor(), colour) << std::hex << colour;
+        EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), colour) << std::hex << colour;
 
         // ...show in the HSL sliders; typing those back gives the colour
         // again, as near as whole percents allow (1 % of lightness is 2.55 levels).
@@ -92,79 +93,79 @@ TEST_F(ColorPanelTest, ColoursRoundTripThroughEveryModel) {
         EXPECT_FALSE(panel_->page("RGB")->isVisible());
         const std::vector<ValueSlider*> hsl = panel_->sliders("HSL");
         const double h = hsl[0]->value(), s = hsl[1]->value(), l = hsl[2]->value();
-        vm_->ColorsFeature().SetBrushColor(0xFF5A5A5Au);
+        vm_->Features().ColorsFeature().SetBrushColor(0xFF5A5A5Au);
         Type(hsl[0], h);
         Type(hsl[1], s);
         Type(hsl[2], l);
-        const uint32_t throughHsl = vm_->ColorsFeature().BrushColor();
+        const uint32_t throughHsl = vm_->Features().ColorsFeature().BrushColor();
         ExpectWithin(throughHsl, colour, 3, "through HSL");
 
         // The wheel page shows the same colour on its wheel and sliders.
         PickTab("ColorTabWheelButton");
         ExpectWithin(static_cast<uint32_t>(panel_->wheel()->primaryColor().rgba()), throughHsl, 0, "on the wheel");
-        EXPECT_EQ(panel_->sliders("Wheel")[0]->value(), vm_->ColorsFeature().ColorHue());
-        EXPECT_EQ(panel_->sliders("RGB")[0]->value(), Channel(vm_->ColorsFeature().BrushColor(), 16));
+        EXPECT_EQ(panel_->sliders("Wheel")[0]->value(), vm_->Features().ColorsFeature().ColorHue());
+        EXPECT_EQ(panel_->sliders("RGB")[0]->value(), Channel(vm_->Features().ColorsFeature().BrushColor(), 16));
     }
 }
 
 TEST_F(ColorPanelTest, AlphaIsAPercentageOfTheForeground) {
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
     Type(panel_->sliders("RGB")[3], 50);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor() & 0x00FFFFFFu, 0x102030u);
-    EXPECT_NEAR(static_cast<double>(vm_->ColorsFeature().BrushColor() >> 24), 127.5, 0.5);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor() & 0x00FFFFFFu, 0x102030u);
+    EXPECT_NEAR(static_cast<double>(vm_->Features().ColorsFeature().BrushColor() >> 24), 127.5, 0.5);
 }
 
 TEST_F(ColorPanelTest, TheHueBarSetsTheForegroundHueOrANewBackground) {
-    vm_->ColorsFeature().SetBrushColor(0xFFFF0000u);
-    vm_->ColorsFeature().SetSecondaryColor(0xFFFFFFFFu);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
+    vm_->Features().ColorsFeature().SetSecondaryColor(0xFFFFFFFFu);
     PickTab("ColorTabWheelButton");
     QWidget* bar = panel_->hueSpectrumBar();
     const QPoint third(bar->width() / 3, bar->height() / 2);
     const double hue = 360.0 * third.x() / bar->width();
     QTest::mouseClick(bar, Qt::RightButton, Qt::NoModifier, third);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->ColorsFeature().ColorHue(), 0.0) << "a right press leaves the foreground's hue";
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().ColorHue(), 0.0) << "a right press leaves the foreground's hue";
     // About a third along the bar is green, at the foreground's saturation and lightness.
-    const uint32_t back = vm_->ColorsFeature().SecondaryColor();
+    const uint32_t back = vm_->Features().ColorsFeature().SecondaryColor();
     EXPECT_EQ(Channel(back, 8), 255);
     EXPECT_EQ(Channel(back, 0), 0);
     EXPECT_LE(Channel(back, 16), 8);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, third);
-    EXPECT_NEAR(vm_->ColorsFeature().ColorHue(), hue, 0.05);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), back | 0xFF000000u);
+    EXPECT_NEAR(vm_->Features().ColorsFeature().ColorHue(), hue, 0.05);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), back | 0xFF000000u);
 }
 
 TEST_F(ColorPanelTest, PresetsSetForegroundOnClickAndBackgroundOnRightPressOnly) {
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
-    vm_->ColorsFeature().SetSecondaryColor(0xFF405060u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->Features().ColorsFeature().SetSecondaryColor(0xFF405060u);
     QToolButton* pink = panel_->presets()[5];
     QTest::mouseClick(pink, Qt::RightButton);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFEF40A9u);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFEF40A9u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF102030u);
     QTest::mouseClick(panel_->presets()[1], Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF77FF77u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF77FF77u);
     // A right press on another button leaves the background alone.
     auto* swap = panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelSwapColorsButton"));
     QTest::mouseClick(swap, Qt::RightButton);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFEF40A9u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFEF40A9u);
     QTest::mouseClick(swap, Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFEF40A9u);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF77FF77u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFFEF40A9u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF77FF77u);
     QTest::mouseClick(panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelResetColorsButton")), Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF000000u);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_EQ(panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelHexButton"))->text(), QStringLiteral("000000"));
 }
 
 TEST_F(ColorPanelTest, TheGridPageShowsAFoldablePaletteAndTheFlyoutStaysOpen) {
-    vm_->ColorsFeature().SetIsColorPaletteExpanded(true);
+    vm_->Features().ColorsFeature().SetIsColorPaletteExpanded(true);
     QTest::mouseClick(panel_->modeButton(), Qt::LeftButton);
     ASSERT_TRUE(panel_->modeFlyout()->isVisible());
     auto* grid = panel_->modeFlyout()->findChild<QToolButton*>(QStringLiteral("ColorTabGridButton"));
     ASSERT_NE(grid, nullptr);
     QTest::mouseClick(grid, Qt::LeftButton);
     EXPECT_TRUE(panel_->modeFlyout()->isVisible()) << "choosing a page leaves the flyout open";
-    EXPECT_EQ(vm_->ColorsFeature().SelectedColorTab(), "Grid");
+    EXPECT_EQ(vm_->Features().ColorsFeature().SelectedColorTab(), "Grid");
     EXPECT_TRUE(grid->property("active").toBool());
     EXPECT_TRUE(panel_->modeButton()->text().startsWith(QStringLiteral("Grid")));
     for (const char* tab : {"RGB", "HSL", "Wheel"}) EXPECT_FALSE(panel_->page(tab)->isVisible()) << tab;
@@ -175,21 +176,21 @@ TEST_F(ColorPanelTest, TheGridPageShowsAFoldablePaletteAndTheFlyoutStaysOpen) {
     // The palette picks like the presets do.
     PaletteSwatch* red = panel_->palette()->swatches()[41];
     QTest::mouseClick(red, Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFFF0040u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFFFF0040u);
     EXPECT_EQ(panel_->findChild<QToolButton*>(QStringLiteral("ColorPanelHexButton"))->text(), QStringLiteral("FF0040"));
 
     QTest::mouseClick(panel_->paletteToggle(), Qt::LeftButton);
-    EXPECT_FALSE(vm_->ColorsFeature().IsColorPaletteExpanded());
+    EXPECT_FALSE(vm_->Features().ColorsFeature().IsColorPaletteExpanded());
     EXPECT_FALSE(panel_->palette()->isVisible());
     EXPECT_TRUE(panel_->paletteToggle()->isVisible()) << "the header stays";
     EXPECT_EQ(panel_->paletteToggle()->arrowType(), Qt::DownArrow);
 }
 
 TEST_F(ColorPanelTest, MoreHistoryOnlyReportsAndSearchOpensThePaletteDialog) {
-    const uint32_t before = vm_->ColorsFeature().BrushColor();
+    const uint32_t before = vm_->Features().ColorsFeature().BrushColor();
     QTest::mouseClick(panel_->findChild<QToolButton*>(QStringLiteral("ColorMoreHistoryButton")), Qt::LeftButton);
     EXPECT_EQ(vm_->StatusMessage(), "Color history expanded");
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), before);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), before);
 
     QTest::mouseClick(panel_->findChild<QToolButton*>(QStringLiteral("ColorPaletteSearchButton")), Qt::LeftButton);
     QDialog* dialog = nullptr;
@@ -200,7 +201,7 @@ TEST_F(ColorPanelTest, MoreHistoryOnlyReportsAndSearchOpensThePaletteDialog) {
     auto* palette = dialog->findChild<ColorPaletteView*>();
     ASSERT_NE(palette, nullptr);
     QTest::mouseClick(palette->swatches()[7], Qt::RightButton);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFE8D9F8u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFE8D9F8u);
     dialog->close();
 }
 

@@ -37,7 +37,7 @@ protected:
         vm_ = MakeViewModel();
         canvas_ = std::make_unique<QWidget>();
         canvas_->resize(1000, 800);
-        hud_ = new HudColorPickerOverlay(vm_->ColorsFeature(), *vm_, canvas_.get());
+        hud_ = new HudColorPickerOverlay(vm_->Features().ColorsFeature(), *vm_, canvas_.get());
         canvas_->show();
     }
     void AltShiftRightClick(QPoint at) {
@@ -52,7 +52,7 @@ protected:
 TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscape) {
     EXPECT_FALSE(hud_->isVisible());
     QTest::mouseClick(canvas_.get(), Qt::RightButton, Qt::NoModifier, QPoint(300, 200));
-    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen()) << "a plain right press is the canvas's";
+    EXPECT_FALSE(vm_->Features().ColorsFeature().IsHudColorPickerOpen()) << "a plain right press is the canvas's";
     AltShiftRightClick(QPoint(300, 200));
     ASSERT_TRUE(hud_->isVisible());
     EXPECT_EQ(hud_->geometry(), canvas_->rect());
@@ -60,20 +60,20 @@ TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscap
 
     // A press on the card keeps it; a press beside it closes it.
     QTest::mouseClick(hud_->card(), Qt::LeftButton, Qt::NoModifier, QPoint(5, hud_->card()->height() - 3));
-    EXPECT_TRUE(vm_->ColorsFeature().IsHudColorPickerOpen());
+    EXPECT_TRUE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
     QTest::mouseClick(hud_, Qt::LeftButton, Qt::NoModifier, QPoint(900, 700));
-    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
+    EXPECT_FALSE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
     EXPECT_FALSE(hud_->isVisible());
 
     // The command reopens it where it was; Escape on the canvas closes it.
     QTest::mouseClick(canvas_.get(), Qt::LeftButton);
-    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
+    vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
     EXPECT_EQ(hud_->card()->pos(), QPoint(198, 98));
     QTest::keyClick(canvas_.get(), Qt::Key_Escape);
-    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
-    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
+    EXPECT_FALSE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
+    vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
     QTest::mouseClick(hud_->closeButton(), Qt::LeftButton);
-    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
+    EXPECT_FALSE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
 }
 
 TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {
@@ -82,16 +82,16 @@ TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {
     canvas_->resize(500, 400);
     QCoreApplication::processEvents();
     EXPECT_EQ(hud_->card()->pos(), QPoint(276, 150));
-    vm_->ColorsFeature().SetIsHudColorPickerOpen(false);
-    vm_->ColorsFeature().SetHudColorPickerX(5000);
-    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
+    vm_->Features().ColorsFeature().SetIsHudColorPickerOpen(false);
+    vm_->Features().ColorsFeature().SetHudColorPickerX(5000);
+    vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
     EXPECT_EQ(hud_->card()->pos().x(), 276);
-    EXPECT_EQ(vm_->ColorsFeature().HudColorPickerX(), 276);
+    EXPECT_EQ(vm_->Features().ColorsFeature().HudColorPickerX(), 276);
 }
 
 TEST_F(HudColorPickerOverlayTest, TheWheelPicksForegroundWithLeftAndBackgroundWithRight) {
-    vm_->ColorsFeature().SetBrushColor(0xFF99580Du);
-    vm_->ColorsFeature().SetSecondaryColor(0xFFFFFFFFu);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF99580Du);
+    vm_->Features().ColorsFeature().SetSecondaryColor(0xFFFFFFFFu);
     AltShiftRightClick(QPoint(300, 300));
     EXPECT_EQ(hud_->hexText()->text(), QStringLiteral("#99580D"));
     ColorWheelControl* wheel = hud_->wheel();
@@ -100,16 +100,17 @@ TEST_F(HudColorPickerOverlayTest, TheWheelPicksForegroundWithLeftAndBackgroundWi
     const QPoint inSquare(wheel->width() / 2 - 10, wheel->height() / 2 + 15);
     QTest::mousePress(wheel, Qt::RightButton, Qt::NoModifier, inSquare);
     QTest::mouseRelease(wheel, Qt::RightButton, Qt::NoModifier, inSquare);
-    EXPECT_NE(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF99580Du);
+    EXPECT_NE(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF99580Du);
     EXPECT_EQ(hud_->hexText()->text(), QStringLiteral("#99580D"));
-    EXPECT_TRUE(vm_->ColorsFeature().IsHudColorPickerOpen());
+    EXPECT_TRUE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
 
     QTest::mousePress(wheel, Qt::LeftButton, Qt::NoModifier, inSquare);
     QTest::mouseRelease(wheel, Qt::LeftButton, Qt::NoModifier, inSquare);
-    EXPECT_NE(vm_->ColorsFeature().BrushColor(), 0xFF99580Du);
-    EXPECT_EQ(hud_->hexText()->text(), QLatin1Char('#') + QString::fromStdString(vm_->ColorsFeature().HexCode()));
-    EXPECT_EQ(QColor::fromRgba(vm_->ColorsFeature().BrushColor()), wheel->primaryColor());
+    EXPECT_NE(vm_->Features().ColorsFeature().BrushColor(), 0xFF99580Du);
+    EXPECT_EQ(hud_->hexText()->text(),
+              QLatin1Char('#') + QString::fromStdString(vm_->Features().ColorsFeature().HexCode()));
+    EXPECT_EQ(QColor::fromRgba(vm_->Features().ColorsFeature().BrushColor()), wheel->primaryColor());
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ std::shared_ptr<FloatingPanelAdapter> DragColourTabOut(MainViewModel& vm, QTabBa
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(30, 0));
     QTest::mouseMove(bar, outside);
-    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "Floating");
+    EXPECT_EQ(vm.Features().DockFeature().Drag().HoveredDropZone(), "Floating");
     QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
-    auto adapter =
-        std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().Floating().GetFloatingWindow("Color"));
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "Floating");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(
+        vm.Features().DockFeature().Floating().GetFloatingWindow("Color"));
     if (adapter) {
         EXPECT_TRUE(adapter->window()->isVisible());
     }
@@ -64,10 +64,10 @@ protected:
 
 TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     Show(workspace);
     DockHost* host = workspace.host();
-    ZamoDockFactory& factory = *vm.DockFeature().DockFactory();
+    ZamoDockFactory& factory = *vm.Features().DockFeature().DockFactory();
 
     QTabWidget* rightTop = host->paneWidget(factory.RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
@@ -75,14 +75,14 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     const QPoint leftEdge = bar->mapFrom(host, QPoint(10, 100));  // the strip of the collapsed left column
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(-30, 0));
-    EXPECT_TRUE(vm.DockFeature().Drag().IsDockDragging());
+    EXPECT_TRUE(vm.Features().DockFeature().Drag().IsDockDragging());
     QTest::mouseMove(bar, leftEdge);
-    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "Left1Top");
-    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZoneTitle(), "Left Dock 1 (Top)");
-    EXPECT_TRUE(vm.DockFeature().Drag().IsDropPreviewVisible());
+    EXPECT_EQ(vm.Features().DockFeature().Drag().HoveredDropZone(), "Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().Drag().HoveredDropZoneTitle(), "Left Dock 1 (Top)");
+    EXPECT_TRUE(vm.Features().DockFeature().Drag().IsDropPreviewVisible());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, leftEdge);
-    EXPECT_FALSE(vm.DockFeature().Drag().IsDockDragging());
-    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
+    EXPECT_FALSE(vm.Features().DockFeature().Drag().IsDockDragging());
+    EXPECT_EQ(vm.Features().DockFeature().BrushesZone(), "Left1Top");
     EXPECT_EQ(vm.StatusMessage(), "Brushes docked to Left Dock 1 (Top)");
     QCoreApplication::processEvents();
     EXPECT_TRUE(host->columnSplitter(true)->isVisible());
@@ -91,19 +91,19 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     qobject_cast<QAbstractButton*>(
         rightBottom->tabBar()->tabButton(TabIndex(rightBottom, "History"), QTabBar::RightSide))
         ->click();
-    EXPECT_EQ(vm.DockFeature().HistoryZone(), "Hidden");
+    EXPECT_EQ(vm.Features().DockFeature().HistoryZone(), "Hidden");
     EXPECT_EQ(vm.StatusMessage(), "History hidden");
-    vm.DockFeature().TogglePanel("History");
-    EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
+    vm.Features().DockFeature().TogglePanel("History");
+    EXPECT_EQ(vm.Features().DockFeature().HistoryZone(), "RightBottom");
 }
 
 // A panel the dock places with no zone setting of its own hides and comes
 // back to its pane, and the status line says where.
 TEST_F(DockWorkspaceTest, APanelWithoutAZoneSettingHidesAndComesBackToItsPane) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     Show(workspace);
-    DockViewModel& dock = vm.DockFeature();
+    DockViewModel& dock = vm.Features().DockFeature();
     QTabWidget* pane = workspace.host()->paneWidget(dock.DockFactory()->RightBottomPane().get());
     for (const char* panel : {"Histogram", "AiChat"}) {
         SCOPED_TRACE(panel);
@@ -138,9 +138,9 @@ TEST_F(DockWorkspaceTest, APanelShortcutRaisesABackgroundTabAndRestoresItWhereIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
         MainViewModel vm;
-        DockWorkspace workspace(vm.DockFeature());
+        DockWorkspace workspace(vm.Features().DockFeature());
         Show(workspace);
-        DockViewModel& dock = vm.DockFeature();
+        DockViewModel& dock = vm.Features().DockFeature();
         QTabWidget* pane = workspace.host()->paneWidget(c.zone == std::string("RightTop")
                                                             ? dock.DockFactory()->RightTopPane().get()
                                                             : dock.DockFactory()->RightBottomPane().get());
@@ -180,13 +180,13 @@ TEST_F(DockWorkspaceTest, APanelShortcutRaisesABackgroundTabAndRestoresItWhereIt
 
 TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     workspace.resize(1200, 800);
     workspace.show();
     QWidget* layers = workspace.host()->panelWidget("Layers");
-    vm.DockFeature().Floating().FloatPanel("Layers");
-    auto adapter =
-        std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().Floating().GetFloatingWindow("Layers"));
+    vm.Features().DockFeature().Floating().FloatPanel("Layers");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(
+        vm.Features().DockFeature().Floating().GetFloatingWindow("Layers"));
     ASSERT_TRUE(adapter);
     FloatingPanelWindow* window = adapter->window();
     EXPECT_TRUE(window->isVisible());
@@ -194,19 +194,20 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     EXPECT_EQ(window->windowTitle(), "Layers \u2014 Floating ZAMO");
 
     window->close();
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "RightBottom");
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
-    QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFeature().DockFactory()->RightBottomPane().get());
+    QTabWidget* rightBottom =
+        workspace.host()->paneWidget(vm.Features().DockFeature().DockFactory()->RightBottomPane().get());
     EXPECT_EQ(rightBottom->widget(TabIndex(rightBottom, "Layers")), layers);
 }
 
 TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     Show(workspace);
     DockHost* host = workspace.host();
     QWidget* color = host->panelWidget("Color");
-    QTabWidget* rightTop = host->paneWidget(vm.DockFeature().DockFactory()->RightTopPane().get());
+    QTabWidget* rightTop = host->paneWidget(vm.Features().DockFeature().DockFactory()->RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
     const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();
     const QPoint outside = bar->mapFrom(host, QPoint(host->width() + 80, 300));
@@ -225,7 +226,7 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     MainViewModel& vm = runtime.ViewModel();
     auto* host = runtime.Window()->findChild<DockHost*>();
     ASSERT_NE(host, nullptr);
-    QTabWidget* rightTop = host->paneWidget(vm.DockFeature().DockFactory()->RightTopPane().get());
+    QTabWidget* rightTop = host->paneWidget(vm.Features().DockFeature().DockFactory()->RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
     int color = -1;
     for (int i = 0; i < bar->count(); ++i)
@@ -239,7 +240,7 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     // Closing the window docks the panel back where it was.
     adapter->window()->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "RightTop");
     EXPECT_EQ(host->panelWidget("Color")->window(), runtime.Window());
 }
 
@@ -247,13 +248,14 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
 // the tab does.
 TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     workspace.show();
     auto* placeholder = qobject_cast<QLabel*>(workspace.host()->panelWidget("Layers"));
     ASSERT_TRUE(placeholder);
     const QString english = placeholder->text();
     I18nService::Instance().SetLanguage("de");
-    const QString title = QString::fromStdString(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title());
+    const QString title =
+        QString::fromStdString(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title());
     EXPECT_EQ(placeholder->text(), title);
     EXPECT_NE(placeholder->text(), english);
     I18nService::Instance().SetLanguage("en");
@@ -263,14 +265,14 @@ TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
 // (scripts/screenshots); each must at least differ from the one before.
 TEST_F(DockWorkspaceTest, WorkspacePresetScreenshots) {
     MainViewModel vm;
-    DockWorkspace workspace(vm.DockFeature());
+    DockWorkspace workspace(vm.Features().DockFeature());
     workspace.resize(1280, 760);
     workspace.show();
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) std::filesystem::create_directories(folder);
     QImage previous;
-    for (const std::string& name : vm.DockFeature().Workspaces().GetWorkspacePresetNames()) {
-        vm.DockFeature().Workspaces().ApplyWorkspacePreset(name);
+    for (const std::string& name : vm.Features().DockFeature().Workspaces().GetWorkspacePresetNames()) {
+        vm.Features().DockFeature().Workspaces().ApplyWorkspacePreset(name);
         QCoreApplication::processEvents();
         const QImage shot = workspace.grab().toImage();
         EXPECT_NE(shot, previous) << name;

@@ -147,11 +147,11 @@ protected:
         fs::create_directories(folder_);
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
-        vm().FilesFeature().Recovery().RecoveryService().ClearRecovery();
+        vm().Features().FilesFeature().Recovery().RecoveryService().ClearRecovery();
         // The recent list lives in the shared test configuration folder.
-        for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
-            vm().RecentFilesFeature().List()->Unpin(path);
-        vm().RecentFilesFeature().List()->RemoveUnpinned();
+        for (const std::string& path : vm().Features().RecentFilesFeature().List()->PinnedEntries())
+            vm().Features().RecentFilesFeature().List()->Unpin(path);
+        vm().Features().RecentFilesFeature().List()->RemoveUnpinned();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -159,7 +159,9 @@ protected:
         runtime_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    std::shared_ptr<DocumentViewModel> ActiveTab() { return vm().FindDocumentForEngine(vm().ActiveEngine().get()); }
+    std::shared_ptr<DocumentViewModel> ActiveTab() {
+        return vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
+    }
     void RunCommand(ICommand& command) { command.Execute(CommandParameter()); }
     // A second layer with a painted block, as a brush would leave it.
     static void Paint(DocumentViewModel& tab) {
@@ -177,8 +179,8 @@ protected:
     // A new 40 x 30 document whose second layer has a painted block.
     std::shared_ptr<DocumentViewModel> NewPaintedDocument() {
         auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab);
+        vm().Tabs().OnActiveDocumentChanged();
         Paint(*tab);
         return tab;
     }
@@ -191,7 +193,7 @@ protected:
 };
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
-    RunCommand(vm().FilesFeature().NewDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New Image");
@@ -211,7 +213,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
 
-    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
@@ -220,11 +222,11 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), "round.zamo") << "the saved file, without the marker";
 
-    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
 
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
     const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
@@ -234,7 +236,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
 
 TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
     QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
@@ -264,31 +266,31 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
 
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
     // The question names the document without the tab's modified dot.
     EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
-    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_NE(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
-    RunCommand(vm().FilesFeature().CloseDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
     ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
-    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
+    EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
     const std::string path = PathOf("damaged.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
-    const size_t tabs = vm().OpenDocuments().size();
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     const QString message = LabelText("MessageDialogView", "MessageBlock");
     EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
     EXPECT_EQ(LabelText("MessageDialogView", "TitleBlock"), "Open failed");
     EXPECT_TRUE(vm().StatusMessage().starts_with("Open failed: ")) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
 }
@@ -313,7 +315,7 @@ TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFi
         source.Svg().ImportSvgDocument(art / "drawing.svg");
         source.SaveNative(away);
     }
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", away);
     ASSERT_NE(WaitForWindow("ConfirmRemoveView"), nullptr);
     const QString question = LabelText("ConfirmRemoveView", "MessageText");
@@ -338,7 +340,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
     };
-    RunCommand(vm().FilesFeature().NewDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
@@ -347,7 +349,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         << "Enter on the focused Cancel cancelled the new image";
 
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
     QWidget* prompt = WaitForWindow("RecoveryPromptView");
@@ -358,7 +360,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
@@ -374,11 +376,11 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
 // document keeps the file it came from, so Save writes there again.
 TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDocumentKeepsItsFile) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("kept.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     Paint(*tab);
-    DocumentRecoveryService& recovery = vm().FilesFeature().Recovery().RecoveryService();
+    DocumentRecoveryService& recovery = vm().Features().FilesFeature().Recovery().RecoveryService();
     ASSERT_TRUE(recovery.SaveRecoverySnapshot(tab));
     const auto store = SettingsStoreHost::Current();
     auto metadata = AppSettingsJsonContext::Deserialize<RecoveryDraftMetadata>(
@@ -404,7 +406,7 @@ TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDoc
     ASSERT_NE(recovered, nullptr);
     EXPECT_TRUE(recovered->IsDirty());
     EXPECT_EQ(recovered->FilePath(), PathOf("kept.zamo"));
-    RunCommand(vm().FilesFeature().SaveDocumentCommand());
+    RunCommand(vm().Features().FilesFeature().SaveDocumentCommand());
     ASSERT_TRUE(SpinUntil([&] { return !recovered->IsDirty(); })) << vm().StatusMessage();
     const auto reopened =
         runtime_->Engines().OpenFromBytesDetached(ReadFileBytes(PathOf("kept.zamo"), 1u << 26), "kept.zamo");
@@ -413,7 +415,7 @@ TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDoc
 
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().OpenCanvasSizeDialogCommand());
+    RunCommand(vm().Features().FilesFeature().OpenCanvasSizeDialogCommand());
     QWidget* dialog = WaitForWindow("CanvasSizeView");
     ASSERT_NE(dialog, nullptr);
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
@@ -471,7 +473,7 @@ TEST_F(DocumentFilesUiTest, ImageSizeTakesTypedWidthAndHeightWithTheLockOnOrOff)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lock ? "locked " : "free ") + c.typed.back().box + " " + c.typed.back().text);
         auto tab = NewPaintedDocument();
-        RunCommand(vm().FilesFeature().OpenImageSizeDialogCommand());
+        RunCommand(vm().Features().FilesFeature().OpenImageSizeDialogCommand());
         QWidget* dialog = WaitForWindow("ImageSizeView");
         ASSERT_NE(dialog, nullptr);
         dialog->window()->activateWindow();
@@ -499,7 +501,7 @@ TEST_F(DocumentFilesUiTest, ImageSizeTakesTypedWidthAndHeightWithTheLockOnOrOff)
 }
 
 TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
-    RunCommand(vm().FilesFeature().OpenSaveBackupSettingsCommand());
+    RunCommand(vm().Features().FilesFeature().OpenSaveBackupSettingsCommand());
     QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
@@ -507,7 +509,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     dialog->findChild<QPushButton*>("OkButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
         << vm().StatusMessage();
-    EXPECT_EQ(vm().FilesFeature().SaveSettings.MaxRingBackups, 0);
+    EXPECT_EQ(vm().Features().FilesFeature().SaveSettings.MaxRingBackups, 0);
     const auto stored = SaveSettingsStorage::Load();
     EXPECT_EQ(stored.MaxRingBackups, 0);
     EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
@@ -515,7 +517,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     auto tab = NewPaintedDocument();
     std::ofstream(PathOf("over.zamo")) << "old";
     tab->SetFilePath(PathOf("over.zamo"));
-    vm().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
+    vm().Features().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
     EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
@@ -540,7 +542,7 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
     NewPaintedDocument();
     const std::string path = PathOf("again.zamo");
-    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", path);
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
     auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
@@ -552,27 +554,27 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     // The pin marks the pin action, and the entry once it is pinned.
     EXPECT_TRUE(recent->actions().front()->icon().isNull());
     EXPECT_FALSE(recent->actions()[2]->icon().isNull());
-    vm().RecentFilesFeature().PinRecentFile(path);
+    vm().Features().RecentFilesFeature().PinRecentFile(path);
     ASSERT_TRUE(SpinUntil([&] { return !recent->actions().front()->icon().isNull(); }));
     EXPECT_EQ(recent->actions().front()->text(), "again.zamo");
-    vm().RecentFilesFeature().UnpinRecentFile(path);
+    vm().Features().RecentFilesFeature().UnpinRecentFile(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
 
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     recent->actions().front()->trigger();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_EQ(ActiveTab()->FilePath(), path);
 }
 
 TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     const std::string path = PathOf("gone.png");
-    vm().RecentFilesFeature().List()->Add(path);
+    vm().Features().RecentFilesFeature().List()->Add(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_EQ(start->recentFileButtons().size(), 1);
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     start->recentFileButtons().front()->click();
     const QString question = LabelText("ConfirmRemoveView", "MessageText");
     EXPECT_EQ(question.toStdString(),
@@ -580,14 +582,14 @@ TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Confirm Removal");
     ClickButton("ConfirmRemoveView", "NoButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Kept in the recent files list"; }));
-    EXPECT_EQ(vm().RecentFilesFeature().List()->Entries().size(), 1u);
+    EXPECT_EQ(vm().Features().RecentFilesFeature().List()->Entries().size(), 1u);
 
     start->recentFileButtons().front()->click();
     ClickButton("ConfirmRemoveView", "YesButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
-    EXPECT_TRUE(vm().RecentFilesFeature().List()->Entries().empty());
+    EXPECT_TRUE(vm().Features().RecentFilesFeature().List()->Entries().empty());
     EXPECT_TRUE(start->recentFileButtons().isEmpty());
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
 }
 
 // Types a password into the open prompt and presses OK.
@@ -602,7 +604,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     const std::string path = PathOf("photo.zamo-enc");
     const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
     AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
     AnswerPassword("wrong");
@@ -617,7 +619,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
 
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().FilesFeature().EncryptedImages().EncryptImageCommand());
+    RunCommand(vm().Features().FilesFeature().EncryptedImages().EncryptImageCommand());
     QWidget* prompt = WaitForWindow("PasswordDialogView");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
@@ -640,7 +642,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     const auto dir = test::PsdFixtureDir();
     if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const std::string path = (*dir / "16bit5x5.psd").string();
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     QWidget* notice = WaitForWindow("ImportDegradationView");
     ASSERT_NE(notice, nullptr);
@@ -655,12 +657,12 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ClickButton("ImportDegradationView", "OkButton");
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
     EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
-    const size_t tabs = vm().OpenDocuments().size();
-    ASSERT_TRUE(SpinUntil([&] { return vm().FilesFeature().OpenFileCommand().CanExecute({}); }));
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
+    ASSERT_TRUE(SpinUntil([&] { return vm().Features().FilesFeature().OpenFileCommand().CanExecute({}); }));
 
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
-    ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return vm().Tabs().OpenDocuments().size() == tabs + 1; }));
     SpinUntil([] { return false; }, 200);
     EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
 }
@@ -668,7 +670,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
-    RunCommand(vm().FilesFeature().Exports().GenerateAssetsCommand());
+    RunCommand(vm().Features().FilesFeature().Exports().GenerateAssetsCommand());
     auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
     ASSERT_NE(picker, nullptr);
     picker->setDirectory(QString::fromStdString(folder_.string()));
@@ -743,14 +745,14 @@ std::vector<std::string> NamesOf(const std::map<std::string, std::string>& field
 }
 
 ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
-    viewModel.FilesFeature().OpenFileCommand().Execute(CommandParameter());
+    viewModel.Features().FilesFeature().OpenFileCommand().Execute(CommandParameter());
     AnswerFileDialog("OpenFileDialog", path);
     const std::string opened = "Opened " + fs::path(path).filename().string();
     if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
         ADD_FAILURE() << viewModel.StatusMessage();
         return nullptr;
     }
-    viewModel.FilesFeature().OpenImageInformationCommand().Execute(CommandParameter());
+    viewModel.Features().FilesFeature().OpenImageInformationCommand().Execute(CommandParameter());
     QWidget* window = WaitForWindow("ImageInformationView");
     if (!window) return nullptr;
     auto* view = ViewOf<ImageInformationView>(window);
@@ -823,7 +825,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
-    RunCommand(vm().FilesFeature().EncryptedImages().BatchEncryptionCommand());
+    RunCommand(vm().Features().FilesFeature().EncryptedImages().BatchEncryptionCommand());
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
@@ -893,7 +895,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
 }
 
 TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
-    HistogramPanel panel(vm().HistogramFeature(), vm());
+    HistogramPanel panel(vm().Features().HistogramFeature(), vm());
     panel.resize(300, 240);
     auto tab = NewPaintedDocument();
     // The painted layer announces its new pixels to the composite.
@@ -907,12 +909,12 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
     ASSERT_EQ(channel->count(), 5);
     EXPECT_EQ(channel->currentText(), "RGB");
     channel->setCurrentIndex(channel->findData("Red"));
-    EXPECT_EQ(vm().HistogramFeature().HistogramChannel(), "Red");
+    EXPECT_EQ(vm().Features().HistogramFeature().HistogramChannel(), "Red");
     ASSERT_EQ(panel.Plot()->series()->size(), 1u);
     // 40 of 1200 pixels are painted red (200).
     EXPECT_TRUE(SpinUntil([&] { return (*panel.Plot()->series())[0].Bins->at(200) == 40; }));
     EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
-    vm().HistogramFeature().SetHistogramChannel("Blue");
+    vm().Features().HistogramFeature().SetHistogramChannel("Blue");
     EXPECT_EQ(channel->currentText(), "Blue");
 }
 
@@ -920,8 +922,8 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
 // opens, none for a new document, the file's again when it is active again;
 // an edit that leaves the paths alone keeps the row the user picked.
 TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
-    PathsPanel paths(vm().PathsFeature());
-    SlicesPanel slices(vm().SlicesFeature());
+    PathsPanel paths(vm().Features().PathsFeature());
+    SlicesPanel slices(vm().Features().SlicesFeature());
     Document declared("Declared", 40, 30, true);
     DocumentPaths declaredPaths;
     for (const char* name : {"Outline", "Cut"}) {
@@ -942,7 +944,7 @@ TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
     declared.Slices->Slices = {banner};
     ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(declared), PathOf("declared.zamo"));
 
-    Task<bool> open = vm().FilesFeature().OpenDocumentAsync(PathOf("declared.zamo"));
+    Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(PathOf("declared.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return open.IsCompleted(); }));
     ASSERT_TRUE(open.Result()) << vm().StatusMessage();
     const auto opened = ActiveTab();
@@ -976,8 +978,8 @@ TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
     opened->Engine()->AddLayer("Ink");
     QCoreApplication::processEvents();
     EXPECT_EQ(paths.list()->currentRow(), 1);
-    ASSERT_TRUE(vm().PathsFeature().SelectedPathRow());
-    EXPECT_EQ(vm().PathsFeature().SelectedPathRow()->DisplayName, "Cut");
+    ASSERT_TRUE(vm().Features().PathsFeature().SelectedPathRow());
+    EXPECT_EQ(vm().Features().PathsFeature().SelectedPathRow()->DisplayName, "Cut");
 }
 
 // The Fade dialog over an invert: every change previews on the layer, Cancel
@@ -995,15 +997,15 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     };
     const std::array<int, 4> inverted = pixel();
     ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
-    ASSERT_TRUE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
-    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade invert\u2026");
+    ASSERT_TRUE(vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade invert\u2026");
     const int history = service.HistoryLen();
 
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         // The previous round's command ends once its dialog is gone.
-        ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
-        RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+        ASSERT_TRUE(SpinUntil([&] { return vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+        RunCommand(vm().Features().EditFeature().OpenFadeDialogCommand());
         QWidget* window = WaitForWindow("FadeView");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Fade invert");
@@ -1023,11 +1025,11 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
         EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
         EXPECT_EQ(service.HistoryLen(), history);
-        EXPECT_TRUE(vm().EditFeature().CanFade());
+        EXPECT_TRUE(vm().Features().EditFeature().CanFade());
     }
 
-    ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
-    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+    RunCommand(vm().Features().EditFeature().OpenFadeDialogCommand());
     QWidget* window = WaitForWindow("FadeView");
     ASSERT_NE(window, nullptr);
     window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
@@ -1044,8 +1046,8 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     ASSERT_EQ(service.HistoryLen(), history + 1);
     EXPECT_EQ(service.HistoryDescription(history), "Fade invert");
     // The same edit cannot be faded twice.
-    EXPECT_FALSE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
-    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade\u2026");
+    EXPECT_FALSE(vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade\u2026");
 }
 
 // The welcome picture: the dark gradient from corner to corner under the
@@ -1123,7 +1125,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto tab = NewPaintedDocument();
     Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
-    RunCommand(vm().ClipboardFeature().CopyCommand());
+    RunCommand(vm().Features().ClipboardFeature().CopyCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
         << vm().StatusMessage();
     ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
@@ -1137,7 +1139,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(copied.size(), QSize(40, 30));
     for (int y = 0; y < 30; ++y)
         ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
-    EXPECT_TRUE(vm().ClipboardFeature().IsInternalClipboard());
+    EXPECT_TRUE(vm().Features().ClipboardFeature().IsInternalClipboard());
 
     // A 4000 x 3000 picture another program placed there.
     QImage outside(4000, 3000, QImage::Format_RGBA8888);
@@ -1147,8 +1149,8 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_TRUE(outside.save(file, "PNG"));
     ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
     ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
-    EXPECT_FALSE(vm().ClipboardFeature().IsInternalClipboard());
-    RunCommand(vm().ClipboardFeature().PasteCommand());
+    EXPECT_FALSE(vm().Features().ClipboardFeature().IsInternalClipboard());
+    RunCommand(vm().Features().ClipboardFeature().PasteCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
     EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
     const Document& document = tab->Engine()->Engine().GetDocument();
@@ -1183,9 +1185,9 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
     engine.MutableDocument().Layers.back()->Opacity = 0.5f;
     tab->Engine()->RefreshComposite();
     for (const char* theme : {"studio_light", "studio_dark"}) {
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         const QString suffix = std::string(theme) == "studio_light" ? "-light" : "-dark";
-        RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
         AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
         ClickButton("SaveFormatOptionsView", "OkButton");
         QWidget* warning = WaitForWindow("FlatSaveWarningView");
@@ -1195,7 +1197,7 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
         if (folder) EXPECT_TRUE(warning->grab().save(QString::fromLocal8Bit(folder) + "/data-loss" + suffix + ".png"));
         ClickButton("FlatSaveWarningView", "CancelButton");
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("FlatSaveWarningView") == nullptr; }));
-        RunCommand(vm().FilesFeature().CloseDocumentCommand());
+        RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
         QWidget* question = WaitForWindow("ConfirmSaveView");
         ASSERT_NE(question, nullptr);
         QCoreApplication::processEvents();
@@ -1205,7 +1207,7 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
         ClickButton("ConfirmSaveView", "CancelButton");
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("ConfirmSaveView") == nullptr; }));
     }
-    vm().ViewFeature().SetTheme("studio_dark");
+    vm().Features().ViewFeature().SetTheme("studio_dark");
 }
 
 TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
@@ -1219,10 +1221,10 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
         }
     };
-    RunCommand(vm().FilesFeature().OpenFileCommand());
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
-    RunCommand(vm().FilesFeature().OpenImageInformationCommand());
+    RunCommand(vm().Features().FilesFeature().OpenImageInformationCommand());
     QWidget* window = WaitForWindow("ImageInformationView");
     ASSERT_NE(window, nullptr);
     auto* view = ViewOf<ImageInformationView>(window);
@@ -1236,7 +1238,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
 
-    RunCommand(vm().FilesFeature().EncryptedImages().BatchEncryptionCommand());
+    RunCommand(vm().Features().FilesFeature().EncryptedImages().BatchEncryptionCommand());
     QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(batch, nullptr);
     auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
@@ -1261,14 +1263,14 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     auto faded = NewPaintedDocument();
     MutableEngine(faded->Engine()).Filters().ApplyFilter("gaussian_blur", nullptr);
     faded->Engine()->NotifyDocumentChanged();
-    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
+    RunCommand(vm().Features().EditFeature().OpenFadeDialogCommand());
     QWidget* fade = WaitForWindow("FadeView");
     ASSERT_NE(fade, nullptr);
     save(fade, QStringLiteral("fade"));
     fade->findChild<QPushButton*>("FadeCancelButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
 
-    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
     QWidget* viewer = WaitForWindow("ViewerWindow");
     ASSERT_NE(viewer, nullptr);
     ViewerViewModel& browsing = ViewOf<ViewerView>(viewer)->Model();
@@ -1293,7 +1295,7 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
     tab->SetFilePath(path);
     fs::copy_file(path, PathOf("another.png"));
-    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
     QWidget* window = WaitForWindow("ViewerWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
@@ -1308,16 +1310,16 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     EXPECT_EQ(window->findChild<QLabel*>("StatusBarText")->text(), "Viewing: viewed.png (40×30)");
 
     view->ThumbnailList()->setCurrentRow(0);  // another.png
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     window->findChild<QPushButton*>("OpenInEditorButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
-    EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     // Opening in the editor closes the viewer; the command then opens it
     // again, and a second run closes it.
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
-    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
     ASSERT_NE(WaitForWindow("ViewerWindow"), nullptr);
-    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }
 
@@ -1330,7 +1332,7 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     AtomicWriteFile(path, PngCodec::EncodeWithOptions(rgba, 6, 4, nullptr));
     const size_t layers = service.Engine().GetDocument().Layers.size();
 
-    RunCommand(vm().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectCommand());
+    RunCommand(vm().Features().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectCommand());
     QFileDialog* picker = WaitForWindow<QFileDialog>("OpenFileDialog");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), "Place Embedded");
@@ -1345,24 +1347,24 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     EXPECT_EQ(placed.Pixels, rgba);
     ASSERT_TRUE(placed.PlacedGraphicSource);
     EXPECT_EQ(placed.PlacedGraphicSource->FileName, "badge.png");
-    EXPECT_EQ(vm().LayersFeature().Layers().front()->Name(), "badge");
+    EXPECT_EQ(vm().Features().LayersFeature().Layers().front()->Name(), "badge");
 
     // The layers panel of the window offers the source items for this row.
     auto* panel = runtime_->Window()->findChild<LayersPanel*>();
     ASSERT_NE(panel, nullptr);
-    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().LayersFeature().Layers().front()));
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().Features().LayersFeature().Layers().front()));
     for (const char* item : {"ExportContents", "ReplaceContents", "EditContents", "RasterizeLayer"}) {
         ASSERT_NE(menu->findChild<QAction*>(item), nullptr) << item;
         EXPECT_TRUE(menu->findChild<QAction*>(item)->isEnabled()) << item;
     }
-    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().LayersFeature().Layers().back()));
+    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().Features().LayersFeature().Layers().back()));
     EXPECT_FALSE(other->findChild<QAction*>("EditContents")->isEnabled());
     EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
-    EXPECT_TRUE(vm().PlacedGraphicsFeature().CanEditContentsWithExternalEditor());
+    EXPECT_TRUE(vm().Features().PlacedGraphicsFeature().CanEditContentsWithExternalEditor());
 
-    RunCommand(vm().HistoryFeature().UndoCommand());
+    RunCommand(vm().Features().HistoryFeature().UndoCommand());
     EXPECT_EQ(document.Layers.size(), layers);
-    EXPECT_NE(vm().LayersFeature().Layers().front()->Name(), "badge");
+    EXPECT_NE(vm().Features().LayersFeature().Layers().front()->Name(), "badge");
 }
 
 TEST_F(DocumentFilesUiTest, TheDesktopWatchSeesSavesInPlaceAndByRenameAndAsksBeforeAForeignFile) {

@@ -55,8 +55,8 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     auto second = Open(32, 32);
     QTabWidget* pane = DocumentsPane();
     ASSERT_NE(pane, nullptr);
-    ASSERT_NE(vm().FindDocumentTab(first.get()), nullptr);
-    ASSERT_NE(vm().FindDocumentTab(second.get()), nullptr);
+    ASSERT_NE(vm().Tabs().FindDocumentTab(first.get()), nullptr);
+    ASSERT_NE(vm().Tabs().FindDocumentTab(second.get()), nullptr);
     EXPECT_NE(CanvasOf(*first), nullptr);
     EXPECT_NE(CanvasOf(*second), nullptr);
     // The active document's tab is the current one.
@@ -64,11 +64,11 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), second->TabTitle());
     const int tabs = pane->count();
 
-    Task<bool> closing = vm().FilesFeature().CloseSpecificDocumentAsync(second);
+    Task<bool> closing = vm().Features().FilesFeature().CloseSpecificDocumentAsync(second);
     ASSERT_TRUE(SpinUntil([&] { return closing.IsCompleted(); }));
     ASSERT_TRUE(closing.Result());
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().FindDocumentTab(second.get()), nullptr);
+    EXPECT_EQ(vm().Tabs().FindDocumentTab(second.get()), nullptr);
     EXPECT_EQ(pane->count(), tabs - 1);
 }
 
@@ -86,7 +86,7 @@ TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
     ASSERT_FALSE(clean.isEmpty());
     EXPECT_FALSE(clean.endsWith(QString::fromUtf8(" \u25CF")));
 
-    vm().LayersFeature().AddLayer();
+    vm().Features().LayersFeature().AddLayer();
     QCoreApplication::processEvents();
     ASSERT_TRUE(second->IsDirty());
     EXPECT_EQ(textOf(second).toStdString(), clean.toStdString() + " \u25CF");
@@ -95,8 +95,8 @@ TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
 
 TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     auto tab = Open(200, 150);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().BrushFeature().SetStrokeSize(12);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().BrushFeature().SetStrokeSize(12);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible() && canvas->width() > 50; }));
@@ -114,9 +114,9 @@ TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     ASSERT_TRUE(SpinUntil([&] { return !tab->Engine()->StrokeActive(); }));
 
     EXPECT_NE(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before) << "the drag painted nothing";
-    EXPECT_TRUE(vm().HistoryFeature().CanUndo());
+    EXPECT_TRUE(vm().Features().HistoryFeature().CanUndo());
     EXPECT_TRUE(tab->IsDirty());
-    vm().HistoryFeature().Undo();
+    vm().Features().HistoryFeature().Undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before);
 }
@@ -127,13 +127,13 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
     const double before = canvas->Controller().Camera().Zoom();
-    vm().ViewFeature().ZoomIn();
+    vm().Features().ViewFeature().ZoomIn();
     QCoreApplication::processEvents();
     EXPECT_GT(canvas->Controller().Camera().Zoom(), before);
-    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().ViewFeature().CanvasZoom());
+    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().Features().ViewFeature().CanvasZoom());
 
     // A zoom the canvas makes itself (the wheel) reaches the view model.
-    const double commanded = vm().ViewFeature().CanvasZoom();
+    const double commanded = vm().Features().ViewFeature().CanvasZoom();
     const QPoint centre = canvas->rect().center();
     QWheelEvent wheel(centre, canvas->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -141,7 +141,7 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     canvas->repaint();
     QCoreApplication::processEvents();
     EXPECT_NE(canvas->Controller().Camera().Zoom(), commanded) << "the wheel did not zoom";
-    EXPECT_DOUBLE_EQ(vm().ViewFeature().CanvasZoom(), canvas->Controller().Camera().Zoom());
+    EXPECT_DOUBLE_EQ(vm().Features().ViewFeature().CanvasZoom(), canvas->Controller().Camera().Zoom());
 }
 
 // The selected path and the slices are drawn where they lie on the
@@ -167,12 +167,12 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     slice.Left = 10, slice.Top = 100, slice.Right = 60, slice.Bottom = 150;
     slices.Slices.push_back(slice);
     doc.Slices = slices;
-    vm().PathsFeature().RefreshPaths(&doc);
-    vm().SlicesFeature().RefreshSlices(&doc);
-    vm().PathsFeature().SelectPathRow(0);
-    vm().SlicesFeature().SetSliceOverlayEnabled(true);
-    vm().DockFeature().ActivatePanel("Slices");
-    ASSERT_TRUE(SpinUntil([&] { return vm().SlicesFeature().SlicesPanelShown(); }));
+    vm().Features().PathsFeature().RefreshPaths(&doc);
+    vm().Features().SlicesFeature().RefreshSlices(&doc);
+    vm().Features().PathsFeature().SelectPathRow(0);
+    vm().Features().SlicesFeature().SetSliceOverlayEnabled(true);
+    vm().Features().DockFeature().ActivatePanel("Slices");
+    ASSERT_TRUE(SpinUntil([&] { return vm().Features().SlicesFeature().SlicesPanelShown(); }));
     QCoreApplication::processEvents();
 
     // Whether a pixel within two of the document point's place on screen matches.
@@ -202,7 +202,7 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     EXPECT_TRUE(near(10, 125, sliceColour));
     EXPECT_FALSE(near(120, 125, sliceColour));
     // Without the slice overlay, the slice is not drawn.
-    vm().SlicesFeature().SetSliceOverlayEnabled(false);
+    vm().Features().SlicesFeature().SetSliceOverlayEnabled(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(near(10, 125, sliceColour));
 }
@@ -225,8 +225,8 @@ TEST_F(DocumentTabsTest, SlicesShadeOnlyOutsideTheSelectedSliceAndOnlyWithTheirP
     slices.Slices[1].SliceId = 2;
     slices.Slices[1].Right = 60, slices.Slices[1].Bottom = 80;
     doc.Slices = slices;
-    vm().SlicesFeature().RefreshSlices(&doc);
-    vm().SlicesFeature().SetSliceOverlayEnabled(true);
+    vm().Features().SlicesFeature().RefreshSlices(&doc);
+    vm().Features().SlicesFeature().SetSliceOverlayEnabled(true);
     ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
 
     auto presented = [&](double docX, double docY) {
@@ -254,13 +254,13 @@ TEST_F(DocumentTabsTest, SlicesShadeOnlyOutsideTheSelectedSliceAndOnlyWithTheirP
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         if (c.PanelShown) {
-            vm().DockFeature().ActivatePanel("Slices");
-            ASSERT_TRUE(SpinUntil([&] { return vm().SlicesFeature().SlicesPanelShown(); }));
+            vm().Features().DockFeature().ActivatePanel("Slices");
+            ASSERT_TRUE(SpinUntil([&] { return vm().Features().SlicesFeature().SlicesPanelShown(); }));
         } else {
-            vm().DockFeature().ActivatePanel("Layers");
-            ASSERT_TRUE(SpinUntil([&] { return !vm().SlicesFeature().SlicesPanelShown(); }));
+            vm().Features().DockFeature().ActivatePanel("Layers");
+            ASSERT_TRUE(SpinUntil([&] { return !vm().Features().SlicesFeature().SlicesPanelShown(); }));
         }
-        vm().SlicesFeature().SelectSliceRow(c.Selected);
+        vm().Features().SlicesFeature().SelectSliceRow(c.Selected);
         EXPECT_EQ(presented(30, 40), c.Left);
         EXPECT_EQ(presented(90, 40), c.Right);
     }
@@ -270,7 +270,7 @@ TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
     auto tab = Open(400, 300);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
-    vm().ViewFeature().SetGridSpacing(50.0);
+    vm().Features().ViewFeature().SetGridSpacing(50.0);
     auto bluish = [&](double docX, double docY) {
         const QImage shot = canvas->grab().toImage();
         const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
@@ -282,14 +282,14 @@ TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
         return false;
     };
     EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
-    vm().ViewFeature().SetGridEnabled(true);
+    vm().Features().ViewFeature().SetGridEnabled(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
     EXPECT_FALSE(bluish(125, 77));
-    vm().ViewFeature().SetGridSpacing(25.0);
+    vm().Features().ViewFeature().SetGridSpacing(25.0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bluish(125, 77));
-    vm().ViewFeature().SetGridEnabled(false);
+    vm().Features().ViewFeature().SetGridEnabled(false);
 }
 
 // The navigator shows the active document with the canvas's view on it; a
@@ -298,7 +298,7 @@ TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
     auto tab = Open(800, 600);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
-    auto* navigator = new NavigatorView(vm().ViewFeature(), runtime_->Window());
+    auto* navigator = new NavigatorView(vm().Features().ViewFeature(), runtime_->Window());
     navigator->setGeometry(0, 0, 208, 164);
     navigator->show();
     navigator->refresh();

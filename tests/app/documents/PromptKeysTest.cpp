@@ -66,7 +66,7 @@ TEST(PromptKeysTest, TheRecoveryPromptFocusesRecoverAndEnterRecovers) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     MainViewModel& vm = runtime.ViewModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.StatusMessage() == "Recovered Keys"; }, 5000)) << vm.StatusMessage();
-    vm.FilesFeature().Recovery().DiscardRecoveryDraft();
+    vm.Features().FilesFeature().Recovery().DiscardRecoveryDraft();
 }
 
 // Closing an edited document asks first; Enter saves (an untitled document
@@ -87,7 +87,7 @@ TEST(PromptKeysTest, TheUnsavedChangesPromptFocusesSaveAndEnterSaves) {
     ASSERT_NE(picker, nullptr) << vm.StatusMessage();
     picker->close();
     QCoreApplication::processEvents();
-    EXPECT_NE(vm.FindDocumentForEngine(tab->Engine().get()), nullptr) << "the edited document is still open";
+    EXPECT_NE(vm.Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr) << "the edited document is still open";
 }
 
 }  // namespace

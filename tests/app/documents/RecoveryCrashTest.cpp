@@ -103,12 +103,12 @@ TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecov
     offer->findChild<QPushButton*>("RecoverDocumentButton")->click();
     MainViewModel& vm = runtime.ViewModel();
     ASSERT_TRUE(SpinUntil([&] { return vm.StatusMessage() == "Recovered Probe"; }, 5000)) << vm.StatusMessage();
-    const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());
+    const auto tab = vm.Tabs().FindDocumentForEngine(vm.ActiveEngine().get());
     ASSERT_TRUE(tab);
     EXPECT_TRUE(tab->IsDirty());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 64u);
     EXPECT_EQ(PaintedRows(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, 64), edits);
-    vm.FilesFeature().Recovery().DiscardRecoveryDraft();
+    vm.Features().FilesFeature().Recovery().DiscardRecoveryDraft();
 }
 
 }  // namespace

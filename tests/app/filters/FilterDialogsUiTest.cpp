@@ -46,8 +46,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -142,7 +142,7 @@ TEST_F(FilterDialogsUiTest, TheFooterPreviewsAppliesTheRecentFilterAgainAndReset
     EXPECT_FALSE(panel->ApplyButton()->isEnabled()) << "no filter to apply again yet";
 
     panel->PreviewCheck()->click();
-    EXPECT_FALSE(vm().FiltersFeature().FilterDialogPreview());
+    EXPECT_FALSE(vm().Features().FiltersFeature().FilterDialogPreview());
     QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
     auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
     ASSERT_NE(view, nullptr);
@@ -162,7 +162,7 @@ TEST_F(FilterDialogsUiTest, TheFooterPreviewsAppliesTheRecentFilterAgainAndReset
     ASSERT_TRUE(SpinUntil([&] { return panel->ResetButton()->isEnabled(); }));
     QTest::mouseClick(panel->ResetButton(), Qt::LeftButton);
     EXPECT_TRUE(panel->PreviewCheck()->isChecked());
-    EXPECT_TRUE(vm().FiltersFeature().FilterDialogPreview());
+    EXPECT_TRUE(vm().Features().FiltersFeature().FilterDialogPreview());
     EXPECT_TRUE(SpinUntil([&] { return !panel->RecentSection()->isVisible(); }));
     EXPECT_FALSE(panel->ApplyButton()->isEnabled());
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 2) << "Reset leaves the document alone";
@@ -442,7 +442,7 @@ TEST_F(FilterDialogsUiTest, DialogScreenshots) {
         {"OpenCurvesDialogCommand", nullptr, "CurvesDialogView", "curves"},
     };
     for (const char* theme : {"studio_light", "studio_dark"}) {
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         const std::string suffix = std::string("-") + (std::string(theme) == "studio_light" ? "light" : "dark");
         save(panel, "filters-panel" + suffix);
         for (const auto& d : dialogs) {

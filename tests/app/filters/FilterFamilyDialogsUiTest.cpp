@@ -35,6 +35,7 @@
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 
 namespace zamo {
 namespace {
@@ -78,8 +79,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
@@ -256,7 +257,7 @@ TEST_F(FilterFamilyDialogsUiTest, ColorLookupAppliesTheChosenTableAsOneEntry) {
     view->findChild<QLineEdit*>("ColorLookupPath")->setText(QString::fromStdString(file.string()));
     view->findChild<QPushButton*>("OkButton")->click();
     ASSERT_TRUE(Closed("ColorLookupView"));
-    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries_ + 1 && !vm().IsAiBusy(); }));
+    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries_ + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
     std::filesystem::remove(file);
     EXPECT_EQ(Active().GetPixel(2, 2), (Rgba{40, 30, 200, 255})) << "red and blue swapped";
 }
@@ -300,7 +301,7 @@ TEST_F(FilterFamilyDialogsUiTest, DialogScreenshots) {
                           {"Ui.ColorLookup_2", "ColorLookupView", "color-lookup"},
                           {nullptr, "HdrToningView", "hdr-toning"}};
     for (const char* theme : {"studio_light", "studio_dark"}) {
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         QApplication::processEvents();
         for (const Shot& shot : shots) {
             QAction* action = shot.Key

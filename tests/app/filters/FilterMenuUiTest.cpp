@@ -25,6 +25,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
@@ -49,8 +50,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) layer.SetPixel(x, y, Rgba{200, 30, 40, 255});
@@ -77,8 +78,9 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOffer
     ASSERT_TRUE(invert->isEnabled());
     const int32_t entries = Hist().EntryCount();
     invert->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: Invert Colors" && !vm().IsAiBusy(); }))
-        << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] {
+        return vm().StatusMessage() == "Applied filter: Invert Colors" && !vm().Features().AiBusy().IsAiBusy();
+    })) << vm().StatusMessage();
     EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{55, 225, 215, 255}));
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
@@ -90,7 +92,7 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOffer
     EXPECT_EQ(recent->actions().front()->text(), "Invert");
     EXPECT_TRUE(recent->menuAction()->isEnabled());
     recent->actions().front()->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 2 && !vm().IsAiBusy(); }));
+    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 2 && !vm().Features().AiBusy().IsAiBusy(); }));
     EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{200, 30, 40, 255}));
     EXPECT_EQ(recent->actions().size(), 1);
 

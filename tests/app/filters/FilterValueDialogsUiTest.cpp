@@ -47,6 +47,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/AiBusyState.h"
 
 namespace zamo {
 namespace {
@@ -87,8 +88,8 @@ protected:
     }
     std::shared_ptr<DocumentViewModel> Open(int w, int h, int seed) {
         auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(w, h), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = *MutableEngine(tab->Engine()).MutableDocument().ActiveLayerRef();
         for (size_t i = 0; i < layer.Pixels.size(); ++i)
             layer.Pixels.data()[i] =
@@ -184,7 +185,7 @@ TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
     auto* view = OpenDialogView<MatchColorView>("MatchColorView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     // Every other open document, in tab order; the source is the last of them.
-    const int sources = static_cast<int>(vm().OpenDocuments().size()) - 1;
+    const int sources = static_cast<int>(vm().Tabs().OpenDocuments().size()) - 1;
     ASSERT_EQ(view->sourceCombo()->count(), sources);
     EXPECT_EQ(view->sourceCombo()->currentIndex(), 0);
     view->sourceCombo()->setCurrentIndex(sources - 1);
@@ -229,7 +230,8 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     layer.LockFlags = LayerLockFlags::None;
     Click(view, "ApplyButton");
     ASSERT_TRUE(DialogGone("OilPaintView"));
-    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }))
+        << vm().StatusMessage();
     auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
     const JsonDocument parameters = JsonDocument::Parse(R"({"radius":6,"levels":20})");
     FilterOps::ApplyFilterMasked(*expected, "oil_paint", {}, &parameters.Root());
@@ -273,7 +275,8 @@ TEST_F(FilterValueDialogsUiTest, UnsharpMaskPreviewsCancelsOnCloseAndAppliesWhat
     EXPECT_EQ(Text(view, "AmountValueText"), "2.5");
     Click(view, "ApplyButton");
     ASSERT_TRUE(DialogGone("UnsharpMaskView"));
-    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }))
+        << vm().StatusMessage();
     auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
     const JsonDocument parameters = JsonDocument::Parse(R"({"radius":1.2345,"amount":2.5})");
     FilterOps::ApplyFilterMasked(*expected, "unsharp_mask", {}, &parameters.Root());
@@ -324,8 +327,8 @@ TEST_F(FilterValueDialogsUiTest, TheNotesOfAPsdFileShowInTheDialogAndItsEditsGoB
     AtomicWriteFile(folder / "notes.psd", psd::PsdExporter::ExportPsdBytes(layers, W, H, pixels, ColorMode::Rgb,
                                                                            BitsPerChannel::Eight, global, false));
     tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenFromFile(folder / "notes.psd"), std::nullopt);
-    vm().AddOpenDocument(tab_);
-    vm().OnActiveDocumentChanged();
+    vm().Tabs().AddOpenDocument(tab_);
+    vm().Tabs().OnActiveDocumentChanged();
 
     Trigger("OpenNotesDialogCommand");
     auto* view = OpenDialogView<PsdNotesDialog>("PsdNotesDialog");
@@ -443,7 +446,7 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
     };
     for (const char* name : {"studio_light", "studio_dark"}) {
         theme = name;
-        vm().ViewFeature().SetTheme(theme);
+        vm().Features().ViewFeature().SetTheme(theme);
         QCoreApplication::processEvents();
         shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
         shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");

@@ -47,8 +47,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 5; y < 20; ++y)
             for (int x = 10; x < 30; ++x) layer.SetPixel(x, y, Rgba{200, 30, 40, 255});
@@ -259,9 +259,9 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
         return gray->isChecked() && !rgb->isChecked();
     })) << "the mode radio follows the document";
 
-    const size_t tabs = vm().OpenDocuments().size();
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
     Trigger("DuplicateDocumentCommand");
-    ASSERT_EQ(vm().OpenDocuments().size(), tabs + 1);
+    ASSERT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_NE(vm().ActiveEngine().get(), &Engine());
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
 }

@@ -49,11 +49,11 @@ protected:
         host_ = std::make_unique<WindowDialogHost>();
         host_->Owner.show();
         vm_ = MakeViewModel();
-        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, *host_, nullptr);
+        dialogs_ = std::make_unique<QtApplicationDialogs>(vm_->Context(), *vm_, *host_, nullptr);
         engine_ = OpenDocument(*vm_, 40, 30);
         PaintSquare(*engine_);
-        vm_->OnActiveDocumentChanged();
-        layers_.reset(CreateLayersPanel(vm_->LayersFeature(), *vm_, nullptr));
+        vm_->Tabs().OnActiveDocumentChanged();
+        layers_.reset(CreateLayersPanel(vm_->Features().LayersFeature(), *vm_, nullptr));
         layers_->show();
     }
     void TearDown() override {
@@ -133,7 +133,7 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
     // The same document outside the editor, for the renderer's own answer.
     EngineService reference(ui_, 40, 30);
     PaintSquare(reference);
-    LayerStyleViewModel& style = vm_->LayerStyleFeature();
+    LayerStyleViewModel& style = vm_->Features().LayerStyleFeature();
     for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds()) {
         SCOPED_TRACE(kind);
         const QString k = QString::fromStdString(kind);
@@ -229,7 +229,7 @@ TEST_F(LayerStyleDialogTest, OkRecordsOneStepAndCancelPutsBackTheExactStyles) {
     QTest::keyClick(panel->window(), Qt::Key_Escape);
     EXPECT_EQ(OpenPanel(), nullptr);
     EXPECT_TRUE(SameEffects(OnLayer(), committed));
-    EXPECT_EQ(vm_->LayerStyleFeature().LayerStyleStatus(), "Layer style changes cancelled.");
+    EXPECT_EQ(vm_->Features().LayerStyleFeature().LayerStyleStatus(), "Layer style changes cancelled.");
 }
 
 // The swatch opens its palette flyout: a palette colour applies opaque and
@@ -237,7 +237,7 @@ TEST_F(LayerStyleDialogTest, OkRecordsOneStepAndCancelPutsBackTheExactStyles) {
 TEST_F(LayerStyleDialogTest, ThePaletteFlyoutStaysOpenAndItsHexBoxAppliesEachKeystrokeThatParses) {
     LayerStylePanel* panel = OpenFromLayersPanel();
     ASSERT_NE(panel, nullptr);
-    LayerStyleViewModel& style = vm_->LayerStyleFeature();
+    LayerStyleViewModel& style = vm_->Features().LayerStyleFeature();
     Find<QCheckBox>(panel, QStringLiteral("EffectCheck.DropShadow"))->click();
     auto* flyout = Find<StylePaletteFlyout>(panel, QStringLiteral("DropShadow.Color.Flyout"));
     ASSERT_NE(flyout, nullptr);
@@ -340,7 +340,7 @@ TEST_F(LayerStyleDialogTest, PatternTextureAndContourPicturesShowTheSelectedEffe
     // would leave that spot to the background.
     const QImage drawn = contour->grab().toImage();
     const QImage straight = [&] {
-        vm_->LayerStyleFeature().SelectedLayerStyleEffect()->SetContour(nullptr);
+        vm_->Features().LayerStyleFeature().SelectedLayerStyleEffect()->SetContour(nullptr);
         return contour->grab().toImage();
     }();
     EXPECT_NE(drawn.pixel(13, 4), straight.pixel(13, 4));
@@ -393,7 +393,7 @@ TEST_F(LayerStyleDialogTest, AddAndRemoveByKindEndInOneStep) {
     ASSERT_NE(panel, nullptr);
     auto* kinds = Find<QComboBox>(panel, QStringLiteral("NewLayerEffectKind"));
     kinds->setCurrentIndex(kinds->findData(QStringLiteral("Stroke")));
-    EXPECT_EQ(vm_->LayerStyleFeature().NewLayerEffectKind(), "Stroke");
+    EXPECT_EQ(vm_->Features().LayerStyleFeature().NewLayerEffectKind(), "Stroke");
     auto* add = Find<QToolButton>(panel, QStringLiteral("AddLayerEffect"));
     add->click();
     emit Find<ValueSlider>(panel, QStringLiteral("Stroke.Size"))->valueChanged(3);

@@ -23,7 +23,7 @@ namespace {
 
 class CanvasKeyFocusTest : public test::KeyedRuntimeCanvasTest {
 protected:
-    ToolKind Tool() { return vm().ToolsFeature().CurrentTool(); }
+    ToolKind Tool() { return vm().Features().ToolsFeature().CurrentTool(); }
     QWidget* Focused() { return QApplication::focusWidget(); }
     QAbstractButton* PanelButton(const char* name) {
         auto* button = runtime->Window()->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(CanvasKeyFocusTest, ATappedLetterKeepsItsToolAndAHeldOneSpringsBack) {
     FocusCanvas();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QTest::keyClick(canvas, Qt::Key_E);
     EXPECT_EQ(Tool(), ToolKind::Eraser) << "a tap keeps the eraser";
     EXPECT_EQ(canvas->Controller().Tool(), ToolKind::Eraser);
@@ -65,7 +65,7 @@ TEST_F(CanvasKeyFocusTest, ATappedLetterKeepsItsToolAndAHeldOneSpringsBack) {
 // Keys typed while a panel button has the focus reach the canvas under the
 // pointer; typed into a text box they stay there.
 TEST_F(CanvasKeyFocusTest, KeysReachTheCanvasUnderThePointerUnlessATextBoxHasTheFocus) {
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QAbstractButton* button = PanelButton("MoveLayerUpButton");
     ASSERT_NE(button, nullptr);
     button->setFocus(Qt::TabFocusReason);
@@ -116,7 +116,7 @@ TEST_F(CanvasKeyFocusTest, TheFocusComesHomeToTheCanvasAfterAPanelButtonAndADial
     Settle();
     EXPECT_EQ(Focused(), canvas);
 
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     const size_t layers = engine().Engine().GetDocument().Layers.size();
     QTest::keyPress(Focused(), Qt::Key_Space);
     Drag(OnScreen(30, 30), OnScreen(50, 40));
@@ -129,7 +129,7 @@ TEST_F(CanvasKeyFocusTest, TheFocusComesHomeToTheCanvasAfterAPanelButtonAndADial
 // stays closed and the focus is back on the canvas, so Ctrl+Z undoes.
 TEST_F(CanvasKeyFocusTest, TheCommandSearchClosesAfterItRanACommandAndGivesTheFocusBack) {
     FocusCanvas();
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     Drag(OnScreen(20, 20), OnScreen(80, 50));
     const int32_t painted = engine().HistoryCurrent();
     QLineEdit* box = runtime->Window()->Chrome()->Title()->SearchBox();

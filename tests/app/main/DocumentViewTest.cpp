@@ -47,14 +47,14 @@ TEST_F(DocumentViewTest, RulersShowTogetherAndOverlaysLetPressesThrough) {
     view.AddOverlay(grid, false);
     view.resize(600, 400);
     view.show();
-    viewModel->ViewFeature().Aids().SetRulersEnabled(false);
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(false);
     QCoreApplication::processEvents();
     // Without rulers the canvas takes the whole tab.
     EXPECT_EQ(canvas->mapTo(&view, QPoint(0, 0)), QPoint(0, 0));
     EXPECT_EQ(canvas->size(), view.size());
     EXPECT_EQ(grid->geometry(), canvas->geometry());
 
-    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(true);
     QCoreApplication::processEvents();
     for (const char* name : {"RulerCorner", "HorizontalRuler", "VerticalRuler"})
         EXPECT_TRUE(view.findChild<QWidget*>(name)->isVisible()) << name;
@@ -70,11 +70,11 @@ TEST_F(DocumentViewTest, RulersShowTogetherAndOverlaysLetPressesThrough) {
 }
 
 TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
-    WorkspaceChrome chrome(*viewModel, viewModel->DockFeature(), MenuHost::MainWindow);
+    WorkspaceChrome chrome(*viewModel, viewModel->Features().DockFeature(), MenuHost::MainWindow);
     InstallWorkspaceViews(chrome, *viewModel);
     chrome.resize(1200, 800);
     chrome.show();
-    ZamoDockFactory& factory = *viewModel->DockFeature().DockFactory();
+    ZamoDockFactory& factory = *viewModel->Features().DockFeature().DockFactory();
     factory.AddDocument(std::make_shared<DocumentDockable>("a", "A.png"));
     factory.AddDocument(std::make_shared<DocumentDockable>("b", "B.png"));
     QCoreApplication::processEvents();
@@ -86,7 +86,7 @@ TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     // Both follow the one view model: rulers on shows them in every tab.
-    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(true);
     EXPECT_FALSE(first->findChild<QWidget*>("HorizontalRuler")->isHidden());
     EXPECT_FALSE(second->findChild<QWidget*>("HorizontalRuler")->isHidden());
 }

@@ -136,7 +136,7 @@ TEST_F(EditorViewTest, EditorViewFileMenuHidesWhatTheHostCannotDo) {
 }
 
 TEST_F(EditorViewTest, FrameActsOnItsWindowHost) {
-    WorkspaceChrome chrome(*viewModel, viewModel->DockFeature(), MenuHost::MainWindow);
+    WorkspaceChrome chrome(*viewModel, viewModel->Features().DockFeature(), MenuHost::MainWindow);
     InstallWorkspaceViews(chrome, *viewModel);
     chrome.resize(1200, 800);
     chrome.show();

@@ -52,6 +52,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -116,11 +117,11 @@ TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
     // Plugins stays hidden while no plugin contributes anything, and shows
     // once the example filter plugins are registered.
     PluginRegistry::ResetForTesting();
-    viewModel->PluginsFeature().RefreshPluginFilters();
+    viewModel->Features().PluginsFeature().RefreshPluginFilters();
     EXPECT_EQ(titles(), (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
                                      "AI", "More"}));
     RegisterExamplePlugins();
-    viewModel->PluginsFeature().RefreshPluginFilters();
+    viewModel->Features().PluginsFeature().RefreshPluginFilters();
     EXPECT_EQ(titles(), (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
                                      "AI", "PLUGINS", "More"}));
     QList<QAction*> all;
@@ -150,9 +151,9 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     EXPECT_FALSE(Entry(file, "Ui.RecentFiles")->isEnabled());
     // The View menu's rulers command exists: Ctrl+R through the window's
     // key dispatch flips it.
-    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
+    const bool rulers = viewModel->Features().ViewFeature().Aids().RulersEnabled();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers);
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
@@ -184,7 +185,7 @@ TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
     EXPECT_TRUE(window->Chrome()->Dock()->isVisible());
 
     // Full screen leaves only the workspace.
-    viewModel->DockFeature().ToggleFullScreenCommand().Execute({});
+    viewModel->Features().DockFeature().ToggleFullScreenCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(title->isVisible());
     EXPECT_FALSE(toolbar->isVisible());
@@ -192,20 +193,20 @@ TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
     // Escape leaves it again, even from a text box.
     window->Chrome()->Status()->ZoomPercentBox()->setFocus();
     QTest::keyClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::Key_Escape);
-    EXPECT_FALSE(viewModel->DockFeature().IsFullScreenActive());
+    EXPECT_FALSE(viewModel->Features().DockFeature().IsFullScreenActive());
 }
 
 TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     QLineEdit* zoom = window->Chrome()->Status()->ZoomPercentBox();
     zoom->setFocus();
     QCoreApplication::processEvents();
-    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
-    const std::string zone = viewModel->DockFeature().GetPanelZone("ToolSettings");
+    const bool rulers = viewModel->Features().ViewFeature().Aids().RulersEnabled();
+    const std::string zone = viewModel->Features().DockFeature().GetPanelZone("ToolSettings");
     QTest::keyClick(zoom, Qt::Key_Tab);
     QTest::keyClick(zoom, Qt::Key_5);
     QTest::keyClick(zoom, Qt::Key_BracketRight);
-    EXPECT_EQ(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
-    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel->Features().DockFeature().GetPanelZone("ToolSettings"), zone);
+    EXPECT_EQ(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers);
     // Ctrl+K reaches the window before the line edit can take it.
     QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Title()->SearchBox());
@@ -213,14 +214,14 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     // Outside a text box F4 toggles the tool settings panel, with Ctrl too:
     // a panel behind another tab comes to the front first, then hides.
     window->Chrome()->Dock()->setFocus();
-    const bool inFront = viewModel->DockFeature().DockFactory()->IsPanelInFront("ToolSettings");
+    const bool inFront = viewModel->Features().DockFeature().DockFactory()->IsPanelInFront("ToolSettings");
     QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
     if (!inFront) {
-        EXPECT_TRUE(viewModel->DockFeature().DockFactory()->IsPanelInFront("ToolSettings"));
-        EXPECT_EQ(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
+        EXPECT_TRUE(viewModel->Features().DockFeature().DockFactory()->IsPanelInFront("ToolSettings"));
+        EXPECT_EQ(viewModel->Features().DockFeature().GetPanelZone("ToolSettings"), zone);
         QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
     }
-    EXPECT_NE(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
+    EXPECT_NE(viewModel->Features().DockFeature().GetPanelZone("ToolSettings"), zone);
 }
 
 TEST_F(MainWindowTest, CloseWithUnsavedWorkAsksAndCloseOnlyAfterTheAnswer) {
@@ -358,7 +359,7 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
     auto* busy = window->findChild<QProgressBar*>("AiBusyIndicator");
     ASSERT_TRUE(cancel && busy);
     EXPECT_FALSE(cancel->isVisible());
-    viewModel->BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
+    viewModel->Features().AiBusy().BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(busy->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
@@ -367,7 +368,7 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancelling…"));
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_EQ(viewModel->StatusMessage(), "Generative Fill\xE2\x80\xA6 cancelling\xE2\x80\xA6");
-    viewModel->EndAiBusy();
+    viewModel->Features().AiBusy().EndAiBusy();
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
 
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearc
     } cases[] = {{"1280", "New 1280\u00D7720", 1280, 720}, {"3840", "New 3840\u00D72160 (4K)", 3840, 2160}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Query);
-        const size_t tabs = viewModel->OpenDocuments().size();
+        const size_t tabs = viewModel->Tabs().OpenDocuments().size();
         QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
         box->clear();
         QTest::keyClicks(box, c.Query);
@@ -435,13 +436,13 @@ TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearc
         EXPECT_EQ(window->Palette().Results().front().Title, c.Title);
         EXPECT_EQ(window->Palette().Results().front().Path, "File");
         QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_EQ(viewModel->OpenDocuments().size(), tabs + 1);
+        ASSERT_EQ(viewModel->Tabs().OpenDocuments().size(), tabs + 1);
         const auto engine = viewModel->ActiveEngine();
         ASSERT_NE(engine, nullptr);
         EXPECT_EQ(engine->CanvasWidth(), c.Width);
         EXPECT_EQ(engine->CanvasHeight(), c.Height);
         EXPECT_EQ(engine->CompositePixels()[3], 0) << "transparent";
-        EXPECT_EQ(viewModel->OpenDocuments().back()->TabTitle(), "Untitled");
+        EXPECT_EQ(viewModel->Tabs().OpenDocuments().back()->TabTitle(), "Untitled");
         EXPECT_EQ(viewModel->StatusMessage(),
                   "New document " + std::to_string(c.Width) + "\u00D7" + std::to_string(c.Height));
     }
@@ -546,8 +547,8 @@ TEST_F(MainWindowTest, CommandSearchShowsItsRowsAndEnterRunsTheShownSelection) {
 // the next Ctrl+Z reaches the window's keys.
 TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     const auto service = engines.OpenEmpty(32, 24);
-    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    viewModel->OnActiveDocumentChanged();
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
     window->activateWindow();
     QCoreApplication::processEvents();
     const auto selected = [&] {
@@ -562,7 +563,7 @@ TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     QTest::keyClick(opacity, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(selected()) << viewModel->StatusMessage();
 
-    OpenColorHexEntry(viewModel->ColorsFeature(), *viewModel, window.get());
+    OpenColorHexEntry(viewModel->Features().ColorsFeature(), *viewModel, window.get());
     QCoreApplication::processEvents();
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
@@ -600,15 +601,15 @@ TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QTest::keyClicks(box, "rulers");
     auto* row = window->SearchPopup()->findChild<QPushButton*>();
     ASSERT_NE(row, nullptr);
-    const bool rulers = viewModel->ViewFeature().Aids().RulersEnabled();
+    const bool rulers = viewModel->Features().ViewFeature().Aids().RulersEnabled();
     QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_NE(viewModel->ViewFeature().Aids().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
     EXPECT_TRUE(box->text().isEmpty());
     // Enter with no row runs nothing and closes the palette.
     QTest::keyClicks(box, "no such command");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), !rulers);
+    EXPECT_EQ(viewModel->Features().ViewFeature().Aids().RulersEnabled(), !rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
 }
 
@@ -657,24 +658,24 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
     QWidget* dock = window->Chrome()->Dock();
     dock->setFocus();
-    double scale = viewModel->ViewFeature().UiScale();
+    double scale = viewModel->Features().ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
+    EXPECT_GT(viewModel->Features().ViewFeature().UiScale(), scale);
     // The entry's own gesture no longer fires, in any language.
-    scale = viewModel->ViewFeature().UiScale();
+    scale = viewModel->Features().ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(viewModel->ViewFeature().UiScale(), scale);
+    EXPECT_EQ(viewModel->Features().ViewFeature().UiScale(), scale);
     I18nService::Instance().SetLanguage("de");
     window->RebuildCommandSearchIndex();
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
+    EXPECT_GT(viewModel->Features().ViewFeature().UiScale(), scale);
 
     EXPECT_TRUE(viewModel->Shortcuts().ResetCustomShortcut(key));
     EXPECT_EQ(scaleUp->text().section('\t', 1), own);
-    scale = viewModel->ViewFeature().UiScale();
+    scale = viewModel->Features().ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
+    EXPECT_GT(viewModel->Features().ViewFeature().UiScale(), scale);
 }
 
 }  // namespace
@@ -714,9 +715,9 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     EXPECT_TRUE(splash->isVisible());
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Loading panels and workspace layout..."));
     // Keys do not reach the window hidden behind the splash.
-    const bool rulers = viewModel.ViewFeature().Aids().RulersEnabled();
+    const bool rulers = viewModel.Features().ViewFeature().Aids().RulersEnabled();
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(viewModel.ViewFeature().Aids().RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel.Features().ViewFeature().Aids().RulersEnabled(), rulers);
     // The minimum time passes while the calibration still runs.
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Optimizing drawing engine..."));
     ASSERT_TRUE(finish);
@@ -726,7 +727,7 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     QTRY_VERIFY(!splash->isVisible());
     EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash overlay dismissed."));
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel.ViewFeature().Aids().RulersEnabled(), rulers);
+    EXPECT_NE(viewModel.Features().ViewFeature().Aids().RulersEnabled(), rulers);
 }
 
 TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {
@@ -885,8 +886,8 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     window.reset();
     viewModel = std::make_unique<MainViewModel>(engines, ui);
     const auto service = engines.OpenEmpty(32, 24);
-    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    viewModel->OnActiveDocumentChanged();
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
     // A name no table holds: user content stays as typed in every language.
     service->AddLayer("Inkwork");
     service->NotifyDocumentChanged();

@@ -23,6 +23,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/main/EditorContext.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
 #include "shell/menus/CommandFeature.h"
@@ -76,7 +77,7 @@ protected:
         runtime = test::StartShownRuntime();
         // The AI settings' commands run for real: keep their one cloud
         // endpoint on this machine.
-        vm().AiSettings().SetOpenAiBaseUrl("http://127.0.0.1:9/v1");
+        vm().Features().AiSettings().SetOpenAiBaseUrl("http://127.0.0.1:9/v1");
         document = WriteWalkDocument(test::AppTestHome());
         // Dialogs the commands open are answered with Cancel, also those
         // that run an event loop of their own.
@@ -89,7 +90,7 @@ protected:
         closer.stop();
         // The walk chose every language of the View menu; the tests after it
         // in this process start in English, as they would on their own.
-        if (runtime) vm().SetCurrentLanguage("en");
+        if (runtime) vm().Features().Language().SetCurrentLanguage("en");
         runtime.reset();
     }
 
@@ -98,17 +99,17 @@ protected:
     // A fresh copy of the document as the only tab, unless the one open is
     // still untouched.
     void OpenFresh() {
-        const auto& tabs = vm().OpenDocuments();
+        const auto& tabs = vm().Tabs().OpenDocuments();
         if (fresh && tabs.size() == 1 && tabs.front() == fresh && !fresh->Engine()->CanUndo() && !fresh->IsDirty())
             return;
         const auto engine = runtime->Engines().OpenFromFileDetached(document);
         engine->RefreshComposite();
         fresh = std::make_shared<DocumentViewModel>(engine, document.string());
-        EditorContext& editor = vm();
+        EditorContext& editor = vm().Context();
         editor.AdoptDocument(engine, fresh);
         for (auto tab : std::vector(tabs))
             if (tab != fresh) editor.CloseTab(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().OnActiveDocumentChanged();
         // The closed documents' views go now, not when an event loop would end.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -170,7 +171,7 @@ protected:
             QCoreApplication::processEvents();
             quiet = CloseOpenedWindows() ? 0 : quiet + 1;
         }
-        const auto& tabs = vm().OpenDocuments();
+        const auto& tabs = vm().Tabs().OpenDocuments();
         const bool changed =
             tabs.size() != 1 || tabs.front() != fresh || fresh->Engine()->CanUndo() || fresh->IsDirty();
         return {vm().StatusMessage(), opened || changed};
@@ -307,7 +308,7 @@ TEST_F(WindowWalkTest, EveryQuickOptionAndPanelButtonRunsItsFeature) {
     ASSERT_NE(options, nullptr);
     std::set<const QObject*> seen;
     for (int32_t kind = 0; kind <= static_cast<int32_t>(ToolKind::LensCorrection); ++kind) {
-        vm().ToolsFeature().SetCurrentTool(static_cast<ToolKind>(kind));
+        vm().Features().ToolsFeature().SetCurrentTool(static_cast<ToolKind>(kind));
         QCoreApplication::processEvents();
         WalkButtons(options, "Quick options of tool " + std::to_string(kind), seen);
     }

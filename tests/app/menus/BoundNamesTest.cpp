@@ -74,18 +74,19 @@ TEST(MenuConditionsUiTest, PlaceAndLinkEntriesFollowTheirConditions) {
     EXPECT_TRUE(linked->isEnabled());
     vm.FindCommand("AddLayerCommand")->Execute({});
     vm.FindCommand("AddLayerCommand")->Execute({});
-    ASSERT_EQ(vm.LayersFeature().Layers().size(), 3u);
-    vm.LayersFeature().SetSelectedLayerIndex(-1);
-    vm.LayersFeature().SetSelectedLayerIndex(0);
+    ASSERT_EQ(vm.Features().LayersFeature().Layers().size(), 3u);
+    vm.Features().LayersFeature().SetSelectedLayerIndex(-1);
+    vm.Features().LayersFeature().SetSelectedLayerIndex(0);
     EXPECT_FALSE(link->isEnabled()) << "one layer chosen";
     EXPECT_FALSE(unlink->isEnabled());
-    vm.LayersFeature().SetSelectedLayerIndex(1);
-    ASSERT_EQ(link->isEnabled(), vm.LayersFeature().Links().LinkLayersCommand().CanExecute({}));
+    vm.Features().LayersFeature().SetSelectedLayerIndex(1);
+    ASSERT_EQ(link->isEnabled(), vm.Features().LayersFeature().Links().LinkLayersCommand().CanExecute({}));
     ASSERT_TRUE(link->isEnabled());
 
     const Document& document = tab->Engine()->Engine().GetDocument();
-    const uint64_t first = vm.LayersFeature().Layers()[0]->Id(), second = vm.LayersFeature().Layers()[1]->Id(),
-                   third = vm.LayersFeature().Layers()[2]->Id();
+    const uint64_t first = vm.Features().LayersFeature().Layers()[0]->Id(),
+                   second = vm.Features().LayersFeature().Layers()[1]->Id(),
+                   third = vm.Features().LayersFeature().Layers()[2]->Id();
     link->trigger();
     const auto group = document.GetLayerById(first)->LinkGroupId;
     ASSERT_TRUE(group.has_value());
@@ -95,7 +96,7 @@ TEST(MenuConditionsUiTest, PlaceAndLinkEntriesFollowTheirConditions) {
     EXPECT_TRUE(unlink->isEnabled());
 
     unlink->trigger();
-    EXPECT_FALSE(document.GetLayerById(vm.LayersFeature().SelectedLayer()->Id())->LinkGroupId.has_value());
+    EXPECT_FALSE(document.GetLayerById(vm.Features().LayersFeature().SelectedLayer()->Id())->LinkGroupId.has_value());
     EXPECT_FALSE(unlink->isEnabled());
 }
 

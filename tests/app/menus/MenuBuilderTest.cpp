@@ -41,11 +41,12 @@ TEST_F(MenuBuilderTest, CheckItemsBindBothWays) {
                           *viewModel);
     QAction* rulers = menu.actions().at(0);
     EXPECT_TRUE(rulers->isCheckable());
-    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().Aids().RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->Features().ViewFeature().Aids().RulersEnabled());
     rulers->trigger();
-    EXPECT_EQ(viewModel->ViewFeature().Aids().RulersEnabled(), rulers->isChecked());
-    viewModel->ViewFeature().Aids().SetRulersEnabled(!viewModel->ViewFeature().Aids().RulersEnabled());
-    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().Aids().RulersEnabled());
+    EXPECT_EQ(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers->isChecked());
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(
+        !viewModel->Features().ViewFeature().Aids().RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->Features().ViewFeature().Aids().RulersEnabled());
     EXPECT_TRUE(rulers->shortcut().isEmpty());
     // A flag the view model does not have leaves the entry disabled.
     EXPECT_FALSE(menu.actions().at(1)->isEnabled());
@@ -56,13 +57,13 @@ TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
     MenuBuilder::Populate(&menu, {Radio("Menu.View", "Group", "RulersEnabled", "TogglePanelCommand", "Brushes")},
                           *viewModel);
     QAction* radio = menu.actions().at(0);
-    viewModel->ViewFeature().Aids().SetRulersEnabled(false);
-    const std::string zone = viewModel->DockFeature().GetPanelZone("Brushes");
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(false);
+    const std::string zone = viewModel->Features().DockFeature().GetPanelZone("Brushes");
     radio->trigger();
     // The command ran with its parameter, and Qt's own toggle was undone.
-    EXPECT_NE(viewModel->DockFeature().GetPanelZone("Brushes"), zone);
+    EXPECT_NE(viewModel->Features().DockFeature().GetPanelZone("Brushes"), zone);
     EXPECT_FALSE(radio->isChecked());
-    viewModel->ViewFeature().Aids().SetRulersEnabled(true);
+    viewModel->Features().ViewFeature().Aids().SetRulersEnabled(true);
     EXPECT_TRUE(radio->isChecked());
 }
 
@@ -98,7 +99,7 @@ TEST_F(MenuBuilderTest, EntriesNeedingWhatTheHostLacksAreHidden) {
     std::vector<MenuEntry> entries;
     for (HostCapability capability : needs) entries.push_back(Item("Ui.Exit", "ToggleRulersCommand").Needs(capability));
     MainViewModel browser;
-    browser.Capabilities = EditorCapabilities::Browser();
+    browser.Capabilities().Allowed = EditorCapabilities::Browser();
     QMenu onDesktop, inBrowser;
     MenuBuilder::Populate(&onDesktop, entries, *viewModel);
     MenuBuilder::Populate(&inBrowser, entries, browser);
@@ -122,14 +123,14 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     EXPECT_EQ(item->objectName(), QStringLiteral("WindowMenuWorkspace"));
     QMenu* workspace = item->menu();
     QStringList expected;
-    for (const std::string& name : viewModel->DockFeature().Workspaces().GetWorkspacePresetNames())
+    for (const std::string& name : viewModel->Features().DockFeature().Workspaces().GetWorkspacePresetNames())
         expected << QString::fromStdString(name);
     ASSERT_FALSE(expected.isEmpty());
     expected << QStringLiteral("-") << QStringLiteral("Save Current As…");
     EXPECT_EQ(Texts(workspace), expected);
 
     // A preset of the user's own appears at the next opening, with Delete.
-    ASSERT_TRUE(viewModel->DockFeature().Workspaces().SaveWorkspacePreset("Mine"));
+    ASSERT_TRUE(viewModel->Features().DockFeature().Workspaces().SaveWorkspacePreset("Mine"));
     emit workspace->aboutToShow();
     QAction* remove = workspace->actions().last();
     ASSERT_NE(remove->menu(), nullptr);
@@ -140,7 +141,7 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     emit remove->menu()->aboutToShow();
     EXPECT_EQ(workspace->actions().last(), remove);
     remove->menu()->actions().at(0)->trigger();
-    EXPECT_TRUE(viewModel->DockFeature().Workspaces().GetDeletableWorkspacePresetNames().empty());
+    EXPECT_TRUE(viewModel->Features().DockFeature().Workspaces().GetDeletableWorkspacePresetNames().empty());
     emit workspace->aboutToShow();
     EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
 }
@@ -225,17 +226,17 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
                  {"PuppetWarp", ToolKind::PuppetWarp}};
     for (const auto& t : tools) {
         entry("SelectToolCommand", t.Parameter)->trigger();
-        EXPECT_EQ(viewModel->ToolsFeature().CurrentTool(), t.Tool) << t.Parameter;
+        EXPECT_EQ(viewModel->Features().ToolsFeature().CurrentTool(), t.Tool) << t.Parameter;
     }
-    const bool expanded = viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded();
+    const bool expanded = viewModel->Features().DockFeature().ToolboxColumn().IsToolboxExpanded();
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_NE(viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
+    EXPECT_NE(viewModel->Features().DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_EQ(viewModel->DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
+    EXPECT_EQ(viewModel->Features().DockFeature().ToolboxColumn().IsToolboxExpanded(), expanded);
     entry("SetGridSpacingCommand", "25")->trigger();
-    EXPECT_EQ(viewModel->ViewFeature().GridSpacing(), 25.0);
+    EXPECT_EQ(viewModel->Features().ViewFeature().GridSpacing(), 25.0);
     entry("SetSnapDistanceCommand", "5")->trigger();
-    EXPECT_EQ(viewModel->ViewFeature().Aids().SnapDistanceUnits(), 5.0);
+    EXPECT_EQ(viewModel->Features().ViewFeature().Aids().SnapDistanceUnits(), 5.0);
     // Density radio marks follow the view model.
     entry("SetUiDensityCommand", "Compact")->trigger();
     EXPECT_TRUE(entry("SetUiDensityCommand", "Compact")->isChecked());

@@ -24,8 +24,8 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     auto runtime = test::StartShownRuntime();
     auto service = runtime->Engines().OpenFromFile(*dir / "layer_comps.psd");
     ASSERT_NE(service, nullptr);
-    runtime->ViewModel().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    runtime->ViewModel().OnActiveDocumentChanged();
+    runtime->ViewModel().Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    runtime->ViewModel().Tabs().OnActiveDocumentChanged();
     QCoreApplication::processEvents();
 
     QAction* item = test::FindMenuAction(runtime->Window(), "Ui.LayerComps.Title");
@@ -72,7 +72,7 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     I18nService::Instance().SetLanguage("en");
     QCoreApplication::processEvents();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '")));
-    runtime->ViewModel().HistoryFeature().Undo();
+    runtime->ViewModel().Features().HistoryFeature().Undo();
     EXPECT_EQ(visibility(), shown[0]);
 }
 

@@ -42,16 +42,16 @@ protected:
         I18nService::Instance().Initialize("en");
         vm = std::make_unique<MainViewModel>(engines, ui);
         service = engines.OpenEmpty(16, 12);
-        vm->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm->OnActiveDocumentChanged();
+        vm->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm->Tabs().OnActiveDocumentChanged();
         doc().Layers.front()->Name = "A";
         service->AddLayer("B");
         service->AddLayer("C");
         service->NotifyDocumentChanged();
-        panel = std::make_unique<LayersPanel>(vm->LayersFeature(), *vm);
+        panel = std::make_unique<LayersPanel>(vm->Features().LayersFeature(), *vm);
         panel->resize(320, 500);
         panel->show();
-        history = std::make_unique<HistoryPanel>(vm->HistoryFeature());
+        history = std::make_unique<HistoryPanel>(vm->Features().HistoryFeature());
         history->show();
         QApplication::processEvents();
     }
@@ -75,7 +75,7 @@ protected:
     const Layer* LayerNamed(const std::string& name) { return doc().GetLayerById(Id(name)); }
     std::vector<std::string> Rows() const {
         std::vector<std::string> names;
-        for (const auto& row : vm->LayersFeature().Layers()) names.push_back(row->Name());
+        for (const auto& row : vm->Features().LayersFeature().Layers()) names.push_back(row->Name());
         return names;
     }
     std::vector<std::string> DocumentTopFirst() {
@@ -121,12 +121,12 @@ TEST_F(LayersPanelTest, ClickingCtrlAndShiftSelectLayers) {
     ASSERT_EQ(panel->rowWidgets().size(), 3u);
     QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("A")->width() - 6, 8));
     EXPECT_EQ(service->ActiveLayerId(), Id("A"));
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerIndex(), 2);
+    EXPECT_EQ(vm->Features().LayersFeature().SelectedLayerIndex(), 2);
     QTest::mouseClick(RowWidget("C"), Qt::LeftButton, Qt::ControlModifier, QPoint(RowWidget("C")->width() - 6, 8));
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerIds(), (std::vector<uint64_t>{Id("A"), Id("C")}));
+    EXPECT_EQ(vm->Features().LayersFeature().SelectedLayerIds(), (std::vector<uint64_t>{Id("A"), Id("C")}));
     QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
     QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::ShiftModifier, QPoint(RowWidget("A")->width() - 6, 8));
-    EXPECT_EQ(vm->LayersFeature().SelectedLayerIds().size(), 2u);
+    EXPECT_EQ(vm->Features().LayersFeature().SelectedLayerIds().size(), 2u);
     EXPECT_EQ(service->ActiveLayerId(), Id("A"));
 }
 
@@ -190,7 +190,7 @@ TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     Drag(b, {Over(b, RowWidget("C"), 0.5), Over(b, RowWidget("G"), 0.1)});
     EXPECT_EQ(Rows(), (std::vector<std::string>{"B", "G", "A", "C"}));
     EXPECT_EQ(Rows(), DocumentTopFirst());
-    vm->HistoryFeature().Undo();
+    vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(Rows(), DocumentTopFirst());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
@@ -206,7 +206,7 @@ TEST_F(LayersPanelTest, DoubleClickRenamesAsOneUndoStep) {
     EXPECT_EQ(LayerNamed("Sky") != nullptr, true);
     EXPECT_EQ(RowWidget("Sky")->nameLabel()->text(), "Sky");
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Rename Layer: Sky"));
-    vm->HistoryFeature().Undo();
+    vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(RowWidget("B")->nameLabel()->text(), "B");
@@ -221,7 +221,7 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
                          Case{"DeleteLayerButton", -1}, Case{"MergeDownButton", -1}}) {
         const size_t layers = doc().Layers.size();
         const int entries = service->HistoryLen();
-        if (std::string(c.button) == "MergeDownButton") vm->LayersFeature().SetSelectedLayerIndex(0);
+        if (std::string(c.button) == "MergeDownButton") vm->Features().LayersFeature().SetSelectedLayerIndex(0);
         auto* button = panel->findChild<QToolButton*>(QString::fromLatin1(c.button));
         ASSERT_TRUE(button) << c.button;
         button->click();
@@ -259,7 +259,7 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     EXPECT_FALSE(RowWidget("C")->linkMark()->isVisible());
     EXPECT_TRUE(RowWidget("A")->importNotesBadge()->isVisible());
     EXPECT_EQ(RowWidget("A")->importNotesBadge()->toolTip().toStdString(),
-              vm->LayersFeature().Layers().back()->Marks().ImportNotesTooltip());
+              vm->Features().LayersFeature().Layers().back()->Marks().ImportNotesTooltip());
     EXPECT_FALSE(RowWidget("B")->importNotesBadge()->isVisible());
     EXPECT_TRUE(RowWidget("T")->typeIcon()->isVisible());
     EXPECT_EQ(RowWidget("T")->typeIcon()->toolTip(), QStringLiteral("T"));
@@ -287,7 +287,7 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     // The panel's mask button masks the chosen layer from the selection;
     // the row shows the mask and its switch turns it off.
     const std::vector<std::string> rows = Rows();
-    vm->LayersFeature().SetSelectedLayerIndex(
+    vm->Features().LayersFeature().SetSelectedLayerIndex(
         static_cast<int32_t>(std::find(rows.begin(), rows.end(), "B") - rows.begin()));
     e.Selection().CreateSelectionRect(0, 0, 8, 12, SelectionMode::Replace);
     EXPECT_FALSE(RowWidget("B")->maskCell()->isVisible());
@@ -328,7 +328,7 @@ TEST_F(LayersPanelTest, TheHighlightFollowsTheActiveLayerAfterStackEdits) {
         QApplication::processEvents();
         ASSERT_EQ(service->HistoryCurrent(), current + 1) << button;
         EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button;
-        vm->HistoryFeature().Undo();
+        vm->Features().HistoryFeature().Undo();
         QApplication::processEvents();
         EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button << " undone";
     }
@@ -357,7 +357,7 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
     EXPECT_TRUE(buttons[0]->isChecked());
 
     QTest::mouseClick(buttons[5], Qt::LeftButton);  // groups
-    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
+    EXPECT_EQ(vm->Features().LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
     EXPECT_TRUE(RowWidget("G")->isVisible());
     EXPECT_FALSE(RowWidget("A")->isVisible());
     EXPECT_EQ(panel->kindFilter()->currentIndex(), 5);
@@ -371,14 +371,14 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
     EXPECT_FALSE(RowWidget("G")->isVisible());
 
     QTest::mouseClick(buttons[0], Qt::LeftButton);
-    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::All);
+    EXPECT_EQ(vm->Features().LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::All);
     EXPECT_TRUE(RowWidget("G")->isVisible());
     EXPECT_TRUE(RowWidget("A")->isVisible());
 }
 
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
-    vm->LayersFeature().AddLayer();
-    vm->LayersFeature().AddLayer();
+    vm->Features().LayersFeature().AddLayer();
+    vm->Features().LayersFeature().AddLayer();
     QApplication::processEvents();
     ASSERT_EQ(history->steps()->count(), service->HistoryLen());
     const int target = service->HistoryLen() - 3;
@@ -408,8 +408,10 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     QApplication::processEvents();
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
     EXPECT_EQ(panel->rowWidgets()[250].data(), first);
-    vm->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 - 103);  // engine index 103
-    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->LayersFeature().Properties().SelectedLayerOpacityPercent());
+    vm->Features().LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 -
+                                                         103);  // engine index 103
+    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(),
+                     vm->Features().LayersFeature().Properties().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
 }
@@ -420,7 +422,7 @@ TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     EXPECT_TRUE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
-    vm->HistoryFeature().Undo();
+    vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_FALSE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
@@ -433,7 +435,7 @@ TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     EXPECT_FALSE(RowWidget("A")->isVisible());
     EXPECT_TRUE(RowWidget("B")->isVisible());
     // A change elsewhere in the stack keeps the group closed.
-    vm->LayersFeature().AddLayer();
+    vm->Features().LayersFeature().AddLayer();
     QApplication::processEvents();
     EXPECT_FALSE(RowWidget("A")->isVisible());
     RowWidget("G")->disclosure()->click();
@@ -444,7 +446,7 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("B")->row()));
     EXPECT_EQ(service->ActiveLayerId(), Id("B"));
     // The keyboard moves the selection while the menu is open.
-    vm->LayersFeature().SetSelectedLayerIndex(0);
+    vm->Features().LayersFeature().SetSelectedLayerIndex(0);
     auto* merge = menu->findChild<QAction*>("MergeDown");
     ASSERT_TRUE(merge);
     merge->trigger();
@@ -464,7 +466,7 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     std::unique_ptr<QMenu> shapeMenu(panel->contextMenuFor(RowWidget("S")->row()));
-    vm->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1);
+    vm->Features().LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1);
     shapeMenu->findChild<QAction*>("RasterizeLayer")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(LayerNamed("S")->Type, LayerType::Raster);
@@ -509,13 +511,13 @@ TEST_F(LayersPanelTest, LockTogglesSetTheSelectedLayersAspectsAndFollowTheDocume
     // The lock holds: a paint-locked layer takes no stroke, a position-locked one no transform.
     EXPECT_FALSE(Engine::CanEditRasterLayer(LayerNamed("B")));
     EXPECT_FALSE(MutableEngine(service).BeginTransformPreview(Id("B")));
-    vm->HistoryFeature().Undo();
+    vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(shown(), "1111");
     // Another row shows its own; none selected shows them off and idle.
     QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("A")->width() - 6, 8));
     EXPECT_EQ(shown(), "0000");
-    vm->LayersFeature().SetSelectedLayerIndex(-1);
+    vm->Features().LayersFeature().SetSelectedLayerIndex(-1);
     QApplication::processEvents();
     EXPECT_EQ(shown(), "0000");
     EXPECT_FALSE(panel->lockPaintToggle()->isEnabled());
@@ -567,7 +569,7 @@ TEST_F(LayersPanelTest, ToolbarAddsVectorAndTextLayersAndTogglesVisibilityAndEff
 TEST_F(LayersPanelTest, RowMenuSelectsPixelsClipsLocksAndLabelsItsRow) {
     auto run = [&](const char* row, const char* item) {
         std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget(row)->row()));
-        vm->LayersFeature().SetSelectedLayerIndex(0);  // the selection moves while the menu is open
+        vm->Features().LayersFeature().SetSelectedLayerIndex(0);  // the selection moves while the menu is open
         auto* action = menu->findChild<QAction*>(item);
         EXPECT_TRUE(action) << item;
         if (action) action->trigger();
@@ -622,7 +624,7 @@ TEST_F(LayersPanelTest, AltClickOnAThumbnailSelectsItsRowAndAsksTheCanvasToFitTh
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     std::vector<CanvasRect> asked;
-    ScopedSubscription follow(vm->LayersFeature().BoundsZoom().ZoomToBoundsRequested,
+    ScopedSubscription follow(vm->Features().LayersFeature().BoundsZoom().ZoomToBoundsRequested,
                               [&](const CanvasRect& r) { asked.push_back(r); });
     const int entries = service->HistoryLen();
     QTest::mouseClick(RowWidget("A")->thumbnail(), Qt::LeftButton, Qt::AltModifier);

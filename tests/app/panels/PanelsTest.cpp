@@ -114,8 +114,8 @@ TEST_F(PanelsTest, NavigatorThumbnailTakesTheStretchsPlaceAndKeepsTheZoomBar) {
 
 TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     MainViewModel vm;
-    PathsPanel paths(vm.PathsFeature());
-    SlicesPanel slices(vm.SlicesFeature());
+    PathsPanel paths(vm.Features().PathsFeature());
+    SlicesPanel slices(vm.Features().SlicesFeature());
     EXPECT_TRUE(paths.isShowingEmptyState());
 
     Document document("Imported", 8, 8, true);
@@ -125,8 +125,8 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     declared.Paths[1].Name = "<b>Logo</b>";
     declared.ClippingPathName = "<b>Logo</b>";
     document.Paths = declared;
-    vm.PathsFeature().RefreshPaths(&document);
-    vm.SlicesFeature().RefreshSlices(&document);
+    vm.Features().PathsFeature().RefreshPaths(&document);
+    vm.Features().SlicesFeature().RefreshSlices(&document);
     EXPECT_FALSE(paths.isShowingEmptyState());
     ASSERT_EQ(paths.list()->count(), 2);
     EXPECT_EQ(paths.list()->currentRow(), 0);
@@ -149,13 +149,13 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
 
     paths.list()->setCurrentRow(1);
     QCoreApplication::processEvents();  // the selection reaches the view model after the list's signal
-    EXPECT_EQ(vm.PathsFeature().SelectedPathRow()->DisplayName, "<b>Logo</b>");
+    EXPECT_EQ(vm.Features().PathsFeature().SelectedPathRow()->DisplayName, "<b>Logo</b>");
 
     EXPECT_TRUE(slices.isShowingEmptyState());
     EXPECT_EQ(slices.emptyStateText(), "This document declares no decoded slices.");
     slices.overlayToggle()->click();
-    EXPECT_FALSE(vm.SlicesFeature().SliceOverlayEnabled());
-    vm.SlicesFeature().SetSliceOverlayEnabled(true);
+    EXPECT_FALSE(vm.Features().SlicesFeature().SliceOverlayEnabled());
+    vm.Features().SlicesFeature().SetSliceOverlayEnabled(true);
     EXPECT_TRUE(slices.overlayToggle()->isChecked());
 }
 

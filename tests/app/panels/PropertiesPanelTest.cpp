@@ -25,15 +25,15 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
-        panel_.reset(static_cast<PropertiesPanel*>(
-            CreatePropertiesPanel(vm_->LayersFeature(), vm_->ShapeInspectorFeature(), vm_->ToolsFeature(),
-                                  vm_->ToolSettingsFeature(), *vm_, nullptr)));
+        panel_.reset(static_cast<PropertiesPanel*>(CreatePropertiesPanel(
+            vm_->Features().LayersFeature(), vm_->Features().ShapeInspectorFeature(), vm_->Features().ToolsFeature(),
+            vm_->Features().ToolSettingsFeature(), *vm_, nullptr)));
         panel_->resize(260, 400);
         panel_->show();
     }
     void Open() {
         engine_ = OpenDocument(*vm_, 64, 48);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
     }
     Document& Doc() { return MutableEngine(engine_).MutableDocument(); }
     const Layer* LayerNamed(const std::string& name) {
@@ -42,9 +42,9 @@ protected:
         return nullptr;
     }
     void SelectRow(const std::string& name) {
-        const auto& rows = vm_->LayersFeature().Layers();
+        const auto& rows = vm_->Features().LayersFeature().Layers();
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->Name() == name) vm_->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(i));
+            if (rows[i]->Name() == name) vm_->Features().LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(i));
     }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -61,8 +61,8 @@ TEST_F(PropertiesPanelTest, WithoutALayerTheBlockShowsDefaultsAndEditsNothing) {
     EXPECT_EQ(panel_->blendModeBox()->currentText(), "Normal");
     test::TypeInto(panel_->opacitySlider(), QStringLiteral("37"));
     panel_->visibleBox()->click();
-    EXPECT_EQ(vm_->LayersFeature().Properties().SelectedLayerOpacityPercent(), 100.0);
-    EXPECT_FALSE(vm_->LayersFeature().Properties().SelectedLayerVisible());
+    EXPECT_EQ(vm_->Features().LayersFeature().Properties().SelectedLayerOpacityPercent(), 100.0);
+    EXPECT_FALSE(vm_->Features().LayersFeature().Properties().SelectedLayerVisible());
     EXPECT_EQ(panel_->findChild<QScrollArea*>(QStringLiteral("PropertiesScroll")), panel_->propertiesScroll());
 }
 

@@ -38,7 +38,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
         engine_->AddVectorLayer("Diagram");
         RectShape rect;
         rect.X1 = 6000, rect.Y1 = 10.4f, rect.X2 = 6100, rect.Y2 = 40, rect.Stroke = 3;
@@ -52,10 +52,10 @@ protected:
         FreePathShape path;
         path.Pts.resize(24);
         engine_->AddVectorShape(path);
-        vm_->LayersFeature().RefreshLayers();
-        panel_.reset(static_cast<PropertiesPanel*>(
-            CreatePropertiesPanel(vm_->LayersFeature(), vm_->ShapeInspectorFeature(), vm_->ToolsFeature(),
-                                  vm_->ToolSettingsFeature(), *vm_, nullptr)));
+        vm_->Features().LayersFeature().RefreshLayers();
+        panel_.reset(static_cast<PropertiesPanel*>(CreatePropertiesPanel(
+            vm_->Features().LayersFeature(), vm_->Features().ShapeInspectorFeature(), vm_->Features().ToolsFeature(),
+            vm_->Features().ToolSettingsFeature(), *vm_, nullptr)));
         panel_->resize(280, 1200);
         panel_->show();
     }
@@ -101,7 +101,7 @@ TEST_F(PropertiesShapeSectionTest, TheListShowsTheLayersShapesAndSelectsOne) {
         EXPECT_EQ(list->item(i)->text().toStdString(), labels[i]);
     }
     SelectRow(1);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
     EXPECT_EQ(Control<QLabel>("SelectedVectorShapeName")->text(), QStringLiteral("Star #2"));
     EXPECT_TRUE(Shown("ShapePointsStack"));
     EXPECT_FALSE(Shown("ShapeSidesStack"));
@@ -111,12 +111,13 @@ TEST_F(PropertiesShapeSectionTest, TheListShowsTheLayersShapesAndSelectsOne) {
     // Refreshes with the same rows keep the list's model.
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     vm_->SetStatusMessage("refresh");
-    vm_->ShapeInspectorFeature().FollowInspectedShape();
+    vm_->Features().ShapeInspectorFeature().FollowInspectedShape();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(list->currentRow(), 1);
 
     // Another layer without shapes hides the block.
-    vm_->LayersFeature().SetSelectedLayerIndex(vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
+    vm_->Features().LayersFeature().SetSelectedLayerIndex(
+        vm_->Features().LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
     EXPECT_FALSE(Shown("VectorShapeSection"));
 }
 
@@ -162,8 +163,8 @@ TEST_F(PropertiesShapeSectionTest, ThePaintFieldsEditTheSelectedShape) {
     EXPECT_DOUBLE_EQ(panel_->shapeSlider(QStringLiteral("Hardness"))->value(), 50);
     EXPECT_DOUBLE_EQ(panel_->shapeSlider(QStringLiteral("Angle"))->value(), 0);
     EXPECT_TRUE(fill->isChecked());
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFF000000u);
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x00FFFFFFu);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ShapeStrokeColor(), 0xFF000000u);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeFillColor(), 0x00FFFFFFu);
 }
 
 // A shape far outside a small range loads as it is and an edit of one

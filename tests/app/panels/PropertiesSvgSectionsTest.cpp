@@ -44,14 +44,14 @@ protected:
         runtime_->Window()->activateWindow();
         QApplication::setActiveWindow(runtime_->Window());
         MainViewModel& vm = runtime_->ViewModel();
-        Task<bool> open =
-            vm.FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-inspector.svg");
+        Task<bool> open = vm.Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) +
+                                                                         "/shell/svg-inspector.svg");
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm.StatusMessage();
         vm.FindCommand("EnterSvgEditCommand")->Execute({});
         QCoreApplication::processEvents();
-        ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
-        vm.DockFeature().DockFactory()->ActivatePanel("Properties");
+        ASSERT_TRUE(vm.Features().SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+        vm.Features().DockFeature().DockFactory()->ActivatePanel("Properties");
         QCoreApplication::processEvents();
         panel_ = runtime_->Window()->findChild<PropertiesPanel*>();
         ASSERT_NE(panel_, nullptr) << "the dock shows the properties panel";
@@ -61,7 +61,7 @@ protected:
         noSplash_.reset();
     }
     MainViewModel& Vm() { return runtime_->ViewModel(); }
-    SvgEditSession& Session() { return *Vm().SvgEditFeature().ActiveSvgSession(); }
+    SvgEditSession& Session() { return *Vm().Features().SvgEditFeature().ActiveSvgSession(); }
     svg::SvgNodePtr Node(const char* svgId) {
         svg::SvgNodePtr found;
         const svg::SvgScenePtr scene = Session().Scene();
@@ -79,7 +79,7 @@ protected:
         std::vector<Guid> ids;
         for (const char* id : svgIds) ids.push_back(Node(id)->NodeId);
         Session().SetSelectedObjects(ids);
-        Vm().SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint();
+        Vm().Features().SvgEditFeature().ObjectPaint().ReloadSvgObjectPaint();
         QCoreApplication::processEvents();
     }
     template <typename T>
@@ -179,7 +179,7 @@ TEST_F(PropertiesSvgSectionsTest, ThePatternSectionAssignsAndEditsTheTileOfTheCh
     Type(width, QStringLiteral("20"));
     EXPECT_EQ(Vm().StatusMessage(), "Set pattern width to 20");
     // Read back from the scene by the reload after the edit.
-    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().Pattern().SvgPatternTileWidth(), 20);
+    EXPECT_FLOAT_EQ(Vm().Features().SvgInspectorFeature().Pattern().SvgPatternTileWidth(), 20);
     EXPECT_DOUBLE_EQ(width->value(), 20);
 
     // The outline has no pattern: its slot shows no tile.
@@ -193,7 +193,8 @@ TEST_F(PropertiesSvgSectionsTest, ThePatternSectionAssignsAndEditsTheTileOfTheCh
     // The new pattern is listed and chosen.
     EXPECT_EQ(list->count(), before.size() + 1);
     EXPECT_FALSE(before.contains(list->currentText())) << list->currentText().toStdString();
-    EXPECT_EQ(list->currentText().toStdString(), Vm().SvgInspectorFeature().Pattern().SvgSelectedPatternId());
+    EXPECT_EQ(list->currentText().toStdString(),
+              Vm().Features().SvgInspectorFeature().Pattern().SvgSelectedPatternId());
 }
 
 TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker) {
@@ -212,7 +213,7 @@ TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker)
     // A size of 2.5 is reachable: the size sliders snap to tenths.
     Type(Field<ValueSlider>("SvgMarkerWidth"), QStringLiteral("2.5"));
     EXPECT_EQ(Vm().StatusMessage(), "Set marker width to 2.5");
-    EXPECT_FLOAT_EQ(Vm().SvgInspectorFeature().Marker().SvgMarkerWidth(), 2.5f);
+    EXPECT_FLOAT_EQ(Vm().Features().SvgInspectorFeature().Marker().SvgMarkerWidth(), 2.5f);
     Type(Field<ValueSlider>("SvgMarkerRefX"), QStringLiteral("3"));
     EXPECT_EQ(Vm().StatusMessage(), "Set marker ref x to 3");
 
@@ -229,7 +230,7 @@ TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker)
     EXPECT_TRUE(scales->isChecked());
     scales->click();
     EXPECT_EQ(Vm().StatusMessage(), "Set marker stroke scaling off");
-    EXPECT_FALSE(Vm().SvgInspectorFeature().Marker().SvgMarkerScaleWithStroke());
+    EXPECT_FALSE(Vm().Features().SvgInspectorFeature().Marker().SvgMarkerScaleWithStroke());
     EXPECT_FALSE(scales->isChecked());
 
     // Another slot without a marker hides the fields and edits nothing.
@@ -267,7 +268,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     Select({"box"});
     EXPECT_FALSE(Shown("SvgObjectPaintExplanation"));
     ASSERT_TRUE(Field<QWidget>("SvgObjectPaintEditors")->isEnabled());
-    SvgObjectPaintViewModel& edit = Vm().SvgEditFeature().ObjectPaint();
+    SvgObjectPaintViewModel& edit = Vm().Features().SvgEditFeature().ObjectPaint();
     EXPECT_TRUE(Field<QCheckBox>("SvgObjectFill")->isChecked());
     EXPECT_FALSE(Field<QCheckBox>("SvgObjectStroke")->isChecked());
     Field<QCheckBox>("SvgObjectStroke")->click();
@@ -290,7 +291,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     // Leaving the mode hides the section, the gradient with it.
     Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_FALSE(Vm().SvgEditFeature().IsSvgEditMode());
+    ASSERT_FALSE(Vm().Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(Shown("SvgObjectPaintSection"));
     EXPECT_FALSE(Shown("ShapePaintExplanation"));
     EXPECT_TRUE(Shown("ShapePaintGroup"));
@@ -334,14 +335,15 @@ TEST_F(PropertiesSvgSectionsTest, TheGradientSectionEditsItsStopsInPlace) {
     ASSERT_TRUE(offset);
     EXPECT_TRUE(rows()[0]->isAncestorOf(offset));
     EXPECT_GT(offset->value(), 20);
-    EXPECT_NEAR(Vm().SvgInspectorFeature().Gradient().SvgGradientStops().at(0).OffsetPercent, offset->value(), 0.5);
+    EXPECT_NEAR(Vm().Features().SvgInspectorFeature().Gradient().SvgGradientStops().at(0).OffsetPercent,
+                offset->value(), 0.5);
     QPointer<ValueSlider> opacity = rows()[1]->findChild<ValueSlider*>("SvgGradientStopOpacity");
     for (int value = 90; value >= 50; value -= 10) {
         ASSERT_TRUE(opacity);
         Type(opacity, QString::number(value));
     }
     ASSERT_TRUE(opacity);
-    const SvgGradientInspectorViewModel& inspector = Vm().SvgInspectorFeature().Gradient();
+    const SvgGradientInspectorViewModel& inspector = Vm().Features().SvgInspectorFeature().Gradient();
     // 50 % is alpha 127.5, rounded half to even; the row reads it back.
     EXPECT_EQ(inspector.SvgGradientStops().at(1).Color[3], 128);
     EXPECT_NEAR(inspector.SvgGradientStops().at(1).OpacityPercent, 50, 0.5);

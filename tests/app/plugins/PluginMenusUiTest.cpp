@@ -13,6 +13,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginMenuHost.h"
 #include "shell/plugins/PluginPanelHost.h"
@@ -49,8 +50,8 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
         Layer& layer = Active();
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) layer.SetPixel(x, y, Rgba{200, 30, 40, 255});
@@ -87,7 +88,7 @@ TEST_F(PluginMenusUiTest, APluginFilterFromThePluginsMenuFiltersTheLayerOnce) {
     EXPECT_EQ(filters->actions().front()->text().toStdString(), plugins.front().second);
     const int32_t entries = Hist().EntryCount();
     filters->actions().front()->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 1 && !vm().IsAiBusy(); }))
+    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }))
         << vm().StatusMessage();
     EXPECT_NE(Active().GetPixel(5, 5), (Rgba{200, 30, 40, 255}));
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: " + plugins.front().first);
@@ -101,7 +102,7 @@ TEST_F(PluginMenusUiTest, FilterMenuEntriesOfPluginsRunTheirActions) {
     ASSERT_TRUE(PluginActionRegistry::Register("acme.invert", [engine] { engine->ApplyFilter("invert", nullptr); }));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.invert", "Acme Invert"}));
     ASSERT_TRUE(PluginMenuHost::Add("PluginMenuItems", {"acme.gone", "Acme Gone"}));
-    vm().PluginsFeature().RefreshPluginMenus();
+    vm().Features().PluginsFeature().RefreshPluginMenus();
     QMenu* items = Menu("PluginMenuItemsMenu");
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->actions().size(), 2);
@@ -123,7 +124,7 @@ TEST_F(PluginMenusUiTest, FilterMenuEntriesOfPluginsRunTheirActions) {
 TEST_F(PluginMenusUiTest, APluginPanelOpensInOneFloatingWindow) {
     ASSERT_TRUE(homeIsSet);
     ASSERT_TRUE(PluginPanelHost::Register(std::make_shared<Gauges>()));
-    vm().PluginsFeature().RefreshPluginPanels();
+    vm().Features().PluginsFeature().RefreshPluginPanels();
     QMenu* panels = Menu("PluginPanelsMenu");
     ASSERT_NE(panels, nullptr);
     ASSERT_EQ(panels->actions().size(), 1);

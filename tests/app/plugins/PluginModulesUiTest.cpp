@@ -78,7 +78,7 @@ TEST_F(PluginModulesUiTest, ThePluginsToolStampsTheDocumentWhereTheCanvasIsPress
     auto* entry = runtime->Window()->findChild<QToolButton*>("plugin:test.stamp");
     ASSERT_NE(entry, nullptr) << "the toolbox lists the plugin's tool";
     entry->click();
-    ASSERT_EQ(vm().ToolsFeature().Plugins().ActivePluginToolId(), NullableString("test.stamp"));
+    ASSERT_EQ(vm().Features().ToolsFeature().Plugins().ActivePluginToolId(), NullableString("test.stamp"));
     const int32_t entries = engine().Engine().GetDocument().History.EntryCount();
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(20.5f, 30.5f));
     QApplication::processEvents();
@@ -91,8 +91,8 @@ TEST_F(PluginModulesUiTest, ThePluginsToolStampsTheDocumentWhereTheCanvasIsPress
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(60, 40));
     QApplication::processEvents();
     EXPECT_EQ(vm().StatusMessage(), "Plugin tool failed: Tool plugin 'hostile.tool' failed: tool broke");
-    EXPECT_EQ(vm().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm().Features().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(engine().Engine().GetDocument().History.EntryCount(), entries + 1);
 }
 

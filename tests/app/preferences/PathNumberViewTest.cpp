@@ -42,7 +42,7 @@ TEST_F(PathNumberViewTest, TheBoxKeepsItsBoundsAndApplyHandsTheNumberOn) {
     WindowDialogHost host;
     host.Owner.show();
     auto vm = MakeViewModel();
-    QtApplicationDialogs dialogs(*vm, host, nullptr);
+    QtApplicationDialogs dialogs(vm->Context(), *vm, host, nullptr);
 
     auto fit = std::make_shared<PathNumberDialogViewModel>(PathNumberOperation::FitCurves, 12.5);
     std::vector<double> applied;

@@ -186,7 +186,7 @@ TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
     AnswerPicker("SaveFileDialog", {pdf.string()});
     ASSERT_TRUE(WaitForFile(pdf));
     EXPECT_EQ(runtime_->ViewModel().StatusMessage(), "Untitled printed to " + pdf.string());
-    ASSERT_TRUE(runtime_->ViewModel().PrintFeature().LastPrintSettings());
+    ASSERT_TRUE(runtime_->ViewModel().Features().PrintFeature().LastPrintSettings());
 
     const PdfFacts facts = ReadPdf(pdf);
     EXPECT_EQ(facts.Pages, 1);
@@ -255,7 +255,7 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
     // named.
     const std::string theme = ThemeManager::Current().Key;
     for (const char* shown : {"studio_light", "studio_dark"}) {
-        runtime_->ViewModel().ViewFeature().SetTheme(shown);
+        runtime_->ViewModel().Features().ViewFeature().SetTheme(shown);
         QApplication::processEvents();
         auto model = std::make_shared<PrintDialogViewModel>(400, 300, 72.0);
         model->Image = std::make_shared<const RgbaImage>(tab->Engine()->CompositePixels(), 400, 300);
@@ -273,7 +273,7 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
                                       .arg(QString::fromLocal8Bit(folder), QString::fromLatin1(shown))));
         }
     }
-    runtime_->ViewModel().ViewFeature().SetTheme(theme);
+    runtime_->ViewModel().Features().ViewFeature().SetTheme(theme);
     QApplication::processEvents();
     Child<QPushButton>(view, "PrintDialogPrintButton")->click();
 

@@ -47,7 +47,7 @@ protected:
         host_ = std::make_unique<WindowDialogHost>();
         host_->Owner.show();
         vm_ = MakeViewModel();
-        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, *host_, nullptr);
+        dialogs_ = std::make_unique<QtApplicationDialogs>(vm_->Context(), *vm_, *host_, nullptr);
         engine_ = OpenDocument(*vm_, 80, 60);
     }
     void TearDown() override {

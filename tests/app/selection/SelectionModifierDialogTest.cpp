@@ -35,7 +35,7 @@ protected:
         host_ = std::make_unique<WindowDialogHost>();
         host_->Owner.show();
         vm_ = MakeViewModel();
-        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, *host_, nullptr);
+        dialogs_ = std::make_unique<QtApplicationDialogs>(vm_->Context(), *vm_, *host_, nullptr);
         engine_ = OpenDocument(*vm_, W, H);
         square_.assign(W * H, 0);
         for (uint32_t y = 10; y < 20; ++y)
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsIt) {
-    vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});
+    vm_->Features().SelectionFeature().OpenGrowSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), "Amount (px):");
@@ -82,7 +82,7 @@ TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsI
 TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowTheLanguage) {
     i18n_.SetLanguage("de");
     I18nService::Instance().Initialize("de");
-    vm_->SelectionFeature().OpenFeatherSelectionCommand().Execute({});
+    vm_->Features().SelectionFeature().OpenFeatherSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.RadiusPx")));

@@ -23,6 +23,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/preferences/KeyboardShortcutsViewModel.h"
 #include "shell/preferences/PreferencesViewModel.h"
@@ -62,10 +63,10 @@ protected:
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         // The texts checked are the English ones, whatever an earlier test left.
-        vm().SetCurrentLanguage("en");
+        vm().Features().Language().SetCurrentLanguage("en");
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
-        vm().AddOpenDocument(tab_);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -114,11 +115,11 @@ TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAn
     Open("Ui.Preferences");
     view = OpenView<PreferencesView>();
     ASSERT_NE(view, nullptr);
-    const bool shown = vm().ViewFeature().ShowLayerNames();
+    const bool shown = vm().Features().ViewFeature().ShowLayerNames();
     view->pageList()->setCurrentRow(2);
     QCheckBox* layerNames = view->flagBox("ShowLayerNames");
     QTest::mouseClick(layerNames, Qt::LeftButton, {}, QPoint(6, layerNames->height() / 2));
-    EXPECT_EQ(vm().ViewFeature().ShowLayerNames(), !shown) << "in force while the dialog is open";
+    EXPECT_EQ(vm().Features().ViewFeature().ShowLayerNames(), !shown) << "in force while the dialog is open";
     EXPECT_EQ(AppPreferencesStorage::Load().ShowLayerNames, !shown) << "and stored";
 
     // The auto-save list, and a theme from its button.
@@ -128,7 +129,7 @@ TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAn
     view->pageList()->setCurrentRow(0);
     QTest::mouseClick(view->themeButton("studio_light"), Qt::LeftButton);
     EXPECT_EQ(ThemeManager::Current().Key, "studio_light");
-    EXPECT_FALSE(vm().ViewFeature().IsDarkTheme());
+    EXPECT_FALSE(vm().Features().ViewFeature().IsDarkTheme());
 
     // The key boxes never show what is typed; the model keeps the plain text.
     view->pageList()->setCurrentRow(3);
@@ -151,9 +152,9 @@ TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAn
     EXPECT_EQ(stored.ThemePreset, "studio_light");
 
     // The later tests of this run start from the settings this one found.
-    vm().ViewFeature().SetTheme(theme);
-    vm().ViewFeature().SetShowLayerNames(shown);
-    vm().AiSettings().SetGeminiApiKey("");
+    vm().Features().ViewFeature().SetTheme(theme);
+    vm().Features().ViewFeature().SetShowLayerNames(shown);
+    vm().Features().AiSettings().SetGeminiApiKey("");
     if (before) SettingsStoreHost::Current()->Write(AppPreferencesStorage::SettingsKey, *before);
 }
 

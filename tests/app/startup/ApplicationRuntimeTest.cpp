@@ -40,8 +40,8 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
         ASSERT_NE(runtime.Window(), nullptr);
         EXPECT_TRUE(runtime.Window()->isVisible());
         MainViewModel& vm = runtime.ViewModel();
-        ASSERT_EQ(vm.OpenDocuments().size(), 1u);
-        EXPECT_EQ(vm.OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
+        ASSERT_EQ(vm.Tabs().OpenDocuments().size(), 1u);
+        EXPECT_EQ(vm.Tabs().OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
         EXPECT_EQ(vm.Title(), "red-3x2.png @ 100%");
         EXPECT_TRUE(vm.StatusMessage().starts_with("Open failed: " + damaged.string() + ": ")) << vm.StatusMessage();
 
@@ -76,7 +76,7 @@ TEST(ApplicationRuntimeTest, OutsideWaylandEveryOpenedWindowLogsTheSkippedApplic
          at = log.find("[wayland] app_id skipped: session=x11", at + 1))
         ++count;
     EXPECT_EQ(count, 3u) << "the main window twice, the floating window once, the child never\n" << log;
-    EXPECT_EQ(runtime.ViewModel().OpenDocuments().size(), 1u) << "no file: one empty document";
+    EXPECT_EQ(runtime.ViewModel().Tabs().OpenDocuments().size(), 1u) << "no file: one empty document";
 }
 
 // The real executable, started as a user would.

@@ -34,7 +34,7 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
-        dialogs_ = std::make_unique<QtApplicationDialogs>(*vm_, host_, nullptr);
+        dialogs_ = std::make_unique<QtApplicationDialogs>(vm_->Context(), *vm_, host_, nullptr);
     }
     void TearDown() override {
         dialogs_.reset();

@@ -85,10 +85,10 @@ protected:
 TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerShowsIt) {
     const auto tab = test::OpenEmptyTab(*runtime_, 200, 200);
     UseCanvasOf(*tab);
-    ASSERT_TRUE(vm().SvgEditFeature().EnterSvgEditMode(-1)) << vm().StatusMessage();
-    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1)) << vm().StatusMessage();
+    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && !session->Scene());
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Pen);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Pen);
     Controller().RefreshMappingIfNeeded();
     ASSERT_TRUE(Controller().Context().Mapping());
     const float extent = Controller().Context().Mapping()->ViewBoxWidth;
@@ -114,7 +114,7 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
     EXPECT_EQ(Controller().Nodes().SelectedNode(), 0);
     Key(Qt::Key_Right);
     EXPECT_GT((*(*session->Document()->SubPaths)[0].Nodes)[0].Point.X, first.X);
-    EXPECT_TRUE(vm().SvgEditFeature().IsSvgEditMode()) << "the arrow stayed on the canvas";
+    EXPECT_TRUE(vm().Features().SvgEditFeature().IsSvgEditMode()) << "the arrow stayed on the canvas";
 
     // The overlay: accent contours and white node squares on the canvas
     // (the grab is kept for review).
@@ -133,7 +133,7 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
 
     vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_FALSE(vm().SvgEditFeature().IsSvgEditMode()) << vm().StatusMessage();
+    ASSERT_FALSE(vm().Features().SvgEditFeature().IsSvgEditMode()) << vm().StatusMessage();
 
     const std::filesystem::path file = dir / "pen.svg", png = dir / "pen.png";
     SvgExchange::Install();
@@ -180,16 +180,16 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
 TEST_F(SvgEditCanvasUiTest, AClickAMarqueeAndHandleDragsSelectMoveAndResizeSceneObjects) {
     const auto fixtures = test::SvgFixtureDir();
     if (!fixtures) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-    Task<bool> open =
-        vm().FilesFeature().OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
+    Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(
+        (*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-    const auto tab = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+    const auto tab = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
     UseCanvasOf(*tab);
-    ASSERT_TRUE(vm().SvgEditFeature().EnterSvgEditMode(-1));
-    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
+    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
-    vm().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
     const auto boxOf = [&](const svg::SvgScenePtr& scene, const Guid& id) {
         return svg::SvgSceneGeometry::GetBounds(*scene->FindNode(id),
                                                 svg::SvgSceneTransformOps::AccumulatedAncestorTransform(scene, id));
@@ -254,12 +254,12 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
             << R"svg(<rect id="a" x="110" y="10" width="80" height="80" fill="#888888" fill-opacity="0.5"/>)svg"
             << R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444" stroke-dasharray="3 2"/></svg>)svg";
     }
-    Task<bool> open = vm().FilesFeature().OpenDocumentAsync(file.string());
+    Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(file.string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-    UseCanvasOf(*vm().FindDocumentForEngine(vm().ActiveEngine().get()));
-    ASSERT_TRUE(vm().SvgEditFeature().EnterSvgEditMode(-1));
-    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    UseCanvasOf(*vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get()));
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
+    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     const auto node = [&](const char* svgId) {
         svg::SvgNodePtr found;
@@ -269,10 +269,10 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
         return found;
     };
 
-    vm().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
     Drag(105, 5, 195, 195);
     ASSERT_EQ(session->SelectedObjects().size(), 2u);
-    vm().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     Click(50, 50);
     EXPECT_EQ(vm().StatusMessage(), "Sampled paint applied to the selection");
     EXPECT_EQ(session->HistoryLabel(), "Sample object paint");

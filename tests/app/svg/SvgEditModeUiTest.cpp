@@ -57,11 +57,11 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     MainViewModel& vm = runtime->ViewModel();
     ClipboardViewModel::Clipboard().Clear();
     // A green square inside nested groups, and a frame, on 200 x 200.
-    Task<bool> open =
-        vm.FilesFeature().OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
+    Task<bool> open = vm.Features().FilesFeature().OpenDocumentAsync(
+        (*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm.StatusMessage();
-    const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());
+    const auto tab = vm.Tabs().FindDocumentForEngine(vm.ActiveEngine().get());
     ASSERT_TRUE(tab);
     EngineService& engine = *tab->Engine();
     const uint64_t svgLayer = engine.Engine().GetDocument().Layers.at(0)->Id;
@@ -75,8 +75,8 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     ASSERT_NE(enter, nullptr);
     enter->trigger();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
-    const auto session = vm.SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(vm.Features().SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+    const auto session = vm.Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     auto* modeGroup = window.findChild<QWidget*>("SvgEditGroup");
     ASSERT_NE(modeGroup, nullptr);
@@ -100,8 +100,8 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     source.Stroke = 4;
     source.Color = {0, 0, 200, 255};
     engine.AddVectorShape(source);
-    vm.ShapeInspectorFeature().VectorShapeSelectionChanged(0);
-    vm.ClipboardFeature().CopyCommand().Execute({});
+    vm.Features().ShapeInspectorFeature().VectorShapeSelectionChanged(0);
+    vm.Features().ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.StatusMessage().rfind("Copied vector shape", 0) == 0; }, 5000))
         << vm.StatusMessage();
 
@@ -122,7 +122,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     vm.FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     EXPECT_EQ(vm.StatusMessage(), "SVG path committed");
-    EXPECT_FALSE(vm.SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm.Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(modeGroup->isVisible());
     EXPECT_EQ(engine.HistoryLen(), steps + 1);
     EXPECT_TRUE(StoredStyle(std::get<SvgShape>(shapes.at(0)), "rect1").Fill.PaintsLike(previewed.Fill));
@@ -150,11 +150,11 @@ protected:
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
         noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
-        Task<bool> open = vm().FilesFeature().OpenDocumentAsync(
+        Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(
             (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string());
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-        tab_ = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+        tab_ = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
         ASSERT_TRUE(tab_);
         canvas_ = test::CanvasOf(*runtime_, *tab_);
         ASSERT_NE(canvas_, nullptr);
@@ -167,7 +167,7 @@ protected:
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& engine() { return *tab_->Engine(); }
-    bool InMode() { return vm().SvgEditFeature().IsSvgEditMode(); }
+    bool InMode() { return vm().Features().SvgEditFeature().IsSvgEditMode(); }
     std::vector<uint8_t> Pixels() { return engine().Engine().GetDocument().Layers.at(0)->Pixels; }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(canvas_, key, modifiers);
@@ -184,7 +184,7 @@ protected:
         QTest::mouseClick(canvas_, Qt::LeftButton, Qt::NoModifier,
                           QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))));
         QCoreApplication::processEvents();
-        ASSERT_EQ(vm().SvgEditFeature().ActiveSvgSession()->SelectedObjects().size(), 1u);
+        ASSERT_EQ(vm().Features().SvgEditFeature().ActiveSvgSession()->SelectedObjects().size(), 1u);
     }
 
     std::optional<std::filesystem::path> fixtures_;
@@ -208,9 +208,9 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
     ASSERT_TRUE(accept && discard);
     EXPECT_TRUE(accept->isVisible());
     EXPECT_TRUE(discard->isVisible());
-    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
     Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(vm().SvgEditFeature().ActiveSvgSession(), session);
+    EXPECT_EQ(vm().Features().SvgEditFeature().ActiveSvgSession(), session);
 
     // Shift+Right moves the picked square; Ctrl+Z waits for the edit.
     PickSquare();

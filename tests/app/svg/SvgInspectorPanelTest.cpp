@@ -40,20 +40,20 @@ protected:
         noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
         MainViewModel& vm = runtime_->ViewModel();
-        Task<bool> open =
-            vm.FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-inspector.svg");
+        Task<bool> open = vm.Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) +
+                                                                         "/shell/svg-inspector.svg");
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm.StatusMessage();
         vm.FindCommand("EnterSvgEditCommand")->Execute({});
         QCoreApplication::processEvents();
-        ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
-        vm.DockFeature().DockFactory()->ActivatePanel("SvgInspector");
+        ASSERT_TRUE(vm.Features().SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+        vm.Features().DockFeature().DockFactory()->ActivatePanel("SvgInspector");
         QCoreApplication::processEvents();
         panel_ = runtime_->Window()->findChild<SvgInspectorPanel*>();
         ASSERT_NE(panel_, nullptr) << "the dock shows the inspector";
     }
     MainViewModel& Vm() { return runtime_->ViewModel(); }
-    SvgEditSession& Session() { return *Vm().SvgEditFeature().ActiveSvgSession(); }
+    SvgEditSession& Session() { return *Vm().Features().SvgEditFeature().ActiveSvgSession(); }
     svg::SvgNodePtr Node(const char* svgId) {
         svg::SvgNodePtr found;
         const svg::SvgScenePtr scene = Session().Scene();
@@ -153,14 +153,14 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     EXPECT_NE(shadowed, before);
     test::TypeInto(dx, QStringLiteral("12"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Vm().SvgInspectorFeature().Filter().SvgFilterSummary(),
+    EXPECT_EQ(Vm().Features().SvgInspectorFeature().Filter().SvgFilterSummary(),
               "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
     EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
 
     Click("SvgCreateSvgGradientApply");
     EXPECT_EQ(Vm().StatusMessage(), "Gradient applied to the selection");
     Click("SvgAddSvgGradientStopAddStop");
-    EXPECT_EQ(Vm().SvgInspectorFeature().Gradient().SvgGradientStops().size(), 3u);
+    EXPECT_EQ(Vm().Features().SvgInspectorFeature().Gradient().SvgGradientStops().size(), 3u);
     EXPECT_EQ(Field<QWidget>("SvgGradientStops")->findChildren<QDoubleSpinBox*>("SvgGradientStopOffset").size(), 3);
 
     Choose(Field<QComboBox>("SvgPatternAssignRoleIndex"), QStringLiteral("Stroke"));
@@ -183,7 +183,7 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
 
     Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_FALSE(Vm().SvgEditFeature().IsSvgEditMode());
+    ASSERT_FALSE(Vm().Features().SvgEditFeature().IsSvgEditMode());
     const svg::SvgScenePtr stored = StoredScene();
     ASSERT_TRUE(stored);
     const svg::SvgNodePtr storedBox = NodeIn(stored, "box");

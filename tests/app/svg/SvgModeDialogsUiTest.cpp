@@ -77,8 +77,8 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> NewDocument(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(width, height), std::nullopt);
-        vm().AddOpenDocument(tab);
-        vm().OnActiveDocumentChanged();
+        vm().Tabs().AddOpenDocument(tab);
+        vm().Tabs().OnActiveDocumentChanged();
         return tab;
     }
     std::string Write(const std::string& name, const std::string& text) {
@@ -108,14 +108,15 @@ TEST_F(SvgModeDialogsUiTest, AnImportedFileBecomesOneShapeInTheModeAndReportsWha
     picker->selectFile(QString::fromStdString(path));
     if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
     QMetaObject::invokeMethod(picker, "accept");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().SvgEditFeature().IsSvgEditMode(); }, 20000)) << vm().StatusMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().Features().SvgEditFeature().IsSvgEditMode(); }, 20000))
+        << vm().StatusMessage();
     const Document& doc = vm().ActiveEngine()->Engine().GetDocument();
     EXPECT_EQ(doc.Layers.size(), layers + 1);
     const auto& shape = std::get<SvgShape>(std::get<VectorData>(doc.Layers.back()->Data).Shapes.back());
     EXPECT_EQ(std::make_tuple(shape.X1, shape.Y1, shape.X2, shape.Y2), std::make_tuple(150.0f, 50.0f, 250.0f, 150.0f));
     EXPECT_EQ(vm().StatusMessage().rfind("Imported SVG as grouped scene: badge \xC2\xB7 ", 0), 0u)
         << vm().StatusMessage();
-    EXPECT_EQ(vm().SvgEditFeature().SvgImportCapabilitySummary(), vm().StatusMessage());
+    EXPECT_EQ(vm().Features().SvgEditFeature().SvgImportCapabilitySummary(), vm().StatusMessage());
 }
 
 // Markup that is no XML and holds nothing to convert is refused with the
@@ -159,7 +160,7 @@ TEST_F(SvgModeDialogsUiTest, AMalformedFileIsRefusedAndACancelledImportAddsNothi
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm().StatusMessage() == "SVG import cancelled"; }, 20000))
         << vm().StatusMessage();
     EXPECT_EQ(doc.Layers.size(), layers);
-    EXPECT_FALSE(vm().SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm().Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(cancel.CanExecute({}));
 }
 
@@ -201,7 +202,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     NewDocument(40, 30);
     std::vector<std::string> lines;
     for (int i = 1; i <= 40; ++i) lines.push_back("Loss " + std::to_string(i));
-    Task<bool> asked = vm().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(lines);
+    Task<bool> asked = vm().Features().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(lines);
     QWidget* window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->findChildren<QLabel*>("LossLine").size(), 40);
@@ -215,7 +216,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     EXPECT_EQ(vm().StatusMessage(), "SVG export cancelled");
 
     Task<bool> again =
-        vm().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync({"Loss A", "Loss B"});
+        vm().Features().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync({"Loss A", "Loss B"});
     window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     Child<QPushButton>(window, "SaveAnywayButton")->click();

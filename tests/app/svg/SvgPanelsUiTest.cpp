@@ -62,14 +62,14 @@ protected:
         hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
         qputenv("ZAMO_NO_SPLASH", "1");
         runtime_ = test::StartShownRuntime();
-        Task<bool> open = vm().FilesFeature().OpenDocumentAsync(path);
+        Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(path);
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
         ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-        tab_ = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+        tab_ = vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get());
         ASSERT_TRUE(tab_);
         vm().FindCommand("EnterSvgEditCommand")->Execute({});
         QCoreApplication::processEvents();
-        ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode()) << vm().StatusMessage();
+        ASSERT_TRUE(vm().Features().SvgEditFeature().IsSvgEditMode()) << vm().StatusMessage();
     }
     void TearDown() override {
         runtime_.reset();
@@ -78,7 +78,7 @@ protected:
     // The file the layer opens from.
     virtual std::string Scene() const { return Markup; }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    SvgEditSession& Session() { return *vm().SvgEditFeature().ActiveSvgSession(); }
+    SvgEditSession& Session() { return *vm().Features().SvgEditFeature().ActiveSvgSession(); }
     QWidget& Window() { return *runtime_->Window(); }
     template <typename T>
     T* Find(const char* name) {
@@ -88,7 +88,7 @@ protected:
     }
     // Brings a dock panel forward, so its view is built and shown.
     void ShowPanel(const char* id) {
-        vm().DockFeature().DockFactory()->ActivatePanel(id);
+        vm().Features().DockFeature().DockFactory()->ActivatePanel(id);
         QCoreApplication::processEvents();
     }
     const svg::SvgSceneNode* NodeBySvgId(const char* id) {
@@ -102,7 +102,7 @@ protected:
     void ClickRowPart(const std::string& name, SvgObjectRowDelegate::Part part) {
         auto* list = Find<QListView>("SvgObjectTree");
         ASSERT_TRUE(list && list->isVisible());
-        const SvgObjectRowSource& rows = vm().SvgObjectTreeFeature().SvgObjects();
+        const SvgObjectRowSource& rows = vm().Features().SvgObjectTreeFeature().SvgObjects();
         for (int i = 0; i < rows.Count(); ++i) {
             if (rows.At(i).Name != name) continue;
             const QRect rect = list->visualRect(list->model()->index(i, 0));
@@ -188,7 +188,7 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
 
     QTest::mouseClick(Find<QPushButton>("SvgAcceptSvgEditAccept"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(vm().SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm().Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(list->model()->rowCount(), 0);
     // The layer's stored scene keeps the hidden dot and the locked, renamed card.
     const auto& layer = tab_->Engine()->Engine().GetDocument().Layers.at(0);
@@ -231,7 +231,7 @@ TEST_F(SvgPanelsUiTest, TheSourcePanelAppliesTypedMarkupAndKeepsBadMarkupForCorr
     QTest::keyClicks(editor, "[");
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor->toPlainText().endsWith(QLatin1Char('[')));
-    EXPECT_EQ(vm().SvgSourceFeature().SvgSourceText(), editor->toPlainText().toStdString());
+    EXPECT_EQ(vm().Features().SvgSourceFeature().SvgSourceText(), editor->toPlainText().toStdString());
 
     // Broken down to no geometry: refused, the text stays for correction.
     const int revision = Session().Revision();
@@ -277,12 +277,12 @@ TEST_F(SvgPanelsUiTest, TheSourcePanelAppliesTypedMarkupAndKeepsBadMarkupForCorr
     EXPECT_TRUE(copied->isVisible()) << vm().StatusMessage();
     EXPECT_TRUE(copied->isReadOnly());
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(copied->toPlainText().toStdString(), vm().ClipboardFeature().SvgClipboardText());
+    EXPECT_EQ(copied->toPlainText().toStdString(), vm().Features().ClipboardFeature().SvgClipboardText());
     EXPECT_TRUE(copied->toPlainText().contains(QStringLiteral("<svg")));
     // An SVG edit shows its own source instead.
     vm().FindCommand("EnterSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode());
+    ASSERT_TRUE(vm().Features().SvgEditFeature().IsSvgEditMode());
     ShowPanel("SvgSource");
     EXPECT_FALSE(copied->isVisible());
     EXPECT_TRUE(editor->isVisible());
@@ -296,8 +296,8 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
     EXPECT_EQ(Find<QLabel>("SvgResourceCount")->text(), "2");
     list->setCurrentRow(1);  // "sun", after "spare"
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm().SvgResourceListFeature().SelectedSvgResource());
-    EXPECT_EQ(vm().SvgResourceListFeature().SelectedSvgResource()->Id, "sun");
+    ASSERT_TRUE(vm().Features().SvgResourceListFeature().SelectedSvgResource());
+    EXPECT_EQ(vm().Features().SvgResourceListFeature().SelectedSvgResource()->Id, "sun");
     auto* newId = Find<QLineEdit>("SvgResourceNewId");
     newId->setFocus();
     QTest::keyClicks(newId, "dawn");
@@ -337,7 +337,7 @@ protected:
     }
     // As a click on the rect (at that point) selects it.
     void SelectCard(float x = 20, float y = 20) {
-        ASSERT_TRUE(vm().SvgEditFeature().SelectSvgObjectAt(x, y, 1, false));
+        ASSERT_TRUE(vm().Features().SvgEditFeature().SelectSvgObjectAt(x, y, 1, false));
         QCoreApplication::processEvents();
         ASSERT_EQ(Session().SelectedObjects(), std::vector<Guid>{NodeBySvgId("card")->NodeId});
     }
@@ -396,7 +396,7 @@ TEST_F(SvgSelectionDialogsUiTest, TypedValuesMoveResizeAndTurnTheObjectAsOneEdit
     EXPECT_NE(LayerSvg().find("card"), std::string::npos) << LayerSvg();
     vm().FindCommand("EnterSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode());
+    ASSERT_TRUE(vm().Features().SvgEditFeature().IsSvgEditMode());
     SelectCard((turned.MinX + turned.MaxX) / 2, (turned.MinY + turned.MaxY) / 2);
     const svg::SvgBounds stored = CardBounds();
     // The stored numbers are rounded.
@@ -462,7 +462,7 @@ TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAccept
     EXPECT_EQ(radius->maximum(), 64);
     test::TypeInto(radius, QStringLiteral("7"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().SvgInspectorFeature().Filter().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
+    EXPECT_EQ(vm().Features().SvgInspectorFeature().Filter().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
 
     QTest::mouseClick(view->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     EXPECT_TRUE(DialogGone("SvgFilterView"));
@@ -516,11 +516,11 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelDuplicatesClonesAndDetachesTheSelection) 
     EXPECT_FALSE(duplicate->isVisible()) << "nothing is selected";
     ClickRowPart("Card", SvgObjectRowDelegate::Part::Label);
     ASSERT_TRUE(duplicate->isVisible() && duplicate->isEnabled());
-    const int32_t rows = vm().SvgObjectTreeFeature().SvgObjects().Count();
+    const int32_t rows = vm().Features().SvgObjectTreeFeature().SvgObjects().Count();
     QTest::mouseClick(duplicate, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().StatusMessage(), "Object duplicated");
-    EXPECT_EQ(vm().SvgObjectTreeFeature().SvgObjects().Count(), rows + 1);
+    EXPECT_EQ(vm().Features().SvgObjectTreeFeature().SvgObjects().Count(), rows + 1);
     EXPECT_EQ(Session().HistoryLabel(), "Duplicate selection");
 
     QTest::mouseClick(clone, Qt::LeftButton);
@@ -577,7 +577,7 @@ TEST_F(SvgShapeRowsUiTest, PointCountAndStarRatioRowsRebuildTheSelectedPolygon) 
     QCoreApplication::processEvents();
     EXPECT_EQ(Session().HistoryLabel(), "Set star inner ratio");
     EXPECT_EQ(Points("star"), 10u);
-    EXPECT_NEAR(vm().SvgInspectorFeature().Geometry().SvgObjectStarInnerRatio(), 0.2, 0.03);
+    EXPECT_NEAR(vm().Features().SvgInspectorFeature().Geometry().SvgObjectStarInnerRatio(), 0.2, 0.03);
 }
 
 }  // namespace

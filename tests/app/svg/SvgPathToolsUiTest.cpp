@@ -41,7 +41,7 @@ TEST(SvgPathToolsUiTest, ThePathPopupsButtonsEditTheSessionPathAndAcceptWritesIt
     QWidget& window = *runtime->Window();
     vm.FindCommand("EnterSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
-    SvgEditViewModel& svg = vm.SvgEditFeature();
+    SvgEditViewModel& svg = vm.Features().SvgEditFeature();
     const auto session = svg.ActiveSvgSession();
     ASSERT_TRUE(session && !session->Scene()) << vm.StatusMessage();
     // An open three-node line and a closed triangle.

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped()) return;
-        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
         QCoreApplication::processEvents();
     }
     static void Settle() {
@@ -145,7 +145,7 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     Session()->SetFont("Ghost");
     box->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
     Session()->SetFont("NoSuchFont");
-    vm().TextEditFeature().RedrawTextEdit();
+    vm().Features().TextEditFeature().RedrawTextEdit();
     Settle();
     const std::vector<TextStyleRun>& runs = LayerText().StyleRuns;
     ASSERT_EQ(runs.size(), 1u);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped()) return;
-        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
         QCoreApplication::processEvents();
         box = canvas->findChild<TextEditorOverlay*>(QStringLiteral("EditorTextBox"));
         ASSERT_NE(box, nullptr);
@@ -79,7 +79,7 @@ TEST_F(TextEditorOverlayTest, TypedTextStyledAndAcceptedShowsTheRenderersPixelsA
     // Plain keys, tool letters among them ("b" is the brush's): they type.
     QTest::keyClicks(box, "Cab");
     Settle();
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Text);
     // A dead accent: the input method shows it as pre-edit, then commits the
     // composed letter, which arrives once.
     QInputMethodEvent preedit(QStringLiteral("\u00B4"), {});
@@ -136,7 +136,7 @@ TEST_F(TextEditorOverlayTest, TypedTextStyledAndAcceptedShowsTheRenderersPixelsA
     const std::span<const uint8_t> shown = layer->Pixels, rendered = fresh->Pixels;
     EXPECT_TRUE(std::ranges::equal(shown, rendered)) << "the layer holds what the renderer draws for its data";
 
-    vm().HistoryFeature().Undo();
+    vm().Features().HistoryFeature().Undo();
     EXPECT_EQ(engine().Layers().size(), layers);
 }
 
@@ -164,7 +164,7 @@ TEST_F(TextEditorOverlayTest, KeysPressedWithTheCanvasFocusedTypeOnceThroughTheB
         EXPECT_EQ(box->toPlainText().toStdString(), c.expected);
         EXPECT_TRUE(box->hasFocus()) << "the box takes the keyboard back";
     }
-    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Text);
     // Escape at the canvas ends the edit as the box's Escape does.
     FocusCanvas();
     QTest::keyClick(canvas, Qt::Key_Escape);

@@ -82,8 +82,8 @@ TEST_F(ThemeStylerTest, ThemeSwitchRestylesEveryWidgetOnceAndCustomWidgetsSeeThe
     const int before = styler_->StyleSheetApplications();
     // A variant flip writes the resources three times (variant, tokens, and
     // the view model's variant hook); the restyle happens once.
-    vm.ViewFeature().SetTheme("kde_bright");
-    vm.ViewFeature().SetTheme("kde_dark");
+    vm.Features().ViewFeature().SetTheme("kde_bright");
+    vm.Features().ViewFeature().SetTheme("kde_dark");
     QCoreApplication::processEvents();
     EXPECT_EQ(styler_->StyleSheetApplications(), before + 1);
     for (QWidget* w : widgets) {
@@ -299,8 +299,8 @@ TEST_F(ThemeStylerTest, MainWindowScreenshots) {
     auto corner = [&](QWidget* bar) { return bar->mapTo(&window, QPoint(1, bar->height() - 2)); };
     for (const char* theme : {"studio_light", "studio_dark"}) {
         for (const char* density : {"Compact", "Comfortable"}) {
-            vm.ViewFeature().SetTheme(theme);
-            vm.ViewFeature().OnSetUiDensity(density);
+            vm.Features().ViewFeature().SetTheme(theme);
+            vm.Features().ViewFeature().OnSetUiDensity(density);
             QCoreApplication::processEvents();
             const QImage shot = window.grab().toImage();
             const ThemeBox& box = *ThemePalettes::Find(theme);

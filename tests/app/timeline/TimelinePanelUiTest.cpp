@@ -54,13 +54,13 @@ protected:
 // lower right pane and hides it again.
 TEST_F(TimelinePanelUiTest, TheWindowMenuShowsTheTimelineAndItsStepperMovesTheFrame) {
     ASSERT_TRUE(homeIsSet);
-    EXPECT_EQ(vm().DockFeature().GetPanelZone("Timeline"), "Hidden");
+    EXPECT_EQ(vm().Features().DockFeature().GetPanelZone("Timeline"), "Hidden");
     EXPECT_EQ(runtime_->Window()->findChild<TimelinePanel*>(), nullptr);
     QAction* toggle = CommandAction(runtime_->Window(), "ToggleTimelineCommand");
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->text(), "Timeline");
     toggle->trigger();
-    EXPECT_EQ(vm().DockFeature().GetPanelZone("Timeline"), "RightBottom");
+    EXPECT_EQ(vm().Features().DockFeature().GetPanelZone("Timeline"), "RightBottom");
     // It joins the pane's tabs; its tab brings it to the front.
     QTabBar* tabs = nullptr;
     int tab = -1;
@@ -105,7 +105,7 @@ TEST_F(TimelinePanelUiTest, TheWindowMenuShowsTheTimelineAndItsStepperMovesTheFr
     EXPECT_EQ(panel->FrameList()->currentRow(), 19) << "relabelling keeps the frame";
 
     toggle->trigger();
-    EXPECT_EQ(vm().DockFeature().GetPanelZone("Timeline"), "Hidden");
+    EXPECT_EQ(vm().Features().DockFeature().GetPanelZone("Timeline"), "Hidden");
     EXPECT_TRUE(SpinUntil([&] {
         auto* gone = runtime_->Window()->findChild<TimelinePanel*>();
         return !gone || !gone->isVisible();

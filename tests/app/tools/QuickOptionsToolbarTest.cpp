@@ -42,14 +42,14 @@ TEST_F(QuickOptionsToolbarTest, SliderBindsBothWaysAndClampsWhatItShows) {
     slider.resize(105, 20);
     slider.show();
     EXPECT_EQ(slider.valueText(), QStringLiteral("1 px"));
-    viewModel->DockFeature().Drag().SetDropPreviewWidth(250);
+    viewModel->Features().DockFeature().Drag().SetDropPreviewWidth(250);
     EXPECT_EQ(slider.value(), 250);
-    viewModel->DockFeature().Drag().SetDropPreviewWidth(900);
+    viewModel->Features().DockFeature().Drag().SetDropPreviewWidth(900);
     EXPECT_EQ(slider.value(), 500);
     // A press at the left end of the track is the user's choice of the minimum.
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(0, 10));
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, 10));
-    EXPECT_EQ(viewModel->DockFeature().Drag().DropPreviewWidth(), 1);
+    EXPECT_EQ(viewModel->Features().DockFeature().Drag().DropPreviewWidth(), 1);
     // The label follows the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_TRUE(slider.valueText().endsWith(QStringLiteral(" px")));
@@ -64,7 +64,7 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
     QuickOptionsToolbar toolbar(*viewModel);
     toolbar.resize(1400, 28);
     toolbar.show();
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup",
                              "OptionsBarSprayParticle", "OptionsBarWandContiguous"}) {
         QWidget* control = toolbar.findChild<QWidget*>(name);
@@ -72,7 +72,7 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
         EXPECT_FALSE(control->isVisible()) << name;
     }
     // The brush shows its own.
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup"})
         EXPECT_TRUE(toolbar.findChild<QWidget*>(name)->isVisible()) << name;
     // The file buttons, undo and redo are always there.
@@ -107,7 +107,7 @@ TEST_F(QuickOptionsToolbarTest, EachToolShowsItsOwnOptions) {
         {ToolKind::Gradient, {"OptionsBarGradientOpacity"}},
     };
     for (const auto& c : cases) {
-        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
+        viewModel->Features().ToolsFeature().SetCurrentTool(c.Tool);
         for (const std::string& name : options) {
             QWidget* control = toolbar.findChild<QWidget*>(QString::fromStdString(name));
             ASSERT_NE(control, nullptr) << name;
@@ -128,22 +128,25 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         double Minimum, Maximum;
     } cases[] = {
         // The brush's size slider offers the range the brush tip declares.
-        {ToolKind::Brush, "OptionsBarToolSize", [&] { return viewModel->BrushFeature().StrokeSize(); },
+        {ToolKind::Brush, "OptionsBarToolSize", [&] { return viewModel->Features().BrushFeature().StrokeSize(); },
          BrushTipParameters::Size.Minimum, BrushTipParameters::Size.Maximum},
-        {ToolKind::Polygon, "OptionsBarPolygonSides", [&] { return viewModel->ToolsFeature().PolygonSides(); }, 3, 64},
-        {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->ToolsFeature().StarPoints(); }, 3, 32},
-        {ToolKind::MagicWand, "OptionsBarWandTolerance", [&] { return viewModel->ToolsFeature().MagicWandTolerance(); },
-         0, 255},
+        {ToolKind::Polygon, "OptionsBarPolygonSides",
+         [&] { return viewModel->Features().ToolsFeature().PolygonSides(); }, 3, 64},
+        {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->Features().ToolsFeature().StarPoints(); }, 3,
+         32},
+        {ToolKind::MagicWand, "OptionsBarWandTolerance",
+         [&] { return viewModel->Features().ToolsFeature().MagicWandTolerance(); }, 0, 255},
         {ToolKind::FloodFill, "OptionsBarFloodTolerance",
-         [&] { return viewModel->ToolsFeature().FloodFillTolerance(); }, 0, 255},
+         [&] { return viewModel->Features().ToolsFeature().FloodFillTolerance(); }, 0, 255},
         {ToolKind::RedEyeRemoval, "OptionsBarRedEyeTolerance",
-         [&] { return viewModel->ToolsFeature().RedEyeTolerance(); }, 1, 50},
-        {ToolKind::Text, "OptionsBarTextSize", [&] { return viewModel->ToolsFeature().TextToolSize(); }, 1, 512},
-        {ToolKind::Gradient, "OptionsBarGradientOpacity", [&] { return viewModel->ToolsFeature().GradientOpacity(); },
-         0, 100},
+         [&] { return viewModel->Features().ToolsFeature().RedEyeTolerance(); }, 1, 50},
+        {ToolKind::Text, "OptionsBarTextSize", [&] { return viewModel->Features().ToolsFeature().TextToolSize(); }, 1,
+         512},
+        {ToolKind::Gradient, "OptionsBarGradientOpacity",
+         [&] { return viewModel->Features().ToolsFeature().GradientOpacity(); }, 0, 100},
     };
     for (const auto& c : cases) {
-        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
+        viewModel->Features().ToolsFeature().SetCurrentTool(c.Tool);
         auto* slider = toolbar.findChild<QuickSlider*>(c.Slider);
         ASSERT_NE(slider, nullptr) << c.Slider;
         ASSERT_TRUE(slider->isVisible()) << c.Slider;
@@ -159,13 +162,13 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         EXPECT_GT(c.Read(), c.Minimum) << c.Slider;
         EXPECT_LE(c.Read(), c.Maximum) << c.Slider;
     }
-    viewModel->ToolsFeature().SetGradientOpacity(40);
+    viewModel->Features().ToolsFeature().SetGradientOpacity(40);
     EXPECT_EQ(toolbar.findChild<QuickSlider*>("OptionsBarGradientOpacity")->value(), 40);
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     auto* contiguous = toolbar.findChild<QCheckBox*>("OptionsBarWandContiguous");
     ASSERT_TRUE(contiguous->isChecked());
     contiguous->click();
-    EXPECT_FALSE(viewModel->ToolsFeature().SelectionContiguous());
+    EXPECT_FALSE(viewModel->Features().ToolsFeature().SelectionContiguous());
     // The check boxes' texts follow the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_NE(contiguous->text(), QStringLiteral("Contiguous"));
@@ -180,18 +183,18 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     for (QComboBox* c : toolbar.findChildren<QComboBox*>())
         if (c->findText(QStringLiteral("11×11 Average")) >= 0) combo = c;
     ASSERT_NE(combo->findText(QStringLiteral("11×11 Average")), -1);
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_FALSE(combo->isVisible());
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     EXPECT_TRUE(combo->isVisible());
     combo->setCurrentText(QStringLiteral("11×11 Average"));
-    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
-    viewModel->ToolsFeature().Eyedropper().EyedropperSetSampleSize("3");
+    EXPECT_EQ(viewModel->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
+    viewModel->Features().ToolsFeature().Eyedropper().EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
     // The option texts follow the language; the choice stays.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
-    EXPECT_EQ(viewModel->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(viewModel->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     I18nService::Instance().SetLanguage("en");
 }
 
@@ -201,41 +204,41 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     QuickOptionsToolbar toolbar(*viewModel);
     toolbar.resize(3000, 28);
     toolbar.show();
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     auto* preview = toolbar.findChild<QComboBox*>("OptionsBarStrokePreviewMode");
     auto* blend = toolbar.findChild<QComboBox*>("OptionsBarBrushBlendMode");
     ASSERT_TRUE(preview && blend);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(preview->isEnabled());
-    viewModel->BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
+    viewModel->Features().BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
     preview->setCurrentIndex(preview->findText(QStringLiteral("Fast Preview")));
-    EXPECT_EQ(viewModel->BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::FastPreview);
-    viewModel->BrushFeature().SetSelectedStrokePreviewModeOption("Line");
+    EXPECT_EQ(viewModel->Features().BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::FastPreview);
+    viewModel->Features().BrushFeature().SetSelectedStrokePreviewModeOption("Line");
     EXPECT_EQ(preview->currentText(), QStringLiteral("Line"));
 
     blend->setCurrentIndex(blend->findText(QStringLiteral("Soft Light")));
-    EXPECT_EQ(viewModel->BrushFeature().BrushBlendMode(), BlendMode::SoftLight);
-    viewModel->BrushFeature().SetBrushBlendMode(BlendMode::Multiply);
+    EXPECT_EQ(viewModel->Features().BrushFeature().BrushBlendMode(), BlendMode::SoftLight);
+    viewModel->Features().BrushFeature().SetBrushBlendMode(BlendMode::Multiply);
     EXPECT_EQ(blend->currentText(), QStringLiteral("Multiply"));
 
     I18nService::Instance().SetLanguage("fr");
     EXPECT_EQ(preview->currentText(), QStringLiteral("Ligne"));
     EXPECT_EQ(blend->currentText(), QStringLiteral("Produit"));
     I18nService::Instance().SetLanguage("en");
-    EXPECT_EQ(viewModel->BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
-    EXPECT_EQ(viewModel->BrushFeature().BrushBlendMode(), BlendMode::Multiply);
+    EXPECT_EQ(viewModel->Features().BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    EXPECT_EQ(viewModel->Features().BrushFeature().BrushBlendMode(), BlendMode::Multiply);
 
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     EXPECT_FALSE(preview->isVisible());
-    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    viewModel->Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     EXPECT_TRUE(preview->isVisible());
 
     // The mode is kept in the preferences: a new view model restores it.
     StrokeRealtimePolicy::SetMode(StrokePreviewMode::Auto);
     MainViewModel restarted;
-    restarted.RestoreAppPreferences();
-    EXPECT_EQ(restarted.BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
-    restarted.BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
+    restarted.PreferencesFile().RestoreAppPreferences();
+    EXPECT_EQ(restarted.Features().BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    restarted.Features().BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
 }
 
 }  // namespace

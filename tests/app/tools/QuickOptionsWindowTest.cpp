@@ -44,7 +44,7 @@ protected:
     }
     std::pair<int32_t, int32_t> CanvasSize() { return engine().Engine().GetCanvasSize(); }
     void SelectTool(ToolKind tool) {
-        vm().ToolsFeature().SetCurrentTool(tool);
+        vm().Features().ToolsFeature().SetCurrentTool(tool);
         QCoreApplication::processEvents();
     }
     bool hadNoSplash_ = false;
@@ -57,27 +57,27 @@ TEST_F(QuickOptionsWindowTest, TheBracketKeysAndTheSizeSliderSetTheBrushSize) {
     auto* size = Control<QuickSlider>("OptionsBarToolSize");
     ASSERT_NE(size, nullptr);
     EXPECT_TRUE(size->isVisible()) << "the brush has a size";
-    vm().BrushFeature().SetStrokeSize(30);
+    vm().Features().BrushFeature().SetStrokeSize(30);
     // Keys typed into a text box stay there: the canvas has the focus.
     runtime->Window()->activateWindow();
     canvas->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     ASSERT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
     QTest::keyClick(canvas, Qt::Key_BracketRight);
-    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 35.0f);
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 35.0f);
     EXPECT_EQ(size->value(), 35);
     QTest::keyClick(canvas, Qt::Key_BracketLeft);
     QTest::keyClick(canvas, Qt::Key_BracketLeft);
-    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 25.0f);
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 25.0f);
     // A press at the left end of the track is the slider's minimum.
     QTest::mousePress(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
     QTest::mouseRelease(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
-    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 1.0f);
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 1.0f);
 
     SelectTool(ToolKind::Move);
     EXPECT_FALSE(size->isVisible()) << "the move tool has no size";
     QTest::keyClick(canvas, Qt::Key_BracketRight);
-    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 1.0f);
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 1.0f);
 }
 
 // A rectangle dragged with the crop tool shows the confirm and cancel pair;
@@ -93,7 +93,7 @@ TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
 
     Drag(Over(10, 10), Over(70, 50));
     ASSERT_TRUE(canvas->Controller().Crop().IsCropPending());
-    EXPECT_TRUE(vm().ToolsFeature().IsCropPending());
+    EXPECT_TRUE(vm().Features().ToolsFeature().IsCropPending());
     EXPECT_TRUE(confirm->isVisible());
     EXPECT_TRUE(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -105,18 +105,18 @@ TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
     Drag(Over(10, 10), Over(70, 50));
     const auto [left, top, right, bottom] = canvas->Controller().Crop().CropRectangle();
     QTest::mouseClick(confirm, Qt::LeftButton);
-    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(vm().Features().ToolsFeature().IsCropPending());
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{int32_t(right - left), int32_t(bottom - top)}));
     EXPECT_EQ(engine().HistoryLen(), history + 1);
 
     // A click is no rectangle, and another tool drops a pending one.
     Drag(Over(20, 20), Over(21, 21));
-    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(vm().Features().ToolsFeature().IsCropPending());
     Drag(Over(5, 5), Over(40, 30));
-    ASSERT_TRUE(vm().ToolsFeature().IsCropPending());
+    ASSERT_TRUE(vm().Features().ToolsFeature().IsCropPending());
     SelectTool(ToolKind::Brush);
-    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(vm().Features().ToolsFeature().IsCropPending());
     EXPECT_FALSE(confirm->isVisible());
 }
 
@@ -132,7 +132,7 @@ TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShap
     auto* accept = Control<QToolButton>("AcceptVectorShapeChangesCommand");
     auto* cancel = Control<QToolButton>("CancelVectorShapeChangesCommand");
     ASSERT_TRUE(accept && cancel);
-    ShapeInspectorViewModel& inspector = vm().ShapeInspectorFeature();
+    ShapeInspectorViewModel& inspector = vm().Features().ShapeInspectorFeature();
     const auto shape = [this] {
         return std::get<VectorData>(engine().Engine().GetDocument().ActiveLayerRef()->Data).Shapes.at(0);
     };

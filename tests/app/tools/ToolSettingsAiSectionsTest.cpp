@@ -18,6 +18,7 @@
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -72,14 +73,14 @@ protected:
         AiSettingsStorage::SetSecretStore(nullptr);
     }
     std::unique_ptr<ToolSettingsPanel> MakePanel() {
-        auto panel =
-            std::make_unique<ToolSettingsPanel>(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(),
-                                                vm_->BrushFeature(), vm_->CustomShapesFeature(), vm_->AiSettings());
+        auto panel = std::make_unique<ToolSettingsPanel>(
+            *vm_, vm_->Features().ToolsFeature(), vm_->Features().ToolSettingsFeature(), vm_->Features().BrushFeature(),
+            vm_->Features().CustomShapesFeature(), vm_->Features().AiSettings());
         panel->resize(280, 1400);
         panel->show();
         return panel;
     }
-    AiSettingsViewModel& Ai() { return vm_->AiSettings(); }
+    AiSettingsViewModel& Ai() { return vm_->Features().AiSettings(); }
     template <typename T>
     T* Control(const char* name) {
         T* control = panel_->findChild<T*>(QLatin1String(name));
@@ -111,15 +112,15 @@ protected:
 };
 
 TEST_F(ToolSettingsAiSectionsTest, TheSpotRemovalRowsWriteTheToolsSizeAndOpacity) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("35"));
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Opacity")),
                    QStringLiteral("40"));
-    EXPECT_FLOAT_EQ(vm_->ToolsFeature().SpotRemovalSize(), 35);
-    EXPECT_DOUBLE_EQ(vm_->ToolsFeature().SpotRemovalOpacity(), 40);
+    EXPECT_FLOAT_EQ(vm_->Features().ToolsFeature().SpotRemovalSize(), 35);
+    EXPECT_DOUBLE_EQ(vm_->Features().ToolsFeature().SpotRemovalOpacity(), 40);
     // Out of range typing stays inside the slider's range.
     test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("900"));
-    EXPECT_FLOAT_EQ(vm_->ToolsFeature().SpotRemovalSize(), 200);
+    EXPECT_FLOAT_EQ(vm_->Features().ToolsFeature().SpotRemovalSize(), 200);
 }
 
 // Each method shows its own provider box, hint lines and prompt row, in both
@@ -146,7 +147,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheFillMethodPicksTheProviderBoxAndTheHints) 
         {7, InpaintMethod::AiGemini, {"GeminiProviderBox"}, {"SmartSelectGeminiHint"}, true},
         {8, InpaintMethod::AiOllama, {"OllamaProviderBox", "OllamaNote"}, {}, true},
     };
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     for (const Case& c : cases) {
         Choose(c.index % 2 ? "SmartSelectInpaintMethod" : "SpotRemovalInpaintMethod", c.index);
         EXPECT_EQ(Ai().SelectedInpaintMethod(), c.method) << c.index;
@@ -181,7 +182,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheFillMethodPicksTheProviderBoxAndTheHints) 
 // never comes back into the panel as text.
 TEST_F(ToolSettingsAiSectionsTest, ATypedKeyGoesToTheSecretStoreAndIsNeverShownAgain) {
     const std::string key = "sk-live-0123456789abcdef";
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     Choose("SpotRemovalInpaintMethod", 6);
     QLineEdit* field = Control<QLineEdit>("OpenAiApiKey");
     ASSERT_NE(field, nullptr);
@@ -222,24 +223,24 @@ TEST_F(ToolSettingsAiSectionsTest, ATypedKeyGoesToTheSecretStoreAndIsNeverShownA
 }
 
 TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUntilDismissed) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartPatch);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartPatch);
     QLabel* message = Control<QLabel>("ServerErrorMessage");
     ASSERT_NE(message, nullptr);
     const std::pair<NullableString, bool> cases[] = {{"x", true}, {"", false}, {std::nullopt, false}};
     for (const auto& [text, shown] : cases) {
-        vm_->SetLastServerErrorMessage(text);
+        vm_->Features().AiBusy().SetLastServerErrorMessage(text);
         EXPECT_EQ(Shown("ServerErrorBox"), shown) << text.value_or("(none)");
     }
     // A server's text is shown as it came, never as rich text.
-    vm_->SetLastServerErrorMessage("<b>quota</b> <a href=\"http://x\">exceeded</a>");
+    vm_->Features().AiBusy().SetLastServerErrorMessage("<b>quota</b> <a href=\"http://x\">exceeded</a>");
     test::SaveScreenshot(panel_.get(), QStringLiteral("tool-settings-ai-error"));
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), QStringLiteral("<b>quota</b> <a href=\"http://x\">exceeded</a>"));
     QTest::mouseClick(Control<QPushButton>("DismissServerErrorButton"), Qt::LeftButton);
-    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     EXPECT_FALSE(Shown("ServerErrorBox"));
     // A new method clears the last message too.
-    vm_->SetLastServerErrorMessage("timeout");
+    vm_->Features().AiBusy().SetLastServerErrorMessage("timeout");
     Choose("SpotRemovalInpaintMethod", 2);
     EXPECT_FALSE(Shown("ServerErrorBox"));
 }
@@ -247,7 +248,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUnti
 // The fields write the shared settings: the prompts are the same members in
 // every box, an address is saved when its editing is done.
 TEST_F(ToolSettingsAiSectionsTest, TheProviderFieldsWriteTheSharedSettings) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     Choose("SmartSelectInpaintMethod", 8);
     Type(Control<QLineEdit>("OllamaUrl"), QStringLiteral("x"));
     EXPECT_EQ(Ai().OllamaUrl(), "http://localhost:11434x");
@@ -277,7 +278,7 @@ TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
         {8, "OllamaUrl", [](AiSettingsViewModel& ai) { return ai.OllamaUrl(); }},
         {8, "OllamaVisionModel", [](AiSettingsViewModel& ai) { return ai.OllamaVisionModel(); }},
     };
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
         Choose("SpotRemovalInpaintMethod", c.Method);
@@ -313,19 +314,19 @@ TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
 // While any AI operation runs the two AI buttons of each box are disabled;
 // Deselect is not.
 TEST_F(ToolSettingsAiSectionsTest, TheAiButtonsWaitWhileAnAiOperationRuns) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     Choose("SmartSelectInpaintMethod", 8);
     const char* aiButtons[] = {"SmartSelectAnalyzeButton", "SmartSelectFillButton", "OllamaAnalyzeButton",
                                "OllamaApplyButton"};
     for (const char* name : aiButtons) {
         EXPECT_TRUE(Control<QPushButton>(name)->isEnabled()) << name;
     }
-    vm_->SetIsAiBusy(true);
+    vm_->Features().AiBusy().SetIsAiBusy(true);
     for (const char* name : aiButtons) {
         EXPECT_FALSE(Control<QPushButton>(name)->isEnabled()) << name;
     }
     EXPECT_TRUE(Control<QPushButton>("SmartSelectDeselectButton")->isEnabled());
-    vm_->SetIsAiBusy(false);
+    vm_->Features().AiBusy().SetIsAiBusy(false);
     for (const char* name : aiButtons) {
         EXPECT_TRUE(Control<QPushButton>(name)->isEnabled()) << name;
     }

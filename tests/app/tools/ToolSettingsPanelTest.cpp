@@ -84,9 +84,9 @@ protected:
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
         workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_, engine_.get());
-        panel_.reset(static_cast<ToolSettingsPanel*>(
-            CreateToolSettingsPanel(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
-                                    vm_->CustomShapesFeature(), vm_->AiSettings(), nullptr)));
+        panel_.reset(static_cast<ToolSettingsPanel*>(CreateToolSettingsPanel(
+            *vm_, vm_->Features().ToolsFeature(), vm_->Features().ToolSettingsFeature(), vm_->Features().BrushFeature(),
+            vm_->Features().CustomShapesFeature(), vm_->Features().AiSettings(), nullptr)));
         panel_->resize(260, 900);
         panel_->show();
     }
@@ -113,7 +113,7 @@ protected:
         canvas->SetEngine(engine_.get());
         canvas->SetWorkspace(workspace_.get());
         canvas->Camera().PrepareFrame(1.0, true);
-        canvas->SetTool(vm_->ToolsFeature().CurrentTool());
+        canvas->SetTool(vm_->Features().ToolsFeature().CurrentTool());
         canvas->Context().StrokeColor = {255, 0, 0, 255};
         return canvas;
     }
@@ -187,84 +187,86 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::Label(c.tool));
-        vm_->ToolSettingsFeature().SetMirrorEnabled(c.mirror);
-        vm_->ToolsFeature().SetCurrentTool(c.tool);
+        vm_->Features().ToolSettingsFeature().SetMirrorEnabled(c.mirror);
+        vm_->Features().ToolsFeature().SetCurrentTool(c.tool);
         EXPECT_EQ(panel_->visibleSections(), c.shown);
         EXPECT_TRUE(Button("ResetToolSettingsButton")->isVisible()) << "the reset button shows for every tool";
     }
     // The spray's own block hides the style controls of the brush options.
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
     auto* stroke = panel_->section(brush)->findChild<BrushSettingsSection*>();
     EXPECT_TRUE(stroke->styleControls()->isHidden());
     EXPECT_EQ(stroke->symmetryBlock(), nullptr) << "the symmetry box is a block of its own";
 }
 
 TEST_F(ToolSettingsPanelTest, EyedropperButtonsAndSliderKeepAnOddSampleSize) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     QLabel* hint = panel_->eyedropperHint();
     EXPECT_EQ(hint->text(), "Point Sample: Picks the exact single pixel directly under the pipette tip.");
 
     Button("EyedropperSize3")->click();
-    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
+    EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
     Type(QStringLiteral("Sample Box"), QStringLiteral("4"));
-    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
+    EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
         << "an even size is raised to the next odd one";
     EXPECT_EQ(panel_->slider(QStringLiteral("Sample Box"))->value(), 5) << "the slider snaps to the stored size";
     EXPECT_EQ(hint->text(), "Average Sample: Computes the mean color across a 5\u00D75 area (25 pixels).");
     Type(QStringLiteral("Sample Box"), QStringLiteral("99"));
-    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 31u);
+    EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 31u);
 
     Button("EyedropperSize1")->click();
-    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
     EXPECT_EQ(Button("EyedropperSize5")->toolTip(), "5\u00D75 Average");
 
     Button("EyedropperSize5")->click();
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
+    EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
+        << "the reset leaves the sample size alone";
 }
 
 TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
     Type(QStringLiteral("Particle Size"), QStringLiteral("12"));
     Type(QStringLiteral("Density"), QStringLiteral("1000"));
     EXPECT_EQ(Tip(engine_).SprayParticleSize, 12.0f);
     EXPECT_EQ(Tip(engine_).SprayDensity, 1000);
     Type(QStringLiteral("Particle Size"), QStringLiteral("50"));
-    EXPECT_EQ(vm_->BrushFeature().SprayParticleSize(), 20.0) << "the row offers 20 px at most";
+    EXPECT_EQ(vm_->Features().BrushFeature().SprayParticleSize(), 20.0) << "the row offers 20 px at most";
     Type(QStringLiteral("Density"), QStringLiteral("3"));
     EXPECT_EQ(Tip(engine_).SprayDensity, 10);
 
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->BrushFeature().SprayParticleSize(), 2.0);
-    EXPECT_EQ(vm_->BrushFeature().SprayDensity(), 100.0);
+    EXPECT_EQ(vm_->Features().BrushFeature().SprayParticleSize(), 2.0);
+    EXPECT_EQ(vm_->Features().BrushFeature().SprayDensity(), 100.0);
     EXPECT_EQ(panel_->slider(QStringLiteral("Density"))->value(), 100);
     EXPECT_EQ(Tip(engine_).SprayDensity, 100);
 }
 
 TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     auto* box = panel_->section(QStringLiteral("SymmetrySection"))->findChild<BrushSettingsSection*>();
     box->checkBox("Ui.EnableSymmetry")->click();
-    EXPECT_TRUE(vm_->ToolSettingsFeature().MirrorEnabled());
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(vm_->Features().ToolSettingsFeature().MirrorEnabled());
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     ASSERT_TRUE(box->isVisible()) << "while mirroring is on it can be switched off from any tool";
     box->checkBox("Ui.EnableSymmetry")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().MirrorEnabled());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().MirrorEnabled());
     EXPECT_TRUE(panel_->visibleSections().isEmpty());
 }
 
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
-    ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
-                               vm_->CustomShapesFeature(), vm_->AiSettings());
+    ToolSettingsPanel floating(*vm_, vm_->Features().ToolsFeature(), vm_->Features().ToolSettingsFeature(),
+                               vm_->Features().BrushFeature(), vm_->Features().CustomShapesFeature(),
+                               vm_->Features().AiSettings());
     floating.show();
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());
     Type(QStringLiteral("Particle Size"), QStringLiteral("7"));
     EXPECT_EQ(floating.slider(QStringLiteral("Particle Size"))->value(), 7);
 }
 
 TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNextFillSpreads) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::FloodFill);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::FloodFill);
     auto canvas = Canvas();
     struct Case {
         const char* tolerance;
@@ -279,18 +281,18 @@ TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNext
         EXPECT_EQ(PixelAt(*engine_, 100, 10) == (std::array<uint8_t, 4>{255, 0, 0, 255}), c.rightHalfFilled);
     }
     TypeIn("FloodFillSection", "Tolerance", QStringLiteral("abc"));
-    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 30) << "text that is no number is refused";
+    EXPECT_EQ(vm_->Features().ToolsFeature().FloodFillTolerance(), 30) << "text that is no number is refused";
     TypeIn("FloodFillSection", "Tolerance", QStringLiteral("400"));
-    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 255) << "the row stops at the byte's range";
+    EXPECT_EQ(vm_->Features().ToolsFeature().FloodFillTolerance(), 255) << "the row stops at the byte's range";
     EXPECT_EQ(panel_->slider(QStringLiteral("FloodFillSection"), QStringLiteral("Tolerance"))->valueText(), "255");
 }
 
 TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     PaintHalves(*engine_, 100, 30);
     auto canvas = Canvas();
     Control<QCheckBox>("Ui.AntiAlias")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().SelectionAntiAlias());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().SelectionAntiAlias());
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("0"));
     Click(*canvas, 10, 10);
     const auto& tight = MutableEngine(engine_).Selection().GetSelectionMask();
@@ -306,10 +308,10 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
 }
 
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Gradient);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
     EXPECT_TRUE(Control<QRadioButton>("Ui.Linear")->isChecked());
     Control<QRadioButton>("Ui.Radial")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().GradientKind(), 1);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().GradientKind(), 1);
     EXPECT_FALSE(Control<QRadioButton>("Ui.Linear")->isChecked());
     TypeIn("GradientSection", "Opacity", QStringLiteral("50"));
     const std::vector<uint8_t> before = engine_->Engine().GetDocument().ActiveLayerRef()->Pixels;
@@ -337,12 +339,12 @@ TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag
 }
 
 TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     TypeIn("RedEyeSection", "Size", QStringLiteral("35"));
-    EXPECT_EQ(vm_->ToolsFeature().RedEyeSize(), 35.0f);
-    EXPECT_EQ(vm_->BrushFeature().StrokeSize(), 35.0f);
+    EXPECT_EQ(vm_->Features().ToolsFeature().RedEyeSize(), 35.0f);
+    EXPECT_EQ(vm_->Features().BrushFeature().StrokeSize(), 35.0f);
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("0"));
-    EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
+    EXPECT_EQ(vm_->Features().ToolsFeature().RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
     TypeIn("RedEyeSection", "Opacity", QStringLiteral("40"));
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("30"));
 
@@ -360,18 +362,18 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
 }
 
 TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Recolor);
     Button("RecolorSample9")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 9u);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Recolor().RecolorSampleSize(), 9u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 9);
     TypeIn("RecolorSection", "Custom sample", QStringLiteral("4"));
-    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 5u);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Recolor().RecolorSampleSize(), 5u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 5);
 
     auto* contiguous = Control<QCheckBox>("Ui.Contiguous");
     EXPECT_TRUE(contiguous->isHidden());
     Control<QRadioButton>("Ui.OneClickFlood")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorMode(), 1);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Recolor().RecolorMode(), 1);
     EXPECT_FALSE(contiguous->isHidden());
     Control<QRadioButton>("Ui.BrushMode")->click();
     EXPECT_TRUE(contiguous->isHidden());
@@ -379,14 +381,14 @@ TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
     auto* label = Control<QLabel>("RecolorSourceLabel");
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_TRUE(Button("RecolorClearSourceButton")->isHidden());
-    vm_->ToolSettingsFeature().Recolor().LockRecolorSource(0xFF1A2B3Cu);
+    vm_->Features().ToolSettingsFeature().Recolor().LockRecolorSource(0xFF1A2B3Cu);
     EXPECT_EQ(label->text(), "#1A2B3C");
     ASSERT_FALSE(Button("RecolorClearSourceButton")->isHidden());
     Button("RecolorClearSourceButton")->click();
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_EQ(vm_->StatusMessage(), "Recolor source cleared");
 
-    vm_->ToolSettingsFeature().Recolor().ReportRecolorResult(0);
+    vm_->Features().ToolSettingsFeature().Recolor().ReportRecolorResult(0);
     auto* notice = Control<QLabel>("RecolorNotice");
     EXPECT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->text(), "Recolor needs an unlocked raster layer.");
@@ -394,16 +396,16 @@ TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
 }
 
 TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(Control<QLabel>("CloneSourceStatus")->text(), "No source selected");
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Choose Source");
     Button("CloneChooseSourceButton")->click();
-    EXPECT_TRUE(vm_->ToolSettingsFeature().Clone().CloneSourceArmed());
+    EXPECT_TRUE(vm_->Features().ToolSettingsFeature().Clone().CloneSourceArmed());
     EXPECT_EQ(vm_->StatusMessage(), "Click a clean area to set the clone source");
-    vm_->ToolSettingsFeature().Clone().SetCloneHasSource(true);
+    vm_->Features().ToolSettingsFeature().Clone().SetCloneHasSource(true);
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
     Button("CloneClearSourceButton")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().Clone().CloneHasSource());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().Clone().CloneHasSource());
     EXPECT_EQ(vm_->StatusMessage(), "Clone source cleared");
 
     ValueSlider* variation = panel_->slider(QStringLiteral("CloneSection"), QStringLiteral("Variation"));
@@ -411,40 +413,42 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     Control<QCheckBox>("Ui.ColorVariation")->click();
     ASSERT_FALSE(variation->isHidden());
     TypeIn("CloneSection", "Variation", QStringLiteral("30"));
-    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.3f);
+    EXPECT_FLOAT_EQ(vm_->Features().ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.3f);
     Control<QCheckBox>("Ui.ColorVariation")->click();
     EXPECT_TRUE(variation->isHidden());
-    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
-    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Clone().BuildCloneConfig().VariationAmount, 0.0f)
+        << "off sends no variation";
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Clone().CloneVariationAmount(), 30.0)
+        << "and keeps the amount for next time";
 
     auto* hint = Control<QLabel>("CloneSnapshotHint");
     EXPECT_EQ(hint->text(), "The merged source snapshot refreshes on every target click.");
     Control<QCheckBox>("Ui.SnapshotOnlyWithCtrlAlt")->click();
     EXPECT_EQ(hint->text(), "The frozen source updates only when Ctrl+Alt is pressed.");
     TypeIn("CloneSection", "Scale", QStringLiteral("5"));
-    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneSourceScale(), 10.0) << "the row starts at 10 %";
-    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().Clone().BuildCloneConfig().SourceScale, 0.1f);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Clone().CloneSourceScale(), 10.0) << "the row starts at 10 %";
+    EXPECT_FLOAT_EQ(vm_->Features().ToolSettingsFeature().Clone().BuildCloneConfig().SourceScale, 0.1f);
 
-    vm_->ToolSettingsFeature().Clone().ReportCloneResult(0);
+    vm_->Features().ToolSettingsFeature().Clone().ReportCloneResult(0);
     EXPECT_FALSE(Control<QLabel>("CloneNotice")->isHidden());
     EXPECT_EQ(vm_->StatusMessage(), "Select a source before painting");
-    vm_->ToolSettingsFeature().Clone().ReportCloneResult(std::nullopt);
+    vm_->Features().ToolSettingsFeature().Clone().ReportCloneResult(std::nullopt);
     EXPECT_TRUE(Control<QLabel>("CloneNotice")->isHidden());
 }
 
 TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefusal) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     auto canvas = Canvas();
     auto* status = Control<QLabel>("CloneSourceStatus");
     auto* notice = Control<QLabel>("CloneNotice");
     const auto chooseAt = [&](double x, double y) {
         Button("CloneChooseSourceButton")->click();
         Click(*canvas, x, y);
-        EXPECT_FALSE(vm_->ToolSettingsFeature().Clone().CloneSourceArmed());
+        EXPECT_FALSE(vm_->Features().ToolSettingsFeature().Clone().CloneSourceArmed());
     };
     chooseAt(13, 7);
     EXPECT_EQ(status->text(), "Source: (13, 7)");
-    EXPECT_TRUE(vm_->ToolSettingsFeature().Clone().CloneHasSource());
+    EXPECT_TRUE(vm_->Features().ToolSettingsFeature().Clone().CloneHasSource());
     EXPECT_TRUE(notice->isHidden());
     // A second source while one is set moves the line along.
     chooseAt(40, 30);
@@ -469,43 +473,43 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
 }
 
 TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Transform);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Transform);
     int confirmed = 0, cancelled = 0;
-    vm_->ToolSettingsFeature().TransformConfirmRequested.Subscribe([&] { ++confirmed; });
-    vm_->ToolSettingsFeature().TransformCancelRequested.Subscribe([&] { ++cancelled; });
+    vm_->Features().ToolSettingsFeature().TransformConfirmRequested.Subscribe([&] { ++confirmed; });
+    vm_->Features().ToolSettingsFeature().TransformCancelRequested.Subscribe([&] { ++cancelled; });
     EXPECT_FALSE(Button("TransformOkButton")->isEnabled());
     EXPECT_FALSE(Button("TransformCancelButton")->isEnabled());
-    vm_->ToolSettingsFeature().SetIsTransformSessionActive(true);
+    vm_->Features().ToolSettingsFeature().SetIsTransformSessionActive(true);
     Button("TransformOkButton")->click();
     Button("TransformCancelButton")->click();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 1);
 
     Control<QRadioButton>("Ui.WholeLayer")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().TransformSelectionScope());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().TransformSelectionScope());
     EXPECT_FALSE(Control<QRadioButton>("Ui.SelectionOnly")->isChecked());
     Button("ResetToolSettingsButton")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().TransformSelectionScope()) << "the reset leaves the scope";
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().TransformSelectionScope()) << "the reset leaves the scope";
     Control<QRadioButton>("Ui.SelectionOnly")->click();
-    EXPECT_TRUE(vm_->ToolSettingsFeature().TransformSelectionScope());
+    EXPECT_TRUE(vm_->Features().ToolSettingsFeature().TransformSelectionScope());
 }
 
 TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Line);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Line);
     auto* mode = Control<QComboBox>("ShapeCreateMode");
     ASSERT_EQ(mode->count(), 2);
     EXPECT_EQ(mode->itemText(0), "Vector");
     EXPECT_EQ(mode->itemText(1), "Raster");
     mode->setCurrentIndex(1);
     emit mode->activated(1);
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster);
     ValueSlider* stroke = panel_->slider(QStringLiteral("VectorShapeSection"), QStringLiteral("Stroke"));
     EXPECT_EQ(stroke->valueText(), "10.5 px");
     TypeIn("VectorShapeSection", "Stroke", QStringLiteral("0"));
-    EXPECT_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 0.5);
+    EXPECT_EQ(vm_->Features().ToolsFeature().ShapeStrokeSize(), 0.5);
 
     Control<QCheckBox>("Ui.Fill")->click();
-    EXPECT_FALSE(vm_->ToolSettingsFeature().ShapeFill());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().ShapeFill());
     auto* fill = Control<ColorSwatchButton>("ShapeFillColor");
     ASSERT_TRUE(fill->isEnabled()) << "the colour stays editable with Fill off";
     fill->click();
@@ -517,105 +521,106 @@ TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
     EXPECT_EQ(fill->grab().toImage().pixelColor(fill->width() / 2, fill->height() / 2), QColor(250, 0, 200));
     EXPECT_NE(fill->dialog()->grab().toImage().pixelColor(2, 2), QColor(250, 0, 200));
     fill->dialog()->setCurrentColor(QColor(10, 20, 30, 40));
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x280A141Eu);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeFillColor(), 0x280A141Eu);
     fill->dialog()->reject();
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x00FFFFFFu) << "Cancel puts the colour back";
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeFillColor(), 0x00FFFFFFu) << "Cancel puts the colour back";
 
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster)
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster)
         << "the reset leaves the shape options";
-    EXPECT_FALSE(vm_->ToolSettingsFeature().ShapeFill());
+    EXPECT_FALSE(vm_->Features().ToolSettingsFeature().ShapeFill());
 }
 
 TEST_F(ToolSettingsPanelTest, ShapeCountsAndTemplateOutliveTheReset) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
     auto* templates = Control<QComboBox>("CustomShapeTemplate");
     ASSERT_EQ(templates->count(), 22);
     EXPECT_EQ(templates->currentText(), "arrow");
     EXPECT_EQ(templates->itemText(21), "ring");
     templates->setCurrentIndex(5);
     emit templates->activated(5);
-    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 5);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Polygon);
+    EXPECT_EQ(vm_->Features().ToolsFeature().SelectedCustomShapeIndex(), 5);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Polygon);
     EXPECT_EQ(panel_->slider(QStringLiteral("PolygonSection"), QStringLiteral("Sides"))->valueText(), "5");
     TypeIn("PolygonSection", "Sides", QStringLiteral("80"));
-    EXPECT_EQ(vm_->ToolsFeature().PolygonSides(), 64);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Star);
+    EXPECT_EQ(vm_->Features().ToolsFeature().PolygonSides(), 64);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Star);
     TypeIn("StarSection", "Points", QStringLiteral("2"));
-    EXPECT_EQ(vm_->ToolsFeature().StarPoints(), 3);
+    EXPECT_EQ(vm_->Features().ToolsFeature().StarPoints(), 3);
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolsFeature().PolygonSides(), 64);
-    EXPECT_EQ(vm_->ToolsFeature().StarPoints(), 3);
-    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 5);
+    EXPECT_EQ(vm_->Features().ToolsFeature().PolygonSides(), 64);
+    EXPECT_EQ(vm_->Features().ToolsFeature().StarPoints(), 3);
+    EXPECT_EQ(vm_->Features().ToolsFeature().SelectedCustomShapeIndex(), 5);
 }
 
 TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
     auto* templates = Control<QComboBox>("CustomShapeTemplate");
     templates->setCurrentIndex(3);
     emit templates->activated(3);
     const vector::CustomShapeTemplate added[] = {{"tile", "Tile <b>", "<svg/>", std::nullopt, 0, 0, 1, 1},
                                                  {"badge", "", "<svg/>", std::nullopt, 0, 0, 1, 1}};
-    ASSERT_TRUE(vm_->CustomShapesFeature().AddCustomShapeTemplates(added));
+    ASSERT_TRUE(vm_->Features().CustomShapesFeature().AddCustomShapeTemplates(added));
     ASSERT_EQ(templates->count(), 24);
     EXPECT_EQ(templates->itemText(22), "Tile <b>");
     EXPECT_EQ(templates->itemText(23), "badge");
     EXPECT_EQ(templates->currentIndex(), 3) << "the refill keeps the chosen template";
     templates->setCurrentIndex(23);
     emit templates->activated(23);
-    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 23);
+    EXPECT_EQ(vm_->Features().ToolsFeature().SelectedCustomShapeIndex(), 23);
 }
 
 TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelling) {
-    vm_->ToolSettingsFeature().TextFontFamilies = [] {
+    vm_->Features().ToolSettingsFeature().TextFontFamilies = [] {
         return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"};
     };
-    vm_->ToolSettingsFeature().SetTextToolFont("dejavu SANS");
-    vm_->ToolSettingsFeature().RefreshTextFontOptions();
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm_->Features().ToolSettingsFeature().SetTextToolFont("dejavu SANS");
+    vm_->Features().ToolSettingsFeature().RefreshTextFontOptions();
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     auto* font = Control<QComboBox>("TextToolDefaultFont");
     ASSERT_EQ(font->count(), 2);
     EXPECT_EQ(font->itemText(0), "DejaVu Sans");
     EXPECT_EQ(font->currentText(), "DejaVu Sans");
-    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
     font->setCurrentIndex(1);
     emit font->activated(1);
-    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "Liberation Mono");
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().TextToolFont(), "Liberation Mono");
     TypeIn("TextToolSection", "Size", QStringLiteral("900"));
-    EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 512.0f);
+    EXPECT_EQ(vm_->Features().ToolsFeature().TextToolSize(), 512.0f);
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
-    EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 32.0f);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
+    EXPECT_EQ(vm_->Features().ToolsFeature().TextToolSize(), 32.0f);
 }
 
 TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("100"));
     Control<QCheckBox>("Ui.AntiAlias")->click();
-    vm_->ToolsFeature().SetFloodFillTolerance(7);
-    vm_->ToolSettingsFeature().Recolor().SetRecolorMode(1);
-    vm_->ToolSettingsFeature().Recolor().SetRecolorSampleSize(9);
-    vm_->ToolSettingsFeature().SetGradientKind(1);
-    vm_->ToolsFeature().SetRedEyeTolerance(44);
-    vm_->ToolSettingsFeature().Clone().SetCloneSourceScale(300);
-    const float strokeSize = vm_->BrushFeature().StrokeSize();
+    vm_->Features().ToolsFeature().SetFloodFillTolerance(7);
+    vm_->Features().ToolSettingsFeature().Recolor().SetRecolorMode(1);
+    vm_->Features().ToolSettingsFeature().Recolor().SetRecolorSampleSize(9);
+    vm_->Features().ToolSettingsFeature().SetGradientKind(1);
+    vm_->Features().ToolsFeature().SetRedEyeTolerance(44);
+    vm_->Features().ToolSettingsFeature().Clone().SetCloneSourceScale(300);
+    const float strokeSize = vm_->Features().BrushFeature().StrokeSize();
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
     EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
-    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 32);
-    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorMode(), 0);
-    EXPECT_EQ(vm_->ToolSettingsFeature().Recolor().RecolorSampleSize(), 3u);
-    EXPECT_EQ(vm_->ToolSettingsFeature().GradientKind(), 0);
-    EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 20.0);
-    EXPECT_EQ(vm_->ToolSettingsFeature().Clone().CloneSourceScale(), 100.0);
-    EXPECT_EQ(vm_->BrushFeature().StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
+    EXPECT_EQ(vm_->Features().ToolsFeature().FloodFillTolerance(), 32);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Recolor().RecolorMode(), 0);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Recolor().RecolorSampleSize(), 3u);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().GradientKind(), 0);
+    EXPECT_EQ(vm_->Features().ToolsFeature().RedEyeTolerance(), 20.0);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().Clone().CloneSourceScale(), 100.0);
+    EXPECT_EQ(vm_->Features().BrushFeature().StrokeSize(), strokeSize)
+        << "the red-eye reset leaves another tool's size";
 }
 
 TEST_F(ToolSettingsPanelTest, ClosingRowsShowTheirModeOnly) {
     EXPECT_FALSE(panel_->section(QStringLiteral("QuickMaskSection"))->isVisible());
     EXPECT_FALSE(panel_->findChild<QWidget*>(QStringLiteral("SvgModeStack"))->isVisible());
     EXPECT_TRUE(panel_->findChild<QWidget*>(QStringLiteral("NormalModeStack"))->isVisible());
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Select);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Select);
     EXPECT_TRUE(Button("DeselectButton")->isVisible());
 }
 

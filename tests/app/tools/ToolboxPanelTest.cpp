@@ -39,8 +39,8 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(),
-                                                *vm_, *vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
+                                                vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
         panel_->resize(62, 900);
         panel_->show();
     }
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
-    vm_->ToolsFeature().SetIsAiProviderReady(true);
+    vm_->Features().ToolsFeature().SetIsAiProviderReady(true);
     int tools = 0;
     for (const toolbox::SectionEntry& section : toolbox::Sections()) {
         const std::vector<QToolButton*> buttons = panel_->gridButtons(section.Flag);
@@ -63,9 +63,9 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
             // The lens-correction entry opens a dialog; it has its own test.
             if (entry.Command != nullptr) continue;
             if (entry.Flyout.empty()) {
-                vm_->ToolsFeature().SetCurrentTool(ToolKind::Pen);
+                vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Pen);
                 QTest::mouseClick(button, Qt::LeftButton);
-                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), KindNamed(entry.Tool)) << entry.Tool;
+                EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), KindNamed(entry.Tool)) << entry.Tool;
                 EXPECT_TRUE(button->property("active").toBool()) << entry.Tool;
                 // A second press on the current tool keeps it lit.
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -76,16 +76,17 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
             auto* flyout = button->findChild<ToolFlyout*>();
             ASSERT_NE(flyout, nullptr);
             for (const toolbox::FlyoutEntry& row : entry.Flyout) {
-                vm_->ToolsFeature().SetCurrentTool(ToolKind::Pen);
+                vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Pen);
                 EXPECT_FALSE(button->property("active").toBool()) << row.Parameter;
                 button->click();
                 ASSERT_TRUE(flyout->isVisible()) << row.Parameter;
-                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Pen) << "opening a flyout picks nothing";
+                EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Pen)
+                    << "opening a flyout picks nothing";
                 auto* sub = flyout->findChild<QToolButton*>(QString::fromLatin1(row.Parameter));
                 ASSERT_NE(sub, nullptr) << row.Parameter;
                 sub->click();
                 EXPECT_FALSE(flyout->isVisible()) << row.Parameter;
-                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), KindNamed(row.Tool)) << row.Parameter;
+                EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), KindNamed(row.Tool)) << row.Parameter;
                 // The flow family lights only for its first connector.
                 EXPECT_EQ(button->property("active").toBool(),
                           std::string_view(entry.ActiveList).find(row.Tool) != std::string_view::npos)
@@ -110,7 +111,7 @@ TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {
     family->findChild<QToolButton*>(QStringLiteral("1:Lasso"))->click();
     QToolButton* move = panel_->gridButtons("IsMoveSectionExpanded")[1];
     QTest::mouseClick(move, Qt::LeftButton);
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Move);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Move);
     EXPECT_TRUE(move->property("active").toBool());
     EXPECT_FALSE(family->property("active").toBool());
     EXPECT_NE(IconOf(family)->source().indexOf(QLatin1String("lasso")), -1);
@@ -119,12 +120,12 @@ TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {
 TEST_F(ToolboxPanelTest, AFamilyButtonTogglesItsFlyout) {
     QToolButton* family = panel_->gridButtons("IsPaintSectionExpanded")[1];
     auto* flyout = family->findChild<ToolFlyout*>();
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
     family->click();
     EXPECT_TRUE(flyout->isVisible());
     family->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Text);
 }
 
 TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches) {
@@ -136,7 +137,7 @@ TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches)
     ToolboxColorArea* colors = panel_->colorArea();
     for (const Expect& e : {Expect{false, 34, 1, 16, 12, 24, "▶"}, Expect{true, 62, 2, 28, 22, 44, "◀"}}) {
         QTest::mouseClick(panel_->collapseButton(), Qt::LeftButton);
-        ASSERT_EQ(vm_->DockFeature().ToolboxColumn().IsToolboxExpanded(), e.Expanded);
+        ASSERT_EQ(vm_->Features().DockFeature().ToolboxColumn().IsToolboxExpanded(), e.Expanded);
         EXPECT_EQ(panel_->width(), e.Width);
         EXPECT_EQ(panel_->collapseButton()->text(), QString::fromUtf8(e.Arrow));
         auto* grid = qobject_cast<QGridLayout*>(panel_->sectionGrid("IsPaintSectionExpanded")->layout());
@@ -155,13 +156,13 @@ TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches)
 TEST_F(ToolboxPanelTest, ClosingASectionHidesOnlyItsGrid) {
     QToolButton* header = panel_->sectionHeader("IsFrameSectionExpanded");
     QTest::mouseClick(header, Qt::LeftButton);
-    EXPECT_FALSE(vm_->ToolsFeature().IsFrameSectionExpanded());
+    EXPECT_FALSE(vm_->Features().ToolsFeature().IsFrameSectionExpanded());
     EXPECT_FALSE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
     EXPECT_TRUE(header->isVisible());
     EXPECT_EQ(header->text(), "+ FRAME");
     EXPECT_TRUE(panel_->sectionGrid("IsPaintSectionExpanded")->isVisible());
     // The flag set elsewhere opens the section again.
-    vm_->ToolsFeature().SetIsFrameSectionExpanded(true);
+    vm_->Features().ToolsFeature().SetIsFrameSectionExpanded(true);
     EXPECT_TRUE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
     EXPECT_TRUE(header->isChecked());
 }
@@ -184,19 +185,19 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     ToolboxColorArea* colors = panel_->colorArea();
     auto* reset = colors->findChild<QToolButton*>(QStringLiteral("ToolboxResetColorsButton"));
     auto* swap = colors->findChild<QToolButton*>(QStringLiteral("ToolboxSwapColorsButton"));
-    vm_->ColorsFeature().SetBrushColor(0xFF123456u);
-    vm_->ColorsFeature().SetSecondaryColor(0x80ABCDEFu);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF123456u);
+    vm_->Features().ColorsFeature().SetSecondaryColor(0x80ABCDEFu);
     QTest::mouseClick(swap, Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x80ABCDEFu);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF123456u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0x80ABCDEFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF123456u);
     QTest::mouseClick(swap, Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF123456u);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0x80ABCDEFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF123456u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0x80ABCDEFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(18,52,86,255)")), -1);
 
     QTest::mouseClick(reset, Qt::LeftButton);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF000000u);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(0,0,0,255)")), -1);
     EXPECT_NE(colors->backgroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(255,255,255,255)")), -1);
 
@@ -205,14 +206,14 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
     EXPECT_TRUE(colors->foregroundFlyout()->isVisible());
     colors->foregroundEditor()->setCurrentColor(QColor(10, 200, 30, 128));
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x800AC81Eu);
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0x800AC81Eu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(10,200,30,128)")), -1);
     colors->backgroundEditor()->setCurrentColor(QColor(1, 2, 3));
-    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF010203u);
-    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x800AC81Eu);
+    EXPECT_EQ(vm_->Features().ColorsFeature().SecondaryColor(), 0xFF010203u);
+    EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0x800AC81Eu);
     // A colour set on the view model moves the editor too.
-    vm_->ColorsFeature().SetBrushColor(0xFF00FF00u);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF00FF00u);
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
 }
 
@@ -225,7 +226,7 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
     EXPECT_TRUE(host.isAncestorOf(installed));
     EXPECT_TRUE(installed->isVisible());
     QTest::mouseClick(installed->gridButtons("IsFrameSectionExpanded")[0], Qt::LeftButton);
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Crop);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Crop);
     EXPECT_TRUE(panel_->gridButtons("IsFrameSectionExpanded")[0]->property("active").toBool())
         << "every toolbox follows the one view model";
 }
@@ -234,8 +235,8 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
 // opened; the rows then work and light as if built with the toolbox.
 TEST_F(ToolboxPanelTest, AFlyoutBuiltOnItsFirstOpeningSelectsAndLightsItsTools) {
     ToolboxPanel::SetDeferFlyouts(true);
-    auto deferred =
-        std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(), *vm_, *vm_);
+    auto deferred = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
+                                                   vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
     ToolboxPanel::SetDeferFlyouts(false);
     deferred->resize(62, 900);
     deferred->show();
@@ -246,7 +247,7 @@ TEST_F(ToolboxPanelTest, AFlyoutBuiltOnItsFirstOpeningSelectsAndLightsItsTools) 
 
     // The current tool was chosen before the flyout existed: its row lights
     // as soon as it is built.
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Lasso);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Lasso);
     select->click();
     auto* flyout = select->findChild<ToolFlyout*>();
     ASSERT_NE(flyout, nullptr);
@@ -262,7 +263,7 @@ TEST_F(ToolboxPanelTest, AFlyoutBuiltOnItsFirstOpeningSelectsAndLightsItsTools) 
     ASSERT_NE(ellipse, nullptr);
     ellipse->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::EllipseSelect);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::EllipseSelect);
     EXPECT_TRUE(ellipse->property("active").toBool());
     EXPECT_FALSE(lasso->property("active").toBool());
 

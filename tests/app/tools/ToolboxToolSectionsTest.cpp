@@ -51,8 +51,8 @@ protected:
         vm_->RegisterComputedProperty("SvgCanEditPathNodes",
                                       [this] { return MainViewModel::ComputedValue(flatPath_); });
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(),
-                                                *vm_, *vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->Features().ToolsFeature(), vm_->Features().DockFeature(),
+                                                vm_->Features().CustomShapesFeature(), vm_->Capabilities(), *vm_);
         panel_->resize(62, 1400);
         panel_->show();
     }
@@ -80,23 +80,23 @@ TEST_F(ToolboxToolSectionsTest, TheLensCorrectionEntryLightsWhileItsDialogIsOpen
     EXPECT_EQ(lens->toolTip(),
               QStringLiteral("Lens Correction\nCorrects lens distortion with a generic or manual profile."))
         << "no shortcut badge";
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QTest::mouseClick(lens, Qt::LeftButton);
     ui_.RunPending();
     EXPECT_EQ(vm_->StatusMessage(), "Lens correction needs a dialog host in this environment.");
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
 
     TaskSource<bool> closed;
-    vm_->ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService>) -> Task<> {
+    vm_->Features().ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService>) -> Task<> {
         co_await closed.GetTask();
     };
     QTest::mouseClick(lens, Qt::LeftButton);
     ui_.RunPending();
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
     EXPECT_TRUE(lens->property("active").toBool());
     closed.SetResult(true);
     ui_.RunPending();
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_FALSE(lens->property("active").toBool());
 }
 
@@ -125,7 +125,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
                                                  {4, ToolKind::SvgFreeform},     {5, ToolKind::Pen}};
     for (const auto& [index, kind] : picks) {
         QTest::mouseClick(tools[index], Qt::LeftButton);
-        EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), kind) << index;
+        EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), kind) << index;
         for (size_t i = 0; i < 6; ++i) EXPECT_EQ(tools[i]->property("active").toBool(), i == index) << index;
     }
     EXPECT_EQ(IconOf(tools[3])->source(), IconOf(tools[0])->source()) << "direct select and convert share an icon";
@@ -133,7 +133,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
     // Two columns, four rows; one column on the rail.
     auto* grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->rowCount(), 4);
-    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
+    vm_->Features().DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->columnCount(), 1);
     EXPECT_EQ(grid->rowCount(), 7);
@@ -165,14 +165,14 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerSetsTheShapeThenTheTool) {
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->height(), 420);
 
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     picker->click();
     ASSERT_TRUE(flyout->isVisible());
     changed_.clear();
     flyout->findChild<QToolButton*>(QStringLiteral("7"))->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 7);
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm_->Features().ToolsFeature().SelectedCustomShapeIndex(), 7);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::CustomShape);
     const auto index = std::find(changed_.begin(), changed_.end(), "SelectedCustomShapeIndex");
     const auto tool = std::find(changed_.begin(), changed_.end(), "CurrentTool");
     EXPECT_LT(index, tool) << "the shape is chosen before the tool";
@@ -197,7 +197,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
         for (QToolButton* row : flyout->findChildren<QToolButton*>()) count += row->isVisibleTo(flyout);
         return count;
     };
-    vm_->CustomShapesFeature().SetCustomShapeStorage(nullptr);
+    vm_->Features().CustomShapesFeature().SetCustomShapeStorage(nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), 22);
 
@@ -205,7 +205,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     leaf.Kind = "leaf-1";
     leaf.Label = "<b>Leaf</b>";
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
-    ASSERT_TRUE(vm_->CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
+    ASSERT_TRUE(vm_->Features().CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), 23);
     QToolButton* row = flyout->findChild<QToolButton*>(QStringLiteral("22"));
@@ -214,18 +214,18 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     EXPECT_GT(row->mapTo(flyout, QPoint()).y(),
               flyout->findChild<QToolButton*>(QStringLiteral("21"))->mapTo(flyout, QPoint()).y());
 
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     picker->click();
     ASSERT_TRUE(flyout->isVisible());
     row->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 22);
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
-    ASSERT_TRUE(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape);
-    EXPECT_EQ(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
+    EXPECT_EQ(vm_->Features().ToolsFeature().SelectedCustomShapeIndex(), 22);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    ASSERT_TRUE(vm_->Features().ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
 
     // Loaded again without them, the rows go.
-    vm_->CustomShapesFeature().SetCustomShapeStorage(nullptr);
+    vm_->Features().CustomShapesFeature().SetCustomShapeStorage(nullptr);
     EXPECT_EQ(shown(), 22);
     EXPECT_EQ(flyout->findChild<QToolButton*>(QStringLiteral("22")), nullptr);
 }
@@ -242,7 +242,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
 
     PluginToolHost::Register(std::make_shared<NamedTool>("grid", "<b>x</b><img src=\"file:///etc/passwd\">"));
     PluginToolHost::Register(std::make_shared<NamedTool>("ruler", "Ruler"));
-    vm_->ToolsFeature().Plugins().OnPluginsReloaded();
+    vm_->Features().ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_EQ(panel_->pluginToolsButton(), button) << "shown, not rebuilt";
     EXPECT_TRUE(caption->isVisible());
     EXPECT_TRUE(button->isVisible());
@@ -253,32 +253,32 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
     EXPECT_EQ(grid->text(), QStringLiteral("◆  <b>x</b><img src=\"file:///etc/passwd\">"));
     ASSERT_NE(flyout->findChild<QToolButton*>(QStringLiteral("plugin:ruler")), nullptr);
 
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     button->click();
     ASSERT_TRUE(flyout->isVisible());
     grid->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->Features().ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "Plugin tool: grid");
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Eraser);
     EXPECT_TRUE(panel_->gridButtons("IsPaintSectionExpanded")[1]->property("active").toBool());
 
     // A tool unregistered since the list was filled picks nothing.
     PluginToolHost::Unregister("ruler");
     vm_->SetStatusMessage("");
     flyout->findChild<QToolButton*>(QStringLiteral("plugin:ruler"))->click();
-    EXPECT_EQ(vm_->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->Features().ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "");
 
     // On the rail the caption's text goes but its rule keeps its place.
     auto* title = caption->findChild<QLabel*>(QStringLiteral("PluginToolsTitle"));
-    vm_->DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
+    vm_->Features().DockFeature().ToolboxColumn().SetIsToolboxExpanded(false);
     EXPECT_FALSE(title->isVisible());
     EXPECT_TRUE(caption->findChild<QWidget*>(QStringLiteral("PluginToolsRule"))->isVisible());
     EXPECT_EQ(qobject_cast<QGridLayout*>(button->parentWidget()->layout())->columnCount(), 1);
 
     PluginToolHost::ResetForTesting();
-    vm_->ToolsFeature().Plugins().OnPluginsReloaded();
+    vm_->Features().ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_FALSE(caption->isVisible());
     EXPECT_FALSE(button->isVisible());
 }
@@ -288,39 +288,39 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     auto* retouch = panel_->findChild<QToolButton*>(QStringLiteral("AiRetouchToolButton"));
     ASSERT_TRUE(selection && retouch);
     // A cloud fill method without its key: no provider is ready.
-    vm_->AiSettings().SetGeminiApiKey("");
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(7);
+    vm_->Features().AiSettings().SetGeminiApiKey("");
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(7);
     EXPECT_EQ(retouch->accessibleName(), QStringLiteral("AiRetouchToolButton"));
     EXPECT_TRUE(selection->isEnabled());
     EXPECT_FALSE(retouch->isEnabled());
     EXPECT_TRUE(retouch->toolTip().endsWith(
         QStringLiteral("AI retouch tools. Requires a configured AI provider (Preferences → AI & Vision).")));
-    EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->SmartSelectToolDescription())), -1);
+    EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->Capabilities().SmartSelectToolDescription())), -1);
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_FALSE(FlyoutOf(retouch)->isVisible());
-    vm_->AiSettings().SetGeminiApiKey("key-1");
+    vm_->Features().AiSettings().SetGeminiApiKey("key-1");
     EXPECT_TRUE(retouch->isEnabled());
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_TRUE(FlyoutOf(retouch)->isVisible());
     FlyoutOf(retouch)->hide();
 
     const QColor white(0xFFFFFF), blue(0x2F7BEA);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_EQ(IconOf(selection)->tintColor(), blue);
     EXPECT_EQ(IconOf(retouch)->tintColor(), blue);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     EXPECT_EQ(IconOf(selection)->tintColor(), white);
     EXPECT_TRUE(selection->property("active").toBool());
     ToolFlyout* flyout = FlyoutOf(selection);
     auto* smart = flyout->findChild<QToolButton*>(QStringLiteral("27:SmartSelect"));
     auto* vision = flyout->findChild<QToolButton*>(QStringLiteral("27:VisionSelect"));
-    EXPECT_EQ(smart->text(), Binding::ToQt(vm_->SmartSelectToolTitle()));
+    EXPECT_EQ(smart->text(), Binding::ToQt(vm_->Capabilities().SmartSelectToolTitle()));
     EXPECT_EQ(IconOf(smart)->tintColor(), white);
     EXPECT_EQ(IconOf(vision)->tintColor(), blue);
     EXPECT_NE(vision->styleSheet().indexOf(QLatin1String("color: #2f7bea")), -1);
     // Vision select keeps the selection family's own icon.
     vision->click();
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::VisionSelect);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::VisionSelect);
     EXPECT_EQ(IconOf(selection)->source(), QStringLiteral("/Assets/Icons/smart_select.svg"));
     // The retouch rows light by colour only.
     auto* patch = FlyoutOf(retouch)->findChild<QToolButton*>(QStringLiteral("26:SmartPatch"));
@@ -328,7 +328,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_EQ(IconOf(patch)->tintColor(), white);
     EXPECT_EQ(patch->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
     EXPECT_TRUE(retouch->property("active").toBool());
-    vm_->AiSettings().SetGeminiApiKey("");
+    vm_->Features().AiSettings().SetGeminiApiKey("");
 }
 
 TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
@@ -349,13 +349,13 @@ TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
     ToolFlyout* retouch = FlyoutOf(panel_->gridButtons("IsRetouchSectionExpanded").at(0));
     auto* spot = retouch->findChild<QToolButton*>(QStringLiteral("24:SpotRemoval"));
     auto* redEye = retouch->findChild<QToolButton*>(QStringLiteral("24:RedEyeRemoval"));
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xE91E8C));
     EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("color: #e91e8c")), -1);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xFFFFFF));
     EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
-    vm_->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     EXPECT_TRUE(redEye->property("active").toBool());
     EXPECT_EQ(redEye->styleSheet().indexOf(QLatin1String("color:")), -1) << "the theme's text colour";
 }
@@ -363,12 +363,12 @@ TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
 TEST_F(ToolboxToolSectionsTest, TheCompactDensityShrinksTheSwatchesAtOnce) {
     ToolboxColorArea* colors = panel_->colorArea();
     QWidget* front = colors->foregroundSwatch();
-    vm_->ViewFeature().SetUiDensity("Compact");
+    vm_->Features().ViewFeature().SetUiDensity("Compact");
     EXPECT_EQ(colors->foregroundSwatch(), front);
     EXPECT_EQ(front->width(), 22);
     EXPECT_EQ(colors->backgroundSwatch()->width(), 16);
     EXPECT_EQ(colors->swatchGrid()->width(), 32);
-    vm_->ViewFeature().SetUiDensity("Comfortable");
+    vm_->Features().ViewFeature().SetUiDensity("Comfortable");
     EXPECT_EQ(front->width(), 28);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ai/FakeHttpServer.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -14,7 +15,7 @@ namespace {
 class AiProviderCommandsTest : public ToolsViewModelTest {
 protected:
     void SetUp() override { vm_ = MakeViewModel(); }
-    AiSettingsViewModel& Ai() { return vm_->AiSettings(); }
+    AiSettingsViewModel& Ai() { return vm_->Features().AiSettings(); }
 
     void Run(std::string_view name) {
         ICommand* command = vm_->FindCommand(name);
@@ -86,13 +87,13 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     Ai().SetOpenAiApiKey("bad");
     Run("FetchOpenAiModelsCommand");
     const std::string described = "the request failed: OpenAI error (Unauthorized): invalid key";
-    EXPECT_EQ(vm_->LastServerErrorMessage(), described);
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), described);
     EXPECT_EQ(vm_->StatusMessage(), "OpenAI error: " + described);
 
     Ai().SetGeminiApiKey("  ");
     Run("FetchGeminiModelsCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Please enter your Gemini API key first.");
-    EXPECT_EQ(vm_->LastServerErrorMessage(), vm_->StatusMessage());
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), vm_->StatusMessage());
 
     Ai().SetGeminiApiKey("g");
     Ai().SetGeminiModel("gemini-pro");
@@ -100,7 +101,7 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     EXPECT_EQ(Ai().GeminiModels(), (std::vector<std::string>{"gemini-2.0-flash", "gemini-pro"}));
     EXPECT_EQ(Ai().GeminiModel(), "gemini-pro");
     EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model(s) listed.");
-    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     // The key went in its header, never in the address.
     for (const auto& req : server.Requests()) {
         EXPECT_EQ(req.Target.find("key="), std::string::npos);
@@ -118,7 +119,7 @@ TEST_F(AiProviderCommandsTest, TheStoredFillMethodIsRestoredWithinTheList) {
         SettingsData data = AiSettingsStorage::Load();
         data.SelectedInpaintMethodIndex = stored;
         ASSERT_TRUE(AiSettingsStorage::Save(data));
-        EXPECT_EQ(MakeViewModel()->AiSettings().SelectedInpaintMethodIndex(), restored) << stored;
+        EXPECT_EQ(MakeViewModel()->Features().AiSettings().SelectedInpaintMethodIndex(), restored) << stored;
     }
 }
 
@@ -137,10 +138,11 @@ TEST_F(AiProviderCommandsTest, AFailureQuotingTheKeyIsShownWithTheKeyBlanked) {
     Ai().SetGeminiApiKey(key);
     for (const char* listing : {"FetchOpenAiModelsCommand", "FetchGeminiModelsCommand"}) {
         Run(listing);
-        ASSERT_TRUE(vm_->LastServerErrorMessage().has_value()) << listing;
-        EXPECT_NE(vm_->LastServerErrorMessage()->find("Incorrect API key provided: ***"), std::string::npos)
-            << *vm_->LastServerErrorMessage();
-        EXPECT_EQ(vm_->LastServerErrorMessage()->find(key), std::string::npos) << listing;
+        ASSERT_TRUE(vm_->Features().AiBusy().LastServerErrorMessage().has_value()) << listing;
+        EXPECT_NE(vm_->Features().AiBusy().LastServerErrorMessage()->find("Incorrect API key provided: ***"),
+                  std::string::npos)
+            << *vm_->Features().AiBusy().LastServerErrorMessage();
+        EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage()->find(key), std::string::npos) << listing;
         EXPECT_EQ(vm_->StatusMessage().find(key), std::string::npos) << listing;
     }
 }

@@ -72,9 +72,9 @@ protected:
     // A view model over the library file in the test's folder.
     std::unique_ptr<MainViewModel> Start() {
         auto vm = std::make_unique<MainViewModel>(i18n_);
-        vm->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
-        vm->Brushes().SetDialogHost(&dialogs_);
-        vm->Brushes().LoadBrushLibrary();
+        vm->Features().Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
+        vm->Features().Brushes().SetDialogHost(&dialogs_);
+        vm->Features().Brushes().LoadBrushLibrary();
         return vm;
     }
     fs::path LibraryPath() const { return folder_.Path() / "brush_library.json"; }
@@ -84,7 +84,7 @@ protected:
         return names;
     }
     static BrushCardViewModel* Card(MainViewModel& vm, std::string_view name) {
-        for (const auto& card : vm.Brushes().BrushCards())
+        for (const auto& card : vm.Features().Brushes().BrushCards())
             if (card->DisplayName() == name) return card.get();
         return nullptr;
     }
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(BrushCardsViewModelTest, SearchAndCategoryFilterKeepPinnedCardsFirst) {
     auto vm = Start();
-    BrushCardsViewModel& brushes = vm->Brushes();
+    BrushCardsViewModel& brushes = vm->Features().Brushes();
     ASSERT_EQ(brushes.BrushCards().size(), 62u);
     EXPECT_EQ(brushes.FilteredBrushCards().size(), 62u);
 
@@ -125,17 +125,17 @@ TEST_F(BrushCardsViewModelTest, SearchAndCategoryFilterKeepPinnedCardsFirst) {
 
 TEST_F(BrushCardsViewModelTest, SaveAsAddsATrimmedCustomCardThatARestartFindsAgain) {
     auto vm = Start();
-    vm->BrushFeature().SetBrushStyle(BrushStyle::SoftRound);
-    vm->BrushFeature().SetStrokeSize(55.0f);
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::SoftRound);
+    vm->Features().BrushFeature().SetStrokeSize(55.0f);
     dialogs_.Answers = {std::string("Soft Round"), std::string("  Inky  ")};
-    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});  // a taken name is refused
+    vm->Features().BrushFeature().SaveCurrentBrushAsCommand().Execute({});  // a taken name is refused
     EXPECT_EQ(dialogs_.Errors, (std::vector<std::string>{"Ui.BrushNameTaken"}));
-    EXPECT_EQ(vm->Brushes().BrushCards().size(), 62u);
-    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
+    EXPECT_EQ(vm->Features().Brushes().BrushCards().size(), 62u);
+    vm->Features().BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(dialogs_.Suggestions, (std::vector<std::string>{"My SoftRound 1", "My SoftRound 1"}));
     EXPECT_EQ(vm->StatusMessage(), "Saved brush 'Inky'");
 
-    const auto& entries = vm->Brushes().CustomBrushes();
+    const auto& entries = vm->Features().Brushes().CustomBrushes();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].DisplayName, "Inky");
     EXPECT_EQ(entries[0].Title, "Inky");
@@ -147,7 +147,7 @@ TEST_F(BrushCardsViewModelTest, SaveAsAddsATrimmedCustomCardThatARestartFindsAga
     EXPECT_GT(entries[0].CreatedUnixMs, 1767225600000);
 
     auto restarted = Start();
-    const auto& cards = restarted->Brushes().BrushCards();
+    const auto& cards = restarted->Features().Brushes().BrushCards();
     ASSERT_EQ(cards.size(), 63u);
     EXPECT_EQ(cards.back()->Id(), entries[0].Id);
     EXPECT_TRUE(cards.back()->IsCustom());
@@ -156,17 +156,17 @@ TEST_F(BrushCardsViewModelTest, SaveAsAddsATrimmedCustomCardThatARestartFindsAga
               "can be renamed, updated or deleted from the palette.");
     EXPECT_EQ(cards.back()->Item()->Parameters()->Size, 55.0f);
     // Picking it brings its settings back.
-    restarted->BrushFeature().SetStrokeSize(3.0f);
+    restarted->Features().BrushFeature().SetStrokeSize(3.0f);
     cards.back()->SelectCommand().Execute({});
-    EXPECT_EQ(restarted->BrushFeature().StrokeSize(), 55.0f);
-    EXPECT_EQ(restarted->BrushFeature().BrushStyle(), BrushStyle::SoftRound);
+    EXPECT_EQ(restarted->Features().BrushFeature().StrokeSize(), 55.0f);
+    EXPECT_EQ(restarted->Features().BrushFeature().BrushStyle(), BrushStyle::SoftRound);
 }
 
 TEST_F(BrushCardsViewModelTest, SaveCurrentAsBrushByNameIsTheBrushCommandAndRunsOnceAtATime) {
     auto vm = Start();
     ICommand* save = vm->FindCommand("SaveCurrentBrushAsCommand");
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save, &vm->BrushFeature().SaveCurrentBrushAsCommand());
+    EXPECT_EQ(save, &vm->Features().BrushFeature().SaveCurrentBrushAsCommand());
     dialogs_.HoldNext = true;
     save->Execute({});
     ASSERT_TRUE(dialogs_.Held);
@@ -180,21 +180,21 @@ TEST_F(BrushCardsViewModelTest, SaveCurrentAsBrushByNameIsTheBrushCommandAndRuns
     dialogs_.Held->Source.SetResult(true);
     EXPECT_TRUE(save->CanExecute({}));
     EXPECT_EQ(vm->StatusMessage(), "Saved brush 'Held'");
-    ASSERT_EQ(vm->Brushes().CustomBrushes().size(), 1u);
-    EXPECT_EQ(vm->Brushes().CustomBrushes()[0].DisplayName, "Held");
+    ASSERT_EQ(vm->Features().Brushes().CustomBrushes().size(), 1u);
+    EXPECT_EQ(vm->Features().Brushes().CustomBrushes()[0].DisplayName, "Held");
 }
 
 TEST_F(BrushCardsViewModelTest, CancelBlankAndMissingHostChangeNothing) {
     auto vm = Start();
     dialogs_.Answers = {std::nullopt, std::string("   ")};
-    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
-    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
+    vm->Features().BrushFeature().SaveCurrentBrushAsCommand().Execute({});
+    vm->Features().BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(dialogs_.Errors, (std::vector<std::string>{"Ui.BrushNameEmpty"}));
-    EXPECT_EQ(vm->Brushes().BrushCards().size(), 62u);
+    EXPECT_EQ(vm->Features().Brushes().BrushCards().size(), 62u);
     EXPECT_FALSE(fs::exists(LibraryPath()));
 
-    vm->Brushes().SetDialogHost(nullptr);
-    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
+    vm->Features().Brushes().SetDialogHost(nullptr);
+    vm->Features().BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Saving a brush needs a dialog host in this environment.");
     // Built-in cards cannot be renamed, updated or deleted.
     BrushCardViewModel* pen = Card(*vm, "Pen");
@@ -202,7 +202,7 @@ TEST_F(BrushCardsViewModelTest, CancelBlankAndMissingHostChangeNothing) {
     EXPECT_FALSE(pen->RenameCommand().CanExecute({}));
     EXPECT_FALSE(pen->DeleteCommand().CanExecute({}));
     pen->DeleteCommand().Execute({});
-    EXPECT_EQ(vm->Brushes().BrushCards().size(), 62u);
+    EXPECT_EQ(vm->Features().Brushes().BrushCards().size(), 62u);
 }
 
 TEST_F(BrushCardsViewModelTest, PinsRenamesMovesAndDeletesArePersisted) {
@@ -211,7 +211,7 @@ TEST_F(BrushCardsViewModelTest, PinsRenamesMovesAndDeletesArePersisted) {
         {"Id": "custom-b", "DisplayName": "Beta", "Title": "Beta", "Style": 3},
         {"Id": "Pen", "DisplayName": "Shadow"}], "PinnedIds": ["custom-b"]})");
     auto vm = Start();
-    BrushCardsViewModel& brushes = vm->Brushes();
+    BrushCardsViewModel& brushes = vm->Features().Brushes();
     ASSERT_EQ(brushes.BrushCards().size(), 64u);  // no card for the entry that repeats a built-in id
     EXPECT_TRUE(Card(*vm, "Beta")->IsPinned());
     EXPECT_EQ(brushes.FilteredBrushCards().front()->Id(), "custom-b");
@@ -226,8 +226,8 @@ TEST_F(BrushCardsViewModelTest, PinsRenamesMovesAndDeletesArePersisted) {
     brushes.MoveCustomBrush(Card(*vm, "Pen"), 1);  // built-in: nothing
 
     auto restarted = Start();
-    EXPECT_EQ(Names(restarted->Brushes().BrushCards()).back(), "Alpha");
-    EXPECT_EQ(restarted->Brushes().BrushCards()[62]->DisplayName(), "Gamma");
+    EXPECT_EQ(Names(restarted->Features().Brushes().BrushCards()).back(), "Alpha");
+    EXPECT_EQ(restarted->Features().Brushes().BrushCards()[62]->DisplayName(), "Gamma");
     EXPECT_TRUE(Card(*restarted, "Hard Round")->IsPinned());
     EXPECT_TRUE(Card(*restarted, "Gamma")->IsPinned());
     // The entry without a card is still written back.
@@ -238,7 +238,7 @@ TEST_F(BrushCardsViewModelTest, PinsRenamesMovesAndDeletesArePersisted) {
     const std::string text = ReadText(LibraryPath());
     EXPECT_EQ(text.find("custom-b"), std::string::npos);  // neither entry nor pin
     EXPECT_NE(text.find("\"Hard Round\""), std::string::npos);
-    EXPECT_EQ(restarted->Brushes().BrushCards().size(), 63u);
+    EXPECT_EQ(restarted->Features().Brushes().BrushCards().size(), 63u);
 }
 
 TEST_F(BrushCardsViewModelTest, UpdateKeepsTheStoredSectionsAndFlagsTheCurrentCardDoesNotCarry) {
@@ -263,9 +263,9 @@ TEST_F(BrushCardsViewModelTest, UpdateKeepsTheStoredSectionsAndFlagsTheCurrentCa
     scattering.Enabled = true;
     scattering.Count = 5;
     params->Scattering = std::make_shared<BrushScattering>(scattering);
-    vm->BrushFeature().SelectBrushCard(
+    vm->Features().BrushFeature().SelectBrushCard(
         std::make_shared<BrushCardItem>(BrushStyle::Pencil, "Tmp", "Tmp", "", 1.0f, 1.0f, params));
-    vm->BrushFeature().SetStrokeSize(12.0f);
+    vm->Features().BrushFeature().SetStrokeSize(12.0f);
     Card(*vm, "Stored")->UpdateCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Updated brush 'Stored'");
 
@@ -286,8 +286,9 @@ TEST_F(BrushCardsViewModelTest, AFailedSaveIsReportedAndTheChangeStaysInTheSessi
     auto vm = std::make_unique<MainViewModel>(i18n_);
     // The library's folder is a file, so it cannot be created.
     WriteText(folder_.Path() / "blocked", "");
-    vm->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(folder_.Path() / "blocked" / "lib.json"));
-    vm->Brushes().LoadBrushLibrary();
+    vm->Features().Brushes().SetLibraryStorage(
+        std::make_unique<BrushLibraryStorage>(folder_.Path() / "blocked" / "lib.json"));
+    vm->Features().Brushes().LoadBrushLibrary();
     Card(*vm, "Pen")->TogglePinCommand().Execute({});
     EXPECT_TRUE(vm->StatusMessage().starts_with("Could not save the brush library: ")) << vm->StatusMessage();
     EXPECT_TRUE(Card(*vm, "Pen")->IsPinned());

@@ -42,8 +42,8 @@ protected:
         i18n_.Initialize("en");
         auto service = engines_.OpenEmpty(8, 8);
         tab_ = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab_);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab_);
+        vm_->Tabs().OnActiveDocumentChanged();
     }
     // The brush the engine paints with now.
     const BrushTip& EngineTip() const { return MutableEngine(tab_->Engine()).GetBrushTip(); }
@@ -53,35 +53,35 @@ protected:
 };
 
 TEST_F(BrushDynamicsSessionTest, WithoutACardEditsOnlyMoveTheirProperty) {
-    vm_->BrushFeature().SelectBrushStyle(BrushStyle::Round);
+    vm_->Features().BrushFeature().SelectBrushStyle(BrushStyle::Round);
     const BrushTip before = EngineTip();
-    vm_->BrushDynamicsFeature().SetTextureEnabled(true);
-    vm_->BrushDynamicsFeature().SetTextureScale(300);
-    vm_->BrushDynamicsFeature().SetScatteringCount(7);
-    EXPECT_TRUE(vm_->BrushDynamicsFeature().TextureEnabled());
-    EXPECT_EQ(vm_->BrushDynamicsFeature().TextureScale(), 300);
+    vm_->Features().BrushDynamicsFeature().SetTextureEnabled(true);
+    vm_->Features().BrushDynamicsFeature().SetTextureScale(300);
+    vm_->Features().BrushDynamicsFeature().SetScatteringCount(7);
+    EXPECT_TRUE(vm_->Features().BrushDynamicsFeature().TextureEnabled());
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().TextureScale(), 300);
     EXPECT_EQ(EngineTip().Texture, before.Texture);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_TRUE(Flag("IsTextureMissing"));
-    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras(), nullptr);
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushCardExtras(), nullptr);
 }
 
 TEST_F(BrushDynamicsSessionTest, SwitchingASectionOnCreatesItAndLaterEditsFillIt) {
-    vm_->BrushFeature().SelectBrushCard(Card("Plain", {}));
-    EXPECT_FALSE(vm_->BrushDynamicsFeature().ShapeDynamicsEnabled());
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Plain", {}));
+    EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().ShapeDynamicsEnabled());
     EXPECT_TRUE(Flag("IsShapeDynamicsMissing"));
-    vm_->BrushDynamicsFeature().SetShapeSizeJitter(40);  // a missing section ignores edits
-    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
-    vm_->BrushDynamicsFeature().SetShapeDynamicsEnabled(true);
-    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
+    vm_->Features().BrushDynamicsFeature().SetShapeSizeJitter(40);  // a missing section ignores edits
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
+    vm_->Features().BrushDynamicsFeature().SetShapeDynamicsEnabled(true);
+    ASSERT_NE(vm_->Features().BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
     EXPECT_TRUE(Flag("HasShapeDynamicsSection"));
     EXPECT_FALSE(Flag("IsShapeDynamicsMissing"));
     // Created with its defaults: the slider's 40 % arrives with the next edit.
-    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.0f);
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.0f);
     ASSERT_NE(EngineTip().ShapeDynamics, nullptr);
     EXPECT_TRUE(EngineTip().ShapeDynamics->Enabled);
-    vm_->BrushDynamicsFeature().SetShapeAngleJitter(10);
-    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.4f);
+    vm_->Features().BrushDynamicsFeature().SetShapeAngleJitter(10);
+    EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.4f);
     EXPECT_FLOAT_EQ(EngineTip().ShapeDynamics->AngleDynamic.Jitter, 0.1f);
 }
 
@@ -91,30 +91,30 @@ TEST_F(BrushDynamicsSessionTest, SwitchedOffSectionsKeepTheirValues) {
     texture.Scale = 2.5f;
     p.Texture = On(texture);
     p.Mixer = std::make_shared<const BrushMixerSettings>(BrushMixerSettings{0.1f, 0.2f, 0.3f, 0.4f, true});
-    vm_->BrushFeature().SelectBrushCard(Card("Textured", p));
-    EXPECT_EQ(vm_->BrushDynamicsFeature().TextureScale(), 250);
-    EXPECT_TRUE(vm_->BrushDynamicsFeature().MixerEnabled());
-    vm_->BrushDynamicsFeature().SetTextureEnabled(false);
-    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Texture, nullptr);
-    EXPECT_FALSE(vm_->BrushFeature().BrushCardExtras()->Texture->Enabled);
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Textured", p));
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().TextureScale(), 250);
+    EXPECT_TRUE(vm_->Features().BrushDynamicsFeature().MixerEnabled());
+    vm_->Features().BrushDynamicsFeature().SetTextureEnabled(false);
+    ASSERT_NE(vm_->Features().BrushFeature().BrushCardExtras()->Texture, nullptr);
+    EXPECT_FALSE(vm_->Features().BrushFeature().BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_FALSE(Flag("IsTextureMissing"));
-    vm_->BrushDynamicsFeature().SetTextureEnabled(true);
-    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Texture->Scale, 2.5f);
-    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
-    vm_->BrushDynamicsFeature().SetMixerEnabled(true);
-    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
-    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Mixer->Load, 0.2f);
+    vm_->Features().BrushDynamicsFeature().SetTextureEnabled(true);
+    EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Texture->Scale, 2.5f);
+    vm_->Features().BrushDynamicsFeature().SetMixerEnabled(false);
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Mixer, nullptr);
+    vm_->Features().BrushDynamicsFeature().SetMixerEnabled(true);
+    ASSERT_NE(vm_->Features().BrushFeature().BrushCardExtras()->Mixer, nullptr);
+    EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Mixer->Load, 0.2f);
     // Another card in between drops the kept mixer.
-    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    vm_->BrushFeature().SelectBrushCard(Card("Other", {}));
-    vm_->BrushFeature().SelectBrushCard(Card("Textured again", p));
-    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    vm_->BrushFeature().SelectBrushCard(Card("Bare", {}));
-    vm_->BrushDynamicsFeature().SetMixerEnabled(true);
-    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
-    EXPECT_EQ(*vm_->BrushFeature().BrushCardExtras()->Mixer, BrushMixerSettings{});
+    vm_->Features().BrushDynamicsFeature().SetMixerEnabled(false);
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Other", {}));
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Textured again", p));
+    vm_->Features().BrushDynamicsFeature().SetMixerEnabled(false);
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Bare", {}));
+    vm_->Features().BrushDynamicsFeature().SetMixerEnabled(true);
+    ASSERT_NE(vm_->Features().BrushFeature().BrushCardExtras()->Mixer, nullptr);
+    EXPECT_EQ(*vm_->Features().BrushFeature().BrushCardExtras()->Mixer, BrushMixerSettings{});
 }
 
 TEST_F(BrushDynamicsSessionTest, ValuesAreConvertedAndClampedOnTheWayIn) {
@@ -127,33 +127,33 @@ TEST_F(BrushDynamicsSessionTest, ValuesAreConvertedAndClampedOnTheWayIn) {
     dual.Mode = BrushMaskMode::Overlay;
     p.DualBrush = On(dual);
     p.Pose = On(BrushPose{});
-    vm_->BrushFeature().SelectBrushCard(Card("All", p));
-    EXPECT_EQ(vm_->BrushDynamicsFeature().ScatteringCount(), 1);
-    EXPECT_EQ(vm_->BrushDynamicsFeature().DualBrushModeIndex(), 3);
-    const auto extras = [&] { return vm_->BrushFeature().BrushCardExtras(); };
+    vm_->Features().BrushFeature().SelectBrushCard(Card("All", p));
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().ScatteringCount(), 1);
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().DualBrushModeIndex(), 3);
+    const auto extras = [&] { return vm_->Features().BrushFeature().BrushCardExtras(); };
     struct CountCase {
         double Value;
         int32_t Count;
     };
     for (const CountCase c : {CountCase{2.5, 2}, {3.5, 4}, {0, 1}, {40, 16}, {1e12, 16}}) {
-        vm_->BrushDynamicsFeature().SetScatteringCount(c.Value);
+        vm_->Features().BrushDynamicsFeature().SetScatteringCount(c.Value);
         EXPECT_EQ(extras()->Scattering->Count, c.Count) << c.Value;
     }
-    vm_->BrushDynamicsFeature().SetScatteringScatter(1500);
+    vm_->Features().BrushDynamicsFeature().SetScatteringScatter(1500);
     EXPECT_FLOAT_EQ(extras()->Scattering->ScatterDynamic.Jitter, 10.0f);
-    vm_->BrushDynamicsFeature().SetTextureScale(0.5);
+    vm_->Features().BrushDynamicsFeature().SetTextureScale(0.5);
     EXPECT_FLOAT_EQ(extras()->Texture->Scale, 0.01f);
-    vm_->BrushDynamicsFeature().SetTextureScale(5000);
+    vm_->Features().BrushDynamicsFeature().SetTextureScale(5000);
     EXPECT_FLOAT_EQ(extras()->Texture->Scale, 10.0f);
-    vm_->BrushDynamicsFeature().SetTextureBrightness(-250);
+    vm_->Features().BrushDynamicsFeature().SetTextureBrightness(-250);
     EXPECT_FLOAT_EQ(extras()->Texture->Brightness, -1.0f);
-    vm_->BrushDynamicsFeature().SetDualBrushModeIndex(25);
+    vm_->Features().BrushDynamicsFeature().SetDualBrushModeIndex(25);
     EXPECT_EQ(extras()->DualBrush->Mode, BrushMaskMode::Height);
-    vm_->BrushDynamicsFeature().SetDualBrushModeIndex(-3);
+    vm_->Features().BrushDynamicsFeature().SetDualBrushModeIndex(-3);
     EXPECT_EQ(extras()->DualBrush->Mode, BrushMaskMode::Multiply);
-    vm_->BrushDynamicsFeature().SetPoseTiltX(120);
-    vm_->BrushDynamicsFeature().SetPoseRotation(-10);
-    vm_->BrushDynamicsFeature().SetPosePressure(150);
+    vm_->Features().BrushDynamicsFeature().SetPoseTiltX(120);
+    vm_->Features().BrushDynamicsFeature().SetPoseRotation(-10);
+    vm_->Features().BrushDynamicsFeature().SetPosePressure(150);
     EXPECT_FLOAT_EQ(extras()->Pose->TiltX, 90.0f);
     EXPECT_FLOAT_EQ(extras()->Pose->Rotation, 0.0f);
     EXPECT_FLOAT_EQ(extras()->Pose->Pressure, 1.0f);
@@ -170,59 +170,59 @@ TEST_F(BrushDynamicsSessionTest, CancelReturnsToTheCardTheSessionLastKnew) {
     BrushTransfer other = transfer;
     other.OpacityDynamic.Jitter = 0.6f;
     b.Transfer = On(other);
-    vm_->BrushFeature().SelectBrushCard(Card("A", a));
+    vm_->Features().BrushFeature().SelectBrushCard(Card("A", a));
     // Cancel without an edit sends nothing.
-    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
-    EXPECT_TRUE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
-    const auto shown = vm_->BrushFeature().BrushCardExtras();
-    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras(), shown);
-    EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+    vm_->Features().BrushDynamicsFeature().BeginDynamicsDialogSession();
+    EXPECT_TRUE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
+    const auto shown = vm_->Features().BrushFeature().BrushCardExtras();
+    vm_->Features().BrushDynamicsFeature().CancelDynamicsDialogSession();
+    EXPECT_EQ(vm_->Features().BrushFeature().BrushCardExtras(), shown);
+    EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
     // An edit, then Cancel: the section's values come back, in the properties and the engine.
-    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
-    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(90);
+    vm_->Features().BrushDynamicsFeature().BeginDynamicsDialogSession();
+    vm_->Features().BrushDynamicsFeature().SetTransferOpacityJitter(90);
     EXPECT_FLOAT_EQ(EngineTip().Transfer->OpacityDynamic.Jitter, 0.9f);
-    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_DOUBLE_EQ(vm_->BrushDynamicsFeature().TransferOpacityJitter(), static_cast<double>(0.2f) * 100);
+    vm_->Features().BrushDynamicsFeature().CancelDynamicsDialogSession();
+    EXPECT_DOUBLE_EQ(vm_->Features().BrushDynamicsFeature().TransferOpacityJitter(), static_cast<double>(0.2f) * 100);
     EXPECT_FLOAT_EQ(EngineTip().Transfer->OpacityDynamic.Jitter, 0.2f);
-    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();  // a second Cancel does nothing
+    vm_->Features().BrushDynamicsFeature().CancelDynamicsDialogSession();  // a second Cancel does nothing
     // Card B chosen while the dialog is open: Cancel returns to B, not to A.
-    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
-    vm_->BrushFeature().SelectBrushCard(Card("B", b));
-    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
-    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.6f);
+    vm_->Features().BrushDynamicsFeature().BeginDynamicsDialogSession();
+    vm_->Features().BrushFeature().SelectBrushCard(Card("B", b));
+    vm_->Features().BrushDynamicsFeature().SetTransferOpacityJitter(10);
+    vm_->Features().BrushDynamicsFeature().CancelDynamicsDialogSession();
+    EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.6f);
     // Accept keeps the edits.
-    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
-    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(30);
-    vm_->BrushDynamicsFeature().AcceptDynamicsDialogSession();
-    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.3f);
+    vm_->Features().BrushDynamicsFeature().BeginDynamicsDialogSession();
+    vm_->Features().BrushDynamicsFeature().SetTransferOpacityJitter(30);
+    vm_->Features().BrushDynamicsFeature().AcceptDynamicsDialogSession();
+    vm_->Features().BrushDynamicsFeature().CancelDynamicsDialogSession();
+    EXPECT_FLOAT_EQ(vm_->Features().BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.3f);
 }
 
 TEST_F(BrushDynamicsSessionTest, ModeNamesFollowTheLanguageAndTheDialogNeedsAHost) {
-    EXPECT_EQ(vm_->BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
     int notified = 0;
     ScopedSubscription names(vm_->PropertyChanged, [&](std::string_view name) {
         if (name == "DualBrushModeNames") ++notified;
     });
-    vm_->BrushFeature().SelectBrushCard(Card("Any", {}));
+    vm_->Features().BrushFeature().SelectBrushCard(Card("Any", {}));
     const int afterLoad = notified;
     EXPECT_GE(afterLoad, 1);
     i18n_.Initialize("de");
     EXPECT_GT(notified, afterLoad);
-    EXPECT_NE(vm_->BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
+    EXPECT_NE(vm_->Features().BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
 
     ICommand* open = vm_->FindCommand("OpenBrushDynamicsCommand");
     ASSERT_NE(open, nullptr);
     open->Execute({});
     EXPECT_EQ(vm_->StatusMessage(), i18n_.GetString("Code.Status.BrushDynamicsNeedsADialogHostInThisEnvironment"));
     DialogsThatCount dialogs;
-    vm_->Brushes().SetDialogHost(&dialogs);
+    vm_->Features().Brushes().SetDialogHost(&dialogs);
     open->Execute({});
     ui_.RunUntil([&] { return dialogs.Shown == 1; });
     EXPECT_EQ(dialogs.Shown, 1);
-    vm_->Brushes().SetDialogHost(nullptr);
+    vm_->Features().Brushes().SetDialogHost(nullptr);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
         i18n_.Initialize("en");
-        vm_->SetFileCommandHost(&host_);
-        vm_->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
-        vm_->Brushes().LoadBrushLibrary();
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->Features().Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
+        vm_->Features().Brushes().LoadBrushLibrary();
     }
     fs::path LibraryPath() const { return folder_.Path() / "brush_library.json"; }
     std::string Write(const std::string& name, const Bytes& bytes) const {
@@ -51,7 +51,7 @@ protected:
     }
     std::vector<std::string> CustomNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : vm_->Brushes().CustomBrushes()) names.push_back(entry.DisplayName);
+        for (const auto& entry : vm_->Features().Brushes().CustomBrushes()) names.push_back(entry.DisplayName);
         return names;
     }
     template <typename T>
@@ -64,15 +64,15 @@ protected:
 };
 
 TEST_F(BrushSetImportTest, EveryPresetBecomesANamedCustomBrushThatARestartFindsAgain) {
-    const std::string builtin = vm_->Brushes().BrushCards().front()->DisplayName();
+    const std::string builtin = vm_->Features().Brushes().BrushCards().front()->DisplayName();
     const std::string path = Write("set.abr", BrushFile({ToUpperInvariant(builtin), " ", "", "Soft", "soft"}, true));
-    EXPECT_EQ(vm_->Brushes().ImportBrushSetFromPath(path), 5);
+    EXPECT_EQ(vm_->Features().Brushes().ImportBrushSetFromPath(path), 5);
     EXPECT_EQ(CustomNames(), (std::vector<std::string>{ToUpperInvariant(builtin) + " (2)", "Sampled Brush 2",
                                                        "Sampled Brush 3", "Soft", "soft (2)"}));
     EXPECT_EQ(vm_->StatusMessage(),
               "Imported 5 brushes from 'set.abr' (1 warning). Warnings: Damaged brush 5 "
               "skipped: Unknown legacy brush type 3.");
-    const auto& entries = vm_->Brushes().CustomBrushes();
+    const auto& entries = vm_->Features().Brushes().CustomBrushes();
     const BrushLibraryStorage::CustomBrushData& soft = entries[3];
     EXPECT_EQ(soft.Id.size(), 4u + 32u);
     EXPECT_EQ(soft.Id.rfind("abr-", 0), 0u);
@@ -88,12 +88,12 @@ TEST_F(BrushSetImportTest, EveryPresetBecomesANamedCustomBrushThatARestartFindsA
               "settings the brush engine does not yet render stay with the preset.");
     EXPECT_EQ(soft.CreatedUnixMs, entries[0].CreatedUnixMs);
     // Each has a card, and the library file holds them for the next start.
-    EXPECT_EQ(vm_->Brushes().BrushCards().back()->DisplayName(), "soft (2)");
+    EXPECT_EQ(vm_->Features().Brushes().BrushCards().back()->DisplayName(), "soft (2)");
     BrushLibraryStorage reread(LibraryPath());
     EXPECT_EQ(reread.Load().CustomBrushes.size(), 5u);
 
     // The same file again adds every preset again under new names.
-    EXPECT_EQ(vm_->Brushes().ImportBrushSetFromPath(Write("one.abr", BrushFile({"Soft"}, false))), 1);
+    EXPECT_EQ(vm_->Features().Brushes().ImportBrushSetFromPath(Write("one.abr", BrushFile({"Soft"}, false))), 1);
     EXPECT_EQ(CustomNames().back(), "Soft (3)");
     EXPECT_EQ(vm_->StatusMessage(), "Imported 1 brush from 'one.abr'.");
 }
@@ -114,13 +114,13 @@ TEST_F(BrushSetImportTest, UnreadableAndEmptySetsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
-        EXPECT_EQ(vm_->Brushes().ImportBrushSetFromPath(Write(c.File, c.Content)), 0);
+        EXPECT_EQ(vm_->Features().Brushes().ImportBrushSetFromPath(Write(c.File, c.Content)), 0);
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
     }
-    EXPECT_EQ(vm_->Brushes().ImportBrushSetFromPath((folder_.Path() / "missing.abr").string()), 0);
+    EXPECT_EQ(vm_->Features().Brushes().ImportBrushSetFromPath((folder_.Path() / "missing.abr").string()), 0);
     EXPECT_EQ(vm_->StatusMessage().rfind("Brush set could not be read: ", 0), 0u);
     // A file that maps to no preset: nothing is added or saved.
-    EXPECT_EQ(vm_->Brushes().AddImportedBrushes(abr::AbrImport{}, "empty.abr"), 0);
+    EXPECT_EQ(vm_->Features().Brushes().AddImportedBrushes(abr::AbrImport{}, "empty.abr"), 0);
     EXPECT_EQ(vm_->StatusMessage(), "No brushes found in 'empty.abr'.");
     EXPECT_TRUE(CustomNames().empty());
     EXPECT_FALSE(fs::exists(LibraryPath()));
@@ -168,7 +168,7 @@ TEST_F(BrushSetImportTest, ASetOfOneNameRepeatedIsNamedInLinearTimeOffTheWindows
     std::vector<std::string> names(3000, "Quill");
     names.push_back("Quill (3)");
     const std::string path = Write("quills.abr", BrushFile(names, false));
-    const Task<> task = vm_->Brushes().ImportBrushSetAsync(path);
+    const Task<> task = vm_->Features().Brushes().ImportBrushSetAsync(path);
     // The window's thread only starts the import and says so.
     EXPECT_EQ(vm_->StatusMessage(), "Importing brushes from 'quills.abr'…");
     EXPECT_TRUE(CustomNames().empty());
@@ -195,7 +195,7 @@ TEST_F(BrushSetImportTest, SetNamesAndDescriptionsNameTheSourceAndFolders) {
     EXPECT_EQ(BrushCardsViewModel::BrushSetName("  .abr"), "Imported Brushes");
     BrushPreset preset;
     preset.Folder = {"Inks", "Fine"};
-    EXPECT_EQ(vm_->Brushes().BuildImportedBrushDescription(preset, "set.abr"),
+    EXPECT_EQ(vm_->Features().Brushes().BuildImportedBrushDescription(preset, "set.abr"),
               "Imported from set.abr \u203A Inks \u203A Fine. Loads the size, edge, angle, roundness and dynamics the "
               "preset carries; settings the brush engine does not yet render stay with the preset.");
     // The folder is kept with the entry; the set name becomes the presets' source.
@@ -203,8 +203,8 @@ TEST_F(BrushSetImportTest, SetNamesAndDescriptionsNameTheSourceAndFolders) {
     import.Presets.push_back(preset);
     import.Presets[0].Name = "";
     import.Warnings = {"a", "b"};
-    EXPECT_EQ(vm_->Brushes().AddImportedBrushes(import, "set.abr"), 1);
-    EXPECT_EQ(vm_->Brushes().CustomBrushes().back().Folder, preset.Folder);
+    EXPECT_EQ(vm_->Features().Brushes().AddImportedBrushes(import, "set.abr"), 1);
+    EXPECT_EQ(vm_->Features().Brushes().CustomBrushes().back().Folder, preset.Folder);
     EXPECT_EQ(CustomNames().back(), "Imported Brush");
     EXPECT_EQ(vm_->StatusMessage(), "Imported 1 brush from 'set.abr' (2 warnings). Warnings: a; b");
 }
@@ -237,15 +237,15 @@ TEST_F(BrushSetImportTest, NamesAndWarningsFromTheFileAreMadeFitToShow) {
     }
     import.Warnings = {"\"A\x1B[2J\" (#1): sampled tip: file has no sample data; brush skipped", "second", "third",
                        "fourth"};
-    ASSERT_EQ(vm_->Brushes().AddImportedBrushes(import, "set.abr"), static_cast<int>(std::size(cases)));
+    ASSERT_EQ(vm_->Features().Brushes().AddImportedBrushes(import, "set.abr"), static_cast<int>(std::size(cases)));
     const std::vector<std::string> names = CustomNames();
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(names[i], cases[i].Name);
         EXPECT_LE(Utf16Length(names[i]), 48u);
     }
-    EXPECT_TRUE(
-        vm_->Brushes().CustomBrushes()[0].Description.starts_with("Imported from set.abr \u203A Inks \u203A Fine."));
+    EXPECT_TRUE(vm_->Features().Brushes().CustomBrushes()[0].Description.starts_with(
+        "Imported from set.abr \u203A Inks \u203A Fine."));
     // The status names the first warnings, so a damaged set says which brushes failed.
     EXPECT_EQ(vm_->StatusMessage(),
               "Imported 6 brushes from 'set.abr' (4 warnings). Warnings: \"A[2J\" (#1): sampled tip: file has no "

@@ -37,65 +37,65 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
         std::function<void(const BrushTip&, const EngineService&)> check;
     };
     const std::vector<Case> cases = {
-        {"size below 1", [](auto& vm) { vm.BrushFeature().SetStrokeSize(0.3f); },
+        {"size below 1", [](auto& vm) { vm.Features().BrushFeature().SetStrokeSize(0.3f); },
          [](auto& t, auto&) { EXPECT_EQ(t.Size, 1.0f); }},
-        {"size", [](auto& vm) { vm.BrushFeature().SetStrokeSize(57.5f); },
+        {"size", [](auto& vm) { vm.Features().BrushFeature().SetStrokeSize(57.5f); },
          [](auto& t, auto&) { EXPECT_EQ(t.Size, 57.5f); }},
-        {"opacity 0", [](auto& vm) { vm.BrushFeature().SetBrushOpacity(0); },
+        {"opacity 0", [](auto& vm) { vm.Features().BrushFeature().SetBrushOpacity(0); },
          [](auto& t, auto&) { EXPECT_EQ(t.Opacity, 0.01f); }},
-        {"opacity 40", [](auto& vm) { vm.BrushFeature().SetBrushOpacity(40); },
+        {"opacity 40", [](auto& vm) { vm.Features().BrushFeature().SetBrushOpacity(40); },
          [](auto& t, auto&) { EXPECT_EQ(t.Opacity, 0.4f); }},
-        {"hardness", [](auto& vm) { vm.BrushFeature().SetBrushHardness(150); },
+        {"hardness", [](auto& vm) { vm.Features().BrushFeature().SetBrushHardness(150); },
          [](auto& t, auto&) { EXPECT_EQ(t.Hardness, 1.0f); }},
-        {"flow", [](auto& vm) { vm.BrushFeature().SetBrushFlow(-3); },
+        {"flow", [](auto& vm) { vm.Features().BrushFeature().SetBrushFlow(-3); },
          [](auto& t, auto&) { EXPECT_EQ(t.Flow, 0.01f); }},
-        {"spacing 5000", [](auto& vm) { vm.BrushFeature().SetBrushSpacing(5000); },
+        {"spacing 5000", [](auto& vm) { vm.Features().BrushFeature().SetBrushSpacing(5000); },
          [](auto& t, auto&) { EXPECT_EQ(t.Spacing, 10.0f); }},
-        {"roundness", [](auto& vm) { vm.BrushFeature().SetBrushRoundness(45); },
+        {"roundness", [](auto& vm) { vm.Features().BrushFeature().SetBrushRoundness(45); },
          [](auto& t, auto&) { EXPECT_EQ(t.Roundness, 0.45f); }},
-        {"density 0", [](auto& vm) { vm.BrushFeature().SetBrushDensity(0); },
+        {"density 0", [](auto& vm) { vm.Features().BrushFeature().SetBrushDensity(0); },
          [](auto& t, auto&) { EXPECT_EQ(t.Density, 0.05f); }},
-        {"density 1000", [](auto& vm) { vm.BrushFeature().SetBrushDensity(1000); },
+        {"density 1000", [](auto& vm) { vm.Features().BrushFeature().SetBrushDensity(1000); },
          [](auto& t, auto&) { EXPECT_EQ(t.Density, 4.0f); }},
-        {"angle 540 unwrapped", [](auto& vm) { vm.BrushFeature().SetBrushAngle(540); },
+        {"angle 540 unwrapped", [](auto& vm) { vm.Features().BrushFeature().SetBrushAngle(540); },
          [](auto& t, auto&) { EXPECT_EQ(t.Angle, static_cast<float>(3 * std::numbers::pi)); }},
-        {"time size is a factor", [](auto& vm) { vm.BrushFeature().SetTimeSizeStart(1.5); },
+        {"time size is a factor", [](auto& vm) { vm.Features().BrushFeature().SetTimeSizeStart(1.5); },
          [](auto& t, auto&) { EXPECT_EQ(t.TimeSizeStart, 1.5f); }},
-        {"time size end clamped", [](auto& vm) { vm.BrushFeature().SetTimeSizeEnd(7); },
+        {"time size end clamped", [](auto& vm) { vm.Features().BrushFeature().SetTimeSizeEnd(7); },
          [](auto& t, auto&) { EXPECT_EQ(t.TimeSizeEnd, 2.0f); }},
         {"time dynamics",
          [](auto& vm) {
-             vm.BrushFeature().SetTimeDynamics(true);
-             vm.BrushFeature().SetTimeAngleEnd(90);
+             vm.Features().BrushFeature().SetTimeDynamics(true);
+             vm.Features().BrushFeature().SetTimeAngleEnd(90);
          },
          [](auto& t, auto&) {
              EXPECT_TRUE(t.TimeEnabled);
              EXPECT_EQ(t.TimeAngleEnd, static_cast<float>(std::numbers::pi / 2));
          }},
-        {"scatter is a percentage", [](auto& vm) { vm.BrushFeature().SetBrushScatter(150); },
+        {"scatter is a percentage", [](auto& vm) { vm.Features().BrushFeature().SetBrushScatter(150); },
          [](auto& t, auto&) { EXPECT_EQ(t.Scatter, 1.5f); }},
-        {"jitter", [](auto& vm) { vm.BrushFeature().SetBrushJitter(900); },
+        {"jitter", [](auto& vm) { vm.Features().BrushFeature().SetBrushJitter(900); },
          [](auto& t, auto&) { EXPECT_EQ(t.Jitter, 4.0f); }},
-        {"rotation", [](auto& vm) { vm.BrushFeature().SetBrushRotationRandom(30); },
+        {"rotation", [](auto& vm) { vm.Features().BrushFeature().SetBrushRotationRandom(30); },
          [](auto& t, auto&) { EXPECT_EQ(t.RotationRandom, 0.3f); }},
         {"variation",
          [](auto& vm) {
-             vm.BrushFeature().SetColorVariant(true);
-             vm.BrushFeature().SetVariantAmount(250);
+             vm.Features().BrushFeature().SetColorVariant(true);
+             vm.Features().BrushFeature().SetVariantAmount(250);
          },
          [](auto& t, auto&) {
              EXPECT_TRUE(t.ColorVariant);
              EXPECT_EQ(t.VariantAmount, 2.5f);
          }},
-        {"blend mode", [](auto& vm) { vm.BrushFeature().SetBrushBlendMode(BlendMode::Multiply); },
+        {"blend mode", [](auto& vm) { vm.Features().BrushFeature().SetBrushBlendMode(BlendMode::Multiply); },
          [](auto& t, auto&) { EXPECT_EQ(t.BlendMode, BlendMode::Multiply); }},
-        {"style", [](auto& vm) { vm.BrushFeature().SetBrushStyle(BrushStyle::Charcoal); },
+        {"style", [](auto& vm) { vm.Features().BrushFeature().SetBrushStyle(BrushStyle::Charcoal); },
          [](auto& t, auto&) { EXPECT_EQ(t.Style, BrushStyle::Charcoal); }},
         {"spray high",
          [](auto& vm) {
-             vm.ToolsFeature().SetCurrentTool(ToolKind::Spray);
-             vm.BrushFeature().SetSprayDensity(5000.7);
-             vm.BrushFeature().SetSprayParticleSize(50);
+             vm.Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
+             vm.Features().BrushFeature().SetSprayDensity(5000.7);
+             vm.Features().BrushFeature().SetSprayParticleSize(50);
          },
          [](auto& t, auto&) {
              EXPECT_EQ(t.Style, BrushStyle::Spray);
@@ -105,19 +105,19 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
          }},
         {"spray low",
          [](auto& vm) {
-             vm.ToolsFeature().SetCurrentTool(ToolKind::Spray);
-             vm.BrushFeature().SetSprayDensity(12.9);
+             vm.Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
+             vm.Features().BrushFeature().SetSprayDensity(12.9);
          },
          [](auto& t, auto&) { EXPECT_EQ(t.SprayDensity, 12); }},
-        {"spray settings ignored by the brush", [](auto& vm) { vm.BrushFeature().SetSprayDensity(12.9); },
+        {"spray settings ignored by the brush", [](auto& vm) { vm.Features().BrushFeature().SetSprayDensity(12.9); },
          [](auto& t, auto&) {
              EXPECT_EQ(t.SprayDensity, 100);
              EXPECT_EQ(t.Style, BrushStyle::Default);
          }},
         {"eraser keeps the colour",
          [](auto& vm) {
-             vm.ColorsFeature().SetBrushColor(0x80102030u);
-             vm.ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+             vm.Features().ColorsFeature().SetBrushColor(0x80102030u);
+             vm.Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
          },
          [](auto&, auto& e) {
              EXPECT_TRUE(e.Engine().Eraser);
@@ -138,9 +138,9 @@ TEST_F(MainViewModelBrushTest, NonFiniteSettingsNeverReachTheEngine) {
                        -std::numeric_limits<double>::infinity()}) {
         auto vm = MakeViewModel();
         auto engine = OpenDocument(*vm);
-        vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
-        vm->BrushFeature().SetStrokeSize(static_cast<float>(bad));
-        vm->BrushFeature().SetBrushOpacity(static_cast<float>(bad));
+        vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
+        vm->Features().BrushFeature().SetStrokeSize(static_cast<float>(bad));
+        vm->Features().BrushFeature().SetBrushOpacity(static_cast<float>(bad));
         for (auto set :
              {&BrushViewModel::SetBrushHardness, &BrushViewModel::SetBrushFlow, &BrushViewModel::SetBrushSpacing,
               &BrushViewModel::SetBrushAngle, &BrushViewModel::SetBrushRoundness, &BrushViewModel::SetVariantAmount,
@@ -148,7 +148,7 @@ TEST_F(MainViewModelBrushTest, NonFiniteSettingsNeverReachTheEngine) {
               &BrushViewModel::SetTimeAngleEnd, &BrushViewModel::SetBrushRotationRandom,
               &BrushViewModel::SetBrushScatter, &BrushViewModel::SetBrushJitter, &BrushViewModel::SetBrushDensity,
               &BrushViewModel::SetSprayParticleSize, &BrushViewModel::SetSprayDensity})
-            (vm->BrushFeature().*set)(bad);
+            (vm->Features().BrushFeature().*set)(bad);
         const BrushTip& t = Tip(engine);
         for (float v : {t.Size, t.Opacity, t.Hardness, t.Flow, t.Spacing, t.Angle, t.Roundness, t.VariantAmount,
                         t.TimeSizeStart, t.TimeSizeEnd, t.TimeAngleStart, t.TimeAngleEnd, t.RotationRandom, t.Scatter,
@@ -156,15 +156,16 @@ TEST_F(MainViewModelBrushTest, NonFiniteSettingsNeverReachTheEngine) {
             EXPECT_TRUE(std::isfinite(v)) << bad;
         EXPECT_EQ(t.Size, 30.0f) << "a non-finite size falls back to the default";
         EXPECT_EQ(t.SprayDensity, 100);
-        EXPECT_FALSE(std::isfinite(vm->BrushFeature().BrushHardness())) << "the property keeps the value as set";
+        EXPECT_FALSE(std::isfinite(vm->Features().BrushFeature().BrushHardness()))
+            << "the property keeps the value as set";
     }
 }
 
 TEST_F(MainViewModelBrushTest, WithoutADocumentNothingIsSentAndTheNextDocumentGetsTheCurrentBrush) {
     auto vm = MakeViewModel();
-    vm->BrushFeature().SetStrokeSize(12);
-    vm->BrushFeature().SetBrushHardness(90);
-    vm->ColorsFeature().SetBrushColor(0xFF00FF00u);
+    vm->Features().BrushFeature().SetStrokeSize(12);
+    vm->Features().BrushFeature().SetBrushHardness(90);
+    vm->Features().ColorsFeature().SetBrushColor(0xFF00FF00u);
     auto engine = OpenDocument(*vm);
     EXPECT_EQ(Tip(engine).Size, 12.0f);
     EXPECT_EQ(Tip(engine).Hardness, 0.9f);
@@ -172,7 +173,7 @@ TEST_F(MainViewModelBrushTest, WithoutADocumentNothingIsSentAndTheNextDocumentGe
 
     // Switching back to a document hands it the brush changed meanwhile.
     auto second = OpenDocument(*vm);
-    vm->BrushFeature().SetStrokeSize(44);
+    vm->Features().BrushFeature().SetStrokeSize(44);
     EXPECT_EQ(Tip(engine).Size, 12.0f);
     engines_.Activate(engine);
     EXPECT_EQ(Tip(engine).Size, 44.0f);
@@ -181,13 +182,14 @@ TEST_F(MainViewModelBrushTest, WithoutADocumentNothingIsSentAndTheNextDocumentGe
 TEST_F(MainViewModelBrushTest, PickingACardFillsTheSettingsAndKeepsItsExtrasUntilTheStyleIsSetDirectly) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     const auto dot = Card("Dot Tip");
-    vm->BrushFeature().SelectBrushCard(dot);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), dot->Parameters()) << "the card's own parameters, not a copy";
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 40.0f);
-    EXPECT_EQ(vm->BrushFeature().BrushSpacing(), 60.0);
+    vm->Features().BrushFeature().SelectBrushCard(dot);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushCardExtras(), dot->Parameters())
+        << "the card's own parameters, not a copy";
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 40.0f);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushSpacing(), 60.0);
     const BrushTip& tip = Tip(engine);
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     ASSERT_EQ(tip.TipMask.size(), 1024u);
@@ -196,16 +198,16 @@ TEST_F(MainViewModelBrushTest, PickingACardFillsTheSettingsAndKeepsItsExtrasUnti
     EXPECT_NE(tip.Smoothing, nullptr) << "every section is present in a pushed tip";
 
     // The same style written again keeps the extras; another style drops them.
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Bitmap);
-    EXPECT_NE(vm->BrushFeature().BrushCardExtras(), nullptr);
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Round);
-    EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), nullptr);
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Bitmap);
+    EXPECT_NE(vm->Features().BrushFeature().BrushCardExtras(), nullptr);
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Round);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushCardExtras(), nullptr);
     EXPECT_TRUE(Tip(engine).TipMask.empty());
 
     EXPECT_THROW(
         {
             try {
-                vm->BrushFeature().SelectBrushCard(nullptr);
+                vm->Features().BrushFeature().SelectBrushCard(nullptr);
             } catch (const ArgumentNullError& e) {
                 EXPECT_EQ(e.ParamName(), "item");
                 throw;
@@ -217,39 +219,39 @@ TEST_F(MainViewModelBrushTest, PickingACardFillsTheSettingsAndKeepsItsExtrasUnti
 TEST_F(MainViewModelBrushTest, CardValuesAreClampedOnTheWayIn) {
     auto vm = MakeViewModel();
     OpenDocument(*vm);
-    vm->BrushFeature().SelectBrushCard(CustomCard(BrushStyle::Round, [](auto& p) {
+    vm->Features().BrushFeature().SelectBrushCard(CustomCard(BrushStyle::Round, [](auto& p) {
         p.Size = 0.4f;
         p.Density = 5;
         p.Jitter = 1.7f;
         p.Angle = 400;
         p.TimeSizeStart = 3;
     }));
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 1.0f);
-    EXPECT_EQ(vm->BrushFeature().BrushDensity(), 10.0);
-    EXPECT_EQ(vm->BrushFeature().BrushJitter(), 100.0);
-    EXPECT_EQ(vm->BrushFeature().BrushAngle(), 360.0);
-    EXPECT_EQ(vm->BrushFeature().TimeSizeStart(), 2.0);
-    vm->BrushFeature().SelectBrushCard(CustomCard(BrushStyle::Round, [](auto& p) { p.Density = 250; }));
-    EXPECT_EQ(vm->BrushFeature().BrushDensity(), 200.0);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 1.0f);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushDensity(), 10.0);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushJitter(), 100.0);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushAngle(), 360.0);
+    EXPECT_EQ(vm->Features().BrushFeature().TimeSizeStart(), 2.0);
+    vm->Features().BrushFeature().SelectBrushCard(CustomCard(BrushStyle::Round, [](auto& p) { p.Density = 250; }));
+    EXPECT_EQ(vm->Features().BrushFeature().BrushDensity(), 200.0);
 }
 
 TEST_F(MainViewModelBrushTest, ABareStyleIsTakenOnlyByItsExactNameOrDefinedValue) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->BrushFeature().SelectBrushCard(Card("Dot Tip"));
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm->Features().BrushFeature().SelectBrushCard(Card("Dot Tip"));
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     for (const char* ignored : {"softround", "", "40", "-1", "Soft Round"}) {
-        vm->BrushFeature().SelectBrushStyleCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::Bitmap) << ignored;
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Move) << ignored;
+        vm->Features().BrushFeature().SelectBrushStyleCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->Features().BrushFeature().BrushStyle(), BrushStyle::Bitmap) << ignored;
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Move) << ignored;
     }
-    vm->BrushFeature().SelectBrushStyleCommand().Execute(std::string("SoftRound"));
-    EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::SoftRound);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), nullptr);
+    vm->Features().BrushFeature().SelectBrushStyleCommand().Execute(std::string("SoftRound"));
+    EXPECT_EQ(vm->Features().BrushFeature().BrushStyle(), BrushStyle::SoftRound);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushCardExtras(), nullptr);
     EXPECT_EQ(Tip(engine).Style, BrushStyle::SoftRound);
-    vm->BrushFeature().SelectBrushStyle("39");
-    EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::FlatBrush);
+    vm->Features().BrushFeature().SelectBrushStyle("39");
+    EXPECT_EQ(vm->Features().BrushFeature().BrushStyle(), BrushStyle::FlatBrush);
 }
 
 // What a short stroke with the brush leaves on a patterned layer: wet and
@@ -294,7 +296,7 @@ TEST_F(MainViewModelBrushTest, EveryBuiltInCardPaintsAndStylesPaintDifferently) 
     for (const auto& card : BrushCatalog::All()) {
         SCOPED_TRACE(card->DisplayName());
         auto engine = OpenDocument(*vm);
-        vm->BrushFeature().SelectBrushCard(card);
+        vm->Features().BrushFeature().SelectBrushCard(card);
         ASSERT_EQ(Tip(engine).Style, card->Style());
         strokes.emplace_back(card.get(), PaintShortStroke(*engine));
         engines_.Close(engine);
@@ -311,11 +313,11 @@ TEST_F(MainViewModelBrushTest, EveryBuiltInCardPaintsAndStylesPaintDifferently) 
 TEST_F(MainViewModelBrushTest, ChangingTheBrushDuringAStrokeLeavesTheStrokeAlone) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->BrushFeature().SelectBrushCard(Card("Hard"));
-    vm->ColorsFeature().SetBrushColor(0xFFFF0000u);
+    vm->Features().BrushFeature().SelectBrushCard(Card("Hard"));
+    vm->Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
     engine->BeginStroke(10, 10, 1);
-    vm->ColorsFeature().SetBrushColor(0xFF0000FFu);
-    vm->BrushFeature().SetStrokeSize(2);
+    vm->Features().ColorsFeature().SetBrushColor(0xFF0000FFu);
+    vm->Features().BrushFeature().SetStrokeSize(2);
     engine->StrokeTo(60, 10, 1);
     engine->EndStroke();
     const Layer& layer = *engine->Engine().GetDocument().ActiveLayerRef();
@@ -330,11 +332,11 @@ TEST_F(MainViewModelBrushTest, ChangingTheBrushDuringAStrokeLeavesTheStrokeAlone
 TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBeganWith) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->BrushFeature().SelectBrushCard(Card("Hard"));
+    vm->Features().BrushFeature().SelectBrushCard(Card("Hard"));
     const int before = engine->HistoryLen();
     engine->BeginStroke(10, 10, 1);
     engine->StrokeTo(40, 10, 1);
-    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
+    vm->Features().ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
     EXPECT_FALSE(engine->StrokeActive());
     engine->StrokeTo(70, 10, 1);
     engine->EndStroke();
@@ -342,41 +344,41 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
     EXPECT_GT(engine->HistoryLen(), before);
     const Layer& layer = *engine->Engine().GetDocument().ActiveLayerRef();
     EXPECT_GT(layer.Pixels[(10 * layer.Width + 25) * 4 + 3], 0) << "the brush part was not erased";
-    vm->ToolsFeature().EndSpringLoadedTool();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    vm->Features().ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
 }
 
 TEST_F(MainViewModelBrushTest, BrushPreferencesSurviveARestart) {
     {
         auto vm = MakeViewModel();
-        vm->ColorsFeature().SetBrushColor(0xFF123456u);
-        vm->BrushFeature().SetSpeedDynamics(true);
-        vm->BrushFeature().SetStabilizer(true);
+        vm->Features().ColorsFeature().SetBrushColor(0xFF123456u);
+        vm->Features().BrushFeature().SetSpeedDynamics(true);
+        vm->Features().BrushFeature().SetStabilizer(true);
     }
     auto restarted = MakeViewModel();
-    EXPECT_EQ(restarted->ColorsFeature().BrushColor(), 0xFF123456u);
-    EXPECT_TRUE(restarted->BrushFeature().SpeedDynamics());
-    EXPECT_TRUE(restarted->BrushFeature().Stabilizer());
+    EXPECT_EQ(restarted->Features().ColorsFeature().BrushColor(), 0xFF123456u);
+    EXPECT_TRUE(restarted->Features().BrushFeature().SpeedDynamics());
+    EXPECT_TRUE(restarted->Features().BrushFeature().Stabilizer());
 }
 
 TEST_F(MainViewModelBrushTest, ResetBringsBackTheDefaultsButKeepsSizeColourAndStyle) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->BrushFeature().SetStrokeSize(70);
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Oil);
-    vm->BrushFeature().SetBrushHardness(90);
-    vm->BrushFeature().SetBrushSpacing(300);
-    vm->BrushFeature().SetBrushBlendMode(BlendMode::Screen);
-    vm->ToolsFeature().SetCloneSize(5);
-    vm->BrushFeature().SetBrushScatter(50);
+    vm->Features().BrushFeature().SetStrokeSize(70);
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Oil);
+    vm->Features().BrushFeature().SetBrushHardness(90);
+    vm->Features().BrushFeature().SetBrushSpacing(300);
+    vm->Features().BrushFeature().SetBrushBlendMode(BlendMode::Screen);
+    vm->Features().ToolsFeature().SetCloneSize(5);
+    vm->Features().BrushFeature().SetBrushScatter(50);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
-    EXPECT_EQ(vm->BrushFeature().BrushHardness(), 28.8);
-    EXPECT_EQ(vm->BrushFeature().BrushSpacing(), 25.0);
-    EXPECT_EQ(vm->BrushFeature().BrushBlendMode(), BlendMode::Normal);
-    EXPECT_EQ(vm->ToolsFeature().CloneSize(), 40.0f);
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 70.0f);
-    EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::Oil);
-    EXPECT_EQ(vm->BrushFeature().BrushScatter(), 50.0);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushHardness(), 28.8);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushSpacing(), 25.0);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushBlendMode(), BlendMode::Normal);
+    EXPECT_EQ(vm->Features().ToolsFeature().CloneSize(), 40.0f);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 70.0f);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushStyle(), BrushStyle::Oil);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushScatter(), 50.0);
     EXPECT_EQ(Tip(engine).Hardness, 0.288f);
 }
 

@@ -134,26 +134,26 @@ TEST_F(PerformanceCalibrationCommandTest, TheCommandNeedsADialogHost) {
     open->Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Performance calibration requires an active dialog host in this environment");
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     open->Execute({});
     ui_.RunPending();
     ASSERT_NE(dialogs.Shown, nullptr);
     EXPECT_EQ(dialogs.Shown->PerformanceTier(), "Not Profiled");
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     ICommand* curve = vm_->FindCommand("OpenPressureCurveCommand");
     ASSERT_NE(curve, nullptr);
     curve->Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Pressure curve needs a dialog host in this environment.");
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     curve->Execute({});
     ui_.RunPending();
     EXPECT_EQ(dialogs.PressureCurves, 1);
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNextStartAndOpensTheNextDialog) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     ICommand* open = vm_->FindCommand("OpenPressureCurveCommand");
     ASSERT_NE(open, nullptr);
     const PressureCurvePoint soft[] = {{0, 0}, {0.5, 0.2}, {1, 1}};
@@ -163,8 +163,9 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
     open->Execute({});
     ui_.RunPending();
     EXPECT_FALSE(dialogs.PressureCurveStart) << "the first dialog starts linear";
-    ASSERT_TRUE(vm_->BrushDynamicsFeature().PenPressureCurve());
-    EXPECT_EQ(vm_->BrushDynamicsFeature().PenPressureCurve()->Points(), dialogs.PressureCurveAnswer->Points());
+    ASSERT_TRUE(vm_->Features().BrushDynamicsFeature().PenPressureCurve());
+    EXPECT_EQ(vm_->Features().BrushDynamicsFeature().PenPressureCurve()->Points(),
+              dialogs.PressureCurveAnswer->Points());
     EXPECT_NE(std::find(changed.begin(), changed.end(), "PenPressureCurve"), changed.end());
     EXPECT_EQ(AppPreferencesStorage::Load().PressureCurvePoints, (std::vector<double>{0, 0, 0.5, 0.2, 1, 1}));
 
@@ -173,9 +174,10 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
     open->Execute({});
     ui_.RunPending();
     ASSERT_TRUE(dialogs.PressureCurveStart);
-    EXPECT_EQ(dialogs.PressureCurveStart->Points(), vm_->BrushDynamicsFeature().PenPressureCurve()->Points());
+    EXPECT_EQ(dialogs.PressureCurveStart->Points(),
+              vm_->Features().BrushDynamicsFeature().PenPressureCurve()->Points());
     EXPECT_EQ(dialogs.PressureCurves, 2);
-    ASSERT_TRUE(vm_->BrushDynamicsFeature().PenPressureCurve());
+    ASSERT_TRUE(vm_->Features().BrushDynamicsFeature().PenPressureCurve());
 
     // Points a hand edit broke are the linear response.
     AppPreferencesData broken = AppPreferencesStorage::Load();
@@ -183,10 +185,10 @@ TEST_F(PerformanceCalibrationCommandTest, AConfirmedPressureCurveIsKeptForTheNex
          {std::vector<double>{0, 0, 0.5}, std::vector<double>{0, 0, 2, 1}, std::vector<double>{0, 0, 1, 1}}) {
         broken.PressureCurvePoints = points;
         ASSERT_TRUE(AppPreferencesStorage::Save(broken));
-        vm_->RestoreAppPreferences();
-        EXPECT_FALSE(vm_->BrushDynamicsFeature().PenPressureCurve()) << points.size();
+        vm_->PreferencesFile().RestoreAppPreferences();
+        EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().PenPressureCurve()) << points.size();
     }
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ TEST_F(MainViewModelColorsTest, TheForegroundShowsAsHslAlphaHexAndChannels) {
     auto vm = MakeViewModel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);
-        vm->ColorsFeature().SetBrushColor(c.color);
-        EXPECT_EQ(vm->ColorsFeature().ColorHue(), c.hue);
-        EXPECT_EQ(vm->ColorsFeature().ColorSat(), c.sat);
-        EXPECT_EQ(vm->ColorsFeature().ColorLum(), c.lum);
-        EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), c.alpha);
-        EXPECT_EQ(vm->ColorsFeature().HexCode(), c.hex) << "six digits, also when translucent";
-        EXPECT_EQ(vm->ColorsFeature().ColorRed(), (c.color >> 16) & 0xFF);
-        EXPECT_EQ(vm->ColorsFeature().ColorBlue(), c.color & 0xFF);
+        vm->Features().ColorsFeature().SetBrushColor(c.color);
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorHue(), c.hue);
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorSat(), c.sat);
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorLum(), c.lum);
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorAlpha(), c.alpha);
+        EXPECT_EQ(vm->Features().ColorsFeature().HexCode(), c.hex) << "six digits, also when translucent";
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorRed(), (c.color >> 16) & 0xFF);
+        EXPECT_EQ(vm->Features().ColorsFeature().ColorBlue(), c.color & 0xFF);
     }
 }
 
@@ -42,16 +42,16 @@ TEST_F(MainViewModelColorsTest, HueWrapsAndAlphaPercentRoundTrips) {
 
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->ColorsFeature().SetColorHue(120);
-    vm->ColorsFeature().SetColorSat(100);
-    vm->ColorsFeature().SetColorLum(50);
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF00FF00u);
-    EXPECT_EQ(vm->ColorsFeature().HexCode(), "00FF00");
+    vm->Features().ColorsFeature().SetColorHue(120);
+    vm->Features().ColorsFeature().SetColorSat(100);
+    vm->Features().ColorsFeature().SetColorLum(50);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF00FF00u);
+    EXPECT_EQ(vm->Features().ColorsFeature().HexCode(), "00FF00");
     EXPECT_EQ(engine->CurrentColor(), (Rgba{0, 255, 0, 255}));
-    vm->ColorsFeature().SetColorAlpha(50);
-    EXPECT_EQ(vm->ColorsFeature().BrushColor() >> 24, 127u);
-    EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), 50.0) << "the typed value stays";
-    EXPECT_EQ(vm->ColorsFeature().ColorHue(), 120.0);
+    vm->Features().ColorsFeature().SetColorAlpha(50);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor() >> 24, 127u);
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorAlpha(), 50.0) << "the typed value stays";
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorHue(), 120.0);
 }
 
 TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForeground) {
@@ -59,106 +59,106 @@ TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForegrou
     // default colour #99580D; a change of alpha alone must not repaint it
     // as their colour (#9C590D).
     auto vm = MakeViewModel();
-    const uint32_t rgb = vm->ColorsFeature().BrushColor() & 0xFFFFFFu;
+    const uint32_t rgb = vm->Features().ColorsFeature().BrushColor() & 0xFFFFFFu;
     ASSERT_EQ(rgb, 0x99580Du);
-    vm->ColorsFeature().SetColorAlpha(50);
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x7F000000u | rgb);
-    EXPECT_EQ(vm->ColorsFeature().HexCode(), "99580D");
-    EXPECT_EQ(vm->ColorsFeature().ColorRed(), 0x99);
-    vm->ColorsFeature().SetColorAlpha(100);
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF000000u | rgb);
+    vm->Features().ColorsFeature().SetColorAlpha(50);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0x7F000000u | rgb);
+    EXPECT_EQ(vm->Features().ColorsFeature().HexCode(), "99580D");
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorRed(), 0x99);
+    vm->Features().ColorsFeature().SetColorAlpha(100);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF000000u | rgb);
 }
 
 TEST_F(MainViewModelColorsTest, ChannelsAreRoundedAndRewritten) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().SetColorRed(12.5);
-    EXPECT_EQ(vm->ColorsFeature().ColorRed(), 12.0);
-    EXPECT_EQ((vm->ColorsFeature().BrushColor() >> 16) & 0xFF, 12u);
-    vm->ColorsFeature().SetColorGreen(300);
-    EXPECT_EQ(vm->ColorsFeature().ColorGreen(), 255.0);
-    EXPECT_EQ((vm->ColorsFeature().BrushColor() >> 8) & 0xFF, 255u);
-    EXPECT_EQ(vm->ColorsFeature().HexCode().substr(0, 4), "0CFF");
+    vm->Features().ColorsFeature().SetColorRed(12.5);
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorRed(), 12.0);
+    EXPECT_EQ((vm->Features().ColorsFeature().BrushColor() >> 16) & 0xFF, 12u);
+    vm->Features().ColorsFeature().SetColorGreen(300);
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorGreen(), 255.0);
+    EXPECT_EQ((vm->Features().ColorsFeature().BrushColor() >> 8) & 0xFF, 255u);
+    EXPECT_EQ(vm->Features().ColorsFeature().HexCode().substr(0, 4), "0CFF");
 }
 
 TEST_F(MainViewModelColorsTest, HexTextOfSixOrEightDigitsSetsTheColour) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().SetBrushColor(0x80000000u);
-    vm->ColorsFeature().SetHexCode(" #ff8040");
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x80FF8040u) << "the alpha is kept";
+    vm->Features().ColorsFeature().SetBrushColor(0x80000000u);
+    vm->Features().ColorsFeature().SetHexCode(" #ff8040");
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0x80FF8040u) << "the alpha is kept";
     // Colour and alpha arrive as one change: no step with the new alpha on
     // the old colour reaches the view or the engine.
     auto engine = OpenDocument(*vm);
     std::vector<uint32_t> shown;
     const ScopedSubscription watch(vm->PropertyChanged, [&](std::string_view name) {
-        if (name == "BrushColor") shown.push_back(vm->ColorsFeature().BrushColor());
+        if (name == "BrushColor") shown.push_back(vm->Features().ColorsFeature().BrushColor());
     });
-    vm->ColorsFeature().SetHexCode("40102030");
+    vm->Features().ColorsFeature().SetHexCode("40102030");
     EXPECT_EQ(shown, std::vector<uint32_t>{0x40102030u});
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x40102030u);
-    EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), 25.1);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0x40102030u);
+    EXPECT_EQ(vm->Features().ColorsFeature().ColorAlpha(), 25.1);
     EXPECT_EQ(engine->CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x40}));
     for (const char* ignored : {"F80", "zzzzzz", "", "1234567"}) {
-        vm->ColorsFeature().SetHexCode(ignored);
-        EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x40102030u) << ignored;
+        vm->Features().ColorsFeature().SetHexCode(ignored);
+        EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0x40102030u) << ignored;
     }
 }
 
 TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().SetBrushColor(0xFF112233u);
-    vm->ColorsFeature().SetSecondaryColor(0xFF445566u);
-    vm->ColorsFeature().SwapColorsCommand().Execute(CommandParameter{});
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF445566u);
-    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF112233u);
-    vm->ColorsFeature().SwapColors();
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF112233u);
-    vm->ColorsFeature().ResetDefaultColors();
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF000000u);
-    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
-    vm->ColorsFeature().SetPresetColor("#FF8000");
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFFFF8000u);
-    vm->ColorsFeature().SetPresetColor("not a colour");
-    vm->ColorsFeature().SetPresetColor("  ");
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFFFF8000u);
-    vm->ColorsFeature().SetSecondaryPresetColor("navy");
-    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF000080u);
+    vm->Features().ColorsFeature().SetBrushColor(0xFF112233u);
+    vm->Features().ColorsFeature().SetSecondaryColor(0xFF445566u);
+    vm->Features().ColorsFeature().SwapColorsCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF445566u);
+    EXPECT_EQ(vm->Features().ColorsFeature().SecondaryColor(), 0xFF112233u);
+    vm->Features().ColorsFeature().SwapColors();
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF112233u);
+    vm->Features().ColorsFeature().ResetDefaultColors();
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm->Features().ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    vm->Features().ColorsFeature().SetPresetColor("#FF8000");
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFFFF8000u);
+    vm->Features().ColorsFeature().SetPresetColor("not a colour");
+    vm->Features().ColorsFeature().SetPresetColor("  ");
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFFFF8000u);
+    vm->Features().ColorsFeature().SetSecondaryPresetColor("navy");
+    EXPECT_EQ(vm->Features().ColorsFeature().SecondaryColor(), 0xFF000080u);
 
     changed_.clear();
-    vm->ColorsFeature().SetColorTabCommand().Execute(std::string("HSL"));
-    EXPECT_TRUE(vm->ColorsFeature().IsHslColorTab());
-    EXPECT_EQ(vm->ColorsFeature().SelectedColorTabLabel(), "HSL");
+    vm->Features().ColorsFeature().SetColorTabCommand().Execute(std::string("HSL"));
+    EXPECT_TRUE(vm->Features().ColorsFeature().IsHslColorTab());
+    EXPECT_EQ(vm->Features().ColorsFeature().SelectedColorTabLabel(), "HSL");
     EXPECT_EQ(changed_, (std::vector<std::string>{"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab",
                                                   "SelectedColorTabLabel", "SelectedColorTab"}));
-    vm->ColorsFeature().SetColorTab("Wheel");
-    EXPECT_EQ(vm->ColorsFeature().SelectedColorTabLabel(), "Wheel");
+    vm->Features().ColorsFeature().SetColorTab("Wheel");
+    EXPECT_EQ(vm->Features().ColorsFeature().SelectedColorTabLabel(), "Wheel");
     // Only the four page names switch the page; other text leaves one showing.
     changed_.clear();
     for (const char* ignored : {"wheel", "", " Grid", "Palette", "HSL "}) {
-        vm->ColorsFeature().SetColorTabCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->ColorsFeature().SelectedColorTab(), "Wheel") << ignored;
-        EXPECT_TRUE(vm->ColorsFeature().IsWheelColorTab()) << ignored;
+        vm->Features().ColorsFeature().SetColorTabCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->Features().ColorsFeature().SelectedColorTab(), "Wheel") << ignored;
+        EXPECT_TRUE(vm->Features().ColorsFeature().IsWheelColorTab()) << ignored;
     }
     EXPECT_TRUE(changed_.empty());
-    vm->ColorsFeature().SetColorTabCommand().Execute(std::string("Grid"));
-    EXPECT_TRUE(vm->ColorsFeature().IsGridColorTab());
-    vm->ColorsFeature().ToggleHudColorPicker();
-    EXPECT_TRUE(vm->ColorsFeature().IsHudColorPickerOpen());
+    vm->Features().ColorsFeature().SetColorTabCommand().Execute(std::string("Grid"));
+    EXPECT_TRUE(vm->Features().ColorsFeature().IsGridColorTab());
+    vm->Features().ColorsFeature().ToggleHudColorPicker();
+    EXPECT_TRUE(vm->Features().ColorsFeature().IsHudColorPickerOpen());
 }
 
 TEST_F(MainViewModelColorsTest, BothColoursAndThePaletteStateSurviveARestart) {
     bool expanded = false;
     {
         auto vm = MakeViewModel();
-        vm->ColorsFeature().SetBrushColor(0xFF010203u);
-        vm->ColorsFeature().SetSecondaryColor(0xFF0A0B0Cu);
-        vm->ColorsFeature().ToggleColorPaletteExpanded();
-        expanded = vm->ColorsFeature().IsColorPaletteExpanded();
+        vm->Features().ColorsFeature().SetBrushColor(0xFF010203u);
+        vm->Features().ColorsFeature().SetSecondaryColor(0xFF0A0B0Cu);
+        vm->Features().ColorsFeature().ToggleColorPaletteExpanded();
+        expanded = vm->Features().ColorsFeature().IsColorPaletteExpanded();
     }
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF010203u);
-    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF0A0B0Cu);
-    EXPECT_EQ(vm->ColorsFeature().HexCode(), "010203");
-    EXPECT_EQ(vm->ColorsFeature().IsColorPaletteExpanded(), expanded);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0xFF010203u);
+    EXPECT_EQ(vm->Features().ColorsFeature().SecondaryColor(), 0xFF0A0B0Cu);
+    EXPECT_EQ(vm->Features().ColorsFeature().HexCode(), "010203");
+    EXPECT_EQ(vm->Features().ColorsFeature().IsColorPaletteExpanded(), expanded);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shell/color/ColorsViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -14,10 +15,10 @@ using MainViewModelSwatchSetsTest = test::ToolsViewModelTest;
 
 TEST_F(MainViewModelSwatchSetsTest, NamesAreTrimmedUniqueByCaseAndWithinLimits) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().CreateSwatchSetCommand().Execute(std::string("  Reds "));
-    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "Reds");
+    vm->Features().ColorsFeature().CreateSwatchSetCommand().Execute(std::string("  Reds "));
+    EXPECT_EQ(vm->Features().ColorsFeature().SelectedSwatchSet(), "Reds");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set created: Reds");
-    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Reds"}));
+    EXPECT_EQ(vm->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Reds"}));
 
     const struct {
         std::string name;
@@ -31,12 +32,12 @@ TEST_F(MainViewModelSwatchSetsTest, NamesAreTrimmedUniqueByCaseAndWithinLimits) 
         {"Bad\u0085name", "The name cannot contain control characters."},
     };
     for (const auto& c : refused) {
-        vm->ColorsFeature().CreateSwatchSet(c.name);
+        vm->Features().ColorsFeature().CreateSwatchSet(c.name);
         EXPECT_EQ(vm->StatusMessage(), c.refusal) << c.name;
     }
-    vm->ColorsFeature().CreateSwatchSet("reds");
-    vm->ColorsFeature().CreateSwatchSet(std::string(64, 'y'));
-    EXPECT_EQ(vm->ColorsFeature().SwatchSets().size(), 3u);
+    vm->Features().ColorsFeature().CreateSwatchSet("reds");
+    vm->Features().ColorsFeature().CreateSwatchSet(std::string(64, 'y'));
+    EXPECT_EQ(vm->Features().ColorsFeature().SwatchSets().size(), 3u);
     // Characters are counted as UTF-16 units: 32 astral characters are 64.
     std::string astral;
     for (int i = 0; i < 32; ++i) astral += "\U0001F600";
@@ -44,32 +45,33 @@ TEST_F(MainViewModelSwatchSetsTest, NamesAreTrimmedUniqueByCaseAndWithinLimits) 
     EXPECT_FALSE(ColorsViewModel::ValidateSwatchSetName(astral, {}, normalized));
     EXPECT_TRUE(ColorsViewModel::ValidateSwatchSetName(astral + "a", {}, normalized));
 
-    while (vm->ColorsFeature().SwatchSets().size() < 64)
-        vm->ColorsFeature().CreateSwatchSet("Set " + std::to_string(vm->ColorsFeature().SwatchSets().size()));
-    vm->ColorsFeature().CreateSwatchSet("One more");
+    while (vm->Features().ColorsFeature().SwatchSets().size() < 64)
+        vm->Features().ColorsFeature().CreateSwatchSet(
+            "Set " + std::to_string(vm->Features().ColorsFeature().SwatchSets().size()));
+    vm->Features().ColorsFeature().CreateSwatchSet("One more");
     EXPECT_EQ(vm->StatusMessage(), "At most 64 swatch sets are supported.");
 }
 
 TEST_F(MainViewModelSwatchSetsTest, CtrlClickAddsThenRemovesAndAFullSetOnlyRemoves) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().ToggleSwatchInActiveSet("#ff0000");
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("#ff0000");
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set, then Ctrl+click a swatch to add or remove it.");
-    vm->ColorsFeature().CreateSwatchSet("Reds");
-    const int revision = vm->ColorsFeature().SwatchSetRevision();
-    vm->ColorsFeature().ToggleSwatchInActiveSetCommand().Execute(std::string("#ff0000"));
+    vm->Features().ColorsFeature().CreateSwatchSet("Reds");
+    const int revision = vm->Features().ColorsFeature().SwatchSetRevision();
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSetCommand().Execute(std::string("#ff0000"));
     EXPECT_EQ(vm->StatusMessage(), "#FF0000 added to Reds");
-    EXPECT_TRUE(vm->ColorsFeature().IsSwatchInActiveSet("red"));
-    vm->ColorsFeature().ToggleSwatchInActiveSet("#FF0000");
+    EXPECT_TRUE(vm->Features().ColorsFeature().IsSwatchInActiveSet("red"));
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("#FF0000");
     EXPECT_EQ(vm->StatusMessage(), "#FF0000 removed from Reds");
-    EXPECT_FALSE(vm->ColorsFeature().IsSwatchInActiveSet("#FF0000"));
-    EXPECT_EQ(vm->ColorsFeature().SwatchSetRevision(), revision + 2);
-    vm->ColorsFeature().ToggleSwatchInActiveSet("nonsense");
+    EXPECT_FALSE(vm->Features().ColorsFeature().IsSwatchInActiveSet("#FF0000"));
+    EXPECT_EQ(vm->Features().ColorsFeature().SwatchSetRevision(), revision + 2);
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("nonsense");
     EXPECT_EQ(vm->StatusMessage(), "Not a palette swatch.");
 
-    for (int i = 0; i < 256; ++i) vm->ColorsFeature().ToggleSwatchInActiveSet(fmt::format("#{:06X}", i));
-    vm->ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
+    for (int i = 0; i < 256; ++i) vm->Features().ColorsFeature().ToggleSwatchInActiveSet(fmt::format("#{:06X}", i));
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set Reds is full (max 256 swatches).");
-    vm->ColorsFeature().ToggleSwatchInActiveSet("#000005");
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("#000005");
     EXPECT_EQ(vm->StatusMessage(), "#000005 removed from Reds");
 }
 
@@ -77,22 +79,24 @@ TEST_F(MainViewModelSwatchSetsTest, CtrlClickAddsThenRemovesAndAFullSetOnlyRemov
 // check over the sources cannot see them: they are shown translated here.
 TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage) {
     auto vm = MakeViewModel();
-    vm->SetCurrentLanguage("de");
+    vm->Features().Language().SetCurrentLanguage("de");
     const struct {
         std::function<void()> act;
         const char* shown;
     } cases[] = {
-        {[&] { vm->ColorsFeature().CreateSwatchSet("All"); },
+        {[&] { vm->Features().ColorsFeature().CreateSwatchSet("All"); },
          "'All' ist f\u00FCr die vollst\u00E4ndige Palette reserviert."},
-        {[&] { vm->ColorsFeature().CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
-        {[&] { vm->ColorsFeature().DeleteSwatchSet(); },
+        {[&] { vm->Features().ColorsFeature().CreateSwatchSet(" "); },
+         "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
+        {[&] { vm->Features().ColorsFeature().DeleteSwatchSet(); },
          "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
-        {[&] { vm->ToolSettingsFeature().Clone().ReportCloneResult(1); },
+        {[&] { vm->Features().ToolSettingsFeature().Clone().ReportCloneResult(1); },
          "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
-        {[&] { vm->ToolSettingsFeature().Clone().ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
+        {[&] { vm->Features().ToolSettingsFeature().Clone().ReportCloneResult(99); },
+         "Fehler in der Engine-Bibliothek"},
         {[&] {
-             vm->ToolSettingsFeature().ToggleMirror();
-             vm->ToolSettingsFeature().ToggleMirror();
+             vm->Features().ToolSettingsFeature().ToggleMirror();
+             vm->Features().ToolSettingsFeature().ToggleMirror();
          },
          "Symmetrisches Zeichnen deaktiviert"},
     };
@@ -104,37 +108,37 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
 
 TEST_F(MainViewModelSwatchSetsTest, RenameDeleteSelectionAndRestart) {
     auto vm = MakeViewModel();
-    vm->ColorsFeature().RenameSwatchSet("X");
+    vm->Features().ColorsFeature().RenameSwatchSet("X");
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set to rename.");
-    vm->ColorsFeature().DeleteSwatchSet();
+    vm->Features().ColorsFeature().DeleteSwatchSet();
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set to delete.");
-    vm->ColorsFeature().CreateSwatchSet("Blues");
-    vm->ColorsFeature().CreateSwatchSet("Greens");
-    vm->ColorsFeature().ToggleSwatchInActiveSet("#00FF00");
-    vm->ColorsFeature().RenameSwatchSet("Greens");
+    vm->Features().ColorsFeature().CreateSwatchSet("Blues");
+    vm->Features().ColorsFeature().CreateSwatchSet("Greens");
+    vm->Features().ColorsFeature().ToggleSwatchInActiveSet("#00FF00");
+    vm->Features().ColorsFeature().RenameSwatchSet("Greens");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set renamed: Greens") << "its own name is allowed";
-    vm->ColorsFeature().RenameSwatchSet("Blues");
+    vm->Features().ColorsFeature().RenameSwatchSet("Blues");
     EXPECT_EQ(vm->StatusMessage(), "That name is already used by another swatch set.");
-    vm->ColorsFeature().RenameSwatchSetCommand().Execute(std::string(" Limes "));
-    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues", "Limes"}));
-    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "Limes");
-    vm->ColorsFeature().SetSelectedSwatchSet("Nothing by that name");
-    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "All");
+    vm->Features().ColorsFeature().RenameSwatchSetCommand().Execute(std::string(" Limes "));
+    EXPECT_EQ(vm->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues", "Limes"}));
+    EXPECT_EQ(vm->Features().ColorsFeature().SelectedSwatchSet(), "Limes");
+    vm->Features().ColorsFeature().SetSelectedSwatchSet("Nothing by that name");
+    EXPECT_EQ(vm->Features().ColorsFeature().SelectedSwatchSet(), "All");
 
     auto restarted = MakeViewModel();
-    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), vm->ColorsFeature().SwatchSetNames());
-    EXPECT_EQ(restarted->ColorsFeature().SelectedSwatchSet(), "All");
-    restarted->ColorsFeature().SetSelectedSwatchSet("Limes");
-    EXPECT_TRUE(restarted->ColorsFeature().IsSwatchInActiveSet("#00ff00"));
-    restarted->ColorsFeature().DeleteSwatchSetCommand().Execute(CommandParameter{});
+    EXPECT_EQ(restarted->Features().ColorsFeature().SwatchSetNames(), vm->Features().ColorsFeature().SwatchSetNames());
+    EXPECT_EQ(restarted->Features().ColorsFeature().SelectedSwatchSet(), "All");
+    restarted->Features().ColorsFeature().SetSelectedSwatchSet("Limes");
+    EXPECT_TRUE(restarted->Features().ColorsFeature().IsSwatchInActiveSet("#00ff00"));
+    restarted->Features().ColorsFeature().DeleteSwatchSetCommand().Execute(CommandParameter{});
     EXPECT_EQ(restarted->StatusMessage(), "Swatch set deleted: Limes");
-    EXPECT_EQ(restarted->ColorsFeature().SelectedSwatchSet(), "All");
-    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues"}));
+    EXPECT_EQ(restarted->Features().ColorsFeature().SelectedSwatchSet(), "All");
+    EXPECT_EQ(restarted->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues"}));
 
     std::vector<std::optional<SwatchSetData>> stored{SwatchSetData{std::string("All"), std::vector<NullableString>{}},
                                                      SwatchSetData{std::string("Kept"), std::vector<NullableString>{}}};
-    restarted->ColorsFeature().RestoreSwatchSets(stored);
-    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Kept"}))
+    restarted->Features().ColorsFeature().RestoreSwatchSets(stored);
+    EXPECT_EQ(restarted->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Kept"}))
         << "a stored All is dropped";
 }
 
@@ -142,7 +146,7 @@ TEST_F(MainViewModelSwatchSetsTest, ADamagedSwatchListIsKeptAsideAndTheDefaultsU
     const std::string damaged = R"({"SwatchSets": [{"Name": "Reds", "Swatches": 7}]})";
     store_.Store().Write(AppPreferencesStorage::SettingsKey, damaged);
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All"}));
+    EXPECT_EQ(vm->Features().ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All"}));
     EXPECT_NE(vm->StatusMessage().find("could not be read; it was kept as app_preferences.json.unreadable-"),
               std::string::npos)
         << vm->StatusMessage();

@@ -36,7 +36,7 @@ protected:
     void SetUp() override { I18nService::Instance().Initialize("en"); }
 
     std::string Zone(MainViewModel& vm, std::string_view panel) {
-        return vm.DockFeature().DockFactory()->BuildPanelZoneMap().Find(panel)->value();
+        return vm.Features().DockFeature().DockFactory()->BuildPanelZoneMap().Find(panel)->value();
     }
 
     test::StoreScope scope;
@@ -44,21 +44,21 @@ protected:
 
 TEST_F(DockViewModelTest, ToggleRemembersWhereAPanelWas) {
     MainViewModel vm;
-    vm.DockFeature().TogglePanel("Filters");  // hidden from the start, nothing remembered
-    EXPECT_EQ(vm.DockFeature().FiltersZone(), "RightTop");
+    vm.Features().DockFeature().TogglePanel("Filters");  // hidden from the start, nothing remembered
+    EXPECT_EQ(vm.Features().DockFeature().FiltersZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Filters restored to Right Dock (Top)");
     EXPECT_EQ(Zone(vm, "Filters"), "RightTop");
-    vm.DockFeature().TogglePanel("Filters");
+    vm.Features().DockFeature().TogglePanel("Filters");
     EXPECT_EQ(vm.StatusMessage(), "Filters hidden");
     EXPECT_EQ(Zone(vm, "Filters"), "Hidden");
 
-    vm.DockFeature().MovePanel("Layers:Left1Bottom");
-    vm.DockFeature().TogglePanel("Layers");
-    vm.DockFeature().TogglePanel("Layers");
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Left1Bottom");
+    vm.Features().DockFeature().MovePanel("Layers:Left1Bottom");
+    vm.Features().DockFeature().TogglePanel("Layers");
+    vm.Features().DockFeature().TogglePanel("Layers");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Left1Bottom");
     // Panels without a zone property only move in the dock.
-    vm.DockFeature().SetPanelZone("Histogram", "Left1Top");
-    EXPECT_EQ(vm.DockFeature().GetPanelZone("Histogram"), "Hidden");
+    vm.Features().DockFeature().SetPanelZone("Histogram", "Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().GetPanelZone("Histogram"), "Hidden");
     EXPECT_EQ(Zone(vm, "Histogram"), "Left1Top");
 }
 
@@ -79,166 +79,167 @@ TEST_F(DockViewModelTest, MoveCycleAndSlotCommands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
         if (std::string(c.command) == "cycle")
-            vm.DockFeature().CyclePanel(c.parameter);
+            vm.Features().DockFeature().CyclePanel(c.parameter);
         else
-            vm.DockFeature().MovePanel(c.parameter);
-        EXPECT_EQ(vm.DockFeature().GetPanelZone(c.panel), c.zone);
-        EXPECT_EQ(vm.StatusMessage(),
-                  vm.DockFeature().GetPanelTitle(c.panel) + " moved to " + vm.DockFeature().FormatZoneName(c.zone));
+            vm.Features().DockFeature().MovePanel(c.parameter);
+        EXPECT_EQ(vm.Features().DockFeature().GetPanelZone(c.panel), c.zone);
+        EXPECT_EQ(vm.StatusMessage(), vm.Features().DockFeature().GetPanelTitle(c.panel) + " moved to " +
+                                          vm.Features().DockFeature().FormatZoneName(c.zone));
     }
     // A zone outside the list is kept, shows the panel nowhere, and still counts as visible.
     EXPECT_EQ(Zone(vm, "History"), "Hidden");
-    EXPECT_TRUE(vm.DockFeature().IsPanelVisible("History"));
+    EXPECT_TRUE(vm.Features().DockFeature().IsPanelVisible("History"));
 
     vm.SetStatusMessage("");
-    vm.DockFeature().SelectSlotTab("RightTop");
+    vm.Features().DockFeature().SelectSlotTab("RightTop");
     EXPECT_EQ(vm.StatusMessage(), "");
-    vm.DockFeature().SelectSlotTab("Nowhere:Layers");
+    vm.Features().DockFeature().SelectSlotTab("Nowhere:Layers");
     EXPECT_EQ(vm.StatusMessage(), "Nowhere active tab: Layers");
-    vm.DockFeature().SelectSlotTab("RightTop:Layers");
-    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "Layers");
-    EXPECT_TRUE(vm.DockFeature().ShowSlotPanel("RightTop", "Layers"));
+    vm.Features().DockFeature().SelectSlotTab("RightTop:Layers");
+    EXPECT_EQ(vm.Features().DockFeature().RightTopActivePanel(), "Layers");
+    EXPECT_TRUE(vm.Features().DockFeature().ShowSlotPanel("RightTop", "Layers"));
 
     // Moving a slot's active tab away picks the slot's first remaining panel.
-    vm.DockFeature().MoveActiveSlot("RightTop:Left1Top");
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Left1Top");
-    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "ToolSettings");
+    vm.Features().DockFeature().MoveActiveSlot("RightTop:Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().RightTopActivePanel(), "ToolSettings");
     // A slot left empty keeps its old text.
-    vm.DockFeature().SelectSlotTab("Left1Bottom:Gone");
-    vm.DockFeature().CloseActiveSlot("Left1Top");
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
+    vm.Features().DockFeature().SelectSlotTab("Left1Bottom:Gone");
+    vm.Features().DockFeature().CloseActiveSlot("Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Hidden");
 
-    vm.DockFeature().ToggleSlotCollapse("RightBottom");
-    vm.DockFeature().ToggleSlotCollapse("Middle");
-    EXPECT_TRUE(vm.DockFeature().IsRightBottomCollapsed());
+    vm.Features().DockFeature().ToggleSlotCollapse("RightBottom");
+    vm.Features().DockFeature().ToggleSlotCollapse("Middle");
+    EXPECT_TRUE(vm.Features().DockFeature().IsRightBottomCollapsed());
 }
 
 TEST_F(DockViewModelTest, SwapLeftColumnsTouchesOnlyLeftZones) {
     MainViewModel vm;
-    vm.DockFeature().SetPanelZone("Brushes", "Left1Top");
-    vm.DockFeature().SetPanelZone("Properties", "Left2Bottom");
-    vm.DockFeature().SwapLeftPanels();
-    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left2Top");
-    EXPECT_EQ(vm.DockFeature().PropertiesZone(), "Left1Bottom");
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
+    vm.Features().DockFeature().SetPanelZone("Brushes", "Left1Top");
+    vm.Features().DockFeature().SetPanelZone("Properties", "Left2Bottom");
+    vm.Features().DockFeature().SwapLeftPanels();
+    EXPECT_EQ(vm.Features().DockFeature().BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.Features().DockFeature().PropertiesZone(), "Left1Bottom");
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Left dock columns swapped");
-    EXPECT_TRUE(vm.DockFeature().IsLeftCol1Visible());
-    EXPECT_TRUE(vm.DockFeature().IsLeftCol2Visible());
+    EXPECT_TRUE(vm.Features().DockFeature().IsLeftCol1Visible());
+    EXPECT_TRUE(vm.Features().DockFeature().IsLeftCol2Visible());
 }
 
 TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.DockFeature().Floating().FloatingPanelHost = &host;
+    vm.Features().DockFeature().Floating().FloatingPanelHost = &host;
 
-    vm.DockFeature().TogglePanel("Layers");  // hidden, remembering RightBottom
-    vm.DockFeature().Floating().FloatPanel("Layers");
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Floating");
+    vm.Features().DockFeature().TogglePanel("Layers");  // hidden, remembering RightBottom
+    vm.Features().DockFeature().Floating().FloatPanel("Layers");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Floating");
     EXPECT_EQ(Zone(vm, "Layers"), "Hidden");
     EXPECT_EQ(host.opened, std::vector<std::string>{"Layers|Layers"});
     EXPECT_EQ(vm.StatusMessage(), "Layers popped out to floating window");
 
     // Floating it again only brings the open window to the front.
     vm.SetStatusMessage("");
-    vm.DockFeature().Floating().FloatPanel("Layers");
+    vm.Features().DockFeature().Floating().FloatPanel("Layers");
     EXPECT_EQ(host.windows["Layers"]->activations, 1);
     EXPECT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(vm.StatusMessage(), "");
 
     // A preset saved now records the floating panel as hidden.
-    ASSERT_TRUE(vm.DockFeature().Workspaces().SaveWorkspacePreset("Float"));
-    EXPECT_EQ(vm.DockFeature().Workspaces().GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
+    ASSERT_TRUE(vm.Features().DockFeature().Workspaces().SaveWorkspacePreset("Float"));
+    EXPECT_EQ(vm.Features().DockFeature().Workspaces().GetWorkspacePresetZones("Float")->Find("Layers")->value(),
+              "Hidden");
 
     host.windows["Layers"]->DockBackRequested.Emit();
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "RightBottom");
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
-    EXPECT_FALSE(vm.DockFeature().Floating().GetFloatingWindow("Layers"));
+    EXPECT_FALSE(vm.Features().DockFeature().Floating().GetFloatingWindow("Layers"));
 
-    vm.DockFeature().Floating().FloatLayerStyle();
+    vm.Features().DockFeature().Floating().FloatLayerStyle();
     EXPECT_EQ(host.lastOptions.Width, 524);
     EXPECT_EQ(host.lastOptions.MinHeight, 240);
     EXPECT_EQ(vm.StatusMessage(), "Layer Style FX window opened");
     host.windows["LayerStyle"]->DockBackRequested.Emit();
-    EXPECT_FALSE(vm.DockFeature().Floating().GetFloatingWindow("LayerStyle"));
+    EXPECT_FALSE(vm.Features().DockFeature().Floating().GetFloatingWindow("LayerStyle"));
 }
 
 TEST_F(DockViewModelTest, DragCommitsOnlyOverAZone) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.DockFeature().Floating().FloatingPanelHost = &host;
-    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
-    EXPECT_TRUE(vm.DockFeature().Drag().IsDockDragging());
-    EXPECT_EQ(vm.DockFeature().Drag().DraggingPanelTitle(), "Color");
-    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
-    EXPECT_FALSE(vm.DockFeature().Drag().IsDropPreviewVisible());
-    vm.DockFeature().Drag().EndDockDrag(true);
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
-    EXPECT_FALSE(vm.DockFeature().Drag().IsDockDragging());
+    vm.Features().DockFeature().Floating().FloatingPanelHost = &host;
+    vm.Features().DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    EXPECT_TRUE(vm.Features().DockFeature().Drag().IsDockDragging());
+    EXPECT_EQ(vm.Features().DockFeature().Drag().DraggingPanelTitle(), "Color");
+    vm.Features().DockFeature().Drag().UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
+    EXPECT_FALSE(vm.Features().DockFeature().Drag().IsDropPreviewVisible());
+    vm.Features().DockFeature().Drag().EndDockDrag(true);
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "RightTop");
+    EXPECT_FALSE(vm.Features().DockFeature().Drag().IsDockDragging());
 
-    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    EXPECT_TRUE(vm.DockFeature().Drag().IsDropPreviewVisible());
-    EXPECT_EQ(vm.DockFeature().Drag().DropPreviewY(), 400);
-    vm.DockFeature().Drag().EndDockDrag(false);
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
-    EXPECT_EQ(vm.DockFeature().Drag().HoveredDropZone(), "");
+    vm.Features().DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.Features().DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    EXPECT_TRUE(vm.Features().DockFeature().Drag().IsDropPreviewVisible());
+    EXPECT_EQ(vm.Features().DockFeature().Drag().DropPreviewY(), 400);
+    vm.Features().DockFeature().Drag().EndDockDrag(false);
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "RightTop");
+    EXPECT_EQ(vm.Features().DockFeature().Drag().HoveredDropZone(), "");
 
-    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    vm.DockFeature().Drag().EndDockDrag(true);
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "Left1Bottom");
+    vm.Features().DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.Features().DockFeature().Drag().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    vm.Features().DockFeature().Drag().EndDockDrag(true);
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "Left1Bottom");
     EXPECT_EQ(vm.StatusMessage(), "Color docked to Left Dock 1 (Bottom)");
 
-    vm.DockFeature().Drag().StartDockDrag("Color", 10, 20);
-    vm.DockFeature().Drag().UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
-    vm.DockFeature().Drag().EndDockDrag(true);
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
+    vm.Features().DockFeature().Drag().StartDockDrag("Color", 10, 20);
+    vm.Features().DockFeature().Drag().UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
+    vm.Features().DockFeature().Drag().EndDockDrag(true);
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "Floating");
 }
 
 TEST_F(DockViewModelTest, HidingAllPanelsAndBringingThemBack) {
     MainViewModel vm;
-    vm.DockFeature().ToggleSidePanels();
+    vm.Features().DockFeature().ToggleSidePanels();
     EXPECT_EQ(vm.StatusMessage(), "Panels hidden (Shift+Tab restores)");
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Hidden");
     EXPECT_EQ(Zone(vm, "Paths"), "Hidden");
-    EXPECT_TRUE(vm.DockFeature().DockFactory()->IsRightColumnCollapsed());
+    EXPECT_TRUE(vm.Features().DockFeature().DockFactory()->IsRightColumnCollapsed());
 
     // With the toolbox still shown, Tab hides it and keeps the stored zones.
-    vm.DockFeature().ToggleAllPanels();
-    EXPECT_FALSE(vm.DockFeature().IsToolboxPanelVisible());
+    vm.Features().DockFeature().ToggleAllPanels();
+    EXPECT_FALSE(vm.Features().DockFeature().IsToolboxPanelVisible());
     EXPECT_EQ(vm.StatusMessage(), "All panels hidden (Tab restores)");
-    vm.DockFeature().SetPanelZone("Color", "Left1Top");  // shown elsewhere meanwhile: stays there
-    vm.DockFeature().ToggleAllPanels();
+    vm.Features().DockFeature().SetPanelZone("Color", "Left1Top");  // shown elsewhere meanwhile: stays there
+    vm.Features().DockFeature().ToggleAllPanels();
     EXPECT_EQ(vm.StatusMessage(), "All panels restored");
-    EXPECT_TRUE(vm.DockFeature().IsToolboxPanelVisible());
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
-    EXPECT_EQ(vm.DockFeature().ColorZone(), "Left1Top");
+    EXPECT_TRUE(vm.Features().DockFeature().IsToolboxPanelVisible());
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "Left1Top");
     EXPECT_EQ(Zone(vm, "Paths"), "RightBottom");
 
-    vm.DockFeature().SetIsFullScreenActive(true);
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
-    EXPECT_FALSE(vm.DockFeature().IsToolboxPanelVisible());
-    vm.DockFeature().SetIsFullScreenActive(false);
-    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
-    EXPECT_TRUE(vm.DockFeature().IsToolboxPanelVisible());
+    vm.Features().DockFeature().SetIsFullScreenActive(true);
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "Hidden");
+    EXPECT_FALSE(vm.Features().DockFeature().IsToolboxPanelVisible());
+    vm.Features().DockFeature().SetIsFullScreenActive(false);
+    EXPECT_EQ(vm.Features().DockFeature().LayersZone(), "RightBottom");
+    EXPECT_TRUE(vm.Features().DockFeature().IsToolboxPanelVisible());
     EXPECT_EQ(vm.StatusMessage(), "Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
 }
 
 TEST_F(DockViewModelTest, ActivatingAHiddenPanelShowsItAsTheActiveTab) {
     MainViewModel vm;
-    vm.DockFeature().TogglePanel("Properties");
-    vm.DockFeature().ActivatePanel("Properties");
-    EXPECT_EQ(vm.DockFeature().PropertiesZone(), "RightTop");
+    vm.Features().DockFeature().TogglePanel("Properties");
+    vm.Features().DockFeature().ActivatePanel("Properties");
+    EXPECT_EQ(vm.Features().DockFeature().PropertiesZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Properties restored to Right Dock (Top)");
-    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "Properties");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->RightTopPane()->ActiveDockable()->Id, "Properties");
+    EXPECT_EQ(vm.Features().DockFeature().RightTopActivePanel(), "Properties");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->RightTopPane()->ActiveDockable()->Id, "Properties");
 }
 
 TEST_F(DockViewModelTest, DockPropertiesAreAnnouncedInTheirFixedOrder) {
     MainViewModel vm;
     std::vector<std::string> names;
     ScopedSubscription s(vm.PropertyChanged, [&](std::string_view name) { names.emplace_back(name); });
-    vm.DockFeature().NotifyAllDockProperties();
+    vm.Features().DockFeature().NotifyAllDockProperties();
     ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names[0], "HasLeft1Top");
     EXPECT_EQ(names[1], "HasLeft1TopBrushes");
@@ -254,49 +255,49 @@ TEST_F(DockViewModelTest, SecondColumnAndFloatingZonesSurviveARestart) {
     {
         MainViewModel vm;
         FakeFloatingHost host;
-        vm.DockFeature().Floating().FloatingPanelHost = &host;
-        vm.DockFeature().SetPanelZone("Brushes", "Left2Top");
-        vm.DockFeature().SetPanelZone("Paths", "Left1Bottom");
-        vm.DockFeature().Floating().FloatPanel("History");
-        ASSERT_TRUE(vm.DockFeature().DockFactory()->CaptureAndSaveLayout());
+        vm.Features().DockFeature().Floating().FloatingPanelHost = &host;
+        vm.Features().DockFeature().SetPanelZone("Brushes", "Left2Top");
+        vm.Features().DockFeature().SetPanelZone("Paths", "Left1Bottom");
+        vm.Features().DockFeature().Floating().FloatPanel("History");
+        ASSERT_TRUE(vm.Features().DockFeature().DockFactory()->CaptureAndSaveLayout());
     }
     MainViewModel vm;
-    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left2Top");
-    EXPECT_EQ(vm.DockFeature().PathsZone(), "Left1Bottom");
-    EXPECT_EQ(vm.DockFeature().HistoryZone(), "Floating");
+    EXPECT_EQ(vm.Features().DockFeature().BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.Features().DockFeature().PathsZone(), "Left1Bottom");
+    EXPECT_EQ(vm.Features().DockFeature().HistoryZone(), "Floating");
     FakeFloatingHost host;
-    vm.DockFeature().Floating().FloatingPanelHost = &host;
-    vm.DockFeature().Floating().ReopenFloatingPanels();
+    vm.Features().DockFeature().Floating().FloatingPanelHost = &host;
+    vm.Features().DockFeature().Floating().ReopenFloatingPanels();
     EXPECT_EQ(host.opened, std::vector<std::string>{"History|History"});
     host.windows["History"]->DockBackRequested.Emit();
-    EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
+    EXPECT_EQ(vm.Features().DockFeature().HistoryZone(), "RightBottom");
 }
 
 TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
     MainViewModel vm;
-    vm.DockFeature().SetPanelZone("Navigator", "Left1Bottom");
-    vm.DockFeature().DockFactory()->SetPanelWidth(500);
-    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Painting");
+    vm.Features().DockFeature().SetPanelZone("Navigator", "Left1Bottom");
+    vm.Features().DockFeature().DockFactory()->SetPanelWidth(500);
+    vm.Features().DockFeature().Workspaces().ApplyWorkspacePreset("Painting");
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Painting");
     for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"})
-        EXPECT_EQ(vm.DockFeature().GetPanelZone(panel), "Hidden");
-    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
-    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
-    EXPECT_TRUE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
-    vm.DockFeature().Workspaces().ApplyPaintingWorkspace();
-    EXPECT_FALSE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
-    EXPECT_EQ(vm.DockFeature().ToolboxColumn().ToolboxWidth(), 34);
+        EXPECT_EQ(vm.Features().DockFeature().GetPanelZone(panel), "Hidden");
+    EXPECT_EQ(vm.Features().DockFeature().BrushesZone(), "Left1Top");
+    EXPECT_EQ(vm.Features().DockFeature().NavigatorZone(), "Left1Bottom");
+    EXPECT_TRUE(vm.Features().DockFeature().ToolboxColumn().IsToolboxExpanded());
+    vm.Features().DockFeature().Workspaces().ApplyPaintingWorkspace();
+    EXPECT_FALSE(vm.Features().DockFeature().ToolboxColumn().IsToolboxExpanded());
+    EXPECT_EQ(vm.Features().DockFeature().ToolboxColumn().ToolboxWidth(), 34);
 
-    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Default");
-    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 500);
-    vm.DockFeature().Workspaces().ApplyDefaultWorkspace();
-    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "RightTop");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 280);
-    EXPECT_TRUE(vm.DockFeature().ToolboxColumn().IsToolboxExpanded());
+    vm.Features().DockFeature().Workspaces().ApplyWorkspacePreset("Default");
+    EXPECT_EQ(vm.Features().DockFeature().NavigatorZone(), "Left1Bottom");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 500);
+    vm.Features().DockFeature().Workspaces().ApplyDefaultWorkspace();
+    EXPECT_EQ(vm.Features().DockFeature().NavigatorZone(), "RightTop");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->Layout().Data().LeftPanelWidth, 280);
+    EXPECT_TRUE(vm.Features().DockFeature().ToolboxColumn().IsToolboxExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
 
-    vm.DockFeature().Workspaces().ApplyWorkspacePreset("Nope");
+    vm.Features().DockFeature().Workspaces().ApplyWorkspacePreset("Nope");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset not found: Nope");
 }
 
@@ -309,12 +310,12 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
         {" Mine ", "Workspace preset saved: Mine"},
     };
     for (const auto& [name, message] : saves) {
-        vm.DockFeature().Workspaces().SaveWorkspacePreset(name);
+        vm.Features().DockFeature().Workspaces().SaveWorkspacePreset(name);
         EXPECT_EQ(vm.StatusMessage(), message);
     }
-    vm.DockFeature().Workspaces().DeleteWorkspacePreset("Default");
+    vm.Features().DockFeature().Workspaces().DeleteWorkspacePreset("Default");
     EXPECT_EQ(vm.StatusMessage(), "Cannot delete workspace preset: Default");
-    vm.DockFeature().Workspaces().DeleteWorkspacePreset("Mine");
+    vm.Features().DockFeature().Workspaces().DeleteWorkspacePreset("Mine");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset deleted: Mine");
 
     EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
@@ -329,20 +330,21 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
 
 TEST_F(DockViewModelTest, SaveAsAsksForANameThroughThePrompt) {
     MainViewModel vm;
-    vm.DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.Features().DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(vm.StatusMessage(), "Save Workspace needs a dialog host in this environment");
 
     std::string suggested;
-    vm.DockFeature().Workspaces().WorkspacePresetNamePrompt =
+    vm.Features().DockFeature().Workspaces().WorkspacePresetNamePrompt =
         [&](std::string s, std::vector<std::string> taken) -> Task<std::optional<std::string>> {
         suggested = s;
         EXPECT_EQ(taken.size(), 5u);
         co_return std::optional<std::string>("Evening");
     };
-    vm.DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.Features().DockFeature().Workspaces().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(suggested, "Workspace 1");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset saved: Evening");
-    EXPECT_EQ(vm.DockFeature().Workspaces().GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
+    EXPECT_EQ(vm.Features().DockFeature().Workspaces().GetDeletableWorkspacePresetNames(),
+              std::vector<std::string>{"Evening"});
 }
 
 TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
@@ -364,45 +366,45 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
     };
     for (const Case& c : grid) {
         SCOPED_TRACE(c.text);
-        vm.ViewFeature().SetGridSpacingCommand().Execute(CommandParameter(std::string(c.text)));
-        EXPECT_EQ(vm.ViewFeature().GridSpacing(), c.spacing);
+        vm.Features().ViewFeature().SetGridSpacingCommand().Execute(CommandParameter(std::string(c.text)));
+        EXPECT_EQ(vm.Features().ViewFeature().GridSpacing(), c.spacing);
         EXPECT_EQ(vm.StatusMessage(), c.message);
     }
 
-    vm.ViewFeature().Aids().SetSnapDistance("2.345");
+    vm.Features().ViewFeature().Aids().SetSnapDistance("2.345");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: 2.35 user units.");
-    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Distance, 2.345);
-    vm.ViewFeature().Aids().SetSnapDistance("0");
+    EXPECT_EQ(vm.Features().ViewFeature().Aids().SvgSnap.Distance, 2.345);
+    vm.Features().ViewFeature().Aids().SetSnapDistance("0");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
-    vm.ViewFeature().Aids().SetSnapDistance("-1");
+    vm.Features().ViewFeature().Aids().SetSnapDistance("-1");
     EXPECT_EQ(vm.StatusMessage(), "Snap distance expects zero or a positive number of user units (got \"-1\").");
 
-    vm.ViewFeature().Aids().SetSnapToGrid(false);
-    vm.ViewFeature().Aids().SetSnapToCanvas(false);
-    vm.ViewFeature().Aids().SetSnapToObjects(false);
+    vm.Features().ViewFeature().Aids().SetSnapToGrid(false);
+    vm.Features().ViewFeature().Aids().SetSnapToCanvas(false);
+    vm.Features().ViewFeature().Aids().SetSnapToObjects(false);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: PathAnchors, Guides (session only).");
-    vm.ViewFeature().Aids().SetSnapToAnchors(false);
-    vm.ViewFeature().Aids().SetSnapToGuides(false);
-    EXPECT_EQ(vm.ViewFeature().Aids().SvgSnap.Modes, SvgSnapMode::None);
+    vm.Features().ViewFeature().Aids().SetSnapToAnchors(false);
+    vm.Features().ViewFeature().Aids().SetSnapToGuides(false);
+    EXPECT_EQ(vm.Features().ViewFeature().Aids().SvgSnap.Modes, SvgSnapMode::None);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.");
 
-    vm.ViewFeature().ToggleGrid();
-    vm.ViewFeature().Aids().ToggleGuides();
-    EXPECT_TRUE(vm.ViewFeature().GridEnabled());
-    EXPECT_FALSE(vm.ViewFeature().Aids().GuidesEnabled());
+    vm.Features().ViewFeature().ToggleGrid();
+    vm.Features().ViewFeature().Aids().ToggleGuides();
+    EXPECT_TRUE(vm.Features().ViewFeature().GridEnabled());
+    EXPECT_FALSE(vm.Features().ViewFeature().Aids().GuidesEnabled());
 }
 
 TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
     test::StoreScope scope;
     I18nService::Instance().Initialize("en");
     MainViewModel vm;
-    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
     I18nService::Instance().SetLanguage("de");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
-    vm.DockFeature().TogglePanel("Layers");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
+    vm.Features().DockFeature().TogglePanel("Layers");
     EXPECT_EQ(vm.StatusMessage(), "Ebenen ausgeblendet");  // the message around the title is German too
     I18nService::Instance().SetLanguage("en");
-    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class AssetCommandTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-assets-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -106,13 +106,13 @@ protected:
 
 TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
     auto service = engines_.OpenEmpty(16, 16);
-    vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    vm_->Tabs().OnActiveDocumentChanged();
     Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers = {Raster("tile.png@8x", 16, 16), Raster("notes", 4, 4), Raster("logo.bmp", 3, 2),
                   Raster("logo.bmp", 5, 5)};
     host_.Folders = {folder_.string()};
-    Run(vm_->FilesFeature().Exports().GenerateAssetsAsync());
+    Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
     EXPECT_EQ(host_.FolderTitles.back(), "Generate Assets \u2014 Choose Output Folder");
     EXPECT_EQ(vm_->StatusMessage(),
               "Generated 2 of 3 assets; first error: logo.bmp: another layer already wrote logo.bmp");
@@ -122,14 +122,14 @@ TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
 
     doc.Layers = {Raster("only.png", 2, 2)};
     host_.Folders = {folder_.string()};
-    Run(vm_->FilesFeature().Exports().GenerateAssetsAsync());
+    Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
 
     doc.Layers = {Layer::NewVector("shape.png", 4, 4)};
     host_.Folders = {folder_.string()};
-    Run(vm_->FilesFeature().Exports().GenerateAssetsAsync());
+    Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "No asset-named layers found. Name a layer like \"logo.png\" or \"hero.jpg@2x\".");
-    Run(vm_->FilesFeature().Exports().GenerateAssetsAsync());
+    Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Asset generation cancelled.");
 }
 

@@ -68,7 +68,7 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     // A 4 x 4 red square at (10, 6) in a selection.
     {
@@ -85,35 +85,35 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
             for (uint32_t x = 10; x < 14; ++x) mask[y * 40 + x] = 255;
         engine->SetSelectionMask(mask);
     }
-    vm->ClipboardFeature().CopyCommand().Execute({});
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     EXPECT_EQ(ClipboardViewModel::Clipboard().Width(), 4u);
     EXPECT_EQ(vm->StatusMessage(), "Copied 4\u00D74 px to clipboard.");
     ASSERT_TRUE(desktop.Held);
     EXPECT_EQ(desktop.Held->Width, 4u);
-    EXPECT_TRUE(vm->ClipboardFeature().IsInternalClipboard());
+    EXPECT_TRUE(vm->Features().ClipboardFeature().IsInternalClipboard());
 
     // Paste in place puts the square back where it was, on a new layer.
     const size_t before = engine->Engine().GetDocument().Layers.size();
-    vm->ClipboardFeature().PasteInPlaceCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteInPlaceCommand().Execute({});
     const Document& doc = engine->Engine().GetDocument();
     ASSERT_EQ(doc.Layers.size(), before + 1);
     const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(pasted.OffsetX, 10);
     EXPECT_EQ(pasted.OffsetY, 6);
     EXPECT_EQ(pasted.Pixels[0], 255);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Transform);
 
     // Another document takes a plain paste centred on its canvas.
     auto other = OpenDocument(*vm, 100, 100);
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     const Document& second = other->Engine().GetDocument();
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->OffsetX, 48);
 
     // Someone else's picture on the desktop wins over the buffer.
     desktop.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
-    EXPECT_FALSE(vm->ClipboardFeature().IsInternalClipboard());
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    EXPECT_FALSE(vm->Features().ClipboardFeature().IsInternalClipboard());
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
     ClipboardViewModel::Clipboard().Clear();
 }
@@ -128,7 +128,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -146,7 +146,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     const std::vector<uint8_t> rendered(source.Pixels.begin(), source.Pixels.end());
     ASSERT_NE(std::count(rendered.begin(), rendered.end(), uint8_t{0}), static_cast<ptrdiff_t>(rendered.size()));
 
-    vm->ClipboardFeature().CopyCommand().Execute({});
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shape(s) from 'Diagram'.");
     ASSERT_TRUE(desktop.Held);
     EXPECT_EQ(desktop.Held->Width, 40u);
@@ -154,7 +154,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     // Paste: a new vector layer with the shapes where they were, new ids,
     // the connector still attached to the box; one undo takes it away.
     const size_t layers = doc.Layers.size();
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(doc.Layers.size(), layers + 1);
     const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(pasted.Name, "Vector Layer " + std::to_string(layers + 1));
@@ -170,7 +170,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(doc.Layers.size(), layers);
 
     // Paste as raster: the rendered pixels, centred (the copy fills the canvas).
-    vm->ClipboardFeature().PasteAsRasterCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteAsRasterCommand().Execute({});
     const Layer& raster = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(raster.Type, LayerType::Raster);
     EXPECT_EQ(raster.Name, "Pasted Raster " + std::to_string(layers + 1));
@@ -180,7 +180,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     // Cut empties the layer as one undoable step (one undo gives both shapes
     // back); a locked layer keeps its shapes.
     MutableEngine(engine).SetActiveLayer(source.Id);
-    vm->ClipboardFeature().CutCommand().Execute({});
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
     EXPECT_TRUE(ShapesOfActive(*engine).empty());
     EXPECT_EQ(std::count(source.Pixels.begin(), source.Pixels.end(), uint8_t{0}),
@@ -190,7 +190,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
 
     MutableEngine(engine).SetLayerLockFlags(source.Id, LayerLockFlags::All);
-    vm->ClipboardFeature().CutCommand().Execute({});
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
@@ -205,7 +205,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -228,17 +228,17 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     // A selection made on another layer does not count on this one: the
     // layer goes whole.
     MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     MutableEngine(engine).SetActiveLayer(layer.Id);
-    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShape(), nullptr);
-    vm->ClipboardFeature().CopyCommand().Execute({});
+    EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
 
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
-    EXPECT_NE(vm->ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
+    EXPECT_NE(vm->Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
 
-    vm->ClipboardFeature().CopyCommand().Execute({});
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
     // The desktop gets the shape alone: blue inside the box, nothing where
     // the other shapes are.
@@ -249,76 +249,76 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     EXPECT_EQ(alpha(29, 8), 0);
 
     int32_t before = entries();
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
     EXPECT_EQ(entries(), before + 1);
     const VectorShape& pasted = ShapesOfActive(*engine)[3];
     EXPECT_EQ(box0(pasted), (std::pair{22.0f, 23.0f}));
     EXPECT_NE(ShapeBase(pasted).ShapeId, ShapeBase(drawn[0]).ShapeId);
-    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
     EXPECT_EQ(vm->StatusMessage(), "Pasted vector shape 'Box'.");
-    vm->ClipboardFeature().PasteInPlaceCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteInPlaceCommand().Execute({});
     EXPECT_EQ(box0(ShapesOfActive(*engine)[4]), box0(drawn[0]));
     engine->Undo();
     engine->Undo();
     ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
 
     // The connector alone: attached to nothing it was copied without.
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
-    vm->ClipboardFeature().CopyCommand().Execute({});
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     const auto& copiedLink = std::get<ConnectorShape>(ShapesOfActive(*engine)[3]);
     EXPECT_TRUE(copiedLink.Source.TargetShapeId.IsEmpty());
     EXPECT_TRUE(copiedLink.Target.TargetShapeId.IsEmpty());
     engine->Undo();
 
     // Duplicate: "Node copy" 16 pixels off, selected, one entry.
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     before = entries();
-    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
     EXPECT_EQ(entries(), before + 1);
     const VectorShape& twin = ShapesOfActive(*engine)[3];
     EXPECT_EQ(ShapeBase(twin).Name, "Node copy");
     EXPECT_EQ(box0(twin), (std::pair{40.0f, 20.0f}));
     EXPECT_NE(ShapeBase(twin).ShapeId, ShapeBase(drawn[1]).ShapeId);
-    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
     EXPECT_EQ(vm->StatusMessage(), "Duplicated 'Node' with a 16-pixel offset");
     engine->Undo();
 
     // Cut takes the selected shape only, as one entry, and clears the selection.
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     before = entries();
-    vm->ClipboardFeature().CutCommand().Execute({});
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut vector shape 'Node'.");
     ASSERT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_EQ(ShapeBase(ShapesOfActive(*engine)[1]).Name, "Link");
     EXPECT_EQ(entries(), before + 1);
-    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
+    EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
     engine->Undo();
     ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
 
     // A locked layer keeps the shape, says so, and takes no paste: the
     // shape goes onto a layer of its own instead.
     MutableEngine(engine).SetLayerLockFlags(layer.Id, LayerLockFlags::All);
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
-    vm->ClipboardFeature().CutCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 3u);
     const size_t layers = doc.Layers.size();
-    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The active layer is locked");
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(doc.Layers.size(), layers + 1);
     const VectorShape& alone = ShapesOfActive(*engine).at(0);
     EXPECT_EQ(box0(alone), (std::pair{44.0f, 24.0f}));
 
     // Without a selection on a vector layer, or off one, duplicate says why.
-    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
-    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
     MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
-    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
     ClipboardViewModel::Clipboard().Clear();
 }
@@ -329,7 +329,7 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
     ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     {
         Document& doc = MutableEngine(engine).MutableDocument();
@@ -338,7 +338,7 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
         for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 255;
         layer.MarkContentChanged();
     }
-    vm->ClipboardFeature().CopyCommand().Execute({});
+    vm->Features().ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(desktop.Held);
     const ClipboardImage copied = *desktop.Held;
     ASSERT_EQ(copied.Pixels.size(), 40u * 30 * 4);
@@ -356,7 +356,7 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
                   c.Byte != 4)
             << c.Name;
         desktop.ReplacedBySomeoneElse(outside);
-        EXPECT_EQ(vm->ClipboardFeature().IsInternalClipboard(), c.Ours) << c.Name;
+        EXPECT_EQ(vm->Features().ClipboardFeature().IsInternalClipboard(), c.Ours) << c.Name;
     }
     ClipboardViewModel::Clipboard().Clear();
 }
@@ -365,7 +365,7 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 20, 20);
-    vm->ClipboardFeature().PasteCommand().Execute({});
+    vm->Features().ClipboardFeature().PasteCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Clipboard is empty.");
     std::vector<uint8_t> mask(20 * 20, 0);
     mask[0] = 255;
@@ -374,7 +374,7 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     Layer& layer = *MutableEngine(engine).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     layer.Pixels[0] = 40, layer.Pixels[3] = 255;
     layer.MarkContentChanged();
-    vm->ClipboardFeature().CutCommand().Execute({});
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
@@ -399,10 +399,10 @@ TEST(ClipboardSvgTextTest, ElementsAreCountedByTheirStartTags) {
 TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboard) {
     SvgExchange::Install();
     auto vm = MakeViewModel();
-    ICommand& copy = vm->ClipboardFeature().CopySvgToClipboardCommand();
+    ICommand& copy = vm->Features().ClipboardFeature().CopySvgToClipboardCommand();
     std::vector<std::string> changed;
     const ScopedSubscription follow(vm->PropertyChanged, [&](std::string_view name) {
-        if (name == "SvgClipboardText") changed.emplace_back(vm->ClipboardFeature().SvgClipboardText());
+        if (name == "SvgClipboardText") changed.emplace_back(vm->Features().ClipboardFeature().SvgClipboardText());
     });
     copy.Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No document to copy SVG from.");
@@ -422,13 +422,13 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     EXPECT_NE(changed.front().find("<svg"), std::string::npos);
 
     FakeClipboard desktop;
-    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
     copy.Execute({});
     ASSERT_TRUE(desktop.HeldText);
     const std::string& markup = *desktop.HeldText;
     EXPECT_NE(markup.find("<svg"), std::string::npos);
     EXPECT_NE(markup.find("</svg>"), std::string::npos);
-    EXPECT_EQ(vm->ClipboardFeature().SvgClipboardText(), markup);
+    EXPECT_EQ(vm->Features().ClipboardFeature().SvgClipboardText(), markup);
     EXPECT_EQ(changed.size(), 1u) << "the same markup again is no change";
     const std::string summary = std::to_string(ClipboardViewModel::CountSvgElements(markup)) + " elements";
     EXPECT_EQ(vm->StatusMessage().rfind("Copied SVG to clipboard (" + summary, 0), 0u) << vm->StatusMessage();

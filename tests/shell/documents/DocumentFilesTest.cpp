@@ -33,7 +33,7 @@ class DocumentFilesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     // A new tab with a second layer holding one red pixel, marked unsaved.
     std::shared_ptr<DocumentViewModel> OpenTab(std::optional<std::string> path = std::nullopt) {
@@ -41,8 +41,8 @@ protected:
         service->AddLayer("Ink");
         Paint(*service, 2, 3, {255, 0, 0, 255});
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     // A new one-layer tab with one green pixel, marked unsaved.
@@ -50,8 +50,8 @@ protected:
         auto service = engines_.OpenEmpty(8, 6);
         Paint(*service, 1, 1, {0, 255, 0, 255});
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     static void Paint(EngineService& service, int x, int y, std::array<uint8_t, 4> rgba) {
@@ -98,7 +98,7 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         SCOPED_TRACE(c.Language);
         i18n_.SetLanguage(c.Language);
         host_.ImportNotices.clear();
-        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
+        EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
         const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().OpenedRowsDecoded();
         ASSERT_TRUE(rows);
         EXPECT_GT(*rows, 0);
@@ -128,14 +128,14 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
     EXPECT_EQ(noNative.size(), 14u);
 
     OpenTab(PathOf("art.kra"));
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(host_.SaveRequests.size(), 1u);
     EXPECT_EQ(host_.SaveRequests[0].Title, "Save As");
     EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
     EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
     OpenTab();
-    vm_->Capabilities.NativeDocumentSave = false;
-    Run(vm_->FilesFeature().SaveCopyExecuteAsync());
+    vm_->Capabilities().Allowed.NativeDocumentSave = false;
+    Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
     EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
     EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.front().Name, "PNG");
@@ -146,17 +146,18 @@ TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCa
     // Read through functions rather than member pointers: these members are
     // virtual now, and GCC's bounds check misreads a pointer to one.
     const MainViewModel& vm = *vm_;
-    const std::function<std::string()> labels[] = {
-        [&] { return vm.SmartSelectToolTitle(); }, [&] { return vm.SmartSelectToolDescription(); },
-        [&] { return vm.SmartSelectUsageNote(); }, [&] { return vm.AiSelectionToolTip(); },
-        [&] { return vm.VisionSelectToolTitle(); }};
+    const std::function<std::string()> labels[] = {[&] { return vm.Capabilities().SmartSelectToolTitle(); },
+                                                   [&] { return vm.Capabilities().SmartSelectToolDescription(); },
+                                                   [&] { return vm.Capabilities().SmartSelectUsageNote(); },
+                                                   [&] { return vm.Capabilities().AiSelectionToolTip(); },
+                                                   [&] { return vm.Capabilities().VisionSelectToolTitle(); }};
     std::vector<std::string> desktop;
     for (const auto& label : labels) desktop.push_back(label());
     EXPECT_EQ(desktop[0], "Smart Object Select (AI)");
-    EXPECT_TRUE(vm_->CanExitApplication());
-    vm_->Capabilities.LocalNeuralModels = false;
+    EXPECT_TRUE(vm_->Capabilities().CanExitApplication());
+    vm_->Capabilities().Allowed.LocalNeuralModels = false;
     for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(labels[i](), desktop[i]) << i;
-    EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
+    EXPECT_EQ(vm_->Capabilities().VisionSelectToolTitle(), "Vision Select (local)");
     EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
     EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
 }
@@ -193,7 +194,7 @@ TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBefore
         SCOPED_TRACE(c.File.string() + (c.Answer ? (*c.Answer ? " yes" : " no") : ""));
         host_.LinkedFileQuestions.clear();
         if (c.Answer) host_.LinkedFileAnswers.push_back(*c.Answer);
-        ASSERT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(c.File.string())));
+        ASSERT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(c.File.string())));
         if (c.Answer) {
             ASSERT_EQ(host_.LinkedFileQuestions.size(), 1u);
             EXPECT_EQ(host_.LinkedFileQuestions[0].first, c.File.filename().string());
@@ -213,7 +214,7 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     auto tab = OpenTab();
     const std::string path = PathOf("poster.zamo");
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
     EXPECT_EQ(tab->FilePath(), path);
     EXPECT_FALSE(tab->IsDirty());
@@ -223,10 +224,10 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers)
         before.emplace_back(layer->Name, layer->Pixels);
-    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
-    EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened poster.zamo");
-    const auto reopened = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto reopened = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->FilePath(), path);
     const auto& layers = reopened->Engine()->Engine().GetDocument().Layers;
@@ -243,14 +244,14 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     const std::string path = PathOf("flat.png");
     // The options dialog closed without confirming: nothing is written.
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(host_.OptionExtensions, std::vector<std::string>{"png"});
     EXPECT_FALSE(fs::exists(path));
 
     // Confirmed options, then the loss warning: Cancel writes nothing.
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     EXPECT_EQ(host_.FlatRequests[0].Label, "PNG");
     EXPECT_FALSE(host_.FlatRequests[0].Losses.empty());
@@ -261,7 +262,7 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->FilePath(), path);
@@ -276,14 +277,14 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     const std::string path = PathOf("one.png");
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_TRUE(host_.FlatRequests.empty());
     const std::string first = test::ReadText(path);
 
     Paint(service, 2, 2, {0, 0, 255, 255});
     host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     EXPECT_TRUE(host_.FlatRequests[0].TargetExists);
     EXPECT_TRUE(host_.FlatRequests[0].Losses.empty());
@@ -291,11 +292,11 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     EXPECT_TRUE(tab->IsDirty());
 
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, true});
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_NE(test::ReadText(path), first);
     Paint(service, 3, 3, {9, 9, 9, 255});
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
 }
@@ -308,7 +309,7 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     grey.PngColorType = 2;
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(grey);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->TabTitle(), "grey.png");
     // The header: 16 bits per sample, colour type 0 (greyscale).
@@ -329,7 +330,7 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
     // Krita files keep the layers but not their colour labels.
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
     host_.ConversionAnswers.push_back(false);
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
     ASSERT_EQ(host_.ConversionLosses[0].size(), 1u);
     EXPECT_NE(host_.ConversionLosses[0][0].find("colour labels"), std::string::npos) << host_.ConversionLosses[0][0];
@@ -342,7 +343,7 @@ TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheCho
     host_.SavePaths.push_back(PathOf("pic.png"));
     host_.FormatOptions.push_back(ImageSaveOptions{});
     host_.FlatAnswers.push_back({WarningChoice::SwitchToDurv, false});
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_FALSE(fs::exists(PathOf("pic.png")));
     EXPECT_TRUE(fs::exists(PathOf("pic.durv")));
     EXPECT_EQ(tab->FilePath(), PathOf("pic.durv"));
@@ -353,7 +354,7 @@ TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheCho
 TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
     auto tab = OpenTab(PathOf("work.zamo"));
     host_.SavePaths.push_back(PathOf("copy.zamo"));
-    Run(vm_->FilesFeature().SaveCopyExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
     EXPECT_TRUE(fs::exists(PathOf("copy.zamo")));
     EXPECT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
     EXPECT_EQ(tab->FilePath(), PathOf("work.zamo"));
@@ -372,7 +373,7 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
         {"backup folder blocked",
          [this] {
              test::WriteText(folder_.Path() / "blocker", "file");
-             vm_->FilesFeature().SaveSettings.BackupDirectory = (folder_.Path() / "blocker").string();
+             vm_->Features().FilesFeature().SaveSettings.BackupDirectory = (folder_.Path() / "blocker").string();
              test::WriteText(folder_.Path() / "old.zamo", "previous");
              return PathOf("old.zamo");
          },
@@ -384,7 +385,7 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
         const std::string target = c.Prepare();
         const std::string before = test::ReadText(target);
         host_.SavePaths.push_back(target);
-        Run(vm_->FilesFeature().SaveAsExecuteAsync());
+        Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
         EXPECT_TRUE(vm_->StatusMessage().starts_with(c.StatusStart)) << vm_->StatusMessage();
         EXPECT_EQ(test::ReadText(target), before);
         EXPECT_TRUE(tab->IsDirty());
@@ -397,14 +398,14 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     auto tab = OpenTab();
     const std::string path = PathOf("big.zamo");
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     const std::string saved = test::ReadText(path);
     ASSERT_FALSE(saved.empty());
 
     // A file-size limit makes the next write fail part-way, as a full disk
     // does, without needing a file system of its own. Without backups the
     // old file is the only copy there is.
-    vm_->FilesFeature().SaveSettings.BackupsEnabled = false;
+    vm_->Features().FilesFeature().SaveSettings.BackupsEnabled = false;
     auto& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i * 7919 >> 3);
     MutableEngine(tab->Engine()).MutableDocument().Modified = true;
@@ -414,7 +415,7 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     rlimit small = previous;
     small.rlim_cur = saved.size() / 2;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool ok = Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(tab));
+    const bool ok = Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(tab));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -463,10 +464,10 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
     SmallFileSystem small(folder_.Path() / "small");
     if (!small.Mounted()) GTEST_SKIP() << small.Reason();
     auto tab = OpenTab();
-    vm_->FilesFeature().SaveSettings.BackupsEnabled = false;
+    vm_->Features().FilesFeature().SaveSettings.BackupsEnabled = false;
     const std::string path = (folder_.Path() / "small" / "doc.zamo").string();
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO");
     const std::string saved = test::ReadText(path);
 
@@ -486,7 +487,7 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
         for (size_t i = 0; i < layer.Pixels.size(); ++i)
             layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
         MutableEngine(tab->Engine()).MutableDocument().Modified = true;
-        EXPECT_FALSE(Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(tab)));
+        EXPECT_FALSE(Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(tab)));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
         EXPECT_NE(vm_->StatusMessage().find(c.Reason), std::string::npos) << vm_->StatusMessage();
         EXPECT_EQ(test::ReadText(path), saved);
@@ -498,7 +499,7 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     OpenTab();
     for (const char* name : {"one.zamo", "two.zamo"}) {
         host_.SavePaths.push_back(PathOf(name));
-        Run(vm_->FilesFeature().SaveAsExecuteAsync());
+        Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     }
     std::vector<std::string> opened;
     vm_->SetStatusMessage("");
@@ -510,7 +511,7 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     ui_.RunUntil([&] { return opened.size() == 2; });
     vm_->PropertyChanged.Unsubscribe(subscription);
     EXPECT_EQ(opened, (std::vector<std::string>{"Opened one.zamo", "Opened two.zamo"})) << vm_->StatusMessage();
-    const auto active = vm_->FindDocumentForEngine(engines_.Active().get());
+    const auto active = vm_->Tabs().FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(active);
     EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
 }
@@ -537,12 +538,12 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         const std::vector<uint8_t> composite = tab->Engine()->CompositePixels();
         const std::string path = PathOf(std::string("round.") + c.Extension);
         if (ImageSaveOptions::HasOptionsFor(c.Extension)) host_.FormatOptions.push_back(ImageSaveOptions{});
-        EXPECT_EQ(Run(vm_->FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
+        EXPECT_EQ(Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
                   SaveOutcome::Saved)
             << vm_->StatusMessage();
         EXPECT_TRUE(host_.FlatRequests.empty());
         EXPECT_FALSE(tab->IsDirty());
-        EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+        EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
         if (row.Codec == FileCodec::Svg) {
             // The SVG reader takes paths, not the raster pictures the writer
             // embeds: the file is read back as a green square path.
@@ -551,7 +552,7 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
                                   R"(<path d="M0 0H8V6H0Z" fill="#00ff00"/></svg>)");
         }
 
-        ASSERT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path))) << vm_->StatusMessage();
+        ASSERT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path))) << vm_->StatusMessage();
         Engine& reopened = MutableEngine(vm_->ActiveEngine());
         EXPECT_EQ(reopened.GetDocument().Width, 8);
         EXPECT_EQ(reopened.GetDocument().Height, 6);
@@ -577,14 +578,14 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     test::WriteText(folder_.Path() / "broken.zamo", "not a document");
     for (const std::string name : {"broken.zamo", "missing.png", "missing.zamo"}) {
         SCOPED_TRACE(name);
-        const size_t tabs = vm_->OpenDocuments().size();
+        const size_t tabs = vm_->Tabs().OpenDocuments().size();
         const size_t documents = engines_.Documents().size();
         host_.Messages.clear();
-        EXPECT_FALSE(Run(vm_->FilesFeature().OpenDocumentAsync(PathOf(name))));
+        EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf(name))));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Open failed: ")) << vm_->StatusMessage();
         ASSERT_EQ(host_.Messages.size(), 1u);
         EXPECT_TRUE(host_.Messages[0].starts_with("Open failed: " + name + ": ")) << host_.Messages[0];
-        EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+        EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
         EXPECT_EQ(engines_.Documents().size(), documents);
         EXPECT_FALSE(vm_->IsFileOperationBusy());
     }
@@ -595,12 +596,12 @@ TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesN
     const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
     MutableEngine(source->Engine()).SaveNative(first);
     MutableEngine(source->Engine()).SaveNative(second);
-    const size_t tabs = vm_->OpenDocuments().size();
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
 
-    Task<bool> loading = vm_->FilesFeature().OpenDocumentAsync(first);
+    Task<bool> loading = vm_->Features().FilesFeature().OpenDocumentAsync(first);
     ASSERT_FALSE(loading.IsCompleted());
     EXPECT_TRUE(vm_->IsFileOperationBusy());
-    Task<bool> refused = vm_->FilesFeature().OpenDocumentAsync(second);
+    Task<bool> refused = vm_->Features().FilesFeature().OpenDocumentAsync(second);
     ASSERT_TRUE(refused.IsCompleted());
     EXPECT_FALSE(refused.Result());
     EXPECT_EQ(vm_->StatusMessage(), "A file operation is already in progress");
@@ -608,8 +609,8 @@ TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesN
     EXPECT_TRUE(Run(std::move(loading)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened first.zamo");
     EXPECT_FALSE(vm_->IsFileOperationBusy());
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs + 1);
-    EXPECT_EQ(vm_->OpenDocuments().back()->FilePath(), first);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().back()->FilePath(), first);
 }
 
 TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
@@ -619,10 +620,10 @@ TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
     TaskSource<FlatWarningAnswer> late;
     host_.PendingFlatAnswer = &late;
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    auto save = vm_->FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
+    auto save = vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
     EXPECT_FALSE(save.IsCompleted());
     host_.SaveChoices.push_back(SaveChoice::Discard);
-    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     late.SetResult({WarningChoice::ProceedFlat, false});
     EXPECT_EQ(Run(save), SaveOutcome::Cancelled);
     EXPECT_FALSE(fs::exists(PathOf("late.png")));
@@ -632,32 +633,33 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     auto clean = OpenTab();
     MutableEngine(clean->Engine()).MutableDocument().Modified = false;
     auto dirty = OpenTab();
-    const size_t before = vm_->OpenDocuments().size();
+    const size_t before = vm_->Tabs().OpenDocuments().size();
 
-    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(clean)));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(clean)));
     EXPECT_TRUE(host_.ConfirmedTitles.empty());
     EXPECT_EQ(vm_->StatusMessage(), "Document closed");
-    EXPECT_EQ(vm_->OpenDocuments().size(), before - 1);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), before - 1);
 
     host_.SaveChoices = {SaveChoice::Cancel, SaveChoice::Save};
-    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
     // Save, then the picker is cancelled: the tab stays.
-    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled", "Untitled"}));
-    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), dirty), vm_->OpenDocuments().end());
+    EXPECT_NE(std::find(vm_->Tabs().OpenDocuments().begin(), vm_->Tabs().OpenDocuments().end(), dirty),
+              vm_->Tabs().OpenDocuments().end());
 
     host_.DialogHost = false;
-    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(dirty)));
     EXPECT_EQ(vm_->StatusMessage(), "Unsaved Changes needs a dialog host in this environment");
     host_.DialogHost = true;
 
     // The last tabs go: one new empty document takes their place.
-    for (auto tab : std::vector(vm_->OpenDocuments())) {
+    for (auto tab : std::vector(vm_->Tabs().OpenDocuments())) {
         host_.SaveChoices.push_back(SaveChoice::Discard);
-        EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+        EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     }
-    ASSERT_EQ(vm_->OpenDocuments().size(), 1u);
-    const auto& fresh = vm_->OpenDocuments().front();
+    ASSERT_EQ(vm_->Tabs().OpenDocuments().size(), 1u);
+    const auto& fresh = vm_->Tabs().OpenDocuments().front();
     EXPECT_EQ(fresh->Engine()->CanvasWidth(), 800u);
     EXPECT_EQ(fresh->Engine()->CanvasHeight(), 600u);
     EXPECT_EQ(fresh->Engine()->DocumentName(), "Untitled");
@@ -673,9 +675,10 @@ TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabC
     ASSERT_FALSE(tab->IsDirty());
     tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).ActiveLayerId(), "Sky");
     host_.SaveChoices = {SaveChoice::Cancel};
-    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled"}));
-    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
+    EXPECT_NE(std::find(vm_->Tabs().OpenDocuments().begin(), vm_->Tabs().OpenDocuments().end(), tab),
+              vm_->Tabs().OpenDocuments().end());
 }
 
 TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
@@ -683,7 +686,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     auto second = OpenTab(PathOf("two.zamo"));
     auto third = OpenTab(PathOf("three.zamo"));
     host_.SaveChoices = {SaveChoice::Save, SaveChoice::Cancel};
-    EXPECT_FALSE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles.size(), 2u);
     EXPECT_EQ(host_.ConfirmedTitles[0], "one.zamo");
     EXPECT_TRUE(fs::exists(PathOf("one.zamo")));
@@ -692,7 +695,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
 
     host_.ConfirmedTitles.clear();
     host_.SaveChoices = {SaveChoice::Discard, SaveChoice::Discard};
-    EXPECT_TRUE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo", "three.zamo"}));
     EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
 }
@@ -718,7 +721,7 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatA
     EXPECT_FALSE(fs::exists(folder_.Path() / "a.zamo~1~"));
 
     vm_->SetAutoSaveMinutes(0);
-    EXPECT_FALSE(vm_->FilesFeature().AutoSave()->IsRunning());
+    EXPECT_FALSE(vm_->Features().FilesFeature().AutoSave()->IsRunning());
 }
 
 TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensAgainAfterARestart) {
@@ -729,30 +732,32 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     ASSERT_EQ(engines_.Active(), beta->Engine());
     ui_.AdvanceBy(std::chrono::seconds(15));
     // The draft is written on a worker; its result comes back through the queue.
-    const auto captured = [&] { return !vm_->FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); };
+    const auto captured = [&] {
+        return !vm_->Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning();
+    };
     ASSERT_TRUE(ui_.RunUntil(captured));
     std::optional<RecoveryDraftMetadata> draft;
-    ASSERT_TRUE(vm_->FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
+    ASSERT_TRUE(vm_->Features().FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
     // The clean active tab does not stand in for the one with unsaved work.
     EXPECT_EQ(draft->DocumentName, "Alpha");
 
     host_.SavePaths.push_back(PathOf("alpha.zamo"));
-    EXPECT_TRUE(Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(alpha)));
-    EXPECT_FALSE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(alpha)));
+    EXPECT_FALSE(vm_->Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
 
     Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
     ui_.AdvanceBy(std::chrono::seconds(15));
     ASSERT_TRUE(ui_.RunUntil(captured));
-    ASSERT_TRUE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
+    ASSERT_TRUE(vm_->Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
     const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
 
     // The next start, over the same settings, finds the draft.
     ManualUiDispatcher ui;
     EngineManager engines(ui);
     MainViewModel next(engines, ui, i18n_);
-    ASSERT_TRUE(next.FilesFeature().Recovery().HasPendingRecoveryDraft());
-    ASSERT_TRUE(next.FilesFeature().Recovery().RecoverDraft());
-    const auto recovered = next.FindDocumentForEngine(engines.Active().get());
+    ASSERT_TRUE(next.Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
+    ASSERT_TRUE(next.Features().FilesFeature().Recovery().RecoverDraft());
+    const auto recovered = next.Tabs().FindDocumentForEngine(engines.Active().get());
     ASSERT_TRUE(recovered);
     // It keeps the file it came from, so Save writes there again.
     EXPECT_EQ(recovered->FilePath(), PathOf("alpha.zamo"));
@@ -761,9 +766,9 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
     EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
     // Recovering does not throw the draft away before the work is saved.
-    EXPECT_TRUE(next.FilesFeature().Recovery().HasPendingRecoveryDraft());
-    next.FilesFeature().Recovery().DiscardRecoveryDraft();
-    EXPECT_FALSE(vm_->FilesFeature().Recovery().HasPendingRecoveryDraft());
+    EXPECT_TRUE(next.Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
+    next.Features().FilesFeature().Recovery().DiscardRecoveryDraft();
+    EXPECT_FALSE(vm_->Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
 }
 
 }  // namespace

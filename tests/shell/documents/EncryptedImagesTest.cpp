@@ -22,8 +22,8 @@ class EncryptedImagesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        vm_->RecentFilesFeature().Attach(recent_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->Features().RecentFilesFeature().Attach(recent_);
         folder_ = fs::temp_directory_path() / ("zamo-enc-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
         statuses_ = ScopedSubscription(vm_->PropertyChanged, [this](std::string_view name) {
@@ -44,8 +44,8 @@ protected:
         doc.Modified = true;
         service->RefreshComposite();
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
@@ -72,7 +72,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     const std::string path = PathOf("secret.zamo-enc");
     host_.Passwords = {std::string(" pass word ")};
     host_.SavePaths = {path};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted and saved to secret.zamo-enc");
     EXPECT_EQ(host_.SaveRequests.back().SuggestedFileName, "untitled.zamo-enc");
     EXPECT_EQ(host_.PasswordModes.back(), PasswordDialogMode::Encrypt);
@@ -86,12 +86,12 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
     host_.Passwords = {std::nullopt};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().EncryptedImages().EncryptImage()));
     host_.Passwords = {std::string("x")};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_TRUE(statuses_seen_.empty());
     host_.DialogHost = false;
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().EncryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().EncryptedImages().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encryption needs a dialog host in this environment.");
 }
 
@@ -99,40 +99,40 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     const std::string path = PathOf("photo.zamo-enc");
     const std::vector<uint8_t> rgba = {1, 2, 3, 255, 4, 5, 6, 255};
     AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "right", 1000));
-    const size_t tabs = vm_->OpenDocuments().size();
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
 
     host_.Passwords = {std::string("wrong"), std::nullopt};
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
     EXPECT_EQ(host_.PasswordModes.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Decryption failed: Failed to decrypt image: invalid password or corrupted data.");
     EXPECT_EQ(host_.Messages, std::vector<std::string>{
                                   "Decryption Failed: The password you entered is incorrect, or the encrypted file is "
                                   "corrupted.\n\nPlease check your password and try again."});
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
     EXPECT_TRUE(recent_->Entries().empty());
 
     host_.Passwords = {std::string("wrong"), std::string("right")};
-    const Task<bool> opened = vm_->FilesFeature().OpenDocumentAsync(path);
+    const Task<bool> opened = vm_->Features().FilesFeature().OpenDocumentAsync(path);
     ASSERT_NO_FATAL_FAILURE(Run(opened));
     EXPECT_TRUE(opened.Result());
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels(), rgba);
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");
-    EXPECT_TRUE(vm_->FilesFeature().EncryptedImages().HoldsDecryptedContent(tab->Engine().get()));
+    EXPECT_TRUE(vm_->Features().FilesFeature().EncryptedImages().HoldsDecryptedContent(tab->Engine().get()));
     EXPECT_EQ(recent_->Entries().front(), path);
 
     // Edited, it is still never captured as a recovery draft.
     MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     ASSERT_TRUE(tab->IsDirty());
-    vm_->FilesFeature().Recovery().RecoveryService().ClearRecovery();
-    vm_->FilesFeature().Recovery().RecoveryService().OnTimerTick();
-    ui_.RunUntil([&] { return !vm_->FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
+    vm_->Features().FilesFeature().Recovery().RecoveryService().ClearRecovery();
+    vm_->Features().FilesFeature().Recovery().RecoveryService().OnTimerTick();
+    ui_.RunUntil([&] { return !vm_->Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
     std::optional<RecoveryDraftMetadata> draft;
-    EXPECT_FALSE(vm_->FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
+    EXPECT_FALSE(vm_->Features().FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
     for (const std::string& status : statuses_seen_) {
         EXPECT_EQ(status.find("right"), std::string::npos) << status;
         EXPECT_EQ(status.find("wrong"), std::string::npos) << status;
@@ -141,9 +141,9 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
 
 TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
     host_.DialogHost = false;
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc"))));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc"))));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted files need a dialog host in this environment");
-    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptedImages().DecryptImage()));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().EncryptedImages().DecryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Decryption needs a dialog host in this environment.");
     ASSERT_TRUE(vm_->DroppedFileOpener);
     vm_->DroppedFileOpener(PathOf("b.zamo-enc"));
@@ -153,23 +153,23 @@ TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
 
 TEST_F(EncryptedImagesTest, TheViewerCommandOpensAtASavedFileAndClosesOnTheSecondRun) {
     auto tab = OpenPainted();
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     ASSERT_TRUE(host_.ViewerPath);
     EXPECT_EQ(*host_.ViewerPath, "");  // an unsaved document has no file to show
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     EXPECT_FALSE(host_.ViewerPath);
 
     const std::string path = PathOf("shown.png");
     tab->SetFilePath(path);
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     EXPECT_EQ(host_.ViewerPath.value_or("?"), "");  // not on disk yet
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     AtomicWriteFile(path, std::vector<uint8_t>{1, 2, 3});
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     EXPECT_EQ(host_.ViewerPath.value_or("?"), path);
 
     host_.DialogHost = false;
-    vm_->FilesFeature().OpenViewer();
+    vm_->Features().FilesFeature().OpenViewer();
     EXPECT_EQ(vm_->StatusMessage(), "Image Viewer needs a dialog host in this environment.");
 }
 

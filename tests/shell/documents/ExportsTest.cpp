@@ -90,7 +90,7 @@ class ExportsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-export-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -98,8 +98,8 @@ protected:
     std::shared_ptr<EngineService> Open(uint32_t width, uint32_t height, const char* name) {
         auto service = engines_.OpenEmpty(width, height);
         MutableEngine(service).MutableDocument().Name = name;
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().OnActiveDocumentChanged();
         return service;
     }
     void Run(const Task<>& task) {
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     auto service = Open(200, 100, "Doc");
-    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Nothing to export: the selection is empty.");
     MutableEngine(service).Selection().CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
     const auto bounds = MutableEngine(service).Selection().TryGetSelectionBounds();
@@ -118,7 +118,7 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     const uint32_t w = bounds->MaxX - bounds->MinX + 1, h = bounds->MaxY - bounds->MinY + 1;
     const std::string path = (folder_ / "part.png").string();
     host_.SavePaths = {path};
-    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Exported selection " + std::to_string(w) + "\u00d7" + std::to_string(h) +
                                         " px (scale 1\u00d7) to part.png.");
     const auto exported = IoFacade::LoadImage(ReadFileBytes(path, 1 << 20), "part.png");
@@ -126,12 +126,12 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     EXPECT_EQ(exported->Height, h);
 
     vm_->SetExportSelectionDpi(144);  // on a 72 ppi document: twice the size
-    EXPECT_EQ(vm_->FilesFeature().Exports().ResolveSelectionExportScale(), 2);
+    EXPECT_EQ(vm_->Features().FilesFeature().Exports().ResolveSelectionExportScale(), 2);
     MutableEngine(service).MutableDocument().ResolutionPpi = 0;
-    EXPECT_EQ(vm_->FilesFeature().Exports().ResolveSelectionExportScale(), 2);
+    EXPECT_EQ(vm_->Features().FilesFeature().Exports().ResolveSelectionExportScale(), 2);
     vm_->SetExportSelectionDpi(0);
     vm_->SetExportSelectionScalePercent(-5);
-    Run(vm_->FilesFeature().Exports().ExportSelectionAsPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Export scale must be a positive number.");
 }
 
@@ -139,39 +139,40 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     AppPreferencesData preferences = AppPreferencesStorage::Load();
     preferences.LastExportDirectory = "\"" + folder_.string() + "\"";
     AppPreferencesStorage::Save(preferences);
-    vm_->RestoreAppPreferences();
+    vm_->PreferencesFile().RestoreAppPreferences();
     Open(6, 4, "a/b.");
     AtomicWriteFile(folder_ / "a_b.png", std::vector<uint8_t>{1});
-    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 6\u00d74 px PNG to a_b (2).png.");
     EXPECT_EQ(ReadFileBytes(folder_ / "a_b.png", 10), std::vector<uint8_t>{1});
     EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "a_b (2).png", 1 << 20), "x.png")->Width, 6u);
-    EXPECT_EQ(vm_->FilesFeature().Exports().LastExportDirectory(), folder_.string());
+    EXPECT_EQ(vm_->Features().FilesFeature().Exports().LastExportDirectory(), folder_.string());
 
     // An opened file gives its name, whatever name the document carries
     // (an opened PSD's is "Untitled"); a second document its own.
     auto opened = engines_.OpenEmpty(5, 3);
     MutableEngine(opened).MutableDocument().Name = "Untitled";
-    vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
-    vm_->OnActiveDocumentChanged();
-    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
+    vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
+    vm_->Tabs().OnActiveDocumentChanged();
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to holiday.png.");
     Open(2, 2, "sketch");
-    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to sketch.png.");
 
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
     AppPreferencesStorage::Save(preferences);
-    vm_->RestoreAppPreferences();
-    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
+    vm_->PreferencesFile().RestoreAppPreferences();
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_TRUE(vm_->StatusMessage().starts_with("Quick export failed: ")) << vm_->StatusMessage();
-    EXPECT_EQ(vm_->FilesFeature().Exports().LastExportDirectory(), (folder_ / "a_b.png" / "inside").string());
+    EXPECT_EQ(vm_->Features().FilesFeature().Exports().LastExportDirectory(),
+              (folder_ / "a_b.png" / "inside").string());
 
     // Without the desktop host it is Save As, which asks where.
-    vm_->SetFileCommandHost(nullptr);
+    vm_->Context().SetFileCommandHost(nullptr);
     vm_->SetStatusMessage("");
-    Run(vm_->FilesFeature().Exports().QuickExportPngAsync());
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "");
 }
 

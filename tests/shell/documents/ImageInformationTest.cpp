@@ -124,7 +124,7 @@ class ImageInformationCommandTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         folder_ = fs::temp_directory_path() / ("zamo-info-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
@@ -137,8 +137,8 @@ protected:
         layer.MarkContentChanged();
         service->RefreshComposite();
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     fs::path folder_;
@@ -148,7 +148,7 @@ TEST_F(ImageInformationCommandTest, TheReportGrowsFromFactsToPixelsToTheFileWhil
     const std::string path = (folder_ / "tiny.png").string();
     AtomicWriteFile(path, PngCodec::EncodeWithOptions(std::vector<uint8_t>(4 * 2 * 4, 255), 4, 2, nullptr));
     Open(path);
-    const Task<> shown = vm_->FilesFeature().OpenImageInformation();
+    const Task<> shown = vm_->Features().FilesFeature().OpenImageInformation();
     ASSERT_TRUE(host_.InformationFeed);
     const auto& feed = *host_.InformationFeed;
     EXPECT_EQ(feed.Report().DocumentName, "tiny.png");
@@ -166,20 +166,20 @@ TEST_F(ImageInformationCommandTest, TheReportGrowsFromFactsToPixelsToTheFileWhil
 }
 
 TEST_F(ImageInformationCommandTest, AClosedDialogGetsNoLaterReportAndMissingHostsAreNamed) {
-    vm_->FilesFeature().OpenImageInformation();
+    vm_->Features().FilesFeature().OpenImageInformation();
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
     EXPECT_FALSE(host_.InformationFeed);
     Open(std::nullopt);
-    const Task<> shown = vm_->FilesFeature().OpenImageInformation();
+    const Task<> shown = vm_->Features().FilesFeature().OpenImageInformation();
     ASSERT_TRUE(host_.InformationFeed);
     host_.CloseInformation();
     ui_.RunUntil([&] { return shown.IsCompleted(); });
     EXPECT_TRUE(host_.InformationFeed->Report().Channels.empty());
 
     host_.DialogHost = false;
-    vm_->FilesFeature().OpenImageInformation();
+    vm_->Features().FilesFeature().OpenImageInformation();
     EXPECT_EQ(vm_->StatusMessage(), "Image Information needs a dialog host in this environment");
-    vm_->FilesFeature().EncryptedImages().BatchEncryption();
+    vm_->Features().FilesFeature().EncryptedImages().BatchEncryption();
     EXPECT_EQ(vm_->StatusMessage(), "Batch encryption needs a dialog host in this environment.");
 }
 

@@ -99,13 +99,13 @@ class ImportNoticeFlowTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
 };
 
 TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSession) {
     auto plain = engines_.OpenEmpty(2, 2);
-    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", plain);
+    vm_->Features().FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", plain);
     EXPECT_TRUE(host_.ImportNotices.empty());
 
     auto noted = engines_.OpenEmpty(2, 2);
@@ -113,10 +113,10 @@ TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSes
     MutableEngine(noted).RebuildImportNotes(notes);
     ASSERT_TRUE(noted->HasImportNotes());
     host_.SuppressNotices = true;
-    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    vm_->Features().FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
     ASSERT_EQ(host_.ImportNotices.size(), 1u);
     EXPECT_EQ(host_.ImportNotices.front()->Notes.front().Where, "Document");
-    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    vm_->Features().FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
     EXPECT_EQ(host_.ImportNotices.size(), 1u);
 }
 

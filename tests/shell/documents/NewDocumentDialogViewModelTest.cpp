@@ -90,7 +90,7 @@ TEST(NewDocumentDialogViewModelTest, OrientationSwapsUnequalSizesAndPresetsFilte
 using NewDocumentCommandTest = test::FileCommandsTest;
 
 TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocument) {
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     host_.NewDocumentAnswers.push_back([](Model& model) {
         model.DocumentName = "Poster";
         model.SetDisplayWidth(300);
@@ -104,8 +104,8 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
         return false;
     });
     const size_t before = engines_.Documents().size();
-    vm_->FilesFeature().NewDocumentAsync();
-    const auto tab = vm_->FindDocumentForEngine(engines_.Active().get());
+    vm_->Features().FilesFeature().NewDocumentAsync();
+    const auto tab = vm_->Tabs().FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(tab);
     const Document& doc = tab->Engine()->Engine().GetDocument();
     EXPECT_EQ(doc.Width, 300);
@@ -116,11 +116,11 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     EXPECT_EQ(doc.Layers.front()->Pixels[3], 255);
     EXPECT_FALSE(tab->IsDirty());
 
-    vm_->FilesFeature().NewDocumentAsync();  // cancelled: nothing is made
+    vm_->Features().FilesFeature().NewDocumentAsync();  // cancelled: nothing is made
     EXPECT_EQ(engines_.Documents().size(), before + 1);
 
-    vm_->SetFileCommandHost(nullptr);
-    vm_->FilesFeature().NewDocumentAsync();
+    vm_->Context().SetFileCommandHost(nullptr);
+    vm_->Features().FilesFeature().NewDocumentAsync();
     EXPECT_EQ(engines_.Active()->CanvasWidth(), 1920u);
     EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
 }
@@ -137,10 +137,10 @@ TEST_F(NewDocumentCommandTest, AWhiteDocumentShowsItsCompositeFromTheFirstFrameA
         std::function<void()> Make;
     };
     const Case cases[] = {
-        {"new", [&] { vm_->FilesFeature().CreateNewDocumentTab(300, 200, false, false); }},
+        {"new", [&] { vm_->Features().FilesFeature().CreateNewDocumentTab(300, 200, false, false); }},
         {"opened",
          [&] {
-             Task<bool> opened = vm_->FilesFeature().OpenDocumentAsync(white);
+             Task<bool> opened = vm_->Features().FilesFeature().OpenDocumentAsync(white);
              ui_.RunUntil([&] { return opened.IsCompleted(); });
              ASSERT_TRUE(opened.Result());
          }},
@@ -180,12 +180,12 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
     std::vector<std::string> changed;
     const ScopedSubscription follow(vm_->PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
     const auto artboards = [&] { return vm_->IsArtboardDocument(); };
-    vm_->FilesFeature().CreateNewDocumentTab(1280, 720, true, false);
+    vm_->Features().FilesFeature().CreateNewDocumentTab(1280, 720, true, false);
     EXPECT_EQ(vm_->StatusMessage(), "New document 1280\u00D7720");
     EXPECT_FALSE(artboards());
 
     changed.clear();
-    const auto tab = vm_->FilesFeature().CreateNewDocumentTab(1920, 1080, true, true);
+    const auto tab = vm_->Features().FilesFeature().CreateNewDocumentTab(1920, 1080, true, true);
     EXPECT_EQ(vm_->StatusMessage(),
               "New document 1920\u00D71080 \u00B7 artboard document created with 2 artboards (canvas rendering is "
               "not artboard-aware yet)");
@@ -195,7 +195,7 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
     EXPECT_EQ(tab->TabTitle(), "Untitled");
 
     // Going back to a plain document switches the flag off again.
-    vm_->ActivateEngineFromDock(vm_->OpenDocuments().front()->Engine());
+    vm_->Tabs().ActivateEngineFromDock(vm_->Tabs().OpenDocuments().front()->Engine());
     EXPECT_FALSE(artboards());
 }
 

@@ -77,7 +77,7 @@ class PlacedGraphicCommandsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         // Private copies go below the test's own temporary folder.
         const char* previous = std::getenv("TMPDIR");
         previousTmp_ = previous ? previous : "";
@@ -86,7 +86,7 @@ protected:
         ::setenv("TMPDIR", tmp_.c_str(), 1);
     }
     void TearDown() override {
-        vm_->PlacedGraphicsFeature().EndPlacedGraphicEdits();
+        vm_->Features().PlacedGraphicsFeature().EndPlacedGraphicEdits();
         if (previousTmp_.empty())
             ::unsetenv("TMPDIR");
         else
@@ -94,9 +94,9 @@ protected:
     }
     std::shared_ptr<EngineService> Open(uint32_t width = 40, uint32_t height = 30) {
         auto service = engines_.OpenEmpty(width, height);
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         engines_.Activate(service);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().OnActiveDocumentChanged();
         return service;
     }
     void Run(const Task<>& task) {
@@ -110,11 +110,11 @@ protected:
     // Places the file through the command and its picker.
     void PlaceEmbedded(const std::string& path) {
         host_.OpenPaths = {{path}};
-        Run(vm_->PlacedGraphicsFeature().PlaceEmbeddedSmartObjectAsync());
+        Run(vm_->Features().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectAsync());
     }
     void PlaceLinked(const std::string& path) {
         host_.OpenPaths = {{path}};
-        Run(vm_->PlacedGraphicsFeature().PlaceLinkedSmartObjectAsync());
+        Run(vm_->Features().PlacedGraphicsFeature().PlaceLinkedSmartObjectAsync());
     }
     static const Layer& Active(const EngineService& service) {
         return *service.Engine().GetDocument().GetLayerById(service.ActiveLayerId());
@@ -150,7 +150,7 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     const Bytes logo = Png(6, 4, 90);
     const std::string path = File("logo.png", logo);
     const size_t before = service->Engine().GetDocument().Layers.size();
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
     PlaceEmbedded(path);
     EXPECT_EQ(vm_->StatusMessage(), "Placed 'logo.png' as a Smart Object.");
     ASSERT_EQ(host_.OpenRequests.size(), 1u);
@@ -164,10 +164,10 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, logo);
     EXPECT_EQ(LastEntry(*service), "Place Embedded");
     // The rows and the menus follow the new layer.
-    EXPECT_EQ(vm_->LayersFeature().Layers().size(), before + 1);
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
-    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
+    EXPECT_EQ(vm_->Features().LayersFeature().Layers().size(), before + 1);
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
+    EXPECT_TRUE(vm_->Features().HistoryFeature().CanUndo());
 
     PlaceLinked(path);
     EXPECT_EQ(vm_->StatusMessage(), "Placed 'logo.png' as a linked Smart Object (source stays on disk).");
@@ -175,10 +175,10 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     EXPECT_EQ(MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(LastEntry(*service), "Place Linked");
 
-    vm_->HistoryFeature().Undo();
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(service->Engine().GetDocument().Layers.size(), before);
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
 }
 
 TEST_F(PlacedGraphicCommandsTest, EveryRefusedPlacementSaysWhyAndAddsNothing) {
@@ -186,7 +186,7 @@ TEST_F(PlacedGraphicCommandsTest, EveryRefusedPlacementSaysWhyAndAddsNothing) {
     PlaceEmbedded(File("a.png", Png(2, 2, 1)));
     EXPECT_EQ(vm_->StatusMessage(), "Open a document before placing a Smart Object.");
     std::string status;
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().TryPlaceEmbeddedSmartObject(Png(2, 2, 1), "a.png", status));
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().TryPlaceEmbeddedSmartObject(Png(2, 2, 1), "a.png", status));
     EXPECT_EQ(status, "No active document to place the Smart Object into.");
     EXPECT_TRUE(host_.OpenRequests.empty());
 
@@ -224,48 +224,48 @@ TEST_F(PlacedGraphicCommandsTest, EveryRefusedPlacementSaysWhyAndAddsNothing) {
     EXPECT_EQ(service->Engine().GetDocument().Layers.size(), 1u);
     // A dismissed picker says nothing.
     vm_->SetStatusMessage("");
-    Run(vm_->PlacedGraphicsFeature().PlaceEmbeddedSmartObjectAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectAsync());
     EXPECT_EQ(vm_->StatusMessage(), "");
 }
 
 TEST_F(PlacedGraphicCommandsTest, ConvertingAndRasterizingMoveALayerInAndOutOfItsSource) {
     auto service = Open(8, 6);
     MutableActive(*service).Pixels.assign(8 * 6 * 4, 200);
-    vm_->LayersFeature().RefreshLayers();
-    vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
+    vm_->Features().LayersFeature().RefreshLayers();
+    vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Layer converted to a Smart Object (embedded PNG source).");
     EXPECT_EQ(LastEntry(*service), "Convert to Smart Object");
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
-    vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "This layer already carries a Smart Object source.");
 
-    vm_->PlacedGraphicsFeature().RasterizeLayer();
+    vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
     EXPECT_EQ(vm_->StatusMessage(), "Layer rasterized");
     EXPECT_EQ(LastEntry(*service), "Rasterize Layer");
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
     EXPECT_EQ(Active(*service).Pixels, Bytes(8 * 6 * 4, 200));
     // A plain raster layer is left as it is and still reported.
     vm_->SetStatusMessage("");
-    vm_->PlacedGraphicsFeature().RasterizeLayer();
+    vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
     EXPECT_EQ(vm_->StatusMessage(), "Layer rasterized");
 
     // A locked layer is passed over by rasterize and refused by convert.
-    vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
+    vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     service->SetLayerLocked(service->ActiveLayerId(), true);
     int32_t entries = Entries(*service);
     vm_->SetStatusMessage("");
-    vm_->PlacedGraphicsFeature().RasterizeLayer();
+    vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
     EXPECT_EQ(vm_->StatusMessage(), "");
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
-    vm_->LayersFeature().AddLayer();
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    vm_->Features().LayersFeature().AddLayer();
     service->SetLayerLocked(service->ActiveLayerId(), true);
     entries = Entries(*service);
-    vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
+    vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Cannot convert: the layer is locked.");
     EXPECT_EQ(Entries(*service), entries);
     // A group is not a raster layer.
-    vm_->LayersFeature().NewGroup();
-    vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
+    vm_->Features().LayersFeature().NewGroup();
+    vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Cannot convert: only plain raster layers can become a Smart Object.");
 }
 
@@ -285,7 +285,7 @@ TEST_F(PlacedGraphicCommandsTest, AnUndrawnSourceCannotBeRasterized) {
     };
     for (const auto& c : cases) {
         MakeUndrawnPlacedGraphic(*service, c.Data, "art");
-        vm_->PlacedGraphicsFeature().RasterizeLayer();
+        vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         EXPECT_TRUE(Active(*service).PlacedGraphicPlacement);
     }
@@ -298,7 +298,7 @@ TEST_F(PlacedGraphicCommandsTest, ExportWritesTheSourceBytesUnderItsOwnName) {
     PlaceEmbedded(File("logo.png", logo));
     const std::string target = (folder_.Path() / "other-name.png").string();
     host_.SavePaths = {target};
-    Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Exported 'logo.png' (" + std::to_string(logo.size()) + " bytes).");
     EXPECT_EQ(ReadFileBytes(target, 1 << 20), logo);
     ASSERT_EQ(host_.SaveRequests.size(), 1u);
@@ -310,14 +310,14 @@ TEST_F(PlacedGraphicCommandsTest, ExportWritesTheSourceBytesUnderItsOwnName) {
 
     // A write that fails is reported with its reason.
     host_.SavePaths = {(folder_.Path() / "no-such-folder" / "x.png").string()};
-    Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_TRUE(vm_->StatusMessage().starts_with("Cannot export Smart Object contents: ")) << vm_->StatusMessage();
 
     // A nameless PDF source: a suggested name and type of its kind, and the raw sentence.
     MakeUndrawnPlacedGraphic(*service, PdfBytes, "");
     const std::string pdf = (folder_.Path() / "out.pdf").string();
     host_.SavePaths = {pdf};
-    Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_EQ(host_.SaveRequests.back().SuggestedFileName, "source.pdf");
     EXPECT_EQ(host_.SaveRequests.back().FileTypes,
               (std::vector<FileTypeFilter>{{"Pdf source", {"*.pdf"}}, {"All files", {"*"}}}));
@@ -329,13 +329,13 @@ TEST_F(PlacedGraphicCommandsTest, ExportWritesTheSourceBytesUnderItsOwnName) {
     // A linked source has no bytes to export: no picker is shown.
     const size_t asked = host_.SaveRequests.size();
     PlaceLinked(File("linked.png", logo));
-    Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(),
               "Smart Object source is not extractable (psd.smartobject.source-raw): the "
               "document carries no embedded source bytes.");
     // Nor for a layer without a source.
-    vm_->LayersFeature().AddLayer();
-    Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
+    vm_->Features().LayersFeature().AddLayer();
+    Run(vm_->Features().PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to export.");
     EXPECT_EQ(host_.SaveRequests.size(), asked);
 }
@@ -346,50 +346,50 @@ TEST_F(PlacedGraphicCommandsTest, ReplacingDrawsTheNewSourceIntoTheSameLayerOrKe
     PlaceEmbedded(File("a.png", first));
     const Bytes second = Png(3, 2, 250);
     host_.OpenPaths = {{File("b.png", second)}};
-    Run(vm_->PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Smart Object contents replaced with 'b.png'.");
     EXPECT_EQ(host_.OpenRequests.back().Title, "Replace Contents");
     EXPECT_EQ(LastEntry(*service), "Replace Contents");
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, second);
     EXPECT_EQ((std::array{Active(*service).Width, Active(*service).Height}), (std::array{6u, 4u}));
     EXPECT_EQ(Active(*service).Pixels[0], 250);
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, first);
 
     const int32_t entries = Entries(*service);
     host_.OpenPaths = {{File("doc.pdf", PdfBytes)}};
-    Run(vm_->PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot replace contents: only PNG, JPEG, and PSD source files are supported.");
     service->SetLayerLocked(service->ActiveLayerId(), true);
     host_.OpenPaths = {{File("c.png", second)}};
-    Run(vm_->PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot replace contents: the layer is locked.");
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, first);
     EXPECT_EQ(Entries(*service), entries);
 
     // A layer without a source is refused before any picker.
     const size_t asked = host_.OpenRequests.size();
-    vm_->LayersFeature().AddLayer();
-    Run(vm_->PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
+    vm_->Features().LayersFeature().AddLayer();
+    Run(vm_->Features().PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to replace.");
     EXPECT_EQ(host_.OpenRequests.size(), asked);
     std::string status;
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().TryReplacePlacedGraphicContents(second, "b.png", status));
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().TryReplacePlacedGraphicContents(second, "b.png", status));
     EXPECT_EQ(status, "This layer has no Smart Object source to replace.");
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().TryEditPlacedGraphicContents(second, "b.png", status));
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().TryEditPlacedGraphicContents(second, "b.png", status));
     EXPECT_EQ(status, "This layer has no Smart Object source to edit.");
 }
 
 TEST_F(PlacedGraphicCommandsTest, AnEmbeddedSourceIsEditedInAPrivateCopyAndEverySaveIsApplied) {
     auto service = Open();
     PlaceEmbedded(File("logo.png", Png(6, 4, 10)));
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(),
               "Editing Smart Object contents needs a desktop file system and an external editor, which this host "
               "cannot provide; use Replace Contents\xE2\x80\xA6 to pick an edited file instead.");
 
-    vm_->PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    vm_->Features().PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Editing 'logo.png' in the system editor; save the file to apply the change.");
     ASSERT_EQ(editor_.Opened.size(), 1u);
     const fs::path copy = editor_.Opened[0];
@@ -422,26 +422,26 @@ TEST_F(PlacedGraphicCommandsTest, AnEmbeddedSourceIsEditedInAPrivateCopyAndEvery
 
     // Closing the document ends the edit and removes the private copy.
     engines_.Close(service);
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().PlacedGraphicEdits().empty());
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().PlacedGraphicEdits().empty());
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(copy.parent_path()));
 }
 
 TEST_F(PlacedGraphicCommandsTest, ExternalEditsThatCannotStartLeaveNoCopyBehind) {
     auto service = Open();
-    vm_->PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
+    vm_->Features().PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
     const auto leftovers = [&] { return std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()); };
 
     // A source name from a document cannot steer the copy's path.
     PlaceEmbedded(File("a.png", Png(4, 4, 3)));
     MutableActive(*service).PlacedGraphicSource->FileName = "../../etc/\x01.hidden/..evil.png";
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     ASSERT_EQ(editor_.Opened.size(), 1u);
     EXPECT_TRUE(std::regex_match(fs::path(editor_.Opened[0]).filename().string(),
                                  std::regex("durv_so_edit_[0-9a-f]{32}_evil\\.png")))
         << editor_.Opened[0];
     EXPECT_EQ(fs::path(editor_.Opened[0]).parent_path().parent_path(), tmp_);
-    vm_->PlacedGraphicsFeature().EndPlacedGraphicEdits();
+    vm_->Features().PlacedGraphicsFeature().EndPlacedGraphicEdits();
     EXPECT_EQ(leftovers(), 0);
 
     const struct {
@@ -457,10 +457,10 @@ TEST_F(PlacedGraphicCommandsTest, ExternalEditsThatCannotStartLeaveNoCopyBehind)
     for (const auto& c : cases) {
         editor_.Opens = c.Opens;
         editor_.Failure = c.Failure;
-        Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+        Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         EXPECT_EQ(leftovers(), 0);
-        EXPECT_TRUE(vm_->PlacedGraphicsFeature().PlacedGraphicEdits().empty());
+        EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().PlacedGraphicEdits().empty());
     }
     editor_.Opens = true;
     editor_.Failure = nullptr;
@@ -468,12 +468,12 @@ TEST_F(PlacedGraphicCommandsTest, ExternalEditsThatCannotStartLeaveNoCopyBehind)
     // Sources that are kept but not drawn are not handed out.
     for (const Bytes& raw : {PdfBytes, Bytes{'8', 'B', 'P', 'S', 0, 2, 0, 0}}) {
         MakeUndrawnPlacedGraphic(*service, raw, "art");
-        Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+        Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
         EXPECT_EQ(vm_->StatusMessage(),
                   "Cannot edit contents: only PNG, JPEG, and PSD source files can be edited and re-rendered.");
     }
-    vm_->LayersFeature().AddLayer();
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    vm_->Features().LayersFeature().AddLayer();
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to edit.");
     EXPECT_EQ(editor_.Opened.size(), 1u);
     EXPECT_EQ(leftovers(), 0);
@@ -481,11 +481,11 @@ TEST_F(PlacedGraphicCommandsTest, ExternalEditsThatCannotStartLeaveNoCopyBehind)
 
 TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyAfterConfirmation) {
     auto service = Open();
-    vm_->PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
+    vm_->Features().PlacedGraphicsFeature().SetExternalEditorHost(&editor_);
     const std::string path = File("art.png", Png(4, 4, 20));
     PlaceLinked(path);
     // A file the user picked here opens at once, and a save keeps the link.
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(),
               "Editing linked source 'art.png' in the system editor; save the file to apply the change.");
     EXPECT_EQ(editor_.Opened, std::vector<std::string>{path});
@@ -494,7 +494,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     EXPECT_EQ(vm_->StatusMessage(), "Smart Object contents edited with 'art.png'.");
     EXPECT_EQ(MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(Active(*service).Pixels[0], 77);
-    vm_->PlacedGraphicsFeature().EndPlacedGraphicEdits();
+    vm_->Features().PlacedGraphicsFeature().EndPlacedGraphicEdits();
     EXPECT_TRUE(fs::exists(path));  // the user's own file stays
 
     // A path the document names is shown and confirmed first.
@@ -506,14 +506,14 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     const std::string foreign = File("foreign.png", Png(4, 4, 60));
     link(foreign);
     editor_.Confirmations = {false};
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(editor_.Questions, std::vector<std::string>{foreign});
     EXPECT_EQ(vm_->StatusMessage(), "The linked Smart Object source was not opened.");
     EXPECT_TRUE(editor_.Opened.empty());
     editor_.Confirmations = {true};
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(editor_.Opened, std::vector<std::string>{foreign});
-    vm_->PlacedGraphicsFeature().EndPlacedGraphicEdits();
+    vm_->Features().PlacedGraphicsFeature().EndPlacedGraphicEdits();
 
     // Even confirmed, only a plain image file is opened.
     const std::string fifo = (folder_.Path() / "pipe.png").string();
@@ -527,7 +527,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     for (const std::string& target : {fifo, script, folderPath, launcher, disguised}) {
         link(target);
         editor_.Confirmations = {true};
-        Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+        Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
         EXPECT_EQ(vm_->StatusMessage(),
                   "Cannot edit the linked Smart Object source: only a PNG, JPEG or PSD file "
                   "that is not executable is opened: " +
@@ -537,7 +537,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
 
     // A missing file reports the link note and asks nothing.
     link((folder_.Path() / "moved.png").string());
-    Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
+    Run(vm_->Features().PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(),
               *MutableEngine(service).PlacedGraphics().TryGetPlacedGraphicLinkNote(service->ActiveLayerId()));
     EXPECT_TRUE(editor_.Questions.empty());
@@ -555,13 +555,13 @@ TEST_F(PlacedGraphicCommandsTest, TheMenuStatesFollowTheSelectedLayer) {
     EXPECT_FALSE(raised.empty());
     EXPECT_TRUE(std::get<bool>(*vm_->ReadComputedProperty("SelectedLayerHasPlacedGraphic")));
     raised.clear();
-    vm_->LayersFeature().SetSelectedLayerIndex(1);  // the background, below
+    vm_->Features().LayersFeature().SetSelectedLayerIndex(1);  // the background, below
     EXPECT_EQ(raised,
               (std::vector<std::string>{"SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"}));
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
-    EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
-    vm_->LayersFeature().NewGroup();
-    EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
+    EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
+    vm_->Features().LayersFeature().NewGroup();
+    EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
 }
 
 }  // namespace

@@ -24,14 +24,14 @@ protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
         RecentFileCache::ClearMemory();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         service_ = std::make_shared<RecentFilesService>();
-        vm_->RecentFilesFeature().Attach(service_);
+        vm_->Features().RecentFilesFeature().Attach(service_);
     }
     void TearDown() override { RecentFileCache::ClearMemory(); }
     std::vector<std::string> Shown() const {
         std::vector<std::string> shown;
-        for (const RecentFileItem& item : vm_->RecentFilesFeature().Items()) {
+        for (const RecentFileItem& item : vm_->Features().RecentFilesFeature().Items()) {
             std::string text = item.IsSeparator() ? "---" : item.DisplayName;
             if (item.HasPinIcon) text += " [pin]";
             if (!item.IsEnabled && !item.IsSeparator()) text += " [off]";
@@ -57,7 +57,7 @@ TEST_F(RecentFilesTest, TheListKeepsTenNewestWithPinnedOnTop) {
 
     // A fourth pin is refused and changes nothing.
     const auto before = service_->Records();
-    vm_->RecentFilesFeature().PinRecentFile(PathN(29));
+    vm_->Features().RecentFilesFeature().PinRecentFile(PathN(29));
     EXPECT_EQ(vm_->StatusMessage(), "Maximum of 3 files can be pinned");
     EXPECT_EQ(service_->Records(), before);
 
@@ -163,9 +163,9 @@ TEST_F(RecentFilesTest, BlobsUpToTwoMebibytesOutliveTheProcessAndSameNamesStayAp
 }
 
 TEST_F(RecentFilesTest, TheMenuListsPinnedThenOthersThenTheActions) {
-    EXPECT_TRUE(vm_->RecentFilesFeature().Items().empty());
-    EXPECT_FALSE(vm_->RecentFilesFeature().HasRecentFiles());
-    EXPECT_FALSE(vm_->RecentFilesFeature().HasStartRecentFiles());
+    EXPECT_TRUE(vm_->Features().RecentFilesFeature().Items().empty());
+    EXPECT_FALSE(vm_->Features().RecentFilesFeature().HasRecentFiles());
+    EXPECT_FALSE(vm_->Features().RecentFilesFeature().HasStartRecentFiles());
 
     for (int n = 1; n <= 2; ++n) service_->Add(PathN(n));
     EXPECT_EQ(Shown(),
@@ -177,20 +177,20 @@ TEST_F(RecentFilesTest, TheMenuListsPinnedThenOthersThenTheActions) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"f3.png [pin]", "f4.png [pin]", "f5.png [pin]", "---", "f2.png",
                                                  "f1.png", "---", "Pin to Top (Maximum 3 pinned) [pin] [off]",
                                                  "Unpin from Top {3}", "Clear Recent Files"}));
-    const RecentFileItem& first = vm_->RecentFilesFeature().Items().front();
+    const RecentFileItem& first = vm_->Features().RecentFilesFeature().Items().front();
     EXPECT_EQ(first.FilePath(), PathN(3));
     EXPECT_EQ(first.Command, "OpenRecentFileCommand");
     EXPECT_EQ(first.Tag, "file");
-    ASSERT_EQ(vm_->RecentFilesFeature().StartItems().size(), 5u);
-    EXPECT_EQ(vm_->RecentFilesFeature().StartItems().front().DisplayName, "f3.png");
-    EXPECT_TRUE(vm_->RecentFilesFeature().HasStartRecentFiles());
+    ASSERT_EQ(vm_->Features().RecentFilesFeature().StartItems().size(), 5u);
+    EXPECT_EQ(vm_->Features().RecentFilesFeature().StartItems().front().DisplayName, "f3.png");
+    EXPECT_TRUE(vm_->Features().RecentFilesFeature().HasStartRecentFiles());
 
     // Clearing keeps the pinned entries; with a dialog host it asks first.
     host_.RemoveAnswers = {false, true};
-    vm_->RecentFilesFeature().ClearRecentFiles();
+    vm_->Features().RecentFilesFeature().ClearRecentFiles();
     EXPECT_EQ(vm_->StatusMessage(), "Recent files kept");
     EXPECT_EQ(service_->Entries().size(), 5u);
-    vm_->RecentFilesFeature().ClearRecentFiles();
+    vm_->Features().RecentFilesFeature().ClearRecentFiles();
     EXPECT_EQ(host_.RemoveQuestions.back(), "Clear all recent file entries?");
     EXPECT_EQ(vm_->StatusMessage(), "Recent files cleared");
     EXPECT_EQ(service_->Entries(), (std::vector<std::string>{PathN(3), PathN(4), PathN(5)}));
@@ -201,14 +201,14 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     const std::string gone = (fs::temp_directory_path() / "zamo-gone" / "lost.png").string();
     service_->Add(gone);
     host_.RemoveAnswers = {false};
-    const size_t tabs = vm_->OpenDocuments().size();
-    vm_->RecentFilesFeature().OpenRecentFile(gone);
+    const size_t tabs = vm_->Tabs().OpenDocuments().size();
+    vm_->Features().RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(host_.RemoveQuestions.back(),
               "The file could not be found:\n" + gone + "\n\nRemove it from the Recent Files list?");
     EXPECT_EQ(vm_->StatusMessage(), "Kept in the recent files list");
-    EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+    EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
     host_.DialogHost = false;
-    vm_->RecentFilesFeature().OpenRecentFile(gone);
+    vm_->Features().RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(vm_->StatusMessage(), "Recent file no longer exists; needs a dialog host to confirm removal");
     host_.DialogHost = true;
 
@@ -220,9 +220,9 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     RecentFileCache::Put(kept, png);
     service_->Add(kept);
     service_->Add(PathN(1));
-    vm_->RecentFilesFeature().OpenRecentFile(kept);
+    vm_->Features().RecentFilesFeature().OpenRecentFile(kept);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent kept.png");
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->TabTitle(), "kept.png");
     EXPECT_FALSE(tab->FilePath().has_value());
@@ -231,7 +231,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
 
     // Yes drops the entry.
     host_.RemoveAnswers = {true};
-    vm_->RecentFilesFeature().OpenRecentFile(gone);
+    vm_->Features().RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(vm_->StatusMessage(), "Removed from the recent files list");
     const std::vector<std::string> left = service_->Entries();
     EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0);
@@ -267,10 +267,10 @@ TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomeP
     });
     SettingsStoreHost::SessionStore()->Write(RecentFilesService::SettingsKey, "");
     auto session = std::make_shared<RecentFilesService>();
-    vm_->RecentFilesFeature().Attach(session);
-    vm_->RecentFilesFeature().OpenRecentFile(name);
+    vm_->Features().RecentFilesFeature().Attach(session);
+    vm_->Features().RecentFilesFeature().OpenRecentFile(name);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent " + name);
-    const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->TabTitle(), name);
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 1280u);
@@ -286,14 +286,14 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     const std::string path = (folder / "a.zamo").string();
     auto service = engines_.OpenEmpty(4, 4);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    vm_->AddOpenDocument(tab);
-    vm_->OnActiveDocumentChanged();
+    vm_->Tabs().AddOpenDocument(tab);
+    vm_->Tabs().OnActiveDocumentChanged();
     host_.SavePaths = {path};
-    vm_->FilesFeature().SaveAsExecuteAsync();
+    vm_->Features().FilesFeature().SaveAsExecuteAsync();
     ui_.RunPending();
     EXPECT_EQ(service_->Entries().front(), path);
     service_->Add(PathN(1));
-    vm_->RecentFilesFeature().OpenRecentFile(path);
+    vm_->Features().RecentFilesFeature().OpenRecentFile(path);
     for (int i = 0; i < 50 && vm_->IsFileOperationBusy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ui_.RunPending();

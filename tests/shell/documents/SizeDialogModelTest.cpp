@@ -85,12 +85,12 @@ TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
 using SizeCommandTest = test::FileCommandsTest;
 
 TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndRefuseHugeSizes) {
-    vm_->FilesFeature().OpenCanvasSizeDialog();
+    vm_->Features().FilesFeature().OpenCanvasSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
     auto service = engines_.OpenEmpty(8, 4);
-    vm_->FilesFeature().OpenImageSizeDialog();
+    vm_->Features().FilesFeature().OpenImageSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "Image Size needs a dialog host in this environment");
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers.front()->Pixels.assign(doc.Layers.front()->Pixels.size(), 200);
 
@@ -98,7 +98,7 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
         m.SelectAnchor(0, 0);
         return m.Confirm("10", "6");
     });
-    vm_->FilesFeature().OpenCanvasSizeDialog();
+    vm_->Features().FilesFeature().OpenCanvasSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "Canvas resized to 10\u00d76");
     EXPECT_EQ(doc.Width, 10);
     EXPECT_EQ(doc.Height, 6);
@@ -108,17 +108,17 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
     EXPECT_TRUE(doc.History.CanUndo());
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("20", "12"); });
-    vm_->FilesFeature().OpenImageSizeDialog();
+    vm_->Features().FilesFeature().OpenImageSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "Image resized to 20\u00d712");
     EXPECT_EQ(doc.Width, 20);
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("100000", "100000"); });
-    vm_->FilesFeature().OpenImageSizeDialog();
+    vm_->Features().FilesFeature().OpenImageSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "The size 100000\u00d7100000 is too large for a document");
     EXPECT_EQ(doc.Width, 20);
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return !m.Confirm("5", "5") && false; });
-    vm_->FilesFeature().OpenCanvasSizeDialog();  // cancelled
+    vm_->Features().FilesFeature().OpenCanvasSizeDialog();  // cancelled
     EXPECT_EQ(doc.Width, 20);
 }
 

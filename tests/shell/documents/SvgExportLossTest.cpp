@@ -9,11 +9,11 @@ class SvgExportLossTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     bool Confirm(std::vector<std::string> lines) {
         const Task<bool> asked =
-            vm_->FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
+            vm_->Features().FilesFeature().SvgExportLosses().ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
         EXPECT_TRUE(asked.IsCompleted());
         return asked.Result();
     }
@@ -38,17 +38,17 @@ TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
     EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
     EXPECT_TRUE(Confirm({"a", "b"}));
     EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known loss(es): a\nb");
-    EXPECT_EQ(vm_->FilesFeature().SvgExportLosses().SvgExportLossDetail, "a\nb");
+    EXPECT_EQ(vm_->Features().FilesFeature().SvgExportLosses().SvgExportLossDetail, "a\nb");
 
     std::string asked;
-    vm_->FilesFeature().SvgExportLosses().SvgExportLossConfirmation = [&](const std::string& detail) {
+    vm_->Features().FilesFeature().SvgExportLosses().SvgExportLossConfirmation = [&](const std::string& detail) {
         asked = detail;
         return false;
     };
     EXPECT_FALSE(Confirm({"c"}));
     EXPECT_EQ(asked, "c");
-    EXPECT_FALSE(vm_->FilesFeature().SvgExportLosses().ConfirmSvgExport("d"));
-    vm_->FilesFeature().SvgExportLosses().SvgExportLossConfirmation = nullptr;
+    EXPECT_FALSE(vm_->Features().FilesFeature().SvgExportLosses().ConfirmSvgExport("d"));
+    vm_->Features().FilesFeature().SvgExportLosses().SvgExportLossConfirmation = nullptr;
 
     host_.DialogHost = false;
     // Nobody to ask: the content is not dropped without consent.

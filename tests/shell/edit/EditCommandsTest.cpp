@@ -16,8 +16,8 @@ protected:
     EngineService& Open() {
         auto service = engines_.OpenEmpty(4, 2);
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return *service;
     }
     static Layer& Active(EngineService& service) {
@@ -32,29 +32,29 @@ protected:
 
 TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLayer) {
     EngineService& service = Open();
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
-    ASSERT_TRUE(vm_->EditFeature().FillSelectionCommand().CanExecute({}));
-    vm_->EditFeature().FillSelectionCommand().Execute({});
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
+    ASSERT_TRUE(vm_->Features().EditFeature().FillSelectionCommand().CanExecute({}));
+    vm_->Features().EditFeature().FillSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Filled layer with foreground color");
     EXPECT_EQ(Pixel(Active(service), 3, 1), (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
-    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
+    EXPECT_TRUE(vm_->Features().HistoryFeature().CanUndo());
 
     // With the left half selected, Clear empties only that half.
     std::vector<uint8_t> mask(8, 0);
     mask[0] = mask[1] = mask[4] = mask[5] = 255;
     service.SetSelectionMask(mask);
-    vm_->EditFeature().ClearLayerCommand().Execute({});
+    vm_->Features().EditFeature().ClearLayerCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Cleared selection");
     EXPECT_EQ(Pixel(Active(service), 0, 0)[3], 0);
     EXPECT_EQ(Pixel(Active(service), 3, 0)[3], 255);
 
     // A paint lock disables both entries, and a direct call says why.
     Active(service).LockFlags = LayerLockFlags::Paint;
-    vm_->EditFeature().NotifyEditCommandStates();
-    EXPECT_FALSE(vm_->EditFeature().FillSelectionCommand().CanExecute({}));
-    EXPECT_FALSE(vm_->EditFeature().ClearLayerCommand().CanExecute({}));
+    vm_->Features().EditFeature().NotifyEditCommandStates();
+    EXPECT_FALSE(vm_->Features().EditFeature().FillSelectionCommand().CanExecute({}));
+    EXPECT_FALSE(vm_->Features().EditFeature().ClearLayerCommand().CanExecute({}));
     const auto before = Active(service).Pixels;
-    vm_->EditFeature().FillSelection();
+    vm_->Features().EditFeature().FillSelection();
     EXPECT_EQ(vm_->StatusMessage(), "The active layer cannot be painted: it is locked or not a raster layer");
     EXPECT_EQ(Active(service).Pixels, before);
 }
@@ -62,18 +62,18 @@ TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLaye
 TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
     auto service = engines_.OpenEmpty(6, 5);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    vm_->AddOpenDocument(tab);
-    vm_->OnActiveDocumentChanged();
-    EXPECT_FALSE(vm_->EditFeature().StrokeSelectionCommand().CanExecute({}));  // no selection yet
+    vm_->Tabs().AddOpenDocument(tab);
+    vm_->Tabs().OnActiveDocumentChanged();
+    EXPECT_FALSE(vm_->Features().EditFeature().StrokeSelectionCommand().CanExecute({}));  // no selection yet
     // A 4 x 3 block from (1, 1): its one-pixel border is 10 pixels, its inside 2.
     std::vector<uint8_t> mask(30, 0);
     for (int y = 1; y <= 3; ++y)
         for (int x = 1; x <= 4; ++x) mask[static_cast<size_t>(y * 6 + x)] = 255;
     service->SetSelectionMask(mask);
-    vm_->EditFeature().NotifyEditCommandStates();
-    ASSERT_TRUE(vm_->EditFeature().StrokeSelectionCommand().CanExecute({}));
-    vm_->ColorsFeature().SetBrushColor(0xFF00FF00u);
-    vm_->EditFeature().StrokeSelectionCommand().Execute({});
+    vm_->Features().EditFeature().NotifyEditCommandStates();
+    ASSERT_TRUE(vm_->Features().EditFeature().StrokeSelectionCommand().CanExecute({}));
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF00FF00u);
+    vm_->Features().EditFeature().StrokeSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Stroked selection border");
     const Layer& layer = Active(*service);
     std::string painted;
@@ -83,13 +83,13 @@ TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
     }
     EXPECT_EQ(painted, "....../.####./.#..#./.####./....../");
     EXPECT_EQ(Pixel(layer, 1, 1), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
+    EXPECT_TRUE(vm_->Features().HistoryFeature().CanUndo());
 }
 
 TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
     EngineService& service = Open();
-    EXPECT_EQ(vm_->EditFeature().FadeMenuHeader(), "Fade\u2026");
-    EXPECT_FALSE(vm_->EditFeature().CanFade());
+    EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), "Fade\u2026");
+    EXPECT_FALSE(vm_->Features().EditFeature().CanFade());
     const Layer& layer = Active(service);
     auto bytes = std::make_shared<const std::vector<uint8_t>>(layer.Pixels);
     struct Case {
@@ -104,47 +104,47 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         fade.Before = fade.After = bytes;
         fade.Description = c.Label;
         MutableEngine(service).MutableDocument().LastFadeOperation = fade;
-        EXPECT_TRUE(vm_->EditFeature().CanFade()) << c.Label;
-        EXPECT_EQ(vm_->EditFeature().FadeMenuHeader(), c.Header) << c.Label;
+        EXPECT_TRUE(vm_->Features().EditFeature().CanFade()) << c.Label;
+        EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), c.Header) << c.Label;
     }
 
     // The dialog goes through the file host; without a dialog host the
     // status says so, and a dialog closed without OK reports nothing.
-    vm_->SetFileCommandHost(&host_);
+    vm_->Context().SetFileCommandHost(&host_);
     host_.DialogHost = false;
-    vm_->EditFeature().OpenFadeDialogCommand().Execute({});
+    vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Fade needs a dialog host in this environment");
     EXPECT_EQ(host_.FadeDialogs, 0);
     host_.DialogHost = true;
     vm_->SetStatusMessage("");
-    vm_->EditFeature().OpenFadeDialogCommand().Execute({});
+    vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
     EXPECT_EQ(host_.FadeDialogs, 1);
     EXPECT_EQ(vm_->StatusMessage(), "");
 }
 
 TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {
     EngineService& service = Open();
-    vm_->ColorsFeature().SetBrushColor(0xFFFF0000u);
-    vm_->EditFeature().FillSelection();
-    EXPECT_FALSE(vm_->EditFeature().TransformAgainCommand().CanExecute({}));
+    vm_->Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
+    vm_->Features().EditFeature().FillSelection();
+    EXPECT_FALSE(vm_->Features().EditFeature().TransformAgainCommand().CanExecute({}));
     FreeTransformParams tiny;
     tiny.ScaleX = 1.00005f;
-    vm_->EditFeature().SetLastFreeTransform(tiny);
-    EXPECT_FALSE(vm_->EditFeature().TransformAgainCommand().CanExecute({}));  // no effect above 0.0001
+    vm_->Features().EditFeature().SetLastFreeTransform(tiny);
+    EXPECT_FALSE(vm_->Features().EditFeature().TransformAgainCommand().CanExecute({}));  // no effect above 0.0001
 
     FreeTransformParams shift;
     shift.TranslateX = 2;
-    vm_->EditFeature().SetLastFreeTransform(shift);
-    ASSERT_TRUE(vm_->EditFeature().TransformAgainCommand().CanExecute({}));
-    vm_->ToolSettingsFeature().SetIsTransformSessionActive(true);
-    EXPECT_FALSE(vm_->EditFeature().TransformAgainCommand().CanExecute({}));
-    vm_->ToolSettingsFeature().SetIsTransformSessionActive(false);
-    vm_->EditFeature().TransformAgainCommand().Execute({});
+    vm_->Features().EditFeature().SetLastFreeTransform(shift);
+    ASSERT_TRUE(vm_->Features().EditFeature().TransformAgainCommand().CanExecute({}));
+    vm_->Features().ToolSettingsFeature().SetIsTransformSessionActive(true);
+    EXPECT_FALSE(vm_->Features().EditFeature().TransformAgainCommand().CanExecute({}));
+    vm_->Features().ToolSettingsFeature().SetIsTransformSessionActive(false);
+    vm_->Features().EditFeature().TransformAgainCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Applied Transform Again (Ctrl+Shift+T)");
     EXPECT_EQ(Active(service).OffsetX, 2);
 
     const size_t layers = service.Engine().GetDocument().Layers.size();
-    vm_->EditFeature().StepAndRepeatCommand().Execute({});
+    vm_->Features().EditFeature().StepAndRepeatCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Applied Step and Repeat (Ctrl+Alt+Shift+T)");
     ASSERT_EQ(service.Engine().GetDocument().Layers.size(), layers + 1);
     EXPECT_EQ(Active(service).OffsetX, 4);

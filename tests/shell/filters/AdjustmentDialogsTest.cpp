@@ -27,7 +27,7 @@ class AdjustmentDialogsTest : public test::ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetApplicationDialogHost(&dialogs_);
+        vm_->Context().SetApplicationDialogHost(&dialogs_);
         service_ = OpenDocument(*vm_, 16, 8);
         Layer& layer = Target();
         for (int32_t y = 0; y < 8; ++y)
@@ -38,7 +38,7 @@ protected:
         original_ = layer.Pixels.Bytes();
         entries_ = service_->HistoryLen();
     }
-    void TearDown() override { vm_->SetApplicationDialogHost(nullptr); }
+    void TearDown() override { vm_->Context().SetApplicationDialogHost(nullptr); }
     Layer& Target() { return *MutableEngine(service_).MutableDocument().ActiveLayerRef(); }
     // The filter's result on a copy of the original pixels.
     std::vector<uint8_t> Filtered(const std::string& id, const std::string& parameters) {
@@ -50,7 +50,7 @@ protected:
         MutableEngine(copy).Filters().ApplyFilter(id, &values);
         return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
     }
-    FiltersViewModel& Filters() { return vm_->FiltersFeature(); }
+    FiltersViewModel& Filters() { return vm_->Features().FiltersFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;

@@ -10,18 +10,18 @@ class EditGuardsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
     }
     Layer& OpenDocumentWithOneLayer() {
         auto service = engines_.OpenEmpty(4, 4);
-        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->Tabs().OnActiveDocumentChanged();
         return *MutableEngine(service).MutableDocument().ActiveLayerRef();
     }
 };
 
 TEST_F(EditGuardsTest, NoDocumentIsReportedWithoutANotice) {
-    EXPECT_FALSE(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
     EXPECT_TRUE(host_.Messages.empty());
 }
@@ -55,7 +55,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         host_.Messages.clear();
         layer.Locked = c.Locked;
         layer.Type = c.Type;
-        EXPECT_EQ(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
+        EXPECT_EQ(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         if (c.Notice) {
             EXPECT_EQ(host_.Messages, std::vector<std::string>{c.Notice});
@@ -67,7 +67,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
     host_.DialogHost = false;
     host_.Messages.clear();
     layer.Locked = true;
-    EXPECT_FALSE(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
     EXPECT_TRUE(host_.Messages.empty());
 }
 

@@ -148,9 +148,9 @@ class FilterDialogOpenersTest : public test::ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetApplicationDialogHost(&dialogs_);
+        vm_->Context().SetApplicationDialogHost(&dialogs_);
     }
-    void TearDown() override { vm_->SetApplicationDialogHost(nullptr); }
+    void TearDown() override { vm_->Context().SetApplicationDialogHost(nullptr); }
 
     // A document whose active layer holds a noisy pattern.
     std::shared_ptr<EngineService> NoisyDocument(uint32_t w, uint32_t h, uint8_t seed) {
@@ -170,7 +170,7 @@ protected:
         command.Execute({});
         ui_.RunPending();
     }
-    FiltersViewModel& Filters() { return vm_->FiltersFeature(); }
+    FiltersViewModel& Filters() { return vm_->Features().FiltersFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;
@@ -198,7 +198,7 @@ TEST_F(FilterDialogOpenersTest, EachOpenerSaysWhatItLacks) {
     Run(Filters().OpenMatchColorDialogCommand());
     EXPECT_EQ(vm_->StatusMessage(), "Match Color needs another open document as the source.");
     EXPECT_FALSE(dialogs_.MatchColor);
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     for (const auto& c : cases) {
         Run(c.Command(Filters()));
         EXPECT_EQ(vm_->StatusMessage(), c.NoHost);

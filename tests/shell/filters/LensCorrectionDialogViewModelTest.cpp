@@ -140,19 +140,19 @@ TEST_F(LensCorrectionDialogViewModelTest, ApplyChecksTheActiveLayerAndNeverChang
 TEST_F(LensCorrectionDialogViewModelTest, TheToolOpensTheDialogOnTheActiveDocument) {
     auto vm = MakeViewModel();
     test::ScriptedApplicationDialogs dialogs;
-    vm->SetApplicationDialogHost(&dialogs);
-    FilterDialogCommands::Install(*vm);
+    vm->Context().SetApplicationDialogHost(&dialogs);
+    FilterDialogCommands::Install(vm->Context());
     auto engine = OpenDocument(*vm, 6, 6);
     dialogs.LensCorrectionAnswer = [&](LensCorrectionDialogViewModel& model) {
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
         model.Apply();
         EXPECT_TRUE(model.IsUnavailable());
     };
-    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
+    vm->Features().ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_TRUE(dialogs.LensCorrection);
-    EXPECT_NE(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
-    vm->SetApplicationDialogHost(nullptr);
+    EXPECT_NE(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+    vm->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ class ImageDialogCommandsTest : public test::ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetApplicationDialogHost(&dialogs_);
+        vm_->Context().SetApplicationDialogHost(&dialogs_);
     }
-    void TearDown() override { vm_->SetApplicationDialogHost(nullptr); }
+    void TearDown() override { vm_->Context().SetApplicationDialogHost(nullptr); }
 
     // A document whose bottom layer is transparent but for an opaque
     // rectangle (x0, y0)–(x1, y1), ends exclusive, of the colour.
@@ -42,7 +42,7 @@ protected:
     static std::string LastHistory(const EngineService& engine) {
         return engine.HistoryDescription(engine.HistoryLen() - 1);
     }
-    ImageViewModel& Image() { return vm_->ImageFeature(); }
+    ImageViewModel& Image() { return vm_->Features().ImageFeature(); }
 
     test::ScriptedApplicationDialogs dialogs_;
     std::unique_ptr<MainViewModel> vm_;
@@ -87,7 +87,7 @@ TEST_F(ImageDialogCommandsTest, WithoutADocumentOrAHostEachCommandSaysWhy) {
         EXPECT_EQ(vm_->StatusMessage(), c.NoDocument);
     }
     OpenDocument(*vm_, 8, 8);
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     for (const auto& c : cases) {
         if (!c.NoHost) continue;
         c.Command(Image()).Execute(c.Parameter);
@@ -186,7 +186,7 @@ TEST_F(ImageDialogCommandsTest, ModesConvertThenDeclareAndRgbOnlyDeclares) {
 // anywhere stops it before anything changes.
 TEST_F(ImageDialogCommandsTest, GrayscaleConvertsEveryLayerAsOneEntryAndALockedLayerStopsIt) {
     test::ScriptedFileHost host;
-    vm_->SetFileCommandHost(&host);
+    vm_->Context().SetFileCommandHost(&host);
     auto engine = DocumentWithBlock(4, 4, 0, 0, 4, 4, {220, 20, 30, 255});
     const uint64_t red = engine->ActiveLayerId();
     const uint64_t blue = engine->AddLayer("Blue");
@@ -231,7 +231,7 @@ TEST_F(ImageDialogCommandsTest, GrayscaleConvertsEveryLayerAsOneEntryAndALockedL
     engine->Redo();
     EXPECT_EQ(pixel(blue), (std::array<uint8_t, 4>{53, 53, 53, 255}));
     EXPECT_EQ(document.ColorMode, ColorMode::Grayscale);
-    vm_->SetFileCommandHost(nullptr);
+    vm_->Context().SetFileCommandHost(nullptr);
 }
 
 // Indexed and Bitmap ask for the palette size or the threshold first: the
@@ -317,13 +317,13 @@ TEST_F(ImageDialogCommandsTest, OneClickAdjustmentsRecordOneEntryEach) {
 TEST_F(ImageDialogCommandsTest, DuplicateOpensAnUntitledCopyInANewTab) {
     auto engine = DocumentWithBlock(6, 5, 1, 1, 3, 3);
     Image().DuplicateDocumentCommand().Execute({});
-    ASSERT_EQ(vm_->OpenDocuments().size(), 2u);
+    ASSERT_EQ(vm_->Tabs().OpenDocuments().size(), 2u);
     const auto copy = vm_->ActiveEngine();
     ASSERT_NE(copy, engine);
     EXPECT_EQ(copy->CanvasWidth(), 6u);
     EXPECT_EQ(copy->Engine().GetDocument().Layers.front()->Pixels,
               engine->Engine().GetDocument().Layers.front()->Pixels);
-    EXPECT_FALSE(vm_->OpenDocuments().back()->FilePath());
+    EXPECT_FALSE(vm_->Tabs().OpenDocuments().back()->FilePath());
     EXPECT_EQ(vm_->StatusMessage(), "Document duplicated");
 }
 

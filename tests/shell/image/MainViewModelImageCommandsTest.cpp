@@ -29,15 +29,15 @@ TEST_F(MainViewModelImageCommandsTest, RotationsAndFlipsMoveTheWholeDocument) {
         const char* Status;
     };
     const Case cases[] = {
-        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().RotateClockwiseCommand(); }, 2, 4, 1, 0,
-         "Rotated 90° CW"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().RotateCounterClockwiseCommand(); }, 2, 4, 0, 3,
-         "Rotated 90° CCW"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().Rotate180Command(); }, 4, 2, 3, 1,
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().ImageFeature().RotateClockwiseCommand(); }, 2, 4, 1,
+         0, "Rotated 90° CW"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().ImageFeature().RotateCounterClockwiseCommand(); }, 2,
+         4, 0, 3, "Rotated 90° CCW"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().ImageFeature().Rotate180Command(); }, 4, 2, 3, 1,
          "Rotated 180°"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().FlipHorizontalCommand(); }, 4, 2, 3, 0,
-         "Flipped horizontal"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().FlipVerticalCommand(); }, 4, 2, 0, 1,
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().ImageFeature().FlipHorizontalCommand(); }, 4, 2, 3,
+         0, "Flipped horizontal"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().ImageFeature().FlipVerticalCommand(); }, 4, 2, 0, 1,
          "Flipped vertical"},
     };
     {
@@ -68,11 +68,11 @@ TEST_F(MainViewModelImageCommandsTest, RotationsAndFlipsMoveTheWholeDocument) {
 TEST_F(MainViewModelImageCommandsTest, CropToSelectionTakesTheSelectionsBoundsOrSaysThereIsNone) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 40, 30);
-    vm->ImageFeature().CropToSelectionCommand().Execute({});
+    vm->Features().ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No selection to crop");
     std::vector<uint8_t> mask(40 * 30, 0);
     engine->SetSelectionMask(mask);
-    vm->ImageFeature().CropToSelectionCommand().Execute({});
+    vm->Features().ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No selection to crop") << "an empty selection";
     EXPECT_EQ(engine->CanvasWidth(), 40u);
 
@@ -81,70 +81,70 @@ TEST_F(MainViewModelImageCommandsTest, CropToSelectionTakesTheSelectionsBoundsOr
         for (int x = 10; x < 30; ++x) mask[y * 40 + x] = 255;
     mask[20 * 40 + 3] = 1;
     engine->SetSelectionMask(mask);
-    vm->ImageFeature().CropToSelectionCommand().Execute({});
+    vm->Features().ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cropped to selection");
     EXPECT_EQ(engine->CanvasWidth(), 27u);
     EXPECT_EQ(engine->CanvasHeight(), 16u);
 
     i18n_.SetLanguage("de");
-    vm->ImageFeature().RotateClockwiseCommand().Execute({});
+    vm->Features().ImageFeature().RotateClockwiseCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Um 90° im Uhrzeigersinn gedreht");
 }
 
 TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) {
     auto vm = MakeViewModel();
-    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});  // no document
+    vm->Features().ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});  // no document
     auto engine = OpenDocument(*vm, 20, 10);
-    vm->LayersFeature().AddLayerCommand().Execute({});
-    vm->LayersFeature().RefreshLayers();
-    ASSERT_NE(vm->LayersFeature().SelectedLayer(), nullptr);
-    const uint64_t id = vm->LayersFeature().SelectedLayer()->Id();
+    vm->Features().LayersFeature().AddLayerCommand().Execute({});
+    vm->Features().LayersFeature().RefreshLayers();
+    ASSERT_NE(vm->Features().LayersFeature().SelectedLayer(), nullptr);
+    const uint64_t id = vm->Features().LayersFeature().SelectedLayer()->Id();
     const Layer& layer = *engine->Engine().GetDocument().GetLayerById(id);
 
-    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
     EXPECT_TRUE(layer.ClippingMask);
     EXPECT_EQ(vm->StatusMessage(), "Clipping mask enabled");
-    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
     EXPECT_FALSE(layer.ClippingMask);
     EXPECT_EQ(vm->StatusMessage(), "Clipping mask disabled");
 
-    vm->ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
     EXPECT_EQ(layer.EffectiveLockFlags() & LayerLockFlags::Transparency, LayerLockFlags::Transparency);
-    vm->ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
     EXPECT_EQ(layer.EffectiveLockFlags(), LayerLockFlags::None);
 
-    vm->ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
     EXPECT_FALSE(engine->Engine().GetDocument().GetLayerById(id)->Visible);
-    vm->ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
     EXPECT_TRUE(engine->Engine().GetDocument().GetLayerById(id)->Visible);
 
-    vm->ImageFeature().ToggleSelectedLayerEffectsCommand().Execute({});
+    vm->Features().ImageFeature().ToggleSelectedLayerEffectsCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Layer effects enabled");
 
     // The label's command takes a label; without one it cannot run.
-    EXPECT_FALSE(vm->ImageFeature().SetLayerColorLabelCommand().CanExecute({}));
-    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Violet);
+    EXPECT_FALSE(vm->Features().ImageFeature().SetLayerColorLabelCommand().CanExecute({}));
+    vm->Features().ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Violet);
     EXPECT_EQ(engine->Engine().GetDocument().GetLayerById(id)->ColorLabel, LayerColorLabel::Violet);
-    EXPECT_EQ(vm->LayersFeature().SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
+    EXPECT_EQ(vm->Features().LayersFeature().SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
     EXPECT_EQ(vm->StatusMessage(), "Color label: Violet");
     i18n_.SetLanguage("fr");
-    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
+    vm->Features().ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur : Vert");
-    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
+    vm->Features().ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur retirée");
 
-    EXPECT_FALSE(vm->LayersFeature().Filter().SetLayerKindFilterCommand().CanExecute({}));
-    vm->LayersFeature().Filter().SetLayerKindFilterCommand().Execute(LayerKindFilter::Group);
-    EXPECT_EQ(vm->LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
+    EXPECT_FALSE(vm->Features().LayersFeature().Filter().SetLayerKindFilterCommand().CanExecute({}));
+    vm->Features().LayersFeature().Filter().SetLayerKindFilterCommand().Execute(LayerKindFilter::Group);
+    EXPECT_EQ(vm->Features().LayersFeature().Filter().SelectedLayerKindFilter(), LayerKindFilter::Group);
 }
 
 TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCovers) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 20, 10);
-    vm->LayersFeature().AddLayerCommand().Execute({});
-    vm->LayersFeature().RefreshLayers();
+    vm->Features().LayersFeature().AddLayerCommand().Execute({});
+    vm->Features().LayersFeature().RefreshLayers();
     MutableEngine(engine).Painting().DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
-    vm->ImageFeature().SelectPixelsFromSelectedLayerCommand().Execute({});
+    vm->Features().ImageFeature().SelectPixelsFromSelectedLayerCommand().Execute({});
     ASSERT_NE(engine->GetSelectionMask(), nullptr);
     const std::vector<uint8_t>& mask = *engine->GetSelectionMask();
     EXPECT_EQ(mask[3 * 20 + 3], 255);

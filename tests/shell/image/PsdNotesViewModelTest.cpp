@@ -132,11 +132,11 @@ class NotesCommandTest : public test::ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetApplicationDialogHost(&dialogs_);
+        vm_->Context().SetApplicationDialogHost(&dialogs_);
     }
-    void TearDown() override { vm_->SetApplicationDialogHost(nullptr); }
+    void TearDown() override { vm_->Context().SetApplicationDialogHost(nullptr); }
     void Open() {
-        vm_->ImageFeature().OpenNotesDialogCommand().Execute({});
+        vm_->Features().ImageFeature().OpenNotesDialogCommand().Execute({});
         ui_.RunPending();
     }
     test::ScriptedApplicationDialogs dialogs_;
@@ -146,10 +146,10 @@ protected:
 TEST_F(NotesCommandTest, TheDocumentKeepsTheConfirmedNotesAsOneUndoableEntry) {
     Open();
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     Open();
     EXPECT_EQ(vm_->StatusMessage(), "Notes dialog needs a dialog host in this environment");
-    vm_->SetApplicationDialogHost(&dialogs_);
+    vm_->Context().SetApplicationDialogHost(&dialogs_);
 
     auto engine = OpenDocument(*vm_, 8, 8);
     MutableEngine(engine).MutableDocument().Modified = false;

@@ -40,8 +40,8 @@ class LayerStyleViewModelTest : public ::testing::Test {
 protected:
     LayerStyleViewModelTest() : vm(engines, ui, i18n) {
         service = engines.OpenEmpty(48, 40);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         service->AddLayer("Top");
         Document& doc = Doc();
         for (const auto& layer : doc.Layers)
@@ -53,7 +53,7 @@ protected:
         style.LoadLayerStyleDraft();
     }
     Document& Doc() { return MutableEngine(service).MutableDocument(); }
-    uint64_t Selected() const { return vm.LayersFeature().SelectedLayer()->Id(); }
+    uint64_t Selected() const { return vm.Features().LayersFeature().SelectedLayer()->Id(); }
     EffectStack OnLayer() const { return service->Engine().Effects().GetLayerEffects(Selected()); }
     std::vector<uint8_t> Shown() const { return *service->CompositeBytes(); }
 
@@ -64,7 +64,7 @@ protected:
     EngineManager engines{ui};
     MainViewModel vm;
     std::shared_ptr<EngineService> service;
-    LayerStyleViewModel& style = vm.LayerStyleFeature();
+    LayerStyleViewModel& style = vm.Features().LayerStyleFeature();
 };
 
 TEST_F(LayerStyleViewModelTest, AnEmptyDraftListsElevenUntickedRowsAndNoSection) {
@@ -193,7 +193,7 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     style.Values().SetSelectedEffectField("Size", 3);
     ASSERT_TRUE(service->Engine().Effects().HasPendingLayerEffectsPreview());
 
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_FALSE(service->Engine().Effects().HasPendingLayerEffectsPreview());
     EXPECT_TRUE(OnLayer().empty());
     EXPECT_TRUE(style.LayerStyleEffects().empty());
@@ -202,7 +202,7 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
     style.CancelLayerStyleEdit();
     EXPECT_TRUE(OnLayer().empty());
 
-    vm.HistoryFeature().Redo();
+    vm.Features().HistoryFeature().Redo();
     EXPECT_TRUE(SameEffects(OnLayer(), committed));
     EXPECT_TRUE(SameEffects(style.LayerStyleEffects(), committed));
     EXPECT_EQ(style.SelectedSectionKind(), "OuterGlow");
@@ -328,7 +328,7 @@ TEST_F(LayerStyleViewModelTest, MovingToAnotherLayerDropsThePreviewLeftOnTheFirs
     const auto plain = Shown();
     style.LayerStyleEffectRows()[9]->SetIsEnabled(true);
     ASSERT_TRUE(service->Engine().Effects().HasPendingLayerEffectsPreview());
-    vm.LayersFeature().SelectLayerRow(1);
+    vm.Features().LayersFeature().SelectLayerRow(1);
     EXPECT_FALSE(service->Engine().Effects().HasPendingLayerEffectsPreview());
     EXPECT_EQ(Shown(), plain);
     EXPECT_TRUE(style.LayerStyleEffects().empty());
@@ -459,7 +459,7 @@ TEST_F(LayerStyleViewModelTest, TheGlowSourceIsTheEffectsOwnField) {
 
 TEST_F(LayerStyleViewModelTest, TheModalClosesOnOkAndCancelsOnceWhenClosedOtherwise) {
     test::ScriptedApplicationDialogs dialogs;
-    vm.SetApplicationDialogHost(&dialogs);
+    vm.Context().SetApplicationDialogHost(&dialogs);
     const int32_t entries = service->HistoryLen();
     int closeRequests = 0;
     ScopedSubscription closes(style.ModalCloseRequested, [&] { ++closeRequests; });
@@ -481,11 +481,11 @@ TEST_F(LayerStyleViewModelTest, TheModalClosesOnOkAndCancelsOnceWhenClosedOtherw
     EXPECT_EQ(style.LayerStyleStatus(), "Layer style changes cancelled.");
     style.OnModalClosed();
     EXPECT_FALSE(style.IsModalOpen());
-    vm.SetApplicationDialogHost(nullptr);
+    vm.Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayerStyleViewModelTest, WithoutALayerTheEditorSaysWhatItNeeds) {
-    vm.LayersFeature().SelectLayerRow(-1);
+    vm.Features().LayersFeature().SelectLayerRow(-1);
     style.OpenLayerStyleModal();
     EXPECT_EQ(style.LayerStyleStatus(), "Select an editable renderable layer to edit its style.");
     style.ApplyLayerStylePreset("glass");

@@ -22,10 +22,10 @@ public:
     void SetUp() override {
         vm_ = MakeViewModel();
         service_ = OpenDocument(*vm_);
-        vm_->LayersFeature().AddLayer();
-        vm_->LayersFeature().RefreshLayers();
+        vm_->Features().LayersFeature().AddLayer();
+        vm_->Features().LayersFeature().RefreshLayers();
     }
-    LayerItemViewModel& Row(size_t index) { return *vm_->LayersFeature().Layers()[index]; }
+    LayerItemViewModel& Row(size_t index) { return *vm_->Features().LayersFeature().Layers()[index]; }
     std::string Top() const { return service_->HistoryDescription(service_->HistoryCurrent()); }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -39,14 +39,15 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
         const char* History;  // the entry the edit records, or none
     };
     const Case cases[] = {
-        {"add layer", [](EngineDoorTest& t) { t.vm_->LayersFeature().AddLayer(); }, "Add Layer: Layer 3"},
-        {"duplicate", [](EngineDoorTest& t) { t.vm_->LayersFeature().DuplicateLayer(); },
+        {"add layer", [](EngineDoorTest& t) { t.vm_->Features().LayersFeature().AddLayer(); }, "Add Layer: Layer 3"},
+        {"duplicate", [](EngineDoorTest& t) { t.vm_->Features().LayersFeature().DuplicateLayer(); },
          "Duplicate Layer: Layer 2 copy"},
-        {"delete", [](EngineDoorTest& t) { t.vm_->LayersFeature().DeleteLayer(); }, nullptr},
-        {"rename", [](EngineDoorTest& t) { t.vm_->LayersFeature().RenameLayer(t.Row(0), "Sky"); }, "Rename Layer: Sky"},
+        {"delete", [](EngineDoorTest& t) { t.vm_->Features().LayersFeature().DeleteLayer(); }, nullptr},
+        {"rename", [](EngineDoorTest& t) { t.vm_->Features().LayersFeature().RenameLayer(t.Row(0), "Sky"); },
+         "Rename Layer: Sky"},
         {"visibility", [](EngineDoorTest& t) { t.Row(0).SetVisible(false); }, "Toggle Visibility: Layer 2"},
-        {"select all", [](EngineDoorTest& t) { t.vm_->SelectionFeature().SelectAll(); }, nullptr},
-        {"rotate", [](EngineDoorTest& t) { t.vm_->ImageFeature().Rotate180(); }, nullptr},
+        {"select all", [](EngineDoorTest& t) { t.vm_->Features().SelectionFeature().SelectAll(); }, nullptr},
+        {"rotate", [](EngineDoorTest& t) { t.vm_->Features().ImageFeature().Rotate180(); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -65,7 +66,8 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
 TEST_F(EngineDoorTest, AFilterFromTheMenuPublishesOnceAndRaisesChangedOnce) {
     ChangedCounter changed(*service_);
     const int64_t published = service_->PublishedPresentationGeneration();
-    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_FALSE(run.IsFaulted());
     EXPECT_EQ(changed.Count, 1);
@@ -76,14 +78,14 @@ TEST_F(EngineDoorTest, AFilterFromTheMenuPublishesOnceAndRaisesChangedOnce) {
 // redo puts it back above its source, even after the stack moved.
 TEST_F(EngineDoorTest, DuplicateUndoAndRedoFollowTheLayersById) {
     const uint64_t source = Row(0).Id();
-    vm_->LayersFeature().DuplicateLayer();
+    vm_->Features().LayersFeature().DuplicateLayer();
     const uint64_t copy = service_->ActiveLayerId();
     ASSERT_NE(copy, source);
     ASSERT_EQ(service_->Layers().size(), 3u);
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     ASSERT_EQ(service_->Layers().size(), 2u);
     EXPECT_FALSE(service_->Engine().GetDocument().GetLayerById(copy));
-    vm_->HistoryFeature().Redo();
+    vm_->Features().HistoryFeature().Redo();
     const Document& document = service_->Engine().GetDocument();
     ASSERT_EQ(document.Layers.size(), 3u);
     EXPECT_EQ(document.LayerIndexById(copy), document.LayerIndexById(source) + 1);

@@ -59,14 +59,14 @@ class FeatureJoinsTest : public ::testing::Test {
 protected:
     std::shared_ptr<DocumentViewModel> OpenTab(MainViewModel& vm) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(32, 24), std::nullopt);
-        vm.AddOpenDocument(tab);
+        vm.Tabs().AddOpenDocument(tab);
         // The tab exists only now; the active-document change ran before it.
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().OnActiveDocumentChanged();
         return tab;
     }
     static std::vector<std::string> RowNames(const MainViewModel& vm) {
         std::vector<std::string> names;
-        for (const auto& row : vm.LayersFeature().Layers()) names.push_back(row->Name());
+        for (const auto& row : vm.Features().LayersFeature().Layers()) names.push_back(row->Name());
         return names;
     }
 
@@ -82,26 +82,26 @@ protected:
 // than as a null dereference in the middle of a command.
 TEST_F(FeatureJoinsTest, EveryInterfaceAFeatureAsksForIsOfferedByItsProvider) {
     MainViewModel vm(i18n_);
-    const EditorContext& context = vm;
+    const EditorContext& context = vm.Context();
     const OfferCase cases[] = {
-        Offered<ILayerSelection>("layer selection", context, vm.LayersFeature()),
-        Offered<ITextEditing>("text editing", context, vm.TextEditFeature()),
-        Offered<ISvgEditing>("SVG editing", context, vm.SvgEditFeature()),
-        Offered<IShapeSelection>("shape selection", context, vm.ShapeInspectorFeature()),
-        Offered<IToolSelection>("tool selection", context, vm.ToolsFeature()),
-        Offered<IBrushSettings>("brush settings", context, vm.BrushFeature()),
-        Offered<IPalette>("palette", context, vm.ColorsFeature()),
-        Offered<IPanelDock>("panel dock", context, vm.DockFeature()),
-        Offered<ICanvasView>("canvas view", context, vm.ViewFeature()),
-        Offered<ICustomShapeLibrary>("custom shapes", context, vm.CustomShapesFeature()),
-        Offered<IFilterTarget>("filter target", context, vm.FiltersFeature()),
-        Offered<AiSettingsViewModel>("AI settings", context, vm.AiSettings()),
-        Offered<BrushViewModel>("brush", context, vm.BrushFeature()),
-        Offered<BrushDynamicsViewModel>("brush dynamics", context, vm.BrushDynamicsFeature()),
-        Offered<ToolsViewModel>("tools", context, vm.ToolsFeature()),
-        Offered<ToolSettingsViewModel>("tool settings", context, vm.ToolSettingsFeature()),
-        Offered<RecentFilesViewModel>("recent files", context, vm.RecentFilesFeature()),
-        Offered<FilesViewModel>("document files", context, vm.FilesFeature()),
+        Offered<ILayerSelection>("layer selection", context, vm.Features().LayersFeature()),
+        Offered<ITextEditing>("text editing", context, vm.Features().TextEditFeature()),
+        Offered<ISvgEditing>("SVG editing", context, vm.Features().SvgEditFeature()),
+        Offered<IShapeSelection>("shape selection", context, vm.Features().ShapeInspectorFeature()),
+        Offered<IToolSelection>("tool selection", context, vm.Features().ToolsFeature()),
+        Offered<IBrushSettings>("brush settings", context, vm.Features().BrushFeature()),
+        Offered<IPalette>("palette", context, vm.Features().ColorsFeature()),
+        Offered<IPanelDock>("panel dock", context, vm.Features().DockFeature()),
+        Offered<ICanvasView>("canvas view", context, vm.Features().ViewFeature()),
+        Offered<ICustomShapeLibrary>("custom shapes", context, vm.Features().CustomShapesFeature()),
+        Offered<IFilterTarget>("filter target", context, vm.Features().FiltersFeature()),
+        Offered<AiSettingsViewModel>("AI settings", context, vm.Features().AiSettings()),
+        Offered<BrushViewModel>("brush", context, vm.Features().BrushFeature()),
+        Offered<BrushDynamicsViewModel>("brush dynamics", context, vm.Features().BrushDynamicsFeature()),
+        Offered<ToolsViewModel>("tools", context, vm.Features().ToolsFeature()),
+        Offered<ToolSettingsViewModel>("tool settings", context, vm.Features().ToolSettingsFeature()),
+        Offered<RecentFilesViewModel>("recent files", context, vm.Features().RecentFilesFeature()),
+        Offered<FilesViewModel>("document files", context, vm.Features().FilesFeature()),
         Offered<KeyboardShortcuts>("keyboard shortcuts", context, vm.Shortcuts()),
     };
     for (const OfferCase& c : cases) {
@@ -122,28 +122,28 @@ TEST_F(FeatureJoinsTest, ThePanelsFollowTheActiveDocumentWhoeverEditsIt) {
     MainViewModel vm(engines_, ui_, i18n_);
     auto first = OpenTab(vm);
     const std::vector<std::string> before = RowNames(vm);
-    const size_t steps = vm.HistoryFeature().HistorySteps().size();
+    const size_t steps = vm.Features().HistoryFeature().HistorySteps().size();
 
     first->Engine()->AddLayer("Sketch");
     std::vector<std::string> expected = before;
     expected.insert(expected.begin(), "Sketch");
     EXPECT_EQ(RowNames(vm), expected);
-    ASSERT_EQ(vm.HistoryFeature().HistorySteps().size(), steps + 1);
-    EXPECT_TRUE(vm.HistoryFeature().CanUndo());
+    ASSERT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps + 1);
+    EXPECT_TRUE(vm.Features().HistoryFeature().CanUndo());
 
     OpenTab(vm);
     EXPECT_EQ(RowNames(vm), before) << "the new document's own stack";
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps().size(), steps);
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps);
     first->Engine()->AddLayer("Behind");
     EXPECT_EQ(RowNames(vm), before) << "an edit in the background leaves the active document's rows";
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps().size(), steps);
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps);
 
-    vm.ActivateEngineFromDock(first->Engine());
+    vm.Tabs().ActivateEngineFromDock(first->Engine());
     expected.insert(expected.begin(), "Behind");
     EXPECT_EQ(RowNames(vm), expected);
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps().size(), steps + 2);
-    ASSERT_NE(vm.LayersFeature().SelectedLayer(), nullptr);
-    EXPECT_EQ(vm.LayersFeature().SelectedLayerId(), first->Engine()->ActiveLayerId());
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().size(), steps + 2);
+    ASSERT_NE(vm.Features().LayersFeature().SelectedLayer(), nullptr);
+    EXPECT_EQ(vm.Features().LayersFeature().SelectedLayerId(), first->Engine()->ActiveLayerId());
 }
 
 }  // namespace

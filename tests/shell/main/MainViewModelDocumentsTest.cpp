@@ -5,6 +5,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -28,9 +29,9 @@ protected:
     std::shared_ptr<DocumentViewModel> OpenTab(MainViewModel& vm, std::optional<std::string> path) {
         auto service = engines_.OpenEmpty(32, 24);
         auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
-        vm.AddOpenDocument(tab);
+        vm.Tabs().AddOpenDocument(tab);
         // The tab exists only now; the active-document change ran before it.
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().OnActiveDocumentChanged();
         return tab;
     }
     int Count(std::string_view name) const {
@@ -48,23 +49,23 @@ protected:
 TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsavedChanges) {
     auto vm = MakeViewModel();
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
-    EXPECT_FALSE(vm->HistoryFeature().CanUndo());
+    EXPECT_FALSE(vm->Features().HistoryFeature().CanUndo());
     auto unnamed = OpenTab(*vm, std::nullopt);
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
     MutableEngine(unnamed->Engine()).MutableDocument().Name = "Poster";
     EXPECT_EQ(vm->Title(), "Poster @ 100%");
 
     auto named = OpenTab(*vm, "/home/ana/photos/beach.png");
-    vm->ViewFeature().SetCanvasZoom(0.125);
+    vm->Features().ViewFeature().SetCanvasZoom(0.125);
     EXPECT_EQ(vm->Title(), "beach.png @ 12.5%");
-    vm->ViewFeature().SetCanvasZoom(1.0 / 3);
+    vm->Features().ViewFeature().SetCanvasZoom(1.0 / 3);
     EXPECT_EQ(vm->TitleBarZoomText(), "33.3%");
-    vm->ViewFeature().SetCanvasZoom(0.5);
+    vm->Features().ViewFeature().SetCanvasZoom(0.5);
     changed_.clear();
     named->Engine()->AddLayer("Sketch");
     named->Engine()->RefreshComposite();
     EXPECT_EQ(vm->Title(), "beach.png @ 50%*");
-    EXPECT_TRUE(vm->HistoryFeature().CanUndo());
+    EXPECT_TRUE(vm->Features().HistoryFeature().CanUndo());
     EXPECT_GE(Count("Title"), 1) << "an edit of the active document re-reads the title";
     EXPECT_GE(Count("CanUndo"), 1);
 }
@@ -72,18 +73,18 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
 TEST_F(MainViewModelDocumentsTest, EachTabKeepsItsZoomAndAFitTabIsRefittedWhenShown) {
     auto vm = MakeViewModel();
     auto a = OpenTab(*vm, "/a.png");
-    vm->ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
-    vm->ViewFeature().SetCanvasZoom(2.0);
+    vm->Features().ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
+    vm->Features().ViewFeature().SetCanvasZoom(2.0);
     auto b = OpenTab(*vm, "/b.png");
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
-    const int fitAfterB = vm->ViewFeature().CanvasFitRequest();
-    vm->ActivateEngineFromDock(a->Engine());
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 2.0);
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
-    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB);
-    vm->ActivateEngineFromDock(b->Engine());
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
-    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB + 1);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    const int fitAfterB = vm->Features().ViewFeature().CanvasFitRequest();
+    vm->Tabs().ActivateEngineFromDock(a->Engine());
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 2.0);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasFitRequest(), fitAfterB);
+    vm->Tabs().ActivateEngineFromDock(b->Engine());
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasFitRequest(), fitAfterB + 1);
     EXPECT_EQ(vm->Title(), "b.png @ 100%");
 }
 
@@ -107,17 +108,17 @@ TEST_F(MainViewModelDocumentsTest, APreparedDocumentIsAdoptedAndTheActiveOneRais
     auto vm = MakeViewModel();
     auto prepared = std::make_shared<EngineService>(ui_, 16, 16);
     prepared->RefreshComposite();
-    vm->RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
+    vm->Tabs().RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
     EXPECT_EQ(engines_.Active(), prepared);
-    EXPECT_EQ(vm->FindDocumentForEngine(prepared.get())->FilePath(), "/p.png");
+    EXPECT_EQ(vm->Tabs().FindDocumentForEngine(prepared.get())->FilePath(), "/p.png");
     EXPECT_EQ(vm->Title(), "p.png @ 100%");
 
     changed_.clear();
-    vm->RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
+    vm->Tabs().RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
     EXPECT_EQ(Count("ActiveEngine"), 0) << "the engine was active already";
-    EXPECT_EQ(vm->OpenDocuments().size(), 2u);
+    EXPECT_EQ(vm->Tabs().OpenDocuments().size(), 2u);
     EXPECT_EQ(engines_.Documents().size(), 1u);
-    EXPECT_EQ(vm->FindDocumentForEngine(nullptr), nullptr);
+    EXPECT_EQ(vm->Tabs().FindDocumentForEngine(nullptr), nullptr);
 }
 
 TEST_F(MainViewModelDocumentsTest, AfterDetachNoEventReachesTheViewModel) {
@@ -128,7 +129,7 @@ TEST_F(MainViewModelDocumentsTest, AfterDetachNoEventReachesTheViewModel) {
     changed_.clear();
     tab->Engine()->RefreshComposite();
     engines_.OpenEmpty(8, 8);
-    vm->SwitchLanguage("de");
+    vm->Features().Language().SwitchLanguage("de");
     ui_.RunPending();
     EXPECT_TRUE(changed_.empty());
     EXPECT_EQ(i18n_.CurrentLanguage(), "en");
@@ -138,20 +139,20 @@ TEST_F(MainViewModelDocumentsTest, PreferencesAreRestoredWithoutWritingAndSavedK
     const std::string stored = R"({"Language": "de", "ThemePreset": "studio_dark", "Stabilizer": true})";
     store_.Store().Write(AppPreferencesStorage::SettingsKey, stored);
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->CurrentLanguage(), "de");
-    EXPECT_TRUE(vm->IsLanguageDe());
-    EXPECT_EQ(vm->CurrentLanguageOption()->Code, "de");
+    EXPECT_EQ(vm->Features().Language().CurrentLanguage(), "de");
+    EXPECT_TRUE(vm->Features().Language().IsLanguage("de"));
+    EXPECT_EQ(vm->Features().Language().CurrentLanguageOption()->Code, "de");
     EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), stored) << "the restore writes nothing";
 
     changed_.clear();
-    vm->SetCurrentLanguage("de");
+    vm->Features().Language().SetCurrentLanguage("de");
     EXPECT_TRUE(changed_.empty());
     EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), stored);
 
-    vm->SwitchLanguage("fr");
-    EXPECT_EQ(vm->CurrentLanguage(), "de") << "the switch waits for the user-interface queue";
+    vm->Features().Language().SwitchLanguage("fr");
+    EXPECT_EQ(vm->Features().Language().CurrentLanguage(), "de") << "the switch waits for the user-interface queue";
     ui_.RunPending();
-    EXPECT_EQ(vm->CurrentLanguage(), "fr");
+    EXPECT_EQ(vm->Features().Language().CurrentLanguage(), "fr");
     EXPECT_EQ(Count("IsLanguageFr"), 1);
     const auto saved = AppPreferencesStorage::Load();
     EXPECT_EQ(saved.Language, "fr");
@@ -163,7 +164,7 @@ TEST_F(MainViewModelDocumentsTest, PreferencesAreRestoredWithoutWritingAndSavedK
 TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept) {
     store_.Store().Write(AppPreferencesStorage::SettingsKey, R"({"Language": 7})");
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->CurrentLanguage(), "en");
+    EXPECT_EQ(vm->Features().Language().CurrentLanguage(), "en");
     EXPECT_TRUE(
         vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
                                         "kept as app_preferences.json.unreadable-"))
@@ -177,24 +178,24 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
 // The status bar's document readouts follow the active document.
 TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "");
-    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     auto tab = OpenTab(*vm, "/scan.tif");
-    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "32×24 px");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "RGB · 8-bit");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "RGB/8");
-    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.ColorMode = ColorMode::Cmyk;
     doc.BitsPerChannel = BitsPerChannel::Sixteen;
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeChipText(), "CMYK · 16-bit");
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeBadgeText(), "CMYK/16");
-    EXPECT_TRUE(vm->ViewFeature().Readouts().IsImageModeCmyk());
-    EXPECT_FALSE(vm->ViewFeature().Readouts().IsImageModeRgb());
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->Features().ViewFeature().Readouts().IsImageModeCmyk());
+    EXPECT_FALSE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     doc.ColorMode = ColorMode(5);
-    EXPECT_EQ(vm->ViewFeature().Readouts().ActiveImageModeText(), "5");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeText(), "5");
 }
 
 }  // namespace

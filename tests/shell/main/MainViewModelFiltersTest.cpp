@@ -15,6 +15,7 @@
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -30,7 +31,7 @@ class MainViewModelFiltersTest : public ToolsViewModelTest {
 protected:
     void SetUp() override {
         vm_ = MakeViewModel();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         service_ = OpenDocument(*vm_);
         for (int32_t y = 0; y < 64; ++y)
             for (int32_t x = 0; x < 96; ++x) L().SetPixel(x, y, Ground);
@@ -41,13 +42,13 @@ protected:
 
     // Runs the command as the menu does and waits for its end.
     void Apply(const std::string& id) {
-        ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
+        ICommand& command = vm_->Features().FiltersFeature().ApplyFilterCommand();
         ASSERT_TRUE(command.CanExecute(CommandParameter(id)));
-        Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
+        Task<> run = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
-        EXPECT_FALSE(vm_->IsAiBusy());
-        EXPECT_EQ(vm_->AiBusyLabel(), "");
+        EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
+        EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "");
         EXPECT_TRUE(command.CanExecute(CommandParameter(id)));
     }
 
@@ -59,17 +60,18 @@ protected:
 TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
-    ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
-    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ICommand& command = vm_->Features().FiltersFeature().ApplyFilterCommand();
+    Task<> run =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     // Until the worker is back the window is busy, the command refuses a
     // second filter, and nothing is reported yet.
-    EXPECT_TRUE(vm_->IsAiBusy());
-    EXPECT_FALSE(vm_->IsBusyOperationCancellable());
-    EXPECT_EQ(vm_->AiBusyLabel(), "Applying Invert Colors\xE2\x80\xA6");
+    EXPECT_TRUE(vm_->Features().AiBusy().IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsBusyOperationCancellable());
+    EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "Applying Invert Colors\xE2\x80\xA6");
     EXPECT_FALSE(command.CanExecute(CommandParameter(std::string("grayscale"))));
     EXPECT_EQ(vm_->StatusMessage(), "");
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_TRUE(command.CanExecute(CommandParameter(std::string("grayscale"))));
 
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Invert Colors");
@@ -77,24 +79,25 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
     EXPECT_TRUE(host_.Messages.empty());
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChangesNothing) {
     const int32_t entries = Hist().EntryCount();
-    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
-    ASSERT_TRUE(vm_->IsAiBusy());
+    Task<> run =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ASSERT_TRUE(vm_->Features().AiBusy().IsAiBusy());
     // The worker filters its own copy; the layer is painted meanwhile.
     L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
     L().MarkContentChanged();
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: The layer changed while the filter ran");
     EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(L().GetPixel(10, 10), Ground);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_TRUE(vm_->FiltersFeature().RecentFilters().empty());
+    EXPECT_TRUE(vm_->Features().FiltersFeature().RecentFilters().empty());
 }
 
 TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
@@ -130,7 +133,7 @@ TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
         }
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Name;
         EXPECT_EQ(Hist().EntryCount(), entries) << c.Name;
-        EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters()) << c.Name;
+        EXPECT_FALSE(vm_->Features().FiltersFeature().HasRecentFilters()) << c.Name;
     }
 }
 
@@ -139,7 +142,7 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
     Apply("no_such_filter");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters());
+    EXPECT_FALSE(vm_->Features().FiltersFeature().HasRecentFilters());
     // A blank id starts nothing and says nothing.
     Apply("  ");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
@@ -147,10 +150,11 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
 
 TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
     auto bare = std::make_unique<MainViewModel>(i18n_);
-    Task<> run = bare->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run =
+        bare->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(bare->StatusMessage(), "No open document");
-    EXPECT_FALSE(bare->IsAiBusy());
+    EXPECT_FALSE(bare->Features().AiBusy().IsAiBusy());
 }
 
 TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
@@ -164,29 +168,31 @@ TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
 
 TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands) {
     for (const char* id : {"invert", "sepia", "invert", "grayscale", "emboss"})
-        vm_->FiltersFeature().RecordRecentFilter(id);
-    vm_->FiltersFeature().RecordRecentFilter(" ");
+        vm_->Features().FiltersFeature().RecordRecentFilter(id);
+    vm_->Features().FiltersFeature().RecordRecentFilter(" ");
     std::vector<std::string> ids;
-    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->Features().FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"emboss", "grayscale", "invert"}));
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].Command, &vm_->FiltersFeature().ApplyFilterCommand());
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].Command,
+              &vm_->Features().FiltersFeature().ApplyFilterCommand());
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
 
     // Each id goes back to the command that opens it.
-    vm_->FiltersFeature().RecordRecentFilter("shear");
-    vm_->FiltersFeature().RecordRecentFilter("wood_frame");
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[0].Command, &vm_->FiltersFeature().OpenBorderFilterDialogCommand());
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[1].Command,
-              &vm_->FiltersFeature().OpenDistortFilterDialogCommand());
+    vm_->Features().FiltersFeature().RecordRecentFilter("shear");
+    vm_->Features().FiltersFeature().RecordRecentFilter("wood_frame");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[0].Command,
+              &vm_->Features().FiltersFeature().OpenBorderFilterDialogCommand());
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[1].Command,
+              &vm_->Features().FiltersFeature().OpenDistortFilterDialogCommand());
 
     // A successful run puts its filter first, once.
     Apply("grayscale");
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Grayscale");
     ids.clear();
-    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->Features().FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
-    EXPECT_TRUE(vm_->FiltersFeature().HasRecentFilters());
+    EXPECT_TRUE(vm_->Features().FiltersFeature().HasRecentFilters());
 }
 
 // While a parameter dialog is open the layer previews its values, a burst
@@ -194,7 +200,7 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
 // the layer its own bytes back, and the preview switch shows them too.
 TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUntilItCloses) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
     const std::vector<uint8_t> before = L().Pixels.Bytes();
@@ -232,7 +238,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUnti
 // chosen values as one history entry, Cancel changes nothing.
 TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelChangesNothing) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     // A sharp edge, so that a blur shows.
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
@@ -251,7 +257,8 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(vm_->StatusMessage(), "");
     EXPECT_EQ(L().Pixels.Bytes(), before);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Id, "gaussian_blur") << "an opened dialog counts as recent";
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters().at(0).Id, "gaussian_blur")
+        << "an opened dialog counts as recent";
 
     bool closed = false;
     dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
@@ -269,7 +276,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
     FilterOps::ApplyGaussianBlur(*expected, 4);
     EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Brightness & Contrast does nothing at its defaults, so it asks too: the
@@ -283,11 +290,11 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Brightness & Contrast");
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_GT(L().GetPixel(10, 10)[0], before[4 * (10 * 96 + 10)]) << "lighter than before";
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Without a host the dialog says what it lacks and nothing runs.
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
     Apply("oil_paint");
     EXPECT_EQ(vm_->StatusMessage(), "Oil Paint needs a dialog host in this environment");
     EXPECT_EQ(L().Pixels.Bytes(), before);
@@ -298,13 +305,13 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
 TEST_F(MainViewModelFiltersTest, ADialogThatOutlivesTheWindowLeavesNoPreviewPixels) {
     ScriptedApplicationDialogs dialogs;
     dialogs.FilterClosing = std::make_shared<TaskSource<bool>>();
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
-    Task<> run =
-        vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("gaussian_blur")));
+    Task<> run = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(
+        CommandParameter(std::string("gaussian_blur")));
     ASSERT_NE(dialogs.FilterParameters, nullptr);
     ASSERT_TRUE(ui_.RunUntil([&] { return L().Pixels.Bytes() != before; })) << "the preview shows";
     vm_->Detach();
@@ -338,12 +345,12 @@ TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
 // layer, in the current colours, and remember the id as a recent filter.
 TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheirCommands) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
-    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF102030u);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
     dialogs.BorderAnswer = [](BorderFilterDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
-    FiltersViewModel& filters = vm_->FiltersFeature();
+    FiltersViewModel& filters = vm_->Features().FiltersFeature();
     filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("Wood_Frame")));
     ASSERT_TRUE(dialogs.Border);
     EXPECT_EQ(dialogs.Border->SelectedType().Id, "wood_frame");
@@ -370,7 +377,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
     filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("border")));
     EXPECT_EQ(vm_->StatusMessage(), "Active layer is locked; border will be created on a new layer.");
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 2u);
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 // Color Range starts from the foreground colour and leaves its selection on
@@ -379,9 +386,9 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
 // was.
 TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDialogs) {
     ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
-    FiltersViewModel& filters = vm_->FiltersFeature();
-    vm_->ColorsFeature().SetBrushColor(0xFF5A7896u);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
+    FiltersViewModel& filters = vm_->Features().FiltersFeature();
+    vm_->Features().ColorsFeature().SetBrushColor(0xFF5A7896u);
     dialogs.ColorRangeAnswer = [](ColorRangeDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
     filters.OpenColorRangeCommand().Execute({});
     ASSERT_TRUE(dialogs.ColorRange);
@@ -426,7 +433,7 @@ TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDi
     };
     hdr = filters.OpenHdrToningDialogCommand().ExecuteAsync({});
     ASSERT_TRUE(ui_.RunUntil([&] { return hdr.IsCompleted(); }));
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {

@@ -92,31 +92,33 @@ TEST_F(MainViewModelPanelStateTest, AnEqualLastTransformLeavesTheRepeatCommandsA
     auto vm = MakeViewModel();
     OpenDocument(*vm);
     int reevaluated = 0;
-    const ScopedSubscription again(vm->EditFeature().TransformAgainCommand().CanExecuteChanged, [&] { ++reevaluated; });
-    const ScopedSubscription repeat(vm->EditFeature().StepAndRepeatCommand().CanExecuteChanged, [&] { ++reevaluated; });
+    const ScopedSubscription again(vm->Features().EditFeature().TransformAgainCommand().CanExecuteChanged,
+                                   [&] { ++reevaluated; });
+    const ScopedSubscription repeat(vm->Features().EditFeature().StepAndRepeatCommand().CanExecuteChanged,
+                                    [&] { ++reevaluated; });
     FreeTransformParams shift;
     shift.TranslateX = 5;
-    vm->EditFeature().SetLastFreeTransform(shift);
+    vm->Features().EditFeature().SetLastFreeTransform(shift);
     EXPECT_EQ(reevaluated, 2);
     FreeTransformParams same;
     same.TranslateX = 5;
     changed_.clear();
-    vm->EditFeature().SetLastFreeTransform(same);
+    vm->Features().EditFeature().SetLastFreeTransform(same);
     EXPECT_EQ(reevaluated, 2);
     EXPECT_TRUE(changed_.empty());
 }
 
 TEST_F(MainViewModelPanelStateTest, TheBrushFilterIsTheBrushesPanelsOwnEitherWay) {
     auto vm = MakeViewModel();
-    vm->BrushFeature().SetBrushSearchText("soft");
-    EXPECT_EQ(vm->Brushes().BrushSearchText(), "soft");
-    vm->BrushFeature().SetBrushCategoryFilter("Ink");
-    EXPECT_EQ(vm->Brushes().BrushCategoryFilter(), "Ink");
+    vm->Features().BrushFeature().SetBrushSearchText("soft");
+    EXPECT_EQ(vm->Features().Brushes().BrushSearchText(), "soft");
+    vm->Features().BrushFeature().SetBrushCategoryFilter("Ink");
+    EXPECT_EQ(vm->Features().Brushes().BrushCategoryFilter(), "Ink");
 
     // The panel's own box writes the brushes view model; the copy follows.
     changed_.clear();
-    vm->Brushes().SetBrushSearchText("pencil");
-    EXPECT_EQ(vm->BrushFeature().BrushSearchText(), "pencil");
+    vm->Features().Brushes().SetBrushSearchText("pencil");
+    EXPECT_EQ(vm->Features().BrushFeature().BrushSearchText(), "pencil");
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "BrushSearchText"), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "shell/ai/AiPixelService.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
@@ -28,8 +29,8 @@ protected:
             for (int32_t x = 0; x < 96; ++x) L().SetPixel(x, y, Ground);
         for (int32_t y = 30; y < 34; ++y)
             for (int32_t x = 40; x < 44; ++x) L().SetPixel(x, y, Blemish);
-        vm_->BrushFeature().SetStrokeSize(16);
-        vm_->ToolsFeature().SetSpotRemovalSize(16);
+        vm_->Features().BrushFeature().SetStrokeSize(16);
+        vm_->Features().ToolsFeature().SetSpotRemovalSize(16);
     }
     Layer& L() const { return *service_->Engine().GetDocument().Layers[0]; }
     const auto& Hist() const { return service_->Engine().GetDocument().History; }
@@ -39,7 +40,7 @@ protected:
         Task<> run = vm_->RunRemovalToolAsync(tool, std::move(points), std::move(restore));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
-        EXPECT_FALSE(vm_->IsAiBusy());
+        EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     }
     static Points OverBlemish() { return {{41, 31}, {42, 32}}; }
 
@@ -62,12 +63,12 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
     };
     for (const Case& c : cases) {
         SetUp();
-        vm_->AiSettings().SetSelectedInpaintMethodIndex(c.Index);
+        vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(c.Index);
         const std::vector<uint8_t> before = L().Pixels.Bytes();
         const int32_t entries = Hist().EntryCount();
         Run(c.Tool, OverBlemish());
         EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Index;
-        EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt) << c.Index;
+        EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt) << c.Index;
         // The blemish is gone and nothing beyond the brushed discs changed.
         const AiPixelService::HoleMasks area = AiPixelService::BuildHoleMask(*service_, L(), OverBlemish(), 8);
         for (int32_t y = 0; y < 64; ++y)
@@ -82,7 +83,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
         EXPECT_EQ(L().GetPixel(41, 31), Ground) << c.Index;
         ASSERT_EQ(Hist().EntryCount(), entries + 1) << c.Index;
         EXPECT_EQ(Hist().EntryDescription(entries), c.Entry) << c.Index;
-        vm_->HistoryFeature().Undo();
+        vm_->Features().HistoryFeature().Undo();
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Index;
     }
 }
@@ -102,30 +103,30 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
     };
     for (const Case& c : cases) {
         SetUp();
-        vm_->AiSettings().SetSelectedInpaintMethodIndex(c.Index);
-        vm_->AiSettings().SetOpenAiApiKey(c.Key);
-        vm_->AiSettings().SetComfyUrl("http://127.0.0.1:" + std::to_string(FakeHttpServer::ClosedPort()));
+        vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(c.Index);
+        vm_->Features().AiSettings().SetOpenAiApiKey(c.Key);
+        vm_->Features().AiSettings().SetComfyUrl("http://127.0.0.1:" + std::to_string(FakeHttpServer::ClosedPort()));
         const std::vector<uint8_t> before = L().Pixels.Bytes();
         const int32_t entries = Hist().EntryCount();
         Run(ToolKind::AiObjectRemoval, OverBlemish());
         EXPECT_EQ(vm_->StatusMessage().rfind(c.Message, 0), 0u) << vm_->StatusMessage();
-        EXPECT_EQ(vm_->LastServerErrorMessage(), std::optional<std::string>(vm_->StatusMessage()));
+        EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::optional<std::string>(vm_->StatusMessage()));
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Index;
         EXPECT_EQ(Hist().EntryCount(), entries) << c.Index;
     }
     // The Turkish table words them as the tools always did.
     SetUp();
     i18n_.SetLanguage("tr");
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(4);
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(4);
     Run(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->StatusMessage().rfind("LaMa modeli uygulanamadı: lama.onnx was not found (", 0), 0u);
 }
 
 TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped) {
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const int32_t entries = Hist().EntryCount();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
-    ASSERT_TRUE(vm_->IsAiBusy());
+    ASSERT_TRUE(vm_->Features().AiBusy().IsAiBusy());
     // The user paints before the fill comes back to the user-interface thread.
     L().SetPixel(5, 5, {1, 2, 3, 255});
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
@@ -136,23 +137,23 @@ TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped
 }
 
 TEST_F(MainViewModelRemovalTest, CancelLeavesTheLayerAndABusyRunRefusesASecond) {
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
-    EXPECT_EQ(vm_->AiBusyLabel(), "Smart Patch\xE2\x80\xA6");
+    EXPECT_EQ(vm_->Features().AiBusy().AiBusyLabel(), "Smart Patch\xE2\x80\xA6");
     // A second stroke while busy does nothing.
     Task<> second = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, {{10, 10}});
     EXPECT_TRUE(second.IsCompleted());
-    vm_->CancelBusyOperation();
+    vm_->Features().AiBusy().CancelBusyOperation();
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(vm_->StatusMessage(), "Smart Patch\xE2\x80\xA6 cancelled");
-    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
-    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
+    EXPECT_FALSE(vm_->Features().AiBusy().IsAiBusy());
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 TEST_F(MainViewModelRemovalTest, ASpotRemovalPutsBackTheSelectionTheCanvasSetAside) {
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(3);
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(3);
     std::vector<uint8_t> selection(96 * 64, 0);
     selection[10] = 255;
     Run(ToolKind::SpotRemoval, OverBlemish(), selection);
@@ -168,7 +169,7 @@ TEST_F(MainViewModelRemovalTest, StrokesBesideTheLayerFillNothing) {
     // The layer moved right: the brushed points lie left of it, and no pixel
     // of its edge is filled in their place.
     L().OffsetX = 60;
-    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     Run(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->StatusMessage(), "AI Inpaint: no masked region - make a selection first");

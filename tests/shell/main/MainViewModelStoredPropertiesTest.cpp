@@ -6,6 +6,7 @@
 
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -28,17 +29,18 @@ TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterE
     ASSERT_TRUE(AiSettingsStorage::Save(stored));
 
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->AiSettings().SelectedInpaintMethodIndex(), 7);
-    EXPECT_EQ(vm->AiSettings().GeminiModel(), "gemini-custom");
-    EXPECT_EQ(vm->AiSettings().OpenAiModel(), "dall-e-2");
-    EXPECT_EQ(vm->AiSettings().OllamaVisionModel(), "bakllava");
-    EXPECT_EQ(vm->AiSettings().SelectedComfyModel(), std::optional<std::string>("sdxl.safetensors"));
-    EXPECT_EQ(vm->AiSettings().OllamaUrl(), "http://localhost:9000");
-    EXPECT_EQ(vm->AiSettings().ComfyUrl(), "http://127.0.0.1:8188") << "an empty stored URL leaves the default";
+    EXPECT_EQ(vm->Features().AiSettings().SelectedInpaintMethodIndex(), 7);
+    EXPECT_EQ(vm->Features().AiSettings().GeminiModel(), "gemini-custom");
+    EXPECT_EQ(vm->Features().AiSettings().OpenAiModel(), "dall-e-2");
+    EXPECT_EQ(vm->Features().AiSettings().OllamaVisionModel(), "bakllava");
+    EXPECT_EQ(vm->Features().AiSettings().SelectedComfyModel(), std::optional<std::string>("sdxl.safetensors"));
+    EXPECT_EQ(vm->Features().AiSettings().OllamaUrl(), "http://localhost:9000");
+    EXPECT_EQ(vm->Features().AiSettings().ComfyUrl(), "http://127.0.0.1:8188")
+        << "an empty stored URL leaves the default";
 
     // Any later edit writes back what was restored, not the defaults, and
     // keeps the chat settings that no property holds.
-    vm->AiSettings().SetGeminiApiKey("key-1");
+    vm->Features().AiSettings().SetGeminiApiKey("key-1");
     const SettingsData after = AiSettingsStorage::Load();
     EXPECT_EQ(after.SelectedInpaintMethodIndex, 7);
     EXPECT_EQ(after.GeminiModel, "gemini-custom");
@@ -48,8 +50,8 @@ TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterE
     EXPECT_EQ(after.AiChatModel, "chat-7b");
     EXPECT_EQ(after.GeminiApiKey, "key-1");
 
-    vm->AiSettings().ForgetGeminiKeyCommand().Execute({});
-    EXPECT_EQ(vm->AiSettings().GeminiApiKey(), "");
+    vm->Features().AiSettings().ForgetGeminiKeyCommand().Execute({});
+    EXPECT_EQ(vm->Features().AiSettings().GeminiApiKey(), "");
     EXPECT_EQ(AiSettingsStorage::Load().GeminiApiKey, "");
     EXPECT_EQ(vm->StatusMessage(), "Gemini API key forgotten and cleared.");
 }
@@ -63,22 +65,22 @@ TEST_F(MainViewModelStoredPropertiesTest, FillMethodAndComfyEndpointHooks) {
                    {-3, "Fill method: PatchMatch (Content-Aware)"},
                    {1, "Fill method: Telea (Fast Marching)"}};
     for (const auto& m : methods) {
-        vm->SetLastServerErrorMessage(std::string("timeout"));
-        vm->AiSettings().SetSelectedInpaintMethodIndex(m.Index);
+        vm->Features().AiBusy().SetLastServerErrorMessage(std::string("timeout"));
+        vm->Features().AiSettings().SetSelectedInpaintMethodIndex(m.Index);
         EXPECT_EQ(vm->StatusMessage(), m.Status) << m.Index;
-        EXPECT_EQ(vm->LastServerErrorMessage(), std::nullopt) << m.Index;
+        EXPECT_EQ(vm->Features().AiBusy().LastServerErrorMessage(), std::nullopt) << m.Index;
         EXPECT_EQ(AiSettingsStorage::Load().SelectedInpaintMethodIndex, m.Index);
     }
 
-    vm->AiSettings().SetIsComfyConnected(true);
-    vm->AiSettings().SetSelectedComfyModel(std::string("model-a"));
-    vm->AiSettings().SetComfyUrl(std::string(vm->AiSettings().ComfyUrl()));
-    EXPECT_TRUE(vm->AiSettings().IsComfyConnected()) << "the same URL keeps the connection";
+    vm->Features().AiSettings().SetIsComfyConnected(true);
+    vm->Features().AiSettings().SetSelectedComfyModel(std::string("model-a"));
+    vm->Features().AiSettings().SetComfyUrl(std::string(vm->Features().AiSettings().ComfyUrl()));
+    EXPECT_TRUE(vm->Features().AiSettings().IsComfyConnected()) << "the same URL keeps the connection";
     changed_.clear();
-    vm->AiSettings().SetComfyUrl("http://127.0.0.1:8189");
-    EXPECT_FALSE(vm->AiSettings().IsComfyConnected());
-    EXPECT_EQ(vm->AiSettings().ComfyStatusText(), "Disconnected - reconnect after URL change");
-    EXPECT_EQ(vm->AiSettings().SelectedComfyModel(), std::nullopt);
+    vm->Features().AiSettings().SetComfyUrl("http://127.0.0.1:8189");
+    EXPECT_FALSE(vm->Features().AiSettings().IsComfyConnected());
+    EXPECT_EQ(vm->Features().AiSettings().ComfyStatusText(), "Disconnected - reconnect after URL change");
+    EXPECT_EQ(vm->Features().AiSettings().SelectedComfyModel(), std::nullopt);
     EXPECT_EQ(AiSettingsStorage::Load().ComfyUrl, "http://127.0.0.1:8189");
     // The connection's readiness is announced again, before the URL's own change.
     const auto at = [&](const char* name) {
@@ -93,23 +95,23 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
     SettingsStoreHost::SetCurrent(counting);
     {
         auto vm = MakeViewModel();
-        vm->ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Black);
-        vm->ViewFeature().SetScrollInvert(true);
-        vm->ViewFeature().SetShowLayerNames(true);
-        vm->ViewFeature().SetPressureSensitivity(false);
-        vm->ViewFeature().SetDebugOverlay(true);
-        vm->ToolsFeature().SetIsToolboxHeaderCompact(true);
+        vm->Features().ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Black);
+        vm->Features().ViewFeature().SetScrollInvert(true);
+        vm->Features().ViewFeature().SetShowLayerNames(true);
+        vm->Features().ViewFeature().SetPressureSensitivity(false);
+        vm->Features().ViewFeature().SetDebugOverlay(true);
+        vm->Features().ToolsFeature().SetIsToolboxHeaderCompact(true);
         EXPECT_EQ(counting->PreferenceWrites, 6);
     }
     const int writes = counting->PreferenceWrites;
     auto restored = MakeViewModel();
     EXPECT_EQ(counting->PreferenceWrites, writes);
-    EXPECT_EQ(restored->ViewFeature().CanvasBackdrop(), CanvasBackdrop::Black);
-    EXPECT_TRUE(restored->ViewFeature().ScrollInvert());
-    EXPECT_TRUE(restored->ViewFeature().ShowLayerNames());
-    EXPECT_FALSE(restored->ViewFeature().PressureSensitivity());
-    EXPECT_TRUE(restored->ViewFeature().DebugOverlay());
-    EXPECT_TRUE(restored->ToolsFeature().IsToolboxHeaderCompact());
+    EXPECT_EQ(restored->Features().ViewFeature().CanvasBackdrop(), CanvasBackdrop::Black);
+    EXPECT_TRUE(restored->Features().ViewFeature().ScrollInvert());
+    EXPECT_TRUE(restored->Features().ViewFeature().ShowLayerNames());
+    EXPECT_FALSE(restored->Features().ViewFeature().PressureSensitivity());
+    EXPECT_TRUE(restored->Features().ViewFeature().DebugOverlay());
+    EXPECT_TRUE(restored->Features().ToolsFeature().IsToolboxHeaderCompact());
     const AppPreferencesData record = AppPreferencesStorage::Load();
     EXPECT_EQ(record.CanvasBackdropKind, 2);
     EXPECT_TRUE(record.CompactToolboxHeaders);

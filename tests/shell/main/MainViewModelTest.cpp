@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/Errors.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/main/SurfaceReport.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -84,30 +85,30 @@ TEST_F(MainViewModelTest, StatusNamesASessionWithoutSavedSettings) {
 }
 
 TEST_F(MainViewModelTest, BusyStateMovesFromBusyToCancellingToIdle) {
-    std::stop_token token = vm_.BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
-    EXPECT_TRUE(vm_.IsAiBusy());
-    EXPECT_TRUE(vm_.IsBusyOperationCancellable());
+    std::stop_token token = vm_.Features().AiBusy().BeginAiBusy("Generative Fill\xE2\x80\xA6", true);
+    EXPECT_TRUE(vm_.Features().AiBusy().IsAiBusy());
+    EXPECT_TRUE(vm_.Features().AiBusy().IsBusyOperationCancellable());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"changing AiBusyLabel", "changed AiBusyLabel", "changing IsAiBusy",
                                                    "changed IsAiBusy", "changing IsBusyOperationCancellable",
                                                    "changed IsBusyOperationCancellable"}));
-    RelayCommand<>& cancel = vm_.CancelBusyOperationCommand();
+    RelayCommand<>& cancel = vm_.Features().AiBusy().CancelBusyOperationCommand();
     cancel.Execute({});
     EXPECT_TRUE(token.stop_requested());
-    EXPECT_TRUE(vm_.IsBusyOperationCancelling());
-    EXPECT_FALSE(vm_.IsBusyOperationCancellable());
-    EXPECT_EQ(vm_.BusyCancelText(), "Cancelling\xE2\x80\xA6");
+    EXPECT_TRUE(vm_.Features().AiBusy().IsBusyOperationCancelling());
+    EXPECT_FALSE(vm_.Features().AiBusy().IsBusyOperationCancellable());
+    EXPECT_EQ(vm_.Features().AiBusy().BusyCancelText(), "Cancelling\xE2\x80\xA6");
     EXPECT_EQ(vm_.StatusMessage(), "Generative Fill\xE2\x80\xA6 cancelling\xE2\x80\xA6");
     TakeLog();
     cancel.Execute({});  // already cancelling
     EXPECT_TRUE(TakeLog().empty());
 
-    vm_.EndAiBusy();
-    EXPECT_FALSE(vm_.IsAiBusy());
-    EXPECT_EQ(vm_.AiBusyLabel(), "");
-    EXPECT_FALSE(vm_.IsBusyOperationCancelling());
-    EXPECT_EQ(vm_.BusyCancelText(), "Cancel");
+    vm_.Features().AiBusy().EndAiBusy();
+    EXPECT_FALSE(vm_.Features().AiBusy().IsAiBusy());
+    EXPECT_EQ(vm_.Features().AiBusy().AiBusyLabel(), "");
+    EXPECT_FALSE(vm_.Features().AiBusy().IsBusyOperationCancelling());
+    EXPECT_EQ(vm_.Features().AiBusy().BusyCancelText(), "Cancel");
 
-    std::stop_token none = vm_.BeginAiBusy("Analysing", false);
+    std::stop_token none = vm_.Features().AiBusy().BeginAiBusy("Analysing", false);
     EXPECT_FALSE(none.stop_possible());
     TakeLog();
     cancel.Execute({});  // not cancellable
@@ -115,9 +116,9 @@ TEST_F(MainViewModelTest, BusyStateMovesFromBusyToCancellingToIdle) {
 }
 
 TEST_F(MainViewModelTest, ServerErrorAndHelpToggle) {
-    vm_.SetLastServerErrorMessage(std::string());
-    vm_.DismissServerErrorCommand().Execute({});
-    EXPECT_EQ(vm_.LastServerErrorMessage(), std::nullopt);
+    vm_.Features().AiBusy().SetLastServerErrorMessage(std::string());
+    vm_.Features().AiBusy().DismissServerErrorCommand().Execute({});
+    EXPECT_EQ(vm_.Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     vm_.ToggleStrokePreviewHelp();
     EXPECT_TRUE(vm_.IsStrokePreviewHelpOpen());
     EXPECT_EQ(TakeLog(),

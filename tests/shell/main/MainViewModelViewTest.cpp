@@ -56,62 +56,62 @@ protected:
 
 TEST_F(MainViewModelViewTest, ThemeCommands) {
     auto vm = MakeViewModel();
-    vm->ViewFeature().SetThemeCommand().Execute(std::string("nope"));
+    vm->Features().ViewFeature().SetThemeCommand().Execute(std::string("nope"));
     EXPECT_FALSE(StoredPreferences());
     EXPECT_TRUE(themeEvents_.empty());
 
     // Within the light variant the event comes once, from Apply; a flip to
     // dark and back adds the variant hook's.
-    vm->ViewFeature().SetTheme("pro_light");
+    vm->Features().ViewFeature().SetTheme("pro_light");
     EXPECT_EQ(themeEvents_, (std::vector<std::string>{"pro_light"}));
-    vm->ViewFeature().SetTheme("classic");
-    EXPECT_TRUE(vm->ViewFeature().IsDarkTheme());
-    vm->ViewFeature().SetTheme("classic_light");
+    vm->Features().ViewFeature().SetTheme("classic");
+    EXPECT_TRUE(vm->Features().ViewFeature().IsDarkTheme());
+    vm->Features().ViewFeature().SetTheme("classic_light");
     EXPECT_EQ(themeEvents_,
               (std::vector<std::string>{"pro_light", "classic", "classic", "classic_light", "classic_light"}));
-    EXPECT_FALSE(vm->ViewFeature().IsDarkTheme());
+    EXPECT_FALSE(vm->Features().ViewFeature().IsDarkTheme());
     EXPECT_EQ(resources_.RequestedThemeVariant(), ThemeVariant::Light);
     ASSERT_TRUE(StoredPreferences());
     EXPECT_NE(StoredPreferences()->find("\"classic_light\""), std::string::npos);
 
     // Toggling always lands on a Studio preset.
     themeEvents_.clear();
-    vm->ViewFeature().ToggleThemeCommand().Execute({});
+    vm->Features().ViewFeature().ToggleThemeCommand().Execute({});
     EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
-    EXPECT_EQ(vm->ViewFeature().SelectedThemeKey(), "studio_dark");
-    vm->ViewFeature().SetTheme("kde_dark");
-    vm->ViewFeature().ToggleTheme();
+    EXPECT_EQ(vm->Features().ViewFeature().SelectedThemeKey(), "studio_dark");
+    vm->Features().ViewFeature().SetTheme("kde_dark");
+    vm->Features().ViewFeature().ToggleTheme();
     EXPECT_EQ(ThemeManager::Current().Key, "studio_light");
     // studio_dark (flip: 2), kde_dark (same variant: 1), studio_light (flip: 2).
     EXPECT_EQ(themeEvents_.size(), 5u);
 
     log_.clear();
-    vm->ViewFeature().SetIsDarkTheme(false);
+    vm->Features().ViewFeature().SetIsDarkTheme(false);
     EXPECT_TRUE(log_.empty());
-    EXPECT_FALSE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
+    EXPECT_FALSE(vm->Features().ViewFeature().ApplyDefaultAppearanceIfUnchosen());
 }
 
 TEST_F(MainViewModelViewTest, DefaultAppearanceUntilAThemeIsChosenAndRestoredTheme) {
     {
         auto vm = MakeViewModel();
-        EXPECT_TRUE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
-        EXPECT_TRUE(vm->ViewFeature().IsDarkTheme());
+        EXPECT_TRUE(vm->Features().ViewFeature().ApplyDefaultAppearanceIfUnchosen());
+        EXPECT_TRUE(vm->Features().ViewFeature().IsDarkTheme());
         EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
         EXPECT_FALSE(StoredPreferences());
-        vm->ViewFeature().SetTheme("breeze_light");
-        vm->ViewFeature().SetUiFontFamilyKey("Monospace");
-        vm->ViewFeature().OnSetUiDensity("Compact");
+        vm->Features().ViewFeature().SetTheme("breeze_light");
+        vm->Features().ViewFeature().SetUiFontFamilyKey("Monospace");
+        vm->Features().ViewFeature().OnSetUiDensity("Compact");
     }
     ThemeManager::Apply(ThemePresets::Dark);
     const std::string before = *StoredPreferences();
     auto vm = MakeViewModel();
-    vm->RestoreAppPreferences();
-    EXPECT_EQ(vm->ViewFeature().SelectedThemeKey(), "breeze_light");
-    EXPECT_FALSE(vm->ViewFeature().IsDarkTheme());
+    vm->PreferencesFile().RestoreAppPreferences();
+    EXPECT_EQ(vm->Features().ViewFeature().SelectedThemeKey(), "breeze_light");
+    EXPECT_FALSE(vm->Features().ViewFeature().IsDarkTheme());
     EXPECT_EQ(ThemeManager::Current().Key, "breeze_light");
     EXPECT_EQ(TypographyManager::CurrentFamilyKey(), "Monospace");
     EXPECT_EQ(resources_.DensityRowHeight(), 22);
-    EXPECT_FALSE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
+    EXPECT_FALSE(vm->Features().ViewFeature().ApplyDefaultAppearanceIfUnchosen());
     // Restoring writes nothing.
     EXPECT_EQ(*StoredPreferences(), before);
 }
@@ -141,63 +141,65 @@ TEST(MainViewModelZoomTest, TryParseZoomPercent) {
 
 TEST_F(MainViewModelViewTest, ZoomCommands) {
     auto vm = MakeViewModel();
-    vm->ViewFeature().SetZoomPercentCommand().Execute(std::string("abc"));
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 1.0);
+    vm->Features().ViewFeature().SetZoomPercentCommand().Execute(std::string("abc"));
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 1.0);
     EXPECT_EQ(vm->StatusMessage(), "Zoom expects a percentage between 5% and 3200% (got \"abc\").");
-    vm->ViewFeature().SetZoomPercent("12.5");
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.125);
-    EXPECT_EQ(vm->ViewFeature().ZoomPercentText(), "13%");
+    vm->Features().ViewFeature().SetZoomPercent("12.5");
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 0.125);
+    EXPECT_EQ(vm->Features().ViewFeature().ZoomPercentText(), "13%");
     EXPECT_EQ(vm->TitleBarZoomText(), "12.5%");
     EXPECT_EQ(vm->StatusMessage(), "Zoom: 13%");
-    vm->ViewFeature().ZoomIn();
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.25);
-    vm->ViewFeature().ZoomOut();
-    vm->ViewFeature().ZoomOut();
-    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.125);
-    vm->ViewFeature().ZoomFit();
-    vm->ViewFeature().ZoomFit();
-    EXPECT_TRUE(vm->ViewFeature().IsFitMode());
-    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), 2);
-    vm->ViewFeature().ZoomActualPixels();
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
-    vm->ViewFeature().ApplyZoomPresetCommand().Execute(std::string("bogus"));
-    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+    vm->Features().ViewFeature().ZoomIn();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 0.25);
+    vm->Features().ViewFeature().ZoomOut();
+    vm->Features().ViewFeature().ZoomOut();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), 0.125);
+    vm->Features().ViewFeature().ZoomFit();
+    vm->Features().ViewFeature().ZoomFit();
+    EXPECT_TRUE(vm->Features().ViewFeature().IsFitMode());
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasFitRequest(), 2);
+    vm->Features().ViewFeature().ZoomActualPixels();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+    vm->Features().ViewFeature().ApplyZoomPresetCommand().Execute(std::string("bogus"));
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
 
     // Written directly (bindings, stored cameras) the zoom and the scale
     // still never reach zero, NaN or infinity.
     const double inf = std::numeric_limits<double>::infinity();
     for (auto [in, out] : {std::pair{0.0, 0.05}, {-2.0, 0.05}, {std::nan(""), 1.0}, {inf, 1.0}, {100.0, 32.0}}) {
-        vm->ViewFeature().SetCanvasZoom(3);
-        vm->ViewFeature().SetCanvasZoom(in);
-        EXPECT_EQ(vm->ViewFeature().CanvasZoom(), out) << in;
-        EXPECT_EQ(vm->ViewFeature().ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
+        vm->Features().ViewFeature().SetCanvasZoom(3);
+        vm->Features().ViewFeature().SetCanvasZoom(in);
+        EXPECT_EQ(vm->Features().ViewFeature().CanvasZoom(), out) << in;
+        EXPECT_EQ(vm->Features().ViewFeature().ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
     }
     for (auto [in, out] : {std::pair{0.0, 0.5}, {std::nan(""), 1.0}, {-inf, 1.0}, {7.0, 2.0}}) {
-        vm->ViewFeature().SetUiScale(1.5);
-        vm->ViewFeature().SetUiScale(in);
-        EXPECT_EQ(vm->ViewFeature().UiScale(), out) << in;
+        vm->Features().ViewFeature().SetUiScale(1.5);
+        vm->Features().ViewFeature().SetUiScale(in);
+        EXPECT_EQ(vm->Features().ViewFeature().UiScale(), out) << in;
     }
 }
 
 TEST_F(MainViewModelViewTest, InterfaceScaleStaysInRangeWithoutDrift) {
     auto vm = MakeViewModel();
-    vm->ViewFeature().ApplyUiScale(0.444);
-    EXPECT_EQ(vm->ViewFeature().UiScale(), 0.5);
-    EXPECT_FALSE(vm->ViewFeature().CanDecreaseUiScale());
-    vm->ViewFeature().UiScaleReset();
-    for (int i = 0; i < 10; ++i) vm->ViewFeature().UiScaleIncreaseCommand().Execute({});
-    EXPECT_EQ(vm->ViewFeature().UiScale(), 2.0);
+    vm->Features().ViewFeature().ApplyUiScale(0.444);
+    EXPECT_EQ(vm->Features().ViewFeature().UiScale(), 0.5);
+    EXPECT_FALSE(vm->Features().ViewFeature().CanDecreaseUiScale());
+    vm->Features().ViewFeature().UiScaleReset();
+    for (int i = 0; i < 10; ++i) vm->Features().ViewFeature().UiScaleIncreaseCommand().Execute({});
+    EXPECT_EQ(vm->Features().ViewFeature().UiScale(), 2.0);
     log_.clear();
-    vm->ViewFeature().UiScaleIncrease();
-    EXPECT_EQ(vm->ViewFeature().UiScale(), 2.0);
+    vm->Features().ViewFeature().UiScaleIncrease();
+    EXPECT_EQ(vm->Features().ViewFeature().UiScale(), 2.0);
     EXPECT_EQ(vm->StatusMessage(), "Interface scale: 200%");
-    EXPECT_FALSE(vm->ViewFeature().CanIncreaseUiScale());
+    EXPECT_FALSE(vm->Features().ViewFeature().CanIncreaseUiScale());
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 0.0, -3.0}) {
-        vm->ViewFeature().ApplyUiScale(bad);
-        EXPECT_TRUE(std::isfinite(vm->ViewFeature().UiScale()) && vm->ViewFeature().UiScale() >= 0.5) << bad;
+        vm->Features().ViewFeature().ApplyUiScale(bad);
+        EXPECT_TRUE(std::isfinite(vm->Features().ViewFeature().UiScale()) &&
+                    vm->Features().ViewFeature().UiScale() >= 0.5)
+            << bad;
     }
-    EXPECT_EQ(vm->ViewFeature().UiScalePercent(), 50);
+    EXPECT_EQ(vm->Features().ViewFeature().UiScalePercent(), 50);
 }
 
 // The status texts of the scale, zoom and density commands in each shipped
@@ -221,11 +223,11 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
            "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
         I18nService::Instance().Initialize(c.language);
         auto vm = MakeViewModel();
-        vm->ViewFeature().ApplyUiScale(1.5);
+        vm->Features().ViewFeature().ApplyUiScale(1.5);
         EXPECT_EQ(vm->StatusMessage(), c.scale) << c.language;
-        vm->ViewFeature().SetZoomPercent("x");
+        vm->Features().ViewFeature().SetZoomPercent("x");
         EXPECT_EQ(vm->StatusMessage(), c.zoomError) << c.language;
-        vm->ViewFeature().SetZoomPercent("250");
+        vm->Features().ViewFeature().SetZoomPercent("250");
         EXPECT_NE(vm->StatusMessage().find("250%"), std::string::npos) << c.language;
     }
     I18nService::Instance().Initialize("en");
@@ -235,7 +237,7 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
 // menu's commands, and in the current language.
 TEST_F(MainViewModelViewTest, TheViewAidsSayTheirStateInTheStatusLine) {
     auto vm = MakeViewModel();
-    ViewViewModel& view = vm->ViewFeature();
+    ViewViewModel& view = vm->Features().ViewFeature();
     const struct {
         const char* Command;
         const char* On;
@@ -282,39 +284,39 @@ TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
         EXPECT_EQ(ViewViewModel::NormalizeViewRotation(in), out) << in;
     auto vm = MakeViewModel();
     log_.clear();
-    vm->ViewFeature().SetCanvasViewRotation(540);
-    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 180);
+    vm->Features().ViewFeature().SetCanvasViewRotation(540);
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasViewRotation(), 180);
     EXPECT_EQ(log_, (std::vector<std::string>{"changing CanvasViewRotation", "changing CanvasViewRotation",
                                               "changed CanvasViewRotation", "changed CanvasViewRotation"}));
-    vm->ViewFeature().RotateViewRight();
-    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), -165);
-    vm->ViewFeature().RotateViewLeftCommand().Execute({});
-    vm->ViewFeature().RotateViewLeft();
-    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 165);
-    vm->ViewFeature().ResetViewRotation();
-    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 0);
+    vm->Features().ViewFeature().RotateViewRight();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasViewRotation(), -165);
+    vm->Features().ViewFeature().RotateViewLeftCommand().Execute({});
+    vm->Features().ViewFeature().RotateViewLeft();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasViewRotation(), 165);
+    vm->Features().ViewFeature().ResetViewRotation();
+    EXPECT_EQ(vm->Features().ViewFeature().CanvasViewRotation(), 0);
 }
 
 TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
     auto vm = MakeViewModel();
     log_.clear();
-    vm->ViewFeature().SetUiDensityCommand().Execute(std::string("compact"));
+    vm->Features().ViewFeature().SetUiDensityCommand().Execute(std::string("compact"));
     EXPECT_TRUE(log_.empty());
-    vm->ViewFeature().OnSetUiDensity("Compact");
-    EXPECT_TRUE(vm->ViewFeature().IsUiDensityCompact());
+    vm->Features().ViewFeature().OnSetUiDensity("Compact");
+    EXPECT_TRUE(vm->Features().ViewFeature().IsUiDensityCompact());
     EXPECT_EQ(DensityManager::CurrentDensity(), "Compact");
     EXPECT_EQ(vm->StatusMessage(), "UI density: Compact");
-    EXPECT_EQ(vm->ViewFeature().Readouts().CanvasDimensionsText(), "");
-    vm->ViewFeature().Readouts().UpdateCursorCoordinates(10, -20);
-    EXPECT_EQ(vm->ViewFeature().Readouts().CursorPositionText(), "10, -20 px");
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CanvasDimensionsText(), "");
+    vm->Features().ViewFeature().Readouts().UpdateCursorCoordinates(10, -20);
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CursorPositionText(), "10, -20 px");
     // The bars read the readouts by name.
     EXPECT_EQ(vm->ReadComputedProperty("CursorPositionText"), MainViewModel::ComputedValue(std::string("10, -20 px")));
     EXPECT_EQ(vm->ReadComputedProperty("IsUiDensityCompact"), MainViewModel::ComputedValue(true));
     EXPECT_EQ(vm->ReadComputedProperty("UiScalePercent"), MainViewModel::ComputedValue(100.0));
-    vm->ViewFeature().Readouts().ClearCursorCoordinates();
+    vm->Features().ViewFeature().Readouts().ClearCursorCoordinates();
     log_.clear();
-    vm->ViewFeature().Readouts().ClearCursorCoordinates();
-    EXPECT_EQ(vm->ViewFeature().Readouts().CursorPositionText(), "- , -");
+    vm->Features().ViewFeature().Readouts().ClearCursorCoordinates();
+    EXPECT_EQ(vm->Features().ViewFeature().Readouts().CursorPositionText(), "- , -");
     EXPECT_TRUE(log_.empty());
 }
 
@@ -328,18 +330,18 @@ namespace {
 // replaced, even by an equal list, but not when given the same list again.
 TEST(MainViewModelSvgStateTest, ListsAreReplacedNeverChanged) {
     MainViewModel vm;
-    EXPECT_EQ(vm.SvgInspectorFeature().Pattern().SvgPatternOptions(),
-              vm.SvgInspectorFeature().Marker().SvgMarkerOptions());
-    EXPECT_TRUE(vm.SvgInspectorFeature().Pattern().SvgPatternOptions()->empty());
+    EXPECT_EQ(vm.Features().SvgInspectorFeature().Pattern().SvgPatternOptions(),
+              vm.Features().SvgInspectorFeature().Marker().SvgMarkerOptions());
+    EXPECT_TRUE(vm.Features().SvgInspectorFeature().Pattern().SvgPatternOptions()->empty());
     int changed = 0;
     vm.PropertyChanged.Subscribe([&](std::string_view name) { changed += name == "SvgMarkerOptions"; });
     const auto list = std::make_shared<const std::vector<std::string>>();
-    vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
-    vm.SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
+    vm.Features().SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
+    vm.Features().SvgInspectorFeature().Marker().SetSvgMarkerOptions(list);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(vm.SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(vm.SvgEditFeature().SvgSelectedSubPathIndex(), -1);
-    EXPECT_EQ(vm.SvgInspectorFeature().Filter().SvgAssignedFilterKindIndex(), -1);
+    EXPECT_EQ(vm.Features().SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(vm.Features().SvgEditFeature().SvgSelectedSubPathIndex(), -1);
+    EXPECT_EQ(vm.Features().SvgInspectorFeature().Filter().SvgAssignedFilterKindIndex(), -1);
 }
 
 }  // namespace

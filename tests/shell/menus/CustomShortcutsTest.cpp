@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/platform/Trace.h"
 #include "shell/settings/AppPreferencesStorage.h"
@@ -195,16 +196,16 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
     auto vm = MakeViewModel();
     EXPECT_EQ(vm->Shortcuts().FindCustomShortcut(key), "Ctrl+Shift+U");
     // The menus in another language carry other titles for the same commands.
-    vm->SetCurrentLanguage("de");
+    vm->Features().Language().SetCurrentLanguage("de");
     CommandSearchEntry translated = scaleUp_;
     translated.Title = "Vergrößern";
     translated.Path = "Ansicht > Oberflächenskalierung";
     const int writes = store_->PreferenceWrites;
     vm->Shortcuts().SetShortcutDispatchIndex({translated});
     EXPECT_EQ(store_->PreferenceWrites, writes);
-    EXPECT_EQ(vm->ViewFeature().UiScale(), 1.0);
+    EXPECT_EQ(vm->Features().ViewFeature().UiScale(), 1.0);
     EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("U", true, true)));
-    EXPECT_GT(vm->ViewFeature().UiScale(), 1.0) << "the bound command ran";
+    EXPECT_GT(vm->Features().ViewFeature().UiScale(), 1.0) << "the bound command ran";
     EXPECT_TRUE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("OemPlus", true))) << "its own gesture is swallowed";
     EXPECT_FALSE(vm->Shortcuts().TryDispatchCustomShortcut(Chord("LeftShift", false, true)));
 
@@ -214,8 +215,8 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
 }
 
 TEST(PreferenceColorsTest, WrittenAsArgbAndReadBackWithAFallback) {
-    EXPECT_EQ(MainViewModel::ColorToPreferenceHex(0xFFFF0000u), "#FFFF0000");
-    EXPECT_EQ(MainViewModel::ColorToPreferenceHex(0x0A0B0C0Du), "#0A0B0C0D");
+    EXPECT_EQ(EditorPreferences::ColorToPreferenceHex(0xFFFF0000u), "#FFFF0000");
+    EXPECT_EQ(EditorPreferences::ColorToPreferenceHex(0x0A0B0C0Du), "#0A0B0C0D");
     const uint32_t fallback = 0xFF123456u;
     const struct {
         std::string_view Text;
@@ -226,7 +227,7 @@ TEST(PreferenceColorsTest, WrittenAsArgbAndReadBackWithAFallback) {
                  {"#FFFF0000", 0xFFFF0000u},
                  {" #80ff0000 ", 0x80FF0000u},
                  {"#00FF00", 0xFF00FF00u}};
-    for (const auto& c : cases) EXPECT_EQ(MainViewModel::ParsePreferenceColor(c.Text, fallback), c.Color) << c.Text;
+    for (const auto& c : cases) EXPECT_EQ(EditorPreferences::ParsePreferenceColor(c.Text, fallback), c.Color) << c.Text;
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ TEST_F(MainViewModelCommandListTest, SvgKeyCommandsFollowTheEditModeAndTheTool) 
     for (const char* name : keys) EXPECT_TRUE(vm->FindCommand(name)->CanExecute(parameter)) << name;
     // The path tools take the arrow keys themselves; the mode keys still work.
     for (ToolKind tool : {ToolKind::Pen, ToolKind::SvgAddAnchor, ToolKind::SvgFreeform}) {
-        vm->ToolsFeature().SetCurrentTool(tool);
+        vm->Features().ToolsFeature().SetCurrentTool(tool);
         EXPECT_FALSE(vm->NudgeSvgKeyCommand().CanExecute(parameter));
         EXPECT_TRUE(vm->SvgGroupKeyCommand().CanExecute({}));
     }
     feature->Allowed = {"CanSvgNudge"};
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(vm->NudgeSvgKeyCommand().CanExecute(parameter));
     EXPECT_FALSE(vm->SvgEscapeLadderCommand().CanExecute({}));
 }
@@ -218,7 +218,7 @@ TEST_F(MainViewModelCommandListTest, WiredLayerRevealAndPickerCommands) {
     // The picked pixel's bytes are red, green, blue and alpha.
     EXPECT_FALSE(vm->CanvasColorPickedCommand().CanExecute({}));
     vm->CanvasColorPickedCommand().Execute(CommandParameter(PixelBytes{0x12, 0x34, 0x56, 0x80}));
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x80123456u);
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), 0x80123456u);
 }
 
 }  // namespace

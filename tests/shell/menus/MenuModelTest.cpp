@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 
+#include "shell/main/AiBusyState.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/MenuModel.h"
 
@@ -168,7 +169,8 @@ TEST(MenuModelTest, GesturesBecomePortableKeySequences) {
 
 TEST(MenuModelTest, ViewModelFindsItsCommandsByName) {
     MainViewModel viewModel;
-    EXPECT_EQ(viewModel.FindCommand("CancelBusyOperationCommand"), &viewModel.CancelBusyOperationCommand());
+    EXPECT_EQ(viewModel.FindCommand("CancelBusyOperationCommand"),
+              &viewModel.Features().AiBusy().CancelBusyOperationCommand());
     EXPECT_EQ(viewModel.FindCommand("NoSuchCommand"), nullptr);
     EXPECT_NE(viewModel.FindProperty<std::string>("StatusMessage"), nullptr);
     EXPECT_EQ(viewModel.FindProperty<bool>("StatusMessage"), nullptr);

@@ -25,8 +25,8 @@ class LayerCompsViewModelTest : public ::testing::Test {
 protected:
     LayerCompsViewModelTest() : vm(engines, ui, i18n) {}
     void Show(const std::shared_ptr<EngineService>& service) {
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
     }
     // Layers "A" (bottom) and "B".
     std::shared_ptr<EngineService> OpenTwoLayers() {
@@ -47,7 +47,7 @@ protected:
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
-    LayerCompsViewModel& comps = vm.LayerComps();
+    LayerCompsViewModel& comps = vm.Features().LayerComps();
 };
 
 TEST_F(LayerCompsViewModelTest, WithoutADocumentEveryCommandOnlyAsksForOne) {
@@ -161,7 +161,7 @@ TEST_F(LayerCompsViewModelTest, NamesCountsCommentsAndDeletionKeepToTheirLimits)
     EXPECT_FALSE(comps.ApplyCommand().CanExecute({}));
 
     // Each document keeps its own comps across switches.
-    vm.ActivateEngineFromDock(s);
+    vm.Tabs().ActivateEngineFromDock(s);
     EXPECT_EQ(comps.Comps().size(), 63u);
     EXPECT_EQ(comps.StatusText(), "Loaded 63 layer comp(s).");
     EXPECT_EQ(comps.SelectedIndex(), -1);

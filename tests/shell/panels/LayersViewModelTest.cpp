@@ -32,8 +32,8 @@ protected:
     // others added above it in order.
     std::shared_ptr<EngineService> Open(std::vector<std::string> names, uint32_t w = 16, uint32_t h = 12) {
         auto service = engines.OpenEmpty(w, h);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-        vm.OnActiveDocumentChanged();
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().OnActiveDocumentChanged();
         Document& doc = MutableEngine(service).MutableDocument();
         doc.Layers.front()->Name = names.front();
         for (size_t i = 1; i < names.size(); ++i) service->AddLayer(names[i]);
@@ -90,7 +90,7 @@ protected:
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
-    LayersViewModel& layers = vm.LayersFeature();
+    LayersViewModel& layers = vm.Features().LayersFeature();
 };
 
 TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse) {
@@ -147,7 +147,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     EXPECT_NE(layers.Layers()[Row("B")]->Pictures().Thumbnail(), painted);
     EXPECT_EQ(layers.Layers()[Row("B")]->Pictures().Thumbnail()->Pixels[0], 255);
     EXPECT_EQ(layers.Layers()[Row("A")]->Pictures().Thumbnail(), untouched);
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(layers.Layers()[Row("B")]->Pictures().Thumbnail()->Pixels[3], 0);
 
     LayerInfo other = s->Layers().front();
@@ -159,7 +159,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     auto first = Open({"A", "B"});
     layers.AddLayer();
     ExpectRowsMatchDocument();
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
     const uint64_t group = MutableEngine(first).AddGroup("G");
@@ -174,10 +174,11 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     EXPECT_EQ(layers.Layers()[Row("G")]->Id(), group);
     engines.Close(first);
     engines.Close(second);
-    vm.OnActiveDocumentChanged();
+    vm.Tabs().OnActiveDocumentChanged();
     ExpectRowsMatchDocument();
     const auto remaining = vm.ActiveEngine();
-    EXPECT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), remaining ? remaining->HistoryLen() : 0);
+    EXPECT_EQ(static_cast<int>(vm.Features().HistoryFeature().HistorySteps().size()),
+              remaining ? remaining->HistoryLen() : 0);
 }
 
 TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
@@ -223,8 +224,8 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
     layers.Layers()[Row("A")]->SetVisible(false);
     EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
     EXPECT_EQ(Entries(*s), start + 1);
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
-    vm.HistoryFeature().Undo();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
+    vm.Features().HistoryFeature().Undo();
     EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
     ExpectRowsMatchDocument();
 
@@ -290,7 +291,7 @@ TEST_F(LayersViewModelTest, SoloShowsTheLayerItsGroupsAndItsContentAsRecordedAnd
     // An undo ends the solo: the next Alt+click records afresh.
     solo("T1");
     EXPECT_TRUE(layers.Solo().IsLayerSoloActive());
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_FALSE(layers.Solo().IsLayerSoloActive());
     EXPECT_EQ(visible(), "11101");
     // An eye click ends it too; the layer already shown alone stays so, with no entry.
@@ -415,7 +416,7 @@ TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
     EXPECT_TRUE(layers.Layers()[Row("T1")]->Visible());
     EXPECT_EQ(Entries(*s), entries + 1);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     for (const char* name : {"G", "c1", "c2"})
         EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
     ExpectRowsMatchDocument();
@@ -478,15 +479,15 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     ASSERT_EQ(s->Layers().size(), 1u);
     EXPECT_EQ(document.Layers[0]->Pixels, shown);
     ExpectRowsMatchDocument();
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().size(), count - 1);
     layers.MergeVisible();
     EXPECT_EQ(vm.StatusMessage(), "Visible layers merged");
     ExpectRowsMatchDocument();
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     layers.RenameLayer(*layers.Layers()[0], "Renamed");
     EXPECT_EQ(s->Layers().back().Name, "Renamed");
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().back().Name, "Group 2");
     ExpectRowsMatchDocument();
 }
@@ -515,7 +516,7 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
     EXPECT_EQ(Entries(*s), entries + 1);
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->Mask);
     EXPECT_FALSE(layers.Layers()[static_cast<size_t>(Row("Paint"))]->Pictures().HasMask());
 
@@ -661,7 +662,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     EXPECT_FALSE(doc.GetLayerById(linked)->Effects[0]->Enabled());
     EXPECT_EQ(Entries(*s), entries + 1);
     EXPECT_FALSE(row(linked).Effects().EffectRows()[0]->IsEnabled());
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_TRUE(row(linked).Effects().EffectRows()[0]->IsEnabled());
 
     // The mask's switch goes to the document and back with undo.
@@ -672,7 +673,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     EXPECT_TRUE(has(heard(row(adjust), [&] { row(adjust).Pictures().SetMaskDisabled(true); }), "MaskEnabled"));
     EXPECT_TRUE(doc.GetLayerById(adjust)->MaskDisabled);
     EXPECT_FALSE(row(adjust).Pictures().MaskEnabled());
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_FALSE(doc.GetLayerById(adjust)->MaskDisabled);
     EXPECT_TRUE(row(adjust).Pictures().MaskEnabled());
 
@@ -704,9 +705,9 @@ TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
     EXPECT_EQ(vm.StatusMessage(), "Artboard added (2 artboards)");
     EXPECT_TRUE(vm.IsArtboardDocument());
     EXPECT_EQ(Entries(*s), entries + 1);
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(document.Artboards.size(), 1u);
-    vm.HistoryFeature().Redo();
+    vm.Features().HistoryFeature().Redo();
     ASSERT_EQ(document.Artboards.size(), 2u);
 
     // The last artboard's layers go back to the default one.
@@ -719,14 +720,14 @@ TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
     EXPECT_FALSE(vm.IsArtboardDocument());
     EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->ArtboardId);
     EXPECT_EQ(Entries(*s), entries + 1);
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(document.Artboards.size(), 2u);
     EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, second);
 }
 
 TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemovesAsOneStep) {
     test::ScriptedApplicationDialogs dialogs;
-    vm.SetApplicationDialogHost(&dialogs);
+    vm.Context().SetApplicationDialogHost(&dialogs);
     auto s = Open({"Background", "Paint"});
     const Document& document = s->Engine().GetDocument();
     layers.Artboards().OpenRemoveArtboard();
@@ -782,7 +783,7 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
     EXPECT_EQ(vm.StatusMessage(), "Artboard removed (2 artboards)");
     EXPECT_TRUE(vm.IsArtboardDocument());
     EXPECT_EQ(closes, 1);
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(document.Artboards.size(), 3u);
     EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, c);
 
@@ -800,7 +801,7 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
     EXPECT_EQ(document.Artboards.size(), 3u);
     EXPECT_EQ(Entries(*s), before);
     EXPECT_EQ(closes, 1);
-    vm.SetApplicationDialogHost(nullptr);
+    vm.Context().SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
@@ -907,7 +908,7 @@ TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
     for (const auto& row : layers.Layers()) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
 
     // Undo puts the layers back, and an earlier entry still reaches its own layer.
-    vm.HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
     ExpectRowsMatchDocument();
 }
@@ -951,50 +952,51 @@ TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
     for (int i = 0; i < 5; ++i) layers.AddLayer();
     const int n = s->HistoryLen();
     ASSERT_GE(n, 5);
-    ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n);
-    EXPECT_EQ(vm.HistoryFeature().SelectedHistoryIndex(), n - 1);
+    ASSERT_EQ(static_cast<int>(vm.Features().HistoryFeature().HistorySteps().size()), n);
+    EXPECT_EQ(vm.Features().HistoryFeature().SelectedHistoryIndex(), n - 1);
     std::vector<PresentationBitmapPtr> pictures;
-    for (const auto& row : vm.HistoryFeature().HistorySteps()) pictures.push_back(row->Thumbnail());
+    for (const auto& row : vm.Features().HistoryFeature().HistorySteps()) pictures.push_back(row->Thumbnail());
     for (const auto& picture : pictures) EXPECT_TRUE(picture);
 
-    vm.HistoryFeature().Undo();
-    vm.HistoryFeature().Undo();
-    EXPECT_EQ(vm.HistoryFeature().SelectedHistoryIndex(), n - 3);
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 1]->Label().substr(0, 2), "  ");
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 1]->Thumbnail(), pictures[n - 1]);
-    vm.HistoryFeature().SetSelectedHistoryIndex(n - 1);  // a row of the redo tail
+    vm.Features().HistoryFeature().Undo();
+    vm.Features().HistoryFeature().Undo();
+    EXPECT_EQ(vm.Features().HistoryFeature().SelectedHistoryIndex(), n - 3);
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps()[n - 1]->Label().substr(0, 2), "  ");
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps()[n - 1]->Thumbnail(), pictures[n - 1]);
+    vm.Features().HistoryFeature().SetSelectedHistoryIndex(n - 1);  // a row of the redo tail
     EXPECT_EQ(s->HistoryCurrent(), n - 1);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
-    vm.HistoryFeature().SetSelectedHistoryIndex(n - 3);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
+    vm.Features().HistoryFeature().SetSelectedHistoryIndex(n - 3);
     layers.AddLayer();
-    ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n - 1);
-    for (int i = 0; i < n - 2; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
-    EXPECT_NE(vm.HistoryFeature().HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
-    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 2]->Label().substr(0, 4), "\u25CF ");
-    EXPECT_GE(vm.HistoryFeature().HistoryBranchCount(), 1);
+    ASSERT_EQ(static_cast<int>(vm.Features().HistoryFeature().HistorySteps().size()), n - 1);
+    for (int i = 0; i < n - 2; ++i)
+        EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
+    EXPECT_NE(vm.Features().HistoryFeature().HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySteps()[n - 2]->Label().substr(0, 4), "\u25CF ");
+    EXPECT_GE(vm.Features().HistoryFeature().HistoryBranchCount(), 1);
     ExpectRowsMatchDocument();
 }
 
 TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     auto s = Open({"A"});
     layers.AddLayer();
-    vm.HistoryFeature().SetNewSnapshotName("  First  ");
-    vm.HistoryFeature().NewSnapshot();
-    EXPECT_EQ(vm.HistoryFeature().NewSnapshotName(), "");
-    ASSERT_EQ(vm.HistoryFeature().HistorySnapshots().size(), 1u);
-    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[0].Name, "First");
-    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[0].Label, "First  \u00B7  Add Layer: Layer 2");
-    vm.HistoryFeature().NewSnapshot();
-    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
+    vm.Features().HistoryFeature().SetNewSnapshotName("  First  ");
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().NewSnapshotName(), "");
+    ASSERT_EQ(vm.Features().HistoryFeature().HistorySnapshots().size(), 1u);
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots()[0].Name, "First");
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots()[0].Label, "First  \u00B7  Add Layer: Layer 2");
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
 
     layers.AddLayer();
-    vm.HistoryFeature().SetSelectedHistorySnapshotIndex(5);
+    vm.Features().HistoryFeature().SetSelectedHistorySnapshotIndex(5);
     vm.SetStatusMessage("");
-    vm.HistoryFeature().RestoreHistorySnapshot();
+    vm.Features().HistoryFeature().RestoreHistorySnapshot();
     EXPECT_EQ(vm.StatusMessage(), "");
     EXPECT_EQ(s->Layers().size(), 3u);
-    vm.HistoryFeature().SetSelectedHistorySnapshotIndex(0);
-    vm.HistoryFeature().RestoreHistorySnapshot();
+    vm.Features().HistoryFeature().SetSelectedHistorySnapshotIndex(0);
+    vm.Features().HistoryFeature().RestoreHistorySnapshot();
     EXPECT_EQ(vm.StatusMessage(), "History snapshot \"First\" restored");
     EXPECT_EQ(s->Layers().size(), 2u);
     ExpectRowsMatchDocument();

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(PanelDataTest, PathRowsNamesCountsAndSummary) {
-    PathsViewModel& panel = vm.PathsFeature();
+    PathsViewModel& panel = vm.Features().PathsFeature();
     Document document("Test", 4, 4, true);
     panel.RefreshPaths(&document);  // no paths record
     EXPECT_FALSE(panel.HasPaths());
@@ -85,7 +85,7 @@ TEST_F(PanelDataTest, PathRowsNamesCountsAndSummary) {
 }
 
 TEST_F(PanelDataTest, SliceRowsAndTheirEmptyStates) {
-    SlicesViewModel& panel = vm.SlicesFeature();
+    SlicesViewModel& panel = vm.Features().SlicesFeature();
     Document native("Native", 4, 4, true);
     panel.RefreshSlices(&native);
     EXPECT_EQ(panel.SlicesEmptyStateText(), "Slices are a PSD resource. This document is not PSD-sourced.");
@@ -140,10 +140,10 @@ protected:
         auto pixels = std::make_shared<std::vector<uint8_t>>();
         for (int i = 0; i < 4; ++i) pixels->insert(pixels->end(), {uint8_t(i * 60), 0, 255, 255});
         histogram.HistogramCompositeSource = [this, pixels] { return HistogramComposite{pixels, width, 2}; };
-        vm.DockFeature().SetPanelZone("Histogram", "RightBottom");
+        vm.Features().DockFeature().SetPanelZone("Histogram", "RightBottom");
     }
     int width = 2;
-    HistogramViewModel& histogram = vm.HistogramFeature();
+    HistogramViewModel& histogram = vm.Features().HistogramFeature();
 };
 
 TEST_F(HistogramTest, ChangesAreThrottledToOneComputationPerTick) {
@@ -177,12 +177,12 @@ TEST_F(HistogramTest, ChangesAreThrottledToOneComputationPerTick) {
 }
 
 TEST_F(HistogramTest, HiddenPanelWaitsAndEmptyCompositesPlotNothing) {
-    vm.DockFeature().SetPanelZone("Histogram", "Hidden");
+    vm.Features().DockFeature().SetPanelZone("Histogram", "Hidden");
     histogram.MarkHistogramDirty();
     ui.AdvanceBy(1000ms);
     EXPECT_EQ(histogram.HistogramRecomputeCount, 0);
     EXPECT_TRUE(histogram.IsHistogramTimerRunning());
-    vm.DockFeature().SetPanelZone("Histogram", "Left1Top");
+    vm.Features().DockFeature().SetPanelZone("Histogram", "Left1Top");
     ui.AdvanceBy(250ms);
     EXPECT_EQ(histogram.HistogramRecomputeCount, 1);
 

@@ -144,7 +144,7 @@ TEST_F(PluginCrashTest, TheNoticeOfAStartIsShownInTheUsersLanguage) {
     PluginSafety::MarkCrashed({"/plugins/b.so", "1:0"}, "while loading: it crashed");
     auto vm = MakeViewModel();
     i18n_.SetLanguage("de");
-    vm->PluginsFeature().AnnounceCrashes();
+    vm->Features().PluginsFeature().AnnounceCrashes();
     EXPECT_EQ(vm->StatusMessage(),
               "Plugin a.so, b.so ist abgestürzt und wurde deaktiviert. Ein geändertes Modul wird "
               "erneut versucht; ZAMO_NO_PLUGINS=1 startet Zamo ohne Plugins.");

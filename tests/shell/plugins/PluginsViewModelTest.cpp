@@ -102,7 +102,7 @@ public:
 
 TEST_F(PluginsViewModelTest, APluginPanelOpensOnceAndAgainAfterItCloses) {
     auto vm = MakeViewModel();
-    PluginsViewModel& plugins = vm->PluginsFeature();
+    PluginsViewModel& plugins = vm->Features().PluginsFeature();
     auto gauges = std::make_shared<Gauges>();
     ASSERT_TRUE(PluginPanelHost::Register(gauges));
     plugins.RefreshPluginPanels();
@@ -164,7 +164,7 @@ TEST_F(PluginsViewModelTest, AReloadOnAWorkerRefreshesTheListsOnTheUiThread) {
     ScopedSubscription listen(vm->PropertyChanged, [&](std::string_view name) {
         if (name == "PluginFilters" || name == "HasPluginsMenuContent") heard.emplace_back(name);
     });
-    std::thread worker([&] { vm->PluginsFeature().OnPluginsReloaded(); });
+    std::thread worker([&] { vm->Features().PluginsFeature().OnPluginsReloaded(); });
     worker.join();
     EXPECT_EQ(PluginMenuHost::Items("PluginFilters"), before);
     EXPECT_TRUE(heard.empty());
@@ -180,13 +180,14 @@ TEST_F(PluginsViewModelTest, AReloadOnAWorkerRefreshesTheListsOnTheUiThread) {
     Layer& layer = *MutableEngine(service).MutableDocument().ActiveLayerRef();
     for (int32_t x = 0; x < 4; ++x) layer.SetPixel(x, 1, Rgba{10, 20, 30, 255});
     const int32_t entries = service->Engine().GetDocument().History.EntryCount();
-    Task<> run = vm->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("acme.warmth")));
+    Task<> run =
+        vm->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("acme.warmth")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(layer.GetPixel(1, 1), (Rgba{255, 20, 30, 255}));
     EXPECT_EQ(service->Engine().GetDocument().History.EntryCount(), entries + 1);
 
     PluginRegistry::ClearDynamic();
-    vm->PluginsFeature().RefreshPluginFilters();
+    vm->Features().PluginsFeature().RefreshPluginFilters();
     EXPECT_EQ(PluginMenuHost::Items("PluginFilters"), before);
 }
 

@@ -53,28 +53,29 @@ TEST_F(ApplicationDialogsTest, WithoutADialogHostEachOpenerSaysSo) {
 
 TEST_F(ApplicationDialogsTest, APreferenceChangedInTheDialogTakesEffectAtOnceAndIsStored) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
-    const uint32_t foreground = vm->ColorsFeature().BrushColor();
+    vm->Context().SetApplicationDialogHost(&dialogs_);
+    const uint32_t foreground = vm->Features().ColorsFeature().BrushColor();
     int writesWhileOpen = -1;
     dialogs_.PreferencesAnswer = [&](PreferencesViewModel& model) {
         const int before = store_->PreferenceWrites;
         model.SetFlag("ShowLayerNames", true);
-        EXPECT_TRUE(vm->ViewFeature().ShowLayerNames()) << "in force while the dialog is open";
+        EXPECT_TRUE(vm->Features().ViewFeature().ShowLayerNames()) << "in force while the dialog is open";
         model.SetFlag("SelectionAntiAlias", false);
-        EXPECT_FALSE(vm->ToolSettingsFeature().SelectionAntiAlias());
+        EXPECT_FALSE(vm->Features().ToolSettingsFeature().SelectionAntiAlias());
         model.SetFlag("Stabilizer", true);
-        EXPECT_TRUE(vm->BrushFeature().Stabilizer());
+        EXPECT_TRUE(vm->Features().BrushFeature().Stabilizer());
         model.SetSelectedAutoSaveOption(&PreferencesViewModel::AutoSaveOptions()[2]);
         EXPECT_EQ(vm->AutoSaveMinutes(), 5);
         model.SetSelectedBackdropOption(&PreferencesViewModel::BackdropOptions()[1]);
-        EXPECT_EQ(vm->ViewFeature().CanvasBackdrop(), CanvasBackdrop::White);
+        EXPECT_EQ(vm->Features().ViewFeature().CanvasBackdrop(), CanvasBackdrop::White);
         writesWhileOpen = store_->PreferenceWrites - before;
     };
     Run(*vm, "OpenPreferencesCommand");
     ASSERT_NE(dialogs_.Preferences, nullptr);
     EXPECT_EQ(writesWhileOpen, 5) << "one write per change, each after the whole record is in force";
     EXPECT_EQ(vm->StatusMessage(), "Preferences closed");
-    EXPECT_EQ(vm->ColorsFeature().BrushColor(), foreground) << "the dialog's record does not carry the colours back";
+    EXPECT_EQ(vm->Features().ColorsFeature().BrushColor(), foreground)
+        << "the dialog's record does not carry the colours back";
 
     // A new settings load sees what the dialog changed.
     const AppPreferencesData stored = AppPreferencesStorage::Load();
@@ -85,7 +86,7 @@ TEST_F(ApplicationDialogsTest, APreferenceChangedInTheDialogTakesEffectAtOnceAnd
     EXPECT_EQ(stored.CanvasBackdropKind, 1);
     vm.reset();
     auto restarted = MakeViewModel();
-    EXPECT_TRUE(restarted->ViewFeature().ShowLayerNames());
+    EXPECT_TRUE(restarted->Features().ViewFeature().ShowLayerNames());
     EXPECT_EQ(restarted->AutoSaveMinutes(), 5);
 }
 
@@ -95,7 +96,7 @@ TEST_F(ApplicationDialogsTest, OpeningAndClosingWithoutEditsWritesNothing) {
     odd.UiFontSize = 15;
     ASSERT_TRUE(AppPreferencesStorage::Save(odd));
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     const int writes = store_->PreferenceWrites;
     Run(*vm, "OpenPreferencesCommand");
     ASSERT_NE(dialogs_.Preferences, nullptr);
@@ -105,30 +106,31 @@ TEST_F(ApplicationDialogsTest, OpeningAndClosingWithoutEditsWritesNothing) {
 
 TEST_F(ApplicationDialogsTest, ThemeAndTypographyReachTheRunningInterface) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     Run(*vm, "OpenPreferencesCommand");
     PreferencesViewModel& model = *dialogs_.Preferences;
     model.SelectThemeCommand().Execute(CommandParameter(std::string("studio_light")));
-    EXPECT_EQ(vm->ViewFeature().SelectedThemeKey(), "studio_light");
-    EXPECT_FALSE(vm->ViewFeature().IsDarkTheme());
+    EXPECT_EQ(vm->Features().ViewFeature().SelectedThemeKey(), "studio_light");
+    EXPECT_FALSE(vm->Features().ViewFeature().IsDarkTheme());
     model.SetUiFontSize(14);
-    EXPECT_EQ(vm->ViewFeature().UiFontSize(), 14);
+    EXPECT_EQ(vm->Features().ViewFeature().UiFontSize(), 14);
     EXPECT_EQ(AppPreferencesStorage::Load().ThemePreset, "studio_light");
     EXPECT_EQ(AppPreferencesStorage::Load().UiFontSize, 14);
 }
 
 TEST_F(ApplicationDialogsTest, ThePerformanceSummaryNamesTheBackendCanvasAndZoom) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
-    ApplicationDialogsViewModel& feature = vm->ApplicationDialogsFeature();
+    vm->Context().SetApplicationDialogHost(&dialogs_);
+    ApplicationDialogsViewModel& feature = vm->Features().ApplicationDialogsFeature();
     EXPECT_EQ(feature.BuildPerformanceSummary(), "No document is open.");
     OpenDocument(*vm, 1920, 1080);
-    vm->ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
-    vm->ViewFeature().SetCanvasZoom(0.333);
-    EXPECT_EQ(feature.BuildPerformanceSummary(),
-              "Preview backend: Cpu. Canvas: 1920 x 1080 px. Zoom: 0.3x (" +
-                  std::string(vm->ViewFeature().CanvasZoomMode() == CanvasCameraMode::Manual ? "Manual" : "Fit") +
-                  ").");
+    vm->Features().ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
+    vm->Features().ViewFeature().SetCanvasZoom(0.333);
+    EXPECT_EQ(
+        feature.BuildPerformanceSummary(),
+        "Preview backend: Cpu. Canvas: 1920 x 1080 px. Zoom: 0.3x (" +
+            std::string(vm->Features().ViewFeature().CanvasZoomMode() == CanvasCameraMode::Manual ? "Manual" : "Fit") +
+            ").");
     Run(*vm, "OpenPreferencesCommand");
     EXPECT_EQ(dialogs_.Preferences->PerformanceSummary(), feature.BuildPerformanceSummary());
     EXPECT_EQ(dialogs_.Preferences->WindowSizeLabel(), "Current size: 1280 x 800 px. It fits the available work area.");
@@ -136,7 +138,7 @@ TEST_F(ApplicationDialogsTest, ThePerformanceSummaryNamesTheBackendCanvasAndZoom
 
 TEST_F(ApplicationDialogsTest, AboutShowsTheProductAndTheSystemFacts) {
     auto vm = MakeViewModel();
-    vm->SetApplicationDialogHost(&dialogs_);
+    vm->Context().SetApplicationDialogHost(&dialogs_);
     Run(*vm, "OpenAboutDialogCommand");
     ASSERT_NE(dialogs_.About, nullptr);
     const AboutDialogViewModel& about = *dialogs_.About;
@@ -174,7 +176,7 @@ class ShortcutEditorTest : public ApplicationDialogsTest {
 protected:
     std::unique_ptr<MainViewModel> MakeEditor() {
         auto vm = MakeViewModel();
-        vm->SetApplicationDialogHost(&dialogs_);
+        vm->Context().SetApplicationDialogHost(&dialogs_);
         vm->Shortcuts().SetShortcutDispatchIndex({newLayer_, layerVia_, layerNewGroup_, undo_, zoomIn_});
         Run(*vm, "OpenKeyboardShortcutsCommand");
         return vm;

@@ -52,10 +52,10 @@ class PrintViewModelTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
+        vm_->Context().SetFileCommandHost(&host_);
         print().SetPrintHost(&printer_);
     }
-    PrintViewModel& print() { return vm_->PrintFeature(); }
+    PrintViewModel& print() { return vm_->Features().PrintFeature(); }
     void Run(Task<> task) {
         ui_.RunUntil([&] { return task.IsCompleted(); });
         ASSERT_TRUE(task.IsCompleted());
@@ -64,8 +64,8 @@ protected:
     void OpenDocument(uint32_t width, uint32_t height) {
         auto service = engines_.OpenEmpty(width, height);
         auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
     }
     std::string WritePng(const std::string& name, int32_t width, int32_t height) {
         const std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);

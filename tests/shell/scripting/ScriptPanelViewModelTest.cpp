@@ -284,10 +284,10 @@ TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAFreshEditorOnTheActiveDocum
     EXPECT_EQ(vm.StatusMessage(), "ZAMO-Script needs a dialog host in this environment");
 
     test::ScriptedApplicationDialogs dialogs;
-    vm.SetApplicationDialogHost(&dialogs);
+    vm.Context().SetApplicationDialogHost(&dialogs);
     auto service = engines.OpenEmpty(40, 30);
-    vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    vm.OnActiveDocumentChanged();
+    vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    vm.Tabs().OnActiveDocumentChanged();
     dialogs.ScriptPanelAnswer = [](ScriptPanelViewModel& panel) {
         EXPECT_EQ(panel.Script(), ScriptDefaults::SampleScript());
         panel.SetScript("layer FromScript");

@@ -21,11 +21,11 @@ bool AllSelected(const std::vector<uint8_t>* mask) {
 TEST_F(MainViewModelSelectionCommandsTest, TheSelectMenuActsOnTheActiveDocument) {
     auto vm = MakeViewModel();
     vm->SetStatusMessage("");
-    vm->SelectionFeature().SelectAllCommand().Execute({});  // no document: nothing happens
+    vm->Features().SelectionFeature().SelectAllCommand().Execute({});  // no document: nothing happens
     EXPECT_EQ(vm->StatusMessage(), "");
     auto engine = OpenDocument(*vm, 40, 30);
 
-    vm->SelectionFeature().SelectAllCommand().Execute({});
+    vm->Features().SelectionFeature().SelectAllCommand().Execute({});
     EXPECT_TRUE(AllSelected(engine->GetSelectionMask()));
     EXPECT_EQ(vm->StatusMessage(), "Selected all");
     // A corner only, so the inversion and reselection show.
@@ -33,15 +33,15 @@ TEST_F(MainViewModelSelectionCommandsTest, TheSelectMenuActsOnTheActiveDocument)
     corner[0] = 255;
     engine->SetSelectionMask(corner);
 
-    vm->SelectionFeature().DeselectCommand().Execute({});
+    vm->Features().SelectionFeature().DeselectCommand().Execute({});
     const auto* cleared = engine->GetSelectionMask();
     EXPECT_TRUE(!cleared || std::all_of(cleared->begin(), cleared->end(), [](uint8_t v) { return v == 0; }));
     EXPECT_EQ(vm->StatusMessage(), "Deselected");
-    vm->SelectionFeature().ReselectCommand().Execute({});
+    vm->Features().SelectionFeature().ReselectCommand().Execute({});
     ASSERT_TRUE(engine->GetSelectionMask());
     EXPECT_EQ(*engine->GetSelectionMask(), corner) << "the selection before Deselect comes back";
 
-    vm->SelectionFeature().InvertSelectionCommand().Execute({});
+    vm->Features().SelectionFeature().InvertSelectionCommand().Execute({});
     ASSERT_TRUE(engine->GetSelectionMask());
     EXPECT_EQ((*engine->GetSelectionMask())[0], 0);
     EXPECT_EQ((*engine->GetSelectionMask())[1], 255);
@@ -50,19 +50,19 @@ TEST_F(MainViewModelSelectionCommandsTest, TheSelectMenuActsOnTheActiveDocument)
 
 TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
     auto vm = MakeViewModel();
-    vm->SelectionFeature().SetQuickMaskEnabled(true);
+    vm->Features().SelectionFeature().SetQuickMaskEnabled(true);
     auto first = OpenDocument(*vm);
-    EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled()) << "the opened document has no quick mask";
+    EXPECT_FALSE(vm->Features().SelectionFeature().QuickMaskEnabled()) << "the opened document has no quick mask";
     EXPECT_FALSE(MutableEngine(first).Selection().QuickMaskActive());
-    vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
-    EXPECT_TRUE(vm->SelectionFeature().QuickMaskEnabled());
+    vm->Features().SelectionFeature().ToggleQuickMaskCommand().Execute({});
+    EXPECT_TRUE(vm->Features().SelectionFeature().QuickMaskEnabled());
     EXPECT_TRUE(MutableEngine(first).Selection().QuickMaskActive());
     // Another document has its own state.
     auto second = OpenDocument(*vm);
-    EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled());
-    vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
+    EXPECT_FALSE(vm->Features().SelectionFeature().QuickMaskEnabled());
+    vm->Features().SelectionFeature().ToggleQuickMaskCommand().Execute({});
     EXPECT_TRUE(MutableEngine(second).Selection().QuickMaskActive());
-    vm->SelectionFeature().SetQuickMaskEnabled(false);
+    vm->Features().SelectionFeature().SetQuickMaskEnabled(false);
     EXPECT_FALSE(MutableEngine(second).Selection().QuickMaskActive());
     EXPECT_TRUE(MutableEngine(first).Selection().QuickMaskActive());
 }
@@ -71,7 +71,7 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
 // selected pixels while there is a selection.
 TEST_F(MainViewModelSelectionCommandsTest, TheCursorReadoutAddsTheSelectionSize) {
     auto vm = MakeViewModel();
-    ViewViewModel& view = vm->ViewFeature();
+    ViewViewModel& view = vm->Features().ViewFeature();
     auto readout = [&](int32_t x, int32_t y) {
         view.Readouts().UpdateCursorCoordinates(x, y);
         return view.Readouts().CursorPositionText();
@@ -86,11 +86,11 @@ TEST_F(MainViewModelSelectionCommandsTest, TheCursorReadoutAddsTheSelectionSize)
     engine->SetSelectionMask(mask);
     EXPECT_EQ(readout(3, 4), "3, 4 px   10 x 3");
     EXPECT_EQ(readout(-1, 40), "-1, 40 px   10 x 3");
-    vm->SelectionFeature().SelectAllCommand().Execute({});
+    vm->Features().SelectionFeature().SelectAllCommand().Execute({});
     EXPECT_EQ(readout(0, 0), "0, 0 px   40 x 30") << "a new selection is measured again";
-    vm->SelectionFeature().DeselectCommand().Execute({});
+    vm->Features().SelectionFeature().DeselectCommand().Execute({});
     EXPECT_EQ(readout(0, 0), "0, 0 px");
-    vm->SelectionFeature().ReselectCommand().Execute({});
+    vm->Features().SelectionFeature().ReselectCommand().Execute({});
     EXPECT_EQ(readout(0, 0), "0, 0 px   40 x 30");
     // Another document brings its own selection, or none.
     auto second = OpenDocument(*vm, 40, 30);
@@ -127,25 +127,25 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskPicksTheBrushAndGivesTheTool
         std::vector<uint8_t> left(8 * 4, 0);
         left[0] = 255;
         engine->SetSelectionMask(left);
-        ToolsViewModel& tools = vm->ToolsFeature();
+        ToolsViewModel& tools = vm->Features().ToolsFeature();
         tools.SetCurrentTool(c.Start);
 
-        vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
+        vm->Features().SelectionFeature().ToggleQuickMaskCommand().Execute({});
         EXPECT_TRUE(MutableEngine(engine).Selection().QuickMaskActive());
         EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
         EXPECT_EQ(vm->StatusMessage(), "Quick Mask — paint to edit the selection (red = protected, Q to exit)");
         // Entering again changes nothing: the tool to give back stays the first.
-        vm->SelectionFeature().SetQuickMaskEnabled(true);
+        vm->Features().SelectionFeature().SetQuickMaskEnabled(true);
         EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
         MutableEngine(engine).Selection().QuickMaskPaint(7, 3, true, 1, 1);
 
         changed_.clear();
         if (c.Leave == Way::Exit)
-            vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
+            vm->Features().SelectionFeature().ToggleQuickMaskCommand().Execute({});
         else
-            vm->SelectionFeature().CancelQuickMask();
+            vm->Features().SelectionFeature().CancelQuickMask();
         EXPECT_FALSE(MutableEngine(engine).Selection().QuickMaskActive());
-        EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled());
+        EXPECT_FALSE(vm->Features().SelectionFeature().QuickMaskEnabled());
         EXPECT_NE(std::find(changed_.begin(), changed_.end(), "QuickMaskEnabled"), changed_.end());
         EXPECT_EQ(tools.CurrentTool(), c.Start);
         EXPECT_EQ(vm->StatusMessage(), c.Left);
@@ -159,20 +159,20 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskPicksTheBrushAndGivesTheTool
 TEST_F(MainViewModelSelectionCommandsTest, QuickMaskGivesNoToolBackAfterAnotherDocumentCameForward) {
     auto vm = MakeViewModel();
     auto first = OpenDocument(*vm);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    vm->SelectionFeature().SetQuickMaskEnabled(true);
-    ASSERT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm->Features().SelectionFeature().SetQuickMaskEnabled(true);
+    ASSERT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     OpenDocument(*vm);
     engines_.Activate(first);
-    ASSERT_TRUE(vm->SelectionFeature().QuickMaskEnabled());
+    ASSERT_TRUE(vm->Features().SelectionFeature().QuickMaskEnabled());
     // The switch belonged to the moment the mode began, on another screen.
-    vm->SelectionFeature().SetQuickMaskEnabled(false);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    vm->Features().SelectionFeature().SetQuickMaskEnabled(false);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_FALSE(MutableEngine(first).Selection().QuickMaskActive());
     // Without a document nothing is cancelled or said.
     auto bare = std::make_unique<MainViewModel>();
     bare->SetStatusMessage("");
-    bare->SelectionFeature().CancelQuickMask();
+    bare->Features().SelectionFeature().CancelQuickMask();
     EXPECT_EQ(bare->StatusMessage(), "");
 }
 

@@ -98,7 +98,7 @@ TEST_F(NamedSelectionDialogTest, LoadListsNamesInOrdinalOrderAndRefusesAVanished
 }
 
 TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
-    SelectionViewModel& selection = vm_->SelectionFeature();
+    SelectionViewModel& selection = vm_->Features().SelectionFeature();
     selection.OpenSaveSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "No active selection to save");
     selection.OpenLoadSelectionCommand().Execute({});
@@ -108,14 +108,14 @@ TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
     EXPECT_EQ(vm_->StatusMessage(), "Save Selection needs a dialog host in this environment");
 
     test::ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     dialogs.NamedSelectionAnswer = [](NamedSelectionDialogViewModel& model) { model.Apply(); };
     selection.OpenSaveSelectionCommand().Execute({});
     ASSERT_NE(dialogs.NamedSelection, nullptr);
     EXPECT_EQ(engine_->NamedSelectionNames(), (std::vector<std::string>{"Selection 1"}));
     selection.OpenLoadSelectionCommand().Execute({});
     EXPECT_TRUE(dialogs.NamedSelection->IsLoadMode());
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

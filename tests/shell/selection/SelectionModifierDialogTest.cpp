@@ -111,22 +111,22 @@ TEST_F(SelectionModifierDialogTest, ClosingTheWindowPutsTheSelectionBackButNotAf
 
 TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
     engine_->SetSelectionMask(square_);
-    vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});
+    vm_->Features().SelectionFeature().OpenGrowSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Grow Selection needs a dialog host in this environment");
     EXPECT_EQ(Selection(), square_) << "nothing previewed without a dialog";
 
     test::ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     const std::pair<ICommand& (*)(MainViewModel&), SelectionModifierType> commands[] = {
-        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenGrowSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenGrowSelectionCommand(); },
          SelectionModifierType::Grow},
-        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenShrinkSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenShrinkSelectionCommand(); },
          SelectionModifierType::Shrink},
-        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenFeatherSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenFeatherSelectionCommand(); },
          SelectionModifierType::Feather},
-        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenBorderSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenBorderSelectionCommand(); },
          SelectionModifierType::Border},
-        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenSmoothSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.Features().SelectionFeature().OpenSmoothSelectionCommand(); },
          SelectionModifierType::Smooth},
     };
     for (const auto& [command, type] : commands) {
@@ -137,7 +137,7 @@ TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
         EXPECT_EQ(Selection(), square_);
         dialogs.Modifier.reset();
     }
-    vm_->SetApplicationDialogHost(nullptr);
+    vm_->Context().SetApplicationDialogHost(nullptr);
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ TEST(SettingsFilesRoundTripTest, APreferenceSaveThatFailsIsReportedOnce) {
     MainViewModel vm;
     int reports = 0;
     vm.PropertyChanged.Subscribe([&](std::string_view name) { reports += name == "StatusMessage"; });
-    EXPECT_FALSE(vm.SaveAppPreferences());
+    EXPECT_FALSE(vm.PreferencesFile().SaveAppPreferences());
     EXPECT_EQ(vm.StatusMessage(), "Preferences could not be saved; the settings file was left as it was.");
     vm.SetStatusMessage("Ready");
     reports = 0;
-    EXPECT_FALSE(vm.SaveAppPreferences());
+    EXPECT_FALSE(vm.PreferencesFile().SaveAppPreferences());
     EXPECT_EQ(reports, 0) << "a second failure in a row says nothing new";
 }
 

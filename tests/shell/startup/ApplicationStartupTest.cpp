@@ -56,9 +56,10 @@ TEST(ApplicationStartupTest, StepsRunInOrderAndOpenTheExistingFilesInArgumentOrd
     EXPECT_EQ(services.steps, (std::vector<std::string>{"log App.OnFrameworkInitializationCompleted entered.",
                                                         "document manager", "view model", "load /a.png", "load /b.zamo",
                                                         "main window", "app id Zamo", "watch windows", "renderer"}));
-    ASSERT_EQ(result.ViewModel->OpenDocuments().size(), 2u);
-    EXPECT_EQ(result.ViewModel->OpenDocuments()[0]->FilePath(), "/a.png");
-    EXPECT_EQ(result.Engines->Active(), result.ViewModel->OpenDocuments()[1]->Engine()) << "the last one is active";
+    ASSERT_EQ(result.ViewModel->Tabs().OpenDocuments().size(), 2u);
+    EXPECT_EQ(result.ViewModel->Tabs().OpenDocuments()[0]->FilePath(), "/a.png");
+    EXPECT_EQ(result.Engines->Active(), result.ViewModel->Tabs().OpenDocuments()[1]->Engine())
+        << "the last one is active";
     EXPECT_EQ(result.ViewModel->Title(), "b.zamo @ 100%");
     EXPECT_EQ(result.ViewModel->StatusMessage(), "File not found: /missing.png");
 }
@@ -85,8 +86,8 @@ TEST(ApplicationStartupTest, WithoutADocumentAnEmptyOneOpensAndFailuresDoNotStop
     services.failAppId = true;
     const std::vector<std::string> arguments{"-x", "/damaged.psd", "--", "-dash.png"};
     auto result = ApplicationStartup::Run(services, arguments);
-    ASSERT_EQ(result.ViewModel->OpenDocuments().size(), 1u);
-    const auto& empty = result.ViewModel->OpenDocuments()[0];
+    ASSERT_EQ(result.ViewModel->Tabs().OpenDocuments().size(), 1u);
+    const auto& empty = result.ViewModel->Tabs().OpenDocuments()[0];
     EXPECT_EQ(empty->FilePath(), std::nullopt);
     EXPECT_EQ(empty->Engine()->CanvasWidth(), 1920u);
     EXPECT_EQ(empty->Engine()->CanvasHeight(), 1080u);

@@ -34,8 +34,9 @@ protected:
         FileCommandsTest::SetUp();
         fixtures_ = test::SvgFixtureDir();
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         ClipboardViewModel::Clipboard().Clear();
     }
     void TearDown() override { ClipboardViewModel::Clipboard().Clear(); }
@@ -44,17 +45,17 @@ protected:
     // frame rectangle, on a 200 x 200 canvas.
     std::shared_ptr<DocumentViewModel> OpenSuiteFile() {
         const std::string path = (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string();
-        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
-        return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+        EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
+        return vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(width, height), std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     void Command(const char* name) { vm_->FindCommand(name)->Execute({}); }
-    SvgEditSession& Session() { return *vm_->SvgEditFeature().ActiveSvgSession(); }
+    SvgEditSession& Session() { return *vm_->Features().SvgEditFeature().ActiveSvgSession(); }
     Guid NodeBySvgId(const char* svgId) {
         Guid found;
         Session().Scene()->Visit([&](const svg::SvgSceneNode& node) {
@@ -67,8 +68,8 @@ protected:
     // lies under (30, 30) however it was scaled.
     void EnterWithSquareSelected() {
         Command("EnterSvgEditCommand");
-        ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
-        ASSERT_TRUE(vm_->SvgEditFeature().SelectSvgObjectAt(30, 30, 1, false));
+        ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+        ASSERT_TRUE(vm_->Features().SvgEditFeature().SelectSvgObjectAt(30, 30, 1, false));
     }
     // A shape on a new vector layer of the active document, copied to the
     // clipboard; the active layer is put back.
@@ -77,8 +78,8 @@ protected:
         const uint64_t active = MutableEngine(service).ActiveLayerId();
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
-        vm_->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
-        Run(vm_->ClipboardFeature().Copy());
+        vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChanged(0);
+        Run(vm_->Features().ClipboardFeature().Copy());
         ASSERT_NE(ClipboardViewModel::ClipboardVectorShapes(), nullptr);
         service.SetActiveLayer(active);
     }
@@ -111,37 +112,37 @@ protected:
 TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithTheirHistory) {
     auto tab = OpenSuiteFile();
     const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
-    EXPECT_EQ(vm_->SvgEditFeature().CurrentModeLabel(), "Normal");
+    EXPECT_EQ(vm_->Features().SvgEditFeature().CurrentModeLabel(), "Normal");
     Command("EnterSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit mode");
-    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::VectorSelect);
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::VectorSelect);
     i18n_.SetLanguage("de");
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
               MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
     i18n_.SetLanguage("en");
-    const auto session = vm_->SvgEditFeature().ActiveSvgSession();
+    const auto session = vm_->Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     EXPECT_EQ(tab->SvgSession, session);
-    EXPECT_EQ(
-        vm_->SvgEditFeature().SvgModeStatusText().rfind("0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0),
-        0u)
-        << vm_->SvgEditFeature().SvgModeStatusText();
+    EXPECT_EQ(vm_->Features().SvgEditFeature().SvgModeStatusText().rfind(
+                  "0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0),
+              0u)
+        << vm_->Features().SvgEditFeature().SvgModeStatusText();
     // Entering again keeps the session.
-    EXPECT_TRUE(vm_->SvgEditFeature().EnterSvgEditMode());
-    EXPECT_EQ(vm_->SvgEditFeature().ActiveSvgSession(), session);
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().EnterSvgEditMode());
+    EXPECT_EQ(vm_->Features().SvgEditFeature().ActiveSvgSession(), session);
 
     // Nothing changed: no history.
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit closed with no changes");
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
     EXPECT_EQ(Doc().History.EntryCount(), 0);
 
     // An edit commits as one undoable step.
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(80.0f, std::nullopt));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(80.0f, std::nullopt));
     EXPECT_TRUE(tab->HasPendingSvgEdit());
     const std::vector<uint8_t> previewed = Doc().Layers[0]->Pixels;
     EXPECT_NE(previewed, opened);
@@ -151,20 +152,20 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     ASSERT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
-    vm_->HistoryFeature().Redo();
+    vm_->Features().HistoryFeature().Redo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
 
     // Cancelling puts the shapes of the entry back without history.
     const std::vector<VectorShape> committed = std::get<VectorData>(Doc().Layers[0]->Data).Shapes;
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
     host_.DiscardAnswers = {true};
     Command("CancelSvgEditCommand");
     EXPECT_EQ(host_.DiscardQuestions, 1) << "unsaved edits go only when the user says so";
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
     EXPECT_TRUE(
@@ -175,8 +176,8 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     auto tab = OpenEmptyTab(100, 60);
     const size_t layers = Doc().Layers.size();
     Command("EnterSvgEditCommand");
-    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
-    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Pen);
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+    EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Pen);
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
     const Layer& made = *Doc().Layers.back();
     EXPECT_EQ(made.Name, "SVG Path");
@@ -184,25 +185,25 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     // A square of side max(16, min(W, H) / 2) centred on the canvas.
     EXPECT_EQ(std::make_tuple(shape.X1, shape.Y1, shape.X2, shape.Y2), std::make_tuple(35.0f, 15.0f, 65.0f, 45.0f));
     EXPECT_EQ(Doc().History.EntryCount(), 0) << "the new layer waits for what is drawn on it";
-    EXPECT_FALSE(vm_->SvgEditFeature().ActiveSvgSession()->Scene());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().ActiveSvgSession()->Scene());
 
     // A locked layer refuses both ends and the mode stays.
     Doc().Layers.back()->Locked = true;
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Cannot commit: the layer is locked or the object is no longer editable");
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     Command("CancelSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Cannot discard: the layer is locked; unlock it and try again");
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     Doc().Layers.back()->Locked = false;
 
     // Discarded, or closed with nothing drawn, the edit takes its new layer
     // back and leaves the document as unsaved as it was.
     for (const char* end : {"CancelSvgEditCommand", "AcceptSvgEditCommand"}) {
-        if (!vm_->SvgEditFeature().IsSvgEditMode()) Command("EnterSvgEditCommand");
+        if (!vm_->Features().SvgEditFeature().IsSvgEditMode()) Command("EnterSvgEditCommand");
         ASSERT_EQ(Doc().Layers.size(), layers + 1) << end;
         Command(end);
-        EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode()) << end;
+        EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode()) << end;
         EXPECT_EQ(Doc().Layers.size(), layers) << end;
         EXPECT_EQ(Doc().History.EntryCount(), 0) << end;
         EXPECT_FALSE(tab->IsDirty()) << end;
@@ -212,15 +213,15 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     // another way (a script) leaves nothing to commit: the session goes
     // instead of holding the document, and nothing is left aside.
     Command("EnterSvgEditCommand");
-    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
-    vm_->HistoryFeature().Undo();
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you undo");
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
     MutableEngine(vm_->ActiveEngine()).DeleteLayer(Doc().Layers.back()->Id);
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
     EXPECT_FALSE(vm_->ActiveEngine()->Engine().HasAsideSteps());
 }
@@ -228,50 +229,50 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
 TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKeepsItsMode) {
     auto tab = OpenSuiteFile();
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(50.0f, 50.0f));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(50.0f, 50.0f));
     // Geometry changes of the document wait for the session.
-    Run(vm_->FilesFeature().OpenCanvasSizeDialog());
+    Run(vm_->Features().FilesFeature().OpenCanvasSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
-    Run(vm_->FilesFeature().OpenImageSizeDialog());
+    Run(vm_->Features().FilesFeature().OpenImageSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you resize the image");
-    vm_->ShapeInspectorFeature().DuplicateWithOffset();
+    vm_->Features().ShapeInspectorFeature().DuplicateWithOffset();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
 
     // Another tab has its own mode; coming back finds the session again.
-    const auto session = vm_->SvgEditFeature().ActiveSvgSession();
+    const auto session = vm_->Features().SvgEditFeature().ActiveSvgSession();
     auto other = OpenEmptyTab(10, 10);
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
-    EXPECT_FALSE(vm_->SvgEditFeature().ActiveSvgSession());
-    vm_->ActivateEngineFromDock(tab->Engine());
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
-    EXPECT_EQ(vm_->SvgEditFeature().ActiveSvgSession(), session);
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().ActiveSvgSession());
+    vm_->Tabs().ActivateEngineFromDock(tab->Engine());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+    EXPECT_EQ(vm_->Features().SvgEditFeature().ActiveSvgSession(), session);
 
     // A locked layer stops the save before anything is written.
     Layer& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers[0];
     layer.Locked = true;
     const std::string path = (folder_.Path() / "edited.zamo").string();
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot save: the SVG layer is locked or the object is no longer editable");
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     // Unlocked, the save commits the session as one step, then writes.
     layer.Locked = false;
     host_.SavePaths.push_back(path);
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     ASSERT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
 
     // A pending edit on a saved document still asks before closing, and a
     // discard puts the shapes back before the tab goes.
     EnterWithSquareSelected();
-    const auto pending = vm_->SvgEditFeature().ActiveSvgSession();
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(30.0f, std::nullopt));
-    EXPECT_TRUE(vm_->FilesFeature().HasBlockingUnsavedWork(tab.get()));
+    const auto pending = vm_->Features().SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(30.0f, std::nullopt));
+    EXPECT_TRUE(vm_->Features().FilesFeature().HasBlockingUnsavedWork(tab.get()));
     host_.SaveChoices.push_back(SaveChoice::Discard);
-    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_TRUE(pending->IsClosed());
     EXPECT_FALSE(tab->SvgSession);
 }
@@ -293,16 +294,16 @@ TEST_F(SvgEditModeTest, ClicksPickTheObjectUnderThePointerAndShiftTogglesIt) {
         {2, 100, false, {frame}},
     };
     for (const auto& c : clicks) {
-        vm_->SvgEditFeature().SelectSvgObjectAt(c.X, c.Y, 1, c.Additive);
+        vm_->Features().SvgEditFeature().SelectSvgObjectAt(c.X, c.Y, 1, c.Additive);
         EXPECT_EQ(Session().SelectedObjects(), c.Selected) << c.X << ", " << c.Y;
     }
     // The paint fields follow the one selected object.
-    EXPECT_TRUE(vm_->SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
-    EXPECT_FALSE(vm_->SvgEditFeature().ObjectPaint().SvgObjectFill());
-    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
-    vm_->SvgEditFeature().SelectSvgObjectAt(100, 100, 1, true);
-    EXPECT_FALSE(vm_->SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
-    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectPaintExplanation(),
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().ObjectPaint().SvgObjectFill());
+    EXPECT_EQ(vm_->Features().SvgEditFeature().ObjectPaint().SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
+    vm_->Features().SvgEditFeature().SelectSvgObjectAt(100, 100, 1, true);
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().ObjectPaint().CanEditSvgObjectPaint());
+    EXPECT_EQ(vm_->Features().SvgEditFeature().ObjectPaint().SvgObjectPaintExplanation(),
               "Select a single SVG object to edit its fill and outline.");
 }
 
@@ -312,22 +313,22 @@ TEST_F(SvgEditModeTest, ScalingTheSelectionAnchorsItsTopLeftAndRefusesWhatChange
     const int32_t revision = Session().Revision();
     for (std::optional<float> width : {std::optional<float>(0.0f), std::optional<float>(-1.0f),
                                        std::optional<float>(Inf), std::optional<float>(160.0f), std::optional<float>()})
-        EXPECT_FALSE(vm_->SvgEditFeature().ScaleSelection(width, std::nullopt)) << width.value_or(-99);
+        EXPECT_FALSE(vm_->Features().SvgEditFeature().ScaleSelection(width, std::nullopt)) << width.value_or(-99);
     EXPECT_EQ(Session().Revision(), revision);
 
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(320.0f, std::nullopt));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(320.0f, std::nullopt));
     svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(Session());
     EXPECT_FLOAT_EQ(box.MinX, 20);
     EXPECT_FLOAT_EQ(box.MaxX, 340);
     EXPECT_FLOAT_EQ(box.MinY, 20);
     EXPECT_FLOAT_EQ(box.MaxY, 180);
     EXPECT_EQ(Session().HistoryLabel(), "Edit object");
-    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
     box = SvgEditViewModel::SvgSelectionBounds(Session());
     EXPECT_FLOAT_EQ(box.MaxY, 60);
     // Without a selection there is nothing to scale.
-    vm_->SvgEditFeature().SelectSvgObjectAt(10, 100, 1, false);
-    EXPECT_FALSE(vm_->SvgEditFeature().ScaleSelection(10.0f, 10.0f));
+    vm_->Features().SvgEditFeature().SelectSvgObjectAt(10, 100, 1, false);
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().ScaleSelection(10.0f, 10.0f));
 }
 
 TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
@@ -353,7 +354,7 @@ TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
     OpenSuiteFile();
     Command("EnterSvgEditCommand");
     expect(empty);
-    ASSERT_TRUE(vm_->SvgEditFeature().SelectSvgObjectAt(100, 100, 1, false));
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().SelectSvgObjectAt(100, 100, 1, false));
     ClipboardViewModel::Clipboard().Clear();
     const char* nothing[] = {"No style on the clipboard: copy a vector object first",
                              "Clipboard is empty: copy something to paste its size"};
@@ -379,7 +380,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     EXPECT_TRUE(style.Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{200, 10, 20, 255})));
     EXPECT_TRUE(style.Stroke.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 0, 240, 255})));
     EXPECT_EQ(style.StrokeWidth, 3.0f);
-    EXPECT_EQ(vm_->SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{200, 10, 20, 255}))
+    EXPECT_EQ(vm_->Features().SvgEditFeature().ObjectPaint().SvgObjectFillColor(), (Rgba{200, 10, 20, 255}))
         << "the paint fields are reloaded";
     EXPECT_NE(Doc().Layers[0]->Pixels, opened) << "the document shows the new paint at once";
     Command("PasteSvgStyleCommand");
@@ -400,7 +401,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
 
     Command("AcceptSvgEditCommand");
     ASSERT_EQ(Doc().History.EntryCount(), steps + 1) << "the whole session is one step";
-    vm_->HistoryFeature().Undo();
+    vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
 }
 
@@ -433,7 +434,7 @@ TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
     // An object backed by an SVG scene has no flat path.
     OpenSuiteFile();
     Command("EnterSvgEditCommand");
-    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     ASSERT_TRUE(Session().Scene());
     EXPECT_FALSE(flag("SvgCanEditPathNodes"));
     EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
@@ -448,7 +449,7 @@ TEST_F(SvgEditModeTest, CommandsRunInsideTheSessionLeaveTheDocumentAndTheModeAlo
         vm_->SetStatusMessage("");
         Command(name);
         EXPECT_NE(vm_->StatusMessage(), "") << name;
-        EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode()) << name;
+        EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode()) << name;
     }
     EXPECT_EQ(Doc().Layers.at(0)->Pixels, opened);
     EXPECT_EQ(Doc().History.EntryCount(), entries);
@@ -463,10 +464,10 @@ TEST_F(SvgEditModeTest, TheModeKeysNudgeAndClimbTheEscapeLadderButLeaveTextBoxes
     EnterWithSquareSelected();
     EXPECT_TRUE(escape->CanExecute({}));
     EXPECT_TRUE(nudge->CanExecute(CommandParameter("Left")));
-    vm_->ToolsFeature().IsTextInputFocused = true;
+    vm_->Features().ToolsFeature().IsTextInputFocused = true;
     EXPECT_FALSE(escape->CanExecute({}));
     EXPECT_FALSE(nudge->CanExecute(CommandParameter("Left")));
-    vm_->ToolsFeature().IsTextInputFocused = false;
+    vm_->Features().ToolsFeature().IsTextInputFocused = false;
 
     const svg::SvgBounds start = SvgEditViewModel::SvgSelectionBounds(Session());
     const struct {
@@ -487,13 +488,13 @@ TEST_F(SvgEditModeTest, TheModeKeysNudgeAndClimbTheEscapeLadderButLeaveTextBoxes
     // The first Escape lets go of the square, the second discards the edit.
     escape->Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Selection cleared");
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_TRUE(Session().SelectedObjects().empty());
     host_.DiscardAnswers = {true};
     escape->Execute({});
     EXPECT_EQ(host_.DiscardQuestions, 1);
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
-    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().Layers.at(0)->Pixels, opened);
     EXPECT_FALSE(escape->CanExecute({}));
 }
@@ -551,7 +552,7 @@ TEST_F(SvgEditModeTest, HistoryAndLayerEditsWaitUntilTheEditEnds) {
         EXPECT_EQ(Doc().History.Current(), at) << c.Command;
         EXPECT_EQ(Doc().Layers.at(0)->Pixels, previewed) << c.Command;
     }
-    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG path committed");
     ASSERT_EQ(Doc().History.Current(), at + 1);
@@ -570,10 +571,11 @@ TEST_F(SvgEditModeTest, TheDrawOrderKeysMoveSubpathsOfAFlatPathAndLeaveTheShapes
     const std::vector<svg::SvgSubPath> before = subPaths();
     ICommand* key = vm_->FindCommand("SvgZOrderKeyCommand");
     ICommand* move = vm_->FindCommand("MoveSvgSubPathZOrderCommand");
-    vm_->SvgEditFeature().SetSvgSelectedSubPathIndex(-1);
+    vm_->Features().SvgEditFeature().SetSvgSelectedSubPathIndex(-1);
     key->Execute(CommandParameter("Forward"));
     EXPECT_EQ(vm_->StatusMessage(), "Subpath moved forward");
-    EXPECT_EQ(vm_->SvgEditFeature().SvgSelectedSubPathIndex(), 0) << "the backmost is taken, and the index stays";
+    EXPECT_EQ(vm_->Features().SvgEditFeature().SvgSelectedSubPathIndex(), 0)
+        << "the backmost is taken, and the index stays";
     EXPECT_EQ(subPaths(), (std::vector<svg::SvgSubPath>{before[1], before[0], before[2]}));
     const struct {
         const char* Move;

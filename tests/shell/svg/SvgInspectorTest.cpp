@@ -28,19 +28,20 @@ class SvgInspectorTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         // A red box, a blue line and a two-run text; a pattern and a marker.
-        Task<bool> open =
-            vm_->FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-inspector.svg");
+        Task<bool> open = vm_->Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) +
+                                                                           "/shell/svg-inspector.svg");
         ui_.RunUntil([&] { return open.IsCompleted(); });
         ASSERT_TRUE(open.Result()) << vm_->StatusMessage();
         vm_->FindCommand("EnterSvgEditCommand")->Execute({});
-        ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+        ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
         ASSERT_TRUE(Session().Scene());
     }
-    SvgEditSession& Session() { return *vm_->SvgEditFeature().ActiveSvgSession(); }
-    SvgInspectorViewModel& Inspector() { return vm_->SvgInspectorFeature(); }
+    SvgEditSession& Session() { return *vm_->Features().SvgEditFeature().ActiveSvgSession(); }
+    SvgInspectorViewModel& Inspector() { return vm_->Features().SvgInspectorFeature(); }
     svg::SvgNodePtr Node(const char* svgId) {
         svg::SvgNodePtr found;
         const svg::SvgScenePtr scene = Session().Scene();

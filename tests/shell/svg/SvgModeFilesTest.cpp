@@ -33,8 +33,9 @@ class SvgModeFilesTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = (folder_.Path() / name).string();
@@ -42,20 +43,20 @@ protected:
         return path;
     }
     std::shared_ptr<DocumentViewModel> Open(const std::string& path) {
-        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
-        return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+        EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
+        return vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(width, height), std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         return tab;
     }
     void Command(const char* name, CommandParameter parameter = {}) {
         vm_->FindCommand(name)->Execute(parameter);
         ui_.RunPending();
     }
-    SvgEditViewModel& Mode() { return vm_->SvgEditFeature(); }
+    SvgEditViewModel& Mode() { return vm_->Features().SvgEditFeature(); }
     const Document& Doc() { return vm_->ActiveEngine()->Engine().GetDocument(); }
     const std::vector<VectorShape>& Shapes(size_t layer = 0) {
         return std::get<VectorData>(Doc().Layers.at(layer)->Data).Shapes;
@@ -150,7 +151,7 @@ TEST_F(SvgModeFilesTest, TheSelectedShapeMovesInTheDrawOrderUnlessAnEditHoldsThe
         for (const VectorShape& shape : Shapes(layer)) out += ShapeBase(shape).Name + " ";
         return out;
     };
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChanged(0);
     const int32_t steps = Doc().History.EntryCount();
     struct Case {
         const char* Move;
@@ -169,7 +170,7 @@ TEST_F(SvgModeFilesTest, TheSelectedShapeMovesInTheDrawOrderUnlessAnEditHoldsThe
         EXPECT_EQ(names(), c.Order);
     }
     EXPECT_EQ(Doc().History.EntryCount(), steps + 2);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 2);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 2);
 
     // A locked layer keeps its order and says so.
     MutableEngine(service).MutableDocument().Layers.at(layer)->Locked = true;
@@ -346,9 +347,9 @@ TEST_F(SvgModeFilesTest, DocumentPropertiesShowTheSizeInUnitsAndApplyOneRecord) 
     EXPECT_EQ(vm_->ActiveEngine()->CanvasWidth(), 40u);
     EXPECT_EQ(vm_->ActiveEngine()->CanvasHeight(), 60u);
     EXPECT_EQ(Doc().History.EntryCount(), steps + 1);
-    EXPECT_EQ(vm_->ViewFeature().CanvasBackdrop(), CanvasBackdrop::Black);
-    EXPECT_EQ(vm_->ViewFeature().GridSpacing(), 5);
-    EXPECT_TRUE(vm_->ViewFeature().GridEnabled());
+    EXPECT_EQ(vm_->Features().ViewFeature().CanvasBackdrop(), CanvasBackdrop::Black);
+    EXPECT_EQ(vm_->Features().ViewFeature().GridSpacing(), 5);
+    EXPECT_TRUE(vm_->Features().ViewFeature().GridEnabled());
 
     Command("EnterSvgEditCommand");
     host_.PropertiesModel.reset();

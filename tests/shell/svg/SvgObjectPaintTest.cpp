@@ -24,19 +24,20 @@ class SvgObjectPaintTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
         Task<bool> open =
-            vm_->FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-paint.svg");
+            vm_->Features().FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-paint.svg");
         ui_.RunUntil([&] { return open.IsCompleted(); });
         ASSERT_TRUE(open.Result()) << vm_->StatusMessage();
         vm_->FindCommand("EnterSvgEditCommand")->Execute({});
         ASSERT_TRUE(Svg().IsSvgEditMode());
         ASSERT_TRUE(Session().Scene());
     }
-    SvgEditViewModel& Svg() { return vm_->SvgEditFeature(); }
+    SvgEditViewModel& Svg() { return vm_->Features().SvgEditFeature(); }
     SvgEditSession& Session() { return *Svg().ActiveSvgSession(); }
-    SvgInspectorViewModel& Inspector() { return vm_->SvgInspectorFeature(); }
+    SvgInspectorViewModel& Inspector() { return vm_->Features().SvgInspectorFeature(); }
     svg::SvgNodePtr Node(const char* svgId) {
         svg::SvgNodePtr found;
         const svg::SvgScenePtr scene = Session().Scene();
@@ -259,7 +260,7 @@ TEST_F(SvgObjectPaintTest, PointCountAndStarRatioRebuildThePolygonInItsBox) {
 }
 
 TEST_F(SvgObjectPaintTest, DuplicateCloneAndMakeUniqueCopyTheSelection) {
-    SvgObjectTreeViewModel& tree = vm_->SvgObjectTreeFeature();
+    SvgObjectTreeViewModel& tree = vm_->Features().SvgObjectTreeFeature();
     Session().SetSelectedObjects({});
     tree.RefreshSvgObjects();
     EXPECT_FALSE(tree.CanDuplicateSvgSelection());

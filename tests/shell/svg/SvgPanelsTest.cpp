@@ -35,17 +35,18 @@ class SvgPanelsTest : public test::FileCommandsTest {
 protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
-        vm_->SetFileCommandHost(&host_);
-        SvgEditModeCommands::Install(*vm_);
+        vm_->Context().SetFileCommandHost(&host_);
+        vm_->InstallFeature(CommandFeature::SvgEditing,
+                            std::make_shared<SvgEditModeCommands>(vm_->Features().SvgEditFeature(), vm_->Context()));
     }
     void OpenAndEnter(const std::string& markup, bool scene = true) {
         const std::string path = (folder_.Path() / "t.svg").string();
         std::ofstream(path, std::ios::binary) << markup;
-        Task<bool> open = vm_->FilesFeature().OpenDocumentAsync(path);
+        Task<bool> open = vm_->Features().FilesFeature().OpenDocumentAsync(path);
         ui_.RunUntil([&] { return open.IsCompleted(); });
         ASSERT_TRUE(open.Result()) << vm_->StatusMessage();
         Command("EnterSvgEditCommand");
-        ASSERT_TRUE(vm_->SvgEditFeature().ActiveSvgSession()) << vm_->StatusMessage();
+        ASSERT_TRUE(vm_->Features().SvgEditFeature().ActiveSvgSession()) << vm_->StatusMessage();
         ASSERT_EQ(Session().Scene() != nullptr, scene);
     }
     void Command(const char* name, CommandParameter parameter = {}) {
@@ -53,10 +54,10 @@ protected:
         ui_.RunPending();
     }
     void RowCommand(const char* name, const SvgObjectRow& row) { Command(name, CommandParameter(std::any(row))); }
-    SvgEditSession& Session() { return *vm_->SvgEditFeature().ActiveSvgSession(); }
-    SvgObjectTreeViewModel& TreeVm() { return vm_->SvgObjectTreeFeature(); }
-    SvgSourceViewModel& Source() { return vm_->SvgSourceFeature(); }
-    SvgResourceListViewModel& Resources() { return vm_->SvgResourceListFeature(); }
+    SvgEditSession& Session() { return *vm_->Features().SvgEditFeature().ActiveSvgSession(); }
+    SvgObjectTreeViewModel& TreeVm() { return vm_->Features().SvgObjectTreeFeature(); }
+    SvgSourceViewModel& Source() { return vm_->Features().SvgSourceFeature(); }
+    SvgResourceListViewModel& Resources() { return vm_->Features().SvgResourceListFeature(); }
     std::vector<SvgObjectRow> Rows() {
         std::vector<SvgObjectRow> rows;
         for (int32_t i = 0; i < TreeVm().SvgObjects().Count(); ++i) rows.push_back(TreeVm().SvgObjects().At(i));
@@ -452,7 +453,7 @@ TEST_F(SvgPanelsTest, AFlatPathListsItsSubPathsAndItsSourceIsNotApplied) {
                                                 "open path" + dot + "Path 3" + dot + "2 node(s)"}));
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Path 2"));
     EXPECT_EQ(vm_->StatusMessage(), "Path 2 selected");
-    EXPECT_EQ(vm_->SvgEditFeature().SvgSelectedSubPathIndex(), 1);
+    EXPECT_EQ(vm_->Features().SvgEditFeature().SvgSelectedSubPathIndex(), 1);
     Source().SetSvgSourceText(Svg("<rect width=\"5\" height=\"5\"/>"));
     Command("ApplySvgSourceCommand");
     EXPECT_EQ(Source().SvgSourceDiagnostics(),

@@ -34,8 +34,8 @@ protected:
     // path is the markup given (view box 0 0 100 100).
     void EnterWith(const std::string& d, const char* extra = "") {
         auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(100, 100), std::nullopt);
-        vm_->AddOpenDocument(tab);
-        vm_->OnActiveDocumentChanged();
+        vm_->Tabs().AddOpenDocument(tab);
+        vm_->Tabs().OnActiveDocumentChanged();
         vm_->FindCommand("EnterSvgEditCommand")->Execute({});
         ASSERT_TRUE(Svg().IsSvgEditMode());
         ASSERT_TRUE(Session().ReplaceDocument(
@@ -44,7 +44,7 @@ protected:
                                           std::string(extra) + R"( d=")" + d + R"("/></svg>)")));
         Paths().RefreshSvgSubPathList();
     }
-    SvgEditViewModel& Svg() { return vm_->SvgEditFeature(); }
+    SvgEditViewModel& Svg() { return vm_->Features().SvgEditFeature(); }
     SvgPathCommandsViewModel& Paths() { return Svg().PathCommands(); }
     SvgEditSession& Session() { return *Svg().ActiveSvgSession(); }
     const std::vector<svg::SvgSubPath>& SubPaths() { return *Session().Document()->SubPaths; }
@@ -217,7 +217,7 @@ TEST_F(SvgPathCommandsTest, ArrangementCommandsReportWhatTheyDidOrWhyNot) {
 
 TEST_F(SvgPathCommandsTest, TheNumberDialogSuggestsFromTheExtentAndAppliesItsValue) {
     test::ScriptedApplicationDialogs dialogs;
-    vm_->SetApplicationDialogHost(&dialogs);
+    vm_->Context().SetApplicationDialogHost(&dialogs);
     EnterWith("M0 0 L0.1 0 L0.1 0.1 Z");
     EXPECT_DOUBLE_EQ(Paths().SuggestedSimplifyTolerance(), static_cast<double>(0.1f * 0.005f));
     EXPECT_DOUBLE_EQ(Paths().SuggestedOffsetDistance(), 0.5);

@@ -24,25 +24,26 @@ protected:
 // again after a restart.
 TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAndARestartKeeps) {
     auto vm = MakeViewModel();
-    vm->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
+    vm->Features().CustomShapesFeature().SetCustomShapeStorage(
+        std::make_unique<CustomShapeLibraryStorage>(StorePath()));
     int changes = 0;
-    const ScopedSubscription counting(vm->CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
+    const ScopedSubscription counting(vm->Features().CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
     auto engine = OpenDocument(*vm, 60, 40);
     engine->AddVectorLayer("Shapes");
     RectShape plate;
     plate.Name = "  Plate ", plate.X1 = 10.5f, plate.Y1 = 10, plate.X2 = 30, plate.Y2 = 19.25f;
     engine->AddVectorShape(plate);
 
-    vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to define a custom shape");
-    EXPECT_TRUE(vm->CustomShapesFeature().CustomShapes().CustomTemplates().empty());
+    EXPECT_TRUE(vm->Features().CustomShapesFeature().CustomShapes().CustomTemplates().empty());
 
-    vm->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
-    vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
+    vm->Features().ShapeInspectorFeature().VectorShapeSelectionChanged(0);
+    vm->Features().ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Defined custom shape 'Plate'");
     EXPECT_EQ(changes, 1);
-    ASSERT_EQ(vm->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
-    const vector::CustomShapeTemplate made = vm->CustomShapesFeature().CustomShapes().CustomTemplates()[0];
+    ASSERT_EQ(vm->Features().CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
+    const vector::CustomShapeTemplate made = vm->Features().CustomShapesFeature().CustomShapes().CustomTemplates()[0];
     EXPECT_EQ(made.Label, "Plate");
     EXPECT_TRUE(made.Kind.starts_with("custom-"));
     EXPECT_EQ(made.Kind.size(), 7u + 32u);
@@ -53,9 +54,9 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_EQ(made.SourceId, stored.ShapeId.ToString());
     EXPECT_EQ(std::tuple(made.Left, made.Top, made.Right, made.Bottom), std::tuple(10, 10, 30, 20));
     // The tool is set to draw it.
-    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), ToolsViewModel::BuiltInShapeTemplateCount);
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedCustomShapeIndex(), ToolsViewModel::BuiltInShapeTemplateCount);
     const std::optional<vector::CustomShapeTemplate> offered =
-        vm->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape;
+        vm->Features().ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape;
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->Kind, made.Kind);
 
@@ -80,13 +81,14 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_FALSE(CreateShapeForTool(ToolKind::CustomShape, ShapeDrag{{0, 0, 5, 5}, 0}, style, nullptr));
 
     // A built-in is offered by its index as well.
-    vm->ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("1"));
-    EXPECT_EQ(vm->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "star");
+    vm->Features().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("1"));
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "star");
 
     auto restarted = MakeViewModel();
-    restarted->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
-    ASSERT_EQ(restarted->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
-    EXPECT_EQ(restarted->CustomShapesFeature().CustomShapes().CustomTemplates()[0], made);
+    restarted->Features().CustomShapesFeature().SetCustomShapeStorage(
+        std::make_unique<CustomShapeLibraryStorage>(StorePath()));
+    ASSERT_EQ(restarted->Features().CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
+    EXPECT_EQ(restarted->Features().CustomShapesFeature().CustomShapes().CustomTemplates()[0], made);
 }
 
 }  // namespace

@@ -54,69 +54,69 @@ protected:
 TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChangingIt) {
     const int32_t before = HistoryEntries();
     const std::vector<VectorShape> drawn = Shapes();
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
 
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeName(), "Hex");
-    EXPECT_TRUE(vm_->ShapeInspectorFeature().IsPolygonShapeSelected());
-    EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
-    EXPECT_DOUBLE_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 3);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x800000FFu);
-    EXPECT_DOUBLE_EQ(vm_->ToolSettingsFeature().ShapeHardness(), 25);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeLabelText(), "start");
-    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
-    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeY2(), 30);
-    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[1].Name, "Star #2");
-    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes()[0].IsSelected);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeName(), "Hex");
+    EXPECT_TRUE(vm_->Features().ShapeInspectorFeature().IsPolygonShapeSelected());
+    EXPECT_FALSE(vm_->Features().ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeSides(), 6);
+    EXPECT_DOUBLE_EQ(vm_->Features().ToolsFeature().ShapeStrokeSize(), 3);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->Features().ToolSettingsFeature().ShapeFillColor(), 0x800000FFu);
+    EXPECT_DOUBLE_EQ(vm_->Features().ToolSettingsFeature().ShapeHardness(), 25);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ShapeLabelText(), "start");
+    EXPECT_DOUBLE_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeX2(), 40);
+    EXPECT_DOUBLE_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeY2(), 30);
+    ASSERT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes().size(), 4u);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes()[1].Name, "Star #2");
+    EXPECT_TRUE(vm_->Features().ShapeInspectorFeature().VectorShapes()[0].IsSelected);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
 
     // Loading wrote nothing back: no edit, no history entry.
     EXPECT_EQ(HistoryEntries(), before);
     EXPECT_EQ(Shapes(), drawn);
 
     // The connector's routing and marker come with it.
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ConnectorRoutingIndex(), 1);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ConnectorTargetMarkerIndex(), 3);
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ConnectorRoutingIndex(), 1);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ConnectorTargetMarkerIndex(), 3);
     EXPECT_EQ(HistoryEntries(), before);
 
     // Nothing selected keeps the layer's rows, none of them selected.
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
-    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
-    for (const VectorShapeListItem& row : vm_->ShapeInspectorFeature().VectorShapes()) {
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
+    ASSERT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes().size(), 4u);
+    for (const VectorShapeListItem& row : vm_->Features().ShapeInspectorFeature().VectorShapes()) {
         EXPECT_FALSE(row.IsSelected);
     }
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeName(), "");
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeName(), "");
 }
 
 TEST_F(MainViewModelShapeInspectorTest, EachEditIsOneUndoableChangeOfTheSelectedShape) {
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     const int32_t before = HistoryEntries();
     const VectorShape original = Shapes()[0];
 
-    vm_->ShapeInspectorFeature().SetShapeStrokeColor(0xFF00FF00u);
+    vm_->Features().ShapeInspectorFeature().SetShapeStrokeColor(0xFF00FF00u);
     EXPECT_EQ(Base(0).Color, (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(HistoryEntries(), before + 1);
     // Only the selected shape changed.
     EXPECT_EQ(Base(1).Color, (Rgba{0, 0, 0, 0}));
 
-    vm_->ShapeInspectorFeature().SetShapeLabelText("begin");
+    vm_->Features().ShapeInspectorFeature().SetShapeLabelText("begin");
     EXPECT_EQ(Base(0).Label.Text, "begin");
     EXPECT_EQ(HistoryEntries(), before + 2);
 
     // The count keeps what was typed; the shape gets at most 100 sides.
-    vm_->ShapeInspectorFeature().SetSelectedShapeSides(200);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 200);
+    vm_->Features().ShapeInspectorFeature().SetSelectedShapeSides(200);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeSides(), 200);
     EXPECT_EQ(vm_->StatusMessage(), "Polygon sides: 200");
     EXPECT_EQ(std::get<PolygonShape>(Shapes()[0]).Sides, 100u);
     EXPECT_EQ(HistoryEntries(), before + 3);
 
-    vm_->ShapeInspectorFeature().SetSelectedShapeX2(60);
+    vm_->Features().ShapeInspectorFeature().SetSelectedShapeX2(60);
     EXPECT_EQ(vm_->StatusMessage(), "Shape X2 updated");
     EXPECT_FLOAT_EQ(Base(0).X2, 60);
     EXPECT_EQ(HistoryEntries(), before + 4);
@@ -124,11 +124,11 @@ TEST_F(MainViewModelShapeInspectorTest, EachEditIsOneUndoableChangeOfTheSelected
     // Undo takes back one edit at a time, and the inspector follows.
     engine_->Undo();
     EXPECT_FLOAT_EQ(Base(0).X2, 40);
-    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
+    EXPECT_DOUBLE_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeX2(), 40);
     for (int i = 0; i < 3; ++i) engine_->Undo();
     EXPECT_EQ(Shapes()[0], original);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeSides(), 6);
 }
 
 TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnlyTheProperty) {
@@ -137,16 +137,16 @@ TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnly
         void (*Edit)(MainViewModel&);
     } cases[] = {
         // A free path has no box to type.
-        {3, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetSelectedShapeX1(1); }},
+        {3, [](MainViewModel& vm) { vm.Features().ShapeInspectorFeature().SetSelectedShapeX1(1); }},
         // Nothing selected: every field is the next shape's setting only.
-        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetSelectedShapeSides(9); }},
-        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetShapeStrokeColor(0xFF123456u); }},
-        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetConnectorRoutingIndex(1); }},
+        {-1, [](MainViewModel& vm) { vm.Features().ShapeInspectorFeature().SetSelectedShapeSides(9); }},
+        {-1, [](MainViewModel& vm) { vm.Features().ShapeInspectorFeature().SetShapeStrokeColor(0xFF123456u); }},
+        {-1, [](MainViewModel& vm) { vm.Features().ShapeInspectorFeature().SetConnectorRoutingIndex(1); }},
         // The marker and routing belong to connectors.
-        {0, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetConnectorTargetMarkerIndex(0); }},
+        {0, [](MainViewModel& vm) { vm.Features().ShapeInspectorFeature().SetConnectorTargetMarkerIndex(0); }},
     };
     for (const auto& c : cases) {
-        vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(c.Shape);
+        vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(c.Shape);
         const std::vector<VectorShape> drawn = Shapes();
         const int32_t before = HistoryEntries();
         c.Edit(*vm_);
@@ -156,7 +156,7 @@ TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnly
 }
 
 TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirIndexes) {
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
     const auto marker = [&] { return std::get<ConnectorShape>(Shapes()[2]).TargetMarker; };
     const struct {
         int32_t Index;
@@ -166,39 +166,39 @@ TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirInde
                  {7, ConnectorMarkerKind::FilledArrow},
                  {3, ConnectorMarkerKind::Diamond}};
     for (const auto& c : cases) {
-        vm_->ShapeInspectorFeature().SetConnectorTargetMarkerIndex(c.Index);
+        vm_->Features().ShapeInspectorFeature().SetConnectorTargetMarkerIndex(c.Index);
         EXPECT_EQ(marker(), c.Marker) << c.Index;
     }
-    vm_->ShapeInspectorFeature().SetConnectorRoutingIndex(0);
+    vm_->Features().ShapeInspectorFeature().SetConnectorRoutingIndex(0);
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 
-    vm_->ShapeInspectorFeature().SetLayerConnectable(true);
+    vm_->Features().ShapeInspectorFeature().SetLayerConnectable(true);
     EXPECT_TRUE(MutableEngine(engine_).Vectors().GetLayerConnectable(MutableEngine(engine_).ActiveLayerId()));
 
     // A locked layer keeps its connectors as they are.
     const Document& doc = engine_->Engine().GetDocument();
     MutableEngine(engine_).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
-    vm_->ShapeInspectorFeature().SetConnectorRoutingIndex(1);
+    vm_->Features().ShapeInspectorFeature().SetConnectorRoutingIndex(1);
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 }
 
 TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgetsTheShape) {
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    vm_->ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
-    EXPECT_TRUE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeStarPoints(), 5);
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->Features().ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
+    EXPECT_TRUE(vm_->Features().ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedShapeStarPoints(), 5);
 
-    vm_->ShapeInspectorFeature().SetSelectedShapeStarPoints(8);
+    vm_->Features().ShapeInspectorFeature().SetSelectedShapeStarPoints(8);
     EXPECT_EQ(std::get<StarShape>(Shapes()[1]).Points, 8u);
     EXPECT_EQ(vm_->StatusMessage(), "Star points: 8");
 
     // Another layer row: the shape is no longer selected.
-    const int32_t other = vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0;
-    vm_->LayersFeature().SetSelectedLayerIndex(other);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
-    EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
-    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
+    const int32_t other = vm_->Features().LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0;
+    vm_->Features().LayersFeature().SetSelectedLayerIndex(other);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
+    EXPECT_FALSE(vm_->Features().ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_TRUE(vm_->Features().ShapeInspectorFeature().VectorShapes().empty());
 }
 
 TEST_F(MainViewModelShapeInspectorTest, RowsAreLabelledByNameOrKindAndRowNumber) {
@@ -220,14 +220,14 @@ TEST_F(MainViewModelShapeInspectorTest, RowsAreLabelledByNameOrKindAndRowNumber)
         EXPECT_EQ(VectorShapeRowLabel(shapes[i], i), expected[i]) << i;
     }
     // The rows follow the active layer without a selection.
-    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes().size(), 4u);
     engine_->AddVectorShape(RectShape{});
-    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 5u);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[4].Name, "Rect #5");
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes().size(), 5u);
+    EXPECT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes()[4].Name, "Rect #5");
 }
 
 TEST_F(MainViewModelShapeInspectorTest, TheDrawOrderMovesTheSelectedShapeAndKeepsItSelected) {
-    ShapeInspectorViewModel& inspector = vm_->ShapeInspectorFeature();
+    ShapeInspectorViewModel& inspector = vm_->Features().ShapeInspectorFeature();
     const auto move = [&](const char* how) { vm_->FindCommand("ReorderVectorShapeZOrderCommand")->Execute(how); };
     // No selection: nothing happens, nothing is said.
     vm_->SetStatusMessage("");
@@ -269,11 +269,12 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapePairShowsWhileTheActiveLayerHasS
     int announced = 0;
     ScopedSubscription counting(vm_->PropertyChanged,
                                 [&](std::string_view name) { announced += name == "IsVectorShapePropertiesVisible"; });
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    ASSERT_EQ(vm_->Features().ShapeInspectorFeature().VectorShapes().size(), 4u);
     EXPECT_TRUE(visible());
     announced = 0;
-    vm_->LayersFeature().SetSelectedLayerIndex(vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
+    vm_->Features().LayersFeature().SetSelectedLayerIndex(
+        vm_->Features().LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
     EXPECT_FALSE(visible()) << "the raster layer has no shapes";
     EXPECT_GE(announced, 1);
 }
@@ -281,8 +282,8 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapePairShowsWhileTheActiveLayerHasS
 // Accept keeps the edits, which are already steps of their own; cancel puts
 // the shape and the palette back as one more step, so undo stays in order.
 TEST_F(MainViewModelShapeInspectorTest, AcceptKeepsTheEditsAndCancelPutsTheShapeAndPaletteBack) {
-    ShapeInspectorViewModel& inspector = vm_->ShapeInspectorFeature();
-    ColorsViewModel& colors = vm_->ColorsFeature();
+    ShapeInspectorViewModel& inspector = vm_->Features().ShapeInspectorFeature();
+    ColorsViewModel& colors = vm_->Features().ColorsFeature();
     const auto run = [this](const char* name) { vm_->FindCommand(name)->Execute({}); };
     const VectorShape original = Shapes()[0];
     const uint32_t foreground = colors.BrushColor(), background = colors.SecondaryColor();
@@ -330,13 +331,13 @@ TEST_F(MainViewModelShapeInspectorTest, AcceptKeepsTheEditsAndCancelPutsTheShape
 }
 
 TEST_F(MainViewModelShapeInspectorTest, ThePalettePaintsTheSelectedShapeOutlineAndFill) {
-    ColorsViewModel& colors = vm_->ColorsFeature();
+    ColorsViewModel& colors = vm_->Features().ColorsFeature();
     // No shape selected: the colour is the brush's only.
     const VectorShape untouched = Shapes()[0];
     colors.SetBrushColor(0xFF0000FFu);
     EXPECT_EQ(Shapes()[0], untouched);
 
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     const int32_t before = HistoryEntries();
     colors.SetBrushColor(0xFF102030u);
     EXPECT_EQ(Base(0).Color, (Rgba{0x10, 0x20, 0x30, 255}));
@@ -359,12 +360,12 @@ TEST_F(MainViewModelShapeInspectorTest, DetachFreesOneEndOfTheSelectedConnector)
     const auto run = [this](const char* name) { vm_->FindCommand(name)->Execute({}); };
 
     // Not a connector: nothing to detach.
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     const int32_t before = HistoryEntries();
     run("DetachConnectorSourceCommand");
     EXPECT_EQ(HistoryEntries(), before);
 
-    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
     run("DetachConnectorSourceCommand");
     EXPECT_EQ(connector().Source, ConnectorEndpoint{});
     EXPECT_EQ(connector().Target, star);

@@ -24,52 +24,53 @@ TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
                              {"+11", 11}, {"x", 7}, {"", 7},  {"5x", 7},  {"99999999999", 7}};
     for (const Case& c : commands) {
         SCOPED_TRACE(c.parameter);
-        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
-        vm->ToolSettingsFeature().Recolor().RecolorSetSampleSizeCommand().Execute(
+        vm->Features().ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
+        vm->Features().ToolSettingsFeature().Recolor().RecolorSetSampleSizeCommand().Execute(
             CommandParameter{std::string(c.parameter)});
-        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSize(), c.size);
+        EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSampleSize(), c.size);
     }
     const std::pair<double, uint32_t> display[] = {{4, 5}, {30, 31}, {1e10, 31},        {2.9, 3}, {0.5, 7},
                                                    {0, 7}, {-4, 7},  {std::nan(""), 7}, {1, 1}};
     for (const auto& [value, size] : display) {
         SCOPED_TRACE(value);
-        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
-        vm->ToolSettingsFeature().Recolor().SetRecolorSampleSizeDisplay(value);
-        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSize(), size);
-        EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSampleSizeDisplay(), size);
+        vm->Features().ToolSettingsFeature().Recolor().SetRecolorSampleSize(7);
+        vm->Features().ToolSettingsFeature().Recolor().SetRecolorSampleSizeDisplay(value);
+        EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSampleSize(), size);
+        EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSampleSizeDisplay(), size);
     }
 }
 
 TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesUnits) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().SetCloneOpacity(150);
-    vm->ToolSettingsFeature().Clone().SetCloneSourceScale(5);
-    vm->ToolsFeature().SetCloneSize(0);
-    vm->ToolSettingsFeature().Clone().SetCloneSmooth(std::nan(""));
-    vm->ToolSettingsFeature().Clone().SetCloneVariationAmount(40);
-    CloneConfig clone = vm->ToolSettingsFeature().Clone().BuildCloneConfig();
+    vm->Features().ToolsFeature().SetCloneOpacity(150);
+    vm->Features().ToolSettingsFeature().Clone().SetCloneSourceScale(5);
+    vm->Features().ToolsFeature().SetCloneSize(0);
+    vm->Features().ToolSettingsFeature().Clone().SetCloneSmooth(std::nan(""));
+    vm->Features().ToolSettingsFeature().Clone().SetCloneVariationAmount(40);
+    CloneConfig clone = vm->Features().ToolSettingsFeature().Clone().BuildCloneConfig();
     EXPECT_EQ(clone.Opacity, 1.0f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 0.1f);
     EXPECT_EQ(clone.Size, 1.0f);
     EXPECT_EQ(clone.Smooth, 0.0f) << "NaN reaches the engine as nothing";
     EXPECT_EQ(clone.VariationAmount, 0.0f) << "no variation while Color Variation is off";
-    vm->ToolSettingsFeature().Clone().SetCloneColorVariation(true);
-    vm->ToolSettingsFeature().Clone().SetCloneSourceScale(5000);
-    clone = vm->ToolSettingsFeature().Clone().BuildCloneConfig();
+    vm->Features().ToolSettingsFeature().Clone().SetCloneColorVariation(true);
+    vm->Features().ToolSettingsFeature().Clone().SetCloneSourceScale(5000);
+    clone = vm->Features().ToolSettingsFeature().Clone().BuildCloneConfig();
     EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
 
-    vm->ToolsFeature().SetRecolorOpacity(-20);
-    vm->ToolSettingsFeature().Recolor().SetRecolorTolerance(59.5);
-    vm->ToolsFeature().SetRecolorSize(-3);
-    vm->ToolSettingsFeature().Recolor().SetRecolorFloodMode(true);
-    const RecolorConfig recolor = vm->ToolSettingsFeature().Recolor().BuildRecolorConfig();
+    vm->Features().ToolsFeature().SetRecolorOpacity(-20);
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorTolerance(59.5);
+    vm->Features().ToolsFeature().SetRecolorSize(-3);
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorFloodMode(true);
+    const RecolorConfig recolor = vm->Features().ToolSettingsFeature().Recolor().BuildRecolorConfig();
     EXPECT_EQ(recolor.Opacity, 0.0f);
     EXPECT_FLOAT_EQ(recolor.Tolerance, 0.595f);
     EXPECT_EQ(recolor.Size, 1.0f);
     EXPECT_EQ(recolor.Mode, 1);
-    vm->ToolSettingsFeature().Recolor().SetRecolorFloodMode(false);
-    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorMode(), 1) << "writing false to a mode does nothing";
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorFloodMode(false);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorMode(), 1)
+        << "writing false to a mode does nothing";
 }
 
 TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
@@ -97,19 +98,19 @@ TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
 
 TEST_F(MainViewModelToolSettingsTest, RecolorSourceLockAndClear) {
     auto vm = MakeViewModel();
-    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
-    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceLabel(), "auto (click point)");
-    vm->ToolSettingsFeature().Recolor().SetRecolorNotice("No recolor stroke is active.");
-    vm->ToolSettingsFeature().Recolor().LockRecolorSource(0x001A2B3Cu);
-    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceColor(), 0xFF1A2B3Cu);
-    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorSourceLabel(), "#1A2B3C");
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().Recolor().RecolorHasSource());
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSourceLabel(), "auto (click point)");
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorNotice("No recolor stroke is active.");
+    vm->Features().ToolSettingsFeature().Recolor().LockRecolorSource(0x001A2B3Cu);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSourceColor(), 0xFF1A2B3Cu);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorSourceLabel(), "#1A2B3C");
     EXPECT_EQ(vm->StatusMessage(), "Recolor source set to #1A2B3C");
-    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasNotice());
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().Recolor().RecolorHasNotice());
     // An opaque white source is a source: only alpha 0 with white is none.
-    vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFFFFFFFFu);
-    EXPECT_TRUE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
-    vm->ToolSettingsFeature().Recolor().RecolorClearSourceCommand().Execute(CommandParameter{});
-    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFFFFFFFFu);
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().Recolor().RecolorHasSource());
+    vm->Features().ToolSettingsFeature().Recolor().RecolorClearSourceCommand().Execute(CommandParameter{});
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().Recolor().RecolorHasSource());
     EXPECT_EQ(vm->StatusMessage(), "Recolor source cleared");
 }
 
@@ -121,79 +122,79 @@ TEST_F(MainViewModelToolSettingsTest, TextFontFollowsTheDocumentsFamilies) {
     EXPECT_EQ(text::SortedFontFamilies({"b", "", "A", "a", "C"}), (std::vector<std::string>{"A", "b", "C"}));
 
     auto vm = MakeViewModel();
-    vm->ToolSettingsFeature().TextFontFamilies = [] {
+    vm->Features().ToolSettingsFeature().TextFontFamilies = [] {
         return std::vector<std::string>{"Liberation Mono", "DejaVu Sans"};
     };
-    vm->ToolSettingsFeature().RefreshTextFontOptions();
-    EXPECT_TRUE(vm->ToolSettingsFeature().TextFontOptions().empty()) << "no document, no families";
-    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "");
+    vm->Features().ToolSettingsFeature().RefreshTextFontOptions();
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().TextFontOptions().empty()) << "no document, no families";
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().TextToolFont(), "");
     auto engine = OpenDocument(*vm);
-    EXPECT_EQ(vm->ToolSettingsFeature().TextFontOptions(),
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().TextFontOptions(),
               (std::vector<std::string>{"DejaVu Sans", "Liberation Mono"}));
-    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
-    vm->ToolSettingsFeature().SetTextToolFont("liberation MONO");
-    vm->ToolSettingsFeature().RefreshTextFontOptions();
-    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "Liberation Mono")
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
+    vm->Features().ToolSettingsFeature().SetTextToolFont("liberation MONO");
+    vm->Features().ToolSettingsFeature().RefreshTextFontOptions();
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().TextToolFont(), "Liberation Mono")
         << "the listed spelling, so the font box finds it";
 }
 
 TEST_F(MainViewModelToolSettingsTest, CanvasOptionsKeepToTheToolsRanges) {
     auto vm = MakeViewModel();
-    CanvasToolOptions options = vm->ToolSettingsFeature().CurrentCanvasToolOptions();
+    CanvasToolOptions options = vm->Features().ToolSettingsFeature().CurrentCanvasToolOptions();
     EXPECT_EQ(options.FloodFillTolerance, 32);
     EXPECT_EQ(options.MagicWandTolerance, 32);
     EXPECT_TRUE(options.SelectionAntiAlias);
     EXPECT_FLOAT_EQ(options.RedEyeTolerance, 0.2f);
-    vm->ToolsFeature().SetFloodFillTolerance(300);
-    vm->ToolsFeature().SetMagicWandTolerance(-5);
-    vm->ToolsFeature().SetGradientOpacity(150);
-    vm->ToolSettingsFeature().SetGradientKind(1);
-    options = vm->ToolSettingsFeature().CurrentCanvasToolOptions();
+    vm->Features().ToolsFeature().SetFloodFillTolerance(300);
+    vm->Features().ToolsFeature().SetMagicWandTolerance(-5);
+    vm->Features().ToolsFeature().SetGradientOpacity(150);
+    vm->Features().ToolSettingsFeature().SetGradientKind(1);
+    options = vm->Features().ToolSettingsFeature().CurrentCanvasToolOptions();
     EXPECT_EQ(options.FloodFillTolerance, 255);
     EXPECT_EQ(options.MagicWandTolerance, 0);
     EXPECT_EQ(options.GradientOpacity, 1.0f);
     EXPECT_EQ(options.GradientKind, 1);
-    EXPECT_TRUE(vm->ToolSettingsFeature().IsGradientRadial());
-    vm->ToolSettingsFeature().SetIsGradientRadial(false);
-    EXPECT_EQ(vm->ToolSettingsFeature().GradientKind(), 1);
-    vm->ToolSettingsFeature().SetIsGradientLinear(true);
-    EXPECT_EQ(vm->ToolSettingsFeature().GradientKind(), 0);
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().IsGradientRadial());
+    vm->Features().ToolSettingsFeature().SetIsGradientRadial(false);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().GradientKind(), 1);
+    vm->Features().ToolSettingsFeature().SetIsGradientLinear(true);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().GradientKind(), 0);
 }
 
 TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesDoNot) {
     {
         auto vm = MakeViewModel();
-        vm->ToolSettingsFeature().SetSelectionAntiAlias(false);
-        vm->ToolsFeature().SetMagicWandTolerance(90);
+        vm->Features().ToolSettingsFeature().SetSelectionAntiAlias(false);
+        vm->Features().ToolsFeature().SetMagicWandTolerance(90);
     }
     auto restarted = MakeViewModel();
-    EXPECT_FALSE(restarted->ToolSettingsFeature().SelectionAntiAlias());
-    EXPECT_EQ(restarted->ToolsFeature().MagicWandTolerance(), 32);
+    EXPECT_FALSE(restarted->Features().ToolSettingsFeature().SelectionAntiAlias());
+    EXPECT_EQ(restarted->Features().ToolsFeature().MagicWandTolerance(), 32);
 }
 
 TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTheUntouchedOptions) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(5);
-    vm->ToolsFeature().SetPolygonSides(9);
-    vm->ToolsFeature().SetStarPoints(7);
-    vm->ToolsFeature().SetSelectedCustomShapeIndex(4);
-    vm->ToolSettingsFeature().SetShapeHardness(80);
-    vm->ToolSettingsFeature().SetTransformSelectionScope(false);
-    vm->ToolSettingsFeature().Clone().SetCloneAligned(false);
-    vm->ToolSettingsFeature().Recolor().SetRecolorNotice("x");
-    vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF102030u);
-    vm->ToolsFeature().SetSelectionContiguous(false);
+    vm->Features().ToolsFeature().Eyedropper().SetEyedropperSampleSize(5);
+    vm->Features().ToolsFeature().SetPolygonSides(9);
+    vm->Features().ToolsFeature().SetStarPoints(7);
+    vm->Features().ToolsFeature().SetSelectedCustomShapeIndex(4);
+    vm->Features().ToolSettingsFeature().SetShapeHardness(80);
+    vm->Features().ToolSettingsFeature().SetTransformSelectionScope(false);
+    vm->Features().ToolSettingsFeature().Clone().SetCloneAligned(false);
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorNotice("x");
+    vm->Features().ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF102030u);
+    vm->Features().ToolsFeature().SetSelectionContiguous(false);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
-    EXPECT_TRUE(vm->ToolSettingsFeature().Clone().CloneAligned());
-    EXPECT_EQ(vm->ToolSettingsFeature().Recolor().RecolorNotice(), "");
-    EXPECT_FALSE(vm->ToolSettingsFeature().Recolor().RecolorHasSource());
-    EXPECT_TRUE(vm->ToolsFeature().SelectionContiguous());
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
-    EXPECT_EQ(vm->ToolsFeature().PolygonSides(), 9);
-    EXPECT_EQ(vm->ToolsFeature().StarPoints(), 7);
-    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 4);
-    EXPECT_EQ(vm->ToolSettingsFeature().ShapeHardness(), 80.0);
-    EXPECT_FALSE(vm->ToolSettingsFeature().TransformSelectionScope());
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().Clone().CloneAligned());
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorNotice(), "");
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().Recolor().RecolorHasSource());
+    EXPECT_TRUE(vm->Features().ToolsFeature().SelectionContiguous());
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
+    EXPECT_EQ(vm->Features().ToolsFeature().PolygonSides(), 9);
+    EXPECT_EQ(vm->Features().ToolsFeature().StarPoints(), 7);
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedCustomShapeIndex(), 4);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().ShapeHardness(), 80.0);
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().TransformSelectionScope());
 }
 
 TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
@@ -202,27 +203,30 @@ TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
         return std::find(changed_.begin(), changed_.end(), name) != changed_.end();
     };
     const std::pair<std::function<void()>, std::vector<const char*>> cases[] = {
-        {[&] { vm->ToolSettingsFeature().SetIsTransformWholeLayerScope(true); },
+        {[&] { vm->Features().ToolSettingsFeature().SetIsTransformWholeLayerScope(true); },
          {"TransformSelectionScope", "IsTransformWholeLayerScope"}},
-        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
-        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
-        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF000000u); },
+        {[&] { vm->Features().ToolSettingsFeature().Recolor().SetRecolorMode(1); },
+         {"RecolorBrushMode", "RecolorFloodMode"}},
+        {[&] { vm->Features().ToolSettingsFeature().Recolor().SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
+        {[&] { vm->Features().ToolSettingsFeature().Recolor().SetRecolorSourceColor(0xFF000000u); },
          {"RecolorHasSource", "RecolorSourceLabel"}},
-        {[&] { vm->ToolSettingsFeature().Recolor().SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
-        {[&] { vm->ToolSettingsFeature().Clone().SetCloneNotice("n"); }, {"CloneHasNotice"}},
-        {[&] { vm->ToolSettingsFeature().Clone().SetCloneHasSource(true); },
+        {[&] { vm->Features().ToolSettingsFeature().Recolor().SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
+        {[&] { vm->Features().ToolSettingsFeature().Clone().SetCloneNotice("n"); }, {"CloneHasNotice"}},
+        {[&] { vm->Features().ToolSettingsFeature().Clone().SetCloneHasSource(true); },
          {"CloneSourceActionLabel", "CloneSourceStatus"}},
-        {[&] { vm->ToolSettingsFeature().Clone().SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
-        {[&] { vm->ToolSettingsFeature().SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
-        {[&] { vm->ToolsFeature().SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
+        {[&] { vm->Features().ToolSettingsFeature().Clone().SetCloneSnapshotOnCtrlAltOnly(true); },
+         {"CloneSnapshotHint"}},
+        {[&] { vm->Features().ToolSettingsFeature().SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
+        {[&] { vm->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand); },
+         {"IsClassicSelectTool", "IsCustomShapeTool"}},
     };
     for (const auto& [change, names] : cases) {
         changed_.clear();
         change();
         for (const char* name : names) EXPECT_TRUE(announced(name)) << name;
     }
-    EXPECT_FALSE(vm->ToolSettingsFeature().TransformSelectionScope());
-    EXPECT_TRUE(vm->ToolSettingsFeature().IsTransformWholeLayerScope());
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().TransformSelectionScope());
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().IsTransformWholeLayerScope());
 }
 
 TEST_F(MainViewModelToolSettingsTest, SvgPathSummaryLine) {

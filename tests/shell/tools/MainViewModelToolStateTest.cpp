@@ -3,6 +3,7 @@
 
 #include "shell/brush/BrushViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -17,13 +18,13 @@ using MainViewModelToolStateTest = test::ToolsViewModelTest;
 
 TEST_F(MainViewModelToolStateTest, StartsWithTheBrushAndItsOption) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    ASSERT_TRUE(vm->ToolsFeature().SelectedToolOption().has_value());
-    EXPECT_EQ(vm->ToolsFeature().SelectedToolOption()->Kind, ToolKind::Brush);
-    EXPECT_EQ(vm->ToolsFeature().Tools().size(), 61u);
-    EXPECT_EQ(vm->ToolsFeature().ToolOptions().size(), 61u);
-    EXPECT_EQ(vm->ToolsFeature().ToolSlots().size(), 31u);
-    EXPECT_FALSE(vm->ToolsFeature().IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    ASSERT_TRUE(vm->Features().ToolsFeature().SelectedToolOption().has_value());
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedToolOption()->Kind, ToolKind::Brush);
+    EXPECT_EQ(vm->Features().ToolsFeature().Tools().size(), 61u);
+    EXPECT_EQ(vm->Features().ToolsFeature().ToolOptions().size(), 61u);
+    EXPECT_EQ(vm->Features().ToolsFeature().ToolSlots().size(), 31u);
+    EXPECT_FALSE(vm->Features().ToolsFeature().IsSpringLoadedToolActive());
 }
 
 // A tool change shows the tool's label as the status, translated by its
@@ -38,10 +39,10 @@ TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
         EXPECT_TRUE(english.contains(label)) << label;
     }
     auto vm = MakeViewModel();
-    vm->SetCurrentLanguage("de");
-    vm->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    vm->Features().Language().SetCurrentLanguage("de");
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(vm->StatusMessage(), "Kopierstempel");
-    vm->ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
     EXPECT_EQ(vm->StatusMessage(), "Polygonauswahl");
 }
 
@@ -49,36 +50,37 @@ TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnc
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     changed_.clear();
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(changed_.empty()) << "the current tool again changes nothing";
 
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 40.0f);
-    EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 40.0f);
-    EXPECT_EQ(vm->ToolsFeature().SelectedToolOption()->Kind, ToolKind::Recolor);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Recolor);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 40.0f);
+    EXPECT_EQ(vm->Features().ToolsFeature().RecolorSize(), 40.0f);
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedToolOption()->Kind, ToolKind::Recolor);
     EXPECT_EQ(vm->StatusMessage(), "Recolor");
     EXPECT_EQ(Tip(engine).Size, 40.0f) << "the brush is pushed after the size is shown";
 
-    vm->BrushFeature().SetStrokeSize(25);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
-    EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 25.0f) << "the size written under Recolor was its own";
+    vm->Features().BrushFeature().SetStrokeSize(25);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
+    EXPECT_EQ(vm->Features().ToolsFeature().RecolorSize(), 25.0f) << "the size written under Recolor was its own";
 
-    vm->ToolsFeature().SetRedEyeOpacity(60);
+    vm->Features().ToolsFeature().SetRedEyeOpacity(60);
     changed_.clear();
-    vm->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 20.0f);
-    EXPECT_EQ(vm->BrushFeature().BrushOpacity(), 60.0f);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 20.0f);
+    EXPECT_EQ(vm->Features().BrushFeature().BrushOpacity(), 60.0f);
     const auto size = std::find(changed_.begin(), changed_.end(), "StrokeSize");
     const auto opacity = std::find(changed_.begin(), changed_.end(), "BrushOpacity");
     EXPECT_LT(size, opacity);
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "CurrentTool"), 1);
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "IsEraserTool"), 1);
 
-    vm->ToolsFeature().SetCurrentTool(ToolKind::VectorStar);
-    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
-    vm->ToolsFeature().SetCurrentTool(ToolKind::SvgAddAnchor);
-    EXPECT_FALSE(vm->ToolsFeature().SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::VectorStar);
+    EXPECT_EQ(vm->Features().BrushFeature().StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::SvgAddAnchor);
+    EXPECT_FALSE(vm->Features().ToolsFeature().SelectedToolOption().has_value())
+        << "a kind outside the catalogue has no option";
 }
 
 TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
@@ -95,11 +97,11 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto vm = MakeViewModel();
-        vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-        vm->ToolsFeature().SelectToolCommand().Execute(std::string(c.text));
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), c.selected.value_or(ToolKind::Move));
+        vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+        vm->Features().ToolsFeature().SelectToolCommand().Execute(std::string(c.text));
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), c.selected.value_or(ToolKind::Move));
         for (int32_t slot : {1, 6, 24, 29, 30})
-            EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move),
+            EXPECT_EQ(vm->Features().ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move),
                       slot == c.recordedSlot ? *c.selected : ToolKind::Move);
     }
 }
@@ -110,15 +112,15 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
     // flyout are all refused without recording anything.
     for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:", "99:Brush", "-1:Brush", "0:Move",
                                 "6:Symmetry", "29:Brush", "1:VectorGear", "28:SmartSelect"}) {
-        vm->ToolsFeature().Families().SelectSubTool(ignored);
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
+        vm->Features().ToolsFeature().Families().SelectSubTool(ignored);
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
         for (int32_t slot : {-1, 0, 1, 6, 23, 24, 26, 27, 28, 29, 30, 99})
-            EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move)
+            EXPECT_EQ(vm->Features().ToolsFeature().Families().GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move)
                 << ignored << " " << slot;
     }
-    vm->ToolsFeature().Families().SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Symmetry);
-    EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+    vm->Features().ToolsFeature().Families().SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Symmetry);
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
     // Every slot takes the tools of its own flyout.
     const std::pair<const char*, ToolKind> accepted[] = {{"23:VectorArrow", ToolKind::VectorArrow},
                                                          {"23:VectorArrow4", ToolKind::VectorArrow4},
@@ -128,34 +130,36 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
                                                          {"30:LensCorrection", ToolKind::LensCorrection},
                                                          {"6:Spray", ToolKind::Spray}};
     for (const auto& [text, kind] : accepted) {
-        vm->ToolsFeature().Families().SelectSubTool(text);
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), kind) << text;
-        EXPECT_EQ(vm->ToolsFeature().Families().GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
+        vm->Features().ToolsFeature().Families().SelectSubTool(text);
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), kind) << text;
+        EXPECT_EQ(vm->Features().ToolsFeature().Families().GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind)
+            << text;
     }
 
     // A kind recorded for a family's slot shows until a member is current.
-    vm->ToolsFeature().Families().SelectSubTool("1:MagicWand");
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    EXPECT_EQ(vm->ToolsFeature().Families().SelectFamilyIconSource(),
+    vm->Features().ToolsFeature().Families().SelectSubTool("1:MagicWand");
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().SelectFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
-    vm->ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
-    EXPECT_EQ(vm->ToolsFeature().Families().SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
-    EXPECT_EQ(vm->ToolsFeature().CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
-    EXPECT_EQ(vm->ToolsFeature().Families().TransformFamilyIconSource(),
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().SelectFamilyIconSource(),
+              ToolKinds::IconSource("vector_polygon"));
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().TransformFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
-    EXPECT_EQ(vm->ToolsFeature().Families().RetouchFamilyIconSource(),
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().RetouchFamilyIconSource(),
               ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
 }
 
 TEST_F(MainViewModelToolStateTest, TheCustomShapeToolTakesABuiltInTemplateIndex) {
     auto vm = MakeViewModel();
     for (const char* ignored : {"22", "-1", "x", ""}) {
-        vm->ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
+        vm->Features().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
     }
-    vm->ToolsFeature().SelectCustomShapeTool("21");
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
-    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 21);
+    vm->Features().ToolsFeature().SelectCustomShapeTool("21");
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedCustomShapeIndex(), 21);
 }
 
 TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAreKeptInTheirFile) {
@@ -163,34 +167,34 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     test::TempFolder folder;
     const std::filesystem::path path = folder.Path() / "custom-shapes.json";
     auto vm = MakeViewModel();
-    vm->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    vm->Features().CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
     int changes = 0;
-    const ScopedSubscription counting(vm->CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
+    const ScopedSubscription counting(vm->Features().CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
     const vector::CustomShapeTemplate tile{"tile", "Tile", "<svg/>", std::nullopt, 0, 0, 1, 1};
-    EXPECT_TRUE(vm->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_TRUE(vm->Features().CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(changes, 1);
-    vm->ToolsFeature().SelectCustomShapeTool("22");
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
-    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 22);
+    vm->Features().ToolsFeature().SelectCustomShapeTool("22");
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->Features().ToolsFeature().SelectedCustomShapeIndex(), 22);
     // The library's refusal is the status; nothing changes.
-    EXPECT_FALSE(vm->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_FALSE(vm->Features().CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(vm->StatusMessage(),
               "Custom shapes could not be added: Custom shape kind 'tile' already exists in the library.");
     EXPECT_EQ(changes, 1);
 
     // The next start finds it after the built-ins.
     auto next = MakeViewModel();
-    next->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
-    ASSERT_EQ(next->CustomShapesFeature().CustomShapes().Templates().size(), 23u);
-    EXPECT_EQ(next->CustomShapesFeature().CustomShapes().Templates()[22].Label, "Tile");
-    next->ToolsFeature().SelectCustomShapeTool("23");
-    EXPECT_EQ(next->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    next->Features().CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(next->Features().CustomShapesFeature().CustomShapes().Templates().size(), 23u);
+    EXPECT_EQ(next->Features().CustomShapesFeature().CustomShapes().Templates()[22].Label, "Tile");
+    next->Features().ToolsFeature().SelectCustomShapeTool("23");
+    EXPECT_EQ(next->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
 
     // A damaged file: what it allows is used and the status says what was left out.
     test::WriteText(path, R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])");
     auto damaged = MakeViewModel();
-    damaged->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
-    ASSERT_EQ(damaged->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
+    damaged->Features().CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(damaged->Features().CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
     EXPECT_TRUE(damaged->StatusMessage().starts_with(
         "Some custom shapes in custom-shapes.json could not be used and were left out: Custom shape kind 'a' already "
         "exists in the library. The file as it was is kept as custom-shapes.json.unreadable-"))
@@ -199,29 +203,29 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     // A save that fails keeps the template for the session and says so.
     test::WriteText(folder.Path() / "file", "x");
     auto unsaved = MakeViewModel();
-    unsaved->CustomShapesFeature().SetCustomShapeStorage(
+    unsaved->Features().CustomShapesFeature().SetCustomShapeStorage(
         std::make_unique<CustomShapeLibraryStorage>(folder.Path() / "file" / "shapes.json"));
-    EXPECT_TRUE(unsaved->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_TRUE(unsaved->Features().CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_TRUE(unsaved->StatusMessage().starts_with("Could not save the custom shapes: ")) << unsaved->StatusMessage();
-    EXPECT_NE(unsaved->CustomShapesFeature().CustomShapes().Find("tile"), nullptr);
+    EXPECT_NE(unsaved->Features().CustomShapesFeature().CustomShapes().Find("tile"), nullptr);
 }
 
 TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eyedropper);
-    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Move);
-    EXPECT_TRUE(vm->ToolsFeature().IsSpringLoadedToolActive());
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Move);
-    vm->ToolsFeature().EndSpringLoadedTool();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Text);
-    vm->ToolsFeature().EndSpringLoadedTool();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Text) << "a second end does nothing";
+    vm->Features().ToolsFeature().BeginSpringLoadedTool(ToolKind::Eyedropper);
+    vm->Features().ToolsFeature().BeginSpringLoadedTool(ToolKind::Move);
+    EXPECT_TRUE(vm->Features().ToolsFeature().IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Move);
+    vm->Features().ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm->Features().ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Text) << "a second end does nothing";
 
-    vm->ToolsFeature().IsTextInputFocused = true;
-    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Text);
-    EXPECT_FALSE(vm->ToolsFeature().IsSpringLoadedToolActive());
+    vm->Features().ToolsFeature().IsTextInputFocused = true;
+    vm->Features().ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_FALSE(vm->Features().ToolsFeature().IsSpringLoadedToolActive());
 }
 
 TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSettings) {
@@ -235,44 +239,45 @@ TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSetting
         double expectedOpacity;
     };
     const Case cases[] = {
-        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.BrushFeature().StrokeSize(); },
-         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 1, 100},
-        {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ToolsFeature().ShapeStrokeSize()); },
-         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 7, 30},
-        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.BrushFeature().StrokeSize(); },
-         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 9, 30},
-        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.ToolsFeature().CloneSize(); },
-         [](auto& vm) { return vm.ToolsFeature().CloneOpacity(); }, 12, 100},
-        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.ToolsFeature().SpotRemovalSize(); },
-         [](auto& vm) { return vm.ToolsFeature().SpotRemovalOpacity(); }, 14, 0},
+        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.Features().BrushFeature().StrokeSize(); },
+         [](auto& vm) { return vm.Features().BrushFeature().BrushOpacity(); }, 1, 100},
+        {ToolKind::VectorStar, 7, 30,
+         [](auto& vm) { return static_cast<float>(vm.Features().ToolsFeature().ShapeStrokeSize()); },
+         [](auto& vm) { return vm.Features().BrushFeature().BrushOpacity(); }, 7, 30},
+        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.Features().BrushFeature().StrokeSize(); },
+         [](auto& vm) { return vm.Features().BrushFeature().BrushOpacity(); }, 9, 30},
+        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.Features().ToolsFeature().CloneSize(); },
+         [](auto& vm) { return vm.Features().ToolsFeature().CloneOpacity(); }, 12, 100},
+        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.Features().ToolsFeature().SpotRemovalSize(); },
+         [](auto& vm) { return vm.Features().ToolsFeature().SpotRemovalOpacity(); }, 14, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::MemberName(c.tool));
         auto vm = MakeViewModel();
-        vm->ToolsFeature().SetCurrentTool(c.tool);
-        vm->ToolsFeature().SetQuickToolSize(c.size);
-        vm->ToolsFeature().SetQuickToolOpacity(c.opacity);
+        vm->Features().ToolsFeature().SetCurrentTool(c.tool);
+        vm->Features().ToolsFeature().SetQuickToolSize(c.size);
+        vm->Features().ToolsFeature().SetQuickToolOpacity(c.opacity);
         EXPECT_EQ(c.sizeOwner(*vm), c.expectedSize);
         EXPECT_EQ(c.opacityOwner(*vm), c.expectedOpacity);
-        EXPECT_EQ(vm->ToolsFeature().QuickToolSize(), c.expectedSize);
+        EXPECT_EQ(vm->Features().ToolsFeature().QuickToolSize(), c.expectedSize);
     }
 }
 
 TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
     auto vm = MakeViewModel();
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Mixer);
-    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible());
-    EXPECT_FALSE(vm->BrushFeature().IsAngleVisible());
-    EXPECT_FALSE(vm->BrushFeature().IsRoundnessVisible());
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Oil);
-    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible() && vm->BrushFeature().IsAngleVisible() &&
-                vm->BrushFeature().IsRoundnessVisible());
-    EXPECT_TRUE(vm->BrushFeature().AreStyleBrushControlsVisible());
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
-    EXPECT_FALSE(vm->BrushFeature().AreStyleBrushControlsVisible());
-    EXPECT_TRUE(vm->ToolSettingsFeature().ShowSymmetrySection());
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    EXPECT_FALSE(vm->ToolSettingsFeature().ShowSymmetrySection());
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Mixer);
+    EXPECT_TRUE(vm->Features().BrushFeature().IsSmudgeVisible());
+    EXPECT_FALSE(vm->Features().BrushFeature().IsAngleVisible());
+    EXPECT_FALSE(vm->Features().BrushFeature().IsRoundnessVisible());
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Oil);
+    EXPECT_TRUE(vm->Features().BrushFeature().IsSmudgeVisible() && vm->Features().BrushFeature().IsAngleVisible() &&
+                vm->Features().BrushFeature().IsRoundnessVisible());
+    EXPECT_TRUE(vm->Features().BrushFeature().AreStyleBrushControlsVisible());
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Spray);
+    EXPECT_FALSE(vm->Features().BrushFeature().AreStyleBrushControlsVisible());
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().ShowSymmetrySection());
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().ShowSymmetrySection());
 }
 
 }  // namespace
@@ -286,64 +291,65 @@ using MainViewModelSymmetryTest = test::ToolsViewModelTest;
 TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 120, 80);
-    vm->ToolSettingsFeature().SetMirrorEnabled(true);
-    vm->ToolSettingsFeature().SetMirrorAxisIndex(9);
-    vm->ToolSettingsFeature().SetMirrorCount(40);
+    vm->Features().ToolSettingsFeature().SetMirrorEnabled(true);
+    vm->Features().ToolSettingsFeature().SetMirrorAxisIndex(9);
+    vm->Features().ToolSettingsFeature().SetMirrorCount(40);
     EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Vertical);
     EXPECT_EQ(engine->GetMirrorConfig().Count, 12);
-    vm->ToolSettingsFeature().SetMirrorCount(0);
+    vm->Features().ToolSettingsFeature().SetMirrorCount(0);
     EXPECT_EQ(engine->GetMirrorConfig().Count, 1);
-    vm->ToolSettingsFeature().SetMirrorAxisIndex(6);
+    vm->Features().ToolSettingsFeature().SetMirrorAxisIndex(6);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Kaleidoscope);
-    EXPECT_TRUE(vm->ToolSettingsFeature().IsMirrorCountVisible());
-    vm->ToolSettingsFeature().SetMirrorAxisIndex(2);
-    EXPECT_FALSE(vm->ToolSettingsFeature().IsMirrorCountVisible());
-    vm->ToolSettingsFeature().ResetMirrorCenterCommand().Execute(CommandParameter{});
-    EXPECT_EQ(vm->ToolSettingsFeature().MirrorCenterX(), 60.0f);
-    EXPECT_EQ(vm->ToolSettingsFeature().MirrorCenterY(), 40.0f);
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().IsMirrorCountVisible());
+    vm->Features().ToolSettingsFeature().SetMirrorAxisIndex(2);
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().IsMirrorCountVisible());
+    vm->Features().ToolSettingsFeature().ResetMirrorCenterCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().MirrorCenterX(), 60.0f);
+    EXPECT_EQ(vm->Features().ToolSettingsFeature().MirrorCenterY(), 40.0f);
     EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    EXPECT_TRUE(vm->ToolSettingsFeature().ShowSymmetrySection()) << "symmetry on shows its section with any tool";
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().ShowSymmetrySection())
+        << "symmetry on shows its section with any tool";
     EXPECT_EQ(ToolSettingsViewModel::MirrorAxisKeys().size(), 8u);
 }
 
 TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
     auto vm = MakeViewModel();
-    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(10, 10));
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().ApplySymmetryAt(10, 10));
     EXPECT_EQ(vm->StatusMessage(), "Symmetry: open a document first.");
     auto engine = OpenDocument(*vm, 240, 160);
-    vm->ToolSettingsFeature().SetMirrorAxisIndex(3);
-    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(10, 10));
+    vm->Features().ToolSettingsFeature().SetMirrorAxisIndex(3);
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().ApplySymmetryAt(10, 10));
     EXPECT_EQ(vm->StatusMessage(),
               "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
               "choose one in the symmetry settings.");
-    EXPECT_FALSE(vm->ToolSettingsFeature().MirrorEnabled());
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().MirrorEnabled());
 
-    vm->ToolSettingsFeature().SetMirrorAxisIndex(2);
-    EXPECT_TRUE(vm->ToolSettingsFeature().ApplySymmetryAt(120, 80.5));
+    vm->Features().ToolSettingsFeature().SetMirrorAxisIndex(2);
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().ApplySymmetryAt(120, 80.5));
     EXPECT_EQ(vm->StatusMessage(), "Symmetry: dual axis at (120, 80.5) \u2014 paint with a brush to mirror strokes.");
     EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Both);
     EXPECT_EQ(engine->GetMirrorConfig().CenterY, 80.5f);
 
-    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(std::nan(""), 3));
+    EXPECT_FALSE(vm->Features().ToolSettingsFeature().ApplySymmetryAt(std::nan(""), 3));
     EXPECT_TRUE(vm->StatusMessage().starts_with("Symmetry: ")) << vm->StatusMessage();
 }
 
 TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    vm->ToolSettingsFeature().ToggleMirrorCommand().Execute(CommandParameter{});
-    EXPECT_TRUE(vm->ToolSettingsFeature().MirrorEnabled());
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_EQ(vm->DockFeature().Left2TopActivePanel(), "ToolSettings");
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm->Features().ToolSettingsFeature().ToggleMirrorCommand().Execute(CommandParameter{});
+    EXPECT_TRUE(vm->Features().ToolSettingsFeature().MirrorEnabled());
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->Features().DockFeature().Left2TopActivePanel(), "ToolSettings");
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Enabled (Vertical) \u2014 Shift+M to toggle, F4 for panel");
-    vm->ToolSettingsFeature().ToggleMirror();
+    vm->Features().ToolSettingsFeature().ToggleMirror();
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    vm->ToolSettingsFeature().ToggleMirror();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    vm->Features().ToolSettingsFeature().ToggleMirror();
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Eraser);
 }
 
 TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
@@ -353,23 +359,23 @@ TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
         uint32_t size;
     };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}, Case{7, 7}, Case{100, 31}}) {
-        vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(c.set);
-        EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), c.size) << c.set;
+        vm->Features().ToolsFeature().Eyedropper().SetEyedropperSampleSize(c.set);
+        EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), c.size) << c.set;
     }
-    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSize(7);
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleInfoText(),
+    vm->Features().ToolsFeature().Eyedropper().SetEyedropperSampleSize(7);
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleInfoText(),
               "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
-    vm->ToolsFeature().Eyedropper().SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
-    vm->ToolsFeature().Eyedropper().SetEyedropperSampleSizeDisplay(std::nan(""));
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
-    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSizeCommand().Execute(std::string("4"));
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
-    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSize("x");
-    vm->ToolsFeature().Eyedropper().EyedropperSetSampleSize("-3");
-    EXPECT_EQ(vm->ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
+    vm->Features().ToolsFeature().Eyedropper().SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 11u);
+    vm->Features().ToolsFeature().Eyedropper().SetEyedropperSampleSizeDisplay(std::nan(""));
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
+    vm->Features().ToolsFeature().Eyedropper().EyedropperSetSampleSizeCommand().Execute(std::string("4"));
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
+    vm->Features().ToolsFeature().Eyedropper().EyedropperSetSampleSize("x");
+    vm->Features().ToolsFeature().Eyedropper().EyedropperSetSampleSize("-3");
+    EXPECT_EQ(vm->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u);
 }
 
 }  // namespace
@@ -405,15 +411,15 @@ TEST_F(ToolOptionPredicatesTest, EachToolShowsItsOwnOptionGroups) {
         {ToolKind::SpotRemoval, {"IsSpotRemovalTool"}, {"IsRedEyeTool", "ShowLegacyPropertiesToolSettings"}},
     };
     for (const Case& c : cases) {
-        vm->ToolsFeature().SetCurrentTool(c.Tool);
+        vm->Features().ToolsFeature().SetCurrentTool(c.Tool);
         for (const char* name : c.On) EXPECT_TRUE(flag(name)) << ToolKinds::Label(c.Tool) << " " << name;
         for (const char* name : c.Off) EXPECT_FALSE(flag(name)) << ToolKinds::Label(c.Tool) << " " << name;
     }
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Bristle);
-    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible() && vm->BrushFeature().IsAngleVisible());
-    vm->BrushFeature().SetBrushStyle(BrushStyle::Smudge);
-    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible());
-    EXPECT_FALSE(vm->BrushFeature().IsAngleVisible() || vm->BrushFeature().IsRoundnessVisible());
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Bristle);
+    EXPECT_TRUE(vm->Features().BrushFeature().IsSmudgeVisible() && vm->Features().BrushFeature().IsAngleVisible());
+    vm->Features().BrushFeature().SetBrushStyle(BrushStyle::Smudge);
+    EXPECT_TRUE(vm->Features().BrushFeature().IsSmudgeVisible());
+    EXPECT_FALSE(vm->Features().BrushFeature().IsAngleVisible() || vm->Features().BrushFeature().IsRoundnessVisible());
 }
 
 }  // namespace

@@ -46,21 +46,22 @@ TEST_F(MainViewModelToolboxTest, PluginToolsAreSnapshotsOfTheHostRefreshedOnRelo
     EXPECT_FALSE(PluginToolHost::Register(Plugin("  ")));
     EXPECT_FALSE(PluginToolHost::Register(nullptr));
     auto vm = MakeViewModel();
-    ASSERT_TRUE(vm->ToolsFeature().Plugins().HasPluginTools());
-    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
+    ASSERT_TRUE(vm->Features().ToolsFeature().Plugins().HasPluginTools());
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().PluginTools(),
+              (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
 
     PluginToolHost::Register(Plugin("ruler", "Ruler", "R"));
-    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools().size(), 1u) << "the list changes only on a refresh";
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().PluginTools().size(), 1u) << "the list changes only on a refresh";
     changed_.clear();
-    vm->ToolsFeature().Plugins().OnPluginsReloaded();
-    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools().size(), 2u);
-    EXPECT_EQ(vm->ToolsFeature().Plugins().PluginTools()[1].Id, "ruler");
+    vm->Features().ToolsFeature().Plugins().OnPluginsReloaded();
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().PluginTools().size(), 2u);
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().PluginTools()[1].Id, "ruler");
     EXPECT_EQ(vm->StatusMessage(), "Plugins reloaded");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "HasPluginTools"), changed_.end());
 
     PluginToolHost::ResetForTesting();
-    vm->ToolsFeature().Plugins().RefreshPluginTools();
-    EXPECT_FALSE(vm->ToolsFeature().Plugins().HasPluginTools());
+    vm->Features().ToolsFeature().Plugins().RefreshPluginTools();
+    EXPECT_FALSE(vm->Features().ToolsFeature().Plugins().HasPluginTools());
 }
 
 TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
@@ -68,80 +69,80 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
     PluginToolHost::Register(Plugin("gone"));
     auto vm = MakeViewModel();
     PluginToolHost::Unregister("gone");
-    const ToolKind tool = vm->ToolsFeature().CurrentTool();
+    const ToolKind tool = vm->Features().ToolsFeature().CurrentTool();
     for (const char* ignored : {"", "  ", "missing", "gone"}) {
         vm->SetStatusMessage("before");
-        vm->ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt) << ignored;
+        vm->Features().ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->Features().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt) << ignored;
         EXPECT_EQ(vm->StatusMessage(), "before") << ignored;
     }
-    vm->ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string("grid"));
-    EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
+    vm->Features().ToolsFeature().Plugins().SelectPluginToolCommand().Execute(std::string("grid"));
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm->StatusMessage(), "Plugin tool: grid");
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), tool);
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    EXPECT_EQ(vm->ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), tool);
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->Features().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
 }
 
 TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
     auto vm = MakeViewModel();
     i18n_.SetLanguage("de");
-    vm->ToolsFeature().ExpandColorHistoryCommand().Execute({});
+    vm->Features().ToolsFeature().ExpandColorHistoryCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
-    vm->ToolsFeature().Plugins().OnPluginsReloaded();
+    vm->Features().ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
     i18n_.SetLanguage("en");
 }
 
 TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {
     auto vm = MakeViewModel();
-    EXPECT_TRUE(vm->ToolsFeature().AreSelectionToolsAvailable());
+    EXPECT_TRUE(vm->Features().ToolsFeature().AreSelectionToolsAvailable());
     // A local fill method needs no provider; a cloud one needs its key.
-    vm->AiSettings().SetSelectedInpaintMethodIndex(1);
-    EXPECT_TRUE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
-    vm->AiSettings().SetGeminiApiKey("");
-    vm->AiSettings().SetSelectedInpaintMethodIndex(7);
-    EXPECT_FALSE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
+    vm->Features().AiSettings().SetSelectedInpaintMethodIndex(1);
+    EXPECT_TRUE(vm->Features().ToolsFeature().AreAiRetouchToolsAvailable());
+    vm->Features().AiSettings().SetGeminiApiKey("");
+    vm->Features().AiSettings().SetSelectedInpaintMethodIndex(7);
+    EXPECT_FALSE(vm->Features().ToolsFeature().AreAiRetouchToolsAvailable());
     EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(false));
     changed_.clear();
-    vm->AiSettings().SetGeminiApiKey("key-1");
-    EXPECT_TRUE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
+    vm->Features().AiSettings().SetGeminiApiKey("key-1");
+    EXPECT_TRUE(vm->Features().ToolsFeature().AreAiRetouchToolsAvailable());
     EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(true));
     for (const char* name : {"IsAiProviderReady", "AreAiRetouchToolsAvailable"})
         EXPECT_NE(std::find(changed_.begin(), changed_.end(), name), changed_.end()) << name;
-    vm->AiSettings().ForgetGeminiKeyCommand().Execute({});
-    EXPECT_FALSE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
+    vm->Features().AiSettings().ForgetGeminiKeyCommand().Execute({});
+    EXPECT_FALSE(vm->Features().ToolsFeature().AreAiRetouchToolsAvailable());
 }
 
 TEST_F(MainViewModelToolboxTest, LensCorrectionLightsItsToolOnlyWhileTheDialogIsOpen) {
     auto vm = MakeViewModel();
-    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    vm->Features().ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(vm->StatusMessage(), "Lens correction needs an open document.");
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Eraser);
 
     const auto engine = OpenDocument(*vm);
-    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
+    vm->Features().ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(vm->StatusMessage(), "Lens correction needs a dialog host in this environment.");
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Eraser);
 
     TaskSource<bool> closed;
     std::shared_ptr<EngineService> shown;
-    vm->ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService> document) -> Task<> {
+    vm->Features().ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService> document) -> Task<> {
         shown = document;
         co_await closed.GetTask();
     };
-    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
+    vm->Features().ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(shown, engine);
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
-    EXPECT_EQ(vm->ToolsFeature().Families().FilterFamilyIconSource(),
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_EQ(vm->Features().ToolsFeature().Families().FilterFamilyIconSource(),
               ToolFamiliesViewModel::FamilyIconSource(ToolKind::LensCorrection));
     closed.SetResult(true);
     ui_.RunPending();
-    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->Features().ToolsFeature().CurrentTool(), ToolKind::Eraser);
 }
 
 TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
@@ -153,16 +154,18 @@ TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
     };
     for (const Case& c : {Case{true, "Comfortable", 28, 22, 44}, Case{true, "Compact", 22, 16, 32},
                           Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
-        vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(c.Expanded);
+        vm->Features().DockFeature().ToolboxColumn().SetIsToolboxExpanded(c.Expanded);
         changed_.clear();
-        vm->ViewFeature().SetUiDensity(c.Density);
-        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->DockFeature().ToolboxColumn().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
+        vm->Features().ViewFeature().SetUiDensity(c.Density);
+        EXPECT_EQ(vm->Features().DockFeature().ToolboxColumn().SwatchForegroundSize(), c.Front)
+            << c.Density << c.Expanded;
+        EXPECT_EQ(vm->Features().DockFeature().ToolboxColumn().SwatchBackgroundSize(), c.Back)
+            << c.Density << c.Expanded;
+        EXPECT_EQ(vm->Features().DockFeature().ToolboxColumn().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
     }
-    vm->DockFeature().ToolboxColumn().SetIsToolboxExpanded(true);
+    vm->Features().DockFeature().ToolboxColumn().SetIsToolboxExpanded(true);
     changed_.clear();
-    vm->ViewFeature().SetUiDensity("Compact");
+    vm->Features().ViewFeature().SetUiDensity("Compact");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());
 }
 
@@ -174,22 +177,22 @@ TEST_F(MainViewModelToolboxTest, DraggingAColourWritesThePreferencesOnceItSettle
         auto vm = MakeViewModel();
         store->PreferenceWrites = 0;
         for (int i = 0; i < 100; ++i) {
-            vm->ColorsFeature().SetColorRed(i * 2);
-            vm->ColorsFeature().SetSecondaryColor(0xFF000000u | static_cast<uint32_t>(i));
+            vm->Features().ColorsFeature().SetColorRed(i * 2);
+            vm->Features().ColorsFeature().SetSecondaryColor(0xFF000000u | static_cast<uint32_t>(i));
             ui_.AdvanceBy(std::chrono::milliseconds(16));
         }
         EXPECT_LE(store->PreferenceWrites, 2);
-        ui_.AdvanceBy(std::chrono::milliseconds(MainViewModel::ColorPreferenceSaveDelayMilliseconds));
+        ui_.AdvanceBy(std::chrono::milliseconds(EditorPreferences::ColorPreferenceSaveDelayMilliseconds));
         EXPECT_LE(store->PreferenceWrites, 3);
-        EXPECT_FALSE(vm->IsColorPreferenceSavePending());
+        EXPECT_FALSE(vm->PreferencesFile().IsColorPreferenceSavePending());
         AppPreferencesData saved = AppPreferencesStorage::Load();
-        EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->ColorsFeature().BrushColor())));
+        EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->Features().ColorsFeature().BrushColor())));
         EXPECT_EQ(saved.SecondaryColorHex, NullableString(FormatArgbHex(0xFF000063u)));
 
         // A colour picked just before the window closes is not lost.
-        vm->ColorsFeature().SetColorRed(7);
-        EXPECT_TRUE(vm->IsColorPreferenceSavePending());
-        const uint32_t last = vm->ColorsFeature().BrushColor();
+        vm->Features().ColorsFeature().SetColorRed(7);
+        EXPECT_TRUE(vm->PreferencesFile().IsColorPreferenceSavePending());
+        const uint32_t last = vm->Features().ColorsFeature().BrushColor();
         vm->Detach();
         EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, NullableString(FormatArgbHex(last)));
     }

@@ -28,7 +28,7 @@ protected:
     }
     std::shared_ptr<EngineService> OpenDocument(MainViewModel& vm, uint32_t width = 96, uint32_t height = 64) {
         auto service = engines_.OpenEmpty(width, height);
-        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         return service;
     }
     const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return MutableEngine(engine).GetBrushTip(); }

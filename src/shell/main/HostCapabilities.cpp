@@ -1,21 +1,21 @@
-#include "shell/main/MainViewModel.h"
+#include "shell/main/HostCapabilities.h"
+
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
-// ---- Host capabilities ----
-
-std::string MainViewModel::SmartSelectToolTitle() const {
+std::string HostCapabilities::SmartSelectToolTitle() const {
     return CanUseLocalNeuralModels() ? "Smart Object Select (AI)" : "Smart Object Select (local)";
 }
 
-std::string MainViewModel::SmartSelectToolDescription() const {
+std::string HostCapabilities::SmartSelectToolDescription() const {
     return CanUseLocalNeuralModels()
                ? "Local MobileSAM neural object segmentation and AI vision tools with interactive pink overlay."
                : "Local heuristic object selection (flood-fill on click, background statistics on a box) with the "
                  "interactive pink overlay. This host cannot run the bundled MobileSAM neural model.";
 }
 
-std::string MainViewModel::SmartSelectUsageNote() const {
+std::string HostCapabilities::SmartSelectUsageNote() const {
     // Written in English and looked up like every other text, so each
     // language gets its own wording.
     return i18n_.Translate(CanUseLocalNeuralModels()
@@ -25,14 +25,14 @@ std::string MainViewModel::SmartSelectUsageNote() const {
                                  "in pink). This host cannot run the MobileSAM neural network.");
 }
 
-std::string MainViewModel::AiSelectionToolTip() const {
+std::string HostCapabilities::AiSelectionToolTip() const {
     return CanUseLocalNeuralModels()
                ? "AI selection tools. Click or drag on the canvas; the bundled MobileSAM model segments the object."
                : "Local heuristic object selection. Click or drag on the canvas; this host cannot run the bundled "
                  "MobileSAM model, so selection uses fast local colour/edge analysis instead.";
 }
 
-std::string MainViewModel::VisionSelectToolTitle() const {
+std::string HostCapabilities::VisionSelectToolTitle() const {
     return CanUseLocalNeuralModels() ? "AI Vision Select" : "Vision Select (local)";
 }
 

@@ -1,9 +1,24 @@
-#include "shell/main/MainViewModel.h"
+#include "shell/main/AiBusyState.h"
+
 #include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 
-std::stop_token MainViewModel::BeginAiBusy(std::string_view label, bool cancellable) {
+#define ZAMO_COMMAND_OWNER AiBusyState
+ZAMO_DEFINE_COMMANDS(ZAMO_AI_BUSY_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+AiBusyState::AiBusyState(EditorContext& context) : FeatureViewModel(context) { context.Offer<IAiBusy>(*this); }
+
+AiBusyState::~AiBusyState() = default;
+
+void AiBusyState::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+}
+
+std::stop_token AiBusyState::BeginAiBusy(std::string_view label, bool cancellable) {
     busyCancellation_.reset();
     std::stop_token token;
     if (cancellable) token = busyCancellation_.emplace().get_token();
@@ -15,7 +30,7 @@ std::stop_token MainViewModel::BeginAiBusy(std::string_view label, bool cancella
     return token;
 }
 
-void MainViewModel::EndAiBusy() {
+void AiBusyState::EndAiBusy() {
     SetIsAiBusy(false);
     SetAiBusyLabel(std::string());
     SetIsBusyOperationCancellable(false);
@@ -24,7 +39,7 @@ void MainViewModel::EndAiBusy() {
     busyCancellation_.reset();
 }
 
-void MainViewModel::CancelBusyOperation() {
+void AiBusyState::CancelBusyOperation() {
     if (!IsAiBusy() || !IsBusyOperationCancellable() || IsBusyOperationCancelling() || !busyCancellation_) return;
     SetIsBusyOperationCancelling(true);
     SetIsBusyOperationCancellable(false);
