@@ -11,6 +11,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/documents/AutoSaveTimer.h"
+#include "shell/documents/ConversionLossText.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/documents/EncryptedImagesViewModel.h"
@@ -562,7 +563,7 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
     std::vector<std::string> losses;
     try {
         for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
-            losses.push_back(loss.ToString());
+            losses.push_back(ConversionLossText(loss));
     } catch (const std::exception& error) {
         SetStatusMessage(I18n::T("Code.Status.SaveFailed0", std::string(error.what())));
         co_return SaveOutcome::Failed;
@@ -622,6 +623,7 @@ Task<WarningChoice> FilesViewModel::ShowFlatWarningAsync(std::string path, std::
         co_return WarningChoice::Cancel;
     }
     const bool noLosses = losses.empty();
+    for (std::string& loss : losses) loss = I18n::Text(loss);
     FlatWarningRequest request{path, label, std::move(losses), isCopy, exists};
     const FlatWarningAnswer answer = co_await Host()->ShowFlatWarning(std::move(request));
     if (answer.SuppressForFile && noLosses) overwritePromptSuppressed_.insert(ToLowerInvariant(path));

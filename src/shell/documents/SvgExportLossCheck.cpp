@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "io/conversion/ConversionLoss.h"
+#include "shell/documents/ConversionLossText.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -12,7 +13,7 @@ std::vector<std::string> SvgExportLossCheck::CollectSvgExportLosses(EngineServic
     std::vector<std::string> lines;
     try {
         for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
-            lines.push_back(loss.ToString());
+            lines.push_back(ConversionLossText(loss));
     } catch (const NotSupportedError&) {
         // No loss report covers this target: nothing known is dropped.
     }
@@ -26,7 +27,7 @@ std::string SvgExportLossCheck::BuildSvgExportLossDetail(const std::vector<std::
         if (i > 0) detail += '\n';
         detail += lines[i];
     }
-    if (lines.size() > Shown) detail += "\n\u2026 and " + std::to_string(lines.size() - Shown) + " more";
+    if (lines.size() > Shown) detail += "\n" + I18n::T("Code.Status.And0More", lines.size() - Shown);
     return detail;
 }
 

@@ -123,11 +123,17 @@ void I18nService::ApplyToApplicationResources() {
 
 void I18nService::RebuildSourceMap() {
     sourceToLocalized_.clear();
+    filledTemplates_.Clear();
     for (const auto& [key, english] : fallbackStrings_) {
-        if (english.empty() || english.find('{') != std::string::npos) continue;
+        if (english.empty()) continue;
         const std::string* current = strings_.Find(key);
-        sourceToLocalized_.insert_or_assign(english, current ? *current : english);
+        const std::string& localized = current && !current->empty() ? *current : english;
+        if (english.find('{') != std::string::npos)
+            filledTemplates_.Add(english, localized);
+        else
+            sourceToLocalized_.insert_or_assign(english, current ? *current : english);
     }
+    filledTemplates_.Seal();
 }
 
 std::string I18nService::GetString(std::string_view key) const { return GetString(key, {}); }
@@ -149,8 +155,9 @@ std::string I18nService::GetString(std::string_view key, std::span<const std::st
 
 std::string I18nService::Translate(std::string_view englishText) const {
     if (englishText.empty() || englishText.find('{') != std::string_view::npos) return std::string(englishText);
-    auto it = sourceToLocalized_.find(std::string(englishText));
-    return it == sourceToLocalized_.end() ? std::string(englishText) : it->second;
+    if (auto it = sourceToLocalized_.find(std::string(englishText)); it != sourceToLocalized_.end()) return it->second;
+    if (auto filled = filledTemplates_.Translate(englishText)) return std::move(*filled);
+    return std::string(englishText);
 }
 
 }  // namespace zamo

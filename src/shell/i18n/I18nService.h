@@ -10,6 +10,7 @@
 
 #include "core/Event.h"
 #include "shell/i18n/CompositeFormat.h"
+#include "shell/i18n/FilledTextTemplates.h"
 #include "shell/i18n/LanguageOption.h"
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/OrderedMap.h"
@@ -68,8 +69,10 @@ public:
     std::string GetString(std::string_view key, std::span<const std::string> arguments) const;
     std::string operator[](std::string_view key) const { return GetString(key); }
 
-    // The translation of an exact English text (case-sensitive); a text that
-    // is empty, contains "{" or has no translation comes back unchanged.
+    // The translation of an exact English text (case-sensitive), or of one
+    // the code filled in from an English text with placeholders (see
+    // FilledTextTemplates); a text that is empty, contains "{" or has no
+    // translation comes back unchanged.
     std::string Translate(std::string_view englishText) const;
 
     // The texts that views bind their labels to: every English key with the
@@ -97,6 +100,7 @@ private:
     StringTable fallbackStrings_;
     StringTable strings_;
     std::unordered_map<std::string, std::string> sourceToLocalized_;
+    FilledTextTemplates filledTemplates_;
     std::shared_ptr<const ResourceTable> localeResources_ = std::make_shared<const ResourceTable>();
     std::string currentLanguage_ = "en";
 };

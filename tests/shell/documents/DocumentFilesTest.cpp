@@ -338,6 +338,36 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
     EXPECT_TRUE(tab->IsDirty());
 }
 
+// The loss prompts list what would be lost in the interface's language: the
+// converter's sentences by their text, the engine's per-layer lines with the
+// layer's name filled into the translated sentence.
+TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
+    auto tab = OpenTab(PathOf("art.kra"));
+    Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
+    ink.ColorLabel = LayerColorLabel::Red;
+    ink.BlendMode = BlendMode::Multiply;
+    I18nService::Instance().SetLanguage("de");
+    host_.ConversionAnswers.push_back(false);
+    Run(vm_->FilesFeature().SaveDocument());
+    host_.SavePaths.push_back(PathOf("flat.png"));
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    I18nService::Instance().SetLanguage("en");
+
+    ASSERT_EQ(host_.ConversionLosses.size(), 1u);
+    EXPECT_EQ(
+        host_.ConversionLosses[0],
+        std::vector<std::string>{
+            "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)"});
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    const std::vector<std::string> flat = {
+        "2 Ebenen werden zu einer zusammengeführt (nur eine Ebene bleibt).",
+        "Füllmethode \"Multiply\" auf \"Ink\" wird dauerhaft angewendet.",
+        "Die Farbmarkierung von \"Ink\" wird nicht gespeichert.",
+    };
+    EXPECT_EQ(host_.FlatRequests[0].Losses, flat);
+}
+
 TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheChosenFile) {
     auto tab = OpenTab();
     host_.SavePaths.push_back(PathOf("pic.png"));

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "shell/i18n/CompositeFormat.h"
+#include "shell/i18n/FilledTextTemplates.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -45,7 +46,8 @@ protected:
             "Language": "English",
             "Ui": {"Accept": "Accept", "Greeting": "Hello {0}, you have {1} layers", "Cancel": "Cancel",
                    "Count": 3, "List": ["x"], "Flag": true, "Nothing": null},
-            "Code": {"Status": {"Saved": "Saved", "SavedAlso": "Saved", "Zoom": "Zoom {0}%"},
+            "Code": {"Status": {"Saved": "Saved", "SavedAlso": "Saved", "Zoom": "Zoom {0}%",
+                                "LayerMovedTo": "Layer {0} moved to {1}"},
                      "Panel": {"Brushes": "🎨 Brushes", "LayerStyle": "Layer Style"},
                      "Zone": {"Hidden": "Hidden"}},
             "ui": {"accept": "Accept!"}
@@ -53,7 +55,9 @@ protected:
         assets_.Files[App("de")] = R"({
             "Language": "Deutsch",
             "Ui": {"Accept": "Übernehmen", "Cancel": "", "Greeting": "Hallo {0}, {2}"},
-            "Code": {"Status": {"Saved": "Gespeichert", "SavedAlso": "Auch gespeichert"}, "Panel": {"Brushes": "🎨 Pinsel"}},
+            "Code": {"Status": {"Saved": "Gespeichert", "SavedAlso": "Auch gespeichert",
+                                "LayerMovedTo": "Ebene {0} nach {1} verschoben"},
+                     "Panel": {"Brushes": "🎨 Pinsel"}},
             "Extra": "Nur deutsch"
         })";
         previousSink_ = Trace::SetSink([this](std::string_view line) { trace_.emplace_back(line); });
@@ -253,6 +257,49 @@ TEST(LanguageOption, TextFormAndEquality) {
     EXPECT_EQ((LanguageOption{"en", "English"}).ToString(), "LanguageOption { Code = en, DisplayName = English }");
     EXPECT_EQ((LanguageOption{"en", "English"}), (LanguageOption{"en", "English"}));
     EXPECT_NE((LanguageOption{"en", "English"}), (LanguageOption{"EN", "English"}));
+}
+
+// A text the code filled in from a table's template is translated through
+// the template, its values kept; templates that would match texts they were
+// not written for are not used.
+TEST(FilledTextTemplates, TranslateTheTextsFilledInFromThem) {
+    FilledTextTemplates templates;
+    templates.Add("Layer mask on {0} will be applied.", "Ebenenmaske auf {0} wird angewendet.");
+    templates.Add("Blend mode {0} on {1} stays.", "{1}: Füllmethode {0} bleibt.");
+    templates.Add("Moved {0} to {1}", "{0} nach {1} verschoben");
+    templates.Add("{0} layers will be merged.", "{0} Ebenen werden zusammengeführt.");
+    templates.Add("{0} px", "{0} Pixel");                  // too little fixed text
+    templates.Add("Linked {0}{1} together", "verknüpft");  // placeholders side by side
+    templates.Add("Zoom {0:N1} percent now", "Zoom");      // a format after the index
+    templates.Add("Layer mask on {0} will be applied. Again {1}.", "Maske {0}, {1}.");
+    templates.Seal();
+    const struct {
+        const char* Text;
+        std::optional<std::string> Expected;
+    } cases[] = {
+        {"Layer mask on \"Sky\" will be applied.", "Ebenenmaske auf \"Sky\" wird angewendet."},
+        {"Blend mode \"Multiply\" on \"Ink\" stays.", "\"Ink\": Füllmethode \"Multiply\" bleibt."},
+        {"Moved a to b to c", "a nach b to c verschoben"},
+        {"12 layers will be merged.", "12 Ebenen werden zusammengeführt."},
+        // The more specific template wins where both match.
+        {"Layer mask on x will be applied. Again y.", "Maske x, y."},
+        {"Layer mask on  will be applied.", std::nullopt},  // an empty value
+        {"Layer mask on x will be applied", std::nullopt},  // the end differs
+        {"40 px", std::nullopt},
+        {"Linked ab together", std::nullopt},
+        {"Zoom 5 percent now", std::nullopt},
+        {"Nothing like it", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(templates.Translate(c.Text), c.Expected) << c.Text;
+}
+
+TEST_F(I18nServiceTest, FilledStatusTextsAreTranslatedThroughTheirTemplates) {
+    service_.Initialize("de");
+    EXPECT_EQ(service_.Translate("Layer Sky moved to 3"), "Ebene Sky nach 3 verschoben");
+    EXPECT_EQ(service_.Translate("Hello Ana, you have 4 layers"), "Hello Ana, you have 4 layers")
+        << "the German text's placeholders do not fit: left English";
+    service_.SetLanguage("en");
+    EXPECT_EQ(service_.Translate("Layer Sky moved to 3"), "Layer Sky moved to 3");
 }
 
 // The shipped English table: the keys the shell uses, in the form the
