@@ -348,10 +348,10 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     ink.BlendMode = BlendMode::Multiply;
     I18nService::Instance().SetLanguage("de");
     host_.ConversionAnswers.push_back(false);
-    Run(vm_->FilesFeature().SaveDocument());
+    Run(vm_->Features().FilesFeature().SaveDocument());
     host_.SavePaths.push_back(PathOf("flat.png"));
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    Run(vm_->FilesFeature().SaveAsExecuteAsync());
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     I18nService::Instance().SetLanguage("en");
 
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
