@@ -106,6 +106,28 @@ void Engine::PromoteRasterDocumentIfNeeded() {
                                                     UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
 }
 
+void Engine::ClearDocumentVariables() {
+    if (document_->Variables.empty()) return;
+    document_->Variables.clear();
+    document_->Modified = true;
+}
+
+void Engine::PurgeResources() {
+    ClearStrokeHistory();
+    tileMirror_.DropPreviewCopies();
+    painting_.ResetPaintState();
+    Document& document = *document_;
+    for (const auto& layer : document.Layers) layer->Pixels.clear();
+    document.Layers.clear();
+    tileMirror_.Clear();
+    document.ClearHistory();
+    document.Guides.reset();
+    document.Paths.reset();
+    document.Slices.reset();
+    document.Width = 0;
+    document.Height = 0;
+}
+
 void Engine::SetBrushTip(BrushTip& tip) {
     if (tip.Size < 1) tip.Size = 1;
     brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);

@@ -26,7 +26,6 @@
 #include "document/DocumentTransforms.h"
 #include "document/LayerComp.h"
 #include "document/LayerCompApplyReport.h"
-#include "document/LayerThumbnail.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
@@ -40,6 +39,7 @@
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
+#include "engine/EngineThumbnails.h"
 #include "engine/EngineVectors.h"
 #include "engine/FilterJob.h"
 #include "engine/GradientTool.h"
@@ -91,8 +91,7 @@ struct StrokeState;
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
-// (thumbnails, variables, release), Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
+// Engine.Composite.cpp, Engine.Preview.cpp, Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
 // layer pixels marks), Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
 // moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
@@ -656,13 +655,8 @@ public:
     RecolorTool& GetRecolorTool() { return recolorTool_; }
     const RecolorTool& GetRecolorTool() const { return recolorTool_; }
 
-    // ---- Thumbnails, variables, release ----
+    // ---- Variables, release ----
 
-    // The layer's own pixels scaled so that the larger side is
-    // largestDimension; none for an unknown or empty layer.
-    std::optional<LayerThumbnailInfo> GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension);
-    // The layer's mask as grey pixels over the mask bounds.
-    std::optional<LayerThumbnailInfo> GetLayerMaskThumbnail(uint64_t layerId, uint32_t largestDimension);
     void ClearDocumentVariables();
     // Releases everything the document holds when it is closed; the engine
     // is not used afterwards.
@@ -682,6 +676,9 @@ public:
     // Opens, imports, saves, exports and encodes, and the notes of an open.
     EngineFiles& Files() { return files_; }
     const EngineFiles& Files() const { return files_; }
+    // The layers' thumbnails, tagged with their generations.
+    EngineThumbnails& Thumbnails() { return thumbnails_; }
+    const EngineThumbnails& Thumbnails() const { return thumbnails_; }
     // Placed graphics: layers rendered from an embedded or linked source.
     EnginePlacedGraphics& PlacedGraphics() { return placedGraphics_; }
     const EnginePlacedGraphics& PlacedGraphics() const { return placedGraphics_; }
@@ -831,6 +828,7 @@ private:
     EngineSvg svg_{*this};
     friend class EngineFiles;
     EngineFiles files_{*this};
+    EngineThumbnails thumbnails_{*this};
     EnginePlacedGraphics placedGraphics_{*this};
 };
 
