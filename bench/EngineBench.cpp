@@ -124,7 +124,8 @@ void BM_ThumbnailsOf32767OnePixelLayers(benchmark::State& state) {
         ++value;
         for (int32_t i = 1; i < 32767; ++i) PaintPixel(engine, i, 0, 0, value);
         state.ResumeTiming();
-        for (const auto& layer : doc.Layers) benchmark::DoNotOptimize(engine.GetLayerThumbnail(layer->Id, 48));
+        for (const auto& layer : doc.Layers)
+            benchmark::DoNotOptimize(engine.Thumbnails().GetLayerThumbnail(layer->Id, 48));
     }
 }
 BENCHMARK(BM_ThumbnailsOf32767OnePixelLayers)->Unit(benchmark::kMillisecond);

@@ -36,11 +36,38 @@ void Engine::ResetPerDocumentState() {
     ResetGenerations();
 }
 
+void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
+                                       std::optional<std::vector<uint8_t>> selection) {
+    Document& doc = *document_;
+    doc.Modified = false;
+    doc.LayerDirtyRects.clear();
+    doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
+    doc.InvalidateFullEffectOutput();
+    doc.ClearHistory();
+    // Drops the live stroke and the stroke-history queue without recording
+    // them, rebuilds the tile mirror (Dirty, revision + 1) and resets the
+    // generations.
+    ResetPerDocumentState();
+    // A selection that does not cover the new canvas byte for byte would
+    // select the wrong pixels, or read past its end.
+    if (selection && selection->size() == static_cast<uint64_t>(doc.Width) * static_cast<uint64_t>(doc.Height))
+        selection_.ReplaceSelection(std::move(selection));
+    // Text whose font this machine lacks is drawn in a fallback family when
+    // it is edited; the user hears of it with the file's other notes.
+    for (const auto& layer : doc.Layers)
+        if (layer->Type == LayerType::Text) text_.GetTextRenderer().NoteMissingFont(*layer);
+    files_.AfterDocumentReplaced(documentNotes);
+}
+
+void Engine::InstallDocument(std::unique_ptr<Document> fresh) {
+    document_ = std::move(fresh);
+    FinishDocumentReplacement({});
+}
+
 void Engine::NewDocument(int32_t width, int32_t height) {
     document_ = std::make_unique<Document>("Untitled", width, height, true);
     ResetPerDocumentState();
-    RebuildImportNotes({});
-    openedRowsDecoded_.reset();
+    files_.AfterDocumentReplaced({});
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {
@@ -54,7 +81,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
     copy->compositeServices_ = compositeServices_;
-    copy->formats_ = formats_;
+    copy->files_.SetFormatServices(files_.GetFormatServices());
     Document& target = *copy->document_;
     target.Layers = LayerOps::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
@@ -77,6 +104,28 @@ void Engine::PromoteRasterDocumentIfNeeded() {
     using namespace EngineEventPayload;
     PublishEngineEvent("document_promoted", Object({String("from", "Raster"), String("to", "Zamo"),
                                                     UInt("layers", static_cast<uint64_t>(document_->Layers.size()))}));
+}
+
+void Engine::ClearDocumentVariables() {
+    if (document_->Variables.empty()) return;
+    document_->Variables.clear();
+    document_->Modified = true;
+}
+
+void Engine::PurgeResources() {
+    ClearStrokeHistory();
+    tileMirror_.DropPreviewCopies();
+    painting_.ResetPaintState();
+    Document& document = *document_;
+    for (const auto& layer : document.Layers) layer->Pixels.clear();
+    document.Layers.clear();
+    tileMirror_.Clear();
+    document.ClearHistory();
+    document.Guides.reset();
+    document.Paths.reset();
+    document.Slices.reset();
+    document.Width = 0;
+    document.Height = 0;
 }
 
 void Engine::SetBrushTip(BrushTip& tip) {

@@ -26,7 +26,6 @@
 #include "document/DocumentTransforms.h"
 #include "document/LayerComp.h"
 #include "document/LayerCompApplyReport.h"
-#include "document/LayerThumbnail.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
@@ -35,18 +34,18 @@
 #include "engine/EngineClipboard.h"
 #include "engine/EngineEffects.h"
 #include "engine/EngineFilters.h"
+#include "engine/EngineFiles.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
+#include "engine/EngineThumbnails.h"
 #include "engine/EngineVectors.h"
-#include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
 #include "engine/IRetouchOps.h"
 #include "engine/IVectorRasterizer.h"
-#include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LayerResample.h"
 #include "engine/LayerTransformTypes.h"
@@ -65,17 +64,12 @@
 #include "engine/TileMirror.h"
 #include "engine/VectorShapeEditValues.h"
 #include "fx/LayerEffectRenderer.h"
-#include "io/ImageSaveOptions.h"
-#include "io/conversion/ConversionResult.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/svg/SvgExportProfile.h"
 #include "text/TextRenderer.h"
 #include "vector/VectorLayerRaster.h"
 
 namespace zamo {
-
-struct KraImportResult;
-struct PsdImportResult;
 
 namespace StrokeOps {
 struct StrokeSettings;
@@ -96,10 +90,7 @@ struct StrokeState;
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
-// (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
-// Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
-// Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
+// Engine.Composite.cpp, Engine.Preview.cpp, Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
 // layer pixels marks), Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
 // moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
@@ -149,63 +140,8 @@ public:
     // ("document_promoted").
     void PromoteRasterDocumentIfNeeded();
 
-    // ---- Open, save, import and export ----
+    // ---- Colour mode (Engine.ColorMode.cpp) ----
 
-    // Each open replaces the document wholesale with what a reader returned:
-    // the history, the stroke-history queue, a live stroke, the tile mirror
-    // and the generations start anew and Modified is cleared. The reader runs
-    // first, so an open that fails changes nothing at all.
-
-    // A flat image: decoded by the format plugin owning the extension, else
-    // by the built-in codecs (the bytes overload never asks plugins). One
-    // raster layer named after the file; "document_opened".
-    void OpenImage(const std::filesystem::path& path);
-    void OpenImage(std::span<const uint8_t> bytes, std::string_view fileName);
-    // A password-encrypted flat image.
-    void LoadEncrypted(const std::filesystem::path& path, std::string_view password);
-    // After a flat image whose file ended early was opened: how many of its
-    // rows were decoded in full (its layer carries the same as an import
-    // note). None after any other open or a new document.
-    std::optional<int32_t> OpenedRowsDecoded() const { return openedRowsDecoded_; }
-    // A native file: everything it stores, the default "Artboard" when it
-    // has none.
-    void LoadNative(const std::filesystem::path& path);
-    void LoadNative(std::span<const uint8_t> fileBytes);
-    // PSD/PSB and KRA through the installed exchange codecs
-    // (NotSupportedError while there is none). A file without layers
-    // changes nothing.
-    void ImportPsd(const std::filesystem::path& path);
-    void ImportPsd(std::span<const uint8_t> bytes);
-    // Asked before a PSD file's linked smart object is read from outside the
-    // file's folder (the user's answer); without one such files are not read.
-    void SetLinkedFileApproval(psd::LinkedFileApproval approve) { linkedFileApproval_ = std::move(approve); }
-    void ImportKra(const std::filesystem::path& path);
-    void ImportKra(std::span<const uint8_t> bytes);
-
-    // Every save writes the file atomically: a save that fails leaves the
-    // previous file and the Modified flag as they were. Modified is cleared
-    // only by a save that keeps everything: a native one, or a flat one for
-    // which GetFlatSaveLosses is empty.
-
-    // The flattened canvas in a flat format (format: the extension without
-    // its dot), through the plugin owning the path's extension or the
-    // built-in encoders; "document_saved".
-    void SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options);
-    void SaveNative(const std::filesystem::path& path);
-    // Exports leave the stroke-history queue and Modified alone.
-    void ExportPsd(const std::filesystem::path& path);
-    void ExportKra(const std::filesystem::path& path);
-    // The whole document encoded by extension (a leading dot optional, case
-    // ignored): native, PSD/PSB, KRA, SVG/SVGZ or a flat format. fileName
-    // names the document inside containers and is reported in
-    // "document_saved".
-    std::vector<uint8_t> EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
-                                               SvgExportProfile profile, const ImageSaveOptions* options);
-    // What a single-layer save loses, as English warnings.
-    std::vector<std::string> GetFlatSaveLosses() const;
-    // What saving in the format owning the path's extension would lose;
-    // NotSupportedError for an extension no writer owns or a planned format.
-    ConversionResult PreviewConversionLosses(std::string_view path) const;
     // Declares another colour mode (pixels stay as they are); sets Modified
     // and publishes "color_mode_changed" unless the mode is the current one.
     void SetColorMode(ColorMode mode);
@@ -217,11 +153,6 @@ public:
     // no pixel changed.
     bool ConvertColorMode(ColorMode mode, const std::string& filterId);
     const Layer* LockedLayerForModeConversion() const;
-
-    // The notes the layers carry, bottom to top, then the document's own.
-    void RebuildImportNotes(std::span<const std::string> documentNotes);
-    const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
-    bool HasImportNotes() const { return !importNotes_.empty(); }
 
     // ---- Brush settings ----
 
@@ -453,9 +384,6 @@ public:
     // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     const CompositeServices& GetCompositeServices() const { return compositeServices_; }
-    // The exchange codecs and format plugins opens, saves and encodes use;
-    // the process-wide ones by default.
-    void SetFormatServices(FormatServices formats) { formats_ = std::move(formats); }
 
     // ---- Flatten and merge (Engine.Flatten.cpp) ----
 
@@ -625,13 +553,8 @@ public:
     RecolorTool& GetRecolorTool() { return recolorTool_; }
     const RecolorTool& GetRecolorTool() const { return recolorTool_; }
 
-    // ---- Thumbnails, variables, release ----
+    // ---- Variables, release ----
 
-    // The layer's own pixels scaled so that the larger side is
-    // largestDimension; none for an unknown or empty layer.
-    std::optional<LayerThumbnailInfo> GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension);
-    // The layer's mask as grey pixels over the mask bounds.
-    std::optional<LayerThumbnailInfo> GetLayerMaskThumbnail(uint64_t layerId, uint32_t largestDimension);
     void ClearDocumentVariables();
     // Releases everything the document holds when it is closed; the engine
     // is not used afterwards.
@@ -656,13 +579,17 @@ public:
     // SVG documents, SVG export and the SVG edit session.
     EngineSvg& Svg() { return svg_; }
     const EngineSvg& Svg() const { return svg_; }
+    // Opens, imports, saves, exports and encodes, and the notes of an open.
+    EngineFiles& Files() { return files_; }
+    const EngineFiles& Files() const { return files_; }
+    // The layers' thumbnails, tagged with their generations.
+    EngineThumbnails& Thumbnails() { return thumbnails_; }
+    const EngineThumbnails& Thumbnails() const { return thumbnails_; }
     // Placed graphics: layers rendered from an embedded or linked source.
     EnginePlacedGraphics& PlacedGraphics() { return placedGraphics_; }
     const EnginePlacedGraphics& PlacedGraphics() const { return placedGraphics_; }
     // The tile mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
-    // The exchange codecs and format plugins in use.
-    const FormatServices& GetFormatServices() const { return formats_; }
 
 private:
     friend struct EngineTestAccess;
@@ -679,11 +606,6 @@ private:
     // (when it covers the new canvas) becomes the selection.
     void FinishDocumentReplacement(std::span<const std::string> documentNotes,
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
-    // The one raster layer of a flat image becomes the whole document; the
-    // selection stays.
-    void InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded);
-    void InstallPsd(PsdImportResult psd);
-    void InstallKra(KraImportResult kra);
     // A document built whole becomes the document.
     void InstallDocument(std::unique_ptr<Document> fresh);
 
@@ -785,8 +707,6 @@ private:
     BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
-    std::vector<LayerImportNote> importNotes_;
-    std::optional<int32_t> openedRowsDecoded_;
 
     TileMirror tileMirror_;
     // The region composites of a running brush stroke, kept by tile.
@@ -795,8 +715,6 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
-    FormatServices formats_;
-    psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};
     PuppetWarpTool puppetWarp_{*this};
     // What a preview recorded aside (RunBorderAside) holds until it is taken
@@ -811,6 +729,9 @@ private:
     EngineText text_{*this};
     EngineVectors vectors_{*this};
     EngineSvg svg_{*this};
+    friend class EngineFiles;
+    EngineFiles files_{*this};
+    EngineThumbnails thumbnails_{*this};
     EnginePlacedGraphics placedGraphics_{*this};
 };
 

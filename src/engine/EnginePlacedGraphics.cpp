@@ -100,7 +100,7 @@ DecodedPlacedGraphicSource EnginePlacedGraphics::TryDecodePlacedGraphicSource(st
     if (bytes.empty() || !result.Recognised) return result;
     try {
         if (kind == PlacedGraphicSourceKind::Psd) {
-            const PsdImportResult psd = engine_.GetFormatServices().Psd()->ImportPsdDocumentFromBytes(bytes);
+            const PsdImportResult psd = engine_.Files().GetFormatServices().Psd()->ImportPsdDocumentFromBytes(bytes);
             if (!WithinLimits(psd.CanvasWidth, psd.CanvasHeight)) return result;
             const auto w = static_cast<uint32_t>(psd.CanvasWidth), h = static_cast<uint32_t>(psd.CanvasHeight);
             std::vector<uint8_t> rgba = psd::PsdFlatten::FlattenLayersRgba(w, h, psd.Layers);

@@ -141,12 +141,12 @@ std::string EngineSvg::BuildSvgMarkup(SvgExportProfile profile) {
     engine_.CommitPendingStrokeHistory();
     const std::vector<uint8_t> composite = engine_.GetCompositePixels();
     const Document& doc = engine_.GetDocument();
-    return engine_.GetFormatServices().Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
+    return engine_.Files().GetFormatServices().Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
 }
 
 void EngineSvg::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {
     const std::string markup = BuildSvgMarkup(profile);
-    const std::shared_ptr<const ISvgExchange> svg = engine_.GetFormatServices().Svg();
+    const std::shared_ptr<const ISvgExchange> svg = engine_.Files().GetFormatServices().Svg();
     AtomicWriteFile(path, [&](OutputSink& sink) { svg->WriteToStream(markup, sink, path.filename().string()); });
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved", Object({String("path", path.string()), String("format", "svg"),

@@ -34,8 +34,8 @@ inline std::unique_ptr<EngineService> ServiceWith(IUiDispatcher& ui, const QImag
     buffer.open(QIODevice::WriteOnly);
     image.convertToFormat(QImage::Format_RGBA8888).save(&buffer, "PNG");
     auto engine = std::make_unique<Engine>("Untitled", image.width(), image.height(), true);
-    engine->OpenImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.constData()), png.size()),
-                      "fixture.png");
+    engine->Files().OpenImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.constData()), png.size()),
+                              "fixture.png");
     auto service = std::make_unique<EngineService>(ui, std::move(engine));
     service->RefreshComposite();
     return service;

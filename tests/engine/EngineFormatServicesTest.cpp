@@ -40,26 +40,26 @@ TEST(EngineFormatServicesTest, AnEngineOpensSavesAndEncodesWithTheCodecsItIsGive
     Engine engine("Untitled", 1, 1, true);
     // Before it is given codecs the engine uses the process-wide ones: the
     // built-in PSD reader refuses a byte that is no PSD.
-    EXPECT_THROW(engine.ImportPsd(Bytes{1}), ZamoException);
-    engine.SetFormatServices({psd, kra, nullptr, plugins});
+    EXPECT_THROW(engine.Files().ImportPsd(Bytes{1}), ZamoException);
+    engine.Files().SetFormatServices({psd, kra, nullptr, plugins});
 
-    engine.ImportPsd(Bytes{1, 2});
+    engine.Files().ImportPsd(Bytes{1, 2});
     EXPECT_EQ(psd->Calls, (std::vector<std::string>{"bytes 2"}));
     EXPECT_EQ(engine.GetDocument().Layers[0]->Name, "From PSD");
-    EXPECT_EQ(engine.EncodeDocumentAsBytes("psd", std::nullopt, {}, nullptr), (Bytes{'8', 'B', 'P', 'S'}));
-    engine.EncodeDocumentAsBytes(".kra", std::string("Poster.kra"), {}, nullptr);
+    EXPECT_EQ(engine.Files().EncodeDocumentAsBytes("psd", std::nullopt, {}, nullptr), (Bytes{'8', 'B', 'P', 'S'}));
+    engine.Files().EncodeDocumentAsBytes(".kra", std::string("Poster.kra"), {}, nullptr);
     EXPECT_EQ(kra->DocumentNames, (std::vector<std::string>{"Poster"}));
     // A codec not given is still the process-wide one, here missing.
-    EXPECT_THROW(engine.EncodeDocumentAsBytes("svg", std::nullopt, {}, nullptr), NotSupportedError);
+    EXPECT_THROW(engine.Files().EncodeDocumentAsBytes("svg", std::nullopt, {}, nullptr), NotSupportedError);
 
-    engine.OpenImage(folder / "scan.own");
+    engine.Files().OpenImage(folder / "scan.own");
     EXPECT_EQ(plugins->Imports, 1);
     EXPECT_EQ(engine.GetDocument().Layers[0]->Pixels, (Bytes{7, 8, 9, 255}));
-    engine.SaveAs(folder / "copy.own", "own", nullptr);
+    engine.Files().SaveAs(folder / "copy.own", "own", nullptr);
     EXPECT_EQ(plugins->Exports, 1);
     EXPECT_EQ(ReadFile(folder / "copy.own"), (Bytes{7, 8, 9, 255}));
     // A duplicate keeps them.
-    EXPECT_EQ(engine.DuplicateDocument()->EncodeDocumentAsBytes("psd", std::nullopt, {}, nullptr).size(), 4u);
+    EXPECT_EQ(engine.DuplicateDocument()->Files().EncodeDocumentAsBytes("psd", std::nullopt, {}, nullptr).size(), 4u);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ TEST(EngineKraTest, AnExportedKraOpensAgainThroughTheEngine) {
     Document& doc = EngineTestAccess::Doc(*engine);
     doc.Layers[1]->BlendMode = BlendMode::Overlay;
     ScratchFolder folder;
-    engine->ExportKra(folder / "poster.kra");
-    const Bytes encoded = engine->EncodeDocumentAsBytes(".kra", std::string("poster.kra"), {}, nullptr);
+    engine->Files().ExportKra(folder / "poster.kra");
+    const Bytes encoded = engine->Files().EncodeDocumentAsBytes(".kra", std::string("poster.kra"), {}, nullptr);
 
     for (bool fromBytes : {false, true}) {
         SCOPED_TRACE(fromBytes ? "bytes" : "path");
         Engine opened("Untitled", 1, 1, true);
         if (fromBytes) {
-            opened.ImportKra(encoded);
+            opened.Files().ImportKra(encoded);
         } else {
-            opened.ImportKra(folder / "poster.kra");
+            opened.Files().ImportKra(folder / "poster.kra");
         }
         const Document& back = opened.GetDocument();
         EXPECT_EQ(opened.GetCanvasSize(), (std::pair<int32_t, int32_t>{40, 30}));
@@ -37,7 +37,7 @@ TEST(EngineKraTest, AnExportedKraOpensAgainThroughTheEngine) {
             EXPECT_EQ(back.Layers[i]->BlendMode, doc.Layers[i]->BlendMode);
             EXPECT_EQ(back.Layers[i]->Pixels, doc.Layers[i]->Pixels);
         }
-        EXPECT_TRUE(opened.GetImportNotes().empty());
+        EXPECT_TRUE(opened.Files().GetImportNotes().empty());
     }
 }
 

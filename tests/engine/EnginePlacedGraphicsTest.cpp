@@ -282,9 +282,9 @@ TEST(EnginePlacedGraphicsTest, APlacedGraphicSurvivesTheNativeFile) {
     ASSERT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"),
               PlacedGraphicPlaceStatus::Placed);
     const PlacedGraphicPlacement placement = *Top(engine).PlacedGraphicPlacement;
-    engine.SaveNative(folder / "doc.zamo");
+    engine.Files().SaveNative(folder / "doc.zamo");
     Engine reopened("x", 1, 1, false);
-    reopened.LoadNative(folder / "doc.zamo");
+    reopened.Files().LoadNative(folder / "doc.zamo");
     const Layer& layer = Top(reopened);
     EXPECT_EQ(layer.Pixels, SmallSource);
     ASSERT_TRUE(layer.PlacedGraphicPlacement);

@@ -17,7 +17,7 @@ Lines LossesOfOneLayer(std::string name, const std::function<void(Layer&)>& setU
     Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
     layer.Name = std::move(name);
     setUp(layer);
-    return engine.GetFlatSaveLosses();
+    return engine.Files().GetFlatSaveLosses();
 }
 
 TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
@@ -128,8 +128,8 @@ TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
         R"(Layer group "Folder" will be flattened.)",
         R"(Layer colour label on "Top" is not stored.)",
     };
-    EXPECT_EQ(engine.GetFlatSaveLosses(), expected);
-    EXPECT_EQ(engine.GetFlatSaveLosses(), expected) << "asking changes nothing";
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected);
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected) << "asking changes nothing";
 }
 
 }  // namespace

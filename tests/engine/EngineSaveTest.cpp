@@ -30,7 +30,7 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
     ScratchFolder folder;
     Layered f;
     ASSERT_TRUE(f.Doc().Modified);
-    f.E->SaveAs(folder / "flat.png", "png", nullptr);
+    f.E->Files().SaveAs(folder / "flat.png", "png", nullptr);
 
     // The queued stroke became history before the composite was taken.
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
@@ -46,21 +46,21 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
     // A document the flat file holds completely is saved by it.
     Engine plain("Plain", 8, 8, false);
     EngineTestAccess::Doc(plain).Modified = true;
-    plain.SaveAs(folder / "plain.bmp", "bmp", nullptr);
+    plain.Files().SaveAs(folder / "plain.bmp", "bmp", nullptr);
     EXPECT_FALSE(plain.GetDocument().Modified);
 }
 
 TEST(EngineSaveTest, SaveNativeWritesEverythingAndClearsModified) {
     ScratchFolder folder;
     Layered f;
-    f.E->SaveNative(folder / "busy.zamo");
+    f.E->Files().SaveNative(folder / "busy.zamo");
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
     EXPECT_TRUE(f.Events->Seen.empty());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"busy.zamo"}));
 
     Engine reopened("Untitled", 1, 1, true);
-    reopened.LoadNative(folder / "busy.zamo");
+    reopened.Files().LoadNative(folder / "busy.zamo");
     ASSERT_EQ(reopened.GetDocument().Layers.size(), 2u);
     EXPECT_EQ(reopened.GetDocument().Layers[0]->Pixels, f.Doc().Layers[0]->Pixels);
 }
@@ -73,7 +73,7 @@ TEST(EngineSaveTest, APluginExportReplacesTheFileOnlyWhenComplete) {
 
     registered.Plugin->FailHalfway = true;
     try {
-        f.E->SaveAs(folder / "art.fake", "fake", nullptr);
+        f.E->Files().SaveAs(folder / "art.fake", "fake", nullptr);
         ADD_FAILURE() << "the failing plugin reported success";
     } catch (const ZamoException& e) {
         EXPECT_STREQ(e.what(), "IO plugin 'fake-format' export failed: disk full");
@@ -84,7 +84,7 @@ TEST(EngineSaveTest, APluginExportReplacesTheFileOnlyWhenComplete) {
     EXPECT_TRUE(f.Events->Seen.empty());
 
     registered.Plugin->FailHalfway = false;
-    f.E->SaveAs(folder / "art.fake", "fake", nullptr);
+    f.E->Files().SaveAs(folder / "art.fake", "fake", nullptr);
     const Bytes file = ReadFile(folder / "art.fake");
     EXPECT_TRUE(StartsWith(file, "FAKE 40x30 "));
     EXPECT_EQ(file.size(), 11u + 40 * 30 * 4);
@@ -101,12 +101,12 @@ TEST(EngineSaveTest, AFailedSaveLeavesThePreviousFileAndModified) {
     WriteFile(folder / "poster.png", Text("previous"));
 
     exchange.Kra->FailHalfway = true;
-    EXPECT_THROW(f.E->ExportKra(folder / "poster.kra"), std::runtime_error);
+    EXPECT_THROW(f.E->Files().ExportKra(folder / "poster.kra"), std::runtime_error);
     EXPECT_EQ(ReadFile(folder / "poster.kra"), Text("previous"));
     // An encoder that refuses the format fails before anything is written.
-    EXPECT_THROW(f.E->SaveAs(folder / "poster.png", "nosuch", nullptr), Exception);
+    EXPECT_THROW(f.E->Files().SaveAs(folder / "poster.png", "nosuch", nullptr), Exception);
     EXPECT_EQ(ReadFile(folder / "poster.png"), Text("previous"));
-    EXPECT_THROW(f.E->SaveNative(folder / "missing-folder" / "poster.zamo"), IoError);
+    EXPECT_THROW(f.E->Files().SaveNative(folder / "missing-folder" / "poster.zamo"), IoError);
 
     EXPECT_EQ(folder.Names().size(), 2u) << "no temporary file is left behind";
     EXPECT_TRUE(f.Doc().Modified);
@@ -118,10 +118,10 @@ TEST(EngineSaveTest, ExportsLeaveTheQueueAndModifiedAlone) {
     InstalledExchange exchange;
     Layered f;
 
-    f.E->ExportKra(folder / "poster.kra");
+    f.E->Files().ExportKra(folder / "poster.kra");
     EXPECT_EQ(ReadFile(folder / "poster.kra"), Text("PK\x03\x04poster"));
     f.E->MutableDocument().ResolutionPpi = 300;
-    f.E->ExportPsd(folder / "poster.psd");
+    f.E->Files().ExportPsd(folder / "poster.psd");
     EXPECT_EQ(ReadFile(folder / "poster.psd"), Text("8BPS"));
     EXPECT_EQ(exchange.Psd->Calls, (std::vector<std::string>{"export 2 40x30 4800"}));
     EXPECT_FALSE(exchange.Psd->ForcedPsb);
@@ -149,7 +149,7 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
     ASSERT_TRUE(f.E->Text().UpdateTextLayerData(id, data, false));
-    f.E->ExportPsd(folder / "title.psd");
+    f.E->Files().ExportPsd(folder / "title.psd");
     EXPECT_EQ(exchange.Psd->FontNames, std::vector<std::string>{"DejaVuSans-Bold"});
 }
 
@@ -158,20 +158,21 @@ TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
     Layered f;
     const Bytes composite = f.E->GetCompositePixels();
 
-    EXPECT_EQ(f.E->EncodeDocumentAsBytes("PSD", "art.psd", SvgExportProfile::Editable, nullptr), Text("8BPS"));
+    EXPECT_EQ(f.E->Files().EncodeDocumentAsBytes("PSD", "art.psd", SvgExportProfile::Editable, nullptr), Text("8BPS"));
     EXPECT_FALSE(exchange.Psd->ForcedPsb);
     EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
-    f.E->EncodeDocumentAsBytes(".psb", "art.psb", SvgExportProfile::Editable, nullptr);
+    f.E->Files().EncodeDocumentAsBytes(".psb", "art.psb", SvgExportProfile::Editable, nullptr);
     EXPECT_TRUE(exchange.Psd->ForcedPsb);
 
-    const Bytes png = f.E->EncodeDocumentAsBytes(".Png", "art", SvgExportProfile::Editable, nullptr);
+    const Bytes png = f.E->Files().EncodeDocumentAsBytes(".Png", "art", SvgExportProfile::Editable, nullptr);
     EXPECT_TRUE(StartsWith(png, "\x89PNG"));
     EXPECT_EQ(ImageCodecs::LoadRgba(png, "png").Rgba, composite);
 
-    EXPECT_EQ(f.E->EncodeDocumentAsBytes("kra", std::nullopt, SvgExportProfile::Editable, nullptr), Text("PK\x03\x04"
-                                                                                                         "document"));
-    f.E->EncodeDocumentAsBytes("kra", "drafts/  .kra", SvgExportProfile::Editable, nullptr);
-    f.E->EncodeDocumentAsBytes("kra", "drafts/Cover.final.kra", SvgExportProfile::Editable, nullptr);
+    EXPECT_EQ(f.E->Files().EncodeDocumentAsBytes("kra", std::nullopt, SvgExportProfile::Editable, nullptr),
+              Text("PK\x03\x04"
+                   "document"));
+    f.E->Files().EncodeDocumentAsBytes("kra", "drafts/  .kra", SvgExportProfile::Editable, nullptr);
+    f.E->Files().EncodeDocumentAsBytes("kra", "drafts/Cover.final.kra", SvgExportProfile::Editable, nullptr);
     EXPECT_EQ(exchange.Kra->DocumentNames, (std::vector<std::string>{"document", "document", "Cover.final"}));
 
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -184,7 +185,7 @@ TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
     };
     EXPECT_EQ(f.Events->Seen, expected);
 
-    const Bytes native = f.E->EncodeDocumentAsBytes("ZAMO", "art.zamo", SvgExportProfile::Editable, nullptr);
+    const Bytes native = f.E->Files().EncodeDocumentAsBytes("ZAMO", "art.zamo", SvgExportProfile::Editable, nullptr);
     EXPECT_EQ(ZamoNativeCodec::LoadNativeDocument(native).Layers.size(), 2u);
 }
 
@@ -200,11 +201,11 @@ TEST(EngineSaveTest, EncodingClearsModifiedUnlessAFlatFileLosesLayers) {
     for (const auto& c : cases) {
         Layered f;
         ASSERT_TRUE(f.Doc().Modified);
-        f.E->EncodeDocumentAsBytes(c.Extension, "art", SvgExportProfile::Editable, nullptr);
+        f.E->Files().EncodeDocumentAsBytes(c.Extension, "art", SvgExportProfile::Editable, nullptr);
         EXPECT_EQ(f.Doc().Modified, c.StaysModified) << c.Extension;
     }
     Layered f;
-    EXPECT_EQ(f.E->EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr),
+    EXPECT_EQ(f.E->Files().EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr),
               Text("<svg layers=\"2\"/>"));
 }
 
@@ -212,13 +213,13 @@ TEST(EngineSaveTest, KraBytesCarryTheSelectionAndTheExportDoesNot) {
     ScratchFolder folder;
     InstalledExchange exchange;
     Layered f;
-    f.E->EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
+    f.E->Files().EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
     Bytes selection(40 * 30, 0);
     selection[5] = 255;
     selection[40 * 30 - 1] = 128;
     EngineTestAccess::SetSelection(*f.E, selection);
-    f.E->EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
-    f.E->ExportKra(folder / "art.kra");
+    f.E->Files().EncodeDocumentAsBytes("kra", "art.kra", SvgExportProfile::Editable, nullptr);
+    f.E->Files().ExportKra(folder / "art.kra");
     EXPECT_EQ(exchange.Kra->Selections, (std::vector<Bytes>{{}, selection, {}}));
 }
 
@@ -226,15 +227,15 @@ TEST(EngineSaveTest, PsdExportsWriteBackTheImportedDocumentRoundTrip) {
     ScratchFolder folder;
     InstalledExchange exchange;
     Layered f;
-    f.E->ExportPsd(folder / "plain.psd");
+    f.E->Files().ExportPsd(folder / "plain.psd");
     EXPECT_TRUE(exchange.Psd->DocumentRoundTrip.empty());
 
     const std::vector<PsdRawTaggedBlock> blocks = {{"Patt", {1, 2, 3}}, {"Txt2", {4}}};
     EngineTestAccess::Doc(*f.E).PsdDocumentRoundTrip = std::make_shared<const PsdDocumentRoundTripList>(blocks);
-    f.E->ExportPsd(folder / "kept.psd");
+    f.E->Files().ExportPsd(folder / "kept.psd");
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, blocks);
     exchange.Psd->DocumentRoundTrip.clear();
-    f.E->EncodeDocumentAsBytes("psd", "kept.psd", SvgExportProfile::Editable, nullptr);
+    f.E->Files().EncodeDocumentAsBytes("psd", "kept.psd", SvgExportProfile::Editable, nullptr);
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, blocks);
 }
 
@@ -248,33 +249,34 @@ TEST(EngineSaveTest, PsdExportsWriteTheDocumentNotesInPlaceOfTheFilesAnnotations
     doc.PsdDocumentRoundTrip =
         std::make_shared<const PsdDocumentRoundTripList>(std::vector<PsdRawTaggedBlock>{patterns, unread});
     // Without notes of its own the document writes back what it could not read.
-    f.E->ExportPsd(folder / "kept.psd");
+    f.E->Files().ExportPsd(folder / "kept.psd");
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns, unread}));
 
     PsdNote note;
     note.Author = "Ann";
     note.Text = "Sky";
     doc.Notes = std::make_shared<const PsdNotes>(std::vector<PsdNote>{note});
-    f.E->ExportPsd(folder / "notes.psd");
+    f.E->Files().ExportPsd(folder / "notes.psd");
     const PsdRawTaggedBlock written{"Anno", psd::PsdAnnotations::Write(*doc.Notes)};
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns, written}));
     EXPECT_EQ(psd::PsdAnnotations::Read(written.Data)->Notes.at(0).Text, "Sky");
 
     // Every note removed: no annotations block at all.
     doc.Notes = std::make_shared<const PsdNotes>();
-    f.E->ExportPsd(folder / "cleared.psd");
+    f.E->Files().ExportPsd(folder / "cleared.psd");
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns}));
 }
 
 TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {
     Layered f;
     try {
-        f.E->EncodeDocumentAsBytes("svgz", "art.svgz", SvgExportProfile::Flatten, nullptr);
+        f.E->Files().EncodeDocumentAsBytes("svgz", "art.svgz", SvgExportProfile::Flatten, nullptr);
         ADD_FAILURE() << "SVG encoded without a codec";
     } catch (const NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "SVG files are not available in this build.");
     }
-    EXPECT_THROW(f.E->EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr), Exception);
+    EXPECT_THROW(f.E->Files().EncodeDocumentAsBytes("nosuch", "art.nosuch", SvgExportProfile::Editable, nullptr),
+                 Exception);
     EXPECT_TRUE(f.Doc().Modified);
     EXPECT_TRUE(f.Events->Seen.empty());
 }
@@ -282,24 +284,24 @@ TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {
 TEST(EngineSaveTest, ConversionPreviewsNameTheTargetFormat) {
     Layered f;
     try {
-        f.E->PreviewConversionLosses("out/picture.xyz");
+        f.E->Files().PreviewConversionLosses("out/picture.xyz");
         ADD_FAILURE();
     } catch (const NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "No built-in writer owns the extension of 'out/picture.xyz'");
     }
     try {
-        f.E->PreviewConversionLosses("picture.XCF");
+        f.E->Files().PreviewConversionLosses("picture.XCF");
         ADD_FAILURE();
     } catch (const NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "GIMP XCF is a planned format and cannot be written yet");
     }
-    EXPECT_THROW(f.E->PreviewConversionLosses("no-extension"), NotSupportedError);
+    EXPECT_THROW(f.E->Files().PreviewConversionLosses("no-extension"), NotSupportedError);
 
-    const ConversionResult flat = f.E->PreviewConversionLosses("picture.png");
+    const ConversionResult flat = f.E->Files().PreviewConversionLosses("picture.png");
     EXPECT_EQ(flat.TargetFormat, DocumentFormatKind::Raster);
     ASSERT_FALSE(flat.Losses.empty());
     EXPECT_EQ(flat.Losses[0].Key, "LayerStack");
-    EXPECT_TRUE(f.E->PreviewConversionLosses("picture.durv").IsLossless());
+    EXPECT_TRUE(f.E->Files().PreviewConversionLosses("picture.durv").IsLossless());
 }
 
 TEST(EngineSaveTest, SetColorModeDeclaresTheModeOnce) {

@@ -157,10 +157,10 @@ TEST(EngineSvgDocumentsTest, AReopenedDocumentDrawsItsSvgLayersImagesAgain) {
     {
         Engine source("x", 1, 1, false);
         source.Svg().ImportSvgDocument(folder / "beside.svg");
-        source.SaveNative(folder / "kept.zamo");
+        source.Files().SaveNative(folder / "kept.zamo");
     }
     Engine engine("y", 1, 1, false);
-    engine.LoadNative(folder / "kept.zamo");
+    engine.Files().LoadNative(folder / "kept.zamo");
     const auto& layer = *engine.GetDocument().Layers.at(0);
     const auto shapes = engine.Vectors().GetLayerShapesDirect(layer.Id);
     ASSERT_TRUE(shapes && shapes->size() == 1);
@@ -188,21 +188,21 @@ TEST(EngineSvgDocumentsTest, AStoredSvgFolderOutsideTheDocumentsFolderIsKeptOnly
     {
         Engine source("x", 1, 1, false);
         source.Svg().ImportSvgDocument(folder / "beside.svg");
-        source.SaveNative(elsewhere);
+        source.Files().SaveNative(elsewhere);
     }
     const std::filesystem::path svgFolder = std::filesystem::weakly_canonical(folder / "beside.svg").parent_path();
     auto folderAfterOpen = [&](std::optional<bool> answer, bool fromBytes) {
         Engine engine("y", 1, 1, false);
         std::vector<std::filesystem::path> asked;
         if (answer)
-            engine.SetLinkedFileApproval([&](const std::filesystem::path& p) {
+            engine.Files().SetLinkedFileApproval([&](const std::filesystem::path& p) {
                 asked.push_back(p);
                 return *answer;
             });
         if (fromBytes)
-            engine.LoadNative(ReadFileBytes(elsewhere, 1 << 24));
+            engine.Files().LoadNative(ReadFileBytes(elsewhere, 1 << 24));
         else
-            engine.LoadNative(elsewhere);
+            engine.Files().LoadNative(elsewhere);
         EXPECT_EQ(asked.size(), answer ? 1u : 0u);
         if (!asked.empty()) EXPECT_EQ(asked[0], svgFolder);
         const auto shapes = engine.Vectors().GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
@@ -290,7 +290,7 @@ TEST(EngineSvgDocumentsTest, SuiteFilesOpenAsTheRendererDrawsThem) {
 TEST(EngineSvgDocumentsTest, ASavedDocumentReopensAsTheSameDrawing) {
     ScratchFolder folder;
     Engine engine("x", 1, 1, false);
-    engine.SetFormatServices({nullptr, nullptr, std::make_shared<const SvgExchange>(), nullptr});
+    engine.Files().SetFormatServices({nullptr, nullptr, std::make_shared<const SvgExchange>(), nullptr});
     engine.Svg().ImportSvgDocument(BytesOf(Painted), "painted.svg");
     const Bytes pixels = engine.GetDocument().Layers[0]->Pixels;
     const auto events = Listen(engine);

@@ -325,11 +325,11 @@ TEST(EngineTextLayersTest, ATextLayerSurvivesANativeSaveWithItsTextRunsAndPixels
     para.Alignment = TextAlignment::Right;
     data.ParagraphRuns.push_back(para);
     const uint64_t id = f.E->Text().CreateTextPreview(data);
-    f.E->SaveNative(folder / "text.zamo");
+    f.E->Files().SaveNative(folder / "text.zamo");
 
     Engine reopened("Untitled", 1, 1, true);
     reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
-    reopened.LoadNative(folder / "text.zamo");
+    reopened.Files().LoadNative(folder / "text.zamo");
     const Layer* layer = reopened.GetDocument().GetLayerById(id);
     ASSERT_TRUE(layer);
     const TextData& back = std::get<TextData>(layer->Data);
@@ -351,12 +351,12 @@ TEST(EngineTextLayersTest, OpeningTextInAMissingFontNotesTheFallback) {
     data.Font = "Lost Family";
     const uint64_t id = f.E->Text().CreateTextPreview(data);
     EXPECT_TRUE(std::get<TextData>(f.LayerById(id).Data).FontFallbackUsed);
-    f.E->SaveNative(folder / "lost.zamo");
+    f.E->Files().SaveNative(folder / "lost.zamo");
 
     Engine reopened("Untitled", 1, 1, true);
     reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
-    reopened.LoadNative(folder / "lost.zamo");
-    const std::vector<LayerImportNote> notes = reopened.GetImportNotes();
+    reopened.Files().LoadNative(folder / "lost.zamo");
+    const std::vector<LayerImportNote> notes = reopened.Files().GetImportNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].LayerId, id);
     EXPECT_EQ(notes[0].Note, "Font 'Lost Family' is not available; 'Zamo Blocks' is used instead.");
@@ -379,16 +379,16 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     data.FontStyle = TextFontStyle::Bold;
     const uint64_t id = saved.Text().CreateTextPreview(data);
     saved.SetLayerOpacity(id, 0.5f);
-    saved.ExportPsd(folder / "text.psd");
+    saved.Files().ExportPsd(folder / "text.psd");
 
     Engine reopened("Untitled", 1, 1, true);
     reopened.Text().SetTextRenderer(renderer);
-    reopened.ImportPsd(folder / "text.psd");
+    reopened.Files().ImportPsd(folder / "text.psd");
     const Layer& layer = *reopened.GetDocument().Layers.back();
     ASSERT_EQ(layer.Type, LayerType::Text);
     EXPECT_EQ(std::get<TextData>(layer.Data).Font, "DejaVuSans-Bold");
     EXPECT_EQ(layer.Opacity, 0.5f);
-    for (const LayerImportNote& note : reopened.GetImportNotes())
+    for (const LayerImportNote& note : reopened.Files().GetImportNotes())
         EXPECT_EQ(note.Note.find("is not available"), std::string::npos) << note.Note;
 }
 

@@ -25,7 +25,7 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
                           Case{1000, 3, 64, 64, 1}, Case{7, 7, 1, 1, 1}}) {
         auto engine = WithLayer(c.Width, c.Height);
         const uint64_t id = engine->ActiveLayerId();
-        const std::optional<LayerThumbnailInfo> thumb = engine->GetLayerThumbnail(id, c.Largest);
+        const std::optional<LayerThumbnailInfo> thumb = engine->Thumbnails().GetLayerThumbnail(id, c.Largest);
         ASSERT_TRUE(thumb.has_value()) << c.Width << "x" << c.Height;
         EXPECT_EQ(thumb->Width, c.ThumbWidth) << c.Width << "x" << c.Height;
         EXPECT_EQ(thumb->Height, c.ThumbHeight) << c.Width << "x" << c.Height;
@@ -38,30 +38,30 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
 TEST(EngineThumbnailsTest, LayerThumbnailRefusalsAndRevision) {
     auto engine = WithLayer(20, 20);
     const uint64_t id = engine->ActiveLayerId();
-    EXPECT_FALSE(engine->GetLayerThumbnail(id, 0));
-    EXPECT_FALSE(engine->GetLayerThumbnail(id + 1000, 64));
+    EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id, 0));
+    EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id + 1000, 64));
 
     // The thumbnail syncs first, so its revision is the current content
     // generation.
-    const std::optional<LayerThumbnailInfo> first = engine->GetLayerThumbnail(id, 8);
+    const std::optional<LayerThumbnailInfo> first = engine->Thumbnails().GetLayerThumbnail(id, 8);
     EXPECT_EQ(first->Revision, 1u);
     EngineTestAccess::PaintPixel(*engine, 0, 0, 0, {0, 0, 0, 255});
-    const std::optional<LayerThumbnailInfo> second = engine->GetLayerThumbnail(id, 8);
+    const std::optional<LayerThumbnailInfo> second = engine->Thumbnails().GetLayerThumbnail(id, 8);
     EXPECT_EQ(second->Revision, 2u);
     EXPECT_NE((*second->Pixels)[0], 255);
 
     Layer& layer = *EngineTestAccess::Doc(*engine).Layers[0];
     layer.Pixels.clear();
-    EXPECT_FALSE(engine->GetLayerThumbnail(id, 8));
+    EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id, 8));
     layer.Width = 0;
-    EXPECT_FALSE(engine->GetLayerThumbnail(id, 8));
+    EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id, 8));
 }
 
 TEST(EngineThumbnailsTest, MaskThumbnailsSampleTheMaskBounds) {
     Engine engine("Untitled", 400, 300, true);
     Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
     const uint64_t id = layer.Id;
-    EXPECT_FALSE(engine.GetLayerMaskThumbnail(id, 64));
+    EXPECT_FALSE(engine.Thumbnails().GetLayerMaskThumbnail(id, 64));
 
     // 200 x 100 mask: value = column / 2 in row 0, 200 below.
     layer.MaskBounds = LayerMaskBounds{10, 20, 110, 220};
@@ -70,7 +70,7 @@ TEST(EngineThumbnailsTest, MaskThumbnailsSampleTheMaskBounds) {
     layer.MaskDefaultColor = 7;
     engine.BumpLayerPropertyGeneration(id);
 
-    const std::optional<LayerThumbnailInfo> thumb = engine.GetLayerMaskThumbnail(id, 64);
+    const std::optional<LayerThumbnailInfo> thumb = engine.Thumbnails().GetLayerMaskThumbnail(id, 64);
     ASSERT_TRUE(thumb.has_value());
     EXPECT_EQ(thumb->Width, 64u);
     EXPECT_EQ(thumb->Height, 32u);
@@ -84,28 +84,28 @@ TEST(EngineThumbnailsTest, MaskThumbnailsSampleTheMaskBounds) {
 
     // Past the mask array: the default value.
     layer.Mask->resize(200 * 50);
-    EXPECT_EQ((*engine.GetLayerMaskThumbnail(id, 64)->Pixels)[(31 * 64) * 4], 7);
+    EXPECT_EQ((*engine.Thumbnails().GetLayerMaskThumbnail(id, 64)->Pixels)[(31 * 64) * 4], 7);
 
     // Without bounds the mask covers the canvas.
     layer.MaskBounds.reset();
-    const std::optional<LayerThumbnailInfo> canvas = engine.GetLayerMaskThumbnail(id, 40);
+    const std::optional<LayerThumbnailInfo> canvas = engine.Thumbnails().GetLayerMaskThumbnail(id, 40);
     EXPECT_EQ(canvas->Width, 40u);
     EXPECT_EQ(canvas->Height, 30u);
 
     // Empty or inverted bounds give nothing; a zero largest size too.
     layer.MaskBounds = LayerMaskBounds{10, 20, 5, 220};
-    EXPECT_FALSE(engine.GetLayerMaskThumbnail(id, 64));
+    EXPECT_FALSE(engine.Thumbnails().GetLayerMaskThumbnail(id, 64));
     layer.MaskBounds = LayerMaskBounds{10, 20, 110, 20};
-    EXPECT_FALSE(engine.GetLayerMaskThumbnail(id, 64));
+    EXPECT_FALSE(engine.Thumbnails().GetLayerMaskThumbnail(id, 64));
     layer.MaskBounds.reset();
-    EXPECT_FALSE(engine.GetLayerMaskThumbnail(id, 0));
+    EXPECT_FALSE(engine.Thumbnails().GetLayerMaskThumbnail(id, 0));
 }
 
 TEST(EngineThumbnailsTest, AMaskThumbnailTooLargeToAddressOverflows) {
     Engine engine("Untitled", 4, 4, true);
     Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
     layer.Mask = std::vector<uint8_t>(16, 255);
-    EXPECT_THROW(engine.GetLayerMaskThumbnail(layer.Id, 40000), OverflowError);
+    EXPECT_THROW(engine.Thumbnails().GetLayerMaskThumbnail(layer.Id, 40000), OverflowError);
 }
 
 TEST(EngineThumbnailsTest, ClearingVariables) {

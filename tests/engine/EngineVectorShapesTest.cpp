@@ -141,9 +141,9 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     EXPECT_EQ(pixelsOf(bottom), bottomPainted);
     EXPECT_EQ(pixelsOf(top), topPainted);
 
-    engine.SaveNative(folder / "regions.zamo");
+    engine.Files().SaveNative(folder / "regions.zamo");
     Engine reopened("Other", 10, 10, true);
-    reopened.LoadNative(folder / "regions.zamo");
+    reopened.Files().LoadNative(folder / "regions.zamo");
     const Document& saved = EngineTestAccess::Doc(reopened);
     ASSERT_EQ(saved.Layers.size(), 2u);
     for (const auto& layer : saved.Layers)
@@ -172,9 +172,9 @@ TEST(EngineVectorShapesTest, VectorLayerReopensWithTheSameShapesAndPixels) {
     for (size_t i = 3; i < layer.Pixels.size(); i += 4) painted += layer.Pixels[i] != 0;
     EXPECT_GT(painted, 3000u);
 
-    engine.SaveNative(folder / "shapes.zamo");
+    engine.Files().SaveNative(folder / "shapes.zamo");
     Engine reopened("Untitled", 1, 1, true);
-    reopened.LoadNative(folder / "shapes.zamo");
+    reopened.Files().LoadNative(folder / "shapes.zamo");
     const Layer& back = *reopened.GetDocument().Layers.back();
     ASSERT_TRUE(std::holds_alternative<VectorData>(back.Data));
     EXPECT_EQ(std::get<VectorData>(back.Data), std::get<VectorData>(layer.Data));

@@ -11,9 +11,9 @@
 // itself.
 namespace zamo {
 
-const std::vector<LayerImportNote>& DocumentEdits::ImportNotes() const { return Core().GetImportNotes(); }
+const std::vector<LayerImportNote>& DocumentEdits::ImportNotes() const { return Core().Files().GetImportNotes(); }
 
-bool DocumentEdits::HasImportNotes() const { return Core().HasImportNotes(); }
+bool DocumentEdits::HasImportNotes() const { return Core().Files().HasImportNotes(); }
 
 std::string DocumentEdits::DocumentTitle() const { return Core().GetDocument().TabLabel(); }
 

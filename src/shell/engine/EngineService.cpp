@@ -523,7 +523,7 @@ std::shared_ptr<PresentationBitmap> EngineService::CreateRgbaBitmap(std::span<co
 // ---- Layer thumbnails ----
 
 PresentationBitmapPtr EngineService::GetLayerThumbnail(uint64_t layerId, uint32_t maxDimension) {
-    const std::optional<LayerThumbnailInfo> info = engine_->GetLayerThumbnail(layerId, maxDimension);
+    const std::optional<LayerThumbnailInfo> info = engine_->Thumbnails().GetLayerThumbnail(layerId, maxDimension);
     auto cached = layerThumbnailCache_.find(layerId);
     if (!info || !info->Pixels) {
         if (cached != layerThumbnailCache_.end()) layerThumbnailCache_.erase(cached);
@@ -538,7 +538,7 @@ PresentationBitmapPtr EngineService::GetLayerThumbnail(uint64_t layerId, uint32_
 }
 
 std::optional<LayerThumbnailInfo> EngineService::LayerMaskThumbnail(uint64_t layerId, uint32_t maxDimension) {
-    return engine_->GetLayerMaskThumbnail(layerId, maxDimension);
+    return engine_->Thumbnails().GetLayerMaskThumbnail(layerId, maxDimension);
 }
 
 void EngineService::SyncTileLayers() { engine_->SyncTileLayers(); }

@@ -11,37 +11,37 @@ namespace zamo {
 void FileEdits::OpenFile(const std::filesystem::path& path,
                          const std::function<bool(const std::filesystem::path&)>& approve) {
     zamo::Engine& engine = Core();
-    engine.SetLinkedFileApproval(approve);
+    engine.Files().SetLinkedFileApproval(approve);
     // The approval belongs to this open; later reads ask nobody.
     struct Forget {
         zamo::Engine& Engine;
-        ~Forget() { Engine.SetLinkedFileApproval({}); }
+        ~Forget() { Engine.Files().SetLinkedFileApproval({}); }
     } forget{engine};
     switch (FileFormats::ForExtension(EngineManager::LowerExtension(path)).Codec) {
-        case FileCodec::Native: engine.LoadNative(path); break;
-        case FileCodec::Kra: engine.ImportKra(path); break;
-        case FileCodec::Psd: engine.ImportPsd(path); break;
+        case FileCodec::Native: engine.Files().LoadNative(path); break;
+        case FileCodec::Kra: engine.Files().ImportKra(path); break;
+        case FileCodec::Psd: engine.Files().ImportPsd(path); break;
         case FileCodec::Svg: engine.Svg().ImportSvgDocument(path); break;
-        case FileCodec::Raster: engine.OpenImage(path); break;
+        case FileCodec::Raster: engine.Files().OpenImage(path); break;
     }
 }
 
 void FileEdits::OpenBytes(std::span<const uint8_t> data, const std::string& fileName) {
     zamo::Engine& engine = Core();
     switch (FileFormats::ForExtension(EngineManager::LowerExtension(fileName)).Codec) {
-        case FileCodec::Native: engine.LoadNative(data); break;
-        case FileCodec::Kra: engine.ImportKra(data); break;
-        case FileCodec::Psd: engine.ImportPsd(data); break;
+        case FileCodec::Native: engine.Files().LoadNative(data); break;
+        case FileCodec::Kra: engine.Files().ImportKra(data); break;
+        case FileCodec::Psd: engine.Files().ImportPsd(data); break;
         case FileCodec::Svg: engine.Svg().ImportSvgDocument(data, fileName); break;
-        case FileCodec::Raster: engine.OpenImage(data, fileName); break;
+        case FileCodec::Raster: engine.Files().OpenImage(data, fileName); break;
     }
 }
 
 void FileEdits::OpenEncrypted(const std::filesystem::path& path, std::string_view password) {
-    Core().LoadEncrypted(path, password);
+    Core().Files().LoadEncrypted(path, password);
 }
 
-std::optional<int32_t> FileEdits::OpenedRowsDecoded() const { return Core().OpenedRowsDecoded(); }
+std::optional<int32_t> FileEdits::OpenedRowsDecoded() const { return Core().Files().OpenedRowsDecoded(); }
 
 void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool withArtboard) {
     Document& document = Core().MutableDocument();
@@ -69,31 +69,31 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
     switch (const FileCodec codec = FileFormats::ForExtension(extension).Codec) {
         case FileCodec::Psd:
         case FileCodec::Kra: {
-            const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+            const bool keepsAll = engine.Files().PreviewConversionLosses(path).IsLossless();
             if (codec == FileCodec::Psd) {
-                engine.ExportPsd(path);
+                engine.Files().ExportPsd(path);
             } else {
-                engine.ExportKra(path);
+                engine.Files().ExportKra(path);
             }
             if (keepsAll) engine.MutableDocument().Modified = false;
             break;
         }
-        case FileCodec::Native: engine.SaveNative(path); break;
+        case FileCodec::Native: engine.Files().SaveNative(path); break;
         case FileCodec::Svg:
-            AtomicWriteFile(
-                path, engine.EncodeDocumentAsBytes("." + extension, std::filesystem::path(path).filename().string(),
-                                                   profile, nullptr));
+            AtomicWriteFile(path,
+                            engine.Files().EncodeDocumentAsBytes(
+                                "." + extension, std::filesystem::path(path).filename().string(), profile, nullptr));
             break;
-        case FileCodec::Raster: engine.SaveAs(path, extension, options); break;
+        case FileCodec::Raster: engine.Files().SaveAs(path, extension, options); break;
     }
 }
 
 void FileEdits::RestoreModified(bool modified) { Core().MutableDocument().Modified = modified; }
 
-std::vector<std::string> FileEdits::GetFlatSaveLosses() const { return Core().GetFlatSaveLosses(); }
+std::vector<std::string> FileEdits::GetFlatSaveLosses() const { return Core().Files().GetFlatSaveLosses(); }
 
 ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const {
-    return Core().PreviewConversionLosses(path);
+    return Core().Files().PreviewConversionLosses(path);
 }
 
 std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().Svg().BuildSvgMarkup(profile); }

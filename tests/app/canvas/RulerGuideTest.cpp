@@ -257,9 +257,9 @@ TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled)
     EXPECT_TRUE(service->Engine().GetDocument().Modified);
 
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "zamo-guides-roundtrip.zamo";
-    MutableEngine(service).SaveNative(path);
+    MutableEngine(service).Files().SaveNative(path);
     EngineService reloaded(ui, 10, 10);
-    MutableEngine(reloaded).LoadNative(path);
+    MutableEngine(reloaded).Files().LoadNative(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(reloaded.Engine().GetDocument().Guides);
     EXPECT_EQ(reloaded.Engine().GetDocument().Guides->Guides, (std::vector<DocumentGuide>{V(300), H(40)}));

@@ -313,7 +313,7 @@ TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFi
     {
         Engine source("x", 1, 1, false);
         source.Svg().ImportSvgDocument(art / "drawing.svg");
-        source.SaveNative(away);
+        source.Files().SaveNative(away);
     }
     RunCommand(vm().Features().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", away);
@@ -821,7 +821,9 @@ TEST_F(DocumentFilesUiTest, ImageInformationOfAPhotoHasItsFileFactsHistogramAndA
 TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
     for (const char* name : {"a.png", "b.bmp"}) {
         auto tab = NewPaintedDocument();
-        MutableEngine(tab->Engine()).SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
+        MutableEngine(tab->Engine())
+            .Files()
+            .SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
@@ -1292,7 +1294,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
 TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClosesOnTheSecondRun) {
     auto tab = NewPaintedDocument();
     const std::string path = PathOf("viewed.png");
-    MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
+    MutableEngine(tab->Engine()).Files().SaveAs(path, "png", nullptr);
     tab->SetFilePath(path);
     fs::copy_file(path, PathOf("another.png"));
     RunCommand(vm().Features().FilesFeature().OpenViewerCommand());

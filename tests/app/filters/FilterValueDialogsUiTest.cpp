@@ -344,7 +344,7 @@ TEST_F(FilterValueDialogsUiTest, TheNotesOfAPsdFileShowInTheDialogAndItsEditsGoB
     ASSERT_TRUE(DialogGone("PsdNotesDialog"));
     EXPECT_EQ(vm().StatusMessage(), "Updated annotations (2 notes)");
 
-    MutableEngine(tab_->Engine()).ExportPsd(folder / "edited.psd");
+    MutableEngine(tab_->Engine()).Files().ExportPsd(folder / "edited.psd");
     const PsdImportResult reopened = psd::PsdImporter::ImportPsdDocumentFromBytes(
         ReadFileBytes(folder / "edited.psd", std::numeric_limits<uint64_t>::max()));
     ASSERT_TRUE(reopened.Notes);

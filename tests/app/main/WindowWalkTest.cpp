@@ -66,7 +66,7 @@ fs::path WriteWalkDocument(const fs::path& folder) {
     rect.FillColor = {255, 160, 0, 255};
     engine.Vectors().AddVectorShape(rect);
     const fs::path path = folder / "walk.zamo";
-    engine.SaveNative(path);
+    engine.Files().SaveNative(path);
     return path;
 }
 

@@ -244,7 +244,7 @@ TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditT
     Engine& e = MutableEngine(service);
     const uint64_t text = e.AddTextLayer("T");
     doc().GetLayerByIdMut(Id("A"))->ImportNotes = std::vector<std::string>{"EffectsDropped"};
-    e.RebuildImportNotes({});
+    e.Files().RebuildImportNotes({});
     const std::vector<uint64_t> pair{Id("A"), Id("B")};
     ASSERT_TRUE(e.LinkLayers(pair));
     auto glow = std::make_shared<LayerEffect>();

@@ -99,7 +99,7 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         i18n_.SetLanguage(c.Language);
         host_.ImportNotices.clear();
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
-        const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().OpenedRowsDecoded();
+        const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().Files().OpenedRowsDecoded();
         ASSERT_TRUE(rows);
         EXPECT_GT(*rows, 0);
         EXPECT_LT(*rows, 30);
@@ -181,8 +181,8 @@ TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBefore
     {
         Engine source("x", 1, 1, false);
         source.Svg().ImportSvgDocument(art / "drawing.svg");
-        source.SaveNative(beside);
-        source.SaveNative(away);
+        source.Files().SaveNative(beside);
+        source.Files().SaveNative(away);
     }
     const std::string artFolder = fs::weakly_canonical(art).string();
     struct Case {
@@ -624,8 +624,8 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
 TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
     auto source = OpenTab();
     const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
-    MutableEngine(source->Engine()).SaveNative(first);
-    MutableEngine(source->Engine()).SaveNative(second);
+    MutableEngine(source->Engine()).Files().SaveNative(first);
+    MutableEngine(source->Engine()).Files().SaveNative(second);
     const size_t tabs = vm_->Tabs().OpenDocuments().size();
 
     Task<bool> loading = vm_->Features().FilesFeature().OpenDocumentAsync(first);

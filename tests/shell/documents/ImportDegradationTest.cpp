@@ -110,7 +110,7 @@ TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSes
 
     auto noted = engines_.OpenEmpty(2, 2);
     const std::vector<std::string> notes{"psd.depth.reduced:16 bits per channel"};
-    MutableEngine(noted).RebuildImportNotes(notes);
+    MutableEngine(noted).Files().RebuildImportNotes(notes);
     ASSERT_TRUE(noted->HasImportNotes());
     host_.SuppressNotices = true;
     vm_->Features().FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);

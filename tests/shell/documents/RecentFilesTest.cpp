@@ -215,7 +215,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     // Gone, but its bytes are cached: a tab titled by its name.
     auto source = engines_.OpenEmpty(3, 2);
     const std::vector<uint8_t> png =
-        MutableEngine(source).EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
+        MutableEngine(source).Files().EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
     const std::string kept = (fs::temp_directory_path() / "zamo-gone" / "kept.png").string();
     RecentFileCache::Put(kept, png);
     service_->Add(kept);

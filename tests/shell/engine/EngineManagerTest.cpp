@@ -56,7 +56,7 @@ std::vector<uint8_t> NativeFileBytes(const std::filesystem::path& folder) {
     Engine engine("Saved", 12, 8, false);
     engine.AddLayer("Second");
     const auto path = folder / "saved.zamo";
-    engine.SaveNative(path);
+    engine.Files().SaveNative(path);
     return ReadFileBytes(path, 1u << 24);
 }
 

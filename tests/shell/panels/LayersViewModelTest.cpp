@@ -584,7 +584,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     Document& doc = e.MutableDocument();
     doc.GetLayerByIdMut(adjust)->Adjustment = Adjustment{};
     doc.GetLayerByIdMut(pixels)->ImportNotes = std::vector<std::string>{"BlendModeUnsupported", "EffectsDropped"};
-    e.RebuildImportNotes({});
+    e.Files().RebuildImportNotes({});
     const std::vector<uint64_t> pair{pixels, linked};
     ASSERT_TRUE(e.LinkLayers(pair));
     auto shadow = std::make_shared<LayerEffect>();

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/EngineFiles.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
@@ -96,65 +97,37 @@ int32_t PaintableTopIndex(const LayerList& layers) {
 
 }  // namespace
 
-void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
-                                       std::optional<std::vector<uint8_t>> selection) {
-    Document& doc = *document_;
-    openedRowsDecoded_.reset();
-    doc.Modified = false;
-    doc.LayerDirtyRects.clear();
-    doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
-    doc.InvalidateFullEffectOutput();
-    doc.ClearHistory();
-    // Drops the live stroke and the stroke-history queue without recording
-    // them, rebuilds the tile mirror (Dirty, revision + 1) and resets the
-    // generations.
-    ResetPerDocumentState();
-    // A selection that does not cover the new canvas byte for byte would
-    // select the wrong pixels, or read past its end.
-    if (selection && selection->size() == static_cast<uint64_t>(doc.Width) * static_cast<uint64_t>(doc.Height))
-        selection_.ReplaceSelection(std::move(selection));
-    // Text whose font this machine lacks is drawn in a fallback family when
-    // it is edited; the user hears of it with the file's other notes.
-    for (const auto& layer : doc.Layers)
-        if (layer->Type == LayerType::Text) text_.GetTextRenderer().NoteMissingFont(*layer);
-    RebuildImportNotes(documentNotes);
-}
-
-void Engine::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded) {
-    InstallImageLayer(*document_, std::move(layer));
-    FinishDocumentReplacement({}, selection_.TakeSelection());
+void EngineFiles::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded) {
+    InstallImageLayer(engine_.MutableDocument(), std::move(layer));
+    engine_.FinishDocumentReplacement({}, engine_.Selection().TakeSelection());
     openedRowsDecoded_ = rowsDecoded;
 }
 
-void Engine::InstallDocument(std::unique_ptr<Document> fresh) {
-    document_ = std::move(fresh);
-    FinishDocumentReplacement({});
-}
-
-void Engine::OpenImage(const std::filesystem::path& path) {
+void EngineFiles::OpenImage(const std::filesystem::path& path) {
     std::optional<RgbaImage> fromPlugin = formats_.Plugins().TryImport(path);
     RgbaImage image = fromPlugin ? std::move(*fromPlugin) : ImageCodecs::LoadRgbaFromPath(path);
     const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(path.native(), std::move(image));
-    Document& doc = *document_;
+    Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
     InstallFlatImage(std::move(layer), rowsDecoded);
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
+    engine_.PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
 }
 
-void Engine::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
+void EngineFiles::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
     RgbaImage image = IoFacade::DecodeImage(bytes, fileName);
     const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(fileName, std::move(image));
-    Document& doc = *document_;
+    Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
     InstallFlatImage(std::move(layer), rowsDecoded);
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_opened", Object({String("path", std::string(fileName)), String("name", doc.Name)}));
+    engine_.PublishEngineEvent("document_opened",
+                               Object({String("path", std::string(fileName)), String("name", doc.Name)}));
 }
 
-void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view password) {
+void EngineFiles::LoadEncrypted(const std::filesystem::path& path, std::string_view password) {
     // No valid file is larger than the biggest layer plus its preamble.
     const std::vector<uint8_t> file = ReadFileBytes(path, Layer::MaxPixelBytes + ImageEncryption::PreambleSize);
     RgbaImage pixels = ImageEncryption::DecryptImage(file, password);
@@ -162,16 +135,17 @@ void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view p
     InstallFlatImage(IoFacade::NewImageLayer(path.native(), std::move(pixels)), rowsDecoded);
 }
 
-void Engine::LoadNative(const std::filesystem::path& path) {
-    InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(path));
-    KeepTrustedSvgFolders(*document_, std::filesystem::absolute(path).parent_path(), linkedFileApproval_);
-    FinishDocumentReplacement({});
+void EngineFiles::LoadNative(const std::filesystem::path& path) {
+    InstallNativeDocument(engine_.MutableDocument(), ZamoNativeCodec::LoadNativeDocument(path));
+    KeepTrustedSvgFolders(engine_.MutableDocument(), std::filesystem::absolute(path).parent_path(),
+                          linkedFileApproval_);
+    engine_.FinishDocumentReplacement({});
 }
 
-void Engine::LoadNative(std::span<const uint8_t> fileBytes) {
-    InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(fileBytes));
-    KeepTrustedSvgFolders(*document_, {}, linkedFileApproval_);
-    FinishDocumentReplacement({});
+void EngineFiles::LoadNative(std::span<const uint8_t> fileBytes) {
+    InstallNativeDocument(engine_.MutableDocument(), ZamoNativeCodec::LoadNativeDocument(fileBytes));
+    KeepTrustedSvgFolders(engine_.MutableDocument(), {}, linkedFileApproval_);
+    engine_.FinishDocumentReplacement({});
 }
 
 namespace {
@@ -188,16 +162,16 @@ KraImportResult ReadKra(const FormatServices& formats, std::span<const uint8_t> 
 
 }  // namespace
 
-void Engine::ImportPsd(const std::filesystem::path& path) {
+void EngineFiles::ImportPsd(const std::filesystem::path& path) {
     InstallPsd(formats_.Psd()->ImportPsdDocument(path, linkedFileApproval_));
 }
-void Engine::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(formats_, bytes)); }
-void Engine::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(formats_, path)); }
-void Engine::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(formats_, bytes)); }
+void EngineFiles::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(formats_, bytes)); }
+void EngineFiles::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(formats_, path)); }
+void EngineFiles::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(formats_, bytes)); }
 
-void Engine::InstallPsd(PsdImportResult psd) {
+void EngineFiles::InstallPsd(PsdImportResult psd) {
     if (psd.Layers.empty()) return;
-    Document& doc = *document_;
+    Document& doc = engine_.MutableDocument();
     doc.Width = psd.CanvasWidth;
     doc.Height = psd.CanvasHeight;
     doc.ColorMode = psd.ColorMode;
@@ -215,21 +189,21 @@ void Engine::InstallPsd(PsdImportResult psd) {
     doc.Notes = std::move(psd.Notes);
     doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);
-    text_.CompactCanvasSizedTextLayers();
+    engine_.Text().CompactCanvasSizedTextLayers();
     doc.SetActiveLayer(PaintableTopIndex(doc.Layers));
     // The compositor renders every imported style afresh.
     for (const auto& layer : doc.Layers) layer->EffectCache.Invalidate();
-    FinishDocumentReplacement(psd.ImportNotes);
+    engine_.FinishDocumentReplacement(psd.ImportNotes);
     // A CMYK file's own merged inks are written back while the document
     // still composites as it does now.
     if (psd::PsdInks::AwaitsOpeningComposite(doc.Layers))
-        psd::PsdInks::RecordOpeningComposite(doc.Layers, GetCompositePixels(), static_cast<uint32_t>(doc.Width),
+        psd::PsdInks::RecordOpeningComposite(doc.Layers, engine_.GetCompositePixels(), static_cast<uint32_t>(doc.Width),
                                              static_cast<uint32_t>(doc.Height));
 }
 
-void Engine::InstallKra(KraImportResult kra) {
+void EngineFiles::InstallKra(KraImportResult kra) {
     if (kra.Layers.empty()) return;
-    Document& doc = *document_;
+    Document& doc = engine_.MutableDocument();
     // The archive's own canvas: its bottom layer may be cropped or grown.
     doc.Width = kra.CanvasWidth;
     doc.Height = kra.CanvasHeight;
@@ -241,17 +215,22 @@ void Engine::InstallKra(KraImportResult kra) {
     doc.Notes.reset();
     doc.Layers = std::move(kra.Layers);
     doc.SetActiveLayer(0);
-    FinishDocumentReplacement(kra.ImportNotes, std::move(kra.Selection));
+    engine_.FinishDocumentReplacement(kra.ImportNotes, std::move(kra.Selection));
 }
 
-void Engine::RebuildImportNotes(std::span<const std::string> documentNotes) {
+void EngineFiles::RebuildImportNotes(std::span<const std::string> documentNotes) {
     std::vector<LayerImportNote> notes;
-    for (const auto& layer : document_->Layers) {
+    for (const auto& layer : engine_.GetDocument().Layers) {
         if (!layer->ImportNotes) continue;
         for (const std::string& note : *layer->ImportNotes) notes.push_back({layer->Id, layer->Name, note});
     }
     for (const std::string& note : documentNotes) notes.push_back({std::nullopt, std::nullopt, note});
     importNotes_ = std::move(notes);
+}
+
+void EngineFiles::AfterDocumentReplaced(std::span<const std::string> documentNotes) {
+    openedRowsDecoded_.reset();
+    RebuildImportNotes(documentNotes);
 }
 
 }  // namespace zamo

@@ -6,6 +6,7 @@
 #include "core/Unicode.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/EngineFiles.h"
 #include "io/FileExtension.h"
 #include "io/FileFormats.h"
 #include "io/IoFacade.h"
@@ -96,40 +97,44 @@ void WriteKra(const FormatServices& formats, const Document& doc, std::span<cons
 
 }  // namespace
 
-void Engine::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
-    CommitPendingStrokeHistory();
-    std::vector<uint8_t> composite = GetCompositePixels();
-    if (!ExportThroughPlugin(formats_.Plugins(), composite, document_->Width, document_->Height, path))
-        IoFacade::SaveImage(*FlattenedLayer(*document_, std::move(composite)), path, format, options);
-    if (GetFlatSaveLosses().empty()) document_->Modified = false;
+void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
+    engine_.CommitPendingStrokeHistory();
+    std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    Document& doc = engine_.MutableDocument();
+    if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path))
+        IoFacade::SaveImage(*FlattenedLayer(doc, std::move(composite)), path, format, options);
+    if (GetFlatSaveLosses().empty()) doc.Modified = false;
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_saved",
-                       Object({String("path", path.string()), String("format", std::string(format))}));
+    engine_.PublishEngineEvent("document_saved",
+                               Object({String("path", path.string()), String("format", std::string(format))}));
 }
 
-void Engine::SaveNative(const std::filesystem::path& path) {
-    CommitPendingStrokeHistory();
-    ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(*document_), path);
-    document_->Modified = false;
+void EngineFiles::SaveNative(const std::filesystem::path& path) {
+    engine_.CommitPendingStrokeHistory();
+    Document& doc = engine_.MutableDocument();
+    ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(doc), path);
+    doc.Modified = false;
 }
 
-void Engine::ExportPsd(const std::filesystem::path& path) {
+void EngineFiles::ExportPsd(const std::filesystem::path& path) {
     // A ".psb" path asks for the large document form.
     const bool psb = ToLowerInvariant(PathExtension(path.native())) == ".psb";
-    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb, text_.GetTextRenderer()));
+    AtomicWriteFile(path, PsdBytes(formats_, engine_.GetDocument(), engine_.GetCompositePixels(), psb,
+                                   engine_.Text().GetTextRenderer()));
 }
 
-void Engine::ExportKra(const std::filesystem::path& path) {
-    const std::vector<uint8_t> composite = GetCompositePixels();
+void EngineFiles::ExportKra(const std::filesystem::path& path) {
+    const std::vector<uint8_t> composite = engine_.GetCompositePixels();
     const std::string name = ContainerDocumentName(path.native());
-    AtomicWriteFile(path,
-                    [&](OutputSink& sink) { WriteKra(formats_, *document_, composite, name, sink, std::nullopt); });
+    AtomicWriteFile(path, [&](OutputSink& sink) {
+        WriteKra(formats_, engine_.GetDocument(), composite, name, sink, std::nullopt);
+    });
 }
 
-std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
-                                                   SvgExportProfile profile, const ImageSaveOptions* options) {
-    CommitPendingStrokeHistory();
-    const Document& doc = *document_;
+std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
+                                                        SvgExportProfile profile, const ImageSaveOptions* options) {
+    engine_.CommitPendingStrokeHistory();
+    Document& doc = engine_.MutableDocument();
     const std::string ext = NormalizeExtension(extension);
     // Only a flat raster file can lose what the document holds.
     bool keepsEverything = true;
@@ -140,13 +145,15 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
             bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
             break;
         case FileCodec::Psd:
-            bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb", text_.GetTextRenderer());
+            bytes =
+                PsdBytes(formats_, doc, engine_.GetCompositePixels(), ext == ".psb", engine_.Text().GetTextRenderer());
             break;
         case FileCodec::Kra: {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;
-            if (selection_.GetSelectionMask()) selection = std::span<const uint8_t>(*selection_.GetSelectionMask());
-            WriteKra(formats_, doc, GetCompositePixels(), ContainerDocumentName(fileName.value_or("")), sink,
+            if (engine_.Selection().GetSelectionMask())
+                selection = std::span<const uint8_t>(*engine_.Selection().GetSelectionMask());
+            WriteKra(formats_, doc, engine_.GetCompositePixels(), ContainerDocumentName(fileName.value_or("")), sink,
                      selection);
             bytes = sink.Take();
             break;
@@ -154,22 +161,23 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
         case FileCodec::Svg: {
             const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
             MemorySink sink;
-            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, GetCompositePixels(), profile), sink, ext);
+            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, engine_.GetCompositePixels(), profile),
+                               sink, ext);
             bytes = sink.Take();
             break;
         }
         case FileCodec::Raster:
-            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, GetCompositePixels()), std::string_view(ext).substr(1),
-                                          options);
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, engine_.GetCompositePixels()),
+                                          std::string_view(ext).substr(1), options);
             keepsEverything = GetFlatSaveLosses().empty();
             break;
     }
 
-    if (keepsEverything) document_->Modified = false;
+    if (keepsEverything) doc.Modified = false;
     using namespace EngineEventPayload;
-    PublishEngineEvent("document_saved",
-                       Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},
-                               String("format", ext.substr(1))}));
+    engine_.PublishEngineEvent("document_saved",
+                               Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},
+                                       String("format", ext.substr(1))}));
     return bytes;
 }
 

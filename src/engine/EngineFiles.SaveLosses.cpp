@@ -1,7 +1,8 @@
-#include "engine/Engine.h"
+#include "engine/EngineFiles.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
+#include "engine/Engine.h"
 #include "io/DocumentFormats.h"
 #include "io/conversion/DocumentConverter.h"
 
@@ -42,8 +43,8 @@ void AddLayerLosses(const Layer& layer, std::vector<std::string>& losses) {
 
 }  // namespace
 
-std::vector<std::string> Engine::GetFlatSaveLosses() const {
-    const LayerList& layers = document_->Layers;
+std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
+    const LayerList& layers = engine_.GetDocument().Layers;
     std::vector<std::string> losses;
     if (layers.size() > 1)
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
@@ -51,12 +52,12 @@ std::vector<std::string> Engine::GetFlatSaveLosses() const {
     return losses;
 }
 
-ConversionResult Engine::PreviewConversionLosses(std::string_view path) const {
+ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) const {
     const std::optional<FormatCapabilities> format = DocumentFormats::FromPath(path);
     if (!format) throw NotSupportedError("No built-in writer owns the extension of '" + std::string(path) + "'");
     if (format->IsPlaceholder)
         throw NotSupportedError(format->DisplayName + " is a planned format and cannot be written yet");
-    return DocumentConverter::Convert(document_->SourceFormat, format->Kind, document_->Layers);
+    return DocumentConverter::Convert(engine_.GetDocument().SourceFormat, format->Kind, engine_.GetDocument().Layers);
 }
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "engine/EngineThumbnails.h"
 
 namespace zamo {
 namespace {
@@ -21,19 +22,20 @@ std::pair<uint32_t, uint32_t> ThumbnailSize(uint64_t width, uint64_t height, uin
 
 }  // namespace
 
-std::optional<LayerThumbnailInfo> Engine::GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension) {
+std::optional<LayerThumbnailInfo> EngineThumbnails::GetLayerThumbnail(uint64_t layerId, uint32_t largestDimension) {
     if (largestDimension == 0) return std::nullopt;
-    const int32_t index = document_->LayerIndexById(layerId);
+    Document& document = engine_.MutableDocument();
+    const int32_t index = document.LayerIndexById(layerId);
     if (index < 0) return std::nullopt;
-    const std::shared_ptr<Layer>& layer = document_->Layers[static_cast<size_t>(index)];
+    const std::shared_ptr<Layer>& layer = document.Layers[static_cast<size_t>(index)];
     // The revision is the layer's own: syncing every layer for each of a
     // panel's thumbnails cost the square of the layer count.
-    tileMirror_.SyncLayer(*document_, layer);
+    engine_.MutableTileMirror().SyncLayer(document, layer);
     if (layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty()) return std::nullopt;
     const auto [w, h] = ThumbnailSize(layer->Width, layer->Height, largestDimension);
     LayerThumbnailInfo info;
     info.LayerId = layerId;
-    info.Revision = LayerContentGeneration(layerId);
+    info.Revision = engine_.LayerContentGeneration(layerId);
     info.Width = w;
     info.Height = h;
     info.Pixels = std::make_shared<const std::vector<uint8_t>>(
@@ -41,11 +43,13 @@ std::optional<LayerThumbnailInfo> Engine::GetLayerThumbnail(uint64_t layerId, ui
     return info;
 }
 
-std::optional<LayerThumbnailInfo> Engine::GetLayerMaskThumbnail(uint64_t layerId, uint32_t largestDimension) {
+std::optional<LayerThumbnailInfo> EngineThumbnails::GetLayerMaskThumbnail(uint64_t layerId,
+                                                                          uint32_t largestDimension) const {
     if (largestDimension == 0) return std::nullopt;
-    const Layer* layer = document_->GetLayerById(layerId);
+    const Document& document = engine_.GetDocument();
+    const Layer* layer = document.GetLayerById(layerId);
     if (!layer || !layer->Mask) return std::nullopt;
-    int64_t width = document_->Width, height = document_->Height;
+    int64_t width = document.Width, height = document.Height;
     if (layer->MaskBounds) {
         width = int64_t{layer->MaskBounds->Right} - layer->MaskBounds->Left;
         height = int64_t{layer->MaskBounds->Bottom} - layer->MaskBounds->Top;
@@ -69,33 +73,11 @@ std::optional<LayerThumbnailInfo> Engine::GetLayerMaskThumbnail(uint64_t layerId
     }
     LayerThumbnailInfo info;
     info.LayerId = layerId;
-    info.Revision = LayerPropertyGeneration(layerId);
+    info.Revision = engine_.LayerPropertyGeneration(layerId);
     info.Width = w;
     info.Height = h;
     info.Pixels = std::move(pixels);
     return info;
-}
-
-void Engine::ClearDocumentVariables() {
-    if (document_->Variables.empty()) return;
-    document_->Variables.clear();
-    document_->Modified = true;
-}
-
-void Engine::PurgeResources() {
-    ClearStrokeHistory();
-    tileMirror_.DropPreviewCopies();
-    painting_.ResetPaintState();
-    Document& document = *document_;
-    for (const auto& layer : document.Layers) layer->Pixels.clear();
-    document.Layers.clear();
-    tileMirror_.Clear();
-    document.ClearHistory();
-    document.Guides.reset();
-    document.Paths.reset();
-    document.Slices.reset();
-    document.Width = 0;
-    document.Height = 0;
 }
 
 }  // namespace zamo
