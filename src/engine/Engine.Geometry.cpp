@@ -13,7 +13,7 @@ void Engine::AfterDocumentGeometry(bool changed) {
         // A fade's saved bytes belong to the layer as it was.
         document_->LastFadeOperation.reset();
         // So does a transform preview's baseline.
-        transformPreview_ = {};
+        transforms_.ForgetTransformPreview();
     }
     ResetTileLayersFromDocument();
 }

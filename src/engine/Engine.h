@@ -39,6 +39,7 @@
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
+#include "engine/EngineTransforms.h"
 #include "engine/EngineVectors.h"
 #include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
@@ -54,9 +55,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
-#include "engine/MoveSelectionTool.h"
 #include "engine/PlacedGraphicStatus.h"
-#include "engine/PuppetWarpTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
@@ -102,11 +101,9 @@ struct StrokeState;
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
 // Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
-// layer pixels marks), Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
-// moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
-// the recolor tool, the move-selection tool and the puppet warp are objects
-// of their own (CloneTool, RecolorTool, MoveSelectionTool, PuppetWarpTool)
-// the engine owns.
+// layer pixels marks). The clone stamp and the recolor tool are objects of
+// their own (CloneTool, RecolorTool) the engine owns; the families of their
+// own are reached through their accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -430,19 +427,6 @@ public:
     // needs effects when the analysis fails.
     EffectSupportDescriptor GetActiveLayerEffectSupport(const Layer& layer) const;
 
-    // The move-selection tool of this document.
-    MoveSelectionTool& MoveSelection() { return moveSelection_; }
-    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
-
-    // ---- Puppet warp ----
-    // The puppet-warp tool of this document (the canvas drives its session).
-    PuppetWarpTool& PuppetWarp() { return puppetWarp_; }
-    const PuppetWarpTool& PuppetWarp() const { return puppetWarp_; }
-    // Commits the session without ending it; on Ok the tile mirror catches
-    // up, the topology generation moves and "puppet_warp_committed" is
-    // raised.
-    PuppetWarpStatus CommitPuppetWarp();
-
     // ---- Services ----
 
     // The vector renderer and the retouching dabs; none by default.
@@ -650,75 +634,6 @@ public:
     // layer went another way meanwhile.
     void ForgetAside() { asideHistory_.Clear(); }
 
-    // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
-    // Each takes the layer id and does nothing for an unknown or
-    // position-locked layer; the description is the history label. With a
-    // selection scope (a canvas-sized mask) only the selected part is lifted,
-    // transformed and composited back over the rest of the layer.
-
-    using TransformOutcome = zamo::TransformOutcome;
-    using LiquifyStamp = zamo::LiquifyStamp;
-    using SelectionScope = zamo::SelectionScope;
-
-    // Translation, scale and rotation (radians, clockwise on the canvas)
-    // about the pivot. A vector layer's shapes are transformed instead.
-    TransformOutcome TransformLayer(
-        uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
-        float angle, float pivotX, float pivotY,
-        LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
-    // The box of the source corners onto the destination quadrilateral.
-    TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
-                                               std::span<const PointF> destinationCorners, std::string description,
-                                               SelectionScope scope);
-    // Inverse-distance weighting of the control points' displacements.
-    TransformOutcome TransformLayerWarp(uint64_t layerId, std::span<const PointF> sourcePoints,
-                                        std::span<const PointF> destinationPoints, std::string description,
-                                        SelectionScope scope);
-    // Liquify: the stamps' smooth displacements summed, in the layer's size.
-    TransformOutcome TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
-                                                std::string description, SelectionScope scope);
-    // Mirrors a raster layer's pixels in place within its rectangle; false
-    // when nothing happened.
-    bool FlipLayerHorizontal(uint64_t layerId, std::string description) {
-        return FlipLayer(layerId, std::move(description), true);
-    }
-    bool FlipLayerVertical(uint64_t layerId, std::string description) {
-        return FlipLayer(layerId, std::move(description), false);
-    }
-    float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
-    // The layer becomes the unselected rest of before with the transformed
-    // buffer (canvas rectangle left, top, width, height) composited over it.
-    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
-                                    int32_t left, int32_t top, int32_t width, int32_t height,
-                                    std::span<const uint8_t> mask) const;
-
-    // Moves the layer by (dx, dy), the nudges of the move tool included.
-    void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
-    // Records a move the caller already applied to the layer, moving its
-    // linked layers along; one entry for all of them.
-    void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
-                         float afterY);
-    // One moved layer of a linked move, named by id so that a reorder or a
-    // delete before the undo cannot send the offsets to another layer.
-    struct LinkedMoveEntry {
-        uint64_t LayerId = 0;
-        float BeforeX = 0;
-        float BeforeY = 0;
-        float AfterX = 0;
-        float AfterY = 0;
-    };
-    static void ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore);
-
-    // The transform preview: a baseline of the layer taken at the begin,
-    // restored before every preview step; nothing reaches the history until
-    // the commit records one entry, and a cancel puts the exact baseline
-    // back. Beginning on another layer cancels the open preview first.
-    bool BeginTransformPreview(uint64_t layerId);
-    void CommitTransformPreview(std::string description);
-    void CancelTransformPreview();
-    bool RestoreTransformPreviewBaseline();
-    bool TransformPreviewActive() const { return transformPreview_.Active; }
-
     // ---- Clone stamp (CloneTool.cpp) ----
     CloneTool& GetCloneTool() { return cloneTool_; }
     const CloneTool& GetCloneTool() const { return cloneTool_; }
@@ -747,6 +662,10 @@ public:
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
+    // Layer transforms and moves with their preview, the move-selection tool
+    // and the puppet warp (EngineTransforms.cpp).
+    EngineTransforms& Transforms() { return transforms_; }
+    const EngineTransforms& Transforms() const { return transforms_; }
     // SVG documents, SVG export and the SVG edit session.
     EngineSvg& Svg() { return svg_; }
     const EngineSvg& Svg() const { return svg_; }
@@ -840,34 +759,9 @@ private:
     void AfterDocumentGeometry(bool changed);
     // A rotation or flip of the whole document.
     void TransformDocument(DocumentTransform kind);
-
-    // The transform preview's state; the shapes are kept for vector layers.
-    struct TransformPreviewState {
-        bool Active = false;
-        int32_t LayerIndex = -1;
-        uint64_t LayerId = 0;
-        // Modified at the begin, for the cancel to put back.
-        bool WasModified = false;
-        std::optional<LayerGeometryState> Baseline;
-        std::optional<std::vector<VectorShape>> BaselineShapes;
-    };
-    // The end of every transform: the layer's pixels and placement changed.
-    void MarkLayerGeometryChanged(Layer& layer);
-    // Records a raster layer's geometry entry unless a preview is open: the
-    // layer as it is now is the after state.
-    void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
-    // Records a vector layer's shape entry unless a preview is open.
-    void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
     // Redraws a vector layer from its shapes (when a renderer is installed).
     void RedrawVectorLayer(Layer& layer);
-    // The layer an operation of this family may move, or null.
-    Layer* MovableLayer(uint64_t layerId) const;
-    TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
-                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
-    bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
-    // The layer the open preview's baseline belongs to, or null.
-    Layer* TransformPreviewLayer() const;
-    TransformPreviewState transformPreview_;
+
     friend class EngineClipboard;
     EngineSelection selection_{*this};
     EngineClipboard clipboard_{*this};
@@ -894,8 +788,6 @@ private:
     std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
     psd::LinkedFileApproval linkedFileApproval_;
-    MoveSelectionTool moveSelection_{*this};
-    PuppetWarpTool puppetWarp_{*this};
     // What a preview recorded aside (RunBorderAside) holds until it is taken
     // back or kept.
     HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
@@ -906,6 +798,8 @@ private:
     friend class EnginePlacedGraphics;
     friend class EngineSvg;
     EngineText text_{*this};
+    friend class EngineTransforms;
+    EngineTransforms transforms_{*this};
     EngineVectors vectors_{*this};
     EngineSvg svg_{*this};
     EnginePlacedGraphics placedGraphics_{*this};

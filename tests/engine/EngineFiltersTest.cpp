@@ -443,7 +443,7 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
         const Bytes red{200, 30, 20, 255};
         std::copy(red.begin(), red.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    ASSERT_EQ(engine.TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
+    ASSERT_EQ(engine.Transforms().TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
               TransformOutcome::Applied);
     const Layer& blurred = *EngineTestAccess::Doc(engine).Layers[0];
     ASSERT_LT(blurred.OffsetX, -5) << "the layer reaches past the canvas";

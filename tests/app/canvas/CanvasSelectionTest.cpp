@@ -517,9 +517,9 @@ TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOne
     auto twin = Twin();
     Engine& t = MutableEngine(twin);
     t.Selection().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
-    ASSERT_EQ(t.MoveSelection().BeginMove(100, 30), std::nullopt);
-    t.MoveSelection().MoveTo(130, 40);
-    ASSERT_EQ(t.MoveSelection().EndMove(), std::nullopt);
+    ASSERT_EQ(t.Transforms().MoveSelection().BeginMove(100, 30), std::nullopt);
+    t.Transforms().MoveSelection().MoveTo(130, 40);
+    ASSERT_EQ(t.Transforms().MoveSelection().EndMove(), std::nullopt);
     EXPECT_EQ(Pixels(), t.GetDocument().Layers[0]->Pixels);
     EXPECT_EQ(*Selection(), *t.Selection().GetSelectionMask());
     EXPECT_EQ(service->HistoryLen(), history + 1);
