@@ -34,6 +34,7 @@
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineGeometry.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
@@ -99,7 +100,7 @@ struct StrokeState;
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
 // (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
 // Engine.Save.cpp (saves, exports and encodes), Engine.SaveLosses.cpp,
-// Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
+// Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
 // layer pixels marks). The clone stamp and the recolor tool are objects of
 // their own (CloneTool, RecolorTool) the engine owns; the families of their
@@ -204,17 +205,6 @@ public:
     // What saving in the format owning the path's extension would lose;
     // NotSupportedError for an extension no writer owns or a planned format.
     ConversionResult PreviewConversionLosses(std::string_view path) const;
-    // Declares another colour mode (pixels stay as they are); sets Modified
-    // and publishes "color_mode_changed" unless the mode is the current one.
-    void SetColorMode(ColorMode mode);
-    // Image > Mode's conversions: the filter runs on every layer whose colour
-    // is its own pixels (raster layers, not type, shapes, placed graphics or
-    // adjustments), all as one history entry, and the mode is declared.
-    // Refused with InvalidOperationError before anything changes while such
-    // a layer is locked (LockedLayerForModeConversion names it); false when
-    // no pixel changed.
-    bool ConvertColorMode(ColorMode mode, const std::string& filterId);
-    const Layer* LockedLayerForModeConversion() const;
 
     // The notes the layers carry, bottom to top, then the document's own.
     void RebuildImportNotes(std::span<const std::string> documentNotes);
@@ -558,32 +548,6 @@ public:
     // is locked.
     bool MergeDown(uint64_t upperLayerId);
 
-    // ---- Document geometry (Engine.Geometry.cpp) ----
-    // Each changes the canvas and every layer with one history entry and
-    // rebuilds the tile mirror. The selection and the quick mask move,
-    // resample and turn with the content; the entry restores the selection
-    // with the canvas on undo and redo.
-
-    void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Straightens the quad (top-left, top-right, bottom-right, bottom-left,
-    // canvas pixels) into an upright canvas of width x height: every layer's
-    // pixels and mask and the selection go through the same projective map,
-    // vector shapes and text anchors are carried by it, all as one entry
-    // ("Perspective Crop") that undo takes back whole (Engine.PerspectiveCrop.cpp).
-    // False, with nothing changed, for an unusable quad or size.
-    bool PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
-    // An anchor's sign chooses the side that stays: negative the start,
-    // zero the centre, positive the end.
-    void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
-    // Vector layers are redrawn from their shapes at the new size.
-    void ResizeImage(int32_t width, int32_t height);
-    bool RevealAll();
-    void RotateDocument90Cw();
-    void RotateDocument90Ccw();
-    void RotateDocument180();
-    void FlipDocumentHorizontal();
-    void FlipDocumentVertical();
-
     // ---- Artboards, layer comps and snapshots (Engine.DocumentRecords.cpp) ----
     // Each records one history entry.
 
@@ -666,6 +630,10 @@ public:
     // and the puppet warp (EngineTransforms.cpp).
     EngineTransforms& Transforms() { return transforms_; }
     const EngineTransforms& Transforms() const { return transforms_; }
+    // Crop, perspective crop, canvas and image size, the rotations and flips
+    // of the whole document, and its colour mode (EngineGeometry.cpp).
+    EngineGeometry& Geometry() { return geometry_; }
+    const EngineGeometry& Geometry() const { return geometry_; }
     // SVG documents, SVG export and the SVG edit session.
     EngineSvg& Svg() { return svg_; }
     const EngineSvg& Svg() const { return svg_; }
@@ -754,11 +722,6 @@ private:
     void MarkEffectOutputDirty(const Layer& layer, const PixelRect& local);
     const IWallClock& WallClock() const;
 
-    // After a geometry change: the mirror rebuilt, and the fade state dropped
-    // when the canvas changed.
-    void AfterDocumentGeometry(bool changed);
-    // A rotation or flip of the whole document.
-    void TransformDocument(DocumentTransform kind);
     // Redraws a vector layer from its shapes (when a renderer is installed).
     void RedrawVectorLayer(Layer& layer);
 
@@ -800,6 +763,8 @@ private:
     EngineText text_{*this};
     friend class EngineTransforms;
     EngineTransforms transforms_{*this};
+    friend class EngineGeometry;
+    EngineGeometry geometry_{*this};
     EngineVectors vectors_{*this};
     EngineSvg svg_{*this};
     EnginePlacedGraphics placedGraphics_{*this};

@@ -334,8 +334,8 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     };
     const Case cases[] = {
         {"move", [](Engine& e, uint64_t id) { e.Transforms().TranslateLayer(id, "Move", 2, 1); }, true},
-        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, true},
-        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, true},
+        {"crop", [](Engine& e, uint64_t) { e.Geometry().Crop(1, 1, 6, 4); }, true},
+        {"rotate", [](Engine& e, uint64_t) { e.Geometry().RotateDocument90Cw(); }, true},
         {"paint",
          [](Engine& e, uint64_t) {
              e.Painting().DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
@@ -367,7 +367,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
          false},
         {"perspective crop",
          [](Engine& e, uint64_t) {
-             e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
+             e.Geometry().PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
          },
          true},
     };

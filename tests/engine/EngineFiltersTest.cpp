@@ -473,7 +473,7 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
 
     // Anchors (-5, 7): the left and bottom edges stay.
     const Bytes before = s.L().Pixels;
-    s.E.ResizeCanvasAnchored(8, 6, -5, 7, true);
+    s.E.Geometry().ResizeCanvasAnchored(8, 6, -5, 7, true);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{8, 6}));
     EXPECT_EQ(s.L().GetPixel(0, 2)[0], before[0]);
     EXPECT_EQ(s.L().GetPixel(5, 5)[1], before[4 * 23 + 1]);
@@ -488,12 +488,12 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     s.E.ApplyFilter("invert", nullptr);
     EXPECT_EQ(s.Label(s.Entries() - 1), "Filter: invert");
 
-    EXPECT_FALSE(s.E.RevealAll()) << "every layer lies inside the canvas";
-    s.E.RotateDocument90Cw();
+    EXPECT_FALSE(s.E.Geometry().RevealAll()) << "every layer lies inside the canvas";
+    s.E.Geometry().RotateDocument90Cw();
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{6, 8}));
-    s.E.Crop(1, 1, 3, 2);
+    s.E.Geometry().Crop(1, 1, 3, 2);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
-    s.E.ResizeImage(9, 4);
+    s.E.Geometry().ResizeImage(9, 4);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{9, 4}));
     EXPECT_EQ(s.L().Pixels.size(), 9u * 4 * 4);
     s.E.Undo();

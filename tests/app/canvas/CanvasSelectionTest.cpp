@@ -658,7 +658,7 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     // The twin straightens and crops its whole document by the same call.
     auto twin = Twin();
     const std::array<PointD, 4> quad{PointD{30, 15}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}};
-    ASSERT_TRUE(MutableEngine(twin).PerspectiveCrop(quad, 155, 78));
+    ASSERT_TRUE(MutableEngine(twin).Geometry().PerspectiveCrop(quad, 155, 78));
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{155, 78}));
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     ASSERT_EQ(service->HistoryLen(), history + 1) << "straightened and cropped in one entry";
