@@ -34,7 +34,9 @@
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineDocumentRecords.h"
 #include "engine/EngineGeometry.h"
+#include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
@@ -533,36 +535,6 @@ public:
     // all on; returns the new state, false for an unknown id. No history.
     bool ToggleLayerEffects(uint64_t layerId);
 
-    // ---- Flatten and merge (Engine.Flatten.cpp) ----
-
-    // The whole stack as displayed becomes one raster layer "Flattened"
-    // ("Flatten Image").
-    void FlattenLayers();
-    // The visible top-level pixel layers become one raster layer "Merged" of
-    // their own composite ("Merge Visible"); false when fewer than two.
-    bool MergeVisible();
-    // Composites the raster layer onto the raster layer below it in canvas
-    // space (mask, opacity, fill, mode and effects applied, the lower layer
-    // grown to hold the result) and removes it ("Merge Down"). False when
-    // there is no raster layer below, either is not raster, or the lower one
-    // is locked.
-    bool MergeDown(uint64_t upperLayerId);
-
-    // ---- Artboards, layer comps and snapshots (Engine.DocumentRecords.cpp) ----
-    // Each records one history entry.
-
-    // A new artboard "Artboard " + (count + 1) covering the canvas.
-    Guid AddCanvasArtboard();
-    // Moves the artboard's layers to targetId (none: the default artboard);
-    // false for an unknown or only artboard or an unusable target.
-    bool RemoveArtboard(const Guid& id, std::optional<Guid> targetId);
-    // Sets what the comp records on the layers it names ("Apply Layer Comp: "
-    // + its name, undone layer by layer by id); nothing is recorded when it
-    // applied nothing.
-    LayerCompApplyReport ApplyLayerComp(const LayerComp& comp);
-    // A named snapshot of the history as it is now.
-    void CreateHistorySnapshot(std::string_view name);
-
     // ---- A preview recorded aside (Engine.AsidePreview.cpp) ----
     // A dialog previews an edit that grows the canvas or adds a layer (the
     // decorative borders) with the document's history kept out of the way:
@@ -634,6 +606,12 @@ public:
     // of the whole document, and its colour mode (EngineGeometry.cpp).
     EngineGeometry& Geometry() { return geometry_; }
     const EngineGeometry& Geometry() const { return geometry_; }
+    // Flatten Image, Merge Visible and Merge Down (EngineMerging.cpp).
+    EngineMerging& Merging() { return merging_; }
+    const EngineMerging& Merging() const { return merging_; }
+    // Artboards, layer comps and history snapshots (EngineDocumentRecords.cpp).
+    EngineDocumentRecords& DocumentRecords() { return documentRecords_; }
+    const EngineDocumentRecords& DocumentRecords() const { return documentRecords_; }
     // SVG documents, SVG export and the SVG edit session.
     EngineSvg& Svg() { return svg_; }
     const EngineSvg& Svg() const { return svg_; }
@@ -765,6 +743,10 @@ private:
     EngineTransforms transforms_{*this};
     friend class EngineGeometry;
     EngineGeometry geometry_{*this};
+    friend class EngineMerging;
+    EngineMerging merging_{*this};
+    friend class EngineDocumentRecords;
+    EngineDocumentRecords documentRecords_{*this};
     EngineVectors vectors_{*this};
     EngineSvg svg_{*this};
     EnginePlacedGraphics placedGraphics_{*this};

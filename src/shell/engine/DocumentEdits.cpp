@@ -123,12 +123,12 @@ bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, 
 void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
 
 void DocumentEdits::AddCanvasArtboard() {
-    Core().AddCanvasArtboard();
+    Core().DocumentRecords().AddCanvasArtboard();
     RefreshAndNotifyOnce();
 }
 
 bool DocumentEdits::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
-    const bool removed = Core().RemoveArtboard(id, targetId);
+    const bool removed = Core().DocumentRecords().RemoveArtboard(id, targetId);
     if (removed) RefreshAndNotifyOnce();
     return removed;
 }
@@ -139,7 +139,7 @@ bool DocumentEdits::RemoveLastArtboard() {
 }
 
 LayerCompApplyReport DocumentEdits::ApplyLayerComp(const LayerComp& comp) {
-    const LayerCompApplyReport report = Core().ApplyLayerComp(comp);
+    const LayerCompApplyReport report = Core().DocumentRecords().ApplyLayerComp(comp);
     if (report.Applied() > 0) RefreshAndNotifyOnce();
     return report;
 }
