@@ -57,7 +57,7 @@ void BM_PuppetWarpPreviewFrame(benchmark::State& state) {
     Layer& layer = *engine.MutableDocument().Layers[0];
     layer.Pixels = NoiseImage(kSide, kSide);
     engine.Selection().SelectionAll();
-    PuppetWarpTool& tool = engine.PuppetWarp();
+    PuppetWarpTool& tool = engine.Transforms().PuppetWarp();
     if (tool.BeginSession(layer.Id) != PuppetWarpStatus::Ok) state.SkipWithError("no session");
     std::vector<float> xs, ys;
     GridPins(xs, ys);

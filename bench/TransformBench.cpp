@@ -52,8 +52,8 @@ void FreeTransformCommit(benchmark::State& state) {
         doc.ClearHistory();
 
         auto start = std::chrono::steady_clock::now();
-        engine.TransformLayer(id, "Transform Layer", std::nullopt, 0, 0, Scale, Scale, Angle, Pivot, Pivot,
-                              interpolation);
+        engine.Transforms().TransformLayer(id, "Transform Layer", std::nullopt, 0, 0, Scale, Scale, Angle, Pivot, Pivot,
+                                           interpolation);
         const double zamo = Seconds(start);
         zamoSeconds += zamo;
         state.SetIterationTime(zamo);

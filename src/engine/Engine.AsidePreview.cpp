@@ -29,7 +29,8 @@ void WithAsideHistory(HistoryManager<LayerList>& history, HistoryManager<LayerLi
 void Engine::RunBorderAside(const BorderRun& run) {
     if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = document_->Modified;
     WithAsideHistory(document_->History, asideHistory_, [&] {
-        if (run.Growth != 0) ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0, true);
+        if (run.Growth != 0)
+            geometry_.ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0, true);
         if (run.NewLayerName) AddLayer(*run.NewLayerName);
         filters_.ApplyFilter(run.FilterId, &run.Parameters);
     });

@@ -24,12 +24,12 @@ void Engine::ResetPerDocumentState() {
     ClearStrokeHistory();
     painting_.ResetPaintState();
     selection_.ForgetQuickMask();
-    transformPreview_ = {};
+    transforms_.ForgetTransformPreview();
     cloneTool_.Reset();
     recolorTool_.ClearSession();
     // Layer ids start again in the next document: a session must not carry
     // over onto a layer that merely shares its id.
-    puppetWarp_.ResetSession();
+    transforms_.PuppetWarp().ResetSession();
     effects_.ForgetPendingPreviews();
     asideHistory_.Clear();
     ResetTileLayersFromDocument();
@@ -142,6 +142,12 @@ const IWallClock& Engine::WallClock() const { return wallClock_ ? *wallClock_ : 
 
 void Engine::SetVectorRasterizer(std::shared_ptr<const IVectorRasterizer> rasterizer) {
     vectorRasterizer_ = std::move(rasterizer);
+}
+
+void Engine::RedrawVectorLayer(Layer& layer) {
+    if (!vectorRasterizer_) return;
+    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{0});
+    vectorRasterizer_->RasterizeVectorLayer(layer);
 }
 
 void Engine::SetRetouchOps(std::shared_ptr<const IRetouchOps> ops) { retouchOps_ = std::move(ops); }

@@ -32,15 +32,19 @@
 #include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineClipboard.h"
+#include "engine/EngineDocumentRecords.h"
 #include "engine/EngineEffects.h"
-#include "engine/EngineFilters.h"
 #include "engine/EngineFiles.h"
+#include "engine/EngineFilters.h"
+#include "engine/EngineGeometry.h"
+#include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
 #include "engine/EngineThumbnails.h"
+#include "engine/EngineTransforms.h"
 #include "engine/EngineVectors.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
@@ -52,9 +56,7 @@
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
-#include "engine/MoveSelectionTool.h"
 #include "engine/PlacedGraphicStatus.h"
-#include "engine/PuppetWarpTool.h"
 #include "engine/RecolorTool.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
@@ -90,13 +92,12 @@ struct StrokeState;
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.ColorMode.cpp, Engine.LayerProperties.cpp,
+// Engine.Composite.cpp, Engine.Preview.cpp, Engine.LayerProperties.cpp,
 // Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
-// layer pixels marks), Engine.Transform.cpp and Engine.TransformPreview.cpp (layer transforms,
-// moves and the transform preview), Engine.PuppetWarp.cpp. The clone stamp,
-// the recolor tool, the move-selection tool and the puppet warp are objects
-// of their own (CloneTool, RecolorTool, MoveSelectionTool, PuppetWarpTool)
-// the engine owns.
+// layer pixels marks), Engine.AsidePreview.cpp (a preview recorded aside
+// from the history). The clone stamp and the recolor tool are objects of
+// their own (CloneTool, RecolorTool) the engine owns; the families of their
+// own are reached through their accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -141,18 +142,6 @@ public:
     void PromoteRasterDocumentIfNeeded();
 
     // ---- Colour mode (Engine.ColorMode.cpp) ----
-
-    // Declares another colour mode (pixels stay as they are); sets Modified
-    // and publishes "color_mode_changed" unless the mode is the current one.
-    void SetColorMode(ColorMode mode);
-    // Image > Mode's conversions: the filter runs on every layer whose colour
-    // is its own pixels (raster layers, not type, shapes, placed graphics or
-    // adjustments), all as one history entry, and the mode is declared.
-    // Refused with InvalidOperationError before anything changes while such
-    // a layer is locked (LockedLayerForModeConversion names it); false when
-    // no pixel changed.
-    bool ConvertColorMode(ColorMode mode, const std::string& filterId);
-    const Layer* LockedLayerForModeConversion() const;
 
     // ---- Brush settings ----
 
@@ -360,19 +349,6 @@ public:
     // needs effects when the analysis fails.
     EffectSupportDescriptor GetActiveLayerEffectSupport(const Layer& layer) const;
 
-    // The move-selection tool of this document.
-    MoveSelectionTool& MoveSelection() { return moveSelection_; }
-    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
-
-    // ---- Puppet warp ----
-    // The puppet-warp tool of this document (the canvas drives its session).
-    PuppetWarpTool& PuppetWarp() { return puppetWarp_; }
-    const PuppetWarpTool& PuppetWarp() const { return puppetWarp_; }
-    // Commits the session without ending it; on Ok the tile mirror catches
-    // up, the topology generation moves and "puppet_warp_committed" is
-    // raised.
-    PuppetWarpStatus CommitPuppetWarp();
-
     // ---- Services ----
 
     // The vector renderer and the retouching dabs; none by default.
@@ -384,62 +360,6 @@ public:
     // renderer by default (NoEffectRenderer for a document without effects).
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     const CompositeServices& GetCompositeServices() const { return compositeServices_; }
-
-    // ---- Flatten and merge (Engine.Flatten.cpp) ----
-
-    // The whole stack as displayed becomes one raster layer "Flattened"
-    // ("Flatten Image").
-    void FlattenLayers();
-    // The visible top-level pixel layers become one raster layer "Merged" of
-    // their own composite ("Merge Visible"); false when fewer than two.
-    bool MergeVisible();
-    // Composites the raster layer onto the raster layer below it in canvas
-    // space (mask, opacity, fill, mode and effects applied, the lower layer
-    // grown to hold the result) and removes it ("Merge Down"). False when
-    // there is no raster layer below, either is not raster, or the lower one
-    // is locked.
-    bool MergeDown(uint64_t upperLayerId);
-
-    // ---- Document geometry (Engine.Geometry.cpp) ----
-    // Each changes the canvas and every layer with one history entry and
-    // rebuilds the tile mirror. The selection and the quick mask move,
-    // resample and turn with the content; the entry restores the selection
-    // with the canvas on undo and redo.
-
-    void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Straightens the quad (top-left, top-right, bottom-right, bottom-left,
-    // canvas pixels) into an upright canvas of width x height: every layer's
-    // pixels and mask and the selection go through the same projective map,
-    // vector shapes and text anchors are carried by it, all as one entry
-    // ("Perspective Crop") that undo takes back whole (Engine.PerspectiveCrop.cpp).
-    // False, with nothing changed, for an unusable quad or size.
-    bool PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
-    // An anchor's sign chooses the side that stays: negative the start,
-    // zero the centre, positive the end.
-    void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
-    // Vector layers are redrawn from their shapes at the new size.
-    void ResizeImage(int32_t width, int32_t height);
-    bool RevealAll();
-    void RotateDocument90Cw();
-    void RotateDocument90Ccw();
-    void RotateDocument180();
-    void FlipDocumentHorizontal();
-    void FlipDocumentVertical();
-
-    // ---- Artboards, layer comps and snapshots (Engine.DocumentRecords.cpp) ----
-    // Each records one history entry.
-
-    // A new artboard "Artboard " + (count + 1) covering the canvas.
-    Guid AddCanvasArtboard();
-    // Moves the artboard's layers to targetId (none: the default artboard);
-    // false for an unknown or only artboard or an unusable target.
-    bool RemoveArtboard(const Guid& id, std::optional<Guid> targetId);
-    // Sets what the comp records on the layers it names ("Apply Layer Comp: "
-    // + its name, undone layer by layer by id); nothing is recorded when it
-    // applied nothing.
-    LayerCompApplyReport ApplyLayerComp(const LayerComp& comp);
-    // A named snapshot of the history as it is now.
-    void CreateHistorySnapshot(std::string_view name);
 
     // ---- A preview recorded aside (Engine.AsidePreview.cpp) ----
     // A dialog previews an edit that grows the canvas or adds a layer (the
@@ -476,75 +396,6 @@ public:
     // layer went another way meanwhile.
     void ForgetAside() { asideHistory_.Clear(); }
 
-    // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
-    // Each takes the layer id and does nothing for an unknown or
-    // position-locked layer; the description is the history label. With a
-    // selection scope (a canvas-sized mask) only the selected part is lifted,
-    // transformed and composited back over the rest of the layer.
-
-    using TransformOutcome = zamo::TransformOutcome;
-    using LiquifyStamp = zamo::LiquifyStamp;
-    using SelectionScope = zamo::SelectionScope;
-
-    // Translation, scale and rotation (radians, clockwise on the canvas)
-    // about the pivot. A vector layer's shapes are transformed instead.
-    TransformOutcome TransformLayer(
-        uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
-        float angle, float pivotX, float pivotY,
-        LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
-    // The box of the source corners onto the destination quadrilateral.
-    TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
-                                               std::span<const PointF> destinationCorners, std::string description,
-                                               SelectionScope scope);
-    // Inverse-distance weighting of the control points' displacements.
-    TransformOutcome TransformLayerWarp(uint64_t layerId, std::span<const PointF> sourcePoints,
-                                        std::span<const PointF> destinationPoints, std::string description,
-                                        SelectionScope scope);
-    // Liquify: the stamps' smooth displacements summed, in the layer's size.
-    TransformOutcome TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
-                                                std::string description, SelectionScope scope);
-    // Mirrors a raster layer's pixels in place within its rectangle; false
-    // when nothing happened.
-    bool FlipLayerHorizontal(uint64_t layerId, std::string description) {
-        return FlipLayer(layerId, std::move(description), true);
-    }
-    bool FlipLayerVertical(uint64_t layerId, std::string description) {
-        return FlipLayer(layerId, std::move(description), false);
-    }
-    float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
-    // The layer becomes the unselected rest of before with the transformed
-    // buffer (canvas rectangle left, top, width, height) composited over it.
-    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
-                                    int32_t left, int32_t top, int32_t width, int32_t height,
-                                    std::span<const uint8_t> mask) const;
-
-    // Moves the layer by (dx, dy), the nudges of the move tool included.
-    void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
-    // Records a move the caller already applied to the layer, moving its
-    // linked layers along; one entry for all of them.
-    void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
-                         float afterY);
-    // One moved layer of a linked move, named by id so that a reorder or a
-    // delete before the undo cannot send the offsets to another layer.
-    struct LinkedMoveEntry {
-        uint64_t LayerId = 0;
-        float BeforeX = 0;
-        float BeforeY = 0;
-        float AfterX = 0;
-        float AfterY = 0;
-    };
-    static void ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore);
-
-    // The transform preview: a baseline of the layer taken at the begin,
-    // restored before every preview step; nothing reaches the history until
-    // the commit records one entry, and a cancel puts the exact baseline
-    // back. Beginning on another layer cancels the open preview first.
-    bool BeginTransformPreview(uint64_t layerId);
-    void CommitTransformPreview(std::string description);
-    void CancelTransformPreview();
-    bool RestoreTransformPreviewBaseline();
-    bool TransformPreviewActive() const { return transformPreview_.Active; }
-
     // ---- Clone stamp (CloneTool.cpp) ----
     CloneTool& GetCloneTool() { return cloneTool_; }
     const CloneTool& GetCloneTool() const { return cloneTool_; }
@@ -576,6 +427,20 @@ public:
     // The vector layers: shape edits, connectors, hit tests and queries.
     EngineVectors& Vectors() { return vectors_; }
     const EngineVectors& Vectors() const { return vectors_; }
+    // Layer transforms and moves with their preview, the move-selection tool
+    // and the puppet warp (EngineTransforms.cpp).
+    EngineTransforms& Transforms() { return transforms_; }
+    const EngineTransforms& Transforms() const { return transforms_; }
+    // Crop, perspective crop, canvas and image size, the rotations and flips
+    // of the whole document, and its colour mode (EngineGeometry.cpp).
+    EngineGeometry& Geometry() { return geometry_; }
+    const EngineGeometry& Geometry() const { return geometry_; }
+    // Flatten Image, Merge Visible and Merge Down (EngineMerging.cpp).
+    EngineMerging& Merging() { return merging_; }
+    const EngineMerging& Merging() const { return merging_; }
+    // Artboards, layer comps and history snapshots (EngineDocumentRecords.cpp).
+    EngineDocumentRecords& DocumentRecords() { return documentRecords_; }
+    const EngineDocumentRecords& DocumentRecords() const { return documentRecords_; }
     // SVG documents, SVG export and the SVG edit session.
     EngineSvg& Svg() { return svg_; }
     const EngineSvg& Svg() const { return svg_; }
@@ -658,39 +523,9 @@ private:
     void MarkEffectOutputDirty(const Layer& layer, const PixelRect& local);
     const IWallClock& WallClock() const;
 
-    // After a geometry change: the mirror rebuilt, and the fade state dropped
-    // when the canvas changed.
-    void AfterDocumentGeometry(bool changed);
-    // A rotation or flip of the whole document.
-    void TransformDocument(DocumentTransform kind);
-
-    // The transform preview's state; the shapes are kept for vector layers.
-    struct TransformPreviewState {
-        bool Active = false;
-        int32_t LayerIndex = -1;
-        uint64_t LayerId = 0;
-        // Modified at the begin, for the cancel to put back.
-        bool WasModified = false;
-        std::optional<LayerGeometryState> Baseline;
-        std::optional<std::vector<VectorShape>> BaselineShapes;
-    };
-    // The end of every transform: the layer's pixels and placement changed.
-    void MarkLayerGeometryChanged(Layer& layer);
-    // Records a raster layer's geometry entry unless a preview is open: the
-    // layer as it is now is the after state.
-    void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
-    // Records a vector layer's shape entry unless a preview is open.
-    void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
     // Redraws a vector layer from its shapes (when a renderer is installed).
     void RedrawVectorLayer(Layer& layer);
-    // The layer an operation of this family may move, or null.
-    Layer* MovableLayer(uint64_t layerId) const;
-    TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
-                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
-    bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
-    // The layer the open preview's baseline belongs to, or null.
-    Layer* TransformPreviewLayer() const;
-    TransformPreviewState transformPreview_;
+
     friend class EngineClipboard;
     EngineSelection selection_{*this};
     EngineClipboard clipboard_{*this};
@@ -715,8 +550,6 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
-    MoveSelectionTool moveSelection_{*this};
-    PuppetWarpTool puppetWarp_{*this};
     // What a preview recorded aside (RunBorderAside) holds until it is taken
     // back or kept.
     HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
@@ -727,6 +560,14 @@ private:
     friend class EnginePlacedGraphics;
     friend class EngineSvg;
     EngineText text_{*this};
+    friend class EngineTransforms;
+    EngineTransforms transforms_{*this};
+    friend class EngineGeometry;
+    EngineGeometry geometry_{*this};
+    friend class EngineMerging;
+    EngineMerging merging_{*this};
+    friend class EngineDocumentRecords;
+    EngineDocumentRecords documentRecords_{*this};
     EngineVectors vectors_{*this};
     EngineSvg svg_{*this};
     friend class EngineFiles;

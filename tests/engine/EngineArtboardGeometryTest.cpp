@@ -100,48 +100,48 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
     const std::vector<Case> cases = {
         // The frame is cut to the new canvas as the content is.
         {"crop",
-         [](Engine& e) { e.Crop(2, 0, 5, 4); },
+         [](Engine& e) { e.Geometry().Crop(2, 0, 5, 4); },
          frame(0, 1, 4, 4),
          {2, 2, 5, 4},
          [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
         {"canvas size, centred",
-         [](Engine& e) { e.ResizeCanvasAnchored(12, 8, 0, 0, true); },
+         [](Engine& e) { e.Geometry().ResizeCanvasAnchored(12, 8, 0, 0, true); },
          frame(3, 2, 8, 5),
          {6, 3, 9, 6},
          [](int32_t x, int32_t y) { return Inside(x - 2, y - 1); }},
         {"canvas size, smaller from the end",
-         [](Engine& e) { e.ResizeCanvasAnchored(6, 5, 1, 1, true); },
+         [](Engine& e) { e.Geometry().ResizeCanvasAnchored(6, 5, 1, 1, true); },
          frame(0, 0, 4, 3),
          {2, 1, 5, 4},
          [](int32_t x, int32_t y) { return Inside(x + 2, y + 1); }},
         {"image size",
-         [](Engine& e) { e.ResizeImage(16, 12); },
+         [](Engine& e) { e.Geometry().ResizeImage(16, 12); },
          frame(2, 2, 12, 8),
          {8, 4, 14, 10},
          [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); },
          true},
         {"rotate clockwise",
-         [](Engine& e) { e.RotateDocument90Cw(); },
+         [](Engine& e) { e.Geometry().RotateDocument90Cw(); },
          frame(2, 1, 5, 6),
          {1, 4, 4, 7},
          [](int32_t x, int32_t y) { return Inside(y, H - 1 - x); }},
         {"rotate counter-clockwise",
-         [](Engine& e) { e.RotateDocument90Ccw(); },
+         [](Engine& e) { e.Geometry().RotateDocument90Ccw(); },
          frame(1, 2, 4, 7),
          {2, 1, 5, 4},
          [](int32_t x, int32_t y) { return Inside(W - 1 - y, x); }},
         {"rotate 180",
-         [](Engine& e) { e.RotateDocument180(); },
+         [](Engine& e) { e.Geometry().RotateDocument180(); },
          frame(2, 2, 7, 5),
          {1, 1, 4, 4},
          [](int32_t x, int32_t y) { return Inside(W - 1 - x, H - 1 - y); }},
         {"flip horizontal",
-         [](Engine& e) { e.FlipDocumentHorizontal(); },
+         [](Engine& e) { e.Geometry().FlipDocumentHorizontal(); },
          frame(2, 1, 7, 4),
          {1, 2, 4, 5},
          [](int32_t x, int32_t y) { return Inside(W - 1 - x, y); }},
         {"flip vertical",
-         [](Engine& e) { e.FlipDocumentVertical(); },
+         [](Engine& e) { e.Geometry().FlipDocumentVertical(); },
          frame(1, 2, 6, 5),
          {4, 1, 7, 4},
          [](int32_t x, int32_t y) { return Inside(x, H - 1 - y); }},
@@ -149,14 +149,16 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         // canvas's size as the image resizes.
         {"perspective crop, upright",
          [](Engine& e) {
-             ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{2, 0}, PointD{7, 0}, PointD{7, 4}, PointD{2, 4}}, 5, 4));
+             ASSERT_TRUE(e.Geometry().PerspectiveCrop(
+                 std::array{PointD{2, 0}, PointD{7, 0}, PointD{7, 4}, PointD{2, 4}}, 5, 4));
          },
          frame(0, 1, 4, 4),
          {2, 2, 5, 4},
          [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
         {"perspective crop, scaled",
          [](Engine& e) {
-             ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 16, 12));
+             ASSERT_TRUE(e.Geometry().PerspectiveCrop(
+                 std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 16, 12));
          },
          frame(2, 2, 12, 8),
          {8, 4, 14, 10},
@@ -168,7 +170,7 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
          [](Engine& e) {
              const std::optional<PixelRect> bounds = DocumentTransforms::ContentBounds(e.GetDocument(), 0);
              ASSERT_EQ(bounds, (PixelRect{1, 0, 8, 4}));
-             e.Crop(bounds->X0, bounds->Y0, bounds->Width(), bounds->Height());
+             e.Geometry().Crop(bounds->X0, bounds->Y0, bounds->Width(), bounds->Height());
          },
          frame(0, 1, 5, 4),
          {3, 2, 6, 4},
@@ -225,7 +227,7 @@ TEST(EngineArtboardGeometryTest, AnArtboardACropCutsAwayLeavesTheListWithItsLaye
     Fixture f;
     const Guid defaultId = f.E.GetDocument().Artboards.front().Id;
     const int32_t entries = f.Entries();
-    f.E.Crop(0, 0, 3, 2);
+    f.E.Geometry().Crop(0, 0, 3, 2);
     EXPECT_EQ(f.Entries(), entries + 1);
     EXPECT_EQ(f.E.GetDocument().Artboards.size(), 1u);
     EXPECT_EQ(f.Board(defaultId), (PixelRect{0, 0, 3, 2}));
@@ -246,7 +248,7 @@ TEST(EngineArtboardGeometryTest, RevealAllShowsTheWholeArtboard) {
     f.Group().ArtboardFrame->Left = -2;
     f.E.ResetTileLayersFromDocument();
     const Bytes before = f.E.GetCompositePixels();
-    ASSERT_TRUE(f.E.RevealAll());
+    ASSERT_TRUE(f.E.Geometry().RevealAll());
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W + 2, H}));
     EXPECT_EQ(f.Group().ArtboardFrame->Left, 0);
     EXPECT_EQ(f.Group().ArtboardFrame->Right, 8);

@@ -22,7 +22,7 @@ TEST(EngineDocumentRecordsTest, ArtboardsAreAddedOverTheCanvasAndRemovedAfterAQu
     Engine engine("Doc", 40, 30, true);
     const uint64_t layer = engine.ActiveLayerId();
     QueueOnePixelStroke(engine, layer);
-    const Guid added = engine.AddCanvasArtboard();
+    const Guid added = engine.DocumentRecords().AddCanvasArtboard();
     ASSERT_EQ(engine.GetDocument().Artboards.size(), 2u);
     const Artboard& board = engine.GetDocument().Artboards.back();
     EXPECT_EQ(board.Id, added);
@@ -32,11 +32,11 @@ TEST(EngineDocumentRecordsTest, ArtboardsAreAddedOverTheCanvasAndRemovedAfterAQu
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), 2) << "the stroke first, then the artboard";
 
     QueueOnePixelStroke(engine, layer);
-    EXPECT_FALSE(engine.RemoveArtboard(Guid::NewGuid(), std::nullopt)) << "an unknown artboard";
-    EXPECT_TRUE(engine.RemoveArtboard(added, std::nullopt));
+    EXPECT_FALSE(engine.DocumentRecords().RemoveArtboard(Guid::NewGuid(), std::nullopt)) << "an unknown artboard";
+    EXPECT_TRUE(engine.DocumentRecords().RemoveArtboard(added, std::nullopt));
     EXPECT_EQ(engine.GetDocument().Artboards.size(), 1u);
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), 4);
-    EXPECT_FALSE(engine.RemoveArtboard(engine.GetDocument().Artboards.front().Id, std::nullopt))
+    EXPECT_FALSE(engine.DocumentRecords().RemoveArtboard(engine.GetDocument().Artboards.front().Id, std::nullopt))
         << "the only artboard stays";
     engine.Undo();
     EXPECT_EQ(engine.GetDocument().Artboards.size(), 2u);
@@ -53,7 +53,7 @@ TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) 
         std::make_shared<const LayerCompPositions>(LayerCompPositions{{top, {3, -2}}, {999, {1, 1}}});
     const LayerComp comp("Night", visibility, opacity, positions);
 
-    const LayerCompApplyReport report = engine.ApplyLayerComp(comp);
+    const LayerCompApplyReport report = engine.DocumentRecords().ApplyLayerComp(comp);
     EXPECT_EQ(report, (LayerCompApplyReport{1, 1, 1, 1}));
     const Document& document = engine.GetDocument();
     EXPECT_FALSE(document.GetLayerById(top)->Visible);
@@ -75,14 +75,14 @@ TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) 
     const LayerComp strangers("Gone", std::make_shared<const LayerCompVisibility>(LayerCompVisibility{{999, true}}),
                               nullptr, nullptr);
     const int32_t before = document.History.EntryCount();
-    EXPECT_EQ(engine.ApplyLayerComp(strangers).Applied(), 0);
+    EXPECT_EQ(engine.DocumentRecords().ApplyLayerComp(strangers).Applied(), 0);
     EXPECT_EQ(document.History.EntryCount(), before) << "nothing applied, nothing recorded";
 }
 
 TEST(EngineDocumentRecordsTest, ASnapshotTakesTheQueuedStrokeWithIt) {
     Engine engine("Doc", 4, 4, true);
     QueueOnePixelStroke(engine, engine.ActiveLayerId());
-    engine.CreateHistorySnapshot("Before");
+    engine.DocumentRecords().CreateHistorySnapshot("Before");
     const auto& history = engine.GetDocument().History;
     ASSERT_EQ(history.Snapshots().size(), 1u);
     EXPECT_EQ(history.Snapshots().front().Name, "Before");

@@ -329,9 +329,9 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         bool KeptAfter;
     };
     const Case cases[] = {
-        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true},
-        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, true},
-        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, true},
+        {"move", [](Engine& e, uint64_t id) { e.Transforms().TranslateLayer(id, "Move", 2, 1); }, true},
+        {"crop", [](Engine& e, uint64_t) { e.Geometry().Crop(1, 1, 6, 4); }, true},
+        {"rotate", [](Engine& e, uint64_t) { e.Geometry().RotateDocument90Cw(); }, true},
         {"paint",
          [](Engine& e, uint64_t) {
              e.Painting().DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
@@ -355,12 +355,15 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
              ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
          },
          false},
-        {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, true},
+        {"flip layer", [](Engine& e, uint64_t id) { e.Transforms().FlipLayerHorizontal(id, "Flip"); }, true},
         {"transform layer",
-         [](Engine& e, uint64_t id) { e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3); }, false},
+         [](Engine& e, uint64_t id) {
+             e.Transforms().TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3);
+         },
+         false},
         {"perspective crop",
          [](Engine& e, uint64_t) {
-             e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
+             e.Geometry().PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
          },
          true},
     };
@@ -433,10 +436,10 @@ TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
          }},
         {"transform preview",
          [](Engine& e, uint64_t id) {
-             ASSERT_TRUE(e.BeginTransformPreview(id));
-             e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3);
+             ASSERT_TRUE(e.Transforms().BeginTransformPreview(id));
+             e.Transforms().TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3);
              ASSERT_TRUE(EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape().empty());
-             e.CancelTransformPreview();
+             e.Transforms().CancelTransformPreview();
          }},
     };
     for (const auto& c : cases) {

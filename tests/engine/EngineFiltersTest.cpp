@@ -443,7 +443,7 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
         const Bytes red{200, 30, 20, 255};
         std::copy(red.begin(), red.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    ASSERT_EQ(engine.TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
+    ASSERT_EQ(engine.Transforms().TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
               TransformOutcome::Applied);
     const Layer& blurred = *EngineTestAccess::Doc(engine).Layers[0];
     ASSERT_LT(blurred.OffsetX, -5) << "the layer reaches past the canvas";
@@ -473,7 +473,7 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
 
     // Anchors (-5, 7): the left and bottom edges stay.
     const Bytes before = s.L().Pixels;
-    s.E.ResizeCanvasAnchored(8, 6, -5, 7, true);
+    s.E.Geometry().ResizeCanvasAnchored(8, 6, -5, 7, true);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{8, 6}));
     EXPECT_EQ(s.L().GetPixel(0, 2)[0], before[0]);
     EXPECT_EQ(s.L().GetPixel(5, 5)[1], before[4 * 23 + 1]);
@@ -488,12 +488,12 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     s.E.Filters().ApplyFilter("invert", nullptr);
     EXPECT_EQ(s.Label(s.Entries() - 1), "Filter: invert");
 
-    EXPECT_FALSE(s.E.RevealAll()) << "every layer lies inside the canvas";
-    s.E.RotateDocument90Cw();
+    EXPECT_FALSE(s.E.Geometry().RevealAll()) << "every layer lies inside the canvas";
+    s.E.Geometry().RotateDocument90Cw();
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{6, 8}));
-    s.E.Crop(1, 1, 3, 2);
+    s.E.Geometry().Crop(1, 1, 3, 2);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
-    s.E.ResizeImage(9, 4);
+    s.E.Geometry().ResizeImage(9, 4);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{9, 4}));
     EXPECT_EQ(s.L().Pixels.size(), 9u * 4 * 4);
     s.E.Undo();

@@ -40,7 +40,7 @@ TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
     f.L(1).Effects = {Stroke()};
     f.L(1).Opacity = 0.7f;
     const Bytes composite = f.E.GetCompositePixels();
-    f.E.FlattenLayers();
+    f.E.Merging().FlattenLayers();
     ASSERT_EQ(f.Doc().Layers.size(), 1u);
     EXPECT_EQ(f.L(0).Name, "Flattened");
     EXPECT_TRUE(f.L(0).Effects.empty());
@@ -62,7 +62,7 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
     f.Fill(2, {0, 0, 200, 255}, 6, 2, 10, 6);
     f.L(2).Effects = {Stroke()};
     const Bytes composite = f.E.GetCompositePixels();
-    ASSERT_TRUE(f.E.MergeVisible());
+    ASSERT_TRUE(f.E.Merging().MergeVisible());
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(0).Id, hidden);
     EXPECT_EQ(f.L(1).Name, "Merged");
@@ -71,7 +71,7 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
 
     Fixture one;
     one.E.AddGroup("G");
-    EXPECT_FALSE(one.E.MergeVisible());
+    EXPECT_FALSE(one.E.Merging().MergeVisible());
     EXPECT_EQ(one.Doc().Layers.size(), 2u);
 }
 
@@ -83,7 +83,7 @@ TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     f.L(1).Opacity = 0.5f;
     const Bytes lowerBefore = f.L(0).Pixels;
     const Bytes composite = f.E.GetCompositePixels();
-    ASSERT_TRUE(f.E.MergeDown(upper));
+    ASSERT_TRUE(f.E.Merging().MergeDown(upper));
     ASSERT_EQ(f.Doc().Layers.size(), 1u);
     EXPECT_EQ(f.E.ActiveLayerId(), f.L(0).Id);
     EXPECT_EQ(f.L(0).Pixels, composite);
@@ -120,7 +120,7 @@ TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
     f.L(2).Effects = {Stroke()};
     f.L(0).Visible = false;
     const Bytes composite = f.E.GetCompositePixels();
-    ASSERT_TRUE(f.E.MergeDown(upper));
+    ASSERT_TRUE(f.E.Merging().MergeDown(upper));
     const Layer& merged = f.L(1);
     EXPECT_EQ(merged.OffsetX, 2);
     EXPECT_EQ(merged.OffsetY, 2);
@@ -132,11 +132,11 @@ TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
     Fixture locked;
     const uint64_t top = locked.E.AddLayer("Top");
     locked.L(0).Locked = true;
-    EXPECT_FALSE(locked.E.MergeDown(top));
-    EXPECT_FALSE(locked.E.MergeDown(locked.L(0).Id)) << "the bottom layer";
+    EXPECT_FALSE(locked.E.Merging().MergeDown(top));
+    EXPECT_FALSE(locked.E.Merging().MergeDown(locked.L(0).Id)) << "the bottom layer";
     locked.L(0).Locked = false;
     locked.L(1).BlendMode = BlendMode::PassThrough;
-    EXPECT_THROW(locked.E.MergeDown(top), InvalidOperationError);
+    EXPECT_THROW(locked.E.Merging().MergeDown(top), InvalidOperationError);
     EXPECT_EQ(locked.Doc().Layers.size(), 2u);
 }
 

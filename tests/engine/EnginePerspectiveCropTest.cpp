@@ -53,8 +53,8 @@ Bytes Colours(const Layer& layer) {
 TEST(EnginePerspectiveCropTest, AnUprightQuadCropsExactlyLikeTheRectangleCrop) {
     TwoLayers straightened, cropped;
     const std::array<PointD, 4> quad{PointD{10, 5}, PointD{30, 5}, PointD{30, 25}, PointD{10, 25}};
-    ASSERT_TRUE(straightened.E.PerspectiveCrop(quad, 20, 20));
-    cropped.E.Crop(10, 5, 20, 20);
+    ASSERT_TRUE(straightened.E.Geometry().PerspectiveCrop(quad, 20, 20));
+    cropped.E.Geometry().Crop(10, 5, 20, 20);
     EXPECT_EQ(straightened.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{20, 20}));
     for (size_t l = 0; l < 2; ++l) {
         SCOPED_TRACE(l);
@@ -74,7 +74,7 @@ TEST(EnginePerspectiveCropTest, ASkewedQuadStraightensEveryLayerAsOneEntryThatUn
     const std::array<PointD, 4> quad{PointD{4, 3}, PointD{36, 6}, PointD{33, 27}, PointD{6, 24}};
     const auto size = PerspectiveCropOps::TryGetOutputSize(quad, W, H);
     ASSERT_TRUE(size);
-    ASSERT_TRUE(f.E.PerspectiveCrop(quad, size->first, size->second));
+    ASSERT_TRUE(f.E.Geometry().PerspectiveCrop(quad, size->first, size->second));
 
     EXPECT_EQ(f.E.GetCanvasSize(), *size);
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
@@ -101,7 +101,7 @@ TEST(EnginePerspectiveCropTest, AnUnusableQuadChangesNothing) {
     const std::vector<Bytes> before = f.Pixels();
     // A bow tie: the right corners swapped.
     const std::array<PointD, 4> bowTie{PointD{4, 3}, PointD{33, 27}, PointD{36, 6}, PointD{6, 24}};
-    EXPECT_FALSE(f.E.PerspectiveCrop(bowTie, 20, 20));
+    EXPECT_FALSE(f.E.Geometry().PerspectiveCrop(bowTie, 20, 20));
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
     EXPECT_EQ(f.Pixels(), before);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);

@@ -308,12 +308,12 @@ TEST(EngineSaveTest, SetColorModeDeclaresTheModeOnce) {
     Layered f;
     Document& doc = EngineTestAccess::Doc(*f.E);
     doc.Modified = false;
-    f.E->SetColorMode(ColorMode::Rgb);
+    f.E->Geometry().SetColorMode(ColorMode::Rgb);
     EXPECT_FALSE(doc.Modified);
     EXPECT_TRUE(f.Events->Seen.empty());
 
     const Bytes pixels = doc.Layers[0]->Pixels;
-    f.E->SetColorMode(ColorMode::Lab);
+    f.E->Geometry().SetColorMode(ColorMode::Lab);
     EXPECT_EQ(doc.ColorMode, ColorMode::Lab);
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(doc.Layers[0]->Pixels, pixels);

@@ -44,10 +44,10 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
     };
     const auto none = [](Fixture&) {};
     const std::vector<Case> cases = {
-        {"crop", none, [](Engine& e) { e.Crop(1, 1, 4, 2); }},
-        {"canvas size", none, [](Engine& e) { e.ResizeCanvasAnchored(9, 7, 1, 0, true); }},
-        {"canvas size smaller", none, [](Engine& e) { e.ResizeCanvasAnchored(3, 3, 0, -1, true); }},
-        {"image size", none, [](Engine& e) { e.ResizeImage(13, 3); }},
+        {"crop", none, [](Engine& e) { e.Geometry().Crop(1, 1, 4, 2); }},
+        {"canvas size", none, [](Engine& e) { e.Geometry().ResizeCanvasAnchored(9, 7, 1, 0, true); }},
+        {"canvas size smaller", none, [](Engine& e) { e.Geometry().ResizeCanvasAnchored(3, 3, 0, -1, true); }},
+        {"image size", none, [](Engine& e) { e.Geometry().ResizeImage(13, 3); }},
         {"reveal all",
          [](Fixture& f) {
              f.E.AddLayer("Beside");
@@ -55,16 +55,16 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
              beside.OffsetX = -2;
              beside.OffsetY = -1;
          },
-         [](Engine& e) { ASSERT_TRUE(e.RevealAll()); }},
-        {"rotate clockwise", none, [](Engine& e) { e.RotateDocument90Cw(); }},
-        {"rotate counter-clockwise", none, [](Engine& e) { e.RotateDocument90Ccw(); }},
-        {"rotate 180", none, [](Engine& e) { e.RotateDocument180(); }},
-        {"flip horizontal", none, [](Engine& e) { e.FlipDocumentHorizontal(); }},
-        {"flip vertical", none, [](Engine& e) { e.FlipDocumentVertical(); }},
+         [](Engine& e) { ASSERT_TRUE(e.Geometry().RevealAll()); }},
+        {"rotate clockwise", none, [](Engine& e) { e.Geometry().RotateDocument90Cw(); }},
+        {"rotate counter-clockwise", none, [](Engine& e) { e.Geometry().RotateDocument90Ccw(); }},
+        {"rotate 180", none, [](Engine& e) { e.Geometry().RotateDocument180(); }},
+        {"flip horizontal", none, [](Engine& e) { e.Geometry().FlipDocumentHorizontal(); }},
+        {"flip vertical", none, [](Engine& e) { e.Geometry().FlipDocumentVertical(); }},
         {"perspective crop", none,
          [](Engine& e) {
              const std::array<PointD, 4> quad{PointD{0, 0}, PointD{6, 0.5}, PointD{5.5, 4}, PointD{0.3, 3.5}};
-             ASSERT_TRUE(e.PerspectiveCrop(quad, 5, 4));
+             ASSERT_TRUE(e.Geometry().PerspectiveCrop(quad, 5, 4));
          }},
     };
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
 
 TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALaterOne) {
     Fixture f;
-    f.E.Crop(2, 1, 3, 3);
+    f.E.Geometry().Crop(2, 1, 3, 3);
     // A selection made on the cropped canvas cannot outlive the undo.
     f.E.Selection().SelectionAll();
     f.E.Undo();
@@ -108,7 +108,7 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
 
     // Without a selection there is nothing to carry, and undo leaves none.
     f.E.Selection().ClearSelection();
-    f.E.FlipDocumentHorizontal();
+    f.E.Geometry().FlipDocumentHorizontal();
     EXPECT_FALSE(f.E.Selection().GetSelectionMask());
     f.E.Selection().SelectionAll();
     f.E.Undo();
@@ -121,16 +121,16 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
 TEST(EngineSelectionGeometryTest, ARefusedChangeLeavesTheSelectionAlone) {
     Fixture f;
     const uint64_t generation = f.E.Selection().SelectionGeneration();
-    f.E.Crop(W, 0, 2, 2);
-    f.E.ResizeImage(0, 5);
-    f.E.ResizeCanvasAnchored(W, H, 0, 0, true);
+    f.E.Geometry().Crop(W, 0, 2, 2);
+    f.E.Geometry().ResizeImage(0, 5);
+    f.E.Geometry().ResizeCanvasAnchored(W, H, 0, 0, true);
     EXPECT_EQ(f.E.Selection().SelectionGeneration(), generation);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
     EXPECT_FALSE(EngineTestAccess::Doc(f.E).NextEntrySelection) << "nothing left for a later entry";
 
     // A canvas preview without history moves the selection there and back.
-    f.E.ResizeCanvasAnchored(W + 4, H + 2, 0, 0, false);
-    f.E.ResizeCanvasAnchored(W, H, 0, 0, false);
+    f.E.Geometry().ResizeCanvasAnchored(W + 4, H + 2, 0, 0, false);
+    f.E.Geometry().ResizeCanvasAnchored(W, H, 0, 0, false);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 }
 

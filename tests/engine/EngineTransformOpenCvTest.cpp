@@ -64,8 +64,9 @@ TEST(EngineTransformOpenCv, FreeTransformMatchesWarpAffine) {
     cv::Mat src(N, N, CV_8UC4, layer.Pixels.data());
     const cv::Mat source = src.clone();
     const float angle = 0.5f, sx = 0.75f, sy = 1.3f, tx = 12, ty = -7, pivot = 100;
-    ASSERT_EQ(engine.TransformLayer(layer.Id, "Transform Layer", std::nullopt, tx, ty, sx, sy, angle, pivot, pivot),
-              Engine::TransformOutcome::Applied);
+    ASSERT_EQ(engine.Transforms().TransformLayer(layer.Id, "Transform Layer", std::nullopt, tx, ty, sx, sy, angle,
+                                                 pivot, pivot),
+              TransformOutcome::Applied);
     const Layer& out = *engine.GetDocument().Layers[0];
     const double c = std::cos(angle), s = std::sin(angle);
     // p' = pivot + R S (p - pivot) + t, shifted to the output's corner.
@@ -87,8 +88,9 @@ TEST(EngineTransformOpenCv, PerspectiveMatchesWarpPerspective) {
     const cv::Mat source = cv::Mat(N, N, CV_8UC4, layer.Pixels.data()).clone();
     const std::array<PointF, 4> srcCorners{PointF{0, 0}, {N, 0}, {N, N}, {0, N}};
     const std::array<PointF, 4> dstCorners{PointF{30, 10}, {180, 25}, {210, 190}, {5, 160}};
-    ASSERT_EQ(engine.TransformLayerPerspective(layer.Id, srcCorners, dstCorners, "Transform Perspective", std::nullopt),
-              Engine::TransformOutcome::Applied);
+    ASSERT_EQ(engine.Transforms().TransformLayerPerspective(layer.Id, srcCorners, dstCorners, "Transform Perspective",
+                                                            std::nullopt),
+              TransformOutcome::Applied);
     const Layer& out = *engine.GetDocument().Layers[0];
     std::vector<cv::Point2f> from, to;
     for (int i = 0; i < 4; ++i) {

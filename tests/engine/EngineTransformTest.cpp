@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Interp = LayerResample::Interpolation;
-using Outcome = Engine::TransformOutcome;
+using Outcome = TransformOutcome;
 
 struct Fixture {
     Engine E;
@@ -94,8 +94,8 @@ TEST_P(FreeTransformReference, RotationAndScaleMatchAnIndependentAffineResample)
     const Bytes source = Pattern(N, N);
     f.Shape(0, N, N, 0, 0, source);
     const double angle = 30 * std::acos(-1.0) / 180, scale = 0.5, tx = 17, ty = -9, pivot = 500;
-    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::nullopt, tx, ty, scale, scale,
-                                 static_cast<float>(angle), pivot, pivot, GetParam()),
+    ASSERT_EQ(f.E.Transforms().TransformLayer(f.Id(), "Transform Layer", std::nullopt, tx, ty, scale, scale,
+                                              static_cast<float>(angle), pivot, pivot, GetParam()),
               Outcome::Applied);
 
     // The forward matrix and its inverse, built here from scratch.
@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Interpolations, FreeTransformReference, ::testing::Valu
 TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
     Fixture f;
     f.Shape(0, 10, 10, 0, 0, Bytes(10 * 10 * 4, 200));
-    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::nullopt, 0, 0, 2, 2, 0, 0, 0), Outcome::Applied);
+    ASSERT_EQ(f.E.Transforms().TransformLayer(f.Id(), "Transform Layer", std::nullopt, 0, 0, 2, 2, 0, 0, 0),
+              Outcome::Applied);
     const Layer& l = f.L();
     // ceil(20) - 0 + 1 on each axis.
     ASSERT_EQ(l.Width, 21u);
@@ -166,49 +167,56 @@ TEST(EngineTransform, RefusalsChangeNothingAndRecordNothing) {
     };
     const std::vector<Case> cases = {
         {"translation below a thousandth",
-         [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0.0005f, 0, 1, 1, 0, 0, 0); },
+         [](Fixture& f) {
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0.0005f, 0, 1, 1, 0, 0, 0);
+         },
          Outcome::Unchanged},
-        {"unknown layer", [](Fixture& f) { return f.E.TransformLayer(999999, "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0); },
+        {"unknown layer",
+         [](Fixture& f) { return f.E.Transforms().TransformLayer(999999, "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0); },
          Outcome::Unchanged},
         {"position lock",
          [](Fixture& f) {
              f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
              f.Doc().ClearHistory();
              f.Doc().Modified = false;
-             return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0);
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0);
          },
          Outcome::Unchanged},
-        {"a NaN angle", [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1, 1, NAN, 0, 0); },
+        {"a NaN angle",
+         [](Fixture& f) { return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1, 1, NAN, 0, 0); },
          Outcome::Unchanged},
         {"beyond 16384 pixels",
-         [](Fixture& f) { return f.E.TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1000, 1000, 0, 0, 0); },
+         [](Fixture& f) {
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1000, 1000, 0, 0, 0);
+         },
          Outcome::TooLarge},
         {"collinear perspective",
          [](Fixture& f) {
              const std::array<PointF, 4> src{PointF{0, 0}, {40, 0}, {40, 30}, {0, 30}};
              const std::array<PointF, 4> dst{PointF{0, 0}, {10, 10}, {20, 20}, {30, 30}};
-             return f.E.TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt);
+             return f.E.Transforms().TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt);
          },
          Outcome::Unchanged},
         {"three perspective corners",
          [](Fixture& f) {
              const std::array<PointF, 3> three{PointF{0, 0}, {40, 0}, {40, 30}};
-             return f.E.TransformLayerPerspective(f.Id(), three, three, "T", std::nullopt);
+             return f.E.Transforms().TransformLayerPerspective(f.Id(), three, three, "T", std::nullopt);
          },
          Outcome::Unchanged},
         {"warp lists of different lengths",
          [](Fixture& f) {
              const std::array<PointF, 2> two{PointF{0, 0}, {1, 1}};
              const std::array<PointF, 1> one{PointF{0, 0}};
-             return f.E.TransformLayerWarp(f.Id(), two, one, "T", std::nullopt);
+             return f.E.Transforms().TransformLayerWarp(f.Id(), two, one, "T", std::nullopt);
          },
          Outcome::Unchanged},
         {"liquify without stamps",
-         [](Fixture& f) { return f.E.TransformLayerDisplacement(f.Id(), {}, "T", std::nullopt); }, Outcome::Unchanged},
+         [](Fixture& f) { return f.E.Transforms().TransformLayerDisplacement(f.Id(), {}, "T", std::nullopt); },
+         Outcome::Unchanged},
         {"liquify stamp of radius 0.001",
          [](Fixture& f) {
-             const Engine::LiquifyStamp stamp{20, 15, 5, 5, 0.001f, 1};
-             return f.E.TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "T", std::nullopt);
+             const LiquifyStamp stamp{20, 15, 5, 5, 0.001f, 1};
+             return f.E.Transforms().TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "T", std::nullopt);
          },
          Outcome::Unchanged},
     };
@@ -232,7 +240,8 @@ TEST(EngineTransform, PerspectiveOntoItsOwnRectangleReproducesThePixels) {
     const Bytes pixels = Pattern(8, 8);
     f.Shape(0, 8, 8, 0, 0, pixels);
     const std::array<PointF, 4> box{PointF{0, 0}, {8, 0}, {8, 8}, {0, 8}};
-    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), box, box, "Transform Perspective", std::nullopt), Outcome::Applied);
+    ASSERT_EQ(f.E.Transforms().TransformLayerPerspective(f.Id(), box, box, "Transform Perspective", std::nullopt),
+              Outcome::Applied);
     ASSERT_EQ(f.L().Width, 9u);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -255,7 +264,7 @@ TEST(EngineTransform, PerspectiveMapsTheSourceCornersOntoATrapezoid) {
     f.Shape(0, 16, 16, 0, 0, pixels);
     const std::array<PointF, 4> src{PointF{0, 0}, {16, 0}, {16, 16}, {0, 16}};
     const std::array<PointF, 4> dst{PointF{10, 2}, {26, 2}, {34, 30}, {2, 30}};
-    ASSERT_EQ(f.E.TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt), Outcome::Applied);
+    ASSERT_EQ(f.E.Transforms().TransformLayerPerspective(f.Id(), src, dst, "T", std::nullopt), Outcome::Applied);
     EXPECT_EQ(f.L().OffsetX, 2);
     EXPECT_EQ(f.L().OffsetY, 2);
     EXPECT_EQ(f.L().Width, 33u);
@@ -275,7 +284,7 @@ TEST(EngineTransform, WarpWithOneControlPointMovesEverythingByItsDisplacement) {
     f.Shape(0, 20, 10, 0, 0, pixels);
     const std::array<PointF, 1> src{PointF{5, 5}};
     const std::array<PointF, 1> dst{PointF{8, 5}};
-    ASSERT_EQ(f.E.TransformLayerWarp(f.Id(), src, dst, "Transform Warp", std::nullopt), Outcome::Applied);
+    ASSERT_EQ(f.E.Transforms().TransformLayerWarp(f.Id(), src, dst, "Transform Warp", std::nullopt), Outcome::Applied);
     // The output spans the layer and the destination points only.
     ASSERT_EQ(f.L().Width, 21u);
     for (int x = 3; x < 21; ++x) ASSERT_EQ(f.L().GetPixel(x, 4)[0], pixels[(4 * 20 + x - 3) * 4]) << x;
@@ -285,8 +294,9 @@ TEST(EngineTransform, LiquifyClampsStrengthToOne) {
     const auto run = [](float strength) {
         Fixture f;
         f.Shape(0, 40, 30, 0, 0, Pattern(40, 30, true));
-        const Engine::LiquifyStamp stamp{20, 15, 4, -3, 10, strength};
-        EXPECT_EQ(f.E.TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "Transform Liquify", std::nullopt),
+        const LiquifyStamp stamp{20, 15, 4, -3, 10, strength};
+        EXPECT_EQ(f.E.Transforms().TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "Transform Liquify",
+                                                              std::nullopt),
                   Outcome::Applied);
         EXPECT_EQ(f.L().Width, 40u);
         return f.L().Pixels;
@@ -306,8 +316,9 @@ TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     Bytes mask(20 * 20, 0);
     for (int y = 5; y < 10; ++y)
         for (int x = 5; x < 10; ++x) mask[y * 20 + x] = 255;
-    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 8, 0, 1, 1, 0, 0, 0),
-              Outcome::Applied);
+    ASSERT_EQ(
+        f.E.Transforms().TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 8, 0, 1, 1, 0, 0, 0),
+        Outcome::Applied);
     const Layer& l = f.L();
     // The union of the layer and the whole layer's transformed rectangle.
     EXPECT_EQ(l.Width, 29u);
@@ -333,8 +344,9 @@ TEST(EngineTransform, TheUnselectedRestStaysWhereANegativeFractionalOffsetShowsI
     Bytes mask(20 * 4, 0);
     for (int y = 0; y < 4; ++y)
         for (int x = 6; x < 10; ++x) mask[y * 20 + x] = 255;
-    ASSERT_EQ(f.E.TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 5, 0, 1, 1, 0, 0, 0),
-              Outcome::Applied);
+    ASSERT_EQ(
+        f.E.Transforms().TransformLayer(f.Id(), "Transform Layer", std::span<const uint8_t>(mask), 5, 0, 1, 1, 0, 0, 0),
+        Outcome::Applied);
     for (int x = 0; x < 6; ++x) EXPECT_EQ(f.L().GetPixel(x, 1), (Rgba{static_cast<uint8_t>(x * 20), 0, 0, 255})) << x;
 }
 
@@ -342,10 +354,10 @@ TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
     Fixture f;
     const Bytes pixels = Pattern(5, 3);
     f.Shape(0, 5, 3, 7, 2, pixels);
-    ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
+    ASSERT_TRUE(f.E.Transforms().FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4], pixels[(y * 5 + 4 - x) * 4]);
-    ASSERT_TRUE(f.E.FlipLayerVertical(f.Id(), "Flip Layer Vertical"));
+    ASSERT_TRUE(f.E.Transforms().FlipLayerVertical(f.Id(), "Flip Layer Vertical"));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4 + 2], pixels[((2 - y) * 5 + 4 - x) * 4 + 2]);
     EXPECT_EQ(f.L().OffsetX, 7);
@@ -361,7 +373,7 @@ TEST(EngineTransform, MovingALayerEndsItsFade) {
     f.E.Filters().ApplyFilter("invert", nullptr);
     ASSERT_TRUE(f.E.Filters().CanFade());
     // Same size afterwards: only the geometry step itself can end the fade.
-    ASSERT_TRUE(f.E.FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
+    ASSERT_TRUE(f.E.Transforms().FlipLayerHorizontal(f.Id(), "Flip Layer Horizontal"));
     EXPECT_FALSE(f.E.Filters().CanFade());
 }
 
@@ -369,7 +381,7 @@ TEST(EngineTransform, MovingALayerEndsItsFade) {
 
 TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
     Fixture f;
-    f.E.TranslateLayer(f.Id(), "Move Layer", 1, -10);
+    f.E.Transforms().TranslateLayer(f.Id(), "Move Layer", 1, -10);
     EXPECT_EQ(f.L().OffsetX, 1);
     EXPECT_EQ(f.L().OffsetY, -10);
     ASSERT_EQ(f.Entries(), 1);
@@ -380,9 +392,9 @@ TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
 
 TEST(EngineLayerMoves, CommitWithoutMovementRecordsNothing) {
     Fixture f;
-    f.E.CommitLayerMove(f.Id(), "Move Layer", 3, 4, 3.0005f, 4);
+    f.E.Transforms().CommitLayerMove(f.Id(), "Move Layer", 3, 4, 3.0005f, 4);
     EXPECT_EQ(f.Entries(), 0);
-    f.E.CommitLayerMove(f.Id(), "Move Layer", 3, 4, 5, 4);
+    f.E.Transforms().CommitLayerMove(f.Id(), "Move Layer", 3, 4, 5, 4);
     EXPECT_EQ(f.Entries(), 1);
 }
 
@@ -396,7 +408,7 @@ TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
     const int32_t before = f.Entries();
     // The canvas already moved the dragged layer.
     f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
-    f.E.CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
+    f.E.Transforms().CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
     EXPECT_EQ(f.Entries(), before + 1);
     for (uint64_t id : {b, c}) {
         EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6);
@@ -425,7 +437,7 @@ TEST(EngineLayerMoves, LinkedMoveUndoFindsItsLayersById) {
         const std::array<uint64_t, 2> linked{a, b};
         ASSERT_TRUE(f.E.LinkLayers(linked));
         f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
-        f.E.CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
+        f.E.Transforms().CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
         changes[k](f, plain);
         f.E.Undo();
         for (uint64_t id : linked) {
@@ -467,7 +479,7 @@ struct VectorFixture : Fixture {
 
 TEST(EngineLayerMoves, TranslatingAVectorLayerMovesItsShapesNotTheLayer) {
     VectorFixture f;
-    f.E.TranslateLayer(f.V, "Move Layer", 3, 1);
+    f.E.Transforms().TranslateLayer(f.V, "Move Layer", 3, 1);
     EXPECT_EQ(f.Rect().X1, 7);
     EXPECT_EQ(f.Rect().Y2, 11);
     EXPECT_EQ(f.Doc().GetLayerById(f.V)->OffsetX, 0);
@@ -479,8 +491,9 @@ TEST(EngineLayerMoves, TranslatingAVectorLayerMovesItsShapesNotTheLayer) {
 TEST(EngineTransform, VectorLayersIgnoreTheSelectionScope) {
     VectorFixture f;
     const Bytes none(40 * 30, 0);
-    ASSERT_EQ(f.E.TransformLayer(f.V, "Transform Layer", std::span<const uint8_t>(none), 0, 0, 2, 2, 0, 9, 8),
-              Outcome::Applied);
+    ASSERT_EQ(
+        f.E.Transforms().TransformLayer(f.V, "Transform Layer", std::span<const uint8_t>(none), 0, 0, 2, 2, 0, 9, 8),
+        Outcome::Applied);
     // Centre (9, 8) stays; half-extents (5, 2) double.
     EXPECT_EQ(f.Rect().X1, -1);
     EXPECT_EQ(f.Rect().X2, 19);
@@ -494,10 +507,10 @@ TEST(EngineTransformPreview, StepsRecordNothingAndTheCommitRecordsOne) {
     Fixture f;
     const Bytes pixels = Pattern(40, 30);
     f.Shape(0, 40, 30, 0, 0, pixels);
-    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id()));
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(f.Id()));
     for (float angle : {0.1f, 0.2f, 0.3f}) {
-        ASSERT_TRUE(f.E.RestoreTransformPreviewBaseline());
-        f.E.TransformLayer(f.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, angle, 20, 15);
+        ASSERT_TRUE(f.E.Transforms().RestoreTransformPreviewBaseline());
+        f.E.Transforms().TransformLayer(f.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, angle, 20, 15);
     }
     EXPECT_EQ(f.Entries(), 0);
     const Bytes previewed = f.L().Pixels;
@@ -506,11 +519,11 @@ TEST(EngineTransformPreview, StepsRecordNothingAndTheCommitRecordsOne) {
     // steps did not compound.
     Fixture g;
     g.Shape(0, 40, 30, 0, 0, pixels);
-    g.E.TransformLayer(g.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, 0.3f, 20, 15);
+    g.E.Transforms().TransformLayer(g.Id(), "Transform Free", std::nullopt, 0, 0, 1, 1, 0.3f, 20, 15);
     EXPECT_EQ(previewed, g.L().Pixels);
 
-    f.E.CommitTransformPreview("Transform Free");
-    EXPECT_FALSE(f.E.TransformPreviewActive());
+    f.E.Transforms().CommitTransformPreview("Transform Free");
+    EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Transform Free");
     f.E.Undo();
@@ -522,29 +535,29 @@ TEST(EngineTransformPreview, CancelRestoresTheExactBytesAndTheModifiedFlag) {
     const Bytes pixels = Pattern(40, 30);
     f.Shape(0, 40, 30, 3.5f, -2, pixels);
     f.Doc().Modified = false;
-    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id()));
-    f.E.TransformLayer(f.Id(), "Transform Free", std::nullopt, 4, 4, 0.7f, 1.3f, 0.5f, 0, 0);
-    f.E.TranslateLayer(f.Id(), "Move Layer", 2, 2);
-    f.E.CancelTransformPreview();
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(f.Id()));
+    f.E.Transforms().TransformLayer(f.Id(), "Transform Free", std::nullopt, 4, 4, 0.7f, 1.3f, 0.5f, 0, 0);
+    f.E.Transforms().TranslateLayer(f.Id(), "Move Layer", 2, 2);
+    f.E.Transforms().CancelTransformPreview();
     EXPECT_EQ(f.L().Pixels, pixels);
     EXPECT_EQ(f.L().Width, 40u);
     EXPECT_EQ(f.L().OffsetX, 3.5f);
     EXPECT_EQ(f.L().OffsetY, -2);
     EXPECT_EQ(f.Entries(), 0);
     EXPECT_FALSE(f.Doc().Modified);
-    EXPECT_FALSE(f.E.RestoreTransformPreviewBaseline());
+    EXPECT_FALSE(f.E.Transforms().RestoreTransformPreviewBaseline());
 }
 
 TEST(EngineTransformPreview, VectorPreviewDoesNotCompoundAndCommitsOnce) {
     VectorFixture f;
-    ASSERT_TRUE(f.E.BeginTransformPreview(f.V));
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(f.V));
     for (int step = 0; step < 3; ++step) {
-        f.E.RestoreTransformPreviewBaseline();
-        f.E.TranslateLayer(f.V, "Move Layer", 5, 0);
+        f.E.Transforms().RestoreTransformPreviewBaseline();
+        f.E.Transforms().TranslateLayer(f.V, "Move Layer", 5, 0);
     }
     EXPECT_EQ(f.Rect().X1, 9);
     EXPECT_EQ(f.Entries(), 0);
-    f.E.CommitTransformPreview("Transform Free");
+    f.E.Transforms().CommitTransformPreview("Transform Free");
     ASSERT_EQ(f.Entries(), 1);
     f.E.Undo();
     EXPECT_EQ(f.Rect().X1, 4);
@@ -556,9 +569,9 @@ TEST(EngineTransformPreview, BeginningOnAnotherLayerPutsTheFirstBack) {
     f.Shape(0, 40, 30, 0, 0, pixels);
     const uint64_t other = f.E.AddLayer("Other");
     f.Doc().ClearHistory();
-    ASSERT_TRUE(f.E.BeginTransformPreview(f.Id(0)));
-    f.E.TransformLayer(f.Id(0), "Transform Free", std::nullopt, 0, 0, 0.5f, 0.5f, 0, 0, 0);
-    ASSERT_TRUE(f.E.BeginTransformPreview(other));
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(f.Id(0)));
+    f.E.Transforms().TransformLayer(f.Id(0), "Transform Free", std::nullopt, 0, 0, 0.5f, 0.5f, 0, 0, 0);
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(other));
     EXPECT_EQ(f.L(0).Pixels, pixels);
     EXPECT_EQ(f.L(0).Width, 40u);
     EXPECT_EQ(f.Entries(), 0);
@@ -567,21 +580,21 @@ TEST(EngineTransformPreview, BeginningOnAnotherLayerPutsTheFirstBack) {
 TEST(EngineTransformPreview, CommitAfterTheLayerWasDeletedRecordsNothing) {
     Fixture f;
     const uint64_t top = f.E.AddLayer("Top");
-    ASSERT_TRUE(f.E.BeginTransformPreview(top));
-    f.E.TranslateLayer(top, "Move Layer", 2, 2);
+    ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(top));
+    f.E.Transforms().TranslateLayer(top, "Move Layer", 2, 2);
     f.E.DeleteLayer(top);
     const int32_t entries = f.Entries();
-    f.E.CommitTransformPreview("Transform Free");
+    f.E.Transforms().CommitTransformPreview("Transform Free");
     EXPECT_EQ(f.Entries(), entries);
-    EXPECT_FALSE(f.E.TransformPreviewActive());
+    EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());
 }
 
 TEST(EngineTransformPreview, RefusedForPositionLockedLayers) {
     Fixture f;
     f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
-    EXPECT_FALSE(f.E.BeginTransformPreview(f.Id()));
-    EXPECT_FALSE(f.E.BeginTransformPreview(424242));
-    EXPECT_FALSE(f.E.TransformPreviewActive());
+    EXPECT_FALSE(f.E.Transforms().BeginTransformPreview(f.Id()));
+    EXPECT_FALSE(f.E.Transforms().BeginTransformPreview(424242));
+    EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Fixture {
         EngineTestAccess::Doc(E).Modified = false;
     }
     Layer& L() { return *EngineTestAccess::Doc(E).Layers[0]; }
-    MoveSelectionTool& Tool() { return E.MoveSelection(); }
+    MoveSelectionTool& Tool() { return E.Transforms().MoveSelection(); }
     int32_t Entries() { return EngineTestAccess::Doc(E).History.EntryCount(); }
     std::string Top() { return *EngineTestAccess::Doc(E).History.EntryDescription(Entries() - 1); }
 };

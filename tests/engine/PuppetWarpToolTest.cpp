@@ -37,7 +37,7 @@ struct Fixture {
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
-    PuppetWarpTool& Tool() { return E.PuppetWarp(); }
+    PuppetWarpTool& Tool() { return E.Transforms().PuppetWarp(); }
     int32_t Entries() { return Doc().History.EntryCount(); }
     std::string Top() { return *Doc().History.EntryDescription(Entries() - 1); }
     void SelectAll(uint8_t value = 255) { E.Selection().SetSelectionMask(Bytes(static_cast<size_t>(W) * H, value)); }
@@ -56,7 +56,7 @@ TEST(PuppetWarpToolTest, RefusalsAreStatusesAndChangeNothing) {
     EXPECT_EQ(f.Tool().Preview(), S::NoSession);
     EXPECT_EQ(f.Tool().Commit(), S::NoSession);
     EXPECT_EQ(f.Tool().EndSession(), S::NoSession);
-    EXPECT_EQ(f.E.CommitPuppetWarp(), S::NoSession);
+    EXPECT_EQ(f.E.Transforms().CommitPuppetWarp(), S::NoSession);
 
     EXPECT_EQ(f.Tool().BeginSession(f.L().Id), S::NoSelection);
     f.SelectAll();
@@ -129,7 +129,7 @@ TEST(PuppetWarpToolTest, ACommitRecordsOneEntryUndoneExactlyAndRebasesThePins) {
 
     auto events = Listen(f.E);
     const uint64_t topology = f.E.TopologyGeneration();
-    ASSERT_EQ(f.E.CommitPuppetWarp(), S::Ok);
+    ASSERT_EQ(f.E.Transforms().CommitPuppetWarp(), S::Ok);
     EXPECT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Top(), "Puppet Warp");
     EXPECT_TRUE(f.Doc().Modified);
@@ -139,7 +139,7 @@ TEST(PuppetWarpToolTest, ACommitRecordsOneEntryUndoneExactlyAndRebasesThePins) {
     EXPECT_TRUE(f.Tool().IsActive()) << "the session goes on";
     EXPECT_EQ(f.Tool().RestXs()[4], 24) << "rest positions are the targets now";
 
-    EXPECT_EQ(f.E.CommitPuppetWarp(), S::NoChanges);
+    EXPECT_EQ(f.E.Transforms().CommitPuppetWarp(), S::NoChanges);
     EXPECT_EQ(events->Seen.size(), 1u);
     // Pins go on from their new rest: moving nothing changes nothing.
     ASSERT_EQ(f.Tool().Preview(), S::Ok);
@@ -263,7 +263,7 @@ TEST(PuppetWarpToolTest, DragFramesEqualThePlainWarpMixedByTheMask) {
                 band == 0 ? 0 : (band == 1 ? 255 : static_cast<uint8_t>((x * 7 + y * 3) % 256));
         }
     engine.Selection().SetSelectionMask(mask);
-    PuppetWarpTool& tool = engine.PuppetWarp();
+    PuppetWarpTool& tool = engine.Transforms().PuppetWarp();
     ASSERT_EQ(tool.BeginSession(layer.Id), S::Ok);
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t col = 0; col < 3; ++col) ASSERT_EQ(tool.AddPin(20.0f + col * 140, 15.0f + row * 105), S::Ok);
@@ -355,7 +355,7 @@ TEST(PuppetWarpToolTest, ALayerResizedMidSessionEndsIt) {
     f.PinFive();
     f.E.DeleteLayer(extra);
     const int32_t entries = f.Entries();
-    EXPECT_EQ(f.E.CommitPuppetWarp(), S::NoLayer);
+    EXPECT_EQ(f.E.Transforms().CommitPuppetWarp(), S::NoLayer);
     EXPECT_FALSE(f.Tool().IsActive());
     EXPECT_EQ(f.Entries(), entries);
 }

@@ -30,44 +30,44 @@ void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
     const uint32_t top = std::min(SaturateToUInt32(y), h - 1);
     const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(width, static_cast<float>(w - left))));
     const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(height, static_cast<float>(h - top))));
-    Core().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
-                static_cast<int32_t>(cropHeight));
+    Core().Geometry().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
+                           static_cast<int32_t>(cropHeight));
     RefreshAndNotify();
 }
 
 bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
-    const bool cropped = Core().PerspectiveCrop(corners, width, height);
+    const bool cropped = Core().Geometry().PerspectiveCrop(corners, width, height);
     if (cropped) RefreshAndNotify();
     return cropped;
 }
 
 void DocumentEdits::RotateDocument90Cw() {
-    Core().RotateDocument90Cw();
+    Core().Geometry().RotateDocument90Cw();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::RotateDocument90Ccw() {
-    Core().RotateDocument90Ccw();
+    Core().Geometry().RotateDocument90Ccw();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::RotateDocument180() {
-    Core().RotateDocument180();
+    Core().Geometry().RotateDocument180();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::FlipDocumentHorizontal() {
-    Core().FlipDocumentHorizontal();
+    Core().Geometry().FlipDocumentHorizontal();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::FlipDocumentVertical() {
-    Core().FlipDocumentVertical();
+    Core().Geometry().FlipDocumentVertical();
     RefreshAndNotifyOnce();
 }
 
 bool DocumentEdits::RevealAll() {
-    const bool grown = Core().RevealAll();
+    const bool grown = Core().Geometry().RevealAll();
     if (grown) RefreshAndNotifyOnce();
     return grown;
 }
@@ -88,16 +88,18 @@ bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
 }
 
 void DocumentEdits::SetColorMode(ColorMode mode) {
-    Core().SetColorMode(mode);
+    Core().Geometry().SetColorMode(mode);
     Notify();
 }
 
 void DocumentEdits::ConvertColorMode(ColorMode mode, const std::string& filterId) {
-    Core().ConvertColorMode(mode, filterId);
+    Core().Geometry().ConvertColorMode(mode, filterId);
     RefreshAndNotifyOnce();
 }
 
-const Layer* DocumentEdits::LockedLayerForModeConversion() const { return Core().LockedLayerForModeConversion(); }
+const Layer* DocumentEdits::LockedLayerForModeConversion() const {
+    return Core().Geometry().LockedLayerForModeConversion();
+}
 
 bool DocumentEdits::SetVariables(std::vector<std::pair<std::string, std::string>> variables) {
     const bool changed = SetDocumentVariables(Core(), std::move(variables));
@@ -121,12 +123,12 @@ bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, 
 void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
 
 void DocumentEdits::AddCanvasArtboard() {
-    Core().AddCanvasArtboard();
+    Core().DocumentRecords().AddCanvasArtboard();
     RefreshAndNotifyOnce();
 }
 
 bool DocumentEdits::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
-    const bool removed = Core().RemoveArtboard(id, targetId);
+    const bool removed = Core().DocumentRecords().RemoveArtboard(id, targetId);
     if (removed) RefreshAndNotifyOnce();
     return removed;
 }
@@ -137,7 +139,7 @@ bool DocumentEdits::RemoveLastArtboard() {
 }
 
 LayerCompApplyReport DocumentEdits::ApplyLayerComp(const LayerComp& comp) {
-    const LayerCompApplyReport report = Core().ApplyLayerComp(comp);
+    const LayerCompApplyReport report = Core().DocumentRecords().ApplyLayerComp(comp);
     if (report.Applied() > 0) RefreshAndNotifyOnce();
     return report;
 }

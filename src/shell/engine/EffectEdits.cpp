@@ -45,18 +45,18 @@ bool EffectEdits::ToggleLayerEffects(uint64_t layerId) {
 }
 
 void EffectEdits::FlattenLayers() {
-    Core().FlattenLayers();
+    Core().Merging().FlattenLayers();
     RefreshAndNotify();
 }
 
 bool EffectEdits::MergeVisible() {
-    if (!Core().MergeVisible()) return false;
+    if (!Core().Merging().MergeVisible()) return false;
     RefreshAndNotify();
     return true;
 }
 
 bool EffectEdits::MergeDown(uint64_t upperLayerId) {
-    if (!Core().MergeDown(upperLayerId)) return false;
+    if (!Core().Merging().MergeDown(upperLayerId)) return false;
     RefreshAndNotify();
     return true;
 }

@@ -36,7 +36,9 @@ std::string HistoryEdits::HistoryDescription(int32_t index) const {
 
 void HistoryEdits::OnStateChanged() { Notify(); }
 
-void HistoryEdits::CreateHistorySnapshot(std::string_view name) { Core().CreateHistorySnapshot(name); }
+void HistoryEdits::CreateHistorySnapshot(std::string_view name) {
+    Core().DocumentRecords().CreateHistorySnapshot(name);
+}
 
 bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
     const bool restored = Core().RestoreHistorySnapshot(snapshotId);

@@ -219,28 +219,30 @@ size_t SelectionEdits::CanvasArea() const {
 }
 
 std::optional<MoveErrorKind> SelectionEdits::BeginMoveSelection(float x, float y) {
-    if (std::optional<MoveErrorKind> error = Core().MoveSelection().BeginMove(x, y)) return error;
+    if (std::optional<MoveErrorKind> error = Core().Transforms().MoveSelection().BeginMove(x, y)) return error;
     RefreshAndNotify();
     return std::nullopt;
 }
 
-void SelectionEdits::MoveSelectionTo(float x, float y) { Core().MoveSelection().MoveTo(x, y); }
+void SelectionEdits::MoveSelectionTo(float x, float y) { Core().Transforms().MoveSelection().MoveTo(x, y); }
 
 std::optional<MoveErrorKind> SelectionEdits::EndMoveSelection() {
-    if (std::optional<MoveErrorKind> error = Core().MoveSelection().EndMove()) return error;
+    if (std::optional<MoveErrorKind> error = Core().Transforms().MoveSelection().EndMove()) return error;
     RefreshAndNotify();
     return std::nullopt;
 }
 
 std::optional<FloatingSelectionBounds> SelectionEdits::GetMoveSelectionBounds() const {
-    return Core().MoveSelection().FloatingBounds();
+    return Core().Transforms().MoveSelection().FloatingBounds();
 }
 
-std::span<const uint8_t> SelectionEdits::MoveSelectionPixels() const { return Core().MoveSelection().FloatingPixels(); }
+std::span<const uint8_t> SelectionEdits::MoveSelectionPixels() const {
+    return Core().Transforms().MoveSelection().FloatingPixels();
+}
 
 void SelectionEdits::CancelMoveSelection() {
-    if (!Core().MoveSelection().Moving()) return;
-    Core().MoveSelection().CancelMove();
+    if (!Core().Transforms().MoveSelection().Moving()) return;
+    Core().Transforms().MoveSelection().CancelMove();
     RefreshAndNotify();
 }
 

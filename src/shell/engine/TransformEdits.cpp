@@ -14,7 +14,7 @@ SelectionScope TransformEdits::ActiveSelectionScope() const {
 TransformOutcome TransformEdits::TransformActiveLayer(const FreeTransformParams& params,
                                                       LayerResample::Interpolation interpolation) {
     const SelectionScope scope = params.SelectionScope ? ActiveSelectionScope() : std::nullopt;
-    const TransformOutcome outcome = Core().TransformLayer(
+    const TransformOutcome outcome = Core().Transforms().TransformLayer(
         Core().ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY, params.ScaleX,
         params.ScaleY, params.AngleRad, params.PivotX, params.PivotY, interpolation);
     if (outcome == TransformOutcome::Applied) LastFreeTransform = params;
@@ -25,9 +25,9 @@ TransformOutcome TransformEdits::TransformActiveLayer(const FreeTransformParams&
 TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
                                                                  std::span<const PointF> destinationCorners,
                                                                  bool selectionScope) {
-    const auto outcome = Core().TransformLayerPerspective(Core().ActiveLayerId(), sourceCorners, destinationCorners,
-                                                          "Transform Perspective",
-                                                          selectionScope ? ActiveSelectionScope() : std::nullopt);
+    const auto outcome = Core().Transforms().TransformLayerPerspective(
+        Core().ActiveLayerId(), sourceCorners, destinationCorners, "Transform Perspective",
+        selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
@@ -35,54 +35,56 @@ TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const
 TransformOutcome TransformEdits::TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
                                                           std::span<const PointF> destinationPoints,
                                                           bool selectionScope) {
-    const auto outcome =
-        Core().TransformLayerWarp(Core().ActiveLayerId(), sourcePoints, destinationPoints, "Transform Warp",
-                                  selectionScope ? ActiveSelectionScope() : std::nullopt);
+    const auto outcome = Core().Transforms().TransformLayerWarp(Core().ActiveLayerId(), sourcePoints, destinationPoints,
+                                                                "Transform Warp",
+                                                                selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
 
 TransformOutcome TransformEdits::TransformActiveLayerLiquify(std::span<const LiquifyStamp> stamps,
                                                              bool selectionScope) {
-    const auto outcome = Core().TransformLayerDisplacement(Core().ActiveLayerId(), stamps, "Transform Liquify",
-                                                           selectionScope ? ActiveSelectionScope() : std::nullopt);
+    const auto outcome = Core().Transforms().TransformLayerDisplacement(
+        Core().ActiveLayerId(), stamps, "Transform Liquify", selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
 
 bool TransformEdits::FlipActiveLayer(bool horizontal) {
     const uint64_t id = Core().ActiveLayerId();
-    const bool flipped = horizontal ? Core().FlipLayerHorizontal(id, "Flip Layer Horizontal")
-                                    : Core().FlipLayerVertical(id, "Flip Layer Vertical");
+    const bool flipped = horizontal ? Core().Transforms().FlipLayerHorizontal(id, "Flip Layer Horizontal")
+                                    : Core().Transforms().FlipLayerVertical(id, "Flip Layer Vertical");
     RefreshAndNotify();
     return flipped;
 }
 
 void TransformEdits::TranslateActiveLayer(float dx, float dy) {
-    Core().TranslateLayer(Core().ActiveLayerId(), "Move Layer", dx, dy);
+    Core().Transforms().TranslateLayer(Core().ActiveLayerId(), "Move Layer", dx, dy);
     RefreshAndNotify();
 }
 
 void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY) {
-    Core().CommitLayerMove(Core().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX, afterY);
+    Core().Transforms().CommitLayerMove(Core().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX, afterY);
     RefreshAndNotify();
 }
 
-bool TransformEdits::TransformPreviewActive() const { return Core().TransformPreviewActive(); }
+bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }
 
-bool TransformEdits::BeginTransformPreview() { return Core().BeginTransformPreview(Core().ActiveLayerId()); }
+bool TransformEdits::BeginTransformPreview() {
+    return Core().Transforms().BeginTransformPreview(Core().ActiveLayerId());
+}
 
 void TransformEdits::CommitTransformPreview(std::string description) {
-    Core().CommitTransformPreview(std::move(description));
+    Core().Transforms().CommitTransformPreview(std::move(description));
     RefreshAndNotify();
 }
 
 void TransformEdits::CancelTransformPreview() {
-    Core().CancelTransformPreview();
+    Core().Transforms().CancelTransformPreview();
     RefreshAndNotify();
 }
 
-bool TransformEdits::RestoreTransformPreviewBaseline() { return Core().RestoreTransformPreviewBaseline(); }
+bool TransformEdits::RestoreTransformPreviewBaseline() { return Core().Transforms().RestoreTransformPreviewBaseline(); }
 
 // ---- Puppet warp ----
 
@@ -96,30 +98,34 @@ PuppetWarpStatus PreviewAfter(PuppetWarpTool& tool, PuppetWarpStatus status) {
 
 }  // namespace
 
-const PuppetWarpTool& TransformEdits::PuppetWarp() const { return Core().PuppetWarp(); }
+const PuppetWarpTool& TransformEdits::PuppetWarp() const { return Core().Transforms().PuppetWarp(); }
 
-PuppetWarpStatus TransformEdits::BeginPuppetWarp(uint64_t layerId) { return Core().PuppetWarp().BeginSession(layerId); }
+PuppetWarpStatus TransformEdits::BeginPuppetWarp(uint64_t layerId) {
+    return Core().Transforms().PuppetWarp().BeginSession(layerId);
+}
 
 PuppetWarpStatus TransformEdits::AddPuppetWarpPin(float x, float y) {
-    const PuppetWarpStatus status = PreviewAfter(Core().PuppetWarp(), Core().PuppetWarp().AddPin(x, y));
+    const PuppetWarpStatus status =
+        PreviewAfter(Core().Transforms().PuppetWarp(), Core().Transforms().PuppetWarp().AddPin(x, y));
     if (status == PuppetWarpStatus::Ok) Refresh();
     return status;
 }
 
 PuppetWarpStatus TransformEdits::MovePuppetWarpPin(int32_t index, float x, float y) {
-    const PuppetWarpStatus status = PreviewAfter(Core().PuppetWarp(), Core().PuppetWarp().MovePin(index, x, y));
+    const PuppetWarpStatus status =
+        PreviewAfter(Core().Transforms().PuppetWarp(), Core().Transforms().PuppetWarp().MovePin(index, x, y));
     if (status == PuppetWarpStatus::Ok) Refresh();
     return status;
 }
 
 PuppetWarpStatus TransformEdits::CommitPuppetWarp() {
-    const PuppetWarpStatus status = Core().CommitPuppetWarp();
+    const PuppetWarpStatus status = Core().Transforms().CommitPuppetWarp();
     if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
     return status;
 }
 
 PuppetWarpStatus TransformEdits::EndPuppetWarp() {
-    const PuppetWarpStatus status = Core().PuppetWarp().EndSession();
+    const PuppetWarpStatus status = Core().Transforms().PuppetWarp().EndSession();
     if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
     return status;
 }

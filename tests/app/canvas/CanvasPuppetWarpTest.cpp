@@ -60,7 +60,7 @@ protected:
     ~CanvasPuppetWarpTest() override { C().SetWorkspace(nullptr); }
 
     CanvasController& C() { return view->Controller(); }
-    PuppetWarpTool& Tool() { return MutableEngine(service).PuppetWarp(); }
+    PuppetWarpTool& Tool() { return MutableEngine(service).Transforms().PuppetWarp(); }
     Bytes Pixels() { return service->Engine().GetDocument().Layers[0]->Pixels; }
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
     CanvasPointer Pointer() { return {view.get(), ui}; }
@@ -124,7 +124,7 @@ TEST_F(CanvasPuppetWarpTest, DraggingAPinBendsThePixelsLiveAndTheReleaseCommitsO
     // The same warp given to a twin engine directly.
     auto twin = ServiceWith(ui, Pattern());
     MutableEngine(twin).Selection().SelectionAll();
-    PuppetWarpTool& t = MutableEngine(twin).PuppetWarp();
+    PuppetWarpTool& t = MutableEngine(twin).Transforms().PuppetWarp();
     ASSERT_EQ(t.BeginSession(twin->ActiveLayerId()), PuppetWarpStatus::Ok);
     for (auto [x, y] : std::vector<std::pair<float, float>>{{40, 20}, {160, 20}, {160, 80}, {40, 80}, {100, 50}})
         t.AddPin(x, y);

@@ -517,9 +517,9 @@ TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOne
     auto twin = Twin();
     Engine& t = MutableEngine(twin);
     t.Selection().CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
-    ASSERT_EQ(t.MoveSelection().BeginMove(100, 30), std::nullopt);
-    t.MoveSelection().MoveTo(130, 40);
-    ASSERT_EQ(t.MoveSelection().EndMove(), std::nullopt);
+    ASSERT_EQ(t.Transforms().MoveSelection().BeginMove(100, 30), std::nullopt);
+    t.Transforms().MoveSelection().MoveTo(130, 40);
+    ASSERT_EQ(t.Transforms().MoveSelection().EndMove(), std::nullopt);
     EXPECT_EQ(Pixels(), t.GetDocument().Layers[0]->Pixels);
     EXPECT_EQ(*Selection(), *t.Selection().GetSelectionMask());
     EXPECT_EQ(service->HistoryLen(), history + 1);
@@ -658,7 +658,7 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     // The twin straightens and crops its whole document by the same call.
     auto twin = Twin();
     const std::array<PointD, 4> quad{PointD{30, 15}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}};
-    ASSERT_TRUE(MutableEngine(twin).PerspectiveCrop(quad, 155, 78));
+    ASSERT_TRUE(MutableEngine(twin).Geometry().PerspectiveCrop(quad, 155, 78));
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{155, 78}));
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     ASSERT_EQ(service->HistoryLen(), history + 1) << "straightened and cropped in one entry";

@@ -115,8 +115,9 @@ protected:
     // The twin document given the same transform directly.
     LayerState Expected(const FreeTransformParams& p) {
         auto twin = ServiceWith(ui, Pattern());
-        MutableEngine(twin).TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX,
-                                           p.TranslateY, p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
+        MutableEngine(twin).Transforms().TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt,
+                                                        p.TranslateX, p.TranslateY, p.ScaleX, p.ScaleY, p.AngleRad,
+                                                        p.PivotX, p.PivotY);
         return StateOf(*twin);
     }
 
@@ -212,7 +213,7 @@ TEST_F(CanvasTransformTest, EscapeALostGrabOrADocumentSwitchPutTheExactPixelsBac
         EXPECT_EQ(after.Width, before.Width);
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
-        EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
+        EXPECT_FALSE(MutableEngine(service).Transforms().TransformPreviewActive());
         EXPECT_FALSE(C().Transform().IsTransformDragging());
         // Nothing is left to commit afterwards.
         QTest::keyClick(view.get(), Qt::Key_Return);
@@ -380,7 +381,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
         EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
         EXPECT_EQ(service->HistoryLen(), history);
-        EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
+        EXPECT_FALSE(MutableEngine(service).Transforms().TransformPreviewActive());
         C().SetTool(ToolKind::Brush);
     }
 
@@ -631,13 +632,14 @@ protected:
         const auto [l, t, r, b] = C().Transform().TransformBounds();
         const std::vector<PointF> bounds{{l, t}, {r, t}, {r, b}, {l, b}};
         if (mode == Mode::Perspective)
-            MutableEngine(twin).TransformLayerPerspective(id, bounds, points(C().Transform().TransformCorners()), "",
-                                                          std::nullopt);
+            MutableEngine(twin).Transforms().TransformLayerPerspective(
+                id, bounds, points(C().Transform().TransformCorners()), "", std::nullopt);
         else if (mode == Mode::Liquify)
-            MutableEngine(twin).TransformLayerDisplacement(id, C().Transform().LiquifyStamps(), "", std::nullopt);
+            MutableEngine(twin).Transforms().TransformLayerDisplacement(id, C().Transform().LiquifyStamps(), "",
+                                                                        std::nullopt);
         else
-            MutableEngine(twin).TransformLayerWarp(id, points(C().Transform().WarpRestPoints()),
-                                                   points(C().Transform().WarpPoints()), "", std::nullopt);
+            MutableEngine(twin).Transforms().TransformLayerWarp(id, points(C().Transform().WarpRestPoints()),
+                                                                points(C().Transform().WarpPoints()), "", std::nullopt);
         return StateOf(*twin);
     }
 };
@@ -693,8 +695,8 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {240, 150},
          [&] {
              ASSERT_EQ(C().Transform().LiquifyStamps().size(), 2u);
-             EXPECT_EQ(C().Transform().LiquifyStamps()[0], (Engine::LiquifyStamp{120, 50, 10, 0, 48, 1}));
-             EXPECT_EQ(C().Transform().LiquifyStamps()[1], (Engine::LiquifyStamp{140, 50, 10, 0, 48, 1}));
+             EXPECT_EQ(C().Transform().LiquifyStamps()[0], (LiquifyStamp{120, 50, 10, 0, 48, 1}));
+             EXPECT_EQ(C().Transform().LiquifyStamps()[1], (LiquifyStamp{140, 50, 10, 0, 48, 1}));
          }},
     };
     for (const Case& c : cases) {
@@ -757,7 +759,7 @@ TEST_F(CanvasTransformModeTest, EveryWayOutOfAModeDragPutsTheExactPixelsBack) {
             EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
             EXPECT_EQ(service->HistoryLen(), history);
             EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
-            EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
+            EXPECT_FALSE(MutableEngine(service).Transforms().TransformPreviewActive());
             QTest::keyClick(view.get(), Qt::Key_Return);
             EXPECT_EQ(StateOf(*service).Pixels, before.Pixels) << "nothing left to commit";
             EXPECT_EQ(service->HistoryLen(), history);

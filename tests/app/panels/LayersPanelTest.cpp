@@ -510,7 +510,7 @@ TEST_F(LayersPanelTest, LockTogglesSetTheSelectedLayersAspectsAndFollowTheDocume
     }
     // The lock holds: a paint-locked layer takes no stroke, a position-locked one no transform.
     EXPECT_FALSE(Engine::CanEditRasterLayer(LayerNamed("B")));
-    EXPECT_FALSE(MutableEngine(service).BeginTransformPreview(Id("B")));
+    EXPECT_FALSE(MutableEngine(service).Transforms().BeginTransformPreview(Id("B")));
     vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(shown(), "1111");

@@ -25,7 +25,7 @@ TEST(EngineServiceTransformsTest, AFreeTransformIsShownRecordedAndRemembered) {
     params.PivotX = 32;
     params.PivotY = 24;
     ASSERT_EQ(f.Service->TransformActiveLayer(params, LayerResample::Interpolation::Bicubic),
-              Engine::TransformOutcome::Applied);
+              TransformOutcome::Applied);
     EXPECT_EQ(f.Service->LastFreeTransform, params);
     EXPECT_EQ(f.Service->HistoryLen(), 1);
     EXPECT_EQ(f.Service->HistoryDescription(0), "Transform Layer");

@@ -1,4 +1,6 @@
 // Layer moves, linked moves and the transform preview.
+#include "engine/EngineTransforms.h"
+
 #include <cmath>
 #include <utility>
 
@@ -8,10 +10,10 @@
 
 namespace zamo {
 
-void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx, float dy) {
+void EngineTransforms::TranslateLayer(uint64_t layerId, std::string description, float dx, float dy) {
     Layer* layer = MovableLayer(layerId);
     if (!layer) return;
-    const int32_t index = document_->LayerIndexById(layerId);
+    const int32_t index = Doc().LayerIndexById(layerId);
     if (auto* vector = std::get_if<VectorData>(&layer->Data)) {
         std::vector<VectorShape> before = vector->Shapes;
         for (VectorShape& shape : vector->Shapes) {
@@ -20,7 +22,7 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
                         ? VectorShapeExtensions::Translate(shape, dx, dy)
                         : VectorShapeExtensions::WithBounds(shape, b.X1 + dx, b.Y1 + dy, b.X2 + dx, b.Y2 + dy);
         }
-        RedrawVectorLayer(*layer);
+        engine_.RedrawVectorLayer(*layer);
         MarkLayerGeometryChanged(*layer);
         RecordShapes(index, std::move(before), *layer, std::move(description));
         return;
@@ -34,7 +36,7 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
     RecordTransform(index, std::move(before), std::move(description));
 }
 
-void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
+void EngineTransforms::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
     for (const LinkedMoveEntry& entry : record) {
         Layer* layer = LayerOps::FindLayerIn(layers, entry.LayerId);
         if (!layer) continue;
@@ -44,20 +46,20 @@ void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntr
     }
 }
 
-void Engine::CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
-                             float afterY) {
+void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY,
+                                       float afterX, float afterY) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
-    const int32_t index = document_->LayerIndexById(layerId);
+    const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
-    for (const Layer* sibling : LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+    for (const Layer* sibling : engine_.LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
 
     if (!linked.empty()) {
         auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
         record->push_back({layerId, beforeX, beforeY, afterX, afterY});
         const float dx = afterX - beforeX, dy = afterY - beforeY;
         for (uint64_t id : linked) {
-            Layer* other = document_->GetLayerByIdMut(id);
+            Layer* other = Doc().GetLayerByIdMut(id);
             if (!other) continue;
             const float ox = other->OffsetX, oy = other->OffsetY;
             const uint64_t generation = other->ContentGeneration();
@@ -67,9 +69,9 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
             MarkLayerGeometryChanged(*other);
             other->CarryEffectShape(generation);
         }
-        RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
-                                       [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
-                                       std::move(description), 0);
+        engine_.RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
+                                               [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
+                                               std::move(description), 0);
     } else {
         LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
         LayerGeometryState after = before;
@@ -77,17 +79,17 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
         before.Geometry.OffsetY = beforeY;
         after.Geometry.OffsetX = afterX;
         after.Geometry.OffsetY = afterY;
-        RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
-                                                      std::move(description));
+        engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
+                                                              std::move(description));
     }
     const uint64_t generation = layer->ContentGeneration();
     MarkLayerGeometryChanged(*layer);
     layer->CarryEffectShape(generation);
 }
 
-bool Engine::BeginTransformPreview(uint64_t layerId) {
+bool EngineTransforms::BeginTransformPreview(uint64_t layerId) {
     const Layer* layer = MovableLayer(layerId);
-    const int32_t index = layer ? document_->LayerIndexById(layerId) : -1;
+    const int32_t index = layer ? Doc().LayerIndexById(layerId) : -1;
     if (index < 0) return false;
     // A preview left open on another layer would stay transformed without an
     // entry: it is put back first.
@@ -95,7 +97,7 @@ bool Engine::BeginTransformPreview(uint64_t layerId) {
     if (!transformPreview_.Active) {
         transformPreview_.LayerIndex = index;
         transformPreview_.LayerId = layerId;
-        transformPreview_.WasModified = document_->Modified;
+        transformPreview_.WasModified = Doc().Modified;
         transformPreview_.Baseline = LayerPixelOps::CaptureLayerGeometryState(*layer);
         if (const auto* vector = std::get_if<VectorData>(&layer->Data))
             transformPreview_.BaselineShapes = vector->Shapes;
@@ -106,18 +108,17 @@ bool Engine::BeginTransformPreview(uint64_t layerId) {
     return true;
 }
 
-Layer* Engine::TransformPreviewLayer() const {
+Layer* EngineTransforms::TransformPreviewLayer() const {
     const TransformPreviewState& preview = transformPreview_;
-    if (!preview.Baseline || preview.LayerIndex < 0 ||
-        static_cast<size_t>(preview.LayerIndex) >= document_->Layers.size())
+    if (!preview.Baseline || preview.LayerIndex < 0 || static_cast<size_t>(preview.LayerIndex) >= Doc().Layers.size())
         return nullptr;
     // The baseline belongs to that layer only: never restore it into
     // another one that took its place in the list.
-    Layer* layer = document_->Layers[static_cast<size_t>(preview.LayerIndex)].get();
+    Layer* layer = Doc().Layers[static_cast<size_t>(preview.LayerIndex)].get();
     return layer->Id == preview.LayerId ? layer : nullptr;
 }
 
-bool Engine::RestoreTransformPreviewBaseline() {
+bool EngineTransforms::RestoreTransformPreviewBaseline() {
     Layer* layer = TransformPreviewLayer();
     if (!layer) return false;
     LayerOps::ApplyGeometryState(*layer, *transformPreview_.Baseline);
@@ -125,34 +126,33 @@ bool Engine::RestoreTransformPreviewBaseline() {
         vector->Shapes = *transformPreview_.BaselineShapes;
     // The baseline's effect shape and shape stroke come back with its pixels.
     const uint64_t restored = layer->ContentGeneration();
-    document_->MarkLayerPixelsChanged(*layer);
+    Doc().MarkLayerPixelsChanged(*layer);
     layer->CarryEffectShape(restored);
-    document_->DirtyRect = PixelRect{0, 0, document_->Width, document_->Height};
-    document_->Dirty = true;
-    ++document_->ChangeCounter;
+    Doc().DirtyRect = PixelRect{0, 0, Doc().Width, Doc().Height};
+    Doc().Dirty = true;
+    ++Doc().ChangeCounter;
     return true;
 }
 
-void Engine::CommitTransformPreview(std::string description) {
+void EngineTransforms::CommitTransformPreview(std::string description) {
     const Layer* layer = transformPreview_.Active ? TransformPreviewLayer() : nullptr;
     TransformPreviewState preview = std::exchange(transformPreview_, {});
     if (!layer) return;
     const int32_t index = preview.LayerIndex;
     const auto* vector = std::get_if<VectorData>(&layer->Data);
     if (vector && preview.BaselineShapes) {
-        RecordingDocument().PushVectorSnapshot(index, std::move(*preview.BaselineShapes), vector->Shapes,
-                                               std::move(description));
+        engine_.RecordingDocument().PushVectorSnapshot(index, std::move(*preview.BaselineShapes), vector->Shapes,
+                                                       std::move(description));
     } else {
-        RecordingDocument().PushLayerGeometrySnapshot(index, std::move(*preview.Baseline),
-                                                      LayerPixelOps::CaptureLayerGeometryState(*layer),
-                                                      std::move(description));
+        engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(*preview.Baseline),
+                                                              LayerPixelOps::CaptureLayerGeometryState(*layer),
+                                                              std::move(description));
     }
-    document_->Modified = true;
+    Doc().Modified = true;
 }
 
-void Engine::CancelTransformPreview() {
-    if (transformPreview_.Active && RestoreTransformPreviewBaseline())
-        document_->Modified = transformPreview_.WasModified;
+void EngineTransforms::CancelTransformPreview() {
+    if (transformPreview_.Active && RestoreTransformPreviewBaseline()) Doc().Modified = transformPreview_.WasModified;
     transformPreview_ = {};
 }
 

@@ -1,5 +1,7 @@
 // The perspective crop: a skewed quad of the canvas straightened into an
 // upright canvas of its own, every layer at once.
+#include "engine/EngineGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -113,12 +115,12 @@ void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
 
 }  // namespace
 
-bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
+bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
     const std::optional<Homography> toNew = PerspectiveCropOps::RectifyingHomography(corners, width, height);
     const std::optional<Homography> toOld = toNew ? PerspectiveCropOps::Invert(*toNew) : std::nullopt;
     if (!toOld) return false;
     const Rectifier rectify{*toNew, *toOld, width, height};
-    const int32_t oldWidth = document_->Width, oldHeight = document_->Height;
+    const int32_t oldWidth = Doc().Width, oldHeight = Doc().Height;
     const LayerResample::OutputRect canvas{0, 0, width, height};
 
     // A mask is straightened onto the whole new canvas.
@@ -194,16 +196,16 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
     const CanvasMaskMap carry = [&](std::span<const uint8_t> mask) {
         return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0);
     };
-    Document& document = RecordingDocument();
-    const bool changed = selection_.CarrySelectionThrough(carry, [&] {
+    Document& document = engine_.RecordingDocument();
+    const bool changed = engine_.Selection().CarrySelectionThrough(carry, [&] {
         return DocumentTransforms::ReplaceCanvas(
             document, width, height, change, [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
             "Perspective Crop");
     });
-    if (changed && vectorRasterizer_)
-        for (const auto& layer : document_->Layers)
+    if (changed && engine_.vectorRasterizer_)
+        for (const auto& layer : Doc().Layers)
             if (layer->Type != LayerType::Group && std::holds_alternative<VectorData>(layer->Data))
-                RedrawVectorLayer(*layer);
+                engine_.RedrawVectorLayer(*layer);
     AfterDocumentGeometry(changed);
     return changed;
 }

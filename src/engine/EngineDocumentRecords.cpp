@@ -1,3 +1,5 @@
+#include "engine/EngineDocumentRecords.h"
+
 #include <memory>
 #include <vector>
 
@@ -43,18 +45,18 @@ Document::LayerAction RestoreCompStates(std::shared_ptr<const std::vector<LayerC
 
 }  // namespace
 
-Guid Engine::AddCanvasArtboard() {
-    Document& document = RecordingDocument();
+Guid EngineDocumentRecords::AddCanvasArtboard() {
+    Document& document = engine_.RecordingDocument();
     return document.AddArtboard("Artboard " + std::to_string(document.Artboards.size() + 1), 0, 0,
                                 static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height));
 }
 
-bool Engine::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
-    return RecordingDocument().RemoveArtboard(id, targetId);
+bool EngineDocumentRecords::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
+    return engine_.RecordingDocument().RemoveArtboard(id, targetId);
 }
 
-LayerCompApplyReport Engine::ApplyLayerComp(const LayerComp& comp) {
-    Document& document = RecordingDocument();
+LayerCompApplyReport EngineDocumentRecords::ApplyLayerComp(const LayerComp& comp) {
+    Document& document = engine_.RecordingDocument();
     auto before = CompStatesOf(document);
     const LayerCompApplyReport report = LayerCompCollection::Apply(comp, document);
     if (report.Applied() == 0) return report;
@@ -64,6 +66,8 @@ LayerCompApplyReport Engine::ApplyLayerComp(const LayerComp& comp) {
     return report;
 }
 
-void Engine::CreateHistorySnapshot(std::string_view name) { RecordingDocument().History.CreateSnapshot(name); }
+void EngineDocumentRecords::CreateHistorySnapshot(std::string_view name) {
+    engine_.RecordingDocument().History.CreateSnapshot(name);
+}
 
 }  // namespace zamo

@@ -1,3 +1,6 @@
+// Flatten Image, Merge Visible and Merge Down: layers composited into one.
+#include "engine/EngineMerging.h"
+
 #include <algorithm>
 
 #include "composite/CompositeOps.h"
@@ -36,60 +39,65 @@ std::shared_ptr<Layer> Moved(const Layer& layer, int32_t dx, int32_t dy) {
 
 }  // namespace
 
-void Engine::FlattenLayers() {
-    CommitPendingStrokeHistory();
-    if (document_->Layers.empty()) return;
-    std::vector<uint8_t> pixels = GetCompositePixels();
-    if (!document_->FlattenLayers(std::move(pixels), "Flattened")) return;
-    ResetTileLayersFromDocument();
+Document& EngineMerging::Doc() const { return engine_.MutableDocument(); }
+
+void EngineMerging::FlattenLayers() {
+    Document& document = Doc();
+    engine_.CommitPendingStrokeHistory();
+    if (document.Layers.empty()) return;
+    std::vector<uint8_t> pixels = engine_.GetCompositePixels();
+    if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
+    engine_.ResetTileLayersFromDocument();
     // The list changed: preview renderers keyed on the topology must redraw.
-    AfterLayerListChange();
+    engine_.AfterLayerListChange();
 }
 
-bool Engine::MergeVisible() {
-    CommitPendingStrokeHistory();
+bool EngineMerging::MergeVisible() {
+    Document& document = Doc();
+    engine_.CommitPendingStrokeHistory();
     std::vector<uint64_t> ids;
-    LayerIdSet merged;
-    for (const auto& layer : document_->Layers) {
+    Engine::LayerIdSet merged;
+    for (const auto& layer : document.Layers) {
         if (!layer->ParentId && layer->Visible && layer->Type != LayerType::Group && !layer->Adjustment) {
             ids.push_back(layer->Id);
             merged.insert(layer->Id);
         }
     }
     if (ids.size() < 2) return false;
-    LayerIdSet excluded;
-    for (const auto& layer : document_->Layers)
+    Engine::LayerIdSet excluded;
+    for (const auto& layer : document.Layers)
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
-    std::vector<uint8_t> pixels(CheckedRgbaBytes(document_->Width, document_->Height));
-    CompositeInto(pixels, 0, 0, document_->Width, document_->Height, &excluded);
-    if (!document_->MergeLayers(ids, std::move(pixels), "Merged")) return false;
-    ResetTileLayersFromDocument();
-    AfterLayerListChange();
+    std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
+    engine_.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    if (!document.MergeLayers(ids, std::move(pixels), "Merged")) return false;
+    engine_.ResetTileLayersFromDocument();
+    engine_.AfterLayerListChange();
     return true;
 }
 
-bool Engine::MergeDown(uint64_t upperLayerId) {
-    const int32_t index = document_->LayerIndexById(upperLayerId);
+bool EngineMerging::MergeDown(uint64_t upperLayerId) {
+    Document& document = Doc();
+    const int32_t index = document.LayerIndexById(upperLayerId);
     if (index <= 0) return false;
-    Layer& upper = *document_->Layers[static_cast<size_t>(index)];
-    Layer& lower = *document_->Layers[static_cast<size_t>(index - 1)];
+    Layer& upper = *document.Layers[static_cast<size_t>(index)];
+    Layer& lower = *document.Layers[static_cast<size_t>(index - 1)];
     if (upper.Type != LayerType::Raster || lower.Type != LayerType::Raster ||
         lower.EffectiveLockFlags() != LayerLockFlags::None) {
         return false;
     }
     if (upper.BlendMode == BlendMode::PassThrough)
         throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
-    CommitPendingStrokeHistory();
+    engine_.CommitPendingStrokeHistory();
 
     // The upper layer as displayed (mask, opacity, fill, mode, effects)
     // over the lower one's own pixels, in canvas space: the lower layer
     // grows to hold whatever the upper one draws on the canvas.
-    const PixelRect canvas{0, 0, document_->Width, document_->Height};
+    const PixelRect canvas{0, 0, document.Width, document.Height};
     PixelRect reach = CanvasRect(upper);
     try {
-        const std::shared_ptr<const IEffectRenderer> renderer = compositeServices_.Renderer();
+        const std::shared_ptr<const IEffectRenderer> renderer = engine_.GetCompositeServices().Renderer();
         const EffectPadding pad = renderer->CalculateEffectPadding(
-            CompositeOps::CollectLayerEffects(upper, document_->GlobalLightAngle(), renderer.get()));
+            CompositeOps::CollectLayerEffects(upper, document.GlobalLightAngle(), renderer.get()));
         reach = {reach.X0 - pad.Left, reach.Y0 - pad.Top, reach.X1 + pad.Right, reach.Y1 + pad.Bottom};
     } catch (const ArgumentError&) {
     } catch (const OverflowError&) {}
@@ -109,10 +117,10 @@ bool Engine::MergeDown(uint64_t upperLayerId) {
     std::shared_ptr<Layer> top = Moved(upper, target.X0, target.Y0);
     top->Visible = true;
     std::vector<uint8_t> merged =
-        CompositeOps::CompositeTiled(LayerList{base, top}, {}, width, height, nullptr, compositeServices_);
+        CompositeOps::CompositeTiled(LayerList{base, top}, {}, width, height, nullptr, engine_.GetCompositeServices());
 
     LayerList before;
-    for (const auto& layer : document_->Layers) before.push_back(Layer::CloneLayer(*layer));
+    for (const auto& layer : document.Layers) before.push_back(Layer::CloneLayer(*layer));
     const uint64_t lowerId = lower.Id;
     const bool sameGeometry = CanvasRect(lower) == target;
     auto beforePixels = std::make_shared<const std::vector<uint8_t>>(lower.Pixels);
@@ -121,20 +129,20 @@ bool Engine::MergeDown(uint64_t upperLayerId) {
     lower.Height = static_cast<uint32_t>(height);
     lower.OffsetX = static_cast<float>(target.X0);
     lower.OffsetY = static_cast<float>(target.Y0);
-    document_->MarkLayerPixelsChanged(lower);
-    document_->Layers.erase(document_->Layers.begin() + index);
-    document_->CommitStructureSnapshot(before, true, lowerId, "Merge Down");
+    document.MarkLayerPixelsChanged(lower);
+    document.Layers.erase(document.Layers.begin() + index);
+    document.CommitStructureSnapshot(before, true, lowerId, "Merge Down");
     // Fade can blend the merge back while the lower layer kept its size.
     if (sameGeometry) {
-        document_->LastFadeOperation = FadeOperation{index - 1,
-                                                     lowerId,
-                                                     std::move(beforePixels),
-                                                     std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
-                                                     std::nullopt,
-                                                     "Merge Down"};
+        document.LastFadeOperation = FadeOperation{index - 1,
+                                                   lowerId,
+                                                   std::move(beforePixels),
+                                                   std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
+                                                   std::nullopt,
+                                                   "Merge Down"};
     }
-    ResetTileLayersFromDocument();
-    AfterLayerListChange();
+    engine_.ResetTileLayersFromDocument();
+    engine_.AfterLayerListChange();
     return true;
 }
 

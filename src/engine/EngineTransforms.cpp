@@ -1,4 +1,7 @@
-// Layer transforms: free (affine), perspective, warp, liquify and flips.
+// Layer transforms: free (affine), perspective, warp, liquify and flips, and
+// the puppet warp's commit.
+#include "engine/EngineTransforms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -6,6 +9,7 @@
 #include "core/Numerics.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "engine/EngineEventPayload.h"
 #include "engine/LayerPixelOps.h"
 
 namespace zamo {
@@ -48,10 +52,10 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
 
 // Why no output rectangle could be made around the points: too large, or
 // (for non-finite coordinates) nothing sensible to do.
-Engine::TransformOutcome RefusalFor(std::span<const PointF> points) {
+TransformOutcome RefusalFor(std::span<const PointF> points) {
     const bool finite =
         std::all_of(points.begin(), points.end(), [](PointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
-    return finite ? Engine::TransformOutcome::TooLarge : Engine::TransformOutcome::Unchanged;
+    return finite ? TransformOutcome::TooLarge : TransformOutcome::Unchanged;
 }
 
 std::array<PointF, 4> LayerCorners(const Layer& layer) {
@@ -62,48 +66,44 @@ std::array<PointF, 4> LayerCorners(const Layer& layer) {
 
 }  // namespace
 
-Layer* Engine::MovableLayer(uint64_t layerId) const {
-    Layer* layer = document_->GetLayerByIdMut(layerId);
+Document& EngineTransforms::Doc() const { return engine_.MutableDocument(); }
+
+Layer* EngineTransforms::MovableLayer(uint64_t layerId) const {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer || (layer->EffectiveLockFlags() & LayerLockFlags::Position) != LayerLockFlags::None) return nullptr;
     return layer;
 }
 
-void Engine::MarkLayerGeometryChanged(Layer& layer) {
-    document_->MarkLayerPixelsChanged(layer);
+void EngineTransforms::MarkLayerGeometryChanged(Layer& layer) {
+    Doc().MarkLayerPixelsChanged(layer);
     // A fade would blend the pixels from before the move back over the moved
     // ones.
-    if (document_->LastFadeOperation && document_->LastFadeOperation->LayerId == layer.Id)
-        document_->LastFadeOperation.reset();
+    if (Doc().LastFadeOperation && Doc().LastFadeOperation->LayerId == layer.Id) Doc().LastFadeOperation.reset();
     // The old and the new place of the layer both need drawing again.
-    document_->DirtyRect = PixelRect{0, 0, document_->Width, document_->Height};
-    MarkDocumentChanged();
+    Doc().DirtyRect = PixelRect{0, 0, Doc().Width, Doc().Height};
+    engine_.MarkDocumentChanged();
 }
 
-void Engine::RecordTransform(int32_t index, LayerGeometryState before, std::string description) {
+void EngineTransforms::RecordTransform(int32_t index, LayerGeometryState before, std::string description) {
     if (transformPreview_.Active) return;
-    RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(description));
+    engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(description));
 }
 
-void Engine::RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description) {
+void EngineTransforms::RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer,
+                                    std::string description) {
     // A preview records its one entry at the commit, from its baseline.
     if (transformPreview_.Active) return;
-    RecordingDocument().PushVectorSnapshot(index, std::move(before), std::get<VectorData>(layer.Data).Shapes,
-                                           std::move(description));
+    engine_.RecordingDocument().PushVectorSnapshot(index, std::move(before), std::get<VectorData>(layer.Data).Shapes,
+                                                   std::move(description));
 }
 
-void Engine::RedrawVectorLayer(Layer& layer) {
-    if (!vectorRasterizer_) return;
-    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{0});
-    vectorRasterizer_->RasterizeVectorLayer(layer);
+float EngineTransforms::SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const {
+    return LayerResample::SelectionCoverage(mask, Doc().Width, Doc().Height, canvasX, canvasY);
 }
 
-float Engine::SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const {
-    return LayerResample::SelectionCoverage(mask, document_->Width, document_->Height, canvasX, canvasY);
-}
-
-void Engine::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before,
-                                        std::vector<uint8_t> transformed, int32_t left, int32_t top, int32_t width,
-                                        int32_t height, std::span<const uint8_t> mask) const {
+void EngineTransforms::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before,
+                                                  std::vector<uint8_t> transformed, int32_t left, int32_t top,
+                                                  int32_t width, int32_t height, std::span<const uint8_t> mask) const {
     // The layer's pixels lie on the canvas at its truncated offsets, as the
     // compositor and the selection draw them.
     const int64_t ox = Layer::WholePixels(before.Geometry.OffsetX);
@@ -114,7 +114,7 @@ void Engine::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& 
     const int64_t y1 = std::max<int64_t>(oy + bh, int64_t{top} + height);
     const int64_t uw = std::max<int64_t>(1, x1 - x0), uh = std::max<int64_t>(1, y1 - y0);
     std::vector<uint8_t> out(CheckedRgbaBytes(uw, uh), 0);
-    const int32_t cw = document_->Width, ch = document_->Height;
+    const int32_t cw = Doc().Width, ch = Doc().Height;
     const bool maskCoversCanvas = mask.size() >= static_cast<size_t>(cw) * static_cast<size_t>(ch);
 
     // The unselected rest stays where it was.
@@ -163,9 +163,9 @@ void Engine::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& 
                                               layer.Width, layer.Height, ox - x0, oy - y0);
 }
 
-Engine::TransformOutcome Engine::FinishResample(Layer& layer, LayerGeometryState before, const OutputRect& rect,
-                                                std::vector<uint8_t> out, SelectionScope scope,
-                                                std::string description) {
+TransformOutcome EngineTransforms::FinishResample(Layer& layer, LayerGeometryState before, const OutputRect& rect,
+                                                  std::vector<uint8_t> out, SelectionScope scope,
+                                                  std::string description) {
     if (scope) {
         ApplySelectionScopedResult(layer, before, std::move(out), rect.Left, rect.Top, rect.Width, rect.Height, *scope);
     } else {
@@ -178,13 +178,13 @@ Engine::TransformOutcome Engine::FinishResample(Layer& layer, LayerGeometryState
         // not follow a resample and stay with the before state only.
     }
     MarkLayerGeometryChanged(layer);
-    RecordTransform(document_->LayerIndexById(layer.Id), std::move(before), std::move(description));
+    RecordTransform(Doc().LayerIndexById(layer.Id), std::move(before), std::move(description));
     return TransformOutcome::Applied;
 }
 
-Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string description, SelectionScope scope,
-                                                float tx, float ty, float sx, float sy, float angle, float pivotX,
-                                                float pivotY, LayerResample::Interpolation interpolation) {
+TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string description, SelectionScope scope,
+                                                  float tx, float ty, float sx, float sy, float angle, float pivotX,
+                                                  float pivotY, LayerResample::Interpolation interpolation) {
     Layer* layer = MovableLayer(layerId);
     if (!layer) return TransformOutcome::Unchanged;
     if (!scope && std::fabs(sx - 1.0f) < 0.001f && std::fabs(sy - 1.0f) < 0.001f && std::fabs(angle) < 0.0001f) {
@@ -193,7 +193,7 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
         return TransformOutcome::Applied;
     }
     const float cosA = std::cos(angle), sinA = std::sin(angle);
-    const int32_t index = document_->LayerIndexById(layerId);
+    const int32_t index = Doc().LayerIndexById(layerId);
 
     if (IsVector(*layer)) {
         auto& shapes = std::get<VectorData>(layer->Data).Shapes;
@@ -208,7 +208,7 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
             shape = VectorShapeExtensions::WithAngle(
                 VectorShapeExtensions::WithBounds(shape, nx - hw, ny - hh, nx + hw, ny + hh), shapeAngle + angle);
         }
-        RedrawVectorLayer(*layer);
+        engine_.RedrawVectorLayer(*layer);
         MarkLayerGeometryChanged(*layer);
         RecordShapes(index, std::move(before), *layer, std::move(description));
         return TransformOutcome::Applied;
@@ -226,8 +226,8 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
     const auto invScale = [](float s) { return 1.0f / (std::fabs(s) < 0.00001f ? 0.00001f : s); };
     const float isx = invScale(sx), isy = invScale(sy);
     const float cosN = std::cos(-angle), sinN = std::sin(-angle);
-    std::vector<uint8_t> out = LayerResample::Resample(*layer, *rect, interpolation, scope, document_->Width,
-                                                       document_->Height, [&](auto x, float y, auto& srcX, auto& srcY) {
+    std::vector<uint8_t> out = LayerResample::Resample(*layer, *rect, interpolation, scope, Doc().Width, Doc().Height,
+                                                       [&](auto x, float y, auto& srcX, auto& srcY) {
                                                            const auto u = x - tx - pivotX;
                                                            const float v = y - ty - pivotY;
                                                            srcX = pivotX + (u * cosN - v * sinN) * isx;
@@ -237,9 +237,9 @@ Engine::TransformOutcome Engine::TransformLayer(uint64_t layerId, std::string de
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
-Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std::span<const PointF> src,
-                                                           std::span<const PointF> dst, std::string description,
-                                                           SelectionScope scope) {
+TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, std::span<const PointF> src,
+                                                             std::span<const PointF> dst, std::string description,
+                                                             SelectionScope scope) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || src.size() < 4 || dst.size() < 4 || !HasPixels(*layer)) return TransformOutcome::Unchanged;
     const double srcLeft = src[0].X, srcTop = src[0].Y;
@@ -274,8 +274,8 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
     const double G = d * h - e * g, H = b * g - a * h, I = a * e - b * d;
 
     std::vector<uint8_t> out =
-        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
-                                document_->Height, [&](float x, float y, float& srcX, float& srcY) {
+        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width, Doc().Height,
+                                [&](float x, float y, float& srcX, float& srcY) {
                                     const double w = G * x + H * y + I;
                                     if (std::fabs(w) < 1e-7) return false;
                                     const double u = (A * x + B * y + C) / w, v = (D * x + E * y + F) / w;
@@ -287,9 +287,9 @@ Engine::TransformOutcome Engine::TransformLayerPerspective(uint64_t layerId, std
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
-Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<const PointF> src,
-                                                    std::span<const PointF> dst, std::string description,
-                                                    SelectionScope scope) {
+TransformOutcome EngineTransforms::TransformLayerWarp(uint64_t layerId, std::span<const PointF> src,
+                                                      std::span<const PointF> dst, std::string description,
+                                                      SelectionScope scope) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || src.empty() || src.size() != dst.size() || !HasPixels(*layer)) return TransformOutcome::Unchanged;
     std::vector<PointF> extent(dst.begin(), dst.end());
@@ -302,8 +302,8 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
     const float sigma = std::max(1.0f, side * side);
 
     std::vector<uint8_t> out =
-        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, document_->Width,
-                                document_->Height, [&](float x, float y, float& srcX, float& srcY) {
+        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width, Doc().Height,
+                                [&](float x, float y, float& srcX, float& srcY) {
                                     float sumW = 0, sumX = 0, sumY = 0;
                                     for (size_t k = 0; k < dst.size(); ++k) {
                                         const float ddx = x - dst[k].X, ddy = y - dst[k].Y;
@@ -319,8 +319,8 @@ Engine::TransformOutcome Engine::TransformLayerWarp(uint64_t layerId, std::span<
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
-Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
-                                                            std::string description, SelectionScope scope) {
+TransformOutcome EngineTransforms::TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
+                                                              std::string description, SelectionScope scope) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || stamps.empty() || !HasPixels(*layer)) return TransformOutcome::Unchanged;
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
@@ -364,7 +364,7 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
         8);
     if (std::as_const(layer->Pixels) == before.Pixels) return TransformOutcome::Unchanged;
     MarkLayerGeometryChanged(*layer);
-    RecordTransform(document_->LayerIndexById(layerId), std::move(before), std::move(description));
+    RecordTransform(Doc().LayerIndexById(layerId), std::move(before), std::move(description));
     return TransformOutcome::Applied;
 }
 
@@ -389,7 +389,7 @@ void MirrorCells(std::span<uint8_t> buffer, uint32_t width, uint32_t height, siz
 
 }  // namespace
 
-bool Engine::FlipLayer(uint64_t layerId, std::string description, bool horizontal) {
+bool EngineTransforms::FlipLayer(uint64_t layerId, std::string description, bool horizontal) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || !std::holds_alternative<RasterData>(layer->Data) || !HasPixels(*layer)) return false;
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
@@ -405,8 +405,17 @@ bool Engine::FlipLayer(uint64_t layerId, std::string description, bool horizonta
     const uint64_t kept = layer->MapEffectPlanes(mirror, mirror);
     MarkLayerGeometryChanged(*layer);
     layer->CarryEffectShape(kept);
-    RecordTransform(document_->LayerIndexById(layerId), std::move(before), std::move(description));
+    RecordTransform(Doc().LayerIndexById(layerId), std::move(before), std::move(description));
     return true;
+}
+
+PuppetWarpStatus EngineTransforms::CommitPuppetWarp() {
+    const PuppetWarpStatus status = puppetWarp_.Commit();
+    if (status != PuppetWarpStatus::Ok) return status;
+    engine_.SyncTileLayers();
+    engine_.BumpTopologyGeneration();
+    engine_.PublishEngineEvent("puppet_warp_committed", EngineEventPayload::Object({}));
+    return PuppetWarpStatus::Ok;
 }
 
 }  // namespace zamo

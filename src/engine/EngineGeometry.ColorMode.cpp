@@ -1,3 +1,6 @@
+// The colour mode the document declares, and Image > Mode's conversions.
+#include "engine/EngineGeometry.h"
+
 #include <memory>
 #include <utility>
 #include <variant>
@@ -27,16 +30,16 @@ bool PaintLocked(const Layer& layer) {
 
 }  // namespace
 
-const Layer* Engine::LockedLayerForModeConversion() const {
-    for (const auto& layer : document_->Layers)
+const Layer* EngineGeometry::LockedLayerForModeConversion() const {
+    for (const auto& layer : Doc().Layers)
         if (layer && ConvertsPixels(*layer) && PaintLocked(*layer)) return layer.get();
     return nullptr;
 }
 
-bool Engine::ConvertColorMode(ColorMode mode, const std::string& filterId) {
+bool EngineGeometry::ConvertColorMode(ColorMode mode, const std::string& filterId) {
     if (const Layer* locked = LockedLayerForModeConversion())
         throw InvalidOperationError("Cannot convert the mode: layer '" + locked->Name + "' is locked.");
-    Document& doc = RecordingDocument();
+    Document& doc = engine_.RecordingDocument();
     // Every layer is filtered on a copy first, so a failing filter leaves
     // the whole document as it was.
     struct Converted {
@@ -72,21 +75,21 @@ bool Engine::ConvertColorMode(ColorMode mode, const std::string& filterId) {
         };
         doc.PushAction([restore](LayerList& layers) { restore(false, layers); },
                        [restore](LayerList& layers) { restore(true, layers); }, "Filter: " + filterId, bytes);
-        MarkDocumentChanged();
+        engine_.MarkDocumentChanged();
     }
     SetColorMode(mode);
     return changed;
 }
 
-void Engine::SetColorMode(ColorMode mode) {
-    Document& doc = *document_;
+void EngineGeometry::SetColorMode(ColorMode mode) {
+    Document& doc = Doc();
     if (doc.ColorMode == mode) return;
     doc.ColorMode = mode;
     // Undo past this point keeps the mode: the newest entry carries it.
     doc.AmendTopDeclaredMetadata();
     doc.Modified = true;
     using namespace EngineEventPayload;
-    PublishEngineEvent("color_mode_changed", Object({String("mode", ToString(mode))}));
+    engine_.PublishEngineEvent("color_mode_changed", Object({String("mode", ToString(mode))}));
 }
 
 }  // namespace zamo

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/LayerSnapshots.h"
+#include "document/Point2.h"
+#include "document/VectorShape.h"
+#include "engine/LayerResample.h"
+#include "engine/LayerTransformTypes.h"
+#include "engine/MoveSelectionTool.h"
+#include "engine/PuppetWarpTool.h"
+
+namespace zamo {
+
+class Document;
+class Engine;
+class Layer;
+
+// Layer transforms and moves of one document with their preview, the
+// move-selection tool and the puppet warp. Each transform takes the layer id
+// and does nothing for an unknown or position-locked layer; the description
+// is the history label. With a selection scope (a canvas-sized mask) only
+// the selected part is lifted, transformed and composited back over the rest
+// of the layer.
+class EngineTransforms {
+public:
+    explicit EngineTransforms(Engine& engine) : engine_(engine), moveSelection_(engine), puppetWarp_(engine) {}
+    EngineTransforms(const EngineTransforms&) = delete;
+    EngineTransforms& operator=(const EngineTransforms&) = delete;
+
+    // ---- Layer transforms (EngineTransforms.cpp) ----
+
+    // Translation, scale and rotation (radians, clockwise on the canvas)
+    // about the pivot. A vector layer's shapes are transformed instead.
+    TransformOutcome TransformLayer(
+        uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
+        float angle, float pivotX, float pivotY,
+        LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
+    // The box of the source corners onto the destination quadrilateral.
+    TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
+                                               std::span<const PointF> destinationCorners, std::string description,
+                                               SelectionScope scope);
+    // Inverse-distance weighting of the control points' displacements.
+    TransformOutcome TransformLayerWarp(uint64_t layerId, std::span<const PointF> sourcePoints,
+                                        std::span<const PointF> destinationPoints, std::string description,
+                                        SelectionScope scope);
+    // Liquify: the stamps' smooth displacements summed, in the layer's size.
+    TransformOutcome TransformLayerDisplacement(uint64_t layerId, std::span<const LiquifyStamp> stamps,
+                                                std::string description, SelectionScope scope);
+    // Mirrors a raster layer's pixels in place within its rectangle; false
+    // when nothing happened.
+    bool FlipLayerHorizontal(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), true);
+    }
+    bool FlipLayerVertical(uint64_t layerId, std::string description) {
+        return FlipLayer(layerId, std::move(description), false);
+    }
+    float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
+    // The layer becomes the unselected rest of before with the transformed
+    // buffer (canvas rectangle left, top, width, height) composited over it.
+    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
+                                    int32_t left, int32_t top, int32_t width, int32_t height,
+                                    std::span<const uint8_t> mask) const;
+
+    // ---- Moves and the transform preview (EngineTransforms.Preview.cpp) ----
+
+    // Moves the layer by (dx, dy), the nudges of the move tool included.
+    void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
+    // Records a move the caller already applied to the layer, moving its
+    // linked layers along; one entry for all of them.
+    void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
+                         float afterY);
+    // One moved layer of a linked move, named by id so that a reorder or a
+    // delete before the undo cannot send the offsets to another layer.
+    struct LinkedMoveEntry {
+        uint64_t LayerId = 0;
+        float BeforeX = 0;
+        float BeforeY = 0;
+        float AfterX = 0;
+        float AfterY = 0;
+    };
+    static void ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore);
+
+    // The transform preview: a baseline of the layer taken at the begin,
+    // restored before every preview step; nothing reaches the history until
+    // the commit records one entry, and a cancel puts the exact baseline
+    // back. Beginning on another layer cancels the open preview first.
+    bool BeginTransformPreview(uint64_t layerId);
+    void CommitTransformPreview(std::string description);
+    void CancelTransformPreview();
+    bool RestoreTransformPreviewBaseline();
+    bool TransformPreviewActive() const { return transformPreview_.Active; }
+    // Drops the open preview's baseline without putting it back, when the
+    // layer it belongs to is gone (a new document, a change of the canvas).
+    void ForgetTransformPreview() { transformPreview_ = {}; }
+
+    // ---- The move-selection tool and the puppet warp ----
+
+    MoveSelectionTool& MoveSelection() { return moveSelection_; }
+    const MoveSelectionTool& MoveSelection() const { return moveSelection_; }
+    // The puppet-warp tool of this document (the canvas drives its session).
+    PuppetWarpTool& PuppetWarp() { return puppetWarp_; }
+    const PuppetWarpTool& PuppetWarp() const { return puppetWarp_; }
+    // Commits the session without ending it; on Ok the tile mirror catches
+    // up, the topology generation moves and "puppet_warp_committed" is
+    // raised.
+    PuppetWarpStatus CommitPuppetWarp();
+
+private:
+    // The transform preview's state; the shapes are kept for vector layers.
+    struct TransformPreviewState {
+        bool Active = false;
+        int32_t LayerIndex = -1;
+        uint64_t LayerId = 0;
+        // Modified at the begin, for the cancel to put back.
+        bool WasModified = false;
+        std::optional<LayerGeometryState> Baseline;
+        std::optional<std::vector<VectorShape>> BaselineShapes;
+    };
+
+    Document& Doc() const;
+    // The end of every transform: the layer's pixels and placement changed.
+    void MarkLayerGeometryChanged(Layer& layer);
+    // Records a raster layer's geometry entry unless a preview is open: the
+    // layer as it is now is the after state.
+    void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
+    // Records a vector layer's shape entry unless a preview is open.
+    void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
+    // The layer an operation of this family may move, or null.
+    Layer* MovableLayer(uint64_t layerId) const;
+    TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
+                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
+    bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
+    // The layer the open preview's baseline belongs to, or null.
+    Layer* TransformPreviewLayer() const;
+
+    Engine& engine_;
+    TransformPreviewState transformPreview_;
+    MoveSelectionTool moveSelection_;
+    PuppetWarpTool puppetWarp_;
+};
+
+}  // namespace zamo
