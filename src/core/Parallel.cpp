@@ -9,7 +9,37 @@
 namespace zamo {
 namespace {
 std::atomic<bool> forceSerial{false};
-}
+
+// oneTBB hands tasks over with synchronisation that ThreadSanitizer cannot
+// see; this release/acquire pair makes visible what it already guarantees:
+// everything before the loop happens before each piece of work, and each
+// piece before everything after the loop. A piece that throws ends its turn
+// too, and the caller's side is taken however the pool returns: the pool
+// rethrows only once every piece has ended, and the caller then frees what
+// the pieces read.
+class HandOver {
+public:
+    HandOver() { count_.store(0, std::memory_order_release); }
+    ~HandOver() { count_.load(std::memory_order_acquire); }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+    // Held by a piece of work while it runs.
+    class Turn {
+    public:
+        explicit Turn(HandOver& handOver) : count_(handOver.count_) { count_.load(std::memory_order_acquire); }
+        ~Turn() { count_.fetch_add(1, std::memory_order_release); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        std::atomic<int64_t>& count_;
+    };
+
+private:
+    std::atomic<int64_t> count_{0};
+};
+}  // namespace
 
 void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, int64_t)>& body, int64_t grain) {
     if (end <= begin) return;
@@ -18,25 +48,20 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
         body(begin, end);
         return;
     }
-    // oneTBB hands tasks over with synchronisation that ThreadSanitizer
-    // cannot see; these release/acquire pairs make visible what it already
-    // guarantees: everything before the loop happens before each sub-range,
-    // and each sub-range before everything after the loop.
+    // The hand-over is made last, once the rest of what the pieces read is.
     struct Loop {
+        explicit Loop(const std::function<void(int64_t, int64_t)>& body) : Body(body) {}
         const std::function<void(int64_t, int64_t)>& Body;
-        std::atomic<int64_t> HandOver{0};
-    } loop{body};
-    loop.HandOver.store(0, std::memory_order_release);
+        HandOver Visible;
+    } loop(body);
     pool::ForRanges(
         begin, end, grain,
         [](void* context, int64_t from, int64_t to) {
             auto& self = *static_cast<Loop*>(context);
-            self.HandOver.load(std::memory_order_acquire);
+            const HandOver::Turn turn(self.Visible);
             self.Body(from, to);
-            self.HandOver.fetch_add(1, std::memory_order_release);
         },
         &loop);
-    loop.HandOver.load(std::memory_order_acquire);
 }
 
 void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
@@ -51,21 +76,20 @@ void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(i
     }
     // The same visible hand-over as ParallelFor's, from stage to stage.
     struct Stages {
+        Stages(const std::function<void(int64_t)>& work, const std::function<void(int64_t)>& take)
+            : Work(work), Take(take) {}
         const std::function<void(int64_t)>& Work;
         const std::function<void(int64_t)>& Take;
-        std::atomic<int64_t> HandOver{0};
+        HandOver Visible;
         static void Run(void* context, int64_t i, bool taking) {
             auto& self = *static_cast<Stages*>(context);
-            self.HandOver.load(std::memory_order_acquire);
+            const HandOver::Turn turn(self.Visible);
             (taking ? self.Take : self.Work)(i);
-            self.HandOver.fetch_add(1, std::memory_order_release);
         }
-    } stages{work, take};
-    stages.HandOver.store(0, std::memory_order_release);
+    } stages(work, take);
     pool::Ordered(
         count, inFlight, [](void* context, int64_t i) { Stages::Run(context, i, false); },
         [](void* context, int64_t i) { Stages::Run(context, i, true); }, &stages);
-    stages.HandOver.load(std::memory_order_acquire);
 }
 
 void SetForceSerial(bool serial) { forceSerial.store(serial); }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,6 +45,44 @@ TEST(Parallel, TheCallerSeesThePoolsWrites) {
             4);
         std::memcpy(copy.data(), rowsOut.data(), copy.size());
         ASSERT_EQ(copy[rowBytes * 7 + 5], static_cast<uint8_t>(5 + 7 + round));
+    }
+}
+
+// A piece that throws stops the loop and its exception reaches the caller,
+// which then frees what the other pieces were reading; under the tsan preset
+// this shows that the hand-over is seen on that path as well.
+TEST(Parallel, TheCallerFreesWhatThePiecesReadAfterOneThrows) {
+    const ScopedForceSerial scope(false);
+    constexpr int64_t count = 256, failing = 40;
+    const auto readAll = [](const std::vector<int64_t>& values) {
+        int64_t sum = 0;
+        for (const int64_t v : values) sum += v;
+        return sum;
+    };
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "for");
+        auto values = std::make_unique<std::vector<int64_t>>(4096, 1);
+        std::atomic<int64_t> sums{0};
+        try {
+            if (ordered)
+                ParallelOrdered(
+                    count, 8, [&](int64_t) { sums.fetch_add(readAll(*values)); },
+                    [&](int64_t i) {
+                        if (i == failing) throw std::runtime_error("take failed");
+                    });
+            else
+                ParallelFor(
+                    0, count,
+                    [&](int64_t b, int64_t) {
+                        if (b == failing) throw std::runtime_error("piece failed");
+                        sums.fetch_add(readAll(*values));
+                    },
+                    1);
+            ADD_FAILURE() << "the exception did not reach the caller";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), ordered ? "take failed" : "piece failed");
+        }
+        values.reset();
     }
 }
 
