@@ -1,4 +1,4 @@
-#include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/main/MainViewModelCanvasWorkspace.h"
 
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"

@@ -7,7 +7,8 @@ namespace zamo {
 class EngineService;
 class MainViewModel;
 
-// The canvas's view of the main view model: the current tool with its
+// The canvas's view of the main view model, part of the composition root
+// that hands one to each canvas it builds: the current tool with its
 // spring-loaded switch, the brush size, the cursor readout and history.
 class MainViewModelCanvasWorkspace final : public ICanvasWorkspace {
 public:
