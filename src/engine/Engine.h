@@ -37,6 +37,7 @@
 #include "engine/EngineFiles.h"
 #include "engine/EngineFilters.h"
 #include "engine/EngineGeometry.h"
+#include "engine/EngineMasks.h"
 #include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
@@ -93,7 +94,7 @@ struct StrokeState;
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.LayerProperties.cpp,
-// Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
+// Engine.Growth.cpp (what a change of
 // layer pixels marks), Engine.AsidePreview.cpp (a preview recorded aside
 // from the history). The clone stamp and the recolor tool are objects of
 // their own (CloneTool, RecolorTool) the engine owns; the families of their
@@ -304,7 +305,7 @@ public:
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
 
-    // ---- Layer properties, masks and locks ----
+    // ---- Layer properties ----
     // An unknown id changes nothing; none of these records history.
 
     // Clamped to 0..1; NaN leaves the value as it was.
@@ -321,26 +322,6 @@ public:
     void SetGlobalLightAngle(float degrees);
     // False for an unknown id.
     bool SetLayerBlendIf(uint64_t id, std::optional<BlendIfRanges> ranges);
-    // A canvas-sized mask: a copy of mask when it holds canvas width x height
-    // bytes (default colour 0), else all 255 (default colour 255). False for a
-    // layer that has one. "Add Layer Mask".
-    bool AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask = std::nullopt);
-    // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
-    bool SetLayerMaskDisabled(uint64_t id, bool disabled);
-    // Installs copies of the mask and bounds at the list position.
-    static void ApplyLayerMaskState(LayerList& layers, int32_t position,
-                                    const std::optional<std::vector<uint8_t>>& mask,
-                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
-    // Locking keeps the layer's partial lock flags (none: fully locked);
-    // unlocking clears them. "Lock Layer".
-    void LockLayer(uint64_t id, bool locked);
-    // Locked becomes whether any flag is set. "Lock Layer"; false when
-    // nothing changed.
-    bool SetLayerLockFlags(uint64_t id, LayerLockFlags flags);
-    bool IsLayerLocked(uint64_t layerId) const;
-    bool IsLayerPositionLocked(uint64_t layerId) const;
-    bool IsLayerPaintLocked(uint64_t layerId) const;
-    bool IsLayerTransparencyLocked(uint64_t layerId) const;
     // A raster layer with raster data whose paint is not locked: what every
     // painting operation requires of the active layer.
     static bool CanEditRasterLayer(const Layer* layer);
@@ -453,6 +434,9 @@ public:
     // Placed graphics: layers rendered from an embedded or linked source.
     EnginePlacedGraphics& PlacedGraphics() { return placedGraphics_; }
     const EnginePlacedGraphics& PlacedGraphics() const { return placedGraphics_; }
+    // Layer masks and locks (EngineMasks.cpp).
+    EngineMasks& Masks() { return masks_; }
+    const EngineMasks& Masks() const { return masks_; }
     // The tile mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
 
@@ -574,6 +558,8 @@ private:
     EngineFiles files_{*this};
     EngineThumbnails thumbnails_{*this};
     EnginePlacedGraphics placedGraphics_{*this};
+    friend class EngineMasks;
+    EngineMasks masks_{*this};
 };
 
 }  // namespace zamo

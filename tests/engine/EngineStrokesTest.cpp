@@ -210,7 +210,7 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 200; ++x) layer.SetPixel(x, y, x < 100 ? Rgba{0, 0, 255, 200} : Rgba{1, 2, 3, 0});
     const Bytes before = layer.Pixels;
-    ASSERT_TRUE(f.E.SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
+    ASSERT_TRUE(f.E.Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
     f.E.Painting().BeginStroke(60, 50, 1);
     f.E.Painting().StrokeTo(160, 50, 1, 0.01f);
     f.E.Painting().EndStroke();
@@ -374,7 +374,7 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     g.E.Painting().BeginStroke(50, 50, 1);
     g.E.Painting().StrokeTo(150, 50, 1, 0.01f);
     ASSERT_EQ(g.L().Width, 155u);
-    g.E.LockLayer(g.L().Id, true);
+    g.E.Masks().LockLayer(g.L().Id, true);
     g.E.Painting().StrokeTo(160, 50, 1, 0.01f);
     EXPECT_FALSE(g.E.Painting().StrokeActive());
     ASSERT_EQ(g.Doc().History.EntryCount(), 2);
@@ -684,7 +684,7 @@ TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
     EXPECT_FALSE(f.E.Painting().EndStroke());
     EXPECT_TRUE(f.Events->Seen.empty());
     f.E.SetActiveLayer(f.L().Id);
-    f.E.LockLayer(f.L().Id, true);
+    f.E.Masks().LockLayer(f.L().Id, true);
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.MaxAlpha(), 0);

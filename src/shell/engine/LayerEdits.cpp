@@ -89,13 +89,13 @@ void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
 // A lock changes no pixel, but a locked text or vector layer is no longer
 // drawn at the display scale, so the composite may have to take it back.
 void LayerEdits::SetLayerLocked(uint64_t id, bool locked) {
-    Core().LockLayer(id, locked);
+    Core().Masks().LockLayer(id, locked);
     Refresh();
     Notify();
 }
 
 void LayerEdits::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
-    Core().SetLayerLockFlags(id, flags);
+    Core().Masks().SetLayerLockFlags(id, flags);
     Refresh();
     Notify();
 }
@@ -128,15 +128,15 @@ void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
 AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
     const auto& selection = Core().Selection().GetSelectionMask();
     const bool fromSelection = selection && !selection->empty();
-    const bool added =
-        fromSelection ? Core().AddLayerMask(id, std::span<const uint8_t>(*selection)) : Core().AddLayerMask(id);
+    const bool added = fromSelection ? Core().Masks().AddLayerMask(id, std::span<const uint8_t>(*selection))
+                                     : Core().Masks().AddLayerMask(id);
     RefreshAndNotifyOnce();
     if (!added) return AddedLayerMask::Refused;
     return fromSelection ? AddedLayerMask::Selection : AddedLayerMask::Whole;
 }
 
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
-    const bool changed = Core().SetLayerMaskDisabled(id, !enabled);
+    const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();
     return changed;
 }
@@ -171,10 +171,12 @@ std::string LayerEdits::ActiveLayerName() const {
     return layer ? layer->Name : std::string();
 }
 
-bool LayerEdits::IsLayerLocked(uint64_t layerId) const { return Core().IsLayerLocked(layerId); }
-bool LayerEdits::IsLayerPositionLocked(uint64_t layerId) const { return Core().IsLayerPositionLocked(layerId); }
-bool LayerEdits::IsLayerPaintLocked(uint64_t layerId) const { return Core().IsLayerPaintLocked(layerId); }
-bool LayerEdits::IsLayerTransparencyLocked(uint64_t layerId) const { return Core().IsLayerTransparencyLocked(layerId); }
+bool LayerEdits::IsLayerLocked(uint64_t layerId) const { return Core().Masks().IsLayerLocked(layerId); }
+bool LayerEdits::IsLayerPositionLocked(uint64_t layerId) const { return Core().Masks().IsLayerPositionLocked(layerId); }
+bool LayerEdits::IsLayerPaintLocked(uint64_t layerId) const { return Core().Masks().IsLayerPaintLocked(layerId); }
+bool LayerEdits::IsLayerTransparencyLocked(uint64_t layerId) const {
+    return Core().Masks().IsLayerTransparencyLocked(layerId);
+}
 
 std::optional<Rgba> LayerEdits::PickActiveLayerPixel(float x, float y) const {
     const Layer* layer = Core().GetDocument().ActiveLayerRef();
