@@ -27,19 +27,19 @@ TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
         std::function<bool(const Layer&)> Holds;
     };
     const std::vector<Case> cases{
-        {"opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 1.7f); },
+        {"opacity above 1", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, 1.7f); },
          [](const Layer& l) { return l.Opacity == 1.0f; }},
-        {"opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, -0.2f); },
+        {"opacity below 0", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, -0.2f); },
          [](const Layer& l) { return l.Opacity == 0.0f; }},
-        {"opacity inside", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 0.25f); },
+        {"opacity inside", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, 0.25f); },
          [](const Layer& l) { return l.Opacity == 0.25f; }},
-        {"fill opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, 3.0f); },
+        {"fill opacity above 1", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerFillOpacity(id, 3.0f); },
          [](const Layer& l) { return l.FillOpacity == 1.0f; }},
-        {"fill opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, -1.0f); },
+        {"fill opacity below 0", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerFillOpacity(id, -1.0f); },
          [](const Layer& l) { return l.FillOpacity == 0.0f; }},
-        {"blend mode", [](Engine& e, uint64_t id) { e.SetLayerBlendMode(id, BlendMode::Multiply); },
+        {"blend mode", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerBlendMode(id, BlendMode::Multiply); },
          [](const Layer& l) { return l.BlendMode == BlendMode::Multiply; }},
-        {"clipping", [](Engine& e, uint64_t id) { e.SetLayerClippingMask(id, true); },
+        {"clipping", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerClippingMask(id, true); },
          [](const Layer& l) { return l.ClippingMask; }},
     };
     for (const Case& c : cases) {
@@ -59,18 +59,18 @@ TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
 
 TEST(EngineLayerPropertiesTest, NanAndUnknownIdsChangeNothing) {
     Fixture f;
-    f.E.SetLayerOpacity(f.Id(), 0.5f);
-    f.E.SetLayerFillOpacity(f.Id(), 0.75f);
+    f.E.LayerProperties().SetLayerOpacity(f.Id(), 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), 0.75f);
     f.Doc().Modified = false;
     const uint64_t revision = f.Doc().ChangeCounter;
     const uint64_t generation = f.E.DocumentGeneration();
-    f.E.SetLayerOpacity(f.Id(), NAN);
-    f.E.SetLayerFillOpacity(f.Id(), NAN);
+    f.E.LayerProperties().SetLayerOpacity(f.Id(), NAN);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), NAN);
     const uint64_t unknown = f.Id() + 1000;
-    f.E.SetLayerOpacity(unknown, 0.1f);
-    f.E.SetLayerFillOpacity(unknown, 0.1f);
-    f.E.SetLayerBlendMode(unknown, BlendMode::Screen);
-    f.E.SetLayerClippingMask(unknown, true);
+    f.E.LayerProperties().SetLayerOpacity(unknown, 0.1f);
+    f.E.LayerProperties().SetLayerFillOpacity(unknown, 0.1f);
+    f.E.LayerProperties().SetLayerBlendMode(unknown, BlendMode::Screen);
+    f.E.LayerProperties().SetLayerClippingMask(unknown, true);
     EXPECT_FALSE(f.E.Masks().AddLayerMask(unknown));
     EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(unknown, true));
     f.E.Masks().LockLayer(unknown, true);
@@ -107,13 +107,13 @@ TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
     Layer& layer = *f.Doc().GetLayerByIdMut(id);
     std::get<VectorData>(layer.Data).Shapes.push_back(RectShape{});
     layer.SetPixel(5, 3, {9, 9, 9, 255});
-    f.E.SetLayerFillOpacity(id, 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(id, 0.5f);
     EXPECT_EQ(rasterizer->Layers, 1);
     // The old pixels are cleared before the shapes are drawn again.
     EXPECT_EQ(layer.GetPixel(5, 3), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(layer.GetPixel(0, 0), (Rgba{1, 2, 3, 255}));
     EXPECT_TRUE(layer.Dirty);
-    f.E.SetLayerFillOpacity(f.Id(), 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), 0.5f);
     EXPECT_EQ(rasterizer->Layers, 1);
 }
 

@@ -275,7 +275,7 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     // the region composite over a half-transparent base still matches.
     EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
     f.E.AddLayer("Clipped");
-    f.E.SetLayerClippingMask(f.E.ActiveLayerId(), true);
+    f.E.LayerProperties().SetLayerClippingMask(f.E.ActiveLayerId(), true);
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -295,10 +295,10 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     e.Painting().DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
     const uint64_t middle = e.AddLayer("Middle");
     e.Painting().DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
-    e.SetLayerBlendMode(middle, BlendMode::Multiply);
+    e.LayerProperties().SetLayerBlendMode(middle, BlendMode::Multiply);
     const uint64_t top = e.AddLayer("Top");
     e.Painting().DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
-    e.SetLayerOpacity(top, 0.6f);
+    e.LayerProperties().SetLayerOpacity(top, 0.6f);
     e.SetActiveLayer(bottom);
     BrushTip tip;
     tip.Size = 60;
@@ -317,7 +317,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
         for (int sample = 0; sample < 5; ++sample)
             e.Painting().StrokeTo(x += 14, 80 + 30 * static_cast<float>(batch % 3), 1, 0.01f);
         // A layer above changes: the canvas refreshes all of it.
-        if (batch == 3) e.SetLayerOpacity(top, 0.3f);
+        if (batch == 3) e.LayerProperties().SetLayerOpacity(top, 0.3f);
         // Hidden by a writer that bumps no generation: the composite still
         // sees it.
         if (batch == 5) EngineTestAccess::Doc(e).Layers[1]->Visible = false;

@@ -378,7 +378,7 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
     const uint64_t id = saved.Text().CreateTextPreview(data);
-    saved.SetLayerOpacity(id, 0.5f);
+    saved.LayerProperties().SetLayerOpacity(id, 0.5f);
     saved.Files().ExportPsd(folder / "text.psd");
 
     Engine reopened("Untitled", 1, 1, true);

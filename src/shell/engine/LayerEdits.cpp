@@ -101,27 +101,27 @@ void LayerEdits::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
 }
 
 void LayerEdits::SetLayerOpacity(uint64_t id, float opacity) {
-    Core().SetLayerOpacity(id, opacity);
+    Core().LayerProperties().SetLayerOpacity(id, opacity);
     Refresh();
 }
 
 void LayerEdits::SetLayerFillOpacity(uint64_t id, float fillOpacity) {
-    Core().SetLayerFillOpacity(id, fillOpacity);
+    Core().LayerProperties().SetLayerFillOpacity(id, fillOpacity);
     Refresh();
 }
 
 void LayerEdits::SetLayerBlendMode(uint64_t id, BlendMode mode) {
-    Core().SetLayerBlendMode(id, mode);
+    Core().LayerProperties().SetLayerBlendMode(id, mode);
     Refresh();
 }
 
 void LayerEdits::SetLayerClippingMask(uint64_t id, bool enabled) {
-    Core().SetLayerClippingMask(id, enabled);
+    Core().LayerProperties().SetLayerClippingMask(id, enabled);
     Refresh();
 }
 
 void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
-    Core().SetLayerColorLabel(id, label);
+    Core().LayerProperties().SetLayerColorLabel(id, label);
     Notify();
 }
 

@@ -403,7 +403,7 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     ASSERT_EQ(panel->rowWidgets().size(), 500u);
     const int rebuilds = panel->rowRebuildCount();
     const auto* first = panel->rowWidgets()[250].data();
-    MutableEngine(service).SetLayerOpacity(Id("L100"), 0.25f);
+    MutableEngine(service).LayerProperties().SetLayerOpacity(Id("L100"), 0.25f);
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);

@@ -123,7 +123,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     auto s = Open({"A", "B", "C"});
     const auto before = layers.Layers();
     const int64_t rebuilds = layers.LayerRowRebuildCount();
-    MutableEngine(s).SetLayerOpacity(Id(*s, "B"), 0.5f);
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "B"), 0.5f);
     s->NotifyDocumentChanged();
     EXPECT_EQ(layers.Layers(), before);
     EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
