@@ -50,7 +50,7 @@ void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
-        MutableEngine(service).SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
+        MutableEngine(service).LayerProperties().SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
         const auto start = std::chrono::steady_clock::now();
         workspace.vm.Features().LayersFeature().RefreshLayers();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -75,13 +75,13 @@ public:
     std::string operator()(const SetLayerOpacity& a) {
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return NotFound(a.NameOrIndex);
-        e_.SetLayerOpacity(*id, std::clamp(a.Opacity, 0.0f, 1.0f));
+        e_.LayerProperties().SetLayerOpacity(*id, std::clamp(a.Opacity, 0.0f, 1.0f));
         return "Set layer '" + a.NameOrIndex + "' opacity to " + FormatNumber(a.Opacity) + ".";
     }
     std::string operator()(const SetLayerBlendMode& a) {
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return NotFound(a.NameOrIndex);
-        e_.SetLayerBlendMode(*id, ParseBlendMode(a.BlendMode));
+        e_.LayerProperties().SetLayerBlendMode(*id, ParseBlendMode(a.BlendMode));
         return "Set layer '" + a.NameOrIndex + "' blend mode to " + a.BlendMode + ".";
     }
     std::string operator()(const ToggleLayerVisibility& a) {

@@ -138,6 +138,11 @@ Layer* Engine::EditableActiveLayer() const {
     return CanEditRasterLayer(layer) ? layer : nullptr;
 }
 
+bool Engine::CanEditRasterLayer(const Layer* layer) {
+    return layer && layer->Type == LayerType::Raster && !EngineMasks::HasLock(layer, LayerLockFlags::Paint) &&
+           std::holds_alternative<RasterData>(layer->Data);
+}
+
 const IWallClock& Engine::WallClock() const { return wallClock_ ? *wallClock_ : SystemWallClock(); }
 
 void Engine::SetVectorRasterizer(std::shared_ptr<const IVectorRasterizer> rasterizer) {

@@ -37,6 +37,8 @@
 #include "engine/EngineFiles.h"
 #include "engine/EngineFilters.h"
 #include "engine/EngineGeometry.h"
+#include "engine/EngineLayerProperties.h"
+#include "engine/EngineMasks.h"
 #include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
@@ -92,8 +94,7 @@ struct StrokeState;
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.LayerProperties.cpp,
-// Engine.Masks.cpp (masks and locks), Engine.Growth.cpp (what a change of
+// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
 // layer pixels marks), Engine.AsidePreview.cpp (a preview recorded aside
 // from the history). The clone stamp and the recolor tool are objects of
 // their own (CloneTool, RecolorTool) the engine owns; the families of their
@@ -304,43 +305,8 @@ public:
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
 
-    // ---- Layer properties, masks and locks ----
-    // An unknown id changes nothing; none of these records history.
+    // ---- Layer checks ----
 
-    // Clamped to 0..1; NaN leaves the value as it was.
-    void SetLayerOpacity(uint64_t id, float opacity);
-    // As opacity; a vector layer is redrawn from its shapes.
-    void SetLayerFillOpacity(uint64_t id, float fillOpacity);
-    void SetLayerBlendMode(uint64_t id, BlendMode mode);
-    void SetLayerClippingMask(uint64_t id, bool enabled);
-    // The label colour the layers panel shows; the pixels do not change.
-    void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
-    // The document's global light (reduced into [0, 360)) and a layer's
-    // blend-if ranges (none: always blends). Either changes how layers render
-    // beyond their own pixels: the whole canvas is composited again.
-    void SetGlobalLightAngle(float degrees);
-    // False for an unknown id.
-    bool SetLayerBlendIf(uint64_t id, std::optional<BlendIfRanges> ranges);
-    // A canvas-sized mask: a copy of mask when it holds canvas width x height
-    // bytes (default colour 0), else all 255 (default colour 255). False for a
-    // layer that has one. "Add Layer Mask".
-    bool AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask = std::nullopt);
-    // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
-    bool SetLayerMaskDisabled(uint64_t id, bool disabled);
-    // Installs copies of the mask and bounds at the list position.
-    static void ApplyLayerMaskState(LayerList& layers, int32_t position,
-                                    const std::optional<std::vector<uint8_t>>& mask,
-                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
-    // Locking keeps the layer's partial lock flags (none: fully locked);
-    // unlocking clears them. "Lock Layer".
-    void LockLayer(uint64_t id, bool locked);
-    // Locked becomes whether any flag is set. "Lock Layer"; false when
-    // nothing changed.
-    bool SetLayerLockFlags(uint64_t id, LayerLockFlags flags);
-    bool IsLayerLocked(uint64_t layerId) const;
-    bool IsLayerPositionLocked(uint64_t layerId) const;
-    bool IsLayerPaintLocked(uint64_t layerId) const;
-    bool IsLayerTransparencyLocked(uint64_t layerId) const;
     // A raster layer with raster data whose paint is not locked: what every
     // painting operation requires of the active layer.
     static bool CanEditRasterLayer(const Layer* layer);
@@ -453,6 +419,13 @@ public:
     // Placed graphics: layers rendered from an embedded or linked source.
     EnginePlacedGraphics& PlacedGraphics() { return placedGraphics_; }
     const EnginePlacedGraphics& PlacedGraphics() const { return placedGraphics_; }
+    // Layer masks and locks (EngineMasks.cpp).
+    EngineMasks& Masks() { return masks_; }
+    const EngineMasks& Masks() const { return masks_; }
+    // Opacity, fill opacity, blend mode, clipping, blend-if, colour label and
+    // the global light (EngineLayerProperties.cpp).
+    EngineLayerProperties& LayerProperties() { return layerProperties_; }
+    const EngineLayerProperties& LayerProperties() const { return layerProperties_; }
     // The tile mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
 
@@ -473,10 +446,6 @@ private:
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
     // A document built whole becomes the document.
     void InstallDocument(std::unique_ptr<Document> fresh);
-
-    // How the layer renders changed (its blending or lighting): its effect
-    // cache dropped, the whole canvas recomposited, the document modified.
-    void MarkLayerRenderingChanged(Layer& layer);
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
@@ -574,6 +543,10 @@ private:
     EngineFiles files_{*this};
     EngineThumbnails thumbnails_{*this};
     EnginePlacedGraphics placedGraphics_{*this};
+    friend class EngineMasks;
+    EngineMasks masks_{*this};
+    friend class EngineLayerProperties;
+    EngineLayerProperties layerProperties_{*this};
 };
 
 }  // namespace zamo

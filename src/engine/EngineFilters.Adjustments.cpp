@@ -56,7 +56,7 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     if (highId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
     engine_.Painting().SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
-    engine_.SetLayerBlendMode(highId, BlendMode::LinearLight);
+    engine_.LayerProperties().SetLayerBlendMode(highId, BlendMode::LinearLight);
     document.Modified = true;
 }
 

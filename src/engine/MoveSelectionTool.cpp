@@ -45,7 +45,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::BeginMove(float x, float y) {
     if (moving_) return MoveErrorKind::AlreadyInProgress;
     Document& document = engine_.MutableDocument();
     Layer* layer = document.ActiveLayerRef();
-    if (!Engine::CanEditRasterLayer(layer) || engine_.IsLayerPositionLocked(layer->Id))
+    if (!Engine::CanEditRasterLayer(layer) || engine_.Masks().IsLayerPositionLocked(layer->Id))
         return MoveErrorKind::LayerNotEditable;
     const std::optional<std::vector<uint8_t>>& selection = engine_.Selection().GetSelectionMask();
     const int64_t w = document.Width, h = document.Height;

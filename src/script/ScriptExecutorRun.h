@@ -69,11 +69,12 @@ public:
         if (const auto id = FindLayerIn(engine_, a.NameOrIndex)) engine_.SetActiveLayer(*id);
     }
     void operator()(const SetLayerOpacityAction& a) {
-        if (const auto id = FindLayerIn(engine_, a.NameOrIndex)) engine_.SetLayerOpacity(*id, a.Opacity);
+        if (const auto id = FindLayerIn(engine_, a.NameOrIndex))
+            engine_.LayerProperties().SetLayerOpacity(*id, a.Opacity);
     }
     void operator()(const SetLayerBlendModeAction& a) {
         if (const auto id = FindLayerIn(engine_, a.NameOrIndex))
-            engine_.SetLayerBlendMode(*id, ParseBlendMode(a.BlendMode));
+            engine_.LayerProperties().SetLayerBlendMode(*id, ParseBlendMode(a.BlendMode));
     }
     void operator()(const SetForegroundColorAction& a) { engine_.BrushColor = HexToRgba(a.Hex); }
     void operator()(const SetBrushAction& a) {

@@ -110,7 +110,7 @@ TEST(CloneTool, StrokeRefusals) {
     const std::vector<Case> cases = {
         {"no source", [](CloneFixture& f) { f.T().ClearSource(); }, CloneErrorKind::SourceNotSelected},
         {"hidden layer", [](CloneFixture& f) { f.L().Visible = false; }, CloneErrorKind::DestinationNotEditable},
-        {"locked layer", [](CloneFixture& f) { f.E.LockLayer(f.L().Id, true); },
+        {"locked layer", [](CloneFixture& f) { f.E.Masks().LockLayer(f.L().Id, true); },
          CloneErrorKind::DestinationNotEditable},
         {"vector layer", [](CloneFixture& f) { f.E.AddVectorLayer("V"); }, CloneErrorKind::DestinationNotEditable},
         {"layer not canvas-sized",

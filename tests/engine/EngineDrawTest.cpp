@@ -107,7 +107,7 @@ TEST(EngineDrawTest, LockedAndVectorLayersAreLeftAlone) {
     for (const Primitive& p : Primitives()) {
         SCOPED_TRACE(p.Label);
         Fixture locked;
-        locked.E.LockLayer(locked.L().Id, true);
+        locked.E.Masks().LockLayer(locked.L().Id, true);
         locked.Doc().Modified = false;
         const uint64_t revision = locked.Doc().ChangeCounter;
         p.Draw(locked.E);
@@ -197,7 +197,7 @@ TEST(EngineDrawTest, TheTransparencyLockAndTheSelectionLimitEveryPrimitive) {
         for (int32_t x = 0; x < 50; ++x)
             for (int32_t y = 0; y < 60; ++y) f.L().SetPixel(x, y, {0, 0, 255, 100});
         const Bytes before = f.L().Pixels;
-        ASSERT_TRUE(f.E.SetLayerLockFlags(f.L().Id, LayerLockFlags::Transparency));
+        ASSERT_TRUE(f.E.Masks().SetLayerLockFlags(f.L().Id, LayerLockFlags::Transparency));
         p.Draw(f.E);
         for (int32_t x = 50; x < 100; ++x)
             for (int32_t y = 0; y < 60; ++y) ASSERT_EQ(f.At(x, y), (Rgba{0, 0, 0, 0})) << x << "," << y;
@@ -308,7 +308,7 @@ TEST(EngineDrawTest, SymmetricShapes) {
     EXPECT_EQ(f.Label(0), "Mirror Shape (Box)");
 
     // A locked layer gets a new one to draw on.
-    f.E.LockLayer(f.L().Id, true);
+    f.E.Masks().LockLayer(f.L().Id, true);
     f.E.Painting().DrawSymmetricVectorShape(rect);
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(1).Name, "Symmetric Box");

@@ -109,7 +109,7 @@ TEST(EngineLayerOperationsTest, TheGlobalLightAndABlendIfRangeRecompositeTheWhol
     document.Modified = false;
     const uint64_t before = engine.LayerPropertyGeneration(top);
 
-    engine.SetGlobalLightAngle(-30);
+    engine.LayerProperties().SetGlobalLightAngle(-30);
     EXPECT_FLOAT_EQ(document.GlobalLightAngle(), 330);
     EXPECT_TRUE(document.Dirty);
     EXPECT_FALSE(document.DirtyRect.has_value()) << "the whole canvas";
@@ -119,12 +119,12 @@ TEST(EngineLayerOperationsTest, TheGlobalLightAndABlendIfRangeRecompositeTheWhol
     document.ClearDirty();
     BlendIfRanges ranges;
     ranges.ThisLayer.BlackEnd = 40;
-    ASSERT_TRUE(engine.SetLayerBlendIf(top, ranges));
+    ASSERT_TRUE(engine.LayerProperties().SetLayerBlendIf(top, ranges));
     EXPECT_EQ(document.GetLayerById(top)->BlendIf, ranges);
     EXPECT_TRUE(document.Dirty);
-    ASSERT_TRUE(engine.SetLayerBlendIf(top, std::nullopt));
+    ASSERT_TRUE(engine.LayerProperties().SetLayerBlendIf(top, std::nullopt));
     EXPECT_FALSE(document.GetLayerById(top)->BlendIf.has_value());
-    EXPECT_FALSE(engine.SetLayerBlendIf(999, ranges));
+    EXPECT_FALSE(engine.LayerProperties().SetLayerBlendIf(999, ranges));
 }
 
 }  // namespace

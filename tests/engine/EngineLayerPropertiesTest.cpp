@@ -27,19 +27,19 @@ TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
         std::function<bool(const Layer&)> Holds;
     };
     const std::vector<Case> cases{
-        {"opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 1.7f); },
+        {"opacity above 1", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, 1.7f); },
          [](const Layer& l) { return l.Opacity == 1.0f; }},
-        {"opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, -0.2f); },
+        {"opacity below 0", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, -0.2f); },
          [](const Layer& l) { return l.Opacity == 0.0f; }},
-        {"opacity inside", [](Engine& e, uint64_t id) { e.SetLayerOpacity(id, 0.25f); },
+        {"opacity inside", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerOpacity(id, 0.25f); },
          [](const Layer& l) { return l.Opacity == 0.25f; }},
-        {"fill opacity above 1", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, 3.0f); },
+        {"fill opacity above 1", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerFillOpacity(id, 3.0f); },
          [](const Layer& l) { return l.FillOpacity == 1.0f; }},
-        {"fill opacity below 0", [](Engine& e, uint64_t id) { e.SetLayerFillOpacity(id, -1.0f); },
+        {"fill opacity below 0", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerFillOpacity(id, -1.0f); },
          [](const Layer& l) { return l.FillOpacity == 0.0f; }},
-        {"blend mode", [](Engine& e, uint64_t id) { e.SetLayerBlendMode(id, BlendMode::Multiply); },
+        {"blend mode", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerBlendMode(id, BlendMode::Multiply); },
          [](const Layer& l) { return l.BlendMode == BlendMode::Multiply; }},
-        {"clipping", [](Engine& e, uint64_t id) { e.SetLayerClippingMask(id, true); },
+        {"clipping", [](Engine& e, uint64_t id) { e.LayerProperties().SetLayerClippingMask(id, true); },
          [](const Layer& l) { return l.ClippingMask; }},
     };
     for (const Case& c : cases) {
@@ -59,26 +59,26 @@ TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
 
 TEST(EngineLayerPropertiesTest, NanAndUnknownIdsChangeNothing) {
     Fixture f;
-    f.E.SetLayerOpacity(f.Id(), 0.5f);
-    f.E.SetLayerFillOpacity(f.Id(), 0.75f);
+    f.E.LayerProperties().SetLayerOpacity(f.Id(), 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), 0.75f);
     f.Doc().Modified = false;
     const uint64_t revision = f.Doc().ChangeCounter;
     const uint64_t generation = f.E.DocumentGeneration();
-    f.E.SetLayerOpacity(f.Id(), NAN);
-    f.E.SetLayerFillOpacity(f.Id(), NAN);
+    f.E.LayerProperties().SetLayerOpacity(f.Id(), NAN);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), NAN);
     const uint64_t unknown = f.Id() + 1000;
-    f.E.SetLayerOpacity(unknown, 0.1f);
-    f.E.SetLayerFillOpacity(unknown, 0.1f);
-    f.E.SetLayerBlendMode(unknown, BlendMode::Screen);
-    f.E.SetLayerClippingMask(unknown, true);
-    EXPECT_FALSE(f.E.AddLayerMask(unknown));
-    EXPECT_FALSE(f.E.SetLayerMaskDisabled(unknown, true));
-    f.E.LockLayer(unknown, true);
-    EXPECT_FALSE(f.E.SetLayerLockFlags(unknown, LayerLockFlags::Paint));
-    EXPECT_FALSE(f.E.IsLayerLocked(unknown));
-    EXPECT_FALSE(f.E.IsLayerPositionLocked(unknown));
-    EXPECT_FALSE(f.E.IsLayerPaintLocked(unknown));
-    EXPECT_FALSE(f.E.IsLayerTransparencyLocked(unknown));
+    f.E.LayerProperties().SetLayerOpacity(unknown, 0.1f);
+    f.E.LayerProperties().SetLayerFillOpacity(unknown, 0.1f);
+    f.E.LayerProperties().SetLayerBlendMode(unknown, BlendMode::Screen);
+    f.E.LayerProperties().SetLayerClippingMask(unknown, true);
+    EXPECT_FALSE(f.E.Masks().AddLayerMask(unknown));
+    EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(unknown, true));
+    f.E.Masks().LockLayer(unknown, true);
+    EXPECT_FALSE(f.E.Masks().SetLayerLockFlags(unknown, LayerLockFlags::Paint));
+    EXPECT_FALSE(f.E.Masks().IsLayerLocked(unknown));
+    EXPECT_FALSE(f.E.Masks().IsLayerPositionLocked(unknown));
+    EXPECT_FALSE(f.E.Masks().IsLayerPaintLocked(unknown));
+    EXPECT_FALSE(f.E.Masks().IsLayerTransparencyLocked(unknown));
 
     EXPECT_EQ(f.L().Opacity, 0.5f);
     EXPECT_EQ(f.L().FillOpacity, 0.75f);
@@ -107,30 +107,30 @@ TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
     Layer& layer = *f.Doc().GetLayerByIdMut(id);
     std::get<VectorData>(layer.Data).Shapes.push_back(RectShape{});
     layer.SetPixel(5, 3, {9, 9, 9, 255});
-    f.E.SetLayerFillOpacity(id, 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(id, 0.5f);
     EXPECT_EQ(rasterizer->Layers, 1);
     // The old pixels are cleared before the shapes are drawn again.
     EXPECT_EQ(layer.GetPixel(5, 3), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(layer.GetPixel(0, 0), (Rgba{1, 2, 3, 255}));
     EXPECT_TRUE(layer.Dirty);
-    f.E.SetLayerFillOpacity(f.Id(), 0.5f);
+    f.E.LayerProperties().SetLayerFillOpacity(f.Id(), 0.5f);
     EXPECT_EQ(rasterizer->Layers, 1);
 }
 
 TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     Fixture f;
     QueueOnePixelStroke(f.E, f.Id());
-    ASSERT_TRUE(f.E.AddLayerMask(f.Id()));
+    ASSERT_TRUE(f.E.Masks().AddLayerMask(f.Id()));
     // The queued stroke went into the history first.
     ASSERT_EQ(f.Entries(), 2);
     EXPECT_EQ(f.Doc().History.EntryDescription(1), "Add Layer Mask");
     EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
     EXPECT_EQ(f.L().MaskDefaultColor, 255);
     EXPECT_EQ(f.L().MaskBounds, (LayerMaskBounds{0, 0, 4, 6}));
-    EXPECT_FALSE(f.E.AddLayerMask(f.Id()));
+    EXPECT_FALSE(f.E.Masks().AddLayerMask(f.Id()));
 
-    EXPECT_TRUE(f.E.SetLayerMaskDisabled(f.Id(), true));
-    EXPECT_FALSE(f.E.SetLayerMaskDisabled(f.Id(), true));
+    EXPECT_TRUE(f.E.Masks().SetLayerMaskDisabled(f.Id(), true));
+    EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(f.Id(), true));
     EXPECT_TRUE(f.L().MaskDisabled);
     EXPECT_EQ(f.Entries(), 3);
     EXPECT_EQ(f.Doc().History.EntryDescription(2), "Disable Layer Mask");
@@ -141,19 +141,19 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     EXPECT_FALSE(f.L().MaskBounds.has_value());
     f.E.Redo();
     EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
-    EXPECT_FALSE(f.E.SetLayerMaskDisabled(f.Id(), false));
+    EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(f.Id(), false));
 
     // A canvas-sized mask is copied with default colour 0; any other size
     // gives a white mask.
     Fixture g;
     std::vector<uint8_t> given(24, 7);
-    ASSERT_TRUE(g.E.AddLayerMask(g.Id(), given));
+    ASSERT_TRUE(g.E.Masks().AddLayerMask(g.Id(), given));
     given[0] = 99;
     EXPECT_EQ(g.L().Mask, std::vector<uint8_t>(24, 7));
     EXPECT_EQ(g.L().MaskDefaultColor, 0);
     Fixture h;
     const std::vector<uint8_t> small(5, 7);
-    ASSERT_TRUE(h.E.AddLayerMask(h.Id(), small));
+    ASSERT_TRUE(h.E.Masks().AddLayerMask(h.Id(), small));
     EXPECT_EQ(h.L().Mask, std::vector<uint8_t>(24, 255));
     EXPECT_EQ(h.L().MaskDefaultColor, 255);
 }
@@ -162,8 +162,8 @@ TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves
     Fixture f;
     const uint64_t background = f.Id();
     const uint64_t top = f.E.AddLayer("Top");
-    ASSERT_TRUE(f.E.AddLayerMask(background));
-    ASSERT_TRUE(f.E.AddLayerMask(top));
+    ASSERT_TRUE(f.E.Masks().AddLayerMask(background));
+    ASSERT_TRUE(f.E.Masks().AddLayerMask(top));
     // The move records nothing: the entry's list position now holds the
     // background.
     ASSERT_TRUE(f.E.MoveLayer(top, 0));
@@ -176,49 +176,49 @@ TEST(EngineLayerPropertiesTest, AMaskNeedsACanvasWhosePixelsFitACount) {
     Engine wide{"Untitled", 65536, 1, true};
     Document& doc = EngineTestAccess::Doc(wide);
     doc.Height = 65536;
-    EXPECT_THROW(wide.AddLayerMask(doc.Layers[0]->Id), OverflowError);
+    EXPECT_THROW(wide.Masks().AddLayerMask(doc.Layers[0]->Id), OverflowError);
     doc.Height = 0;
-    EXPECT_FALSE(wide.AddLayerMask(doc.Layers[0]->Id));
+    EXPECT_FALSE(wide.Masks().AddLayerMask(doc.Layers[0]->Id));
 }
 
 TEST(EngineLayerPropertiesTest, LockFlags) {
     Fixture f;
     f.Doc().Modified = false;
     const uint64_t revision = f.Doc().ChangeCounter;
-    f.E.LockLayer(f.Id(), true);
-    EXPECT_TRUE(f.E.IsLayerLocked(f.Id()));
-    EXPECT_TRUE(f.E.IsLayerPositionLocked(f.Id()));
-    EXPECT_TRUE(f.E.IsLayerPaintLocked(f.Id()));
-    EXPECT_TRUE(f.E.IsLayerTransparencyLocked(f.Id()));
+    f.E.Masks().LockLayer(f.Id(), true);
+    EXPECT_TRUE(f.E.Masks().IsLayerLocked(f.Id()));
+    EXPECT_TRUE(f.E.Masks().IsLayerPositionLocked(f.Id()));
+    EXPECT_TRUE(f.E.Masks().IsLayerPaintLocked(f.Id()));
+    EXPECT_TRUE(f.E.Masks().IsLayerTransparencyLocked(f.Id()));
     EXPECT_FALSE(Engine::CanEditRasterLayer(&f.L()));
     EXPECT_TRUE(f.Doc().Modified);
     // Locks set Modified only.
     EXPECT_EQ(f.Doc().ChangeCounter, revision);
     EXPECT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Lock Layer");
-    f.E.LockLayer(f.Id(), true);
+    f.E.Masks().LockLayer(f.Id(), true);
     EXPECT_EQ(f.Entries(), 1);
 
     // Only the transparency lock is left: painting is allowed again, and the
     // layer still counts as locked.
-    EXPECT_TRUE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
-    EXPECT_FALSE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
-    EXPECT_TRUE(f.E.IsLayerLocked(f.Id()));
-    EXPECT_TRUE(f.E.IsLayerTransparencyLocked(f.Id()));
-    EXPECT_FALSE(f.E.IsLayerPaintLocked(f.Id()));
-    EXPECT_FALSE(f.E.IsLayerPositionLocked(f.Id()));
+    EXPECT_TRUE(f.E.Masks().SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
+    EXPECT_FALSE(f.E.Masks().SetLayerLockFlags(f.Id(), LayerLockFlags::Transparency));
+    EXPECT_TRUE(f.E.Masks().IsLayerLocked(f.Id()));
+    EXPECT_TRUE(f.E.Masks().IsLayerTransparencyLocked(f.Id()));
+    EXPECT_FALSE(f.E.Masks().IsLayerPaintLocked(f.Id()));
+    EXPECT_FALSE(f.E.Masks().IsLayerPositionLocked(f.Id()));
     EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
 
     // Locking a layer with partial flags keeps them (and changes nothing
     // here); unlocking clears flag and flags in one entry.
-    f.E.LockLayer(f.Id(), true);
+    f.E.Masks().LockLayer(f.Id(), true);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::Transparency);
     EXPECT_EQ(f.Entries(), 2);
-    f.E.LockLayer(f.Id(), false);
+    f.E.Masks().LockLayer(f.Id(), false);
     EXPECT_FALSE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
     EXPECT_EQ(f.Entries(), 3);
-    f.E.LockLayer(f.Id(), false);
+    f.E.Masks().LockLayer(f.Id(), false);
     EXPECT_EQ(f.Entries(), 3);
 
     f.E.Undo();
@@ -228,9 +228,9 @@ TEST(EngineLayerPropertiesTest, LockFlags) {
     EXPECT_TRUE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
 
-    EXPECT_TRUE(f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::None));
+    EXPECT_TRUE(f.E.Masks().SetLayerLockFlags(f.Id(), LayerLockFlags::None));
     EXPECT_FALSE(f.L().Locked);
-    EXPECT_FALSE(f.E.IsLayerLocked(f.Id()));
+    EXPECT_FALSE(f.E.Masks().IsLayerLocked(f.Id()));
 }
 
 TEST(EngineLayerPropertiesTest, OnlyRasterLayersWithoutAPaintLockCanBePainted) {

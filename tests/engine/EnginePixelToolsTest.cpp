@@ -149,7 +149,7 @@ TEST(EnginePixelToolsTest, AnEndAfterGrowthRecordsTheGeometry) {
 
 TEST(EnginePixelToolsTest, RetouchingNeedsAnEditableLayer) {
     Fixture f;
-    f.E.LockLayer(f.L().Id, true);
+    f.E.Masks().LockLayer(f.L().Id, true);
     EXPECT_FALSE(f.E.Painting().BeginRedEyeStroke());
     EXPECT_FALSE(f.E.Painting().BeginSpotRemovalStroke());
     f.E.Painting().RedEyeDabBatch(std::vector<PointF>{{1, 1}}, 2, 1, 0);

@@ -210,7 +210,7 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 200; ++x) layer.SetPixel(x, y, x < 100 ? Rgba{0, 0, 255, 200} : Rgba{1, 2, 3, 0});
     const Bytes before = layer.Pixels;
-    ASSERT_TRUE(f.E.SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
+    ASSERT_TRUE(f.E.Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency));
     f.E.Painting().BeginStroke(60, 50, 1);
     f.E.Painting().StrokeTo(160, 50, 1, 0.01f);
     f.E.Painting().EndStroke();
@@ -275,7 +275,7 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     // the region composite over a half-transparent base still matches.
     EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
     f.E.AddLayer("Clipped");
-    f.E.SetLayerClippingMask(f.E.ActiveLayerId(), true);
+    f.E.LayerProperties().SetLayerClippingMask(f.E.ActiveLayerId(), true);
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -295,10 +295,10 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     e.Painting().DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
     const uint64_t middle = e.AddLayer("Middle");
     e.Painting().DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
-    e.SetLayerBlendMode(middle, BlendMode::Multiply);
+    e.LayerProperties().SetLayerBlendMode(middle, BlendMode::Multiply);
     const uint64_t top = e.AddLayer("Top");
     e.Painting().DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
-    e.SetLayerOpacity(top, 0.6f);
+    e.LayerProperties().SetLayerOpacity(top, 0.6f);
     e.SetActiveLayer(bottom);
     BrushTip tip;
     tip.Size = 60;
@@ -317,7 +317,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
         for (int sample = 0; sample < 5; ++sample)
             e.Painting().StrokeTo(x += 14, 80 + 30 * static_cast<float>(batch % 3), 1, 0.01f);
         // A layer above changes: the canvas refreshes all of it.
-        if (batch == 3) e.SetLayerOpacity(top, 0.3f);
+        if (batch == 3) e.LayerProperties().SetLayerOpacity(top, 0.3f);
         // Hidden by a writer that bumps no generation: the composite still
         // sees it.
         if (batch == 5) EngineTestAccess::Doc(e).Layers[1]->Visible = false;
@@ -374,7 +374,7 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     g.E.Painting().BeginStroke(50, 50, 1);
     g.E.Painting().StrokeTo(150, 50, 1, 0.01f);
     ASSERT_EQ(g.L().Width, 155u);
-    g.E.LockLayer(g.L().Id, true);
+    g.E.Masks().LockLayer(g.L().Id, true);
     g.E.Painting().StrokeTo(160, 50, 1, 0.01f);
     EXPECT_FALSE(g.E.Painting().StrokeActive());
     ASSERT_EQ(g.Doc().History.EntryCount(), 2);
@@ -684,7 +684,7 @@ TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
     EXPECT_FALSE(f.E.Painting().EndStroke());
     EXPECT_TRUE(f.Events->Seen.empty());
     f.E.SetActiveLayer(f.L().Id);
-    f.E.LockLayer(f.L().Id, true);
+    f.E.Masks().LockLayer(f.L().Id, true);
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.MaxAlpha(), 0);

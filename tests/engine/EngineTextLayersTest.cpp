@@ -173,7 +173,7 @@ TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {
     EXPECT_LT(f.E->Text().DisplayPreviewBytes(), bytesBefore);
     EXPECT_EQ(f.E->Text().GetTextCaretBounds(second, 4)->X, 10 + 4 + 38);
 
-    f.E->LockLayer(first, true);
+    f.E->Masks().LockLayer(first, true);
     EXPECT_FALSE(f.E->Text().UpdateTextLayerData(first, TextFixture::At("B"), false));
     EXPECT_FALSE(f.E->Text().UpdateTextLayerData(raster, TextFixture::At("B"), false));
     // A failed render leaves the layer as it was.
@@ -231,7 +231,7 @@ TEST(EngineTextLayersTest, HitTestsSkipLockedAndHiddenTextOnTop) {
     const uint64_t below = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
     const uint64_t locked = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
     const uint64_t hidden = f.E->Text().CreateTextPreview(TextFixture::At("AAAA", 50, 50));
-    f.E->LockLayer(locked, true);
+    f.E->Masks().LockLayer(locked, true);
     EngineTestAccess::Doc(*f.E).GetLayerByIdMut(hidden)->Visible = false;
     EXPECT_EQ(f.E->Text().HitTestTextLayer(70, 60), below);
     EXPECT_EQ(f.E->Text().FindTextLayerAtPoint(70, 60), locked);
@@ -378,7 +378,7 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
     const uint64_t id = saved.Text().CreateTextPreview(data);
-    saved.SetLayerOpacity(id, 0.5f);
+    saved.LayerProperties().SetLayerOpacity(id, 0.5f);
     saved.Files().ExportPsd(folder / "text.psd");
 
     Engine reopened("Untitled", 1, 1, true);

@@ -176,7 +176,7 @@ TEST(EngineTransform, RefusalsChangeNothingAndRecordNothing) {
          Outcome::Unchanged},
         {"position lock",
          [](Fixture& f) {
-             f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
+             f.E.Masks().SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
              f.Doc().ClearHistory();
              f.Doc().Modified = false;
              return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 0, 0);
@@ -591,7 +591,7 @@ TEST(EngineTransformPreview, CommitAfterTheLayerWasDeletedRecordsNothing) {
 
 TEST(EngineTransformPreview, RefusedForPositionLockedLayers) {
     Fixture f;
-    f.E.SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
+    f.E.Masks().SetLayerLockFlags(f.Id(), LayerLockFlags::Position);
     EXPECT_FALSE(f.E.Transforms().BeginTransformPreview(f.Id()));
     EXPECT_FALSE(f.E.Transforms().BeginTransformPreview(424242));
     EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());

@@ -34,9 +34,9 @@ TEST(MoveSelectionToolTest, EachRefusalIsReportedAndChangesNothing) {
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, 0}, {5.5f, 3}, {-0.5f, 3}, {20, 3}, {NAN, 3}})
         EXPECT_EQ(f.Tool().BeginMove(x, y), MoveErrorKind::PointOutsideSelection) << x << ", " << y;
 
-    f.E.SetLayerLockFlags(f.L().Id, LayerLockFlags::Position);
+    f.E.Masks().SetLayerLockFlags(f.L().Id, LayerLockFlags::Position);
     EXPECT_EQ(f.Tool().BeginMove(3, 3), MoveErrorKind::LayerNotEditable);
-    f.E.SetLayerLockFlags(f.L().Id, LayerLockFlags::None);
+    f.E.Masks().SetLayerLockFlags(f.L().Id, LayerLockFlags::None);
     const int32_t entries = f.Entries();
 
     ASSERT_EQ(f.Tool().BeginMove(3.5f, 3.5f), std::nullopt);

@@ -67,12 +67,12 @@ TEST(PuppetWarpToolTest, RefusalsAreStatusesAndChangeNothing) {
     EXPECT_EQ(f.Tool().BeginSession(text), S::NotRaster);
     EXPECT_EQ(f.Tool().BeginSession(shapes), S::NotRaster);
 
-    f.E.SetLayerLockFlags(f.L().Id, LayerLockFlags::Paint);
+    f.E.Masks().SetLayerLockFlags(f.L().Id, LayerLockFlags::Paint);
     EXPECT_EQ(f.Tool().BeginSession(f.L().Id), S::LockedLayer);
-    f.E.SetLayerLockFlags(f.L().Id, LayerLockFlags::None);
-    f.E.LockLayer(f.L().Id, true);
+    f.E.Masks().SetLayerLockFlags(f.L().Id, LayerLockFlags::None);
+    f.E.Masks().LockLayer(f.L().Id, true);
     EXPECT_EQ(f.Tool().BeginSession(f.L().Id), S::LockedLayer);
-    f.E.LockLayer(f.L().Id, false);
+    f.E.Masks().LockLayer(f.L().Id, false);
     EXPECT_FALSE(f.Tool().IsActive());
 
     const int32_t entries = f.Entries();

@@ -117,7 +117,7 @@ TEST(RecolorTool, StrokeRefusals) {
         EXPECT_EQ(f.T().StrokeBatch(std::span(&p, 1)), RecolorErrorKind::StrokeNotActive);
         EXPECT_EQ(f.T().EndStroke(), RecolorErrorKind::StrokeNotActive);
         EXPECT_EQ(f.T().BeginStroke(kGreen, NAN, 10), RecolorErrorKind::DestinationNotEditable);
-        f.E.LockLayer(f.L().Id, true);
+        f.E.Masks().LockLayer(f.L().Id, true);
         EXPECT_EQ(f.T().BeginStroke(kGreen, 10, 10), RecolorErrorKind::DestinationNotEditable);
         EXPECT_FALSE(f.T().FloodRecolor(kGreen, 10, 10));
     }

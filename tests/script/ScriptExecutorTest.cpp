@@ -31,10 +31,11 @@ struct RefusingEngine {
     void SetBrushTip(BrushTip&) {}
     void DrawStroke(std::span<const Point3>) {}
     void DrawRect(float, float, float, float, const Rgba&, bool, float) {}
-    // Takes the shapes and the painting itself, where an engine hands them to
-    // its vector and painting families.
+    // Takes the shapes, the painting and the layer properties itself, where an
+    // engine hands them to its vector, painting and layer-properties families.
     RefusingEngine& Vectors() { return *this; }
     RefusingEngine& Painting() { return *this; }
+    RefusingEngine& LayerProperties() { return *this; }
     void AddVectorShape(const VectorShape&) {}
     uint64_t ActiveLayerId() const { return 0; }
     std::vector<uint64_t> GetAllLayerIds() const { return {}; }

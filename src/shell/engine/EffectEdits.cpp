@@ -91,8 +91,8 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
 
 void EffectEdits::SetLayerRendering(uint64_t layerId, std::optional<std::optional<BlendIfRanges>> blendIf,
                                     std::optional<float> globalLightAngle) {
-    if (blendIf) Core().SetLayerBlendIf(layerId, std::move(*blendIf));
-    if (globalLightAngle) Core().SetGlobalLightAngle(*globalLightAngle);
+    if (blendIf) Core().LayerProperties().SetLayerBlendIf(layerId, std::move(*blendIf));
+    if (globalLightAngle) Core().LayerProperties().SetGlobalLightAngle(*globalLightAngle);
     RefreshAndNotifyOnce();
 }
 

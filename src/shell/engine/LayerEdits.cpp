@@ -89,54 +89,54 @@ void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
 // A lock changes no pixel, but a locked text or vector layer is no longer
 // drawn at the display scale, so the composite may have to take it back.
 void LayerEdits::SetLayerLocked(uint64_t id, bool locked) {
-    Core().LockLayer(id, locked);
+    Core().Masks().LockLayer(id, locked);
     Refresh();
     Notify();
 }
 
 void LayerEdits::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
-    Core().SetLayerLockFlags(id, flags);
+    Core().Masks().SetLayerLockFlags(id, flags);
     Refresh();
     Notify();
 }
 
 void LayerEdits::SetLayerOpacity(uint64_t id, float opacity) {
-    Core().SetLayerOpacity(id, opacity);
+    Core().LayerProperties().SetLayerOpacity(id, opacity);
     Refresh();
 }
 
 void LayerEdits::SetLayerFillOpacity(uint64_t id, float fillOpacity) {
-    Core().SetLayerFillOpacity(id, fillOpacity);
+    Core().LayerProperties().SetLayerFillOpacity(id, fillOpacity);
     Refresh();
 }
 
 void LayerEdits::SetLayerBlendMode(uint64_t id, BlendMode mode) {
-    Core().SetLayerBlendMode(id, mode);
+    Core().LayerProperties().SetLayerBlendMode(id, mode);
     Refresh();
 }
 
 void LayerEdits::SetLayerClippingMask(uint64_t id, bool enabled) {
-    Core().SetLayerClippingMask(id, enabled);
+    Core().LayerProperties().SetLayerClippingMask(id, enabled);
     Refresh();
 }
 
 void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
-    Core().SetLayerColorLabel(id, label);
+    Core().LayerProperties().SetLayerColorLabel(id, label);
     Notify();
 }
 
 AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
     const auto& selection = Core().Selection().GetSelectionMask();
     const bool fromSelection = selection && !selection->empty();
-    const bool added =
-        fromSelection ? Core().AddLayerMask(id, std::span<const uint8_t>(*selection)) : Core().AddLayerMask(id);
+    const bool added = fromSelection ? Core().Masks().AddLayerMask(id, std::span<const uint8_t>(*selection))
+                                     : Core().Masks().AddLayerMask(id);
     RefreshAndNotifyOnce();
     if (!added) return AddedLayerMask::Refused;
     return fromSelection ? AddedLayerMask::Selection : AddedLayerMask::Whole;
 }
 
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
-    const bool changed = Core().SetLayerMaskDisabled(id, !enabled);
+    const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();
     return changed;
 }
@@ -171,10 +171,12 @@ std::string LayerEdits::ActiveLayerName() const {
     return layer ? layer->Name : std::string();
 }
 
-bool LayerEdits::IsLayerLocked(uint64_t layerId) const { return Core().IsLayerLocked(layerId); }
-bool LayerEdits::IsLayerPositionLocked(uint64_t layerId) const { return Core().IsLayerPositionLocked(layerId); }
-bool LayerEdits::IsLayerPaintLocked(uint64_t layerId) const { return Core().IsLayerPaintLocked(layerId); }
-bool LayerEdits::IsLayerTransparencyLocked(uint64_t layerId) const { return Core().IsLayerTransparencyLocked(layerId); }
+bool LayerEdits::IsLayerLocked(uint64_t layerId) const { return Core().Masks().IsLayerLocked(layerId); }
+bool LayerEdits::IsLayerPositionLocked(uint64_t layerId) const { return Core().Masks().IsLayerPositionLocked(layerId); }
+bool LayerEdits::IsLayerPaintLocked(uint64_t layerId) const { return Core().Masks().IsLayerPaintLocked(layerId); }
+bool LayerEdits::IsLayerTransparencyLocked(uint64_t layerId) const {
+    return Core().Masks().IsLayerTransparencyLocked(layerId);
+}
 
 std::optional<Rgba> LayerEdits::PickActiveLayerPixel(float x, float y) const {
     const Layer* layer = Core().GetDocument().ActiveLayerRef();

@@ -87,7 +87,7 @@ TEST_F(CanvasPuppetWarpTest, ARefusedSessionOnlyShowsItsStatus) {
     Click(At(50, 50));
     EXPECT_FALSE(Tool().IsActive());
     SelectAll();
-    MutableEngine(service).SetLayerLockFlags(service->ActiveLayerId(), LayerLockFlags::Paint);
+    MutableEngine(service).Masks().SetLayerLockFlags(service->ActiveLayerId(), LayerLockFlags::Paint);
     Click(At(50, 50));
     EXPECT_FALSE(Tool().IsActive());
     EXPECT_EQ(workspace.Status, (std::vector<std::string>{"Code.Status.PuppetWarpRequiresAnActiveSelection",

@@ -155,7 +155,7 @@ TEST_F(CanvasViewPreferencesTest, OnlyThePaintLockKeepsTheBrushOffALayer) {
     };
     for (const Case c : {Case{LayerLockFlags::Transparency, true}, Case{LayerLockFlags::Position, true},
                          Case{LayerLockFlags::Paint, false}}) {
-        MutableEngine(engine).SetLayerLockFlags(id, c.flags);
+        MutableEngine(engine).Masks().SetLayerLockFlags(id, c.flags);
         engine.NotifyDocumentChanged();
         QCoreApplication::processEvents();
         const std::vector<uint8_t> before = *engine.CompositeBytes();

@@ -197,7 +197,7 @@ TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingL
             EXPECT_EQ(std::get<TextData>(edited->Data).Text, "Kept");
         } else if (part) {
             ASSERT_NE(edited, nullptr);
-            EXPECT_TRUE(engine().Engine().IsLayerLocked(layer));
+            EXPECT_TRUE(engine().Engine().Masks().IsLayerLocked(layer));
         } else {
             EXPECT_EQ(edited, nullptr);
             EXPECT_EQ(engine().Layers().size(), layers - 1);
@@ -244,19 +244,19 @@ TEST_F(DocumentCanvasTextEditTest, ATextLayerRowOrTheTextToolOpensTheLayerAndRef
     for (const Case& c :
          {Case{"locked", true, true, 1}, Case{"hidden", false, false, 1}, Case{"transparent", false, true, 0}}) {
         SCOPED_TRACE(c.name);
-        MutableEngine(engine()).LockLayer(text, c.locked);
+        MutableEngine(engine()).Masks().LockLayer(text, c.locked);
         LayerOf(text).Visible = c.visible;
         LayerOf(text).Opacity = c.opacity;
         ChooseRow(background);
         ChooseRow(text);
         EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
         EXPECT_EQ(vm().StatusMessage(), "Text layer is locked, hidden, transparent, or not editable");
-        MutableEngine(engine()).LockLayer(text, false);
+        MutableEngine(engine()).Masks().LockLayer(text, false);
         LayerOf(text).Visible = true;
         LayerOf(text).Opacity = 1;
     }
     // A click on a locked text starts no new text over it.
-    MutableEngine(engine()).LockLayer(text, true);
+    MutableEngine(engine()).Masks().LockLayer(text, true);
     const size_t layers = engine().Layers().size();
     Click(OnScreen(12, 22));
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);

@@ -403,7 +403,7 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     ASSERT_EQ(panel->rowWidgets().size(), 500u);
     const int rebuilds = panel->rowRebuildCount();
     const auto* first = panel->rowWidgets()[250].data();
-    MutableEngine(service).SetLayerOpacity(Id("L100"), 0.25f);
+    MutableEngine(service).LayerProperties().SetLayerOpacity(Id("L100"), 0.25f);
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
@@ -419,12 +419,12 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
 TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     const int entries = service->HistoryLen();
     RowWidget("B")->lock()->click();
-    EXPECT_TRUE(MutableEngine(service).IsLayerLocked(Id("B")));
+    EXPECT_TRUE(MutableEngine(service).Masks().IsLayerLocked(Id("B")));
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
     vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
-    EXPECT_FALSE(MutableEngine(service).IsLayerLocked(Id("B")));
+    EXPECT_FALSE(MutableEngine(service).Masks().IsLayerLocked(Id("B")));
     EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
 
     const uint64_t group = MutableEngine(service).AddGroup("G");

@@ -189,7 +189,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
 
-    MutableEngine(engine).SetLayerLockFlags(source.Id, LayerLockFlags::All);
+    MutableEngine(engine).Masks().SetLayerLockFlags(source.Id, LayerLockFlags::All);
     vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
@@ -300,7 +300,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     // A locked layer keeps the shape, says so, and takes no paste: the
     // shape goes onto a layer of its own instead.
-    MutableEngine(engine).SetLayerLockFlags(layer.Id, LayerLockFlags::All);
+    MutableEngine(engine).Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::All);
     vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");

@@ -77,7 +77,7 @@ TEST(EngineServiceDisplayLayersTest, TheDocumentCompositeIsReadFreshAfterAnEdit)
         const uint64_t background = f.Doc().Layers.front()->Id;
         ASSERT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite()) << display;
 
-        f.E().SetLayerOpacity(background, 0.5f);
+        f.E().LayerProperties().SetLayerOpacity(background, 0.5f);
         EXPECT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite()) << display;
 
         // Pixels changed with only the dirty flag raised, as a preview step does.

@@ -317,7 +317,7 @@ TEST_F(LayerStyleViewModelTest, TheStyledPreviewFollowsEveryEditAndThePicturesSh
 
 TEST_F(LayerStyleViewModelTest, ALockedLayerSaysSoInsteadOfApplying) {
     style.LayerStyleEffectRows()[9]->SetIsEnabled(true);
-    MutableEngine(service).SetLayerLockFlags(Selected(), LayerLockFlags::All);
+    MutableEngine(service).Masks().SetLayerLockFlags(Selected(), LayerLockFlags::All);
     const int32_t entries = service->HistoryLen();
     style.ApplyLayerStyleEdit();
     EXPECT_EQ(style.LayerStyleStatus(), "Layer is locked; style not applied.");

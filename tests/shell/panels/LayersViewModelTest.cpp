@@ -123,7 +123,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     auto s = Open({"A", "B", "C"});
     const auto before = layers.Layers();
     const int64_t rebuilds = layers.LayerRowRebuildCount();
-    MutableEngine(s).SetLayerOpacity(Id(*s, "B"), 0.5f);
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "B"), 0.5f);
     s->NotifyDocumentChanged();
     EXPECT_EQ(layers.Layers(), before);
     EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
@@ -183,7 +183,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
 
 TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
     auto s = Open({"Background", "Sky red", "Unlocked note", "Locked ink"});
-    MutableEngine(s).LockLayer(Id(*s, "Locked ink"), true);
+    MutableEngine(s).Masks().LockLayer(Id(*s, "Locked ink"), true);
     MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Background"))->ColorLabel = LayerColorLabel::Red;
     const uint64_t group = MutableEngine(s).AddGroup("Folder");
     MutableEngine(s).ReparentLayer(Id(*s, "Sky red"), true, group);
@@ -231,7 +231,7 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
 
     // Fill the history to its bound, then solo: only the oldest entry may go.
     while (s->HistoryLen() < Document::HistoryMaxEntries)
-        MutableEngine(s).LockLayer(Id(*s, "C"), !MutableEngine(s).IsLayerLocked(Id(*s, "C")));
+        MutableEngine(s).Masks().LockLayer(Id(*s, "C"), !MutableEngine(s).Masks().IsLayerLocked(Id(*s, "C")));
     ASSERT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     const auto secondOldest = s->HistoryDescription(1);
     layers.Solo().ToggleLayerSolo(*layers.Layers()[Row("B")]);

@@ -1,5 +1,7 @@
-#include "engine/Engine.h"
+#include "engine/EngineMasks.h"
+
 #include "core/Errors.h"
+#include "engine/Engine.h"
 
 namespace zamo {
 namespace {
@@ -23,19 +25,18 @@ struct LockState {
     LayerLockFlags Flags = LayerLockFlags::None;
 };
 
-bool Has(LayerLockFlags flags, LayerLockFlags bit) { return (flags & bit) != LayerLockFlags::None; }
-
-// Locked without partial flags locks everything; otherwise the flags decide.
-bool HasLock(const Layer* layer, LayerLockFlags bit) {
-    if (!layer) return false;
-    if (layer->Locked && layer->LockFlags == LayerLockFlags::None) return true;
-    return Has(layer->EffectiveLockFlags(), bit);
-}
-
 }  // namespace
 
-void Engine::ApplyLayerMaskState(LayerList& layers, int32_t position, const std::optional<std::vector<uint8_t>>& mask,
-                                 const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled) {
+bool EngineMasks::HasLock(const Layer* layer, LayerLockFlags bit) {
+    if (!layer) return false;
+    if (layer->Locked && layer->LockFlags == LayerLockFlags::None) return true;
+    return (layer->EffectiveLockFlags() & bit) != LayerLockFlags::None;
+}
+
+void EngineMasks::ApplyLayerMaskState(LayerList& layers, int32_t position,
+                                      const std::optional<std::vector<uint8_t>>& mask,
+                                      const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor,
+                                      bool disabled) {
     Layer* layer = LayerAt(layers, position);
     if (!layer) return;
     layer->Mask = mask;
@@ -44,8 +45,8 @@ void Engine::ApplyLayerMaskState(LayerList& layers, int32_t position, const std:
     layer->MaskDisabled = disabled;
 }
 
-bool Engine::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask) {
-    Document& document = RecordingDocument();
+bool EngineMasks::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask) {
+    Document& document = engine_.RecordingDocument();
     Layer* layer = document.GetLayerByIdMut(id);
     const int32_t position = document.LayerIndexById(id);
     if (!layer || layer->Mask || document.Width <= 0 || document.Height <= 0 || position < 0) return false;
@@ -72,8 +73,8 @@ bool Engine::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> m
     auto after = std::make_shared<const MaskState>(std::move(added));
 
     ApplyLayerMaskState(document.Layers, position, after->Mask, after->Bounds, after->DefaultColor, false);
-    MarkDocumentChanged();
-    BumpLayerPropertyGeneration(id);
+    engine_.MarkDocumentChanged();
+    engine_.BumpLayerPropertyGeneration(id);
     auto apply = [id, position](const MaskState& state, LayerList& layers) {
         ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
                             state.Disabled);
@@ -83,14 +84,14 @@ bool Engine::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> m
     return true;
 }
 
-bool Engine::SetLayerMaskDisabled(uint64_t id, bool disabled) {
-    Document& document = RecordingDocument();
+bool EngineMasks::SetLayerMaskDisabled(uint64_t id, bool disabled) {
+    Document& document = engine_.RecordingDocument();
     Layer* layer = document.GetLayerByIdMut(id);
     const int32_t position = document.LayerIndexById(id);
     if (!layer || !layer->Mask || layer->MaskDisabled == disabled || position < 0) return false;
     layer->MaskDisabled = disabled;
-    MarkDocumentChanged();
-    BumpLayerPropertyGeneration(id);
+    engine_.MarkDocumentChanged();
+    engine_.BumpLayerPropertyGeneration(id);
     auto set = [id, position](bool value, LayerList& layers) {
         if (Layer* target = LayerAt(layers, EntryPosition(layers, id, position))) target->MaskDisabled = value;
     };
@@ -115,8 +116,8 @@ void PushLockEntry(Document& document, uint64_t id, int32_t position, LockState 
 
 }  // namespace
 
-void Engine::LockLayer(uint64_t id, bool locked) {
-    Document& document = RecordingDocument();
+void EngineMasks::LockLayer(uint64_t id, bool locked) {
+    Document& document = engine_.RecordingDocument();
     Layer* layer = document.GetLayerByIdMut(id);
     if (!layer) return;
     if (layer->Locked == locked && (locked || layer->LockFlags == LayerLockFlags::None)) return;
@@ -127,12 +128,12 @@ void Engine::LockLayer(uint64_t id, bool locked) {
     layer->Locked = after.Locked;
     layer->LockFlags = after.Flags;
     document.Modified = true;
-    BumpLayerPropertyGeneration(id);
+    engine_.BumpLayerPropertyGeneration(id);
     PushLockEntry(document, id, position, before, after);
 }
 
-bool Engine::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
-    Document& document = RecordingDocument();
+bool EngineMasks::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
+    Document& document = engine_.RecordingDocument();
     Layer* layer = document.GetLayerByIdMut(id);
     if (!layer) return false;
     const bool locked = flags != LayerLockFlags::None;
@@ -143,31 +144,26 @@ bool Engine::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
     layer->LockFlags = flags;
     layer->Locked = locked;
     document.Modified = true;
-    BumpLayerPropertyGeneration(id);
+    engine_.BumpLayerPropertyGeneration(id);
     PushLockEntry(document, id, position, before, {locked, flags});
     return true;
 }
 
-bool Engine::IsLayerLocked(uint64_t layerId) const {
-    const Layer* layer = document_->GetLayerById(layerId);
+bool EngineMasks::IsLayerLocked(uint64_t layerId) const {
+    const Layer* layer = engine_.GetDocument().GetLayerById(layerId);
     return layer && (layer->Locked || layer->EffectiveLockFlags() == LayerLockFlags::All);
 }
 
-bool Engine::IsLayerPositionLocked(uint64_t layerId) const {
-    return HasLock(document_->GetLayerById(layerId), LayerLockFlags::Position);
+bool EngineMasks::IsLayerPositionLocked(uint64_t layerId) const {
+    return HasLock(engine_.GetDocument().GetLayerById(layerId), LayerLockFlags::Position);
 }
 
-bool Engine::IsLayerPaintLocked(uint64_t layerId) const {
-    return HasLock(document_->GetLayerById(layerId), LayerLockFlags::Paint);
+bool EngineMasks::IsLayerPaintLocked(uint64_t layerId) const {
+    return HasLock(engine_.GetDocument().GetLayerById(layerId), LayerLockFlags::Paint);
 }
 
-bool Engine::IsLayerTransparencyLocked(uint64_t layerId) const {
-    return HasLock(document_->GetLayerById(layerId), LayerLockFlags::Transparency);
-}
-
-bool Engine::CanEditRasterLayer(const Layer* layer) {
-    return layer && layer->Type == LayerType::Raster && !HasLock(layer, LayerLockFlags::Paint) &&
-           std::holds_alternative<RasterData>(layer->Data);
+bool EngineMasks::IsLayerTransparencyLocked(uint64_t layerId) const {
+    return HasLock(engine_.GetDocument().GetLayerById(layerId), LayerLockFlags::Transparency);
 }
 
 }  // namespace zamo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/Layer.h"
+
+namespace zamo {
+
+class Engine;
+
+// Layer masks and layer locks. Each edit records one history entry that
+// finds its layer by id, so moves made without history since cannot send it
+// to another layer.
+class EngineMasks {
+public:
+    explicit EngineMasks(Engine& engine) : engine_(engine) {}
+    EngineMasks(const EngineMasks&) = delete;
+    EngineMasks& operator=(const EngineMasks&) = delete;
+
+    // A canvas-sized mask: a copy of mask when it holds canvas width x height
+    // bytes (default colour 0), else all 255 (default colour 255). False for a
+    // layer that has one or an unknown id. "Add Layer Mask".
+    bool AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask = std::nullopt);
+    // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
+    bool SetLayerMaskDisabled(uint64_t id, bool disabled);
+    // Locking keeps the layer's partial lock flags (none: fully locked);
+    // unlocking clears them. "Lock Layer"; an unknown id changes nothing.
+    void LockLayer(uint64_t id, bool locked);
+    // Locked becomes whether any flag is set. "Lock Layer"; false when
+    // nothing changed.
+    bool SetLayerLockFlags(uint64_t id, LayerLockFlags flags);
+    // False for an unknown id.
+    bool IsLayerLocked(uint64_t layerId) const;
+    bool IsLayerPositionLocked(uint64_t layerId) const;
+    bool IsLayerPaintLocked(uint64_t layerId) const;
+    bool IsLayerTransparencyLocked(uint64_t layerId) const;
+    // Whether the layer has the lock: locked without partial flags locks
+    // everything, otherwise the flags decide. False for none.
+    static bool HasLock(const Layer* layer, LayerLockFlags bit);
+
+private:
+    // Installs copies of the mask and bounds at the list position.
+    static void ApplyLayerMaskState(LayerList& layers, int32_t position,
+                                    const std::optional<std::vector<uint8_t>>& mask,
+                                    const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
+
+    Engine& engine_;
+};
+
+}  // namespace zamo
