@@ -31,7 +31,7 @@ void Engine::ResetPerDocumentState() {
     // over onto a layer that merely shares its id.
     transforms_.PuppetWarp().ResetSession();
     effects_.ForgetPendingPreviews();
-    asideHistory_.Clear();
+    asidePreview_.ForgetAside();
     ResetTileLayersFromDocument();
     ResetGenerations();
 }

@@ -31,6 +31,7 @@
 #include "engine/ClipboardRegion.h"
 #include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
+#include "engine/EngineAsidePreview.h"
 #include "engine/EngineClipboard.h"
 #include "engine/EngineDocumentRecords.h"
 #include "engine/EngineEffects.h"
@@ -95,8 +96,7 @@ struct StrokeState;
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
-// layer pixels marks), Engine.AsidePreview.cpp (a preview recorded aside
-// from the history). The clone stamp and the recolor tool are objects of
+// layer pixels marks). The clone stamp and the recolor tool are objects of
 // their own (CloneTool, RecolorTool) the engine owns; the families of their
 // own are reached through their accessors.
 class Engine {
@@ -327,41 +327,6 @@ public:
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     const CompositeServices& GetCompositeServices() const { return compositeServices_; }
 
-    // ---- A preview recorded aside (Engine.AsidePreview.cpp) ----
-    // A dialog previews an edit that grows the canvas or adds a layer (the
-    // decorative borders) with the document's history kept out of the way:
-    // its steps are recorded aside, so taking the preview back undoes exactly
-    // them, and keeping it makes them one entry of the document's history.
-
-    // A border filter run: the canvas grows by Growth on every side from
-    // Width x Height first (not at all for 0), the border goes onto a new
-    // layer of that name (else onto the active layer), then the filter runs.
-    struct BorderRun {
-        int32_t Growth = 0;
-        int32_t Width = 0;
-        int32_t Height = 0;
-        std::optional<std::string> NewLayerName;
-        std::string FilterId;
-        JsonValue Parameters;
-    };
-    // Runs it with its entries recorded aside; a step that fails leaves the
-    // steps before it applied (and aside) and passes the error on.
-    void RunBorderAside(const BorderRun& run);
-    // Undoes what was recorded aside, newest first, and forgets it; false
-    // when nothing was aside.
-    bool RevertAside();
-    // What was recorded aside becomes one entry of the document's history,
-    // named description when it is more than one step.
-    void KeepAside(std::string description);
-    bool HasAsideSteps() const { return asideHistory_.EntryCount() > 0; }
-    // CreateEditableSvgPath with the new layer recorded aside: an SVG edit
-    // that started on it and ends without a change takes it back with
-    // RevertAside, one that keeps it makes it its entry with KeepAside.
-    uint64_t CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2);
-    // Forgets what was recorded aside without undoing it, for steps whose
-    // layer went another way meanwhile.
-    void ForgetAside() { asideHistory_.Clear(); }
-
     // ---- Clone stamp (CloneTool.cpp) ----
     CloneTool& GetCloneTool() { return cloneTool_; }
     const CloneTool& GetCloneTool() const { return cloneTool_; }
@@ -426,6 +391,10 @@ public:
     // the global light (EngineLayerProperties.cpp).
     EngineLayerProperties& LayerProperties() { return layerProperties_; }
     const EngineLayerProperties& LayerProperties() const { return layerProperties_; }
+    // A dialog's preview recorded aside from the document's history
+    // (EngineAsidePreview.cpp).
+    EngineAsidePreview& AsidePreview() { return asidePreview_; }
+    const EngineAsidePreview& AsidePreview() const { return asidePreview_; }
     // The tile mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
 
@@ -519,12 +488,6 @@ private:
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
     CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
-    // What a preview recorded aside (RunBorderAside) holds until it is taken
-    // back or kept.
-    HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
-    // Whether the document had unsaved changes before its first step aside:
-    // taking the steps back takes the mark back too.
-    bool modifiedBeforeAside_ = false;
     friend class EngineVectors;
     friend class EnginePlacedGraphics;
     friend class EngineSvg;
@@ -547,6 +510,8 @@ private:
     EngineMasks masks_{*this};
     friend class EngineLayerProperties;
     EngineLayerProperties layerProperties_{*this};
+    friend class EngineAsidePreview;
+    EngineAsidePreview asidePreview_{*this};
 };
 
 }  // namespace zamo

@@ -97,7 +97,7 @@ TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOn
     engine.AddLayer("Paint");
     const int32_t entries = engine.GetDocument().History.EntryCount();
     const size_t layers = engine.GetDocument().Layers.size();
-    Engine::BorderRun run;
+    EngineAsidePreview::BorderRun run;
     run.Growth = 2;
     run.Width = 10;
     run.Height = 6;
@@ -107,24 +107,24 @@ TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOn
 
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "taken back");
-        EXPECT_FALSE(engine.RevertAside()) << "nothing aside yet";
-        engine.RunBorderAside(run);
+        EXPECT_FALSE(engine.AsidePreview().RevertAside()) << "nothing aside yet";
+        engine.AsidePreview().RunBorderAside(run);
         const Document& document = engine.GetDocument();
         EXPECT_EQ(std::make_pair(document.Width, document.Height), std::make_pair(14, 10));
         EXPECT_EQ(document.Layers.size(), layers + 1);
         EXPECT_EQ(document.Layers.back()->Name, "Solid Border Layer");
         EXPECT_EQ(document.History.EntryCount(), entries) << "the steps went aside";
-        EXPECT_TRUE(engine.HasAsideSteps());
+        EXPECT_TRUE(engine.AsidePreview().HasAsideSteps());
         if (!keep) {
-            EXPECT_TRUE(engine.RevertAside());
+            EXPECT_TRUE(engine.AsidePreview().RevertAside());
             EXPECT_EQ(std::make_pair(document.Width, document.Height), std::make_pair(10, 6));
             EXPECT_EQ(document.Layers.size(), layers);
             EXPECT_EQ(document.History.EntryCount(), entries);
-            EXPECT_FALSE(engine.HasAsideSteps());
+            EXPECT_FALSE(engine.AsidePreview().HasAsideSteps());
             continue;
         }
-        engine.KeepAside("Filter: border");
-        EXPECT_FALSE(engine.HasAsideSteps());
+        engine.AsidePreview().KeepAside("Filter: border");
+        EXPECT_FALSE(engine.AsidePreview().HasAsideSteps());
         EXPECT_EQ(document.History.EntryCount(), entries + 1);
         EXPECT_EQ(Top(engine), "Filter: border");
         engine.Undo();
@@ -136,15 +136,15 @@ TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOn
 TEST(EngineDocumentRecordsTest, ABorderStepThatFailsLeavesItsEarlierStepsAsideToTakeBack) {
     Engine engine("Doc", 10, 6, false);
     const int32_t entries = engine.GetDocument().History.EntryCount();
-    Engine::BorderRun run;
+    EngineAsidePreview::BorderRun run;
     run.Growth = 3;
     run.Width = 10;
     run.Height = 6;
     run.FilterId = "no_such_filter";
-    EXPECT_ANY_THROW(engine.RunBorderAside(run));
+    EXPECT_ANY_THROW(engine.AsidePreview().RunBorderAside(run));
     EXPECT_EQ(engine.GetDocument().Width, 16);
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), entries);
-    EXPECT_TRUE(engine.RevertAside());
+    EXPECT_TRUE(engine.AsidePreview().RevertAside());
     EXPECT_EQ(engine.GetDocument().Width, 10);
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), entries);
 }

@@ -66,23 +66,23 @@ bool FilterEdits::CanEditRasterLayer(const Layer* layer) { return zamo::Engine::
 void FilterEdits::RunBorderPreview(int32_t growth, int32_t width, int32_t height,
                                    std::optional<std::string> newLayerName, const std::string& filterId,
                                    const JsonValue& parameters) {
-    zamo::Engine::BorderRun run;
+    zamo::EngineAsidePreview::BorderRun run;
     run.Growth = growth;
     run.Width = width;
     run.Height = height;
     run.NewLayerName = std::move(newLayerName);
     run.FilterId = filterId;
     run.Parameters = parameters;
-    Core().RunBorderAside(run);
+    Core().AsidePreview().RunBorderAside(run);
     RefreshAndNotifyOnce();
 }
 
 void FilterEdits::RevertBorderPreview() {
-    if (Core().RevertAside()) RefreshAndNotifyOnce();
+    if (Core().AsidePreview().RevertAside()) RefreshAndNotifyOnce();
 }
 
 void FilterEdits::KeepBorderPreview(std::string description) {
-    Core().KeepAside(std::move(description));
+    Core().AsidePreview().KeepAside(std::move(description));
     RefreshAndNotifyOnce();
 }
 

@@ -16,21 +16,21 @@ uint64_t SvgEdits::CreateEditableSvgPath(const std::string& name, float x1, floa
 }
 
 uint64_t SvgEdits::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2) {
-    const uint64_t id = Core().CreateEditableSvgPathAside(name, x1, y1, x2, y2);
+    const uint64_t id = Core().AsidePreview().CreateEditableSvgPathAside(name, x1, y1, x2, y2);
     RefreshAndNotifyOnce();
     return id;
 }
 
 void SvgEdits::KeepCreatedSvgPath(std::string description) {
-    Core().KeepAside(std::move(description));
+    Core().AsidePreview().KeepAside(std::move(description));
     RefreshAndNotifyOnce();
 }
 
 void SvgEdits::RevertCreatedSvgPath() {
-    if (Core().RevertAside()) RefreshAndNotifyOnce();
+    if (Core().AsidePreview().RevertAside()) RefreshAndNotifyOnce();
 }
 
-void SvgEdits::ForgetCreatedSvgPath() { Core().ForgetAside(); }
+void SvgEdits::ForgetCreatedSvgPath() { Core().AsidePreview().ForgetAside(); }
 
 bool SvgEdits::PreviewSvgEditSession(SvgEditSession& session) {
     const bool changed = Core().Svg().PreviewSvgEditSession(session);

@@ -223,7 +223,7 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
     EXPECT_FALSE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
-    EXPECT_FALSE(vm_->ActiveEngine()->Engine().HasAsideSteps());
+    EXPECT_FALSE(vm_->ActiveEngine()->Engine().AsidePreview().HasAsideSteps());
 }
 
 TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKeepsItsMode) {
