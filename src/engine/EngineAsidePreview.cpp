@@ -34,7 +34,8 @@ void EngineAsidePreview::RunBorderAside(const BorderRun& run) {
     if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = Doc().Modified;
     WithAsideHistory(Doc().History, asideHistory_, [&] {
         if (run.Growth != 0)
-            engine_.Geometry().ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0, true);
+            engine_.Geometry().ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0,
+                                                    true);
         if (run.NewLayerName) engine_.AddLayer(*run.NewLayerName);
         engine_.Filters().ApplyFilter(run.FilterId, &run.Parameters);
     });
@@ -51,10 +52,12 @@ bool EngineAsidePreview::RevertAside() {
     return true;
 }
 
-uint64_t EngineAsidePreview::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2, float y2) {
+uint64_t EngineAsidePreview::CreateEditableSvgPathAside(const std::string& name, float x1, float y1, float x2,
+                                                        float y2) {
     if (asideHistory_.EntryCount() == 0) modifiedBeforeAside_ = Doc().Modified;
     uint64_t id = 0;
-    WithAsideHistory(Doc().History, asideHistory_, [&] { id = engine_.Svg().CreateEditableSvgPath(name, x1, y1, x2, y2); });
+    WithAsideHistory(Doc().History, asideHistory_,
+                     [&] { id = engine_.Svg().CreateEditableSvgPath(name, x1, y1, x2, y2); });
     return id;
 }
 
