@@ -67,20 +67,27 @@ private:
     std::map<uint64_t, size_t> byId_;
 };
 
+// A copy of the layer as a paint layer holding pixels over the whole canvas.
+std::shared_ptr<Layer> CanvasPaintLayer(const Layer& layer, std::vector<uint8_t> pixels, int32_t width,
+                                        int32_t height) {
+    auto painted = Layer::CloneLayer(layer);
+    painted->Type = LayerType::Raster;
+    painted->Data = RasterData{};
+    painted->Width = static_cast<uint32_t>(width);
+    painted->Height = static_cast<uint32_t>(height);
+    painted->OffsetX = painted->OffsetY = 0;
+    painted->Pixels = std::move(pixels);
+    return painted;
+}
+
 std::shared_ptr<Layer> Baked(const Layer& layer, const LayerList& beneath, int32_t width, int32_t height) {
     std::vector<uint8_t> pixels = CompositeOps::CompositeTiled(beneath, {}, width, height);
     const PreparedAdjustment adjustment(*layer.Adjustment);
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
         if (pixels[i + 3] != 0)
             adjustment.ApplyInto(pixels[i], pixels[i + 1], pixels[i + 2], std::span<uint8_t>(pixels).subspan(i, 3));
-    auto baked = Layer::CloneLayer(layer);
+    auto baked = CanvasPaintLayer(layer, std::move(pixels), width, height);
     baked->Adjustment.reset();
-    baked->Type = LayerType::Raster;
-    baked->Data = RasterData{};
-    baked->Width = static_cast<uint32_t>(width);
-    baked->Height = static_cast<uint32_t>(height);
-    baked->OffsetX = baked->OffsetY = 0;
-    baked->Pixels = std::move(pixels);
     baked->MarkContentChanged();
     return baked;
 }
@@ -96,13 +103,7 @@ std::shared_ptr<Layer> BakedWithStyles(const Layer& layer, int32_t width, int32_
     alone->Opacity = 1;
     alone->BlendMode = BlendMode::Normal;
     alone->ClippingMask = false;
-    auto baked = Layer::CloneLayer(layer);
-    baked->Pixels = CompositeOps::CompositeTiled({alone}, {}, width, height);
-    baked->Type = LayerType::Raster;
-    baked->Data = RasterData{};
-    baked->Width = static_cast<uint32_t>(width);
-    baked->Height = static_cast<uint32_t>(height);
-    baked->OffsetX = baked->OffsetY = 0;
+    auto baked = CanvasPaintLayer(layer, CompositeOps::CompositeTiled({alone}, {}, width, height), width, height);
     baked->FillOpacity = 1;
     baked->Effects.clear();
     baked->Styles.clear();
