@@ -32,6 +32,8 @@ constexpr uint64_t MaxFileBytes = uint64_t{4} << 30;
 using DecodeFn = RgbaImage (*)(std::span<const uint8_t> bytes);
 // A decoder that may decline a file softly; the row's Decode then takes it.
 using TryDecodeFn = std::optional<RgbaImage> (*)(std::span<const uint8_t> bytes);
+// A decoder that can give a smaller picture for one shown inside a box.
+using DecodeToFitFn = RgbaImage (*)(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight);
 using EncodeFn = std::vector<uint8_t> (*)(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                           const ImageSaveOptions* options);
 
@@ -41,6 +43,7 @@ struct CodecRow {
     DecodeFn Decode;
     EncodeFn Encode;
     TryDecodeFn TryDecode = nullptr;
+    DecodeToFitFn DecodeToFit = nullptr;
 };
 
 std::vector<uint8_t> EncodeJpegWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
@@ -65,7 +68,7 @@ std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width
 
 constexpr CodecRow Codecs[] = {
     {{"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
-    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
+    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions, nullptr, LibraryRasterCodec::DecodeToFit},
     {{"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
     {{"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
     // BMP variants the system's own reader declines go to the libraries.
@@ -105,6 +108,16 @@ RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
 RgbaImage LoadRgbaFromPath(const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
     return LoadRgba(bytes, TrimLeadingDots(PathExtension(path.native())));
+}
+
+RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
+    const std::string_view extension = TrimLeadingDots(PathExtension(path.native()));
+    const CodecRow* row = FindCodec(extension);
+    const auto box = [](int32_t side) { return static_cast<uint32_t>(std::max(side, 0)); };
+    if (!row) return LibraryRasterCodec::DecodeToFit(bytes, box(boxWidth), box(boxHeight));
+    if (row->DecodeToFit) return row->DecodeToFit(bytes, box(boxWidth), box(boxHeight));
+    return LoadRgba(bytes, extension);
 }
 
 std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,

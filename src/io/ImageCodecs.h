@@ -22,6 +22,12 @@ RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension);
 
 // Reads the whole file and decodes it by its extension, leading dots removed.
 RgbaImage LoadRgbaFromPath(const std::filesystem::path& path);
+// The same for a picture shown no larger than it fits in boxWidth x boxHeight
+// (aspect kept), as thumbnails are: a codec that can decode at a fraction of
+// the image's size (JPEG at 1/2, 1/4 or 1/8) decodes at the smallest fraction
+// still covering the fitted size; the others decode whole. The caller shrinks
+// the result to its final size.
+RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight);
 
 // Encodes an RGBA buffer as the format of the extension; options may be null
 // for the format's defaults. An extension without an encoder fails with

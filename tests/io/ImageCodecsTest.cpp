@@ -99,6 +99,24 @@ TEST(ImageCodecs, LoadsFromPathsByTheirExtension) {
     EXPECT_THROW(ImageCodecs::LoadRgbaFromPath(dir.Path() / "missing.png"), FileNotFoundError);
 }
 
+// A picture for a box: JPEG files (by extension, or with none) decode at the
+// fraction the box needs, every other codec whole.
+TEST(ImageCodecs, LoadsToFitABoxWhereTheCodecCanShrink) {
+    test::TempDir dir;
+    const std::vector<uint8_t> jpeg = test::Fixture("decode/ycc420.jpg");
+    WriteFile(dir.Path() / "photo.JPEG", jpeg);
+    WriteFile(dir.Path() / "photo", jpeg);
+    WriteFile(dir.Path() / "picture.png", test::Fixture("decode/rgba8.png"));
+    for (const char* name : {"photo.JPEG", "photo"}) {
+        SCOPED_TRACE(name);
+        const RgbaImage image = ImageCodecs::LoadRgbaToFitFromPath(dir.Path() / name, 8, 8);
+        EXPECT_EQ(image.Width, 8);
+        EXPECT_EQ(image.Height, 6);
+    }
+    EXPECT_EQ(ImageCodecs::LoadRgbaToFitFromPath(dir.Path() / "picture.png", 8, 8).Width, 32);
+    EXPECT_THROW(ImageCodecs::LoadRgbaToFitFromPath(dir.Path() / "missing.jpg", 8, 8), FileNotFoundError);
+}
+
 TEST(ImageCodecs, CodecErrorsReachTheCallerUnchanged) {
     std::vector<uint8_t> damaged = test::Fixture("decode/rgba8.png");
     damaged[damaged.size() - 40] ^= 0xFF;

@@ -59,6 +59,50 @@ TEST(LibraryRasterCodec, DecodesLikeImageMagick) {
     }
 }
 
+// A JPEG shown inside a box decodes at the smallest eighth, quarter or half
+// that still covers the size it fits in; the pixels are the whole image's,
+// averaged. Other formats, and boxes the image fits whole, decode whole.
+TEST(LibraryRasterCodec, DecodeToFitDecodesJpegAtTheFractionTheBoxNeeds) {
+    struct Case {
+        const char* File;
+        uint32_t BoxWidth, BoxHeight;
+        int32_t Width, Height;
+    };
+    const Case cases[] = {
+        {"ycc420.jpg", 4, 3, 4, 3},  // an eighth covers the fit exactly
+        {"ycc420.jpg", 5, 5, 8, 6},  // 5 x 4 wanted: an eighth is too small
+        {"progressive.jpg", 16, 100, 16, 12},
+        {"cmyk.jpg", 9, 7, 16, 12},  // 9 x 7 wanted
+        {"gray.jpg", 8, 8, 8, 6},
+        {"ycc420.jpg", 32, 24, 32, 24},  // fits whole
+        {"ycc420.jpg", 0, 0, 32, 24},    // no box
+        {"rgba8.png", 4, 3, 32, 24},     // not a JPEG
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " in " + std::to_string(c.BoxWidth) + " x " + std::to_string(c.BoxHeight));
+        const std::vector<uint8_t> bytes = test::Fixture(std::string("decode/") + c.File);
+        const RgbaImage reduced = LibraryRasterCodec::DecodeToFit(bytes, c.BoxWidth, c.BoxHeight);
+        ASSERT_EQ(reduced.Width, c.Width);
+        ASSERT_EQ(reduced.Height, c.Height);
+        ASSERT_EQ(reduced.Rgba.size(), size_t(c.Width) * c.Height * 4);
+        const RgbaImage whole = LibraryRasterCodec::Decode(bytes);
+        const int step = whole.Width / reduced.Width;
+        // Each reduced pixel against the mean of the whole image's block under it.
+        double difference = 0;
+        for (int32_t y = 0; y < reduced.Height; ++y)
+            for (int32_t x = 0; x < reduced.Width; ++x)
+                for (int ch = 0; ch < 4; ++ch) {
+                    int sum = 0;
+                    for (int dy = 0; dy < step; ++dy)
+                        for (int dx = 0; dx < step; ++dx)
+                            sum += whole.Rgba[((size_t(y) * step + dy) * whole.Width + size_t(x) * step + dx) * 4 + ch];
+                    difference +=
+                        std::abs(reduced.Rgba[(size_t(y) * reduced.Width + x) * 4 + ch] - double(sum) / (step * step));
+                }
+        EXPECT_LE(difference / reduced.Rgba.size(), 4.0);
+    }
+}
+
 TEST(LibraryRasterCodec, AnimatedWebpGivesItsFirstFrameOnATransparentCanvas) {
     const RgbaImage image = LibraryRasterCodec::Decode(test::Fixture("decode/animated.webp"));
     ASSERT_EQ(image.Width, 32);

@@ -21,6 +21,17 @@ public:
     // The declared size, valid after ReadHeader.
     virtual uint32_t Width() const = 0;
     virtual uint32_t Height() const = 0;
+    // After ReadHeader, for a picture that is shown no larger than it fits in
+    // boxWidth x boxHeight (aspect kept): a format that can decode at a
+    // fraction of its size decodes at the smallest fraction still covering
+    // that fitted size, and DecodedWidth/DecodedHeight say what it will give.
+    // Formats that cannot keep their size.
+    virtual void ReduceToFit(uint32_t boxWidth, uint32_t boxHeight) {
+        (void)boxWidth;
+        (void)boxHeight;
+    }
+    virtual uint32_t DecodedWidth() const { return Width(); }
+    virtual uint32_t DecodedHeight() const { return Height(); }
     // False when the file is too small to hold the declared pixels even at
     // the format's best compression.
     virtual bool DataCanHoldImage() const = 0;
@@ -28,7 +39,7 @@ public:
     // data without it. Success, or the failure DecodeInto would give; most
     // libraries find bad data only as they decode it.
     virtual CodecResult CheckData() { return CodecResult::Success; }
-    // Decodes into rgba (Width x Height x 4 bytes, zeroed). Success, or
+    // Decodes into rgba (DecodedWidth x DecodedHeight x 4 bytes, zeroed). Success, or
     // IncompleteInput with the rows that arrived, or the failure.
     virtual CodecResult DecodeInto(uint8_t* rgba) = 0;
     // After IncompleteInput: how many of the image's rows were decoded in

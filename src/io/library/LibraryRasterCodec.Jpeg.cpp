@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -67,6 +69,34 @@ public:
     uint32_t Width() const override { return info_.image_width; }
     uint32_t Height() const override { return info_.image_height; }
 
+    // libjpeg-turbo scales by n/8 inside the inverse transform; the powers of
+    // two below one are the cheap ones.
+    void ReduceToFit(uint32_t boxWidth, uint32_t boxHeight) override {
+        if (boxWidth < 1 || boxHeight < 1) return;
+        const double scale = std::min(double(boxWidth) / info_.image_width, double(boxHeight) / info_.image_height);
+        if (!(scale < 1)) return;
+        const double wantWidth = std::ceil(scale * info_.image_width),
+                     wantHeight = std::ceil(scale * info_.image_height);
+        for (const unsigned denominator : {8u, 4u, 2u}) {
+            // The sides the library gives at 1/denominator, rounded up.
+            const double width = std::ceil(double(info_.image_width) / denominator);
+            const double height = std::ceil(double(info_.image_height) / denominator);
+            if (width >= wantWidth && height >= wantHeight) {
+                info_.scale_num = 1;
+                info_.scale_denom = denominator;
+                break;
+            }
+        }
+        if (setjmp(errors_.Jump)) {
+            info_.scale_denom = 1;
+            return;
+        }
+        jpeg_calc_output_dimensions(&info_);
+        reduced_ = true;
+    }
+    uint32_t DecodedWidth() const override { return reduced_ ? info_.output_width : info_.image_width; }
+    uint32_t DecodedHeight() const override { return reduced_ ? info_.output_height : info_.image_height; }
+
     // Huffman coding spends at least one bit on every 8 x 8 block of a
     // full-resolution component. Arithmetic coding has no such floor.
     bool DataCanHoldImage() const override {
@@ -76,7 +106,7 @@ public:
     }
 
     CodecResult DecodeInto(uint8_t* rgba) override {
-        const size_t stride = static_cast<size_t>(info_.image_width) * 4;
+        const size_t stride = static_cast<size_t>(DecodedWidth()) * 4;
         if (cmyk_) inkRow_.resize(stride);
         if (setjmp(errors_.Jump)) return CodecResult::ErrorInInput;
         jpeg_start_decompress(&info_);
@@ -84,7 +114,7 @@ public:
             uint8_t* row = rgba + static_cast<size_t>(info_.output_scanline) * stride;
             JSAMPROW target = cmyk_ ? inkRow_.data() : row;
             if (jpeg_read_scanlines(&info_, &target, 1) != 1) break;
-            if (cmyk_) InksToRgba(inkRow_.data(), row, info_.image_width, info_.saw_Adobe_marker != 0);
+            if (cmyk_) InksToRgba(inkRow_.data(), row, DecodedWidth(), info_.saw_Adobe_marker != 0);
         }
         return errors_.Truncated ? CodecResult::IncompleteInput : CodecResult::Success;
     }
@@ -110,6 +140,7 @@ private:
     ErrorManager errors_{};
     bool created_ = false;
     bool cmyk_ = false;
+    bool reduced_ = false;
     std::vector<uint8_t> inkRow_;
 };
 

@@ -49,7 +49,7 @@ ZamoException DecodeFailure(CodecResult result) {
 
 }  // namespace
 
-RgbaImage Decode(std::span<const uint8_t> bytes) {
+RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight) {
     const OpenedDecoder opened = OpenDecoder(bytes);
     const std::unique_ptr<FormatDecoder>& decoder = opened.Decoder;
     if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
@@ -66,19 +66,24 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     // find bad pixel data only after allocating for all of it (libwebp's
     // lossless decoder holds a copy of its own): what the image will cost
     // once open is checked against the memory there is first.
-    DocumentMemory::Require(ImageName(opened.Format), width, height, uint64_t{width} * height);
+    decoder->ReduceToFit(boxWidth, boxHeight);
+    const uint32_t decodedWidth = decoder->DecodedWidth(), decodedHeight = decoder->DecodedHeight();
+    DocumentMemory::Require(ImageName(opened.Format), decodedWidth, decodedHeight,
+                            uint64_t{decodedWidth} * decodedHeight);
     if (const CodecResult checked = decoder->CheckData(); checked != CodecResult::Success) throw DecodeFailure(checked);
 
     RgbaImage image;
-    image.Rgba.resize(size);
+    image.Rgba.resize(size_t{decodedWidth} * decodedHeight * 4);
     const CodecResult result = decoder->DecodeInto(image.Rgba.data());
     if (result != CodecResult::Success && result != CodecResult::IncompleteInput) throw DecodeFailure(result);
-    image.Width = static_cast<int32_t>(width);
-    image.Height = static_cast<int32_t>(height);
+    image.Width = static_cast<int32_t>(decodedWidth);
+    image.Height = static_cast<int32_t>(decodedHeight);
     if (result == CodecResult::IncompleteInput)
-        image.RowsDecoded = static_cast<int32_t>(std::min(decoder->RowsDecoded(), height));
+        image.RowsDecoded = static_cast<int32_t>(std::min(decoder->RowsDecoded(), decodedHeight));
     return image;
 }
+
+RgbaImage Decode(std::span<const uint8_t> bytes) { return DecodeToFit(bytes, 0, 0); }
 
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {
     const OpenedDecoder opened = OpenDecoder(bytes);

@@ -17,6 +17,11 @@ namespace zamo::LibraryRasterCodec {
 // the rows that arrived, the rest transparent, and says how many rows were
 // decoded in full; other damage is an error.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+// The same for a picture shown no larger than it fits in boxWidth x
+// boxHeight (aspect kept): JPEG decodes at the smallest of 1/8, 1/4 or 1/2
+// of its size that still covers the fitted size, in less time and memory;
+// the other formats decode whole. A box side of 0 asks for the whole image.
+RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight);
 
 enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };
 

@@ -1,5 +1,6 @@
 #include "shell/print/PrintViewModel.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -33,12 +34,15 @@ struct ThumbnailRead {
     std::string Error;
 };
 
-// Decodes the file and shrinks it to fit a cell of the sheet at once, so the
-// full-size pixels go before the next file is read.
+// Decodes the file no larger than a cell needs (a JPEG at a fraction of its
+// size) and shrinks it to fit the cell at once, so the decoded pixels go
+// before the next file is read.
 ThumbnailRead ReadThumbnail(const std::string& path, const ContactSheetLayout& cells) {
     const std::string name = std::filesystem::path(path).filename().string();
     try {
-        auto full = std::make_shared<const RgbaImage>(ImageCodecs::LoadRgbaFromPath(path));
+        auto full = std::make_shared<const RgbaImage>(
+            ImageCodecs::LoadRgbaToFitFromPath(path, static_cast<int32_t>(std::ceil(cells.CellWidth())),
+                                               static_cast<int32_t>(std::ceil(cells.ThumbnailAreaHeight()))));
         const auto [width, height] = cells.FitThumbnail(false, full->Width, full->Height);
         return {ContactSheetImage{name, PrintJobs::ReduceForThumbnail(std::move(full), width, height)}, {}};
     } catch (const std::exception& error) {

@@ -67,10 +67,12 @@ protected:
         vm_->Tabs().AddOpenDocument(tab);
         vm_->Tabs().OnActiveDocumentChanged();
     }
+    // A flat picture of grey 200 in the format of the name's extension.
     std::string WritePng(const std::string& name, int32_t width, int32_t height) {
         const std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
         const auto path = folder_.Path() / name;
-        AtomicWriteFile(path, ImageCodecs::EncodePng(rgba, width, height));
+        AtomicWriteFile(
+            path, ImageCodecs::EncodeByExtension(rgba, width, height, path.extension().string().substr(1), nullptr));
         return path.string();
     }
 
@@ -148,6 +150,9 @@ TEST_F(PrintViewModelTest, CancelNoDocumentAndBackEndFailures) {
 TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     std::vector<std::string> paths;
     for (int i = 0; i < 7; ++i) paths.push_back(WritePng("image" + std::to_string(i) + ".png", 2400, 1600));
+    // A JPEG is decoded at a fraction of its size; its thumbnail keeps the
+    // picture, its shape and the bound below.
+    paths[1] = WritePng("image1.jpg", 2400, 1600);
     paths.push_back((folder_.Path() / "broken.png").string());
     AtomicWriteFile(paths.back(), std::vector<uint8_t>{1, 2, 3});
     printer_.SheetAnswers.push_back([](ContactSheetDialogViewModel& m) {
@@ -179,6 +184,12 @@ TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     EXPECT_EQ(job.Pages[0].Images.size(), 6u);
     EXPECT_EQ(job.Pages[1].Images.size(), 1u);
     EXPECT_EQ(job.Pages[0].Texts.at(4).Text, "image4.png");
+    EXPECT_EQ(job.Pages[0].Texts.at(1).Text, "image1.jpg");
+    const RgbaImage& png = *job.Pages[0].Images[0].Image;
+    const RgbaImage& jpeg = *job.Pages[0].Images[1].Image;
+    EXPECT_LT(jpeg.Width, 2 * 2400 / 3);
+    EXPECT_EQ(jpeg.Width * 1600, jpeg.Height * 2400);
+    EXPECT_NEAR(jpeg.Rgba[(jpeg.Rgba.size() / 8) * 4], 200, 2);
     EXPECT_EQ(job.Pages[1].Texts.at(0).Text, "image6.png");
     // The thumbnails are kept small: a 2400 px photo becomes at most twice its slot.
     EXPECT_LT(job.Pages[0].Images[0].Image->Width, 2 * 2400 / 3);
