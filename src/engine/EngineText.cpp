@@ -169,12 +169,8 @@ std::optional<RectF> EngineText::CachedTextPixelBounds(const Layer& layer) {
 const text::TextLayoutResult& EngineText::CachedTextLayout(const Layer& layer, const TextData& data) {
     const uint64_t generation = layer.ContentGeneration();
     const size_t hash = data.Hash();
-    auto it = caches_.LayoutByLayer.find(layer.Id);
-    if (it != caches_.LayoutByLayer.end() && it->second.Generation == generation && it->second.DataHash == hash)
-        return it->second.Result;
-    auto& entry = caches_.LayoutByLayer[layer.Id];
-    entry = {generation, hash, renderer_->Layout(data)};
-    return entry.Result;
+    if (const text::TextLayoutResult* kept = caches_.FindLayout(layer.Id, generation, hash)) return *kept;
+    return caches_.KeepLayout(layer.Id, generation, hash, renderer_->Layout(data));
 }
 
 std::optional<EngineText::TextGeometry> EngineText::TextGeometryOf(uint64_t layerId) {
@@ -386,11 +382,14 @@ bool EngineText::RestoreTextLayerSnapshot(const Layer& snapshot) {
 }
 
 uint64_t EngineText::WriteTextEdit(uint64_t layerId, const TextData& data) {
-    if (layerId == 0) return CreateTextPreview(data);
-    return UpdateTextLayerData(layerId, data, false) ? layerId : 0;
+    const uint64_t written =
+        layerId == 0 ? CreateTextPreview(data) : (UpdateTextLayerData(layerId, data, false) ? layerId : 0);
+    if (written != 0) caches_.EditedLayerId = written;
+    return written;
 }
 
 TextEditOutcome EngineText::AcceptTextEdit(uint64_t layerId, bool emptied, const TextEditOrigin& origin) {
+    caches_.EditedLayerId = 0;
     const std::shared_ptr<Layer> after = GetTextLayerSnapshot(layerId);
     if (!origin.Before) {
         if (!after || emptied) {
@@ -416,6 +415,7 @@ TextEditOutcome EngineText::AcceptTextEdit(uint64_t layerId, bool emptied, const
 }
 
 void EngineText::CancelTextEdit(uint64_t layerId, const TextEditOrigin& origin) {
+    caches_.EditedLayerId = 0;
     if (origin.Before)
         RestoreTextLayerSnapshot(*origin.Before);
     else if (layerId != 0)

@@ -88,6 +88,9 @@ struct TextLayerCaches {
         uint64_t Generation = 0;
         size_t DataHash = 0;
         text::TextLayoutResult Result;
+        // What its lines' records take, as LayoutBytesOf counts them.
+        int64_t Bytes = 0;
+        uint64_t LastUse = 0;
     };
     // Valid while the layer's content generation and canvas origin (a vector
     // layer's offset) are those it was made at.
@@ -102,6 +105,10 @@ struct TextLayerCaches {
     static constexpr int64_t DefaultPreviewBudget = 268435456;
     // A preview raster holds at most this many pixels.
     static constexpr double PreviewPixelCap = 64000000;
+    // Layouts are kept to this many bytes: a long text's records take about
+    // 120 bytes a character, so a few large texts would otherwise hold
+    // hundreds of megabytes for as long as their layers live.
+    static constexpr int64_t DefaultLayoutBudget = 67108864;
 
     std::map<uint64_t, PixelBounds> PixelBoundsByLayer;
     std::map<uint64_t, Layout> LayoutByLayer;
@@ -112,16 +119,31 @@ struct TextLayerCaches {
     int64_t PreviewBytes = 0;
     uint64_t UseCounter = 0;
     int64_t PreviewBudget = DefaultPreviewBudget;
+    int64_t LayoutBytes = 0;
+    int64_t LayoutBudget = DefaultLayoutBudget;
+    // The text layer being edited, whose layout the caret reads at every
+    // keystroke: it stays whatever else is laid out meanwhile. 0 for none.
+    uint64_t EditedLayerId = 0;
 
-    void DropGeometry(uint64_t layerId) {
-        PixelBoundsByLayer.erase(layerId);
-        LayoutByLayer.erase(layerId);
-    }
-    // Forgets every entry; the budget stays.
+    // The layer's kept layout when it was made from this content generation
+    // and data (it becomes the most recently used), else null.
+    const text::TextLayoutResult* FindLayout(uint64_t layerId, uint64_t generation, size_t dataHash);
+    // Keeps the layer's layout as the most recently used, then lets the least
+    // recently used of the others go until the layouts fit the budget: the
+    // one just kept, which its caller is about to read, and the edited
+    // layer's stay even over it.
+    const text::TextLayoutResult& KeepLayout(uint64_t layerId, uint64_t generation, size_t dataHash,
+                                             text::TextLayoutResult result);
+    // The bytes a layout's lines and their records take.
+    static int64_t LayoutBytesOf(const text::TextLayoutResult& layout);
+
+    void DropGeometry(uint64_t layerId);
+    // Forgets every entry; the budgets stay.
     void Clear() {
-        const int64_t budget = PreviewBudget;
+        const int64_t previewBudget = PreviewBudget, layoutBudget = LayoutBudget;
         *this = {};
-        PreviewBudget = budget;
+        PreviewBudget = previewBudget;
+        LayoutBudget = layoutBudget;
     }
 };
 

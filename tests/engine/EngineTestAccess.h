@@ -39,6 +39,9 @@ struct EngineTestAccess {
 
     // Display previews are held to this many bytes instead of 256 MiB.
     static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.text_.caches_.PreviewBudget = bytes; }
+    // Text layouts likewise instead of 64 MiB, and the bytes they hold.
+    static void SetTextLayoutBudget(Engine& engine, int64_t bytes) { engine.text_.caches_.LayoutBudget = bytes; }
+    static int64_t TextLayoutBytes(const Engine& engine) { return engine.text_.caches_.LayoutBytes; }
 };
 
 }  // namespace zamo

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
@@ -149,6 +150,60 @@ TEST(EngineTextLayersTest, OverBudgetPreviewsOfOtherScalesGoLeastRecentlyUsedFir
     EngineTestAccess::SetDisplayPreviewBudget(*f.E, 1);
     EXPECT_EQ(f.E->Text().GetDisplayTextPreviews(2).size(), 2u);
     EXPECT_EQ(f.E->Text().DisplayPreviewBytes(), scaleTwo);
+}
+
+TEST(EngineTextLayersTest, LayoutsAreKeptToTheirBudgetLeastRecentlyUsedFirstAndTheEditedOneStays) {
+    TextFixture f;
+    const auto bytes = [&] { return EngineTestAccess::TextLayoutBytes(*f.E); };
+    const auto caret = [&](uint64_t id) { return f.E->Text().GetTextCaretBounds(id, 1); };
+    const uint64_t a = f.E->Text().CreateTextPreview(TextFixture::At("AA\nAA", 10, 10));
+    const uint64_t b = f.E->Text().CreateTextPreview(TextFixture::At(std::string(40, 'A') + "\nAAAA", 10, 80));
+    const uint64_t c = f.E->Text().CreateTextPreview(TextFixture::At("AAA", 10, 160));
+    const uint64_t d = f.E->Text().CreateTextPreview(TextFixture::At("A", 10, 220));
+    // Each layout's share, as laying it out adds it.
+    int64_t total = bytes();
+    std::map<uint64_t, int64_t> share;
+    std::map<uint64_t, std::optional<RectF>> carets;
+    for (const uint64_t id : {a, b, c, d}) {
+        carets[id] = caret(id);
+        ASSERT_TRUE(carets[id]);
+        share[id] = bytes() - total;
+        total = bytes();
+        ASSERT_GT(share[id], 0);
+    }
+    ASSERT_GT(share[b], share[d]);
+    ASSERT_GT(share[c], share[d]);
+    f.E->Text().ForgetLayer(d);
+    total -= share[d];
+    ASSERT_EQ(bytes(), total);
+
+    // Asking for A again makes B the least recently used, then C: one byte
+    // over the budget, D's layout lets B go, and B's, laid out again the
+    // same, C.
+    ASSERT_EQ(caret(a), carets[a]);
+    EngineTestAccess::SetTextLayoutBudget(*f.E, total - 1);
+    ASSERT_EQ(caret(d), carets[d]);
+    EXPECT_EQ(bytes(), total - share[b] + share[d]);
+    EXPECT_EQ(caret(b), carets[b]);
+    EXPECT_EQ(bytes(), total - share[c] + share[d]);
+
+    // With room for nothing, the layout just asked for stays, and so does the
+    // edited text's whatever is asked for during its edit; accepted, it can go.
+    EngineTestAccess::SetTextLayoutBudget(*f.E, 1);
+    ASSERT_TRUE(caret(c));
+    EXPECT_EQ(bytes(), share[c]);
+    const TextEditOrigin origin{f.E->Text().GetTextLayerSnapshot(a), 0, false};
+    ASSERT_EQ(f.E->Text().WriteTextEdit(a, TextFixture::At("AB\nAA", 10, 10)), a);
+    ASSERT_TRUE(caret(a));
+    const int64_t edited = bytes();
+    ASSERT_TRUE(caret(b));
+    EXPECT_EQ(bytes(), edited + share[b]);
+    EXPECT_EQ(f.E->Text().AcceptTextEdit(a, false, origin), TextEditOutcome::Kept);
+    ASSERT_TRUE(caret(c));
+    EXPECT_EQ(bytes(), share[c]);
+    // A layer that leaves takes its layout's bytes along.
+    f.E->Text().ForgetLayer(c);
+    EXPECT_EQ(bytes(), 0);
 }
 
 TEST(EngineTextLayersTest, EditingReRendersThatLayerAlone) {

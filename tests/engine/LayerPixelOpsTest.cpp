@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "engine/GradientTool.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/StrokeTraits.h"
@@ -197,6 +198,54 @@ TEST(GradientToolTest, LinearAndRadialRamps) {
     GradientTool::ApplyGradient(untouched, 2, 1, false, {0, 0, 0, 0}, {9, 9, 9, 9}, 0, 0, 0.005f, 0, 1, std::nullopt);
     GradientTool::ApplyGradient(untouched, 3, 1, false, {0, 0, 0, 0}, {9, 9, 9, 9}, 0, 0, 5, 0, 1, std::nullopt);
     EXPECT_EQ(untouched, Bytes(8, 7));
+}
+
+// Whole rows go eight pixels at a time, a pixel the mask gates and its
+// neighbours one at a time: split by a mask of every other column, the same
+// gradient drawn in two passes takes the one-pixel path everywhere and must
+// give the bytes the eight-pixel path gives.
+TEST(GradientToolTest, EightPixelsAtOnceGiveTheBytesOfOneAtATime) {
+    constexpr uint32_t w = 37, h = 9;
+    Bytes canvas(size_t{w} * h * 4);
+    for (size_t i = 0; i < canvas.size(); ++i) canvas[i] = static_cast<uint8_t>(i * 67 + i / 13);
+    // Some pixels gated, and a mask that ends before the last row.
+    Bytes gate(size_t{w} * h, 255);
+    for (size_t i = 0; i < gate.size(); i += 11) gate[i] = 0;
+    const Bytes shortGate(size_t{w} * (h - 1) + 5, 255);
+    struct Ends {
+        float X0, Y0, X1, Y1;
+    };
+    const Ends ends[] = {{3.25f, 1.5f, 30.75f, 7.125f}, {-12, 20, 50, -3}, {18.5f, 4.5f, 19.25f, 4.5f}};
+    const std::optional<Bytes> masks[] = {std::nullopt, gate, shortGate};
+    for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2}) {
+        if (level == SimdLevel::Avx2 && DetectedSimdLevel() != SimdLevel::Avx2) continue;
+        const ScopedSimdLevel pinned(level);
+        for (const bool radial : {false, true})
+            for (const float opacity : {1.0f, 0.37f, 0.0f})
+                for (const Ends& e : ends)
+                    for (const auto& mask : masks) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "avx2 " << (level == SimdLevel::Avx2) << " radial " << radial << " opacity "
+                                     << opacity << " from " << e.X0 << " masked " << mask.has_value());
+                        const auto draw = [&](Bytes& pixels, std::optional<std::span<const uint8_t>> m) {
+                            GradientTool::ApplyGradient(pixels, w, h, radial, {250, 10, 128, 255}, {3, 240, 77, 20},
+                                                        e.X0, e.Y0, e.X1, e.Y1, opacity, m);
+                        };
+                        Bytes octets = canvas;
+                        draw(octets, mask ? std::optional<std::span<const uint8_t>>(*mask) : std::nullopt);
+                        Bytes single = canvas;
+                        for (const uint32_t parity : {0u, 1u}) {
+                            Bytes columns = mask.value_or(Bytes(size_t{w} * h, 255));
+                            for (size_t i = 0; i < columns.size(); ++i)
+                                if (i % w % 2 != parity) columns[i] = 0;
+                            draw(single, columns);
+                        }
+                        EXPECT_EQ(octets, single);
+                        if (opacity == 0.0f) {
+                            EXPECT_EQ(octets, canvas);
+                        }
+                    }
+    }
 }
 
 }  // namespace
