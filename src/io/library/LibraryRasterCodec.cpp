@@ -6,6 +6,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Numerics.h"
 #include "io/DocumentMemory.h"
 #include "io/library/FormatDecoder.h"
@@ -47,10 +48,8 @@ ZamoException DecodeFailure(CodecResult result) {
     return ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
 }
 
-}  // namespace
-
-RgbaImage Decode(std::span<const uint8_t> bytes) {
-    const OpenedDecoder opened = OpenDecoder(bytes);
+// Checks what the header declares, then decodes into pixels allocated for it.
+RgbaImage DecodeOpened(const OpenedDecoder& opened) {
     const std::unique_ptr<FormatDecoder>& decoder = opened.Decoder;
     if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
     const uint32_t width = decoder->Width(), height = decoder->Height();
@@ -78,6 +77,20 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (result == CodecResult::IncompleteInput)
         image.RowsDecoded = static_cast<int32_t>(std::min(decoder->RowsDecoded(), height));
     return image;
+}
+
+}  // namespace
+
+RgbaImage Decode(std::span<const uint8_t> bytes) { return DecodeOpened(OpenDecoder(bytes)); }
+
+RgbaImage Decode(const FileReader& file) {
+    std::vector<uint8_t> signature(static_cast<size_t>(std::min<uint64_t>(file.Size(), PngCodec::Signature.size())));
+    file.ReadAt(0, signature);
+    if (MatchesAt(signature, 0, PngCodec::Signature))
+        return DecodeOpened({LibraryImageFormat::Png, NewPngDecoder(file)});
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    file.ReadAt(0, bytes);
+    return Decode(bytes);
 }
 
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {

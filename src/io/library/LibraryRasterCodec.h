@@ -7,6 +7,10 @@
 
 #include "io/RgbaImage.h"
 
+namespace zamo {
+class FileReader;
+}
+
 namespace zamo::LibraryRasterCodec {
 
 // Decodes PNG, JPEG, WebP or GIF data through libpng, libjpeg-turbo, libwebp
@@ -17,6 +21,11 @@ namespace zamo::LibraryRasterCodec {
 // the rows that arrived, the rest transparent, and says how many rows were
 // decoded in full; other damage is an error.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// Decode of a file on disk, with the same results. A PNG is read a piece at
+// a time as it decodes, so its compressed bytes are never held whole beside
+// the pixels; other formats are read whole first.
+RgbaImage Decode(const FileReader& file);
 
 enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };
 
