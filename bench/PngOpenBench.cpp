@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchOwnPeak.h"
+#include "BenchPhotograph.h"
 #include "PeerBench.h"
 #include "VipsPeer.h"
 #include "io/ImageCodecs.h"
@@ -27,47 +27,12 @@ namespace {
 constexpr int32_t Width = 6000;
 constexpr int32_t Height = 4000;
 
-// Smooth shading with sensor-like noise, as a photograph compresses.
-std::vector<uint8_t> Photographic() {
-    std::vector<uint8_t> pixels(size_t{Width} * Height * 4);
-    uint32_t noise = 0x9E3779B9u;
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            uint8_t* p = pixels.data() + (size_t(y) * Width + x) * 4;
-            const double shade = 0.5 + 0.5 * std::sin(x * 0.003) * std::cos(y * 0.002);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>(std::clamp(
-                    static_cast<int>(shade * (170 + 30 * c)) + static_cast<int>((noise >> (8 * c)) & 7), 0, 255));
-            p[3] = 255;
-        }
-    return pixels;
-}
-
-double StatusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::string(key).size(), nullptr) / 1024.0;
-    return 0;
-}
-
-// What the call adds to the process's peak resident size, in MB.
-template <typename Run>
-double PeakGrowthMb(Run&& run) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = StatusMb("VmRSS:");
-    run();
-    return StatusMb("VmHWM:") - before;
-}
-
 void BM_PngOpenBesideVips(benchmark::State& state) {
     StartVips();
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("zamo-bench-png-open-" + std::to_string(::getpid()) + ".png");
     {
-        const std::vector<uint8_t> png = ImageCodecs::EncodePng(Photographic(), Width, Height);
+        const std::vector<uint8_t> png = ImageCodecs::EncodePng(bench::Photograph(Width, Height), Width, Height);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
@@ -77,13 +42,13 @@ void BM_PngOpenBesideVips(benchmark::State& state) {
         timings.Iterate(
             state,
             [&] {
-                ours = std::max(ours, PeakGrowthMb([&] {
+                ours = std::max(ours, OwnPeakMb([&] {
                                     const RgbaImage image = ImageCodecs::LoadRgbaFromPath(file);
                                     benchmark::DoNotOptimize(image.Rgba.data());
                                 }));
             },
             [&] {
-                theirs = std::max(theirs, PeakGrowthMb([&] {
+                theirs = std::max(theirs, OwnPeakMb([&] {
                                       VipsImage* image = vips_image_new_from_file(file.c_str(), "access",
                                                                                   VIPS_ACCESS_SEQUENTIAL, nullptr);
                                       if (!image) vips_error_exit("vips_image_new_from_file");
