@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchOwnPeak.h"
 #include "BenchPercentile.h"
 #include "BenchPsdDocument.h"
 #include "PeerBench.h"
@@ -77,24 +78,6 @@ void RemoveSamples() {
     for (const char* suffix : {"", "-cmyk"})
         fs::remove(fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + suffix + ".psd"),
                    ignored);
-}
-
-// kB from a "Name:   1234 kB" line of /proc/self/status.
-double StatusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::string(key).size(), nullptr) / 1024.0;
-    return 0;
-}
-
-// The peak resident memory our import adds: the kernel's high-water mark is
-// reset to the current size first.
-template <typename Run>
-double OwnPeakMb(Run&& run) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = StatusMb("VmRSS:");
-    run();
-    return StatusMb("VmHWM:") - before;
 }
 
 // Runs the command line through /bin/sh and returns the child's peak

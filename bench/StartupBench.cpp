@@ -44,6 +44,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPercentile.h"
+#include "BenchPhotograph.h"
 #include "io/ImageCodecs.h"
 #include "shell/platform/DateTimeOffset.h"
 
@@ -223,22 +224,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 constexpr int32_t PngWidth = 6000;
 constexpr int32_t PngHeight = 4000;
 
-// Smooth shading with sensor-like noise, as a photograph compresses.
 fs::path WritePhotographicPng(const fs::path& path) {
-    std::vector<uint8_t> pixels(size_t{PngWidth} * PngHeight * 4);
-    uint32_t noise = 0x9E3779B9u;
-    for (int32_t y = 0; y < PngHeight; ++y)
-        for (int32_t x = 0; x < PngWidth; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            uint8_t* p = pixels.data() + (size_t(y) * PngWidth + x) * 4;
-            const double shade = 0.5 + 0.5 * std::sin(x * 0.003) * std::cos(y * 0.002);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>(std::clamp(
-                    static_cast<int>(shade * (170 + 30 * c)) + static_cast<int>((noise >> (8 * c)) & 7), 0, 255));
-            p[3] = 255;
-        }
+    const std::vector<uint8_t> pixels = zamo::bench::Photograph(PngWidth, PngHeight);
     const std::vector<uint8_t> png = zamo::ImageCodecs::EncodePng(pixels, PngWidth, PngHeight);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

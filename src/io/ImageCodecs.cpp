@@ -106,8 +106,20 @@ RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
 }
 
 RgbaImage LoadRgbaFromPath(const std::filesystem::path& path) {
+    const std::string extension(TrimLeadingDots(PathExtension(path.native())));
+    const CodecRow* row = FindCodec(extension);
+    // What the library decoders take alone is read from the file as they
+    // decode it, so that a large PNG's compressed bytes are not held whole
+    // beside its pixels.
+    if (!row || (row->Decode == static_cast<DecodeFn>(LibraryRasterCodec::Decode) && !row->TryDecode)) {
+        const FileReader file(path);
+        if (file.Size() > MaxFileBytes)
+            throw IoError("The file '" + path.string() + "' is larger than " + std::to_string(MaxFileBytes) +
+                          " bytes.");
+        return LibraryRasterCodec::Decode(file);
+    }
     const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
-    return LoadRgba(bytes, TrimLeadingDots(PathExtension(path.native())));
+    return LoadRgba(bytes, extension);
 }
 
 RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "io/IoTestSupport.h"
 #include "io/library/LibraryRasterCodec.h"
 #include "io/png/PngCodec.h"
@@ -137,6 +138,60 @@ TEST(LibraryRasterCodec, TruncatedPngKeepsTheRowsThatArrived) {
     EXPECT_LT(complete, 48);
     EXPECT_EQ(image.RowsDecoded, complete);
     EXPECT_TRUE(std::all_of(image.Rgba.begin() + complete * row, image.Rgba.end(), [](uint8_t v) { return v == 0; }));
+}
+
+// A file read from disk as it decodes gives what its bytes in memory give:
+// the same pixels, the same count of whole rows where it is cut (also inside
+// or at the end of one of the pieces it is read in), the same error where it
+// is damaged. The noise image's file spans several pieces.
+TEST(LibraryRasterCodec, FilesReadFromDiskDecodeAsTheirBytesDo) {
+    const std::vector<uint8_t> pixels = test::NoiseImage(1536, 1536, 3);
+    const std::vector<uint8_t> noise = PngCodec::EncodeWithOptions(pixels, 1536, 1536, nullptr);
+    ASSERT_GT(noise.size(), size_t{5} << 19);
+    ImageSaveOptions sixteen;
+    sixteen.PngBitDepth = 16;
+    sixteen.PngColorType = 1;
+    const std::vector<uint8_t> wide = PngCodec::EncodeWithOptions(test::NoiseImage(300, 500, 9), 300, 500, &sixteen);
+    auto cut = [](const std::vector<uint8_t>& file, size_t size) {
+        return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    std::vector<uint8_t> damaged = noise;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    struct Case {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<Case> cases = {
+        {"noise", noise},
+        {"noise cut inside the second piece", cut(noise, (size_t{3} << 19))},
+        {"noise cut where a piece ends", cut(noise, size_t{2} << 20)},
+        {"noise cut in its header", cut(noise, 20)},
+        {"noise damaged", damaged},
+        {"16-bit rgb", wide},
+        {"16-bit rgb cut", cut(wide, wide.size() * 2 / 3)},
+    };
+    for (const char* fixture : {"rgba8.png", "palette-trns.png", "gray2.png", "rgb-trns.png", "gray-alpha16.png",
+                                "rgb16-adam7.png", "ycc420.jpg", "lossless.webp", "transparent.gif"})
+        cases.push_back({fixture, test::Fixture(std::string("decode/") + fixture)});
+    const std::vector<uint8_t> adam7 = test::Fixture("decode/rgb16-adam7.png");
+    cases.push_back({"16-bit adam7 cut", cut(adam7, adam7.size() * 3 / 4)});
+
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path path = dir.Path() / "image";
+        AtomicWriteFile(path, c.Bytes);
+        const FileReader file(path);
+        RgbaImage fromBytes, fromFile;
+        const std::string bytesError = test::MessageOf([&] { fromBytes = LibraryRasterCodec::Decode(c.Bytes); });
+        const std::string fileError = test::MessageOf([&] { fromFile = LibraryRasterCodec::Decode(file); });
+        EXPECT_EQ(fileError, bytesError);
+        EXPECT_EQ(fromFile.Width, fromBytes.Width);
+        EXPECT_EQ(fromFile.Height, fromBytes.Height);
+        EXPECT_EQ(fromFile.RowsDecoded, fromBytes.RowsDecoded);
+        EXPECT_TRUE(fromFile.Rgba == fromBytes.Rgba);
+        if (c.Name == "noise") EXPECT_TRUE(fromFile.Rgba == pixels);
+    }
 }
 
 // A cut file says how many rows it decoded in full. Where rows arrive from

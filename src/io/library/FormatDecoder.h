@@ -6,9 +6,14 @@
 
 #include "io/library/CodecResult.h"
 
+namespace zamo {
+class FileReader;
+}
+
 namespace zamo::LibraryRasterCodec {
 
-// One library decoder over a whole file held in memory. The dispatch reads
+// One library decoder over a whole file held in memory (or, for PNG, read
+// from disk as it decodes). The dispatch reads
 // the header, checks the declared size, allocates the output and then
 // decodes into it.
 class FormatDecoder {
@@ -48,6 +53,8 @@ public:
 };
 
 std::unique_ptr<FormatDecoder> NewPngDecoder(std::span<const uint8_t> bytes);
+// Reads the file a piece at a time as it decodes; the file outlives the decoder.
+std::unique_ptr<FormatDecoder> NewPngDecoder(const FileReader& file);
 std::unique_ptr<FormatDecoder> NewJpegDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<FormatDecoder> NewGifDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<FormatDecoder> NewWebpDecoder(std::span<const uint8_t> bytes);

@@ -1,8 +1,11 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/ByteOrder.h"
+#include "core/Files.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
 
@@ -19,13 +22,44 @@ constexpr size_t IhdrEnd = 24;
 // Adam7's seventh pass fills the odd rows, after the six before it filled
 // the even ones.
 constexpr int LastInterlacePass = 6;
+// What a file read from disk hands libpng at a time: the compressed bytes
+// are in memory a piece at a time, never whole.
+constexpr size_t FilePieceBytes = size_t{1} << 20;
+
+// The file a decoder reads: its bytes in memory, or a file on disk read a
+// piece at a time.
+class PngSource {
+public:
+    explicit PngSource(std::span<const uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
+    explicit PngSource(const FileReader& file) : file_(&file), size_(file.Size()) {}
+
+    uint64_t Size() const { return size_; }
+
+    // Up to length bytes from offset on, valid until the next call.
+    std::span<const uint8_t> Piece(uint64_t offset, size_t length) {
+        length = static_cast<size_t>(std::min<uint64_t>(length, size_ - std::min(offset, size_)));
+        if (!file_) return bytes_.subspan(static_cast<size_t>(offset), length);
+        piece_.resize(length);
+        file_->ReadAt(offset, piece_);
+        return piece_;
+    }
+
+    // A piece of the file's size when it is in memory, so libpng sees it whole.
+    size_t PieceBytes() const { return file_ ? FilePieceBytes : bytes_.size(); }
+
+private:
+    std::span<const uint8_t> bytes_;
+    const FileReader* file_ = nullptr;
+    uint64_t size_;
+    std::vector<uint8_t> piece_;
+};
 
 // Reads with libpng's progressive reader, as a stream decoder would: the
 // bytes of a truncated file are all used, so every row whose data arrived
 // is kept, and only a real error in the data fails the decode.
 class PngDecoder final : public FormatDecoder {
 public:
-    explicit PngDecoder(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit PngDecoder(PngSource source) : source_(std::move(source)) {}
     ~PngDecoder() override {
         if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
     }
@@ -33,9 +67,13 @@ public:
     bool ReadHeader() override {
         // A declared size beyond the side limit is reported as declared,
         // before libpng sizes its row buffers from it.
-        if (bytes_.size() >= IhdrEnd && MatchesAt(bytes_, IhdrTypeOffset, "IHDR")) {
-            const uint32_t width = LoadU32BE(bytes_.data() + IhdrWidthOffset);
-            const uint32_t height = LoadU32BE(bytes_.data() + IhdrWidthOffset + 4);
+        const std::vector<uint8_t> head = [&] {
+            const std::span<const uint8_t> piece = source_.Piece(0, IhdrEnd);
+            return std::vector<uint8_t>(piece.begin(), piece.end());
+        }();
+        if (head.size() >= IhdrEnd && MatchesAt(head, IhdrTypeOffset, "IHDR")) {
+            const uint32_t width = LoadU32BE(head.data() + IhdrWidthOffset);
+            const uint32_t height = LoadU32BE(head.data() + IhdrWidthOffset + 4);
             if (width > MaxSide || height > MaxSide) {
                 width_ = width;
                 height_ = height;
@@ -49,7 +87,7 @@ public:
         if (setjmp(png_jmpbuf(png_))) return false;
         png_set_user_limits(png_, MaxSide, MaxSide);
         // No chunk of the file can inflate beyond what deflate makes of all its bytes.
-        png_set_chunk_malloc_max(png_, static_cast<png_alloc_size_t>(bytes_.size() * MaxDeflateRatio));
+        png_set_chunk_malloc_max(png_, static_cast<png_alloc_size_t>(source_.Size() * MaxDeflateRatio));
         png_set_progressive_read_fn(png_, this, OnInfo, OnRow, OnEnd);
         Feed();
         return headerRead_;
@@ -60,7 +98,7 @@ public:
 
     bool DataCanHoldImage() const override {
         const uint64_t pixelBits = static_cast<uint64_t>(width_) * height_ * bitsPerPixel_;
-        return (pixelBits + 7) / 8 <= static_cast<uint64_t>(bytes_.size()) * MaxDeflateRatio;
+        return (pixelBits + 7) / 8 <= source_.Size() * MaxDeflateRatio;
     }
 
     CodecResult DecodeInto(uint8_t* rgba) override {
@@ -73,12 +111,18 @@ public:
     uint32_t RowsDecoded() const override { return rowsDecoded_; }
 
 private:
-    // Hands libpng the bytes not yet consumed. The info callback pauses the
-    // reader once the header is known, so that the output can be allocated.
+    // Hands libpng the bytes not yet consumed, a piece at a time. The info
+    // callback pauses the reader once the header is known, so that the
+    // output can be allocated; the bytes of the piece it left are handed
+    // again when reading goes on.
     void Feed() {
-        remaining_ = 0;
-        png_process_data(png_, info_, const_cast<png_bytep>(bytes_.data() + consumed_), bytes_.size() - consumed_);
-        consumed_ = bytes_.size() - remaining_;
+        paused_ = false;
+        while (consumed_ < source_.Size() && !paused_) {
+            const std::span<const uint8_t> piece = source_.Piece(consumed_, source_.PieceBytes());
+            remaining_ = 0;
+            png_process_data(png_, info_, const_cast<png_bytep>(piece.data()), piece.size());
+            consumed_ += piece.size() - remaining_;
+        }
     }
 
     static void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -108,6 +152,7 @@ private:
         if (png_get_rowbytes(png, info) != static_cast<size_t>(self->width_) * 4) png_error(png, "unexpected row size");
         self->headerRead_ = true;
         self->remaining_ = png_process_data_pause(png, 0);
+        self->paused_ = true;
     }
 
     static void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
@@ -128,11 +173,12 @@ private:
         static_cast<PngDecoder*>(png_get_progressive_ptr(png))->ended_ = true;
     }
 
-    std::span<const uint8_t> bytes_;
+    PngSource source_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
-    size_t consumed_ = 0;
+    uint64_t consumed_ = 0;
     size_t remaining_ = 0;
+    bool paused_ = false;
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     uint32_t bitsPerPixel_ = 0;
@@ -146,7 +192,11 @@ private:
 }  // namespace
 
 std::unique_ptr<FormatDecoder> NewPngDecoder(std::span<const uint8_t> bytes) {
-    return std::make_unique<PngDecoder>(bytes);
+    return std::make_unique<PngDecoder>(PngSource(bytes));
+}
+
+std::unique_ptr<FormatDecoder> NewPngDecoder(const FileReader& file) {
+    return std::make_unique<PngDecoder>(PngSource(file));
 }
 
 }  // namespace zamo::LibraryRasterCodec

@@ -6,6 +6,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Numerics.h"
 #include "io/DocumentMemory.h"
 #include "io/library/FormatDecoder.h"
@@ -47,10 +48,10 @@ ZamoException DecodeFailure(CodecResult result) {
     return ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
 }
 
-}  // namespace
-
-RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight) {
-    const OpenedDecoder opened = OpenDecoder(bytes);
+// Checks what the header declares, then decodes into pixels allocated for it
+// (for a picture shown inside the box, where the decoder can shrink; a box
+// side of 0 asks for the whole image).
+RgbaImage DecodeOpened(const OpenedDecoder& opened, uint32_t boxWidth, uint32_t boxHeight) {
     const std::unique_ptr<FormatDecoder>& decoder = opened.Decoder;
     if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
     const uint32_t width = decoder->Width(), height = decoder->Height();
@@ -83,7 +84,23 @@ RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_
     return image;
 }
 
-RgbaImage Decode(std::span<const uint8_t> bytes) { return DecodeToFit(bytes, 0, 0); }
+}  // namespace
+
+RgbaImage Decode(std::span<const uint8_t> bytes) { return DecodeOpened(OpenDecoder(bytes), 0, 0); }
+
+RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight) {
+    return DecodeOpened(OpenDecoder(bytes), boxWidth, boxHeight);
+}
+
+RgbaImage Decode(const FileReader& file) {
+    std::vector<uint8_t> signature(static_cast<size_t>(std::min<uint64_t>(file.Size(), PngCodec::Signature.size())));
+    file.ReadAt(0, signature);
+    if (MatchesAt(signature, 0, PngCodec::Signature))
+        return DecodeOpened({LibraryImageFormat::Png, NewPngDecoder(file)}, 0, 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    file.ReadAt(0, bytes);
+    return Decode(bytes);
+}
 
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {
     const OpenedDecoder opened = OpenDecoder(bytes);

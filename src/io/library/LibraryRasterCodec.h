@@ -7,6 +7,10 @@
 
 #include "io/RgbaImage.h"
 
+namespace zamo {
+class FileReader;
+}
+
 namespace zamo::LibraryRasterCodec {
 
 // Decodes PNG, JPEG, WebP or GIF data through libpng, libjpeg-turbo, libwebp
@@ -22,6 +26,11 @@ RgbaImage Decode(std::span<const uint8_t> bytes);
 // of its size that still covers the fitted size, in less time and memory;
 // the other formats decode whole. A box side of 0 asks for the whole image.
 RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight);
+
+// Decode of a file on disk, with the same results. A PNG is read a piece at
+// a time as it decodes, so its compressed bytes are never held whole beside
+// the pixels; other formats are read whole first.
+RgbaImage Decode(const FileReader& file);
 
 enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };
 

@@ -24,7 +24,7 @@ constexpr uint8_t StreamHeader[2] = {0x78, 0x01};
 constexpr uint64_t MaxDeflateRatio = 1032;
 // What one inflate call is handed at a time: a piece of a stream read from a
 // file is in memory only while it is inflated.
-constexpr uint64_t PieceBytes = uint64_t{4} << 20;
+constexpr uint64_t PieceBytes = uint64_t{1} << 20;
 
 struct Chunk {
     size_t input;

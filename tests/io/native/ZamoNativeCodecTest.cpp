@@ -331,6 +331,41 @@ TEST(ZamoNativeCodec, LargeBlobsReadFromAFileComeBackWhole) {
     EXPECT_EQ(LoadThroughFile(Container(Meta(raw, ""), pixels)).Layers.at(0)->Pixels, pixels);
 }
 
+// Several layers, each compressed in many chunks and read back in many
+// pieces: a save through a file writes the bytes the in-memory encoder
+// gives, and a load from the path gives back every layer's pixels and mask.
+TEST(ZamoNativeCodec, LayersOfManyChunksSaveAndLoadThroughFilesUnchanged) {
+    constexpr uint32_t width = 1200, height = 900;
+    NativeDocumentResult doc;
+    doc.CanvasWidth = width;
+    doc.CanvasHeight = height;
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> pixels(size_t{width} * height * 4);
+        for (size_t k = 0; k < pixels.size(); ++k) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            // Noise on one layer, runs on the others, so chunks of both kinds meet.
+            pixels[k] = static_cast<uint8_t>(i == 0 ? state : (k / 4096 + i) & 0x3F);
+        }
+        auto layer = Layer::WithPixels("Layer " + std::to_string(i), width, height, pixels, LayerType::Raster);
+        layer->Id = static_cast<uint64_t>(i + 1);
+        if (i == 1) layer->Mask = std::vector<uint8_t>(size_t{width} * height, static_cast<uint8_t>(200));
+        doc.Layers.push_back(std::move(layer));
+    }
+    test::TempDir dir;
+    const auto path = dir.Path() / "layers.zamo";
+    SaveNativeDocument(doc, path);
+    const std::vector<uint8_t> saved = ReadFileBytes(path, 1u << 30);
+    ASSERT_GT(saved.size(), size_t{4} << 20);
+    EXPECT_TRUE(saved == EncodeNativeDocument(doc));
+    const NativeDocumentResult loaded = LoadNativeDocument(path);
+    ASSERT_EQ(loaded.Layers.size(), doc.Layers.size());
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        EXPECT_TRUE(loaded.Layers[i]->Pixels == doc.Layers[i]->Pixels) << i;
+        EXPECT_EQ(loaded.Layers[i]->Mask, doc.Layers[i]->Mask) << i;
+    }
+}
+
 TEST(ZamoNativeCodec, ContainerLayout) {
     const auto doc = RichDocument();
     const std::vector<uint8_t> file = EncodeNativeDocument(FromDocument(*doc));

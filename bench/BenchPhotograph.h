@@ -1,0 +1,32 @@
+#pragma once
+
+// The photograph the PNG-opening benchmarks decode: smooth shading with
+// sensor-like noise, as a photograph compresses.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zamo::bench {
+
+inline std::vector<uint8_t> Photograph(int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    uint32_t noise = 0x9E3779B9u;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const double shade = 0.5 + 0.5 * std::sin(x * 0.003) * std::cos(y * 0.002);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::clamp(
+                    static_cast<int>(shade * (170 + 30 * c)) + static_cast<int>((noise >> (8 * c)) & 7), 0, 255));
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+}  // namespace zamo::bench
