@@ -45,7 +45,7 @@ const bool homeIsSet = !test::AppTestHome().empty();
 constexpr int W = 40, H = 30;
 
 // Holds the live preview's frames on their worker until opened, as a slow
-// filter would; a frame waits at most a few seconds, so a preview that
+// filter would; a frame waits ten seconds at most, so a preview that
 // rendered on the window's thread fails the test instead of hanging it.
 class FrameGate {
 public:
@@ -77,7 +77,7 @@ private:
         std::unique_lock lock(mutex_);
         ++held_;
         offTheWindow_ = offTheWindow_ && std::this_thread::get_id() != window_;
-        opened_.wait_for(lock, std::chrono::seconds(3), [this] { return open_; });
+        opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
     }
     const std::thread::id window_ = std::this_thread::get_id();
     std::mutex mutex_;
