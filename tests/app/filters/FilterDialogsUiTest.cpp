@@ -149,6 +149,14 @@ protected:
     QPushButton* Entry(QWidget* panel, const char* name) {
         return panel->findChild<QPushButton*>(QString::fromLatin1(name));
     }
+    // The Gaussian blur's dialog from the panel, once its first frame (the
+    // default radius, 2) shows; null when either does not come.
+    GaussianBlurView* OpenGaussianBlur(FiltersPanel* panel) {
+        QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+        auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+        const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
+        return view && SpinUntil([&] { return Pixels() == opened; }) ? view : nullptr;
+    }
 
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::unique_ptr<FiltersPanel> panel_;
@@ -269,11 +277,9 @@ TEST_F(FilterDialogsUiTest, ASlowFrameLeavesTheWindowFreeAndOnlyTheLastValueEnds
     ASSERT_TRUE(homeIsSet);
     FiltersPanel* panel = ShowFiltersPanel();
     ASSERT_NE(panel, nullptr);
-    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
-    auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    GaussianBlurView* view = OpenGaussianBlur(panel);
     ASSERT_NE(view, nullptr);
-    const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
-    ASSERT_TRUE(SpinUntil([&] { return Pixels() == opened; }));
+    const std::vector<uint8_t> opened = Pixels();
     // Every state the layer shows from here on.
     std::vector<std::vector<uint8_t>> shown;
     const ScopedSubscription changes(Engine().Changed, [&] { shown.push_back(Pixels()); });
@@ -320,53 +326,35 @@ TEST_F(FilterDialogsUiTest, AFrameUnderWayAtCloseNeverReachesTheDocument) {
     ASSERT_TRUE(homeIsSet);
     FiltersPanel* panel = ShowFiltersPanel();
     ASSERT_NE(panel, nullptr);
-    const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
-    // Opens the dialog and lets its first frame show.
-    const auto open = [&]() -> GaussianBlurView* {
-        QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
-        auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
-        return view && SpinUntil([&] { return Pixels() == opened; }) ? view : nullptr;
-    };
-    // Holds the frame of `held`, then moves the slider on to `last`.
-    const auto underWay = [&](GaussianBlurView& view, FrameGate& gate, double held, double last) {
-        auto* radius = view.findChild<DoubleSlider*>("RadiusSlider");
-        radius->setDoubleValue(held);
-        const bool holding = SpinUntil([&] { return gate.Held() == 1; });
-        radius->setDoubleValue(last);
-        return holding;
-    };
-    // Waits for the held frames to be dropped.
-    const auto drained = [&](FrameGate& gate) {
+    // Each close holds the frame of one value, moves the slider on and
+    // closes; `Result` is what the document ends filtered with (null: its
+    // own pixels).
+    const struct {
+        const char* Button;
+        double Held;
+        double Last;
+        const char* Result;
+    } closes[] = {{"CancelButton", 10, 14, nullptr}, {"ApplyButton", 7, 9.5, R"({"radius":9.5})"}};
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.Button);
+        GaussianBlurView* view = OpenGaussianBlur(panel);
+        ASSERT_NE(view, nullptr);
+        FrameGate gate;
+        auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+        radius->setDoubleValue(close.Held);
+        ASSERT_TRUE(SpinUntil([&] { return gate.Held() == 1; }));
+        radius->setDoubleValue(close.Last);
+        Click(view, close.Button);
+        ASSERT_TRUE(DialogGone("GaussianBlurView"));
+        const int32_t entries = entries_ + (close.Result ? 1 : 0);
+        const std::vector<uint8_t> expected = close.Result ? Filtered("gaussian_blur", close.Result) : original_;
+        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries && Pixels() == expected; }));
+        // The held frame comes late and finds no preview to show it.
         gate.Open();
         EXPECT_TRUE(detail::WaitForWorkers(std::chrono::seconds(20)));
         QTest::qWait(100);
-    };
-
-    {
-        GaussianBlurView* view = open();
-        ASSERT_NE(view, nullptr);
-        FrameGate gate;
-        ASSERT_TRUE(underWay(*view, gate, 10, 14));
-        Click(view, "CancelButton");
-        ASSERT_TRUE(DialogGone("GaussianBlurView"));
-        EXPECT_EQ(Pixels(), original_);
-        drained(gate);
-        EXPECT_EQ(Pixels(), original_);
-        EXPECT_EQ(Engine().HistoryLen(), entries_);
-    }
-    {
-        GaussianBlurView* view = open();
-        ASSERT_NE(view, nullptr);
-        FrameGate gate;
-        ASSERT_TRUE(underWay(*view, gate, 7, 9.5));
-        Click(view, "ApplyButton");
-        ASSERT_TRUE(DialogGone("GaussianBlurView"));
-        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
-        const std::vector<uint8_t> applied = Filtered("gaussian_blur", R"({"radius":9.5})");
-        EXPECT_EQ(Pixels(), applied);
-        drained(gate);
-        EXPECT_EQ(Pixels(), applied);
-        EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+        EXPECT_EQ(Pixels(), expected);
+        EXPECT_EQ(Engine().HistoryLen(), entries);
     }
     Engine().Undo();
     EXPECT_EQ(Pixels(), original_);
