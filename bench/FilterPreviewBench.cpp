@@ -17,9 +17,12 @@
 // p95), the frames per second that gives, and the slider-to-pixels latency,
 // which adds the dialog's debounce to the frame (p95).
 //
-// BM_SliderRun: a run of 30 changes 16 ms apart (a dragged slider at 60 Hz)
-// renders once, after the run stops: the preview drops the frames it could
-// not keep up with instead of queueing them. Reports the renders per run.
+// BM_SliderRun/<view>: a run of 30 changes 16 ms apart (a dragged slider at
+// 60 Hz, the blur, views as above) renders once, after the run stops: the
+// preview drops the frames it could not keep up with instead of queueing
+// them. Reports the renders per run and the slider-to-pixels latency from
+// the last change to its frame shown (the debounce on the dispatcher's
+// clock plus the render in real time; median, p95).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,11 +126,12 @@ BENCHMARK(BM_PreviewFrame)
 
 void BM_SliderRun(benchmark::State& state) {
     ManualUiDispatcher ui;
-    Preview p(ui, 1);
+    Preview p(ui, state.range(0));
     p.preview.SchedulePreview();
     p.Land(ui);
     double renders = 0;
     int runs = 0;
+    std::vector<double> latencies;
     for (auto _ : state) {
         const int before = p.preview.RenderApplyCount();
         for (int i = 0; i < 30; ++i) {
@@ -135,15 +139,22 @@ void BM_SliderRun(benchmark::State& state) {
             p.preview.SchedulePreview();
             ui.AdvanceBy(std::chrono::milliseconds(16));
         }
+        // The debounce passes on the dispatcher's clock; the render after
+        // it, until its frame is shown, in real time.
+        const auto start = std::chrono::steady_clock::now();
         ui.AdvanceBy(FilterLivePreview::SliderDebounce);
         ui.RunUntil([&] { return !p.preview.IsRendering(); });
+        const std::chrono::duration<double, std::milli> render = std::chrono::steady_clock::now() - start;
+        latencies.push_back(static_cast<double>(FilterLivePreview::SliderDebounce.count()) + render.count());
         renders += p.preview.RenderApplyCount() - before;
         ++runs;
     }
     state.counters["renders_per_run"] = renders / runs;
+    state.counters["latency_median_ms"] = Percentile(latencies, 0.5);
+    state.counters["latency_p95_ms"] = Percentile(latencies, 0.95);
     p.preview.Restore();
 }
-BENCHMARK(BM_SliderRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SliderRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #include "shell/filters/FilterLivePreview.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -33,7 +34,18 @@ PixelBuffer RowsOf(const PixelBuffer& pixels, uint32_t width, const PixelRect& r
     return rows;
 }
 
+using FrameGate = std::shared_ptr<const std::function<void()>>;
+
+std::atomic<FrameGate>& FrameGateSlot() {
+    static std::atomic<FrameGate> slot;
+    return slot;
+}
+
 }  // namespace
+
+void FilterLivePreview::SetFrameGateForTesting(std::function<void()> gate) {
+    FrameGateSlot().store(gate ? std::make_shared<const std::function<void()>>(std::move(gate)) : nullptr);
+}
 
 FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiDispatcher* ui,
                                      std::chrono::milliseconds debounce, std::string filterId,
@@ -136,6 +148,7 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
                          shrunk = shrunk_, spare = std::move(spare_)]() mutable {
         std::optional<FilterPreviewFrame> frame;
         try {
+            if (const FrameGate gate = FrameGateSlot().load()) (*gate)();
             frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk), std::move(spare));
         } catch (const std::exception&) {
             // No frame: the layer shows its own pixels, and Apply, which

@@ -83,6 +83,11 @@ public:
     // A frame is being computed on a worker.
     bool IsRendering() const { return inFlight_; }
 
+    // Runs on the worker before each frame is computed (none: nothing), for
+    // every preview of the process: tests hold frames back with it, as a slow
+    // filter would, to watch the window meanwhile.
+    static void SetFrameGateForTesting(std::function<void()> gate);
+
 private:
     struct Channel {
         FilterLivePreview* Owner;

@@ -1,4 +1,8 @@
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -8,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/AppTestEnvironment.h"
 #include "app/MenuDialogTestSupport.h"
@@ -27,8 +32,10 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
 namespace {
@@ -36,6 +43,49 @@ namespace {
 const bool homeIsSet = !test::AppTestHome().empty();
 
 constexpr int W = 40, H = 30;
+
+// Holds the live preview's frames on their worker until opened, as a slow
+// filter would; a frame waits ten seconds at most, so a preview that
+// rendered on the window's thread fails the test instead of hanging it.
+class FrameGate {
+public:
+    FrameGate() {
+        FilterLivePreview::SetFrameGateForTesting([this] { Hold(); });
+    }
+    ~FrameGate() {
+        Open();
+        FilterLivePreview::SetFrameGateForTesting(nullptr);
+        detail::WaitForWorkers(std::chrono::seconds(20));
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    int Held() {
+        const std::lock_guard lock(mutex_);
+        return held_;
+    }
+    // Every frame was held off the window's thread.
+    bool OffTheWindow() {
+        const std::lock_guard lock(mutex_);
+        return offTheWindow_;
+    }
+
+private:
+    void Hold() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        offTheWindow_ = offTheWindow_ && std::this_thread::get_id() != window_;
+        opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    }
+    const std::thread::id window_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    bool offTheWindow_ = true;
+    int held_ = 0;
+};
 
 // The real window over one document whose only layer is dark on the left
 // and light on the right, so that every blur and adjustment changes it.
@@ -98,6 +148,14 @@ protected:
     }
     QPushButton* Entry(QWidget* panel, const char* name) {
         return panel->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // The Gaussian blur's dialog from the panel, once its first frame (the
+    // default radius, 2) shows; null when either does not come.
+    GaussianBlurView* OpenGaussianBlur(FiltersPanel* panel) {
+        QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+        auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+        const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
+        return view && SpinUntil([&] { return Pixels() == opened; }) ? view : nullptr;
     }
 
     std::unique_ptr<ApplicationRuntime> runtime_;
@@ -209,6 +267,97 @@ TEST_F(FilterDialogsUiTest, GaussianBlurPreviewsAndAppliesOnceAndCancelLeavesNoT
     EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":5})"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1) << "one entry for a double click";
+}
+
+// While a frame is slow to come the window goes on: the slider and its
+// readout follow at once and the debounce keeps asking for the latest
+// value. The frame under way is then stale: it never shows, and the last
+// value's frame ends shown, computed next.
+TEST_F(FilterDialogsUiTest, ASlowFrameLeavesTheWindowFreeAndOnlyTheLastValueEndsShown) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    GaussianBlurView* view = OpenGaussianBlur(panel);
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> opened = Pixels();
+    // Every state the layer shows from here on.
+    std::vector<std::vector<uint8_t>> shown;
+    const ScopedSubscription changes(Engine().Changed, [&] { shown.push_back(Pixels()); });
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(10);
+
+    FrameGate gate;
+    auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+    auto* readout = view->findChild<QLabel*>("RadiusValueText");
+    radius->setDoubleValue(6);
+    ASSERT_TRUE(SpinUntil([&] { return gate.Held() == 1; })) << "the frame of 6 is under way";
+    for (const double value : {9.0, 12.0, 15.0}) {
+        radius->setDoubleValue(value);
+        EXPECT_EQ(readout->text(), GaussianBlurView::RadiusText(value));
+        // Past the debounce: each value asks for its render meanwhile.
+        QTest::qWait(150);
+    }
+    EXPECT_TRUE(gate.OffTheWindow());
+    EXPECT_GT(ticks, 20) << "the window's timers ran while the frame was held";
+    EXPECT_EQ(gate.Held(), 1) << "one frame under way at a time";
+    EXPECT_EQ(Pixels(), opened) << "nothing landed yet";
+
+    gate.Open();
+    const std::vector<uint8_t> last = Filtered("gaussian_blur", R"({"radius":15})");
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == last; }));
+    QTest::qWait(200);
+    EXPECT_EQ(Pixels(), last) << "no frame after the last value's";
+    EXPECT_EQ(gate.Held(), 2) << "the stale frame was dropped, then the last value rendered";
+    for (const double stale : {6.0, 9.0, 12.0}) {
+        const std::vector<uint8_t> older = Filtered("gaussian_blur", "{\"radius\":" + std::to_string(stale) + "}");
+        for (const std::vector<uint8_t>& state : shown) EXPECT_NE(state, older) << "radius " << stale << " showed";
+    }
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    EXPECT_EQ(Pixels(), original_);
+}
+
+// A frame still under way when the dialog closes never reaches the
+// document: Cancel leaves it as it was, OK gives exactly the filter's bytes
+// as one entry, which undoes to the original.
+TEST_F(FilterDialogsUiTest, AFrameUnderWayAtCloseNeverReachesTheDocument) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    // Each close holds the frame of one value, moves the slider on and
+    // closes; `Result` is what the document ends filtered with (null: its
+    // own pixels).
+    const struct {
+        const char* Button;
+        double Held;
+        double Last;
+        const char* Result;
+    } closes[] = {{"CancelButton", 10, 14, nullptr}, {"ApplyButton", 7, 9.5, R"({"radius":9.5})"}};
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.Button);
+        GaussianBlurView* view = OpenGaussianBlur(panel);
+        ASSERT_NE(view, nullptr);
+        FrameGate gate;
+        auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+        radius->setDoubleValue(close.Held);
+        ASSERT_TRUE(SpinUntil([&] { return gate.Held() == 1; }));
+        radius->setDoubleValue(close.Last);
+        Click(view, close.Button);
+        ASSERT_TRUE(DialogGone("GaussianBlurView"));
+        const int32_t entries = entries_ + (close.Result ? 1 : 0);
+        const std::vector<uint8_t> expected = close.Result ? Filtered("gaussian_blur", close.Result) : original_;
+        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries && Pixels() == expected; }));
+        // The held frame comes late and finds no preview to show it.
+        gate.Open();
+        EXPECT_TRUE(detail::WaitForWorkers(std::chrono::seconds(20)));
+        QTest::qWait(100);
+        EXPECT_EQ(Pixels(), expected);
+        EXPECT_EQ(Engine().HistoryLen(), entries);
+    }
+    Engine().Undo();
+    EXPECT_EQ(Pixels(), original_);
 }
 
 // Gaussian Blur, Hue / Saturation and Curves put Apply (OK) and Cancel the
