@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -534,6 +535,27 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
         return {};
     }
     return shapes;
+}
+
+float TakeFillOpacity(std::vector<uint8_t>& svg) {
+    pugi::xml_document document;
+    if (!document.load_buffer(svg.data(), svg.size())) return 1;
+    pugi::xml_node group;
+    for (const pugi::xml_node child : document.document_element().children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string_view name = LocalName(child);
+        if (name == "defs" || name == "metadata") continue;
+        if (group || name != "g") return 1;
+        group = child;
+    }
+    const std::optional<float> opacity = ParseFloat(group.attribute("opacity").value());
+    if (!opacity || !std::isfinite(*opacity)) return 1;
+    group.remove_attribute("opacity");
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw);
+    const std::string unfaded = out.str();
+    svg.assign(unfaded.begin(), unfaded.end());
+    return std::clamp(*opacity, 0.0f, 1.0f);
 }
 
 std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

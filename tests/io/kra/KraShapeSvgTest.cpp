@@ -345,7 +345,11 @@ TEST(KraShapeSvgTest, VectorAndTextLayersRoundTripWithTheirPixels) {
 
 // The format has no fill opacity: a shape or text layer's is written as
 // the opacity of a group holding its shapes, which fades them as a whole
-// (Krita draws it so, as the SVG renderer does); they read back as before.
+// (Krita draws it so, as the SVG renderer does); they read back with that
+// fill opacity, from our own file and from one without our sidecars (as
+// Krita saves it again): the vector layer's pixels faded, as the shape
+// rasteriser draws them, the text's at full strength, which the compositor
+// fades.
 TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     auto vector = Layer::NewVector("Shapes", 20, 10);
     RectShape rect = With<RectShape>(2, 2, 8, 6);
@@ -357,6 +361,7 @@ TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     auto text = Layer::NewText("Title", 20, 10);
     std::get<TextData>(text->Data).Text = "Hi";
     std::get<TextData>(text->Data).Size = 9;
+    std::get<TextData>(text->Data).Color = {200, 0, 0, 255};
     text->Id = 2;
     text->FillOpacity = 0.4f;
     MemorySink sink;
@@ -372,10 +377,58 @@ TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     }
     const Bytes shapes = archive.Read("v/layers/layer1.shapelayer/content.svg", 1 << 20);
     EXPECT_EQ(KraShapeSvg::RenderSvg(shapes, 20, 10)[(4 * 20 + 4) * 4 + 3], 102);
-    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(file);
-    ASSERT_EQ(result.Layers.size(), 2u);
-    ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
-    EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
+    KraArchiveWriter bare;
+    for (const std::string& name : archive.Names())
+        if (!name.ends_with("/") && name.find("durv") == std::string::npos) bare.Add(name, archive.Read(name, 1 << 20));
+    const Bytes krita = bare.Finish();
+    for (const Bytes* read : {&file, &krita}) {
+        SCOPED_TRACE(read == &file ? "ours" : "without sidecars");
+        const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(*read);
+        ASSERT_EQ(result.Layers.size(), 2u);
+        ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
+        EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
+        for (const auto& layer : result.Layers) EXPECT_FLOAT_EQ(layer->FillOpacity, 0.4f) << layer->Name;
+        // Our own file brings the layers' pixels along.
+        if (read == &file) continue;
+        EXPECT_EQ(result.Layers[0]->GetPixel(4, 4)[3], 102);
+        uint8_t strongest = 0;
+        for (size_t i = 3; i < result.Layers[1]->Pixels.size(); i += 4)
+            strongest = std::max(strongest, result.Layers[1]->Pixels[i]);
+        EXPECT_GT(strongest, 200);  // faded it would reach 102 at most
+    }
+}
+
+// A shape layer's fill opacity is read from a group that alone holds the
+// shapes (beside definitions), however it is written, and taken out of it;
+// a group among other shapes keeps its opacity.
+TEST(KraShapeSvgTest, TheFillOpacityIsTheOpacityOfTheGroupHoldingEveryShape) {
+    const struct {
+        const char* Svg;
+        float Fill;
+        bool Unfaded;
+    } cases[] = {
+        {"<svg><g opacity='0.4'><rect width='2' height='2'/></g></svg>", 0.4f, true},
+        {R"x(<svg xmlns="http://www.w3.org/2000/svg"><defs/><g id="g1" transform="scale(2)" opacity="0.25">)x"
+         R"x(<rect width="2" height="2"/></g></svg>)x",
+         0.25f, true},
+        {"<svg><g opacity='1.5'><rect width='2' height='2'/></g></svg>", 1, true},
+        {"<svg><g opacity='0.4'><rect width='2' height='2'/></g><rect width='1' height='1'/></svg>", 1, false},
+        {"<svg><g><rect width='2' height='2'/></g></svg>", 1, false},
+        {"<svg><rect opacity='0.5' width='2' height='2'/></svg>", 1, false},
+        {"<svg><g opacity='0.4'>", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Svg);
+        Bytes svg = Of(c.Svg);
+        EXPECT_FLOAT_EQ(KraShapeSvg::TakeFillOpacity(svg), c.Fill);
+        const std::string after(svg.begin(), svg.end());
+        if (c.Unfaded) {
+            EXPECT_EQ(after.find("opacity"), std::string::npos) << after;
+            EXPECT_NE(after.find("<rect"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, c.Svg);
+        }
+    }
 }
 
 }  // namespace
