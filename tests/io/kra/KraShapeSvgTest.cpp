@@ -197,10 +197,11 @@ TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
 }
 
-// Krita draws no capitals of its own: runs set in all capitals are written
-// upper-cased (here "sign in" of a PSD file, its small capitals, which stay
-// as they are, changed to all capitals in its engine data).
-TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
+// Krita draws no capitals of its own: runs set in small capitals are
+// written upper-cased, the letters that were not capitals smaller (here
+// "sign in" of a PSD file, then with a capital and a line break), and runs
+// set in all capitals upper-cased (its runs changed to all capitals).
+TEST(KraShapeSvgTest, PsdCapitalsAreWrittenUpperCased) {
     const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const PsdImportResult psd =
@@ -211,7 +212,16 @@ TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
     });
     ASSERT_NE(signIn, psd.Layers.end());
     TextData text = std::get<TextData>((*signIn)->Data);
-    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">sign in</text>"), std::string::npos);
+    // Small capitals: the letters that were not capitals at 70 % of the size.
+    const std::string small = "<tspan font-size='" + FormatFloat(0.7f * text.Size) + "'>";
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">" + small + "SIGN</tspan> " + small + "IN</tspan></text>"),
+              std::string::npos)
+        << KraShapeSvg::TextToSvg(text, 640, 1394);
+    TextData lines = text;
+    lines.Text = "Sign\nin";
+    const std::string svg = KraShapeSvg::TextToSvg(lines, 640, 1394);
+    EXPECT_NE(svg.find(">S" + small + "IGN</tspan></tspan><tspan "), std::string::npos) << svg;
+    EXPECT_NE(svg.find("'>" + small + "IN</tspan></tspan></text>"), std::string::npos) << svg;
     const std::string_view key = "/FontCaps 1";
     int runs = 0;
     for (auto at = text.TyShRaw->begin();
