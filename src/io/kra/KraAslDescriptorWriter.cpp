@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "document/Contours.h"
 #include "document/StyleLabels.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdWriter.h"
 
@@ -327,7 +328,7 @@ Descriptor Shadow(std::string_view classId, const ShadowStyle& s) {
     d.AddUnitFloat("lagl", "#Ang", s.Angle);
     d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
     d.AddUnitFloat("Ckmt", "#Pxl", s.Spread);
-    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraShadowSize::AsKritaDraws(s.Size));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(s.Noise));
     d.AddBool("AntA", s.AntiAlias);
     d.AddContour("TrnS", s.Contour);

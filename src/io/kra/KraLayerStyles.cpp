@@ -1,5 +1,6 @@
 #include "io/kra/KraLayerStyles.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +9,32 @@
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 
-namespace zamo::kra::KraEffectReader {
+namespace zamo::kra {
+
+namespace KraShadowSize {
+namespace {
+
+// Sizes here against the sizes Krita draws alike, as measured; beyond the
+// last point they keep its ratio.
+constexpr std::array<std::array<float, 2>, 3> Alike{{{0, 0}, {3, 3}, {6, 9}}};
+
+float Through(float size, size_t from, size_t to) {
+    if (!std::isfinite(size) || size <= 0) return size;
+    for (size_t i = 1; i < Alike.size(); ++i)
+        if (size <= Alike[i][from])
+            return Alike[i - 1][to] + (size - Alike[i - 1][from]) * (Alike[i][to] - Alike[i - 1][to]) /
+                                          (Alike[i][from] - Alike[i - 1][from]);
+    return size * Alike.back()[to] / Alike.back()[from];
+}
+
+}  // namespace
+
+float AsKritaDraws(float size) { return Through(size, 0, 1); }
+float AsDrawnHere(float kritaSize) { return Through(kritaSize, 1, 0); }
+
+}  // namespace KraShadowSize
+
+namespace KraEffectReader {
 
 using namespace psd;
 
@@ -68,6 +94,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
             at = cursor.Position();
         }
         PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
+        for (const auto& effect : effects)
+            if (effect && (effect->Kind() == "DropShadow" || effect->Kind() == "InnerShadow"))
+                effect->SetSize(KraShadowSize::AsDrawnHere(effect->Size()));
         if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects)});
         start = end;
     }
@@ -78,7 +107,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
 
 std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data) { return ReadAslStyles(data).Styles; }
 
-}  // namespace zamo::kra::KraEffectReader
+}  // namespace KraEffectReader
+
+}  // namespace zamo::kra
 
 namespace zamo::kra::KraPatternPlacement {
 

@@ -40,6 +40,19 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 
 }  // namespace KraEffectReader
 
+// Krita blurs a drop or inner shadow of a given size less than this system
+// does: a shadow it draws at 9 pixels falls off as one drawn here at 6, at
+// 30 as one at 20; up to 3 pixels the two agree.
+namespace KraShadowSize {
+
+// The size Krita must be given to draw a shadow of this size as it is drawn
+// here.
+float AsKritaDraws(float size);
+// The size that draws here as Krita draws a shadow of the given size.
+float AsDrawnHere(float kritaSize);
+
+}  // namespace KraShadowSize
+
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and
 // alignment (it reads neither), while this system tiles it from the layer's
