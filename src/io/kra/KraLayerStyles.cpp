@@ -11,28 +11,38 @@
 
 namespace zamo::kra {
 
-namespace KraShadowSize {
+namespace KraEffectSize {
 namespace {
 
-// Sizes here against the sizes Krita draws alike, as measured; beyond the
-// last point they keep its ratio.
-constexpr std::array<std::array<float, 2>, 3> Alike{{{0, 0}, {3, 3}, {6, 9}}};
+using Alike = std::span<const std::array<float, 2>>;
 
-float Through(float size, size_t from, size_t to) {
-    if (!std::isfinite(size) || size <= 0) return size;
-    for (size_t i = 1; i < Alike.size(); ++i)
-        if (size <= Alike[i][from])
-            return Alike[i - 1][to] + (size - Alike[i - 1][from]) * (Alike[i][to] - Alike[i - 1][to]) /
-                                          (Alike[i][from] - Alike[i - 1][from]);
-    return size * Alike.back()[to] / Alike.back()[from];
+// Sizes here against the sizes Krita draws alike, as measured; past the
+// last point they go on as the last two do. Krita blurs a shadow less, and
+// draws a stroke a pixel narrower.
+constexpr std::array<std::array<float, 2>, 4> ShadowSizes{{{0, 0}, {3, 3}, {6, 9}, {20, 30}}};
+constexpr std::array<std::array<float, 2>, 2> StrokeSizes{{{0, 1}, {1, 2}}};
+
+Alike SizesOf(std::string_view kind) {
+    if (kind == "DropShadow" || kind == "InnerShadow") return ShadowSizes;
+    if (kind == "Stroke") return StrokeSizes;
+    return {};
+}
+
+float Through(Alike alike, float size, size_t from, size_t to) {
+    if (alike.empty() || !std::isfinite(size)) return size;
+    if (size <= alike[0][from]) return alike[0][to];
+    size_t i = 1;
+    while (i + 1 < alike.size() && size > alike[i][from]) ++i;
+    return alike[i - 1][to] +
+           (size - alike[i - 1][from]) * (alike[i][to] - alike[i - 1][to]) / (alike[i][from] - alike[i - 1][from]);
 }
 
 }  // namespace
 
-float AsKritaDraws(float size) { return Through(size, 0, 1); }
-float AsDrawnHere(float kritaSize) { return Through(kritaSize, 1, 0); }
+float AsKritaDraws(std::string_view kind, float size) { return Through(SizesOf(kind), size, 0, 1); }
+float AsDrawnHere(std::string_view kind, float kritaSize) { return Through(SizesOf(kind), kritaSize, 1, 0); }
 
-}  // namespace KraShadowSize
+}  // namespace KraEffectSize
 
 namespace KraEffectReader {
 
@@ -95,8 +105,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
         }
         PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
         for (const auto& effect : effects)
-            if (effect && (effect->Kind() == "DropShadow" || effect->Kind() == "InnerShadow"))
-                effect->SetSize(KraShadowSize::AsDrawnHere(effect->Size()));
+            if (effect) effect->SetSize(KraEffectSize::AsDrawnHere(effect->Kind(), effect->Size()));
         if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects)});
         start = end;
     }

@@ -225,7 +225,10 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     radial.Gradient = MakeGradient(1);
     GradientOverlayStyle diamond;
     diamond.GradientType = 4;
-    // Krita blurs a shadow less: it is given the size it draws alike.
+    // Krita blurs a shadow less and draws a stroke a pixel narrower: it is
+    // given the size it draws alike.
+    StrokeStyle thin;
+    thin.Size = 3;
     DropShadowStyle small, mid;
     small.Size = 2, mid.Size = 4;
     DropShadowStyle drop;
@@ -258,6 +261,7 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
         {"shadow between", mid, "blur", 5.0},
         {"drop shadow size", drop, "blur", 9.0},
         {"inner shadow size", broad, "blur", 30.0},
+        {"stroke size", thin, "Sz  ", 4.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

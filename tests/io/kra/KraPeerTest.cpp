@@ -256,6 +256,30 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-shadows", std::move(layers), 4 * cell, 2 * cell});
     }
     {
+        // Strokes outside, inside and about the edge, which Krita draws a
+        // pixel narrower.
+        const int32_t cell = 60;
+        LayerList layers{Filled("Back", 0, 0, 3 * cell, 3 * cell, {255, 255, 255, 255}, 1)};
+        const struct {
+            StrokePosition Position;
+            float Sizes[3];
+        } rows[] = {{StrokePosition::Outside, {2, 5, 9}},
+                    {StrokePosition::Inside, {2, 5, 9}},
+                    {StrokePosition::Center, {2, 4, 6}}};
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column) {
+                auto stroke = Effect("Stroke");
+                stroke->SetColor({40, 60, 200, 255});
+                stroke->SetPosition(rows[row].Position);
+                stroke->SetSize(rows[row].Sizes[column]);
+                auto layer = Filled("Stroke " + std::to_string(row * 3 + column), column * cell + 15, row * cell + 15,
+                                    30, 30, {220, 120, 40, 255}, layers.size() + 1);
+                layer->Effects = {std::move(stroke)};
+                layers.push_back(std::move(layer));
+            }
+        documents.push_back({"built-strokes", std::move(layers), 3 * cell, 3 * cell});
+    }
+    {
         // Adjustments clipped to a masked layer (filtering it alone, not the
         // background around it), and one over a second layer's clipped
         // paint, which it filters with that paint.
@@ -514,7 +538,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // Krita draws gradients from a table of steps, a few levels off a smooth
 // ramp, which shows most where they repeat. Pattern overlays are moved by
 // their phase in hundredths of their tile (pattern-phase). Krita blurs a
-// shadow less than this system does at the same size (shadows). Krita draws no mask on a
+// shadow less than this system does at the same size (shadows) and a
+// stroke a pixel narrower (strokes). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
@@ -532,6 +557,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"masks3", 2},
                  {"pattern-phase", 1},
                  {"shadows", 1},
+                 {"strokes", 1},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
