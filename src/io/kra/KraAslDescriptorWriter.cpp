@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "document/Contours.h"
 #include "document/StyleLabels.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdWriter.h"
 
@@ -327,7 +328,7 @@ Descriptor Shadow(std::string_view classId, const ShadowStyle& s) {
     d.AddUnitFloat("lagl", "#Ang", s.Angle);
     d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
     d.AddUnitFloat("Ckmt", "#Pxl", s.Spread);
-    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws("DropShadow", s.Size));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(s.Noise));
     d.AddBool("AntA", s.AntiAlias);
     d.AddContour("TrnS", s.Contour);
@@ -493,7 +494,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s, std::span<const KraAslP
     d.AddEnum("PntT", "FrFl", StrokeFillKey(s.FillType));
     AddBlend(d, "Md  ", s.BlendMode);
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
-    d.AddUnitFloat("Sz  ", "#Pxl", s.Size);
+    d.AddUnitFloat("Sz  ", "#Pxl", KraEffectSize::AsKritaDraws("Stroke", s.Size));
     if (EqualsIgnoringCase(s.FillType, "gradient")) {
         d.AddGradient("Grad", s.Gradient ? *s.Gradient : DefaultGradient(0));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);

@@ -591,6 +591,8 @@ private:
             notes.push_back(std::string(KraImportNotes::PixelsDamaged) + info.Name);
         }
         std::vector<uint8_t> pixels;
+        float fillOpacity = 1;
+        std::optional<TextData> textData;
         const bool shape = info.NodeType == "shapelayer" || info.NodeType == "vectorlayer";
         if (!shape && bytes.size() > 3 && std::string_view(reinterpret_cast<const char*>(bytes.data()), 4) == "VERS") {
             const std::optional<KraTileHeader> header = ParseTileHeader(bytes);
@@ -614,9 +616,18 @@ private:
                 pixels = TakeCanvas(4);
             }
         } else if (shape) {
-            // Shapes and text are drawn from their SVG.
+            // Shapes and text are drawn from their SVG, at their full
+            // strength: a text's fill opacity is drawn by the compositor.
             Reserve(4);
+            fillOpacity = KraShapeSvg::TakeFillOpacity(bytes);
             pixels = KraShapeSvg::RenderSvg(bytes, width_, height_);
+            const std::string_view markup(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (markup.find("<text") != std::string_view::npos)
+                textData = KraShapeSvg::ParseText(bytes, width_, height_);
+            // A vector layer's pixels hold its fill opacity, as the shape
+            // rasteriser draws them.
+            for (size_t i = 3; !textData && fillOpacity < 1 && i < pixels.size(); i += 4)
+                pixels[i] = static_cast<uint8_t>(std::lround(pixels[i] * fillOpacity));
         } else {
             pixels = TakeCanvas(4);
             PlaceImage(bytes, info.X, info.Y, pixels);
@@ -626,9 +637,7 @@ private:
         ApplyCommon(*layer, info);
         for (std::string& note : notes) AddNote(*layer, std::move(note));
         if (shape) {
-            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            std::optional<TextData> textData;
-            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes, width_, height_);
+            layer->FillOpacity = fillOpacity;
             if (textData) {
                 layer->Type = LayerType::Text;
                 layer->Data = std::move(*textData);

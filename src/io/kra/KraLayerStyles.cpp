@@ -1,5 +1,6 @@
 #include "io/kra/KraLayerStyles.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +9,42 @@
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 
-namespace zamo::kra::KraEffectReader {
+namespace zamo::kra {
+
+namespace KraEffectSize {
+namespace {
+
+using Alike = std::span<const std::array<float, 2>>;
+
+// Sizes here against the sizes Krita draws alike, as measured; past the
+// last point they go on as the last two do. Krita blurs a shadow less, and
+// draws a stroke a pixel narrower.
+constexpr std::array<std::array<float, 2>, 4> ShadowSizes{{{0, 0}, {3, 3}, {6, 9}, {20, 30}}};
+constexpr std::array<std::array<float, 2>, 2> StrokeSizes{{{0, 1}, {1, 2}}};
+
+Alike SizesOf(std::string_view kind) {
+    if (kind == "DropShadow" || kind == "InnerShadow") return ShadowSizes;
+    if (kind == "Stroke") return StrokeSizes;
+    return {};
+}
+
+float Through(Alike alike, float size, size_t from, size_t to) {
+    if (alike.empty() || !std::isfinite(size)) return size;
+    if (size <= alike[0][from]) return alike[0][to];
+    size_t i = 1;
+    while (i + 1 < alike.size() && size > alike[i][from]) ++i;
+    return alike[i - 1][to] +
+           (size - alike[i - 1][from]) * (alike[i][to] - alike[i - 1][to]) / (alike[i][from] - alike[i - 1][from]);
+}
+
+}  // namespace
+
+float AsKritaDraws(std::string_view kind, float size) { return Through(SizesOf(kind), size, 0, 1); }
+float AsDrawnHere(std::string_view kind, float kritaSize) { return Through(SizesOf(kind), kritaSize, 1, 0); }
+
+}  // namespace KraEffectSize
+
+namespace KraEffectReader {
 
 using namespace psd;
 
@@ -68,6 +104,8 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
             at = cursor.Position();
         }
         PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
+        for (const auto& effect : effects)
+            if (effect) effect->SetSize(KraEffectSize::AsDrawnHere(effect->Kind(), effect->Size()));
         if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects)});
         start = end;
     }
@@ -78,7 +116,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
 
 std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data) { return ReadAslStyles(data).Styles; }
 
-}  // namespace zamo::kra::KraEffectReader
+}  // namespace KraEffectReader
+
+}  // namespace zamo::kra
 
 namespace zamo::kra::KraPatternPlacement {
 

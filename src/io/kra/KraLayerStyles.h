@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/LayerEffect.h"
@@ -39,6 +40,20 @@ std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data);
 KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 
 }  // namespace KraEffectReader
+
+// Krita draws some effects of a given size as this system draws them at
+// another: it blurs a drop or inner shadow less (one it draws at 9 pixels
+// falls off as one drawn here at 6, at 30 as one at 20; up to 3 pixels the
+// two agree), and draws a stroke a pixel narrower.
+namespace KraEffectSize {
+
+// The size Krita must be given to draw an effect of this kind and size as
+// it is drawn here; the size itself for the kinds it draws alike.
+float AsKritaDraws(std::string_view kind, float size);
+// The size that draws here as Krita draws an effect of the given size.
+float AsDrawnHere(std::string_view kind, float kritaSize);
+
+}  // namespace KraEffectSize
 
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and

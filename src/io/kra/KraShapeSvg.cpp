@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -116,25 +117,53 @@ std::optional<std::array<float, 4>> PsdTextBox(const psd::EngineDataValue& dict)
     return box;
 }
 
-// The characters as they are shown: those of style runs set in all
-// capitals upper-cased (Krita draws no capitals of its own).
-std::string ShownCharacters(const std::string& characters, const psd::EngineDataValue& dict) {
+// How large Photoshop sets small capitals, as a share of the size.
+constexpr float PsdSmallCapSize = 0.7f;
+
+// The characters as they are shown (Krita draws no capitals of its own):
+// those of style runs set in all capitals upper-cased, and those of runs
+// in small capitals too, the letters that were not capitals already
+// marked (byte by byte) to be set at the small capitals' size.
+struct ShownText {
+    std::string Text;
+    std::vector<uint8_t> Small;
+};
+
+ShownText ShownCharacters(const std::string& characters, const psd::EngineDataValue& dict) {
     const psd::EngineDataValue* runs = At(&dict, {"StyleRun", "RunArray"});
     const psd::EngineDataValue* lengths = At(&dict, {"StyleRun", "RunLengthArray"});
-    if (!runs || !lengths) return characters;
-    std::string shown;
+    ShownText shown;
+    const auto add = [&](std::string_view piece, bool small) {
+        shown.Text += piece;
+        shown.Small.insert(shown.Small.end(), piece.size(), small ? 1 : 0);
+    };
     size_t from = 0;
-    for (size_t i = 0; i < runs->Items.size() && i < lengths->Items.size() && from < characters.size(); ++i) {
+    for (size_t i = 0;
+         runs && lengths && i < runs->Items.size() && i < lengths->Items.size() && from < characters.size(); ++i) {
         const psd::EngineDataValue* length = lengths->Items[i].get();
         const size_t units = length && length->Number > 0 ? static_cast<size_t>(length->Number) : 0;
         const size_t to =
             std::min(characters.size(), Utf16ToUtf8Index(characters, Utf8ToUtf16Index(characters, from) + units));
         const psd::EngineDataValue* caps = At(runs->Items[i].get(), {"StyleSheet", "StyleSheetData", "FontCaps"});
         const std::string_view piece = std::string_view(characters).substr(from, to - from);
-        shown += caps && caps->Number == 2 ? ToUpperInvariant(piece) : std::string(piece);
+        if (caps && caps->Number == 2) {
+            add(ToUpperInvariant(piece), false);
+        } else if (caps && caps->Number == 1) {
+            for (size_t at = 0; at < piece.size();) {
+                size_t end = at + 1;
+                while (end < piece.size() && (static_cast<unsigned char>(piece[end]) & 0xC0) == 0x80) ++end;
+                const std::string_view character = piece.substr(at, end - at);
+                const std::string upper = ToUpperInvariant(character);
+                add(upper, upper != character);
+                at = end;
+            }
+        } else {
+            add(piece, false);
+        }
         from = to;
     }
-    return shown + characters.substr(from);
+    add(std::string_view(characters).substr(from), false);
+    return shown;
 }
 
 // Where the text renderer puts a text's first baseline, from its anchor in
@@ -180,22 +209,43 @@ TextPlacement PlacementOf(const TextData& data) {
     return placement;
 }
 
+// A line's characters, those marked small set at the given size.
+std::string LineMarkup(std::string_view line, std::span<const uint8_t> small, float smallSize) {
+    std::string out;
+    for (size_t at = 0; at < line.size();) {
+        size_t end = at;
+        while (end < line.size() && small[end] == small[at]) ++end;
+        const std::string piece = EscapeXml(line.substr(at, end - at));
+        out += small[at] ? "<tspan font-size='" + Num(smallSize) + "'>" + piece + "</tspan>" : piece;
+        at = end;
+    }
+    return out;
+}
+
 // The text's lines: one line as it is, more as line spans, each back at x
 // and a line's advance further down (the leading, else 1.2 times the size).
-std::string Lines(const TextData& text, float x) {
-    std::vector<std::string_view> lines;
-    std::string_view rest = text.Text;
-    for (size_t end; (end = rest.find_first_of("\r\n")) != std::string_view::npos;) {
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+// Characters marked small (none when small is empty) are set as small
+// capitals.
+std::string Lines(const TextData& text, float x, const std::vector<uint8_t>& small = {}) {
+    const std::vector<uint8_t> marks =
+        small.size() == text.Text.size() ? small : std::vector<uint8_t>(text.Text.size());
+    const float smallSize = PsdSmallCapSize * (text.Size >= 1 ? text.Size : 1);
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (size_t start = 0, end;; start = end + (text.Text.compare(end, 2, "\r\n") == 0 ? 2 : 1)) {
+        end = text.Text.find_first_of("\r\n", start);
+        lines.emplace_back(start, end == std::string::npos ? text.Text.size() : end);
+        if (end == std::string::npos) break;
     }
-    lines.push_back(rest);
-    if (lines.size() == 1) return EscapeXml(text.Text);
+    const auto line = [&](const std::pair<size_t, size_t>& range) {
+        return LineMarkup(std::string_view(text.Text).substr(range.first, range.second - range.first),
+                          std::span<const uint8_t>(marks).subspan(range.first, range.second - range.first), smallSize);
+    };
+    if (lines.size() == 1) return line(lines[0]);
     const float advance = text.Leading > 0 ? text.Leading : 1.2f * (text.Size >= 1 ? text.Size : 1);
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i)
-        out += "<tspan x='" + Num(x) + "'" + (i ? " dy='" + Num(advance) + "'" : std::string()) + ">" +
-               EscapeXml(lines[i]) + "</tspan>";
+        out += "<tspan x='" + Num(x) + "'" + (i ? " dy='" + Num(advance) + "'" : std::string()) + ">" + line(lines[i]) +
+               "</tspan>";
     return out;
 }
 
@@ -475,6 +525,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     float x = 0, y = 0;
     std::string transform, spacing;
     TextData shown = text;
+    std::vector<uint8_t> small;
     if (const std::optional<SvgMatrix> m = PsdTextTransform(text)) {
         // Type read from a PSD file is laid out in its own axes, from its
         // origin on the first baseline at the alignment point; paragraph
@@ -483,7 +534,11 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         // show it, about 0.72 of the size) below. A baseline shift raises
         // the text.
         const std::optional<psd::EngineDataValue> dict = PsdEngineDict(text);
-        if (dict) shown.Text = ShownCharacters(text.Text, *dict);
+        if (dict) {
+            ShownText characters = ShownCharacters(text.Text, *dict);
+            shown.Text = std::move(characters.Text);
+            small = std::move(characters.Small);
+        }
         if (const std::optional<std::array<float, 4>> box = dict ? PsdTextBox(*dict) : std::nullopt) {
             TextPlacement across;
             across.Width = (*box)[2] - (*box)[0];
@@ -519,7 +574,8 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
            "' y='" + Num(y) + "' font-family='" + EscapeXml(FontFamilyOf(text.Font)) + "' font-size='" +
            Num(text.Size) + "'" + (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") +
-           " fill='" + Hex(text.Color) + "'" + spacing + anchor + transform + ">" + Lines(shown, x) + "</text></svg>";
+           " fill='" + Hex(text.Color) + "'" + spacing + anchor + transform + ">" + Lines(shown, x, small) +
+           "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
@@ -534,6 +590,27 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
         return {};
     }
     return shapes;
+}
+
+float TakeFillOpacity(std::vector<uint8_t>& svg) {
+    pugi::xml_document document;
+    if (!document.load_buffer(svg.data(), svg.size())) return 1;
+    pugi::xml_node group;
+    for (const pugi::xml_node child : document.document_element().children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string_view name = LocalName(child);
+        if (name == "defs" || name == "metadata") continue;
+        if (group || name != "g") return 1;
+        group = child;
+    }
+    const std::optional<float> opacity = ParseFloat(group.attribute("opacity").value());
+    if (!opacity || !std::isfinite(*opacity)) return 1;
+    group.remove_attribute("opacity");
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw);
+    const std::string unfaded = out.str();
+    svg.assign(unfaded.begin(), unfaded.end());
+    return std::clamp(*opacity, 0.0f, 1.0f);
 }
 
 std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

@@ -39,6 +39,11 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
 // canvas: canvas width x height x 4 bytes of straight RGBA, transparent when
 // the SVG cannot be read.
 std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
+// A shape layer's fill opacity, which the format holds as the opacity of
+// a group that alone holds every shape of the SVG: that opacity (1 when
+// there is no such group), taken out of the SVG, which is left holding the
+// shapes at their full strength.
+float TakeFillOpacity(std::vector<uint8_t>& svg);
 // The first text element of a shape layer's SVG, its entities decoded, its
 // baseline position on the canvas (under its transforms and the view box)
 // turned back into the layout anchor.

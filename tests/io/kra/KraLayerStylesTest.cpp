@@ -225,6 +225,16 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     radial.Gradient = MakeGradient(1);
     GradientOverlayStyle diamond;
     diamond.GradientType = 4;
+    // Krita blurs a shadow less and draws a stroke a pixel narrower: it is
+    // given the size it draws alike.
+    StrokeStyle thin;
+    thin.Size = 3;
+    DropShadowStyle small, mid;
+    small.Size = 2, mid.Size = 4;
+    DropShadowStyle drop;
+    drop.Size = 6;
+    InnerShadowStyle broad;
+    broad.Size = 20;
     const struct {
         const char* what;
         LayerStyle style;
@@ -247,6 +257,11 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
         {"glow source", centre, "glwS", "SrcC"},
         {"gradient's own type", radial, "Type", "Rdl "},
         {"record's type without a gradient", diamond, "Type", "Dmnd"},
+        {"small shadow", small, "blur", 2.0},
+        {"shadow between", mid, "blur", 5.0},
+        {"drop shadow size", drop, "blur", 9.0},
+        {"inner shadow size", broad, "blur", 30.0},
+        {"stroke size", thin, "Sz  ", 4.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

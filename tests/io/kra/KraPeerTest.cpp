@@ -7,6 +7,7 @@
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
+#include "core/NumberText.h"
 #include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
@@ -230,6 +231,53 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         inside->SetPosition(StrokePosition::Inside);
         add(inside);
         documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
+    }
+    {
+        // Drop and inner shadows of a few sizes, which Krita blurs less. (It
+        // moves a shadow by its offset's whole pixels toward zero where this
+        // system rounds: the distance leaves no half pixel.)
+        const int32_t cell = 100;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        const float sizes[] = {3, 6, 12, 20};
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 4; ++column) {
+                auto effect = Effect(row == 0 ? "DropShadow" : "InnerShadow");
+                effect->SetColor({20, 0, 60, 255});
+                effect->SetOpacity(0.8f);
+                effect->SetBlendMode(BlendMode::Multiply);
+                effect->SetAngle(120);
+                effect->SetDistance(6);
+                effect->SetSize(sizes[column]);
+                auto layer = Filled(effect->Kind() + " " + FormatFloat(sizes[column]), column * cell + 25,
+                                    row * cell + 25, 50, 50, {230, 190, 60, 255}, layers.size() + 1);
+                layer->Effects = {std::move(effect)};
+                layers.push_back(std::move(layer));
+            }
+        documents.push_back({"built-shadows", std::move(layers), 4 * cell, 2 * cell});
+    }
+    {
+        // Strokes outside, inside and about the edge, which Krita draws a
+        // pixel narrower.
+        const int32_t cell = 60;
+        LayerList layers{Filled("Back", 0, 0, 3 * cell, 3 * cell, {255, 255, 255, 255}, 1)};
+        const struct {
+            StrokePosition Position;
+            float Sizes[3];
+        } rows[] = {{StrokePosition::Outside, {2, 5, 9}},
+                    {StrokePosition::Inside, {2, 5, 9}},
+                    {StrokePosition::Center, {2, 4, 6}}};
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column) {
+                auto stroke = Effect("Stroke");
+                stroke->SetColor({40, 60, 200, 255});
+                stroke->SetPosition(rows[row].Position);
+                stroke->SetSize(rows[row].Sizes[column]);
+                auto layer = Filled("Stroke " + std::to_string(row * 3 + column), column * cell + 15, row * cell + 15,
+                                    30, 30, {220, 120, 40, 255}, layers.size() + 1);
+                layer->Effects = {std::move(stroke)};
+                layers.push_back(std::move(layer));
+            }
+        documents.push_back({"built-strokes", std::move(layers), 3 * cell, 3 * cell});
     }
     {
         // Adjustments clipped to a masked layer (filtering it alone, not the
@@ -489,7 +537,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // end given from their start, and repeated forwards and back and forth;
 // Krita draws gradients from a table of steps, a few levels off a smooth
 // ramp, which shows most where they repeat. Pattern overlays are moved by
-// their phase in hundredths of their tile (pattern-phase). Krita draws no mask on a
+// their phase in hundredths of their tile (pattern-phase). Krita blurs a
+// shadow less than this system does at the same size (shadows) and a
+// stroke a pixel narrower (strokes). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
@@ -506,6 +556,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipped-adjustments", 2},
                  {"masks3", 2},
                  {"pattern-phase", 1},
+                 {"shadows", 1},
+                 {"strokes", 1},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},

@@ -197,10 +197,11 @@ TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
 }
 
-// Krita draws no capitals of its own: runs set in all capitals are written
-// upper-cased (here "sign in" of a PSD file, its small capitals, which stay
-// as they are, changed to all capitals in its engine data).
-TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
+// Krita draws no capitals of its own: runs set in small capitals are
+// written upper-cased, the letters that were not capitals smaller (here
+// "sign in" of a PSD file, then with a capital and a line break), and runs
+// set in all capitals upper-cased (its runs changed to all capitals).
+TEST(KraShapeSvgTest, PsdCapitalsAreWrittenUpperCased) {
     const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const PsdImportResult psd =
@@ -211,7 +212,16 @@ TEST(KraShapeSvgTest, PsdAllCapitalsAreWrittenUpperCased) {
     });
     ASSERT_NE(signIn, psd.Layers.end());
     TextData text = std::get<TextData>((*signIn)->Data);
-    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">sign in</text>"), std::string::npos);
+    // Small capitals: the letters that were not capitals at 70 % of the size.
+    const std::string small = "<tspan font-size='" + FormatFloat(0.7f * text.Size) + "'>";
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 640, 1394).find(">" + small + "SIGN</tspan> " + small + "IN</tspan></text>"),
+              std::string::npos)
+        << KraShapeSvg::TextToSvg(text, 640, 1394);
+    TextData lines = text;
+    lines.Text = "Sign\nin";
+    const std::string svg = KraShapeSvg::TextToSvg(lines, 640, 1394);
+    EXPECT_NE(svg.find(">S" + small + "IGN</tspan></tspan><tspan "), std::string::npos) << svg;
+    EXPECT_NE(svg.find("'>" + small + "IN</tspan></tspan></text>"), std::string::npos) << svg;
     const std::string_view key = "/FontCaps 1";
     int runs = 0;
     for (auto at = text.TyShRaw->begin();
@@ -345,7 +355,11 @@ TEST(KraShapeSvgTest, VectorAndTextLayersRoundTripWithTheirPixels) {
 
 // The format has no fill opacity: a shape or text layer's is written as
 // the opacity of a group holding its shapes, which fades them as a whole
-// (Krita draws it so, as the SVG renderer does); they read back as before.
+// (Krita draws it so, as the SVG renderer does); they read back with that
+// fill opacity, from our own file and from one without our sidecars (as
+// Krita saves it again): the vector layer's pixels faded, as the shape
+// rasteriser draws them, the text's at full strength, which the compositor
+// fades.
 TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     auto vector = Layer::NewVector("Shapes", 20, 10);
     RectShape rect = With<RectShape>(2, 2, 8, 6);
@@ -357,6 +371,7 @@ TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     auto text = Layer::NewText("Title", 20, 10);
     std::get<TextData>(text->Data).Text = "Hi";
     std::get<TextData>(text->Data).Size = 9;
+    std::get<TextData>(text->Data).Color = {200, 0, 0, 255};
     text->Id = 2;
     text->FillOpacity = 0.4f;
     MemorySink sink;
@@ -372,10 +387,58 @@ TEST(KraShapeSvgTest, AFadedFillFadesTheShapesAsAWhole) {
     }
     const Bytes shapes = archive.Read("v/layers/layer1.shapelayer/content.svg", 1 << 20);
     EXPECT_EQ(KraShapeSvg::RenderSvg(shapes, 20, 10)[(4 * 20 + 4) * 4 + 3], 102);
-    const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(file);
-    ASSERT_EQ(result.Layers.size(), 2u);
-    ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
-    EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
+    KraArchiveWriter bare;
+    for (const std::string& name : archive.Names())
+        if (!name.ends_with("/") && name.find("durv") == std::string::npos) bare.Add(name, archive.Read(name, 1 << 20));
+    const Bytes krita = bare.Finish();
+    for (const Bytes* read : {&file, &krita}) {
+        SCOPED_TRACE(read == &file ? "ours" : "without sidecars");
+        const KraImportResult result = KraExchange().ImportKraDocumentFromBytes(*read);
+        ASSERT_EQ(result.Layers.size(), 2u);
+        ASSERT_EQ(std::get<VectorData>(result.Layers[0]->Data).Shapes.size(), 1u);
+        EXPECT_EQ(std::get<TextData>(result.Layers[1]->Data).Text, "Hi");
+        for (const auto& layer : result.Layers) EXPECT_FLOAT_EQ(layer->FillOpacity, 0.4f) << layer->Name;
+        // Our own file brings the layers' pixels along.
+        if (read == &file) continue;
+        EXPECT_EQ(result.Layers[0]->GetPixel(4, 4)[3], 102);
+        uint8_t strongest = 0;
+        for (size_t i = 3; i < result.Layers[1]->Pixels.size(); i += 4)
+            strongest = std::max(strongest, result.Layers[1]->Pixels[i]);
+        EXPECT_GT(strongest, 200);  // faded it would reach 102 at most
+    }
+}
+
+// A shape layer's fill opacity is read from a group that alone holds the
+// shapes (beside definitions), however it is written, and taken out of it;
+// a group among other shapes keeps its opacity.
+TEST(KraShapeSvgTest, TheFillOpacityIsTheOpacityOfTheGroupHoldingEveryShape) {
+    const struct {
+        const char* Svg;
+        float Fill;
+        bool Unfaded;
+    } cases[] = {
+        {"<svg><g opacity='0.4'><rect width='2' height='2'/></g></svg>", 0.4f, true},
+        {R"x(<svg xmlns="http://www.w3.org/2000/svg"><defs/><g id="g1" transform="scale(2)" opacity="0.25">)x"
+         R"x(<rect width="2" height="2"/></g></svg>)x",
+         0.25f, true},
+        {"<svg><g opacity='1.5'><rect width='2' height='2'/></g></svg>", 1, true},
+        {"<svg><g opacity='0.4'><rect width='2' height='2'/></g><rect width='1' height='1'/></svg>", 1, false},
+        {"<svg><g><rect width='2' height='2'/></g></svg>", 1, false},
+        {"<svg><rect opacity='0.5' width='2' height='2'/></svg>", 1, false},
+        {"<svg><g opacity='0.4'>", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Svg);
+        Bytes svg = Of(c.Svg);
+        EXPECT_FLOAT_EQ(KraShapeSvg::TakeFillOpacity(svg), c.Fill);
+        const std::string after(svg.begin(), svg.end());
+        if (c.Unfaded) {
+            EXPECT_EQ(after.find("opacity"), std::string::npos) << after;
+            EXPECT_NE(after.find("<rect"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, c.Svg);
+        }
+    }
 }
 
 }  // namespace
