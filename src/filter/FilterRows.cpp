@@ -227,7 +227,7 @@ std::vector<FilterRow> BuildRows() {
     auto boxRadius = [](const FilterArgs& args) {
         return FilterOps::ReadBoxBlurRadius(args.Object() != nullptr, args.Object());
     };
-    rows.push_back(Local(
+    rows.push_back(WithRegion(
         {"box_blur",
          "Box Blur",
          At(Group::Blur, 0, 1, "Ui.BoxBlur_2"),
@@ -236,6 +236,9 @@ std::vector<FilterRow> BuildRows() {
          [boxRadius](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyBoxBlur(layer, static_cast<uint32_t>(boxRadius(args)));
          }},
+        [boxRadius](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::BoxBlur(source, region, out, static_cast<uint32_t>(boxRadius(args)));
+        },
         [boxRadius](const FilterArgs& args) { return int64_t{boxRadius(args)}; }, "radius"));
     rows.push_back(WithRegion(
         Typed(

@@ -153,6 +153,8 @@ TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
         {"curves", R"({"points": [[0, 20], [128, 90], [255, 240]]})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
         {"brightness_contrast", R"({"brightness": -40, "contrast": 35})"},
+        {"box_blur", R"({"radius": 17})"},
+        {"box_blur", R"({"radius": 500})"},
         {"oil_paint", R"({"radius": 7, "levels": 9})"},
         {"bitmap", R"({"threshold": 90})"},
         {"dehaze", R"({"strength": 0.8})"},
