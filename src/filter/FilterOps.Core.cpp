@@ -1,5 +1,6 @@
 // The point operations, blurs, convolutions and distortions of the core set.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -75,10 +76,10 @@ void ApplyThreshold(Layer& layer, uint8_t threshold) {
 
 void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
     const float factor = (contrast + 255.0f) * 259.0f / (255.0f * (259.0f - contrast));
-    ForEachPixel(layer, [=](uint8_t* p) {
-        for (int c = 0; c < 3; ++c)
-            p[c] = RoundToByte(((p[c] / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
-    });
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v)
+        table[v] = RoundToByte(((v / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
+    FilterSupport::MapColours(layer, table);
 }
 
 Hsl RgbToHsl(float r, float g, float b) {
