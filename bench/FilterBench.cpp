@@ -10,15 +10,18 @@
 // filtering only that selection's bounds grown by the filter's reach.
 // BM_SelectionAdjustment does the same for the colour adjustments
 // (brightness / contrast, levels, curves: OpenCV's table lookup), motion
-// blur (a line kernel) and the gamma-aware blurs (OpenCV's plain blurs, a
-// lower bound), with the selection's bounds (/0), through the engine (/1),
-// and over the whole layer (/2), the least a selection cost while these
-// filters had no region form.
+// blur (a line kernel), the gamma-aware blurs (OpenCV's plain blurs, a
+// lower bound), oil paint (OpenCV's xphoto oil painting of the same window
+// and levels, with its conversion to three channels) and dehaze (a table
+// lookup, a lower bound), with the selection's bounds (/0), through the
+// engine (/1), and over the whole layer (/2), the least a selection cost
+// while these filters had no region form.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/xphoto/oilpainting.hpp>
 #include <random>
 
 #include "PeerBench.h"
@@ -189,8 +192,10 @@ void BM_SelectionFilter(benchmark::State& state) {
 }
 
 // Argument 0: the colour adjustments (a table lookup for OpenCV), motion
-// blur (a line kernel) and the gamma-aware blurs (OpenCV's plain blurs, a
-// lower bound); argument 1: the path (0, 1 or 2).
+// blur (a line kernel), the gamma-aware blurs (OpenCV's plain blurs, a
+// lower bound), oil paint at radius 4 with 20 levels (OpenCV's oil painting
+// dividing by 13, about 256 / 20) and dehaze (a table lookup); argument 1:
+// the path (0, 1 or 2).
 void BM_SelectionAdjustment(benchmark::State& state) {
     static const SelectionFamily families[] = {
         {"brightness_contrast", "brightness / contrast", R"({"use_classic":true,"brightness":30,"contrast":20})", 0},
@@ -199,6 +204,8 @@ void BM_SelectionAdjustment(benchmark::State& state) {
         {"motion_blur", "motion blur 10", R"({"distance":10,"angle":30})", 10},
         {"gaussian_blur_gamma", "gaussian 5, gamma", R"({"radius":5})", static_cast<int>(std::ceil(3.0f * 5.0f))},
         {"box_blur_gamma", "box 5, gamma", R"({"radius":5})", 5},
+        {"oil_paint", "oil paint 4", R"({"radius":4,"levels":20})", 4},
+        {"dehaze", "dehaze", R"({"strength":0.5})", 0},
     };
     const SelectionFamily& family = families[state.range(0)];
     const int reach = family.Reach;
@@ -214,6 +221,12 @@ void BM_SelectionAdjustment(benchmark::State& state) {
             case 3: cv::filter2D(in, out, -1, line, {-1, -1}, 0, cv::BORDER_REPLICATE); break;
             case 4: cv::GaussianBlur(in, out, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
             case 5: cv::blur(in, out, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
+            case 6: {
+                cv::Mat three;
+                cv::cvtColor(in, three, cv::COLOR_BGRA2BGR);
+                cv::xphoto::oilPainting(three, out, 4, 13);
+                break;
+            }
             default: cv::LUT(in, table, out); break;
         }
     });
@@ -224,6 +237,6 @@ ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
-ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "filter/ColorAdjustGraphite.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -145,12 +146,12 @@ void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contra
     float k = contrast / 100.0f;
     if (k > 0) k = std::tan(k * std::numbers::pi_v<float> * 0.5f - 0.01f);
     const float o = (brightness / 255.0f) * (1 + k) - k * 0.5f;
-    ForEachPixel(layer, [=](uint8_t* p) {
-        for (int c = 0; c < 3; ++c) {
-            const float x = Unit(p[c]);
-            p[c] = Byte(Clamp01(x + x * k + o));
-        }
-    });
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v) {
+        const float x = Unit(static_cast<uint8_t>(v));
+        table[v] = Byte(Clamp01(x + x * k + o));
+    }
+    FilterSupport::MapColours(layer, table);
 }
 
 void ApplyChannelMixer(Layer& layer, const JsonValue* parameters) {

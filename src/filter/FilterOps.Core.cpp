@@ -1,5 +1,6 @@
 // The point operations, blurs, convolutions and distortions of the core set.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterSupport.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo::FilterOps {
 
@@ -74,10 +76,10 @@ void ApplyThreshold(Layer& layer, uint8_t threshold) {
 
 void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
     const float factor = (contrast + 255.0f) * 259.0f / (255.0f * (259.0f - contrast));
-    ForEachPixel(layer, [=](uint8_t* p) {
-        for (int c = 0; c < 3; ++c)
-            p[c] = RoundToByte(((p[c] / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
-    });
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v)
+        table[v] = RoundToByte(((v / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
+    FilterSupport::MapColours(layer, table);
 }
 
 Hsl RgbToHsl(float r, float g, float b) {
@@ -249,31 +251,37 @@ ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint
 
 }  // namespace BoxLanes
 
-// The box blur of rows y0..y1: the sums of each column over the window's
-// rows, kept as the window moves down, and along each row the window of
-// columns as the difference of two running sums of those (kept in Sum,
-// wrapping: only differences are read, and each is a window's total).
-// Running sums are padded with rh = min(r, w) copies of their ends, so every
-// window reads the same two places, x and x + 2 rh + 1.
+// The box blur of a region's rows y0..y1: the sums of each column the
+// region's windows span (c0..c1) over the window's rows, kept as the window
+// moves down, and along each row the window of columns as the difference of
+// two running sums of those (kept in Sum, wrapping: only differences are
+// read, and each is a window's total). The running sums are padded with
+// zeros before the first column and copies of the last total after the last,
+// as far as the region's windows reach past the layer's edges, so every
+// window reads the same two places, 2 r + 1 pixels apart.
 template <typename Sum>
 class BoxBand {
 public:
-    BoxBand(const uint8_t* src, uint8_t* out, int64_t w, int64_t h, int64_t r)
-        : src_(src),
+    BoxBand(ConstRgbaView source, PixelRect region, RgbaView out, int64_t r)
+        : source_(source),
           out_(out),
-          w_(w),
-          h_(h),
+          region_(region),
+          h_(source.Height),
           r_(r),
-          rh_(std::min(r, w)),
-          columns_(static_cast<size_t>(4 * w)),
-          running_(static_cast<size_t>(4 * (w + 2 * rh_ + 1))),
-          counts_(static_cast<size_t>(4 * w)),
-          reciprocals_(static_cast<size_t>(4 * w)) {
+          c0_(std::max<int64_t>(region.X0 - r, 0)),
+          before_(std::max<int64_t>(0, r - (region.X0 - c0_))),
+          after_(std::max<int64_t>(0, region.X1 + r - std::min<int64_t>(region.X1 + r, source.Width))),
+          columns_(static_cast<size_t>(4 * (std::min<int64_t>(region.X1 + r, source.Width) - c0_))),
+          running_(static_cast<size_t>(4 * (before_ + 1 + after_)) + columns_.size()),
+          counts_(static_cast<size_t>(4 * region.Width())),
+          reciprocals_(counts_.size()) {
         // The columns each window spans, per channel value.
-        for (int64_t x = 0; x < w; ++x)
+        const int64_t w = source.Width;
+        for (int64_t x = region.X0; x < region.X1; ++x)
             for (int c = 0; c < 4; ++c) {
-                counts_[4 * x + c] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
-                reciprocals_[4 * x + c] = 1.0f / static_cast<float>(counts_[4 * x + c]);
+                const size_t i = static_cast<size_t>(4 * (x - region.X0) + c);
+                counts_[i] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
+                reciprocals_[i] = 1.0f / static_cast<float>(counts_[i]);
             }
     }
 
@@ -290,7 +298,7 @@ public:
 
 private:
     void AddRow(int64_t y, bool subtract) {
-        const uint8_t* __restrict row = src_ + 4 * y * w_;
+        const uint8_t* __restrict row = source_.Row(static_cast<int32_t>(y), 0, 0).data() + 4 * c0_;
         Sum* __restrict col = columns_.data();
         const size_t n = columns_.size();
         if constexpr (std::is_same_v<Sum, uint32_t>) {
@@ -303,7 +311,7 @@ private:
     }
 
     void WriteRow(int64_t y) {
-        const size_t pad = static_cast<size_t>(4 * rh_), n = columns_.size();
+        const size_t pad = static_cast<size_t>(4 * before_), n = columns_.size();
         Sum* run = running_.data();
         const Sum* __restrict col = columns_.data();
         std::fill_n(run, pad + 4, Sum{0});
@@ -311,14 +319,16 @@ private:
             (avx2_ ? BoxLanes::RunningSumsAvx2 : BoxLanes::RunningSumsBaseline)(col, run + pad, n);
         else
             for (size_t i = 0; i < n; ++i) run[pad + 4 + i] = run[pad + i] + col[i];
-        for (size_t i = 0; i < pad; ++i) run[pad + 4 + n + i] = run[pad + n + i % 4];
+        for (size_t i = 0; i < static_cast<size_t>(4 * after_); ++i) run[pad + 4 + n + i] = run[pad + n + i % 4];
         const auto rows = static_cast<uint32_t>(std::min(y + r_ + 1, h_) - std::max<int64_t>(y - r_, 0));
-        Divide(run, run + pad + 4 + pad, rows, out_ + 4 * y * w_);
+        // The window of the region's first pixel starts r columns before it.
+        const Sum* low = run + 4 * (before_ + region_.X0 - r_ - c0_);
+        Divide(low, low + 4 * (2 * r_ + 1), rows, out_.Row(static_cast<int32_t>(y - region_.Y0), 0, out_.Width).data());
     }
 
     // out = (high - low) / (rows x columns' count), truncated.
     void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) const {
-        const size_t n = columns_.size();
+        const size_t n = counts_.size();
         const uint32_t* __restrict counts = counts_.data();
         const float* __restrict reciprocals = reciprocals_.data();
         if constexpr (std::is_same_v<Sum, uint32_t>) {
@@ -338,9 +348,10 @@ private:
         }
     }
 
-    const uint8_t* src_;
-    uint8_t* out_;
-    int64_t w_, h_, r_, rh_;
+    ConstRgbaView source_;
+    RgbaView out_;
+    PixelRect region_;
+    int64_t h_, r_, c0_, before_, after_;
     bool avx2_ = ActiveSimdLevel() == SimdLevel::Avx2;
     std::vector<Sum> columns_, running_;
     std::vector<uint32_t> counts_;
@@ -349,21 +360,30 @@ private:
 
 }  // namespace
 
-void ApplyBoxBlur(Layer& layer, uint32_t radius) {
-    const int64_t w = layer.Width, h = layer.Height;
-    if (radius == 0 || w == 0 || h == 0) return;
+}  // namespace zamo::FilterOps
+
+namespace zamo {
+
+void RegionFilters::BoxBlur(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius) {
+    if (region.IsEmpty()) return;
+    const int64_t w = source.Width, h = source.Height;
+    if (radius == 0) {
+        for (int32_t y = region.Y0; y < region.Y1; ++y) {
+            const auto from = source.Row(y, region.X0, region.X1);
+            std::copy(from.begin(), from.end(), destination.Row(y - region.Y0, 0, destination.Width).begin());
+        }
+        return;
+    }
     const int64_t r = std::min<int64_t>(radius, std::max(w, h));
-    // Read where they are (a buffer shared with a snapshot is not copied for
-    // it); the result replaces them.
-    const uint8_t* src = std::as_const(layer.Pixels).data();
-    std::vector<uint8_t> out(layer.Pixels.size());
+    const int64_t rows = region.Height();
     // A band per core, and no more than the pixels are worth: each band sums
     // its first window's rows again.
-    const int64_t bands = std::min<int64_t>({CoreCount(), h, std::max<int64_t>(1, w * h / 65536)});
+    const int64_t bands = std::min<int64_t>({CoreCount(), rows, std::max<int64_t>(1, region.Width() * rows / 65536)});
     const auto run = [&](auto sum) {
         ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
-            BoxBand<decltype(sum)> band(src, out.data(), w, h, r);
-            for (int64_t b = bBegin; b < bEnd; ++b) band.Run(b * h / bands, (b + 1) * h / bands);
+            FilterOps::BoxBand<decltype(sum)> band(source, region, destination, r);
+            for (int64_t b = bBegin; b < bEnd; ++b)
+                band.Run(region.Y0 + b * rows / bands, region.Y0 + (b + 1) * rows / bands);
         });
     };
     // The largest window decides the width of the sums.
@@ -372,6 +392,20 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
         run(uint32_t{});
     else
         run(uint64_t{});
+}
+
+}  // namespace zamo
+
+namespace zamo::FilterOps {
+
+void ApplyBoxBlur(Layer& layer, uint32_t radius) {
+    const std::optional<ConstRgbaView> source = ConstRgbaView::Tight(
+        std::as_const(layer.Pixels), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    if (radius == 0 || !source || source->Bounds().IsEmpty()) return;
+    // Read where they are (a buffer shared with a snapshot is not copied for
+    // it); the result replaces them.
+    std::vector<uint8_t> out(layer.Pixels.size());
+    RegionFilters::BoxBlur(*source, source->Bounds(), *RgbaView::Tight(out, source->Width, source->Height), radius);
     layer.Pixels = std::move(out);
 }
 

@@ -155,12 +155,12 @@ std::vector<FilterRow> BuildRows() {
     rows.push_back(
         {"reduce_colors", "Reduce Colors", {}, {}, FilterDialog::None, Unmasked(QuantizeOps::ApplyReduceColors)});
     rows.push_back({"indexed", "Indexed Color", {}, {}, FilterDialog::None, Unmasked(QuantizeOps::ApplyReduceColors)});
-    rows.push_back({"bitmap", "Bitmap", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs& args) {
-                        ColorModeOps::ApplyBitmap(layer, {}, args.Object());
-                    }});
-    rows.push_back({"cmyk", "CMYK Color", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs&) {
-                        ColorModeOps::ApplyCmyk(layer, {});
-                    }});
+    rows.push_back(Pointwise({"bitmap", "Bitmap", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs& args) {
+                                  ColorModeOps::ApplyBitmap(layer, {}, args.Object());
+                              }}));
+    rows.push_back(Pointwise({"cmyk", "CMYK Color", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs&) {
+                                  ColorModeOps::ApplyCmyk(layer, {});
+                              }}));
     rows.push_back(
         Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}));
     rows.push_back(
@@ -227,7 +227,7 @@ std::vector<FilterRow> BuildRows() {
     auto boxRadius = [](const FilterArgs& args) {
         return FilterOps::ReadBoxBlurRadius(args.Object() != nullptr, args.Object());
     };
-    rows.push_back(Local(
+    rows.push_back(WithRegion(
         {"box_blur",
          "Box Blur",
          At(Group::Blur, 0, 1, "Ui.BoxBlur_2"),
@@ -236,6 +236,9 @@ std::vector<FilterRow> BuildRows() {
          [boxRadius](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyBoxBlur(layer, static_cast<uint32_t>(boxRadius(args)));
          }},
+        [boxRadius](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::BoxBlur(source, region, out, static_cast<uint32_t>(boxRadius(args)));
+        },
         [boxRadius](const FilterArgs& args) { return int64_t{boxRadius(args)}; }, "radius"));
     rows.push_back(WithRegion(
         Typed(
@@ -300,12 +303,16 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Plain(FilterOps::ApplyAverage)});
-    rows.push_back({"oil_paint",
-                    "Oil Paint",
-                    At(Group::Stylize, 0, 0, "Ui.OilPaint_2"),
-                    {Int("radius", 4, 1, 30, "FilterParam.Radius"), Int("levels", 20, 2, 255, "FilterParam.Levels")},
-                    FilterDialog::OilPaint,
-                    Whole(StylizeOps::ApplyOilPaint)});
+    // The brush's window is cut at the layer's edges, so a copy of the
+    // region grown by the radius paints the region alike.
+    rows.push_back(
+        Local({"oil_paint",
+               "Oil Paint",
+               At(Group::Stylize, 0, 0, "Ui.OilPaint_2"),
+               {Int("radius", 4, 1, 30, "FilterParam.Radius"), Int("levels", 20, 2, 255, "FilterParam.Levels")},
+               FilterDialog::OilPaint,
+               Whole(StylizeOps::ApplyOilPaint)},
+              [](const FilterArgs& args) { return int64_t{StylizeOps::OilPaintRadius(args.Object())}; }));
     rows.push_back({"crystallize", "Crystallize", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplyCrystallize)});
     rows.push_back({"vignette",
                     "Vignette",
@@ -348,7 +355,7 @@ std::vector<FilterRow> BuildRows() {
                           FilterDialog::None,
                           [](Layer& layer, const FilterArgs& args) { ApplyAddNoise(layer, args.Float("amount")); }}));
     rows.push_back({"clouds", "Clouds", {}, {}, FilterDialog::None, Whole(ColorModeOps::ApplyClouds)});
-    rows.push_back({"dehaze", "Dehaze", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplyDehaze)});
+    rows.push_back(Pointwise({"dehaze", "Dehaze", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplyDehaze)}));
     rows.push_back(
         {"noise_pattern", "Noise Pattern", {}, {}, FilterDialog::None, Whole(NoisePatternOps::ApplyNoisePattern)});
     for (const auto& [id, name] : std::initializer_list<std::pair<const char*, const char*>>{

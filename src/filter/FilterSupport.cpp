@@ -1,8 +1,10 @@
 #include "filter/FilterSupport.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/Errors.h"
+#include "document/Layer.h"
 
 namespace zamo::FilterSupport {
 
@@ -65,6 +67,19 @@ bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters
     if (!v) return fallback;
     if (!v->IsBool()) ThrowWrongKind("Boolean", *v);
     return v->GetBool();
+}
+
+void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {
+    uint8_t* const px = layer.Pixels.data();
+    const int64_t count = std::min<int64_t>(static_cast<int64_t>(layer.Width) * layer.Height,
+                                            static_cast<int64_t>(layer.Pixels.size() / 4));
+    ParallelFor(
+        0, count,
+        [px, &table](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i)
+                for (int c = 0; c < 3; ++c) px[4 * i + c] = table[px[4 * i + c]];
+        },
+        4096);
 }
 
 }  // namespace zamo::FilterSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -10,6 +11,10 @@
 
 // Helpers the filter families share: the JSON reader's errors for parameter
 // values, and the parallel loop over rows.
+namespace zamo {
+class Layer;
+}
+
 namespace zamo::FilterSupport {
 
 // A present parameter of the wrong JSON kind.
@@ -49,5 +54,10 @@ void ForEachRow(int64_t height, PerRow perRow) {
         for (int64_t y = begin; y < end; ++y) perRow(static_cast<int32_t>(y));
     });
 }
+
+// Maps the colour bytes of every pixel (not its alpha) through the table, in
+// parallel: a colour operation of one channel value at a time costs its 256
+// values once rather than once per pixel.
+void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
 
 }  // namespace zamo::FilterSupport

@@ -75,6 +75,7 @@ int32_t GaussianReach(float radius);
 void GaussianBlur(ConstRgbaView source, PixelRect region, RgbaView destination, float radius);
 void UnsharpMask(ConstRgbaView source, PixelRect region, RgbaView destination, float radius, float amount);
 void Median(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
+void BoxBlur(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
 
 }  // namespace RegionFilters
 

@@ -37,8 +37,10 @@ float GetFloat(std::string_view key, float fallback, const JsonValue* parameters
     return static_cast<float>(*value);
 }
 
+int32_t OilPaintRadius(const JsonValue* parameters) { return std::clamp(GetInt("radius", 4, parameters), 1, 30); }
+
 void ApplyOilPaint(Layer& layer, const JsonValue* parameters) {
-    const int32_t r = std::clamp(GetInt("radius", 4, parameters), 1, 30);
+    const int32_t r = OilPaintRadius(parameters);
     const int32_t levels = std::clamp(GetInt("levels", 20, parameters), 2, 255);
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     if (w <= 0 || h <= 0) return;

@@ -22,6 +22,10 @@ void ApplyVignette(Layer& layer, const JsonValue* parameters);
 void ApplySolarize(Layer& layer, const JsonValue* parameters);
 void ApplyDehaze(Layer& layer, const JsonValue* parameters);
 
+// The oil brush's radius as ApplyOilPaint reads it (1 to 30): how far it
+// reads beyond a pixel.
+int32_t OilPaintRadius(const JsonValue* parameters);
+
 int32_t GetInt(std::string_view key, int32_t fallback, const JsonValue* parameters);
 float GetFloat(std::string_view key, float fallback, const JsonValue* parameters);
 

@@ -61,30 +61,39 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
     EXPECT_EQ(events->Seen.back().second, R"({"filter":"invert","changed":false})");
 }
 
-// Inside a selection the job copies only what the filter reads and records
-// only the selection's bounds; the pixels must be those of the filter run on
-// the whole layer within the same mask, at the layer's edges as well (where
-// the window's edge is the layer's) as inside it.
+// Inside a selection the job copies only what the filter reads (the
+// selection's bounds grown by the filter's reach) and records only the
+// selection's bounds; the pixels must be those of the filter run on the whole
+// layer with the unselected pixels put back, at the layer's edges as well
+// (where the window's edge is the layer's) as inside it. The rectangles keep
+// off the pattern's few fully transparent pixels, whose colour the fade's
+// blend does not keep.
 TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsItsBounds) {
     constexpr uint32_t W = 48, H = 36;
     struct Case {
         const char* Id;
         const char* Params;
         PixelRect Selected;
+        int32_t Reach;
     };
     const Case cases[] = {
-        {"gaussian_blur", R"({"radius": 2})", {20, 14, 27, 19}},
-        {"gaussian_blur", R"({"radius": 3.5})", {0, 0, 6, 5}},
-        {"unsharp_mask", R"({"radius": 1.5, "amount": 2})", {41, 30, 48, 36}},
-        {"median_filter", R"({"radius": 3})", {10, 0, 30, 4}},
-        {"median_filter", R"({"radius": 1})", {5, 20, 9, 31}},
-        {"invert", "{}", {12, 8, 19, 13}},
-        {"levels", R"({"in_min": 0.2, "gamma": 1.4})", {3, 30, 11, 36}},
-        {"curves", R"({"points": [[0, 30], [200, 120]]})", {30, 3, 40, 9}},
-        {"brightness_contrast", R"({"brightness": 25, "contrast": -10})", {0, 10, 8, 20}},
-        {"motion_blur", R"({"distance": 6, "angle": 30})", {18, 12, 30, 22}},
-        {"gaussian_blur_gamma", R"({"radius": 1.5})", {40, 0, 48, 7}},
-        {"box_blur_gamma", R"({"radius": 2})", {14, 25, 22, 31}},
+        {"gaussian_blur", R"({"radius": 2})", {20, 14, 27, 19}, 6},
+        {"gaussian_blur", R"({"radius": 3.5})", {0, 0, 6, 5}, 11},
+        {"unsharp_mask", R"({"radius": 1.5, "amount": 2})", {41, 30, 48, 36}, 5},
+        {"median_filter", R"({"radius": 3})", {10, 0, 30, 4}, 3},
+        {"median_filter", R"({"radius": 1})", {5, 20, 9, 31}, 1},
+        {"box_blur", R"({"radius": 4})", {22, 5, 31, 12}, 4},
+        {"invert", "{}", {12, 8, 19, 13}, 0},
+        {"levels", R"({"in_min": 0.2, "gamma": 1.4})", {3, 30, 11, 36}, 0},
+        {"curves", R"({"points": [[0, 30], [200, 120]]})", {30, 3, 40, 9}, 0},
+        {"brightness_contrast", R"({"brightness": 25, "contrast": -10})", {0, 10, 8, 20}, 0},
+        {"brightness_contrast", R"({"use_classic": true, "brightness": -30, "contrast": 40})", {9, 9, 15, 16}, 0},
+        {"motion_blur", R"({"distance": 6, "angle": 30})", {18, 12, 30, 22}, 6},
+        {"gaussian_blur_gamma", R"({"radius": 1.5})", {40, 0, 48, 7}, 5},
+        {"box_blur_gamma", R"({"radius": 2})", {14, 25, 22, 31}, 2},
+        {"oil_paint", R"({"radius": 3, "levels": 12})", {30, 24, 40, 33}, 3},
+        {"dehaze", R"({"strength": 0.7})", {1, 1, 9, 6}, 0},
+        {"bitmap", R"({"threshold": 100})", {2, 31, 10, 36}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -104,11 +113,16 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         const JsonValue params = ParseJson(c.Params);
 
         auto reference = Layer::CloneLayer(layer);
-        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*reference, c.Id, selection, &params));
+        ASSERT_TRUE(FilterOps::ApplyFilterRegistered(*reference, c.Id, &params));
+        for (size_t i = 0; i < selection.size(); ++i)
+            if (selection[i] == 0) std::copy_n(original.begin() + 4 * i, 4, reference->Pixels.begin() + 4 * i);
+        ASSERT_NE(reference->Pixels, original) << "the case changes the selected pixels";
         const FilterJob job = [&] {
             FilterJob prepared = engine.Filters().PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
             EXPECT_EQ(prepared.Bounds, r);
-            EXPECT_LT(prepared.Copy->Pixels.size(), original.size()) << "the job copies the filter's window";
+            EXPECT_EQ(prepared.Window,
+                      PixelRect::Clamped(r.X0 - c.Reach, r.Y0 - c.Reach, r.X1 + c.Reach, r.Y1 + c.Reach, W, H))
+                << "the job copies the bounds grown by the filter's reach";
             EngineFilters::RunFilter(prepared);
             EXPECT_TRUE(engine.Filters().CommitFilter(prepared));
             return prepared;

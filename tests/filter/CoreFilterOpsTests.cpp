@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "filter/ColorAdjustGraphite.h"
 #include "filter/FilterOps.h"
 
 namespace zamo {
@@ -46,6 +49,42 @@ TEST(CoreFilterOps, PointOperationsGiveTheDefinedBytes) {
     for (size_t i = 3; i < original.size(); i += 4) EXPECT_EQ(inverted->Pixels[i], original[i]);
     FilterOps::ApplyInvert(*inverted);
     EXPECT_EQ(inverted->Pixels, original);
+}
+
+// Both classic brightness / contrast rules, each channel value of every
+// pixel by its formula and alpha untouched, at ordinary, extreme and
+// non-finite settings.
+TEST(CoreFilterOps, ClassicBrightnessContrastMapsEachChannelByItsFormula) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 256; ++i)
+        px.insert(px.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7 % 256),
+                             static_cast<uint8_t>(i * 13 % 256)});
+    const std::pair<float, float> settings[] = {{30, 20}, {-80, -50}, {150, 100}, {0, 258}, {NAN, 10}, {-20, -300}};
+    for (const auto& [b, c] : settings) {
+        const float factor = (c + 255.0f) * 259.0f / (255.0f * (259.0f - c));
+        const auto plain = [&](uint8_t v) {
+            return RoundToByte(((v / 255.0f + b / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
+        };
+        float k = c / 100.0f;
+        if (k > 0) k = std::tan(k * std::numbers::pi_v<float> * 0.5f - 0.01f);
+        const float o = (b / 255.0f) * (1 + k) - k * 0.5f;
+        const auto graphite = [&](uint8_t v) {
+            const float x = v / 255.0f;
+            return RoundToByte(Clamp01(x + x * k + o) * 255.0f);
+        };
+        auto ours = MakeLayer(256, 1, px), theirs = MakeLayer(256, 1, px);
+        FilterOps::ApplyBrightnessContrast(*ours, b, c);
+        const JsonValue params = JsonValue::Object({{"use_classic", JsonValue::Bool(true)},
+                                                    {"brightness", JsonValue::Number(std::to_string(b))},
+                                                    {"contrast", JsonValue::Number(std::to_string(c))}});
+        if (!std::isnan(b)) ColorAdjustGraphite::ApplyBrightnessContrastPs(*theirs, &params);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const bool alpha = i % 4 == 3;
+            ASSERT_EQ(ours->Pixels[i], alpha ? px[i] : plain(px[i])) << b << ", " << c << " byte " << i;
+            if (!std::isnan(b))
+                ASSERT_EQ(theirs->Pixels[i], alpha ? px[i] : graphite(px[i])) << b << ", " << c << " byte " << i;
+        }
+    }
 }
 
 TEST(CoreFilterOps, NeutralSettingsLeaveTheImageAlone) {

@@ -153,6 +153,11 @@ TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
         {"curves", R"({"points": [[0, 20], [128, 90], [255, 240]]})"},
         {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
         {"brightness_contrast", R"({"brightness": -40, "contrast": 35})"},
+        {"box_blur", R"({"radius": 17})"},
+        {"box_blur", R"({"radius": 500})"},
+        {"oil_paint", R"({"radius": 7, "levels": 9})"},
+        {"bitmap", R"({"threshold": 90})"},
+        {"dehaze", R"({"strength": 0.8})"},
     };
     for (const auto& [id, text] : more) runs.emplace_back(FilterRows::Find(id), test::Params(text));
     for (const auto& [row, params] : runs) {
@@ -183,7 +188,7 @@ TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
     }
     // The neighbourhood filters, the point operations and the blurs that
     // read the parameter object themselves.
-    EXPECT_EQ(runs.size() - std::size(more), 28u);
+    EXPECT_EQ(runs.size() - std::size(more), 32u);
 }
 
 // Filtering around a kept rectangle gives the whole-layer result outside it
