@@ -39,7 +39,7 @@ std::unique_ptr<Engine> TenLayers() {
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
     engine->CommitPendingStrokeHistory();
-    engine->CreatePreviewSnapshot();
+    engine->Rendering().CreatePreviewSnapshot();
     return engine;
 }
 
@@ -83,7 +83,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
         }
         engine->MutableDocument().ClearDirty();
         const auto composited = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(engine->CreatePreviewSnapshot());
+        benchmark::DoNotOptimize(engine->Rendering().CreatePreviewSnapshot());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         flushes.push_back(milliseconds(start, end));

@@ -45,8 +45,8 @@ void Engine::ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t heigh
 }
 
 std::vector<uint8_t> Engine::GetCompositePixels() {
-    SyncTileLayers();
-    const std::vector<const TiledLayer*> mirrors = MirrorPointers();
+    rendering_.SyncTileLayers();
+    const std::vector<const TiledLayer*> mirrors = rendering_.MirrorPointers();
     return CompositeOps::CompositeTiled(document_->Layers, mirrors, document_->Width, document_->Height, nullptr,
                                         compositeServices_);
 }
@@ -55,8 +55,8 @@ void Engine::CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, in
                            const LayerIdSet* excludedIds) {
     const int32_t w = document_->Width, h = document_->Height;
     RequireCanvasBuffer(output, w, h, "output");
-    SyncTileLayers();
-    const std::vector<const TiledLayer*> mirrors = MirrorPointers();
+    rendering_.SyncTileLayers();
+    const std::vector<const TiledLayer*> mirrors = rendering_.MirrorPointers();
     CompositeOps::CompositeTiledRegionInto(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output, excludedIds,
                                            compositeServices_);
 }
@@ -73,9 +73,9 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
         // While a brush stroke runs, only the tiles its dabs changed since the
         // last refresh are composited again.
         if (!excludes && stroke.Live.Running() && stroke.Live.IsBrushStroke) {
-            SyncTileLayers();
-            if (strokeComposite_.CompositeInto(document_->Layers, tileMirror_, w, h, PixelRect{x0, y0, x1, y1}, output,
-                                               compositeServices_))
+            rendering_.SyncTileLayers();
+            if (strokeComposite_.CompositeInto(document_->Layers, rendering_.GetTileMirror(), w, h,
+                                               PixelRect{x0, y0, x1, y1}, output, compositeServices_))
                 return;
         } else if (!strokeComposite_.Empty()) {
             strokeComposite_.Clear();
@@ -83,9 +83,9 @@ void Engine::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t 
         CompositeInto(output, x0, y0, x1, y1, excludedIds);
         return;
     }
-    SyncTileLayers();
+    rendering_.SyncTileLayers();
     CopyRegion(stroke.Below.Pixels, output, w, h, x0, y0, x1, y1);
-    const std::vector<const TiledLayer*> mirrors = MirrorPointers();
+    const std::vector<const TiledLayer*> mirrors = rendering_.MirrorPointers();
     CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, mirrors, w, h, x0, y0, x1, y1, output,
                                               stroke.Below.LayerIndex, count, nullptr, compositeServices_);
 }

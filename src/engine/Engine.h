@@ -43,6 +43,7 @@
 #include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
+#include "engine/EngineRendering.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
@@ -94,9 +95,8 @@ struct StrokeState;
 // (construction, documents, brush settings), Engine.Events.cpp,
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
-// layer pixels marks). The clone stamp and the recolor tool are objects of
+// Engine.History.cpp, Engine.Composite.cpp, Engine.Growth.cpp (what a change
+// of layer pixels marks). The clone stamp and the recolor tool are objects of
 // their own (CloneTool, RecolorTool) the engine owns; the families of their
 // own are reached through their accessors.
 class Engine {
@@ -267,44 +267,6 @@ public:
                             int32_t x1, int32_t y1);
     std::pair<int32_t, int32_t> GetCanvasSize() const;
 
-    // ---- Tile mirror and generations ----
-    // The mirror follows the layers by id and content generation (see
-    // TileMirror): whatever edits the document, the next sync catches up.
-
-    // Brings the mirror up to date with the changed layers.
-    void SyncTileLayers() { tileMirror_.Sync(*document_); }
-    // Rebuilds the whole mirror from the dense layers.
-    void ResetTileLayersFromDocument();
-    // True when the tiles hold exactly the layer's pixels.
-    static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer) {
-        return TileMirror::MatchesDense(tiled, layer);
-    }
-    // The mirror entry of the layer at the list position, or null.
-    const TiledLayer* TileMirrorAt(int32_t index) const;
-    const TileMirror& GetTileMirror() const { return tileMirror_; }
-
-    void BumpLayerContentGeneration(uint64_t layerId) { tileMirror_.BumpLayerContent(layerId); }
-    void BumpLayerPropertyGeneration(uint64_t layerId) { tileMirror_.BumpLayerProperty(layerId); }
-    void BumpTopologyGeneration() { tileMirror_.BumpTopology(); }
-    // Every counter back to 0, every preview cache dropped, a new DocumentId.
-    void ResetGenerations() {
-        tileMirror_.ResetGenerations();
-        text_.ClearCaches();
-    }
-
-    uint64_t DocumentGeneration() const { return tileMirror_.DocumentGeneration(); }
-    uint64_t TopologyGeneration() const { return tileMirror_.TopologyGeneration(); }
-    uint64_t LayerContentGeneration(uint64_t layerId) const { return tileMirror_.LayerContentGeneration(layerId); }
-    uint64_t LayerPropertyGeneration(uint64_t layerId) const { return tileMirror_.LayerPropertyGeneration(layerId); }
-    uint64_t TileGeneration(uint64_t layerId, int64_t tileKey) const {
-        return tileMirror_.TileGeneration(layerId, tileKey);
-    }
-    const Guid& DocumentId() const { return tileMirror_.DocumentId(); }
-
-    // ---- Preview snapshots ----
-
-    PreviewRenderSnapshot CreatePreviewSnapshot();
-
     // ---- Layer checks ----
 
     // A raster layer with raster data whose paint is not locked: what every
@@ -395,8 +357,10 @@ public:
     // (EngineAsidePreview.cpp).
     EngineAsidePreview& AsidePreview() { return asidePreview_; }
     const EngineAsidePreview& AsidePreview() const { return asidePreview_; }
-    // The tile mirror, for the families that add or drop layers.
-    TileMirror& MutableTileMirror() { return tileMirror_; }
+    // The tile mirror, the change generations and the preview snapshots
+    // (EngineRendering.cpp).
+    EngineRendering& Rendering() { return rendering_; }
+    const EngineRendering& Rendering() const { return rendering_; }
 
 private:
     friend struct EngineTestAccess;
@@ -418,7 +382,7 @@ private:
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
-    void AfterLayerListChange() { BumpTopologyGeneration(); }
+    void AfterLayerListChange() { rendering_.BumpTopologyGeneration(); }
     // Runs add (which appends one layer and records it) and follows the list
     // change; returns the new layer's id.
     template <typename Add>
@@ -427,26 +391,6 @@ private:
     // when any changed.
     template <typename Change>
     bool PushLinkChange(std::string label, Change&& change);
-
-    // The mirror's tiles aligned with the layer list, for the compositor.
-    std::vector<const TiledLayer*> MirrorPointers() const { return tileMirror_.PointersFor(document_->Layers); }
-    // What the CPU fallbacks of one snapshot share: the layers' tiles for the
-    // compositor, a canvas each layer is drawn on alone (made when the first
-    // layer needs it, cleared behind each), and the most bytes the fallback
-    // tiles of all layers may hold together.
-    struct FallbackCanvas {
-        std::vector<const TiledLayer*> Mirrors;
-        std::vector<uint8_t> Pixels;
-        uint64_t Allowance = 0;
-    };
-    PreviewLayerDescriptor DescribeLayer(int32_t index, FallbackCanvas& canvas);
-    // The layer composited alone over the canvas, as canvas tiles; none when
-    // they would take the fallbacks past their allowance.
-    std::optional<std::vector<PreviewTileDescriptor>> BuildCpuFallbackTileDescriptors(int32_t layerIndex,
-                                                                                      const Layer& layer,
-                                                                                      uint64_t contentGeneration,
-                                                                                      uint64_t propertyGeneration,
-                                                                                      FallbackCanvas& canvas);
 
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
@@ -481,7 +425,6 @@ private:
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
 
-    TileMirror tileMirror_;
     // The region composites of a running brush stroke, kept by tile.
     RegionCompositeCache strokeComposite_;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
@@ -512,6 +455,7 @@ private:
     EngineLayerProperties layerProperties_{*this};
     friend class EngineAsidePreview;
     EngineAsidePreview asidePreview_{*this};
+    EngineRendering rendering_{*this};
 };
 
 }  // namespace zamo

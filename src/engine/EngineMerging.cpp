@@ -47,7 +47,7 @@ void EngineMerging::FlattenLayers() {
     if (document.Layers.empty()) return;
     std::vector<uint8_t> pixels = engine_.GetCompositePixels();
     if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     // The list changed: preview renderers keyed on the topology must redraw.
     engine_.AfterLayerListChange();
 }
@@ -70,7 +70,7 @@ bool EngineMerging::MergeVisible() {
     std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
     engine_.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     if (!document.MergeLayers(ids, std::move(pixels), "Merged")) return false;
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     engine_.AfterLayerListChange();
     return true;
 }
@@ -141,7 +141,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    std::nullopt,
                                                    "Merge Down"};
     }
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     engine_.AfterLayerListChange();
     return true;
 }

@@ -82,10 +82,10 @@ void EnginePainting::BeginStroke(float x, float y, float pressure) {
     const bool clipped = position >= 0 && static_cast<size_t>(position) < Doc().Layers.size() &&
                          Doc().Layers[static_cast<size_t>(position)]->ClippingMask;
     if (position >= 1 && !clipped && int64_t{w} * h <= kBelowCompositeLimit) {
-        engine_.SyncTileLayers();
+        engine_.Rendering().SyncTileLayers();
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);
-        const std::vector<const TiledLayer*> mirrors = engine_.MirrorPointers();
+        const std::vector<const TiledLayer*> mirrors = engine_.Rendering().MirrorPointers();
         CompositeOps::CompositeTiledIntoRangeCore(Doc().Layers, mirrors, w, h, 0, 0, w, h, below, 0, position, nullptr,
                                                   engine_.compositeServices_);
         stroke_.Below.LayerIndex = position;

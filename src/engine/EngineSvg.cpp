@@ -166,7 +166,7 @@ uint64_t EngineSvg::CreateEditableSvgPath(const std::string& name, float x1, flo
     shape.Fill = false;
     const uint64_t id =
         engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), "Create SVG Path (" + name + ")");
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", name)}));
     return id;

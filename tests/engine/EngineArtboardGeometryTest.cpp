@@ -246,7 +246,7 @@ TEST(EngineArtboardGeometryTest, AnArtboardACropCutsAwayLeavesTheListWithItsLaye
 TEST(EngineArtboardGeometryTest, RevealAllShowsTheWholeArtboard) {
     Fixture f;
     f.Group().ArtboardFrame->Left = -2;
-    f.E.ResetTileLayersFromDocument();
+    f.E.Rendering().ResetTileLayersFromDocument();
     const Bytes before = f.E.GetCompositePixels();
     ASSERT_TRUE(f.E.Geometry().RevealAll());
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W + 2, H}));

@@ -67,7 +67,7 @@ TEST(EngineCompositeTest, AShortOutputBufferIsRefusedBeforeAnything) {
     EXPECT_EQ(output, Bytes(output.size(), 7));
     // Not even the tile mirror was synchronised.
     EXPECT_TRUE(engine.GetDocument().Layers[0]->Dirty);
-    EXPECT_EQ(engine.DocumentGeneration(), 0u);
+    EXPECT_EQ(engine.Rendering().DocumentGeneration(), 0u);
     EXPECT_THROW(engine.CompositeRegionInto(output, 0, 0, 4, 3), ArgumentError);
 }
 

@@ -141,7 +141,7 @@ TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
     layer.Width = 24, layer.Height = 20, layer.OffsetX = 10, layer.OffsetY = 6;
     layer.Pixels.assign(24 * 20 * 4, 0);
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
-    engine.ResetTileLayersFromDocument();
+    engine.Rendering().ResetTileLayersFromDocument();
     const auto recorded = [&](const char* id) {
         const FilterJob job = engine.Filters().PrepareFilter(id, nullptr);
         return job.Bounds;

@@ -49,7 +49,7 @@ struct Fixture {
         layer.Width = width;
         layer.OffsetX = static_cast<float>(left);
         layer.Pixels.assign(static_cast<size_t>(width) * layer.Height * 4, 0);
-        E.ResetTileLayersFromDocument();
+        E.Rendering().ResetTileLayersFromDocument();
     }
     std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
 };

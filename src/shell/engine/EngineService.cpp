@@ -541,10 +541,10 @@ std::optional<LayerThumbnailInfo> EngineService::LayerMaskThumbnail(uint64_t lay
     return engine_->Thumbnails().GetLayerMaskThumbnail(layerId, maxDimension);
 }
 
-void EngineService::SyncTileLayers() { engine_->SyncTileLayers(); }
+void EngineService::SyncTileLayers() { engine_->Rendering().SyncTileLayers(); }
 
 uint64_t EngineService::LayerContentGeneration(uint64_t layerId) const {
-    return engine_->LayerContentGeneration(layerId);
+    return engine_->Rendering().LayerContentGeneration(layerId);
 }
 
 void EngineService::PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds) {
