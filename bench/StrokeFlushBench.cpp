@@ -78,7 +78,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
         // What the presentation refresh does: the document's dirty rectangle
         // only, then the document is clean again.
         if (const std::optional<PixelRect> dirty = engine->GetDocument().DirtyRect) {
-            engine->CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+            engine->Rendering().CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
             dirtyPixels.push_back(static_cast<double>(dirty->X1 - dirty->X0) * (dirty->Y1 - dirty->Y0));
         }
         engine->MutableDocument().ClearDirty();

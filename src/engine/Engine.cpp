@@ -80,7 +80,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->text_.SetTextRenderer(text_.SharedTextRenderer());
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
-    copy->compositeServices_ = compositeServices_;
+    copy->rendering_.SetCompositeServices(rendering_.GetCompositeServices());
     copy->files_.SetFormatServices(files_.GetFormatServices());
     Document& target = *copy->document_;
     target.Layers = LayerOps::CloneLayers(source.Layers);

@@ -95,10 +95,10 @@ struct StrokeState;
 // (construction, documents, brush settings), Engine.Events.cpp,
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Composite.cpp, Engine.Growth.cpp (what a change
-// of layer pixels marks). The clone stamp and the recolor tool are objects of
-// their own (CloneTool, RecolorTool) the engine owns; the families of their
-// own are reached through their accessors.
+// Engine.History.cpp, Engine.Growth.cpp (what a change of layer pixels
+// marks, and the layer's effect support it reads). The clone stamp and the
+// recolor tool are objects of their own (CloneTool, RecolorTool) the engine
+// owns; the families of their own are reached through their accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -245,26 +245,8 @@ public:
     bool RestoreHistorySnapshot(int32_t snapshotId);
     void JumpToHistory(int32_t targetIndex);
 
-    // ---- Composite ----
+    // ---- Canvas ----
 
-    // The whole document flattened into a new canvas-sized buffer.
-    std::vector<uint8_t> GetCompositePixels();
-    // Composites every layer not excluded into the region (x0, y0 inclusive,
-    // x1, y1 exclusive, canvas pixels) of output, a canvas-sized RGBA buffer,
-    // after clearing it. A buffer smaller than the canvas fails with an
-    // argument error for "output" before anything changes.
-    void CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       const LayerIdSet* excludedIds = nullptr);
-    // The same, reusing the composite of the layers below a live stroke when
-    // nothing is excluded.
-    void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                             const LayerIdSet* excludedIds = nullptr);
-    // Copy or clear the region, clamped to the canvas, between canvas-sized
-    // buffers (argument error for a shorter one).
-    static void CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width,
-                           int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-    static void ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t height, int32_t x0, int32_t y0,
-                            int32_t x1, int32_t y1);
     std::pair<int32_t, int32_t> GetCanvasSize() const;
 
     // ---- Layer checks ----
@@ -284,10 +266,6 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-    // What every composite of this document draws with; the layer-effect
-    // renderer by default (NoEffectRenderer for a document without effects).
-    void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
-    const CompositeServices& GetCompositeServices() const { return compositeServices_; }
 
     // ---- Clone stamp (CloneTool.cpp) ----
     CloneTool& GetCloneTool() { return cloneTool_; }
@@ -357,8 +335,8 @@ public:
     // (EngineAsidePreview.cpp).
     EngineAsidePreview& AsidePreview() { return asidePreview_; }
     const EngineAsidePreview& AsidePreview() const { return asidePreview_; }
-    // The tile mirror, the change generations and the preview snapshots
-    // (EngineRendering.cpp).
+    // The tile mirror, the change generations, the composites and the
+    // preview snapshots (EngineRendering.cpp).
     EngineRendering& Rendering() { return rendering_; }
     const EngineRendering& Rendering() const { return rendering_; }
 
@@ -425,12 +403,9 @@ private:
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
 
-    // The region composites of a running brush stroke, kept by tile.
-    RegionCompositeCache strokeComposite_;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
-    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
     friend class EngineVectors;
     friend class EnginePlacedGraphics;
     friend class EngineSvg;

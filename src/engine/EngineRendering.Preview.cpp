@@ -64,7 +64,7 @@ std::optional<std::vector<PreviewTileDescriptor>> EngineRendering::BuildCpuFallb
     if (canvas.Pixels.empty()) canvas.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     CompositeOps::CompositeTiledIntoRangeCore(Doc().Layers, canvas.Mirrors, w, h, region.X0, region.Y0, region.X1,
                                               region.Y1, canvas.Pixels, layerIndex, layerIndex + 1, nullptr,
-                                              engine_.GetCompositeServices());
+                                              compositeServices_);
     // The canvas is transparent outside the region, so only the squares the
     // region meets can hold anything.
     TiledLayer tiled;

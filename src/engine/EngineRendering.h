@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "composite/CompositeServices.h"
 #include "composite/PreviewSnapshot.h"
 #include "composite/TiledLayer.h"
 #include "core/Guid.h"
+#include "engine/RegionCompositeCache.h"
 #include "engine/TileMirror.h"
+#include "fx/LayerEffectRenderer.h"
 
 namespace zamo {
 
@@ -17,14 +23,18 @@ class Layer;
 
 // What the engine keeps for drawing the document: the tile mirror the
 // compositor and the preview renderers read, the change generations their
-// caches are keyed on, and the preview snapshots built from them.
+// caches are keyed on, the composites with the services they draw with, and
+// the preview snapshots.
 //
 // The mirror follows the layers by id and content generation (see
 // TileMirror): whatever edits the document, the next sync catches up.
 // Members are defined by theme: EngineRendering.cpp (the mirror and the
-// generations), EngineRendering.Preview.cpp (the preview snapshots).
+// generations), EngineRendering.Composite.cpp, EngineRendering.Preview.cpp
+// (the preview snapshots).
 class EngineRendering {
 public:
+    using LayerIdSet = std::unordered_set<uint64_t>;
+
     explicit EngineRendering(Engine& engine) : engine_(engine) {}
     EngineRendering(const EngineRendering&) = delete;
     EngineRendering& operator=(const EngineRendering&) = delete;
@@ -64,11 +74,35 @@ public:
     }
     const Guid& DocumentId() const { return tileMirror_.DocumentId(); }
 
+    // ---- Composites ----
+
+    // The whole document flattened into a new canvas-sized buffer.
+    std::vector<uint8_t> GetCompositePixels();
+    // Composites every layer not excluded into the region (x0, y0 inclusive,
+    // x1, y1 exclusive, canvas pixels) of output, a canvas-sized RGBA buffer,
+    // after clearing it. A buffer smaller than the canvas fails with an
+    // argument error for "output" before anything changes.
+    void CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                       const LayerIdSet* excludedIds = nullptr);
+    // The same, reusing the composite of the layers below a live stroke when
+    // nothing is excluded.
+    void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             const LayerIdSet* excludedIds = nullptr);
+    // Drops the region composites kept for a brush stroke.
+    void ForgetStrokeComposite() { strokeComposite_.Clear(); }
+
+    // What every composite of this document draws with; the layer-effect
+    // renderer by default (NoEffectRenderer for a document without effects).
+    void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
+    const CompositeServices& GetCompositeServices() const { return compositeServices_; }
+
     // ---- Preview snapshots ----
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
 
 private:
+    friend struct EngineTestAccess;
+
     // What the CPU fallbacks of one snapshot share: the layers' tiles for the
     // compositor, a canvas each layer is drawn on alone (made when the first
     // layer needs it, cleared behind each), and the most bytes the fallback
@@ -91,6 +125,9 @@ private:
 
     Engine& engine_;
     TileMirror tileMirror_;
+    // The region composites of a running brush stroke, kept by tile.
+    RegionCompositeCache strokeComposite_;
+    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
 };
 
 }  // namespace zamo

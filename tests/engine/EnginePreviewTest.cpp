@@ -293,7 +293,7 @@ TEST(EnginePreviewTest, AFallbackHoldsTheLayerCompositedAlone) {
         EXPECT_EQ(d.CpuFallbackTiles->size(), c.Tiles);
         const Engine::LayerIdSet others{EngineTestAccess::Doc(engine).Layers[0]->Id};
         std::vector<uint8_t> alone(600 * 300 * 4);
-        engine.CompositeInto(alone, 0, 0, 600, 300, &others);
+        engine.Rendering().CompositeInto(alone, 0, 0, 600, 300, &others);
         EXPECT_EQ(Reassembled(*d.CpuFallbackTiles, 600, 300), alone);
     }
 }
