@@ -36,8 +36,8 @@ std::unique_ptr<Engine> TwentyLayers() {
         layer->Id = doc.AllocateLayerId();
         doc.Layers.push_back(layer);
     }
-    engine->ResetTileLayersFromDocument();
-    engine->SyncTileLayers();
+    engine->Rendering().ResetTileLayersFromDocument();
+    engine->Rendering().SyncTileLayers();
     PendingHistoryItem item;
     item.LayerId = doc.Layers[10]->Id;
     item.Before.assign(64 * 64 * 4, 255);
@@ -53,9 +53,9 @@ void BM_UndoRedoStroke20Layers4096(benchmark::State& state) {
     auto engine = TwentyLayers();
     for (auto _ : state) {
         engine->Undo();
-        engine->SyncTileLayers();
+        engine->Rendering().SyncTileLayers();
         engine->Redo();
-        engine->SyncTileLayers();
+        engine->Rendering().SyncTileLayers();
     }
 }
 BENCHMARK(BM_UndoRedoStroke20Layers4096)->Unit(benchmark::kMillisecond);
@@ -67,41 +67,42 @@ void BM_UndoRedoDelete20Layers4096(benchmark::State& state) {
     engine->DeleteLayer(engine->GetDocument().Layers[10]->Id);
     for (auto _ : state) {
         engine->Undo();
-        engine->SyncTileLayers();
+        engine->Rendering().SyncTileLayers();
         engine->Redo();
-        engine->SyncTileLayers();
+        engine->Rendering().SyncTileLayers();
     }
 }
 BENCHMARK(BM_UndoRedoDelete20Layers4096)->Unit(benchmark::kMillisecond);
 
 void BM_OnePixelResync16384(benchmark::State& state) {
     Engine engine("bench", 16384, 16384, true);
-    engine.SyncTileLayers();
+    engine.Rendering().SyncTileLayers();
     const uint64_t id = engine.GetDocument().Layers[0]->Id;
     uint8_t value = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PaintPixel(engine, 0, 9000, 9000, ++value);
         state.ResumeTiming();
-        engine.SyncTileLayers();
+        engine.Rendering().SyncTileLayers();
     }
     // Only the tile under the pixel was copied again: its generation counts
     // every iteration, every other tile kept the one of the first sync.
     const int64_t touched = TiledLayer::KeyOf(9000 / 256, 9000 / 256);
-    state.counters["touched_tile_generation"] = static_cast<double>(engine.TileGeneration(id, touched));
-    state.counters["other_tile_generation"] = static_cast<double>(engine.TileGeneration(id, TiledLayer::KeyOf(0, 0)));
+    state.counters["touched_tile_generation"] = static_cast<double>(engine.Rendering().TileGeneration(id, touched));
+    state.counters["other_tile_generation"] =
+        static_cast<double>(engine.Rendering().TileGeneration(id, TiledLayer::KeyOf(0, 0)));
 }
 BENCHMARK(BM_OnePixelResync16384)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotAfterOneTileEdit4096(benchmark::State& state) {
     Engine engine("bench", 4096, 4096, false);
-    engine.CreatePreviewSnapshot();
+    engine.Rendering().CreatePreviewSnapshot();
     uint8_t value = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PaintPixel(engine, 0, 3000, 1000, ++value);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(engine.CreatePreviewSnapshot());
+        benchmark::DoNotOptimize(engine.Rendering().CreatePreviewSnapshot());
     }
 }
 BENCHMARK(BM_SnapshotAfterOneTileEdit4096)->Unit(benchmark::kMicrosecond);
@@ -117,7 +118,7 @@ void BM_ThumbnailsOf32767OnePixelLayers(benchmark::State& state) {
         layer->Id = doc.AllocateLayerId();
         doc.Layers.push_back(layer);
     }
-    engine.SyncTileLayers();
+    engine.Rendering().SyncTileLayers();
     uint8_t value = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -53,7 +53,7 @@ std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
             engine->ActiveLayerId(),
             {Effect("DropShadow", 50), Effect("OuterGlow", 20), Effect("Stroke", 10), Effect("BevelEmboss", 20)});
     } else {
-        engine->SetCompositeServices({std::make_shared<const NoEffectRenderer>()});
+        engine->Rendering().SetCompositeServices({std::make_shared<const NoEffectRenderer>()});
     }
     return engine;
 }
@@ -69,10 +69,10 @@ double PlainSeconds() {
     static const double seconds = [] {
         auto plain = StyledDocument(false);
         std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
-        plain->CompositeInto(out, 0, 0, kCanvas, kCanvas);
+        plain->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas);
         double best = 1e9;
         for (int i = 0; i < 3; ++i)
-            best = std::min(best, Seconds([&] { plain->CompositeInto(out, 0, 0, kCanvas, kCanvas); }));
+            best = std::min(best, Seconds([&] { plain->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas); }));
         return best;
     }();
     return seconds;
@@ -86,7 +86,7 @@ void BM_FirstRender(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         engine->GetDocument().Layers[0]->EffectCache.Invalidate();
-        const double s = Seconds([&] { engine->CompositeInto(out, 0, 0, kCanvas, kCanvas); });
+        const double s = Seconds([&] { engine->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas); });
         total += s;
         state.SetIterationTime(s);
     }
@@ -96,7 +96,7 @@ void BM_FirstRender(benchmark::State& state) {
 void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
     auto engine = StyledDocument(true, state.range(0) == 1);
     std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
-    engine->CompositeInto(out, 0, 0, kCanvas, kCanvas);
+    engine->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas);
     double total = 0;
     double pixels = 0;
     std::vector<double> times;
@@ -109,7 +109,8 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
         const PixelRect dirty = document.EffectDirtyRect
                                     ? document.DirtyRect->Union(*document.EffectDirtyRect)
                                     : document.DirtyRect.value_or(PixelRect{0, 0, kCanvas, kCanvas});
-        const double s = Seconds([&] { engine->CompositeRegionInto(out, dirty.X0, dirty.Y0, dirty.X1, dirty.Y1); });
+        const double s =
+            Seconds([&] { engine->Rendering().CompositeRegionInto(out, dirty.X0, dirty.Y0, dirty.X1, dirty.Y1); });
         pixels += static_cast<double>(dirty.Width() * dirty.Height());
         engine->MutableDocument().ClearDirty();
         total += s;

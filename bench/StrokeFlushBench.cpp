@@ -39,7 +39,7 @@ std::unique_ptr<Engine> TenLayers() {
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
     engine->CommitPendingStrokeHistory();
-    engine->CreatePreviewSnapshot();
+    engine->Rendering().CreatePreviewSnapshot();
     return engine;
 }
 
@@ -78,12 +78,12 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
         // What the presentation refresh does: the document's dirty rectangle
         // only, then the document is clean again.
         if (const std::optional<PixelRect> dirty = engine->GetDocument().DirtyRect) {
-            engine->CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+            engine->Rendering().CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
             dirtyPixels.push_back(static_cast<double>(dirty->X1 - dirty->X0) * (dirty->Y1 - dirty->Y0));
         }
         engine->MutableDocument().ClearDirty();
         const auto composited = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(engine->CreatePreviewSnapshot());
+        benchmark::DoNotOptimize(engine->Rendering().CreatePreviewSnapshot());
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         flushes.push_back(milliseconds(start, end));

@@ -92,7 +92,7 @@ public:
         const bool visible = !(info && info->Visible);
         if (const int32_t index = doc.LayerIndexById(*id); index >= 0) {
             doc.SetLayerVisible(index, visible);
-            e_.BumpLayerPropertyGeneration(*id);
+            e_.Rendering().BumpLayerPropertyGeneration(*id);
         }
         return "Layer '" + a.NameOrIndex + (visible ? "' is now visible." : "' is now hidden.");
     }

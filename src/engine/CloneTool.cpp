@@ -185,7 +185,7 @@ std::optional<CloneSourceInfo> CloneTool::SetSource(float x, float y) {
     if (engine_.Painting().StrokeActive() || inProgress_ || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
         x >= static_cast<float>(w) || y >= static_cast<float>(h))
         return std::nullopt;
-    std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     if (composite.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         snapshot_ = std::move(composite);
         snapshotWidth_ = w;
@@ -241,7 +241,7 @@ std::optional<CloneErrorKind> CloneTool::BeginStroke(float x, float y, float pre
         layer->Pixels.size() != canvasBytes)
         return CloneErrorKind::DimensionMismatch;
     if (!config_.SnapshotOnSourceOnly) {
-        std::vector<uint8_t> composite = engine_.GetCompositePixels();
+        std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
         if (composite.size() != canvasBytes) return CloneErrorKind::DimensionMismatch;
         snapshot_ = std::move(composite);
         snapshotWidth_ = doc.Width;
@@ -249,7 +249,7 @@ std::optional<CloneErrorKind> CloneTool::BeginStroke(float x, float y, float pre
     }
     std::vector<uint8_t> reference;
     if (config_.ColorMatch) {
-        reference = engine_.GetCompositePixels();
+        reference = engine_.Rendering().GetCompositePixels();
         if (reference.size() != canvasBytes) return CloneErrorKind::DimensionMismatch;
     }
     const float p = Pressure(pressure);

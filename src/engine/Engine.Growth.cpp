@@ -1,7 +1,20 @@
 #include "engine/Engine.h"
 #include "composite/CompositeOps.h"
+#include "core/Errors.h"
 
 namespace zamo {
+
+EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) const {
+    const EffectList effects = CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle,
+                                                                 rendering_.GetCompositeServices().Renderer().get());
+    const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
+    try {
+        return EffectSupport::Analyze(effects, opacity, rendering_.GetCompositeServices());
+    } catch (const ArgumentError&) {
+    } catch (const OverflowError&) {}
+    // Effects that cannot be measured are redrawn in full.
+    return {true, 0, 0, 0, 0, true};
+}
 
 void Engine::MarkDocumentChanged() {
     document_->Dirty = true;
@@ -23,7 +36,7 @@ void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
 
 void Engine::MarkEffectOutputDirty(const Layer& layer, const PixelRect& local) {
     if (!GetActiveLayerEffectSupport(layer).NeedsEffects) return;
-    const std::shared_ptr<const IEffectRenderer>& renderer = compositeServices_.Renderer();
+    const std::shared_ptr<const IEffectRenderer>& renderer = rendering_.GetCompositeServices().Renderer();
     const std::optional<int32_t> reach =
         renderer
             ? renderer->RegionReach(CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle, renderer.get()))

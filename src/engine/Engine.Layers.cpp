@@ -85,7 +85,7 @@ bool Engine::PushLinkChange(std::string label, Change&& change) {
     auto after = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
     if (*before == *after) return false;
     for (size_t i = 0; i < after->size(); ++i)
-        if ((*before)[i].second != (*after)[i].second) BumpLayerPropertyGeneration((*after)[i].first);
+        if ((*before)[i].second != (*after)[i].second) rendering_.BumpLayerPropertyGeneration((*after)[i].first);
     document.PushAction([before](LayerList& layers) { ApplyLinks(*before, layers); },
                         [after](LayerList& layers) { ApplyLinks(*after, layers); }, std::move(label), 0);
     document.Modified = true;
@@ -119,7 +119,7 @@ void Engine::DeleteLayer(uint64_t id) {
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
     for (uint64_t old : ids)
         if (!kept.contains(old)) {
-            tileMirror_.ForgetLayer(old);
+            rendering_.MutableTileMirror().ForgetLayer(old);
             text_.ForgetLayer(old);
         }
     AfterLayerListChange();

@@ -100,7 +100,7 @@ int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> chang
         if (!layer || layer->Visible == visible) continue;
         layer->Visible = visible;
         applied->emplace_back(id, visible);
-        BumpLayerPropertyGeneration(id);
+        rendering_.BumpLayerPropertyGeneration(id);
     }
     if (applied->empty()) return 0;
     document.Dirty = true;

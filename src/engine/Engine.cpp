@@ -14,7 +14,7 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
     : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
       vectorRasterizer_(VectorShapeRasterizer::Shared()),
       retouchOps_(InpaintRetouchOps::Shared()) {
-    tileMirror_.Rebuild(document_->Layers);
+    rendering_.MutableTileMirror().Rebuild(document_->Layers);
     painting_.ResetMirrorCenter();
 }
 
@@ -32,8 +32,8 @@ void Engine::ResetPerDocumentState() {
     transforms_.PuppetWarp().ResetSession();
     effects_.ForgetPendingPreviews();
     asidePreview_.ForgetAside();
-    ResetTileLayersFromDocument();
-    ResetGenerations();
+    rendering_.ResetTileLayersFromDocument();
+    rendering_.ResetGenerations();
 }
 
 void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
@@ -80,7 +80,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     copy->text_.SetTextRenderer(text_.SharedTextRenderer());
     copy->retouchOps_ = retouchOps_;
     copy->wallClock_ = wallClock_;
-    copy->compositeServices_ = compositeServices_;
+    copy->rendering_.SetCompositeServices(rendering_.GetCompositeServices());
     copy->files_.SetFormatServices(files_.GetFormatServices());
     Document& target = *copy->document_;
     target.Layers = LayerOps::CloneLayers(source.Layers);
@@ -93,8 +93,8 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     target.Variables = source.Variables;
     target.Notes = source.Notes;
     target.Artboards = source.Artboards;
-    copy->ResetTileLayersFromDocument();
-    copy->ResetGenerations();
+    copy->Rendering().ResetTileLayersFromDocument();
+    copy->Rendering().ResetGenerations();
     return copy;
 }
 
@@ -114,12 +114,12 @@ void Engine::ClearDocumentVariables() {
 
 void Engine::PurgeResources() {
     ClearStrokeHistory();
-    tileMirror_.DropPreviewCopies();
+    rendering_.MutableTileMirror().DropPreviewCopies();
     painting_.ResetPaintState();
     Document& document = *document_;
     for (const auto& layer : document.Layers) layer->Pixels.clear();
     document.Layers.clear();
-    tileMirror_.Clear();
+    rendering_.MutableTileMirror().Clear();
     document.ClearHistory();
     document.Guides.reset();
     document.Paths.reset();
@@ -142,6 +142,8 @@ bool Engine::CanEditRasterLayer(const Layer* layer) {
     return layer && layer->Type == LayerType::Raster && !EngineMasks::HasLock(layer, LayerLockFlags::Paint) &&
            std::holds_alternative<RasterData>(layer->Data);
 }
+
+std::pair<int32_t, int32_t> Engine::GetCanvasSize() const { return {document_->Width, document_->Height}; }
 
 const IWallClock& Engine::WallClock() const { return wallClock_ ? *wallClock_ : SystemWallClock(); }
 

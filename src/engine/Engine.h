@@ -43,6 +43,7 @@
 #include "engine/EngineMerging.h"
 #include "engine/EnginePainting.h"
 #include "engine/EnginePlacedGraphics.h"
+#include "engine/EngineRendering.h"
 #include "engine/EngineSelection.h"
 #include "engine/EngineSvg.h"
 #include "engine/EngineText.h"
@@ -94,11 +95,10 @@ struct StrokeState;
 // (construction, documents, brush settings), Engine.Events.cpp,
 // Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
 // edits with their own history), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
-// Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
-// layer pixels marks). The clone stamp and the recolor tool are objects of
-// their own (CloneTool, RecolorTool) the engine owns; the families of their
-// own are reached through their accessors.
+// Engine.History.cpp, Engine.Growth.cpp (what a change of layer pixels
+// marks, and the layer's effect support it reads). The clone stamp and the
+// recolor tool are objects of their own (CloneTool, RecolorTool) the engine
+// owns; the families of their own are reached through their accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -245,65 +245,9 @@ public:
     bool RestoreHistorySnapshot(int32_t snapshotId);
     void JumpToHistory(int32_t targetIndex);
 
-    // ---- Composite ----
+    // ---- Canvas ----
 
-    // The whole document flattened into a new canvas-sized buffer.
-    std::vector<uint8_t> GetCompositePixels();
-    // Composites every layer not excluded into the region (x0, y0 inclusive,
-    // x1, y1 exclusive, canvas pixels) of output, a canvas-sized RGBA buffer,
-    // after clearing it. A buffer smaller than the canvas fails with an
-    // argument error for "output" before anything changes.
-    void CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       const LayerIdSet* excludedIds = nullptr);
-    // The same, reusing the composite of the layers below a live stroke when
-    // nothing is excluded.
-    void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                             const LayerIdSet* excludedIds = nullptr);
-    // Copy or clear the region, clamped to the canvas, between canvas-sized
-    // buffers (argument error for a shorter one).
-    static void CopyRegion(std::span<const uint8_t> source, std::span<uint8_t> destination, int32_t width,
-                           int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-    static void ClearRegion(std::span<uint8_t> buffer, int32_t width, int32_t height, int32_t x0, int32_t y0,
-                            int32_t x1, int32_t y1);
     std::pair<int32_t, int32_t> GetCanvasSize() const;
-
-    // ---- Tile mirror and generations ----
-    // The mirror follows the layers by id and content generation (see
-    // TileMirror): whatever edits the document, the next sync catches up.
-
-    // Brings the mirror up to date with the changed layers.
-    void SyncTileLayers() { tileMirror_.Sync(*document_); }
-    // Rebuilds the whole mirror from the dense layers.
-    void ResetTileLayersFromDocument();
-    // True when the tiles hold exactly the layer's pixels.
-    static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer) {
-        return TileMirror::MatchesDense(tiled, layer);
-    }
-    // The mirror entry of the layer at the list position, or null.
-    const TiledLayer* TileMirrorAt(int32_t index) const;
-    const TileMirror& GetTileMirror() const { return tileMirror_; }
-
-    void BumpLayerContentGeneration(uint64_t layerId) { tileMirror_.BumpLayerContent(layerId); }
-    void BumpLayerPropertyGeneration(uint64_t layerId) { tileMirror_.BumpLayerProperty(layerId); }
-    void BumpTopologyGeneration() { tileMirror_.BumpTopology(); }
-    // Every counter back to 0, every preview cache dropped, a new DocumentId.
-    void ResetGenerations() {
-        tileMirror_.ResetGenerations();
-        text_.ClearCaches();
-    }
-
-    uint64_t DocumentGeneration() const { return tileMirror_.DocumentGeneration(); }
-    uint64_t TopologyGeneration() const { return tileMirror_.TopologyGeneration(); }
-    uint64_t LayerContentGeneration(uint64_t layerId) const { return tileMirror_.LayerContentGeneration(layerId); }
-    uint64_t LayerPropertyGeneration(uint64_t layerId) const { return tileMirror_.LayerPropertyGeneration(layerId); }
-    uint64_t TileGeneration(uint64_t layerId, int64_t tileKey) const {
-        return tileMirror_.TileGeneration(layerId, tileKey);
-    }
-    const Guid& DocumentId() const { return tileMirror_.DocumentId(); }
-
-    // ---- Preview snapshots ----
-
-    PreviewRenderSnapshot CreatePreviewSnapshot();
 
     // ---- Layer checks ----
 
@@ -322,10 +266,6 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-    // What every composite of this document draws with; the layer-effect
-    // renderer by default (NoEffectRenderer for a document without effects).
-    void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
-    const CompositeServices& GetCompositeServices() const { return compositeServices_; }
 
     // ---- Clone stamp (CloneTool.cpp) ----
     CloneTool& GetCloneTool() { return cloneTool_; }
@@ -395,8 +335,10 @@ public:
     // (EngineAsidePreview.cpp).
     EngineAsidePreview& AsidePreview() { return asidePreview_; }
     const EngineAsidePreview& AsidePreview() const { return asidePreview_; }
-    // The tile mirror, for the families that add or drop layers.
-    TileMirror& MutableTileMirror() { return tileMirror_; }
+    // The tile mirror, the change generations, the composites and the
+    // preview snapshots (EngineRendering.cpp).
+    EngineRendering& Rendering() { return rendering_; }
+    const EngineRendering& Rendering() const { return rendering_; }
 
 private:
     friend struct EngineTestAccess;
@@ -418,7 +360,7 @@ private:
 
     // Bumps the topology generation after the layer list changed; the mirror
     // follows by itself at the next sync.
-    void AfterLayerListChange() { BumpTopologyGeneration(); }
+    void AfterLayerListChange() { rendering_.BumpTopologyGeneration(); }
     // Runs add (which appends one layer and records it) and follows the list
     // change; returns the new layer's id.
     template <typename Add>
@@ -427,26 +369,6 @@ private:
     // when any changed.
     template <typename Change>
     bool PushLinkChange(std::string label, Change&& change);
-
-    // The mirror's tiles aligned with the layer list, for the compositor.
-    std::vector<const TiledLayer*> MirrorPointers() const { return tileMirror_.PointersFor(document_->Layers); }
-    // What the CPU fallbacks of one snapshot share: the layers' tiles for the
-    // compositor, a canvas each layer is drawn on alone (made when the first
-    // layer needs it, cleared behind each), and the most bytes the fallback
-    // tiles of all layers may hold together.
-    struct FallbackCanvas {
-        std::vector<const TiledLayer*> Mirrors;
-        std::vector<uint8_t> Pixels;
-        uint64_t Allowance = 0;
-    };
-    PreviewLayerDescriptor DescribeLayer(int32_t index, FallbackCanvas& canvas);
-    // The layer composited alone over the canvas, as canvas tiles; none when
-    // they would take the fallbacks past their allowance.
-    std::optional<std::vector<PreviewTileDescriptor>> BuildCpuFallbackTileDescriptors(int32_t layerIndex,
-                                                                                      const Layer& layer,
-                                                                                      uint64_t contentGeneration,
-                                                                                      uint64_t propertyGeneration,
-                                                                                      FallbackCanvas& canvas);
 
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
@@ -481,13 +403,9 @@ private:
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
 
-    TileMirror tileMirror_;
-    // The region composites of a running brush stroke, kept by tile.
-    RegionCompositeCache strokeComposite_;
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;
     std::shared_ptr<const IWallClock> wallClock_;
-    CompositeServices compositeServices_{LayerEffectRenderer::Shared()};
     friend class EngineVectors;
     friend class EnginePlacedGraphics;
     friend class EngineSvg;
@@ -512,6 +430,7 @@ private:
     EngineLayerProperties layerProperties_{*this};
     friend class EngineAsidePreview;
     EngineAsidePreview asidePreview_{*this};
+    EngineRendering rendering_{*this};
 };
 
 }  // namespace zamo

@@ -44,7 +44,7 @@ void EngineEffects::InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId
     // beyond the layer.
     Doc().DirtyRect.reset();
     Doc().EffectDirtyRect.reset();
-    engine_.BumpLayerPropertyGeneration(layerId);
+    engine_.Rendering().BumpLayerPropertyGeneration(layerId);
 }
 
 void EngineEffects::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {

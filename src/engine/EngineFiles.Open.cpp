@@ -197,8 +197,8 @@ void EngineFiles::InstallPsd(PsdImportResult psd) {
     // A CMYK file's own merged inks are written back while the document
     // still composites as it does now.
     if (psd::PsdInks::AwaitsOpeningComposite(doc.Layers))
-        psd::PsdInks::RecordOpeningComposite(doc.Layers, engine_.GetCompositePixels(), static_cast<uint32_t>(doc.Width),
-                                             static_cast<uint32_t>(doc.Height));
+        psd::PsdInks::RecordOpeningComposite(doc.Layers, engine_.Rendering().GetCompositePixels(),
+                                             static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height));
 }
 
 void EngineFiles::InstallKra(KraImportResult kra) {

@@ -99,7 +99,7 @@ void WriteKra(const FormatServices& formats, const Document& doc, std::span<cons
 
 void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
     engine_.CommitPendingStrokeHistory();
-    std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     Document& doc = engine_.MutableDocument();
     if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path))
         IoFacade::SaveImage(*FlattenedLayer(doc, std::move(composite)), path, format, options);
@@ -119,12 +119,12 @@ void EngineFiles::SaveNative(const std::filesystem::path& path) {
 void EngineFiles::ExportPsd(const std::filesystem::path& path) {
     // A ".psb" path asks for the large document form.
     const bool psb = ToLowerInvariant(PathExtension(path.native())) == ".psb";
-    AtomicWriteFile(path, PsdBytes(formats_, engine_.GetDocument(), engine_.GetCompositePixels(), psb,
+    AtomicWriteFile(path, PsdBytes(formats_, engine_.GetDocument(), engine_.Rendering().GetCompositePixels(), psb,
                                    engine_.Text().GetTextRenderer()));
 }
 
 void EngineFiles::ExportKra(const std::filesystem::path& path) {
-    const std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    const std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     const std::string name = ContainerDocumentName(path.native());
     AtomicWriteFile(path, [&](OutputSink& sink) {
         WriteKra(formats_, engine_.GetDocument(), composite, name, sink, std::nullopt);
@@ -145,29 +145,30 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
             bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
             break;
         case FileCodec::Psd:
-            bytes =
-                PsdBytes(formats_, doc, engine_.GetCompositePixels(), ext == ".psb", engine_.Text().GetTextRenderer());
+            bytes = PsdBytes(formats_, doc, engine_.Rendering().GetCompositePixels(), ext == ".psb",
+                             engine_.Text().GetTextRenderer());
             break;
         case FileCodec::Kra: {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;
             if (engine_.Selection().GetSelectionMask())
                 selection = std::span<const uint8_t>(*engine_.Selection().GetSelectionMask());
-            WriteKra(formats_, doc, engine_.GetCompositePixels(), ContainerDocumentName(fileName.value_or("")), sink,
-                     selection);
+            WriteKra(formats_, doc, engine_.Rendering().GetCompositePixels(),
+                     ContainerDocumentName(fileName.value_or("")), sink, selection);
             bytes = sink.Take();
             break;
         }
         case FileCodec::Svg: {
             const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
             MemorySink sink;
-            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, engine_.GetCompositePixels(), profile),
-                               sink, ext);
+            svg->WriteToStream(
+                svg->Build(doc.Layers, doc.Width, doc.Height, engine_.Rendering().GetCompositePixels(), profile), sink,
+                ext);
             bytes = sink.Take();
             break;
         }
         case FileCodec::Raster:
-            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, engine_.GetCompositePixels()),
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, engine_.Rendering().GetCompositePixels()),
                                           std::string_view(ext).substr(1), options);
             keepsEverything = GetFlatSaveLosses().empty();
             break;

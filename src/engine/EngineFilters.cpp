@@ -288,7 +288,7 @@ bool EngineFilters::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel
             index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
     }
-    engine_.BumpTopologyGeneration();
+    engine_.Rendering().BumpTopologyGeneration();
     return true;
 }
 
@@ -366,7 +366,7 @@ bool EngineFilters::CalculateChannels(uint64_t source1, CalculationChannel chann
         if (!onCanvas(*first) || !onCanvas(*second)) return false;
         engine_.Selection().ReplaceSelection(std::move(result));
     }
-    engine_.BumpTopologyGeneration();
+    engine_.Rendering().BumpTopologyGeneration();
     return true;
 }
 

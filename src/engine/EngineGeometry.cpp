@@ -19,7 +19,7 @@ void EngineGeometry::AfterDocumentGeometry(bool changed) {
         // So does a transform preview's baseline.
         engine_.Transforms().ForgetTransformPreview();
     }
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
 }
 
 void EngineGeometry::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {

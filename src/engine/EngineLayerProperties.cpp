@@ -24,7 +24,7 @@ void EngineLayerProperties::SetLayerOpacity(uint64_t id, float opacity) {
     if (!layer || !value) return;
     layer->Opacity = *value;
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 void EngineLayerProperties::SetLayerFillOpacity(uint64_t id, float fillOpacity) {
@@ -39,7 +39,7 @@ void EngineLayerProperties::SetLayerFillOpacity(uint64_t id, float fillOpacity) 
     }
     layer->EffectCache.Invalidate();
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 void EngineLayerProperties::SetLayerBlendMode(uint64_t id, BlendMode mode) {
@@ -47,7 +47,7 @@ void EngineLayerProperties::SetLayerBlendMode(uint64_t id, BlendMode mode) {
     if (!layer) return;
     layer->BlendMode = mode;
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 void EngineLayerProperties::MarkLayerRenderingChanged(Layer& layer) {
@@ -57,7 +57,7 @@ void EngineLayerProperties::MarkLayerRenderingChanged(Layer& layer) {
     ++Doc().ChangeCounter;
     Doc().DirtyRect.reset();
     Doc().EffectDirtyRect.reset();
-    engine_.BumpLayerPropertyGeneration(layer.Id);
+    engine_.Rendering().BumpLayerPropertyGeneration(layer.Id);
 }
 
 void EngineLayerProperties::SetGlobalLightAngle(float degrees) {
@@ -78,7 +78,7 @@ void EngineLayerProperties::SetLayerClippingMask(uint64_t id, bool enabled) {
     if (!layer) return;
     layer->ClippingMask = enabled;
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 void EngineLayerProperties::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
@@ -86,7 +86,7 @@ void EngineLayerProperties::SetLayerColorLabel(uint64_t id, LayerColorLabel labe
     if (!layer || layer->ColorLabel == label) return;
     layer->ColorLabel = label;
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 }  // namespace zamo

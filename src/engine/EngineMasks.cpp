@@ -74,7 +74,7 @@ bool EngineMasks::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_
 
     ApplyLayerMaskState(document.Layers, position, after->Mask, after->Bounds, after->DefaultColor, false);
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
     auto apply = [id, position](const MaskState& state, LayerList& layers) {
         ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
                             state.Disabled);
@@ -91,7 +91,7 @@ bool EngineMasks::SetLayerMaskDisabled(uint64_t id, bool disabled) {
     if (!layer || !layer->Mask || layer->MaskDisabled == disabled || position < 0) return false;
     layer->MaskDisabled = disabled;
     engine_.MarkDocumentChanged();
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
     auto set = [id, position](bool value, LayerList& layers) {
         if (Layer* target = LayerAt(layers, EntryPosition(layers, id, position))) target->MaskDisabled = value;
     };
@@ -128,7 +128,7 @@ void EngineMasks::LockLayer(uint64_t id, bool locked) {
     layer->Locked = after.Locked;
     layer->LockFlags = after.Flags;
     document.Modified = true;
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
     PushLockEntry(document, id, position, before, after);
 }
 
@@ -144,7 +144,7 @@ bool EngineMasks::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
     layer->LockFlags = flags;
     layer->Locked = locked;
     document.Modified = true;
-    engine_.BumpLayerPropertyGeneration(id);
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
     PushLockEntry(document, id, position, before, {locked, flags});
     return true;
 }

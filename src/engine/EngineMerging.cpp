@@ -45,9 +45,9 @@ void EngineMerging::FlattenLayers() {
     Document& document = Doc();
     engine_.CommitPendingStrokeHistory();
     if (document.Layers.empty()) return;
-    std::vector<uint8_t> pixels = engine_.GetCompositePixels();
+    std::vector<uint8_t> pixels = engine_.Rendering().GetCompositePixels();
     if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     // The list changed: preview renderers keyed on the topology must redraw.
     engine_.AfterLayerListChange();
 }
@@ -68,9 +68,9 @@ bool EngineMerging::MergeVisible() {
     for (const auto& layer : document.Layers)
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
     std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
-    engine_.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    engine_.Rendering().CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     if (!document.MergeLayers(ids, std::move(pixels), "Merged")) return false;
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     engine_.AfterLayerListChange();
     return true;
 }
@@ -95,7 +95,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     const PixelRect canvas{0, 0, document.Width, document.Height};
     PixelRect reach = CanvasRect(upper);
     try {
-        const std::shared_ptr<const IEffectRenderer> renderer = engine_.GetCompositeServices().Renderer();
+        const std::shared_ptr<const IEffectRenderer> renderer = engine_.Rendering().GetCompositeServices().Renderer();
         const EffectPadding pad = renderer->CalculateEffectPadding(
             CompositeOps::CollectLayerEffects(upper, document.GlobalLightAngle(), renderer.get()));
         reach = {reach.X0 - pad.Left, reach.Y0 - pad.Top, reach.X1 + pad.Right, reach.Y1 + pad.Bottom};
@@ -116,8 +116,8 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     base->Styles.clear();
     std::shared_ptr<Layer> top = Moved(upper, target.X0, target.Y0);
     top->Visible = true;
-    std::vector<uint8_t> merged =
-        CompositeOps::CompositeTiled(LayerList{base, top}, {}, width, height, nullptr, engine_.GetCompositeServices());
+    std::vector<uint8_t> merged = CompositeOps::CompositeTiled(LayerList{base, top}, {}, width, height, nullptr,
+                                                               engine_.Rendering().GetCompositeServices());
 
     LayerList before;
     for (const auto& layer : document.Layers) before.push_back(Layer::CloneLayer(*layer));
@@ -141,7 +141,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    std::nullopt,
                                                    "Merge Down"};
     }
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     engine_.AfterLayerListChange();
     return true;
 }

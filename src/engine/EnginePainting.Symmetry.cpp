@@ -70,7 +70,7 @@ void EnginePainting::DrawSymmetricVectorShape(const VectorShape& shape) {
         engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label,
                                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                             generation);
-    if (added) engine_.ResetTileLayersFromDocument();
+    if (added) engine_.Rendering().ResetTileLayersFromDocument();
 }
 
 }  // namespace zamo

@@ -82,12 +82,12 @@ void EnginePainting::BeginStroke(float x, float y, float pressure) {
     const bool clipped = position >= 0 && static_cast<size_t>(position) < Doc().Layers.size() &&
                          Doc().Layers[static_cast<size_t>(position)]->ClippingMask;
     if (position >= 1 && !clipped && int64_t{w} * h <= kBelowCompositeLimit) {
-        engine_.SyncTileLayers();
+        engine_.Rendering().SyncTileLayers();
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);
-        const std::vector<const TiledLayer*> mirrors = engine_.MirrorPointers();
+        const std::vector<const TiledLayer*> mirrors = engine_.Rendering().MirrorPointers();
         CompositeOps::CompositeTiledIntoRangeCore(Doc().Layers, mirrors, w, h, 0, 0, w, h, below, 0, position, nullptr,
-                                                  engine_.compositeServices_);
+                                                  engine_.Rendering().GetCompositeServices());
         stroke_.Below.LayerIndex = position;
     } else {
         stroke_.Below.LayerIndex = 0;
@@ -279,7 +279,7 @@ void EnginePainting::RecordLiveStrokeHistory() {
 
 void EnginePainting::ReleaseLiveStroke() {
     stroke_.Release();
-    engine_.strokeComposite_.Clear();
+    engine_.Rendering().ForgetStrokeComposite();
 }
 
 bool EnginePainting::StrokeActive() const {
@@ -292,7 +292,7 @@ std::optional<std::span<const uint8_t>> EnginePainting::TryGetLiveBaseline(uint6
 
 void EnginePainting::ResetPaintState() {
     stroke_.Reset();
-    engine_.strokeComposite_.Clear();
+    engine_.Rendering().ForgetStrokeComposite();
     redEye_ = {};
     spotRemoval_ = {};
     engine_.Selection().ReplaceSelection(std::nullopt);

@@ -275,7 +275,7 @@ PlacedGraphicPlaceStatus EnginePlacedGraphics::PlaceSmartObject(std::span<const 
     RenderPlacedGraphicSourcePixels(*layer, source.Rgba, source.Width, source.Height, placement.Quad);
 
     const uint64_t id = engine_.RecordingDocument().AddLayerFromTemplate(*layer, std::move(label));
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     engine_.PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", layer->Name)}));

@@ -139,7 +139,7 @@ std::unique_ptr<Document> EngineSvg::BuildSvgDocument(const std::string& markup,
 
 std::string EngineSvg::BuildSvgMarkup(SvgExportProfile profile) {
     engine_.CommitPendingStrokeHistory();
-    const std::vector<uint8_t> composite = engine_.GetCompositePixels();
+    const std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     const Document& doc = engine_.GetDocument();
     return engine_.Files().GetFormatServices().Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
 }
@@ -166,7 +166,7 @@ uint64_t EngineSvg::CreateEditableSvgPath(const std::string& name, float x1, flo
     shape.Fill = false;
     const uint64_t id =
         engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), "Create SVG Path (" + name + ")");
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", name)}));
     return id;

@@ -204,7 +204,7 @@ uint64_t EngineText::CreateTextPreview(const TextData& data) {
         doc.Dirty = true;
         doc.Modified = true;
         ++doc.ChangeCounter;
-        engine_.BumpTopologyGeneration();
+        engine_.Rendering().BumpTopologyGeneration();
         return layer->Id;
     } catch (const std::exception&) {
         return 0;
@@ -362,7 +362,7 @@ bool EngineText::UpdateTextLayerData(uint64_t layerId, TextData data, bool prese
     doc.Modified = true;
     ++doc.ChangeCounter;
     layer->MarkContentChanged();
-    engine_.BumpLayerContentGeneration(layerId);
+    engine_.Rendering().BumpLayerContentGeneration(layerId);
     ExpandTextDirtyBounds(oldBounds);
     ExpandTextDirtyBounds(CachedTextPixelBounds(*layer));
     return true;
@@ -433,11 +433,11 @@ bool EngineText::RemoveTextPreview(uint64_t layerId) {
     doc.Layers.erase(doc.Layers.begin() + index);
     caches_.DropGeometry(layerId);
     RemoveDisplayTextPreviewCache(layerId);
-    engine_.MutableTileMirror().ForgetLayer(layerId);
+    engine_.Rendering().MutableTileMirror().ForgetLayer(layerId);
     doc.ActiveLayerIndex = std::clamp(index - 1, 0, std::max(0, static_cast<int32_t>(doc.Layers.size()) - 1));
     doc.Dirty = true;
     ++doc.ChangeCounter;
-    engine_.BumpTopologyGeneration();
+    engine_.Rendering().BumpTopologyGeneration();
     return true;
 }
 

@@ -30,12 +30,12 @@ std::optional<LayerThumbnailInfo> EngineThumbnails::GetLayerThumbnail(uint64_t l
     const std::shared_ptr<Layer>& layer = document.Layers[static_cast<size_t>(index)];
     // The revision is the layer's own: syncing every layer for each of a
     // panel's thumbnails cost the square of the layer count.
-    engine_.MutableTileMirror().SyncLayer(document, layer);
+    engine_.Rendering().MutableTileMirror().SyncLayer(document, layer);
     if (layer->Width == 0 || layer->Height == 0 || layer->Pixels.empty()) return std::nullopt;
     const auto [w, h] = ThumbnailSize(layer->Width, layer->Height, largestDimension);
     LayerThumbnailInfo info;
     info.LayerId = layerId;
-    info.Revision = engine_.LayerContentGeneration(layerId);
+    info.Revision = engine_.Rendering().LayerContentGeneration(layerId);
     info.Width = w;
     info.Height = h;
     info.Pixels = std::make_shared<const std::vector<uint8_t>>(
@@ -73,7 +73,7 @@ std::optional<LayerThumbnailInfo> EngineThumbnails::GetLayerMaskThumbnail(uint64
     }
     LayerThumbnailInfo info;
     info.LayerId = layerId;
-    info.Revision = engine_.LayerPropertyGeneration(layerId);
+    info.Revision = engine_.Rendering().LayerPropertyGeneration(layerId);
     info.Width = w;
     info.Height = h;
     info.Pixels = std::move(pixels);

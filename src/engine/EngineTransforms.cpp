@@ -412,8 +412,8 @@ bool EngineTransforms::FlipLayer(uint64_t layerId, std::string description, bool
 PuppetWarpStatus EngineTransforms::CommitPuppetWarp() {
     const PuppetWarpStatus status = puppetWarp_.Commit();
     if (status != PuppetWarpStatus::Ok) return status;
-    engine_.SyncTileLayers();
-    engine_.BumpTopologyGeneration();
+    engine_.Rendering().SyncTileLayers();
+    engine_.Rendering().BumpTopologyGeneration();
     engine_.PublishEngineEvent("puppet_warp_committed", EngineEventPayload::Object({}));
     return PuppetWarpStatus::Ok;
 }

@@ -156,7 +156,7 @@ void EngineVectors::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t
     live.erase(live.begin() + shapeIdx);
     engine_.RecordingDocument().PushVectorSnapshot(index, std::move(before), live, "Delete Flowchart Node");
     RerasterizeVector(*layer, VectorRegion{0, 0, layer->Width, layer->Height});
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
 }
 
 void EngineVectors::RerouteConnectorsAfterNodeMove(uint64_t layerId, const Guid& movedNodeId) {

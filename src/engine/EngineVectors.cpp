@@ -192,7 +192,7 @@ uint64_t EngineVectors::PasteVectorLayer(std::string name, std::vector<VectorSha
         document.MarkLayerPixelsChanged(*layer);
     }
     document.Modified = true;
-    engine_.BumpTopologyGeneration();
+    engine_.Rendering().BumpTopologyGeneration();
     engine_.SetActiveLayer(id);
     engine_.Selection().ClearSelection();
     return id;
@@ -209,7 +209,7 @@ void EngineVectors::AddVectorShape(const VectorShape& given) {
         std::vector<VectorShape> before = live;
         live.push_back(std::move(shape));
         RecordVectorChange(engine_.MutableDocument().ActiveLayerIndex, *active, std::move(before), label);
-        engine_.ResetTileLayersFromDocument();
+        engine_.Rendering().ResetTileLayersFromDocument();
         return;
     }
     const std::string name = "Shape " + std::to_string(engine_.MutableDocument().Layers.size());
@@ -218,7 +218,7 @@ void EngineVectors::AddVectorShape(const VectorShape& given) {
     vector::VectorOps::RasterizeVectorLayer(*added);
     engine_.MutableDocument().MarkLayerPixelsChanged(*added);
     engine_.MarkDocumentChanged();
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
 }
 
 bool EngineVectors::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
@@ -242,7 +242,7 @@ bool EngineVectors::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
     vector::VectorOps::RasterizeVectorLayer(*added);
     engine_.MutableDocument().MarkLayerPixelsChanged(*added);
     engine_.MarkDocumentChanged();
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
     return true;
 }
 
@@ -426,7 +426,7 @@ void EngineVectors::RasterizeLayer(uint64_t layerId) {
                         [restore, after](LayerList& layers) { restore(*after, layers); }, "Rasterize Layer", bytes);
     document.MarkLayerPixelsChanged(*layer);
     engine_.MarkDocumentChanged();
-    engine_.ResetTileLayersFromDocument();
+    engine_.Rendering().ResetTileLayersFromDocument();
 }
 
 std::shared_ptr<Layer> EngineVectors::CloneVectorLayerForRaster(uint64_t layerId) const {

@@ -17,9 +17,9 @@ namespace {
 void CompositeProbe(Engine& engine, std::vector<uint8_t>& buffer, int32_t width, int32_t height) {
     const auto& dirty = engine.GetDocument().DirtyRect;
     if (dirty)
-        engine.CompositeRegionInto(buffer, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+        engine.Rendering().CompositeRegionInto(buffer, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
     else
-        engine.CompositeInto(buffer, 0, 0, width, height);
+        engine.Rendering().CompositeInto(buffer, 0, 0, width, height);
 }
 
 }  // namespace

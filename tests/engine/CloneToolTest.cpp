@@ -27,7 +27,7 @@ struct CloneFixture {
                                 static_cast<uint8_t>((x * 31 + y * 17) & 255), 255});
         l.MarkContentChanged();
         Source = l.Pixels;
-        E.ResetTileLayersFromDocument();
+        E.Rendering().ResetTileLayersFromDocument();
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
@@ -117,7 +117,7 @@ TEST(CloneTool, StrokeRefusals) {
          [](CloneFixture& f) {
              f.L().Width = 10;
              f.L().Pixels.resize(10 * CloneFixture::H * 4);
-             f.E.ResetTileLayersFromDocument();
+             f.E.Rendering().ResetTileLayersFromDocument();
          },
          CloneErrorKind::DimensionMismatch},
         {"a stroke already running", [](CloneFixture& f) { ASSERT_EQ(f.T().BeginStroke(20, 20, 1), std::nullopt); },

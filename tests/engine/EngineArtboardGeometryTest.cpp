@@ -179,7 +179,7 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Fixture f;
-        const Bytes before = f.E.GetCompositePixels();
+        const Bytes before = f.E.Rendering().GetCompositePixels();
         ASSERT_EQ(PixelAt(before, W, 1, 1), (Rgba{30, 60, 90, 255})) << "the background is drawn";
         ASSERT_EQ(PixelAt(before, W, 5, 2), Transparent) << "the mask's hole";
         ASSERT_EQ(PixelAt(before, W, 7, 0), Transparent) << "cut away by the frame";
@@ -192,7 +192,7 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         EXPECT_EQ(*f.Group().ArtboardFrame, c.Frame);
         EXPECT_EQ(f.Board(f.SideId), c.Side);
         const auto [w, h] = f.E.GetCanvasSize();
-        const Bytes after = f.E.GetCompositePixels();
+        const Bytes after = f.E.Rendering().GetCompositePixels();
         ASSERT_EQ(after.size(), static_cast<size_t>(w) * h * 4);
         int32_t compared = 0;
         for (int32_t y = 0; y < h; ++y)
@@ -210,13 +210,13 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         ASSERT_TRUE(f.Group().ArtboardFrame);
         EXPECT_EQ(*f.Group().ArtboardFrame, frame(1, 1, 6, 4));
         EXPECT_EQ(f.Group().MaskBounds, (LayerMaskBounds{2, 4, 4, 6}));
-        EXPECT_EQ(f.E.GetCompositePixels(), before);
+        EXPECT_EQ(f.E.Rendering().GetCompositePixels(), before);
         ASSERT_EQ(f.E.GetDocument().Artboards.size(), boards.size());
         for (const Artboard& a : boards) EXPECT_EQ(f.Board(a.Id), (PixelRect{a.X, a.Y, a.X + a.Width, a.Y + a.Height}));
         f.E.Redo();
         EXPECT_EQ(*f.Group().ArtboardFrame, c.Frame);
         EXPECT_EQ(f.Board(f.SideId), c.Side);
-        EXPECT_EQ(f.E.GetCompositePixels(), after);
+        EXPECT_EQ(f.E.Rendering().GetCompositePixels(), after);
     }
 }
 
@@ -246,13 +246,13 @@ TEST(EngineArtboardGeometryTest, AnArtboardACropCutsAwayLeavesTheListWithItsLaye
 TEST(EngineArtboardGeometryTest, RevealAllShowsTheWholeArtboard) {
     Fixture f;
     f.Group().ArtboardFrame->Left = -2;
-    f.E.ResetTileLayersFromDocument();
-    const Bytes before = f.E.GetCompositePixels();
+    f.E.Rendering().ResetTileLayersFromDocument();
+    const Bytes before = f.E.Rendering().GetCompositePixels();
     ASSERT_TRUE(f.E.Geometry().RevealAll());
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W + 2, H}));
     EXPECT_EQ(f.Group().ArtboardFrame->Left, 0);
     EXPECT_EQ(f.Group().ArtboardFrame->Right, 8);
-    const Bytes after = f.E.GetCompositePixels();
+    const Bytes after = f.E.Rendering().GetCompositePixels();
     for (int32_t y = 0; y < H; ++y) {
         for (int32_t x = 0; x < 2; ++x)
             EXPECT_EQ(PixelAt(after, W + 2, x, y), y >= 1 && y < 4 ? (Rgba{30, 60, 90, 255}) : Transparent);

@@ -58,7 +58,7 @@ TEST(EngineCompositeTest, AShortOutputBufferIsRefusedBeforeAnything) {
     Engine engine("Untitled", 4, 3, false);
     Bytes output(4 * 3 * 4 - 1, 7);
     try {
-        engine.CompositeInto(output, 0, 0, 4, 3);
+        engine.Rendering().CompositeInto(output, 0, 0, 4, 3);
         FAIL() << "no error";
     } catch (const ArgumentError& e) {
         EXPECT_STREQ(e.what(), "The output buffer is smaller than the canvas.");
@@ -67,16 +67,16 @@ TEST(EngineCompositeTest, AShortOutputBufferIsRefusedBeforeAnything) {
     EXPECT_EQ(output, Bytes(output.size(), 7));
     // Not even the tile mirror was synchronised.
     EXPECT_TRUE(engine.GetDocument().Layers[0]->Dirty);
-    EXPECT_EQ(engine.DocumentGeneration(), 0u);
-    EXPECT_THROW(engine.CompositeRegionInto(output, 0, 0, 4, 3), ArgumentError);
+    EXPECT_EQ(engine.Rendering().DocumentGeneration(), 0u);
+    EXPECT_THROW(engine.Rendering().CompositeRegionInto(output, 0, 0, 4, 3), ArgumentError);
 }
 
 TEST(EngineCompositeTest, CompositingARegion) {
     Engine engine("Untitled", 4, 3, false);
-    EXPECT_EQ(engine.GetCompositePixels(), Bytes(4 * 3 * 4, 255));
+    EXPECT_EQ(engine.Rendering().GetCompositePixels(), Bytes(4 * 3 * 4, 255));
 
     Bytes output(4 * 3 * 4, 9);
-    engine.CompositeInto(output, 1, 1, 3, 9);
+    engine.Rendering().CompositeInto(output, 1, 1, 3, 9);
     EXPECT_EQ(PixelAt(output, 4, 1, 1), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(PixelAt(output, 4, 2, 2), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(PixelAt(output, 4, 0, 1), (Rgba{9, 9, 9, 9}));
@@ -87,9 +87,9 @@ TEST(EngineCompositeTest, CompositingARegion) {
     const Engine::LayerIdSet none;
     const Engine::LayerIdSet background{engine.ActiveLayerId()};
     Bytes withEmpty(output.size(), 9), withNull(output.size(), 9), excluded(output.size(), 9);
-    engine.CompositeInto(withEmpty, 0, 0, 4, 3, &none);
-    engine.CompositeInto(withNull, 0, 0, 4, 3, nullptr);
-    engine.CompositeInto(excluded, 0, 0, 4, 3, &background);
+    engine.Rendering().CompositeInto(withEmpty, 0, 0, 4, 3, &none);
+    engine.Rendering().CompositeInto(withNull, 0, 0, 4, 3, nullptr);
+    engine.Rendering().CompositeInto(excluded, 0, 0, 4, 3, &background);
     EXPECT_EQ(withEmpty, withNull);
     EXPECT_EQ(excluded, Bytes(output.size(), 0));
 }
@@ -106,7 +106,7 @@ TEST(EngineCompositeTest, RegionCompositingReusesTheCompositeBelowAStroke) {
     EngineTestAccess::SetBelowStroke(engine, Bytes(4 * 3 * 4, 40), 1);
 
     Bytes output(4 * 3 * 4, 9);
-    engine.CompositeRegionInto(output, 0, 0, 2, 1);
+    engine.Rendering().CompositeRegionInto(output, 0, 0, 2, 1);
     EXPECT_EQ(PixelAt(output, 4, 0, 0), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(PixelAt(output, 4, 1, 0), (Rgba{40, 40, 40, 40}));
     EXPECT_EQ(PixelAt(output, 4, 2, 0), (Rgba{9, 9, 9, 9}));
@@ -114,35 +114,17 @@ TEST(EngineCompositeTest, RegionCompositingReusesTheCompositeBelowAStroke) {
     const Engine::LayerIdSet none;
     const Engine::LayerIdSet excluded{424242};
     Bytes emptySet(output.size(), 9);
-    engine.CompositeRegionInto(emptySet, 0, 0, 2, 1, &none);
+    engine.Rendering().CompositeRegionInto(emptySet, 0, 0, 2, 1, &none);
     EXPECT_EQ(PixelAt(emptySet, 4, 1, 0), (Rgba{40, 40, 40, 40}));
     Bytes full(output.size(), 9);
-    engine.CompositeRegionInto(full, 0, 0, 2, 1, &excluded);
+    engine.Rendering().CompositeRegionInto(full, 0, 0, 2, 1, &excluded);
     EXPECT_EQ(PixelAt(full, 4, 1, 0), (Rgba{255, 255, 255, 255}));
 
     // The stroke on the bottom layer composites everything.
     EngineTestAccess::SetBelowStroke(engine, Bytes(4 * 3 * 4, 40), 0);
     Bytes bottom(output.size(), 9);
-    engine.CompositeRegionInto(bottom, 0, 0, 2, 1);
+    engine.Rendering().CompositeRegionInto(bottom, 0, 0, 2, 1);
     EXPECT_EQ(PixelAt(bottom, 4, 1, 0), (Rgba{255, 255, 255, 255}));
-}
-
-TEST(EngineCompositeTest, CopyingAndClearingRegionsClampToTheCanvas) {
-    const Bytes source(3 * 2 * 4, 5);
-    Bytes target(3 * 2 * 4, 0);
-    Engine::CopyRegion(source, target, 3, 2, -4, 1, 99, 99);
-    EXPECT_EQ(PixelAt(target, 3, 0, 0), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(PixelAt(target, 3, 0, 1), (Rgba{5, 5, 5, 5}));
-    EXPECT_EQ(PixelAt(target, 3, 2, 1), (Rgba{5, 5, 5, 5}));
-    Engine::ClearRegion(target, 3, 2, 2, 0, 3, 2);
-    EXPECT_EQ(PixelAt(target, 3, 2, 1), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(PixelAt(target, 3, 1, 1), (Rgba{5, 5, 5, 5}));
-    Engine::ClearRegion(target, 3, 2, 2, 2, 1, 1);
-    EXPECT_EQ(PixelAt(target, 3, 1, 1), (Rgba{5, 5, 5, 5}));
-
-    Bytes shortBuffer(3 * 2 * 4 - 4);
-    EXPECT_THROW(Engine::ClearRegion(shortBuffer, 3, 2, 0, 0, 1, 1), ArgumentError);
-    EXPECT_THROW(Engine::CopyRegion(shortBuffer, target, 3, 2, 0, 0, 1, 1), ArgumentError);
 }
 
 TEST(EngineCompositeTest, CompositesDrawWithTheEnginesServices) {
@@ -153,18 +135,18 @@ TEST(EngineCompositeTest, CompositesDrawWithTheEnginesServices) {
     background.Effects = {effect};
 
     // The process-wide default draws no effects.
-    EXPECT_EQ(PixelAt(engine.GetCompositePixels(), 4, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(engine.Rendering().GetCompositePixels(), 4, 1, 1), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(engine.GetActiveLayerEffectSupport(background).PadLeft, 0);
 
-    engine.SetCompositeServices({std::make_shared<GreenEffects>()});
+    engine.Rendering().SetCompositeServices({std::make_shared<GreenEffects>()});
     background.EffectCache.Invalidate();
-    EXPECT_EQ(PixelAt(engine.GetCompositePixels(), 4, 1, 1), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(engine.Rendering().GetCompositePixels(), 4, 1, 1), (Rgba{0, 255, 0, 255}));
     Bytes region(4 * 3 * 4);
-    engine.CompositeRegionInto(region, 0, 0, 4, 3);
+    engine.Rendering().CompositeRegionInto(region, 0, 0, 4, 3);
     EXPECT_EQ(PixelAt(region, 4, 3, 2), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(engine.GetActiveLayerEffectSupport(background).PadLeft, GreenEffects::Pad);
     // A duplicate keeps them.
-    EXPECT_EQ(PixelAt(engine.DuplicateDocument()->GetCompositePixels(), 4, 0, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(engine.DuplicateDocument()->Rendering().GetCompositePixels(), 4, 0, 0), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(EngineDocumentTest, ANewEngine) {
     EXPECT_FALSE(engine.Eraser);
     EXPECT_EQ(engine.GetBrushTip().Size, BrushTip().Size);
     EXPECT_EQ(engine.GetStrokeCache().Budget(), 268435456);
-    EXPECT_FALSE(engine.DocumentId().IsEmpty());
+    EXPECT_FALSE(engine.Rendering().DocumentId().IsEmpty());
 
     const std::vector<LayerInfo> infos = engine.LayerInfos();
     ASSERT_EQ(infos.size(), 1u);
@@ -67,8 +67,8 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     item.After = {1, 1, 1, 1};
     item.Rect = PixelRect{0, 0, 1, 1};
     engine.EnqueueStrokeHistory(std::move(item));
-    engine.BumpTopologyGeneration();
-    const Guid before = engine.DocumentId();
+    engine.Rendering().BumpTopologyGeneration();
+    const Guid before = engine.Rendering().DocumentId();
 
     engine.NewDocument(30, 20);
     const Document& fresh = engine.GetDocument();
@@ -78,9 +78,9 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     EXPECT_EQ(fresh.Layers[0]->Pixels[3], 0);
     EXPECT_EQ(fresh.History.EntryCount(), 0);
     EXPECT_EQ(engine.GetStrokeCache().Count(), 0u);
-    EXPECT_EQ(engine.DocumentGeneration(), 0u);
-    EXPECT_NE(engine.DocumentId(), before);
-    ASSERT_NE(engine.TileMirrorAt(0), nullptr);
+    EXPECT_EQ(engine.Rendering().DocumentGeneration(), 0u);
+    EXPECT_NE(engine.Rendering().DocumentId(), before);
+    ASSERT_NE(engine.Rendering().TileMirrorAt(0), nullptr);
     EXPECT_EQ(engine.GetBrushTip().Size, 42);
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
@@ -114,9 +114,9 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     EXPECT_EQ(d.Artboards[1].Name, "Second");
     EXPECT_EQ(d.History.EntryCount(), 0);
     EXPECT_EQ(d.ResolutionPpi, 72);
-    EXPECT_EQ(copy->DocumentGeneration(), 0u);
-    EXPECT_NE(copy->DocumentId(), engine.DocumentId());
-    ASSERT_NE(copy->TileMirrorAt(1), nullptr);
+    EXPECT_EQ(copy->Rendering().DocumentGeneration(), 0u);
+    EXPECT_NE(copy->Rendering().DocumentId(), engine.Rendering().DocumentId());
+    ASSERT_NE(copy->Rendering().TileMirrorAt(1), nullptr);
 
     // Independent pixels; the copy publishes to the same plugin host.
     EngineTestAccess::Doc(*copy).Layers[0]->Pixels[0] = 1;

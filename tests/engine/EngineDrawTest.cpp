@@ -24,7 +24,7 @@ struct Fixture {
         L().Width = width;
         L().OffsetX = static_cast<float>(left);
         L().Pixels.assign(static_cast<size_t>(width) * L().Height * 4, 0);
-        E.ResetTileLayersFromDocument();
+        E.Rendering().ResetTileLayersFromDocument();
     }
     template <typename Edit>
     void SetTip(Edit edit) {
@@ -72,8 +72,8 @@ TEST(EngineDrawTest, EachPrimitiveRecordsOneUndoableEntry) {
         EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
         f.E.Undo();
         EXPECT_EQ(f.L().Pixels, Bytes(100 * 60 * 4, 0));
-        f.E.SyncTileLayers();
-        EXPECT_TRUE(Engine::TileMatchesDense(*f.E.TileMirrorAt(0), f.L()));
+        f.E.Rendering().SyncTileLayers();
+        EXPECT_TRUE(EngineRendering::TileMatchesDense(*f.E.Rendering().TileMirrorAt(0), f.L()));
     }
 }
 
@@ -313,8 +313,8 @@ TEST(EngineDrawTest, SymmetricShapes) {
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(1).Name, "Symmetric Box");
     EXPECT_EQ(f.L(1).GetPixel(80, 10)[3], 255);
-    f.E.SyncTileLayers();
-    EXPECT_TRUE(Engine::TileMatchesDense(*f.E.TileMirrorAt(1), f.L(1)));
+    f.E.Rendering().SyncTileLayers();
+    EXPECT_TRUE(EngineRendering::TileMatchesDense(*f.E.Rendering().TileMirrorAt(1), f.L(1)));
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ std::shared_ptr<LayerEffect> Shadow(float distance) {
 TEST(EngineEffectsTest, PreviewsReplaceTheShownListAndCancelRestoresTheFirst) {
     Fixture f;
     f.L().Effects = {Shadow(1)};
-    const Bytes original = f.E.GetCompositePixels();
+    const Bytes original = f.E.Rendering().GetCompositePixels();
     f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(3)});
     EXPECT_TRUE(f.E.Effects().HasPendingLayerEffectsPreview());
-    const Bytes previewA = f.E.GetCompositePixels();
+    const Bytes previewA = f.E.Rendering().GetCompositePixels();
     EXPECT_NE(previewA, original);
     f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(5)});
     EXPECT_EQ(f.Doc().History.EntryCount(), 0) << "previews record no history";
@@ -52,12 +52,12 @@ TEST(EngineEffectsTest, PreviewsReplaceTheShownListAndCancelRestoresTheFirst) {
     EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
     ASSERT_EQ(f.L().Effects.size(), 1u);
     EXPECT_EQ(f.L().Effects[0]->Distance(), 1);
-    EXPECT_EQ(f.E.GetCompositePixels(), original);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), original);
 }
 
 TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     Fixture f;
-    const Bytes plain = f.E.GetCompositePixels();
+    const Bytes plain = f.E.Rendering().GetCompositePixels();
     f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(3)});
     f.E.Effects().PreviewLayerEffects(f.Id(), {Shadow(5)});
     auto glow = fxtest::Effect("OuterGlow", [](LayerEffect& e) {
@@ -69,17 +69,17 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Layer Effects");
     EXPECT_TRUE(f.Doc().Modified);
-    const Bytes committed = f.E.GetCompositePixels();
+    const Bytes committed = f.E.Rendering().GetCompositePixels();
     EXPECT_NE(committed, plain);
     EXPECT_NE(f.L().Effects[0].get(), glow.get()) << "the layer holds its own copy";
 
     f.E.Undo();
     EXPECT_TRUE(f.L().Effects.empty());
-    EXPECT_EQ(f.E.GetCompositePixels(), plain) << "undo restores the exact composite";
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), plain) << "undo restores the exact composite";
     f.E.Redo();
     ASSERT_EQ(f.L().Effects.size(), 1u);
     EXPECT_EQ(f.L().Effects[0]->Range(), 30);
-    EXPECT_EQ(f.E.GetCompositePixels(), committed);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), committed);
 
     // Switching the restored effect in place never reaches the history.
     f.E.Effects().ToggleLayerEffects(f.Id());
@@ -257,7 +257,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         engine.CommitPendingStrokeHistory();
         engine.Effects().CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
-        engine.GetCompositePixels();
+        engine.Rendering().GetCompositePixels();
         const LayerEffectCache* first = layer.EffectCache.Load().get();
         ASSERT_NE(first, nullptr);
         const EffectList effects = CompositeOps::CollectLayerEffects(layer, 120, renderer.get());
@@ -282,7 +282,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         // A stroke on the shape's edge and a dot far from it.
         engine.Painting().DrawRect(520, 280, 600, 330, {30, 60, 200, 255}, true, 1);
         engine.Painting().DrawEllipse(40, 40, 6, 6, {250, 250, 250, 255}, true, 1);
-        const Bytes edited = engine.GetCompositePixels();
+        const Bytes edited = engine.Rendering().GetCompositePixels();
         const std::shared_ptr<const LayerEffectCache> redrawn = layer.EffectCache.Load();
         ASSERT_NE(redrawn, nullptr);
         if (c.Tiled) {
@@ -291,7 +291,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         const std::vector<Bytes> incremental = ImageBuffers(*redrawn);
 
         layer.EffectCache.Invalidate();
-        EXPECT_EQ(engine.GetCompositePixels(), edited);
+        EXPECT_EQ(engine.Rendering().GetCompositePixels(), edited);
         const std::vector<Bytes> full = ImageBuffers(*layer.EffectCache.Load());
         ASSERT_EQ(incremental.size(), full.size());
         for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(incremental[i] == full[i]) << "buffer " << i;

@@ -92,8 +92,8 @@ struct EngineState {
         state.ChangeCounter = doc.ChangeCounter;
         state.Modified = doc.Modified;
         state.SourceFormat = doc.SourceFormat;
-        state.DocumentGeneration = engine.DocumentGeneration();
-        state.DocumentId = engine.DocumentId();
+        state.DocumentGeneration = engine.Rendering().DocumentGeneration();
+        state.DocumentId = engine.Rendering().DocumentId();
         return state;
     }
     friend bool operator==(const EngineState&, const EngineState&) = default;

@@ -155,7 +155,7 @@ TEST(EngineFiltersTest, TheRecordedBoundsFollowTheSelectionAndTheLayersPlace) {
     layer.Width = 24, layer.Height = 20, layer.OffsetX = 10, layer.OffsetY = 6;
     layer.Pixels.assign(24 * 20 * 4, 0);
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
-    engine.ResetTileLayersFromDocument();
+    engine.Rendering().ResetTileLayersFromDocument();
     const auto recorded = [&](const char* id) {
         const FilterJob job = engine.Filters().PrepareFilter(id, nullptr);
         return job.Bounds;
@@ -465,7 +465,7 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
     const JsonValue wide = ParseJson(R"({"radius": 20})");
     engine.Filters().ApplyFilter("gaussian_blur", &wide);
     EXPECT_NE(blurred.Pixels[3], rimBefore) << "the part beyond the canvas is blurred too";
-    const Bytes composite = engine.GetCompositePixels();
+    const Bytes composite = engine.Rendering().GetCompositePixels();
     // The canvas's corners and edge middles, as the layer's own pixels and as composited.
     for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {0, 15}, {39, 15}, {20, 29}}) {
         const int lx = x - static_cast<int>(blurred.OffsetX), ly = y - static_cast<int>(blurred.OffsetY);

@@ -39,17 +39,17 @@ TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
     f.Fill(1, {200, 0, 0, 255}, 4, 4, 9, 9);
     f.L(1).Effects = {Stroke()};
     f.L(1).Opacity = 0.7f;
-    const Bytes composite = f.E.GetCompositePixels();
+    const Bytes composite = f.E.Rendering().GetCompositePixels();
     f.E.Merging().FlattenLayers();
     ASSERT_EQ(f.Doc().Layers.size(), 1u);
     EXPECT_EQ(f.L(0).Name, "Flattened");
     EXPECT_TRUE(f.L(0).Effects.empty());
     EXPECT_EQ(f.L(0).Pixels, composite);
-    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Flatten Image");
     f.E.Undo();
     EXPECT_EQ(f.Doc().Layers.size(), 2u);
-    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
 }
 
 TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
@@ -61,7 +61,7 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
     f.E.AddLayer("C");
     f.Fill(2, {0, 0, 200, 255}, 6, 2, 10, 6);
     f.L(2).Effects = {Stroke()};
-    const Bytes composite = f.E.GetCompositePixels();
+    const Bytes composite = f.E.Rendering().GetCompositePixels();
     ASSERT_TRUE(f.E.Merging().MergeVisible());
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(0).Id, hidden);
@@ -82,7 +82,7 @@ TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     f.Fill(1, {0, 100, 200, 255});
     f.L(1).Opacity = 0.5f;
     const Bytes lowerBefore = f.L(0).Pixels;
-    const Bytes composite = f.E.GetCompositePixels();
+    const Bytes composite = f.E.Rendering().GetCompositePixels();
     ASSERT_TRUE(f.E.Merging().MergeDown(upper));
     ASSERT_EQ(f.Doc().Layers.size(), 1u);
     EXPECT_EQ(f.E.ActiveLayerId(), f.L(0).Id);
@@ -119,7 +119,7 @@ TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
     const uint64_t upper = square(8, 6, {200, 0, 0, 255});
     f.L(2).Effects = {Stroke()};
     f.L(0).Visible = false;
-    const Bytes composite = f.E.GetCompositePixels();
+    const Bytes composite = f.E.Rendering().GetCompositePixels();
     ASSERT_TRUE(f.E.Merging().MergeDown(upper));
     const Layer& merged = f.L(1);
     EXPECT_EQ(merged.OffsetX, 2);
@@ -127,7 +127,7 @@ TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
     // To the stroke's reach of 3 beyond the upper square, within the canvas.
     EXPECT_EQ(merged.Width, 13u);
     EXPECT_EQ(merged.Height, 10u);
-    EXPECT_EQ(f.E.GetCompositePixels(), composite);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
 
     Fixture locked;
     const uint64_t top = locked.E.AddLayer("Top");

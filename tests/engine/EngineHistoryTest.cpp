@@ -33,22 +33,22 @@ struct Fixture {
     }
     uint8_t Alpha(uint32_t x) { return L().Pixels[static_cast<size_t>(x) * 4 + 3]; }
     bool MirrorMatches() {
-        E.SyncTileLayers();
-        return Engine::TileMatchesDense(*E.TileMirrorAt(0), L());
+        E.Rendering().SyncTileLayers();
+        return EngineRendering::TileMatchesDense(*E.Rendering().TileMirrorAt(0), L());
     }
 };
 
 TEST(EngineHistoryTest, UndoCommitsTheQueuedStrokeFirst) {
     Fixture f;
-    f.E.SyncTileLayers();
+    f.E.Rendering().SyncTileLayers();
     f.Stroke("Brush Stroke (Round)", 10, 50);
     ASSERT_EQ(f.Doc().History.EntryCount(), 0);
-    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t topology = f.E.Rendering().TopologyGeneration();
 
     f.E.Undo();
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Alpha(10), 0);
-    EXPECT_EQ(f.E.TopologyGeneration(), topology + 1);
+    EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + 1);
     EXPECT_TRUE(f.MirrorMatches());
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{"undo", R"({"canUndo":false})"}));
@@ -61,14 +61,14 @@ TEST(EngineHistoryTest, UndoCommitsTheQueuedStrokeFirst) {
 
 TEST(EngineHistoryTest, UndoAfterReplacedLayersRetilesWhatChanged) {
     Fixture f;
-    f.E.SyncTileLayers();
+    f.E.Rendering().SyncTileLayers();
     Document& doc = f.Doc();
     const LayerList before = LayerOps::CloneLayers(doc.Layers);
     f.L().Pixels[3] = 255;
     f.L().MarkContentChanged();
     f.L().Dirty = false;
     doc.CommitStructureSnapshot(before, true, f.L().Id, "Restructure");
-    f.E.SyncTileLayers();
+    f.E.Rendering().SyncTileLayers();
     f.E.Undo();
     // The restored copy holds other pixels and is not marked dirty: its
     // content generation tells the next sync.
@@ -76,7 +76,7 @@ TEST(EngineHistoryTest, UndoAfterReplacedLayersRetilesWhatChanged) {
     EXPECT_TRUE(f.MirrorMatches());
     f.E.Redo();
     EXPECT_TRUE(f.MirrorMatches());
-    EXPECT_EQ(f.E.TileMirrorAt(0)->Tiles.size(), 1u);
+    EXPECT_EQ(f.E.Rendering().TileMirrorAt(0)->Tiles.size(), 1u);
 }
 
 TEST(EngineHistoryTest, TruncatingKeepsTheQueue) {
@@ -105,14 +105,14 @@ TEST(EngineHistoryTest, SnapshotsAndJumps) {
     EXPECT_TRUE(f.Events->Seen.empty());
 
     // The queued stroke becomes an entry before the history moves.
-    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t topology = f.E.Rendering().TopologyGeneration();
     EXPECT_TRUE(f.E.RestoreHistorySnapshot(snapshot.Id));
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Doc().History.Current(), 0);
     EXPECT_EQ(f.Alpha(2), 0);
     EXPECT_EQ(f.Alpha(1), 255);
     EXPECT_TRUE(f.MirrorMatches());
-    EXPECT_EQ(f.E.TopologyGeneration(), topology + 1);
+    EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + 1);
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0].first, "history_snapshot_restored");
     EXPECT_EQ(f.Events->Seen[0].second, "{\"snapshotId\":" + std::to_string(snapshot.Id) + "}");

@@ -107,14 +107,14 @@ TEST(EngineLayerOperationsTest, TheGlobalLightAndABlendIfRangeRecompositeTheWhol
     Document& document = EngineTestAccess::Doc(engine);
     document.ClearDirty();
     document.Modified = false;
-    const uint64_t before = engine.LayerPropertyGeneration(top);
+    const uint64_t before = engine.Rendering().LayerPropertyGeneration(top);
 
     engine.LayerProperties().SetGlobalLightAngle(-30);
     EXPECT_FLOAT_EQ(document.GlobalLightAngle(), 330);
     EXPECT_TRUE(document.Dirty);
     EXPECT_FALSE(document.DirtyRect.has_value()) << "the whole canvas";
     EXPECT_TRUE(document.Modified);
-    EXPECT_GT(engine.LayerPropertyGeneration(top), before);
+    EXPECT_GT(engine.Rendering().LayerPropertyGeneration(top), before);
 
     document.ClearDirty();
     BlendIfRanges ranges;

@@ -47,12 +47,12 @@ TEST(EngineLayerPropertiesTest, AppearanceSettersClampAndRecordNothing) {
         Fixture f;
         f.Doc().Modified = false;
         const uint64_t revision = f.Doc().ChangeCounter;
-        const uint64_t generation = f.E.LayerPropertyGeneration(f.Id());
+        const uint64_t generation = f.E.Rendering().LayerPropertyGeneration(f.Id());
         c.Set(f.E, f.Id());
         EXPECT_TRUE(c.Holds(f.L()));
         EXPECT_TRUE(f.Doc().Modified);
         EXPECT_EQ(f.Doc().ChangeCounter, revision + 1);
-        EXPECT_EQ(f.E.LayerPropertyGeneration(f.Id()), generation + 1);
+        EXPECT_EQ(f.E.Rendering().LayerPropertyGeneration(f.Id()), generation + 1);
         EXPECT_EQ(f.Entries(), 0);
     }
 }
@@ -63,7 +63,7 @@ TEST(EngineLayerPropertiesTest, NanAndUnknownIdsChangeNothing) {
     f.E.LayerProperties().SetLayerFillOpacity(f.Id(), 0.75f);
     f.Doc().Modified = false;
     const uint64_t revision = f.Doc().ChangeCounter;
-    const uint64_t generation = f.E.DocumentGeneration();
+    const uint64_t generation = f.E.Rendering().DocumentGeneration();
     f.E.LayerProperties().SetLayerOpacity(f.Id(), NAN);
     f.E.LayerProperties().SetLayerFillOpacity(f.Id(), NAN);
     const uint64_t unknown = f.Id() + 1000;
@@ -84,7 +84,7 @@ TEST(EngineLayerPropertiesTest, NanAndUnknownIdsChangeNothing) {
     EXPECT_EQ(f.L().FillOpacity, 0.75f);
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_EQ(f.Doc().ChangeCounter, revision);
-    EXPECT_EQ(f.E.DocumentGeneration(), generation);
+    EXPECT_EQ(f.E.Rendering().DocumentGeneration(), generation);
     EXPECT_EQ(f.Entries(), 0);
 }
 

@@ -24,21 +24,21 @@ struct Fixture {
     }
     // After every list edit the mirror has one entry per layer, holding its pixels.
     void ExpectMirrorAligned() {
-        E.SyncTileLayers();
-        ASSERT_EQ(E.GetTileMirror().EntryCount(), Doc().Layers.size());
+        E.Rendering().SyncTileLayers();
+        ASSERT_EQ(E.Rendering().GetTileMirror().EntryCount(), Doc().Layers.size());
         for (size_t i = 0; i < Doc().Layers.size(); ++i) {
-            const TiledLayer* tiles = E.TileMirrorAt(static_cast<int32_t>(i));
+            const TiledLayer* tiles = E.Rendering().TileMirrorAt(static_cast<int32_t>(i));
             if (Doc().Layers[i]->Type == LayerType::Text)
                 EXPECT_EQ(tiles, nullptr) << i;
             else
-                EXPECT_TRUE(tiles && Engine::TileMatchesDense(*tiles, *Doc().Layers[i])) << i;
+                EXPECT_TRUE(tiles && EngineRendering::TileMatchesDense(*tiles, *Doc().Layers[i])) << i;
         }
     }
 };
 
 TEST(EngineLayersTest, AddingLayers) {
     Fixture f;
-    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t topology = f.E.Rendering().TopologyGeneration();
     const uint64_t sky = f.E.AddLayer("Sky");
     const uint64_t shapes = f.E.AddVectorLayer("Shapes");
     const uint64_t text = f.E.AddTextLayer("Title");
@@ -51,7 +51,7 @@ TEST(EngineLayersTest, AddingLayers) {
     EXPECT_EQ(f.E.LayerInfos()[4].Kind, LayerType::Group);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Add Layer: Sky");
     EXPECT_EQ(f.Doc().History.EntryDescription(3), "Add Group: Group 1");
-    EXPECT_EQ(f.E.TopologyGeneration(), topology + 4);
+    EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + 4);
     // Only a raster layer is announced.
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{
@@ -127,11 +127,11 @@ TEST(EngineLayersTest, MovingLayers) {
         f.E.AddLayer("C");
         const uint64_t id = f.Doc().Layers[static_cast<size_t>(c.From)]->Id;
         const uint64_t active = f.E.ActiveLayerId();
-        const uint64_t topology = f.E.TopologyGeneration();
+        const uint64_t topology = f.E.Rendering().TopologyGeneration();
         const int32_t entries = f.Entries();
         EXPECT_EQ(f.E.MoveLayer(id, c.Target), c.Moved) << c.From << "->" << c.Target;
         EXPECT_EQ(f.Names(), c.Order) << c.From << "->" << c.Target;
-        EXPECT_EQ(f.E.TopologyGeneration(), topology + (c.Moved ? 1 : 0));
+        EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + (c.Moved ? 1 : 0));
         EXPECT_EQ(f.E.ActiveLayerId(), active);
         EXPECT_EQ(f.Entries(), entries);
         f.ExpectMirrorAligned();
@@ -178,12 +178,12 @@ TEST(EngineLayersTest, Reparenting) {
 
     // Into its own descendant: refused, nothing recorded.
     const int32_t entries = f.Entries();
-    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t topology = f.E.Rendering().TopologyGeneration();
     EXPECT_FALSE(f.E.ReparentLayer(outer, true, inner));
     EXPECT_FALSE(f.E.ReparentLayer(outer, true, 5555));
     EXPECT_FALSE(f.E.ReparentLayer(5555, false, 0));
     EXPECT_EQ(f.Entries(), entries);
-    EXPECT_EQ(f.E.TopologyGeneration(), topology);
+    EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology);
 
     EXPECT_TRUE(f.E.ReparentLayer(inner, false, 0));
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Move to Top Level: Inner");
@@ -204,13 +204,13 @@ TEST(EngineLayersTest, LinkingMergesLinkGroups) {
     const std::vector<uint64_t> bc{b, c};
     ASSERT_TRUE(f.E.LinkLayers(bc));
     const std::vector<uint64_t> ab{a, b};
-    const uint64_t propertyOfC = f.E.LayerPropertyGeneration(c);
+    const uint64_t propertyOfC = f.E.Rendering().LayerPropertyGeneration(c);
     ASSERT_TRUE(f.E.LinkLayers(ab));
     const Layer& la = *f.Doc().GetLayerById(a);
     ASSERT_TRUE(la.LinkGroupId.has_value());
     EXPECT_EQ(f.Doc().GetLayerById(b)->LinkGroupId, la.LinkGroupId);
     EXPECT_EQ(f.Doc().GetLayerById(c)->LinkGroupId, la.LinkGroupId);
-    EXPECT_EQ(f.E.LayerPropertyGeneration(c), propertyOfC + 1);
+    EXPECT_EQ(f.E.Rendering().LayerPropertyGeneration(c), propertyOfC + 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Link Layers");
     EXPECT_EQ(f.E.LinkedMoveSiblingsOf(a).size(), 2u);
     EXPECT_TRUE(f.E.LinkedMoveSiblingsOf(f.Background()).empty());
@@ -262,14 +262,14 @@ TEST(EngineLayersTest, Deleting) {
     const uint64_t a = f.E.AddLayer("A");
     const uint64_t group = f.E.AddGroup("G");
     ASSERT_TRUE(f.E.ReparentLayer(a, true, group));
-    f.E.SyncTileLayers();
-    f.E.BumpLayerPropertyGeneration(a);
+    f.E.Rendering().SyncTileLayers();
+    f.E.Rendering().BumpLayerPropertyGeneration(a);
     f.Events->Seen.clear();
 
     f.E.DeleteLayer(group);
     EXPECT_EQ(f.Names(), std::vector<std::string>{"Background"});
-    EXPECT_EQ(f.E.LayerContentGeneration(a), 0u);
-    EXPECT_EQ(f.E.LayerPropertyGeneration(a), 0u);
+    EXPECT_EQ(f.E.Rendering().LayerContentGeneration(a), 0u);
+    EXPECT_EQ(f.E.Rendering().LayerPropertyGeneration(a), 0u);
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Delete Layer: G");
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0],

@@ -119,8 +119,8 @@ TEST(EnginePixelToolsTest, ACancelPutsTheLayerBack) {
     EXPECT_EQ(g.L().Pixels.size(), 20u * 30 * 4);
     EXPECT_EQ(g.L().GetPixel(2, 2), (Rgba{9, 9, 9, 255}));
     EXPECT_FALSE(g.Doc().Modified);
-    g.E.SyncTileLayers();
-    EXPECT_TRUE(Engine::TileMatchesDense(*g.E.TileMirrorAt(0), g.L()));
+    g.E.Rendering().SyncTileLayers();
+    EXPECT_TRUE(EngineRendering::TileMatchesDense(*g.E.Rendering().TileMirrorAt(0), g.L()));
 }
 
 TEST(EnginePixelToolsTest, AnEndAfterGrowthRecordsTheGeometry) {

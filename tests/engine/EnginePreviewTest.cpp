@@ -61,11 +61,11 @@ std::shared_ptr<LayerEffect> EnabledEffect() {
 
 TEST(EnginePreviewTest, TilesOfALayer) {
     Engine engine("Untitled", 300, 200, false);
-    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot snapshot = engine.Rendering().CreatePreviewSnapshot();
     EXPECT_EQ(snapshot.CanvasWidth, 300u);
     EXPECT_EQ(snapshot.CanvasHeight, 200u);
-    EXPECT_EQ(snapshot.DocumentId, engine.DocumentId());
-    EXPECT_EQ(snapshot.DocumentGeneration, engine.DocumentGeneration());
+    EXPECT_EQ(snapshot.DocumentId, engine.Rendering().DocumentId());
+    EXPECT_EQ(snapshot.DocumentGeneration, engine.Rendering().DocumentGeneration());
     ASSERT_EQ(snapshot.Layers.size(), 1u);
     const PreviewLayerDescriptor& layer = snapshot.Layers[0];
     EXPECT_EQ(layer.UnsupportedFeatures, Features::None);
@@ -81,13 +81,13 @@ TEST(EnginePreviewTest, TilesOfALayer) {
               (std::array<uint32_t, 4>{1, 0, 44, 200}));
     EXPECT_EQ(right.Pixels->size(), 44u * 200 * 4);
     EXPECT_EQ(right.LayerId, layer.LayerId);
-    EXPECT_EQ(right.ContentGeneration, engine.TileGeneration(layer.LayerId, TiledLayer::KeyOf(1, 0)));
+    EXPECT_EQ(right.ContentGeneration, engine.Rendering().TileGeneration(layer.LayerId, TiledLayer::KeyOf(1, 0)));
 }
 
 TEST(EnginePreviewTest, SnapshotsShareUnchangedTiles) {
     Engine engine("Untitled", 600, 600, false);
-    const PreviewRenderSnapshot first = engine.CreatePreviewSnapshot();
-    const PreviewRenderSnapshot second = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot first = engine.Rendering().CreatePreviewSnapshot();
+    const PreviewRenderSnapshot second = engine.Rendering().CreatePreviewSnapshot();
     const auto& a = *first.Layers[0].TileDescriptors;
     const auto& b = *second.Layers[0].TileDescriptors;
     ASSERT_EQ(a.size(), 9u);
@@ -96,7 +96,7 @@ TEST(EnginePreviewTest, SnapshotsShareUnchangedTiles) {
 
     // One painted pixel replaces exactly the one tile it lies in.
     EngineTestAccess::PaintPixel(engine, 0, 300, 10, {1, 2, 3, 255});
-    const PreviewRenderSnapshot third = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot third = engine.Rendering().CreatePreviewSnapshot();
     const auto& c = *third.Layers[0].TileDescriptors;
     int replaced = 0;
     for (size_t i = 0; i < c.size(); ++i) {
@@ -171,7 +171,7 @@ TEST(EnginePreviewTest, FeaturesTheGpuPathLacks) {
         Engine engine("Untitled", 4, 4, true);
         Layer& layer = AppendLayer(engine);
         c.Setup(layer);
-        const PreviewLayerDescriptor d = engine.CreatePreviewSnapshot().Layers[1];
+        const PreviewLayerDescriptor d = engine.Rendering().CreatePreviewSnapshot().Layers[1];
         EXPECT_EQ(d.UnsupportedFeatures, c.Expected) << c.Name;
         EXPECT_EQ(d.CpuFallbackTiles.has_value(), c.Fallback) << c.Name;
         if (c.Fallback) {
@@ -195,7 +195,7 @@ TEST(EnginePreviewTest, LayerDescriptorValues) {
     vector.MaskDefaultColor = 255;
     vector.Heightmap = std::vector<uint8_t>(16, 3);
 
-    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot snapshot = engine.Rendering().CreatePreviewSnapshot();
     const PreviewLayerDescriptor& g = snapshot.Layers[1];
     EXPECT_TRUE(g.IsGroup);
     EXPECT_EQ(g.GroupMode, PreviewGroupMode::Isolated);
@@ -220,14 +220,14 @@ TEST(EnginePreviewTest, LayerDescriptorValues) {
     EXPECT_EQ(v.MaskDefaultValue, 255);
     EXPECT_EQ(*v.MaskPixels, *vector.Mask);
     EXPECT_EQ(*v.Heightmap, *vector.Heightmap);
-    EXPECT_EQ(v.TopologyGeneration, engine.TopologyGeneration());
+    EXPECT_EQ(v.TopologyGeneration, engine.Rendering().TopologyGeneration());
 
     // Unchanged buffers are shared between snapshots; a changed one is copied
     // anew and the old copy stays as it was.
-    const PreviewRenderSnapshot again = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot again = engine.Rendering().CreatePreviewSnapshot();
     EXPECT_EQ(again.Layers[3].MaskPixels, v.MaskPixels);
     (*vector.Mask)[0] = 10;
-    const PreviewRenderSnapshot changed = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot changed = engine.Rendering().CreatePreviewSnapshot();
     EXPECT_NE(changed.Layers[3].MaskPixels, v.MaskPixels);
     EXPECT_EQ((*v.MaskPixels)[0], 9);
     EXPECT_EQ((*changed.Layers[3].MaskPixels)[0], 10);
@@ -239,17 +239,17 @@ TEST(EnginePreviewTest, FallbackTilesAreCachedOnThreeGenerations) {
     Engine engine("Untitled", 300, 8, true);
     Layer& layer = AppendLayer(engine);
     layer.FillOpacity = 0.5f;
-    const auto first = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    const auto first = *engine.Rendering().CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[1].Width, 44u);
     EXPECT_EQ(first[1].Height, 8u);
-    const auto same = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    const auto same = *engine.Rendering().CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
     EXPECT_EQ(same[0].Pixels, first[0].Pixels);
-    engine.BumpLayerPropertyGeneration(layer.Id);
-    const auto property = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    engine.Rendering().BumpLayerPropertyGeneration(layer.Id);
+    const auto property = *engine.Rendering().CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
     EXPECT_NE(property[0].Pixels, first[0].Pixels);
-    engine.BumpTopologyGeneration();
-    const auto topology = *engine.CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
+    engine.Rendering().BumpTopologyGeneration();
+    const auto topology = *engine.Rendering().CreatePreviewSnapshot().Layers[1].CpuFallbackTiles;
     EXPECT_NE(topology[0].Pixels, property[0].Pixels);
 }
 
@@ -288,12 +288,12 @@ TEST(EnginePreviewTest, AFallbackHoldsTheLayerCompositedAlone) {
         Engine engine("Untitled", 600, 300, true);
         Layer& layer = AppendPlacedLayer(engine, 40, 40, c.X, c.Y, {200, 100, 50, 255});
         c.Setup(layer);
-        const PreviewLayerDescriptor d = engine.CreatePreviewSnapshot().Layers[1];
+        const PreviewLayerDescriptor d = engine.Rendering().CreatePreviewSnapshot().Layers[1];
         ASSERT_TRUE(d.CpuFallbackTiles.has_value());
         EXPECT_EQ(d.CpuFallbackTiles->size(), c.Tiles);
         const Engine::LayerIdSet others{EngineTestAccess::Doc(engine).Layers[0]->Id};
         std::vector<uint8_t> alone(600 * 300 * 4);
-        engine.CompositeInto(alone, 0, 0, 600, 300, &others);
+        engine.Rendering().CompositeInto(alone, 0, 0, 600, 300, &others);
         EXPECT_EQ(Reassembled(*d.CpuFallbackTiles, 600, 300), alone);
     }
 }
@@ -309,7 +309,7 @@ TEST(EnginePreviewTest, FallbacksTogetherHoldNoMoreThanTheDocumentWeighs) {
         AppendPlacedLayer(engine, 1, 1, static_cast<float>(i % 4 * 256 + 100 + i / 4),
                           static_cast<float>(i / 4 % 4 * 256 + 100), {9, 9, 9, 255});
     const uint64_t weighs = DocumentMemory::EstimateBytes(1024, 1024, 1024 * 1024 + count);
-    const PreviewRenderSnapshot snapshot = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot snapshot = engine.Rendering().CreatePreviewSnapshot();
     uint64_t held = 0;
     int rendered = 0;
     for (const PreviewLayerDescriptor& d : snapshot.Layers) {
@@ -321,7 +321,7 @@ TEST(EnginePreviewTest, FallbacksTogetherHoldNoMoreThanTheDocumentWeighs) {
     EXPECT_EQ(rendered, static_cast<int>(weighs / (256 * 256 * 4)));
     EXPECT_LE(held, weighs);
     // The next snapshot keeps the same renderings and adds none.
-    const PreviewRenderSnapshot again = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot again = engine.Rendering().CreatePreviewSnapshot();
     for (size_t i = 0; i < snapshot.Layers.size(); ++i) {
         ASSERT_EQ(again.Layers[i].CpuFallbackTiles.has_value(), snapshot.Layers[i].CpuFallbackTiles.has_value());
         if (again.Layers[i].CpuFallbackTiles) {
@@ -332,7 +332,7 @@ TEST(EnginePreviewTest, FallbacksTogetherHoldNoMoreThanTheDocumentWeighs) {
     // Deleting the rendered layers frees their share for the rest.
     for (const PreviewLayerDescriptor& d : snapshot.Layers)
         if (d.CpuFallbackTiles) engine.DeleteLayer(d.LayerId);
-    const PreviewRenderSnapshot rest = engine.CreatePreviewSnapshot();
+    const PreviewRenderSnapshot rest = engine.Rendering().CreatePreviewSnapshot();
     ASSERT_EQ(rest.Layers.size(), static_cast<size_t>(count - rendered + 1));
     for (size_t i = 1; i < rest.Layers.size(); ++i) EXPECT_TRUE(rest.Layers[i].CpuFallbackTiles.has_value()) << i;
 }
@@ -347,7 +347,7 @@ TEST(EnginePreviewTest, ASnapshotIsReadOnAnotherThreadWhileTheEnginePaints) {
 
     std::mutex gate;
     std::shared_ptr<const PreviewRenderSnapshot> handed =
-        std::make_shared<PreviewRenderSnapshot>(engine.CreatePreviewSnapshot());
+        std::make_shared<PreviewRenderSnapshot>(engine.Rendering().CreatePreviewSnapshot());
     std::atomic<bool> done{false};
     std::atomic<uint64_t> reads{0};
     std::atomic<uint64_t> sum{0};
@@ -376,8 +376,8 @@ TEST(EnginePreviewTest, ASnapshotIsReadOnAnotherThreadWhileTheEnginePaints) {
         EngineTestAccess::PaintPixel(engine, 1, (i * 3) % 512, i % 512, {0, static_cast<uint8_t>(i), 0, 255});
         (*top.Mask)[i % top.Mask->size()] = static_cast<uint8_t>(i);
         top.Effects[0]->SetOpacity(static_cast<float>(i % 2));
-        engine.BumpLayerPropertyGeneration(top.Id);
-        auto next = std::make_shared<const PreviewRenderSnapshot>(engine.CreatePreviewSnapshot());
+        engine.Rendering().BumpLayerPropertyGeneration(top.Id);
+        auto next = std::make_shared<const PreviewRenderSnapshot>(engine.Rendering().CreatePreviewSnapshot());
         std::lock_guard lock(gate);
         handed = std::move(next);
     }

@@ -37,7 +37,7 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
     EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
     const RgbaImage written = ImageCodecs::LoadRgbaFromPath(folder / "flat.png");
     EXPECT_EQ(written.Width, 40);
-    EXPECT_EQ(written.Rgba, f.E->GetCompositePixels());
+    EXPECT_EQ(written.Rgba, f.E->Rendering().GetCompositePixels());
     EXPECT_TRUE(f.Doc().Modified) << "the layers are not in the file";
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0].first, "document_saved");
@@ -156,7 +156,7 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
 TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
     InstalledExchange exchange;
     Layered f;
-    const Bytes composite = f.E->GetCompositePixels();
+    const Bytes composite = f.E->Rendering().GetCompositePixels();
 
     EXPECT_EQ(f.E->Files().EncodeDocumentAsBytes("PSD", "art.psd", SvgExportProfile::Editable, nullptr), Text("8BPS"));
     EXPECT_FALSE(exchange.Psd->ForcedPsb);

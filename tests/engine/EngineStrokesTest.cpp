@@ -49,7 +49,7 @@ struct Fixture {
         layer.Width = width;
         layer.OffsetX = static_cast<float>(left);
         layer.Pixels.assign(static_cast<size_t>(width) * layer.Height * 4, 0);
-        E.ResetTileLayersFromDocument();
+        E.Rendering().ResetTileLayersFromDocument();
     }
     std::string Label(int32_t entry) { return Doc().History.EntryDescription(entry).value_or(""); }
 };
@@ -260,8 +260,8 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 1);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
     Bytes fast(200 * 100 * 4, 9), full(200 * 100 * 4, 9);
-    f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
-    f.E.CompositeInto(full, 0, 0, 200, 100);
+    f.E.Rendering().CompositeRegionInto(fast, 0, 0, 200, 100);
+    f.E.Rendering().CompositeInto(full, 0, 0, 200, 100);
     EXPECT_EQ(fast, full);
     f.E.Painting().EndStroke();
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
@@ -279,8 +279,8 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
-    f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
-    f.E.CompositeInto(full, 0, 0, 200, 100);
+    f.E.Rendering().CompositeRegionInto(fast, 0, 0, 200, 100);
+    f.E.Rendering().CompositeInto(full, 0, 0, 200, 100);
     EXPECT_EQ(fast, full);
     f.E.Painting().EndStroke();
 }
@@ -309,7 +309,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
 
     const size_t bytes = size_t{700} * 400 * 4;
     Bytes output(bytes), full(bytes);
-    e.CompositeInto(output, 0, 0, 700, 400);
+    e.Rendering().CompositeInto(output, 0, 0, 700, 400);
     EngineTestAccess::Doc(e).ClearDirty();
     e.Painting().BeginStroke(80, 80, 1);
     float x = 80;
@@ -324,16 +324,16 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
         if (batch == 3 || batch == 5) EngineTestAccess::Doc(e).ExpandDirtyRect(0, 0, 700, 400, 0);
         const std::optional<PixelRect> dirty = e.GetDocument().DirtyRect;
         ASSERT_TRUE(dirty) << batch;
-        e.CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
+        e.Rendering().CompositeRegionInto(output, dirty->X0, dirty->Y0, dirty->X1, dirty->Y1);
         EngineTestAccess::Doc(e).ClearDirty();
         EXPECT_TRUE(EngineTestAccess::KeepsStrokeComposite(e)) << batch;
-        e.CompositeInto(full, 0, 0, 700, 400);
+        e.Rendering().CompositeInto(full, 0, 0, 700, 400);
         ASSERT_EQ(output, full) << batch;
     }
 
     // Nothing outside the region asked for is written.
     Bytes marked(bytes, 9);
-    e.CompositeRegionInto(marked, 600, 300, 650, 320);
+    e.Rendering().CompositeRegionInto(marked, 600, 300, 650, 320);
     for (int32_t y = 0; y < 400; ++y) {
         for (int32_t x = 0; x < 700; ++x) {
             const bool inside = x >= 600 && x < 650 && y >= 300 && y < 320;

@@ -35,7 +35,7 @@ struct EngineTestAccess {
     }
 
     // Whether a running stroke keeps composited tiles.
-    static bool KeepsStrokeComposite(const Engine& engine) { return !engine.strokeComposite_.Empty(); }
+    static bool KeepsStrokeComposite(const Engine& engine) { return !engine.rendering_.strokeComposite_.Empty(); }
 
     // Display previews are held to this many bytes instead of 256 MiB.
     static void SetDisplayPreviewBudget(Engine& engine, int64_t bytes) { engine.text_.caches_.PreviewBudget = bytes; }

@@ -68,7 +68,7 @@ TEST(EngineThumbnailsTest, MaskThumbnailsSampleTheMaskBounds) {
     layer.Mask = std::vector<uint8_t>(200 * 100, 200);
     for (uint32_t x = 0; x < 200; ++x) (*layer.Mask)[x] = static_cast<uint8_t>(x / 2);
     layer.MaskDefaultColor = 7;
-    engine.BumpLayerPropertyGeneration(id);
+    engine.Rendering().BumpLayerPropertyGeneration(id);
 
     const std::optional<LayerThumbnailInfo> thumb = engine.Thumbnails().GetLayerMaskThumbnail(id, 64);
     ASSERT_TRUE(thumb.has_value());
@@ -131,12 +131,12 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     item.Rect = PixelRect{0, 0, 1, 1};
     engine.EnqueueStrokeHistory(std::move(item));
     doc.Guides = DocumentGuides{};
-    engine.SyncTileLayers();
+    engine.Rendering().SyncTileLayers();
 
     engine.PurgeResources();
     EXPECT_TRUE(background->Pixels.empty());
     EXPECT_TRUE(doc.Layers.empty());
-    EXPECT_EQ(engine.GetTileMirror().EntryCount(), 0u);
+    EXPECT_EQ(engine.Rendering().GetTileMirror().EntryCount(), 0u);
     EXPECT_EQ(doc.History.EntryCount(), 0);
     EXPECT_FALSE(doc.LastFadeOperation.has_value());
     EXPECT_FALSE(doc.Guides.has_value());

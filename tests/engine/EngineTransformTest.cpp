@@ -33,7 +33,7 @@ struct Fixture {
         l.OffsetX = ox;
         l.OffsetY = oy;
         l.Pixels = pixels;
-        E.ResetTileLayersFromDocument();
+        E.Rendering().ResetTileLayersFromDocument();
     }
 };
 

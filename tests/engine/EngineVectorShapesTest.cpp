@@ -113,7 +113,7 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     FillNoise(*document.Layers[0], 1);
     const uint64_t top = engine.AddLayer("Top");
     FillNoise(*document.GetLayerByIdMut(top), 2);
-    engine.ResetTileLayersFromDocument();
+    engine.Rendering().ResetTileLayersFromDocument();
     auto pixelsOf = [&](uint64_t id) {
         const Layer* layer = document.GetLayerByIdMut(id);
         return layer ? Bytes(layer->Pixels.begin(), layer->Pixels.end()) : Bytes();

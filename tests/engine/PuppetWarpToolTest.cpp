@@ -128,12 +128,12 @@ TEST(PuppetWarpToolTest, ACommitRecordsOneEntryUndoneExactlyAndRebasesThePins) {
     ASSERT_NE(warped, original);
 
     auto events = Listen(f.E);
-    const uint64_t topology = f.E.TopologyGeneration();
+    const uint64_t topology = f.E.Rendering().TopologyGeneration();
     ASSERT_EQ(f.E.Transforms().CommitPuppetWarp(), S::Ok);
     EXPECT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Top(), "Puppet Warp");
     EXPECT_TRUE(f.Doc().Modified);
-    EXPECT_GT(f.E.TopologyGeneration(), topology);
+    EXPECT_GT(f.E.Rendering().TopologyGeneration(), topology);
     ASSERT_EQ(events->Seen.size(), 1u);
     EXPECT_EQ(events->Seen[0], (std::pair<std::string, std::string>{"puppet_warp_committed", "{}"}));
     EXPECT_TRUE(f.Tool().IsActive()) << "the session goes on";

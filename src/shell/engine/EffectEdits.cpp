@@ -81,7 +81,7 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
     // Through the engine, so the merged pixels carry the layers' effects.
     std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
-    core.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    core.Rendering().CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
     auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));

@@ -93,7 +93,9 @@ void EngineService::Construct() {
 }
 
 const zamo::Document& EngineService::Document() const { return engine_->GetDocument(); }
-const zamo::CompositeServices& EngineService::CompositeServices() const { return engine_->GetCompositeServices(); }
+const zamo::CompositeServices& EngineService::CompositeServices() const {
+    return engine_->Rendering().GetCompositeServices();
+}
 
 uint32_t EngineService::CanvasWidth() const { return Side(engine_->GetDocument().Width); }
 uint32_t EngineService::CanvasHeight() const { return Side(engine_->GetDocument().Height); }
@@ -137,7 +139,7 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeByte
     size_t bytes = 0;
     if (w == 0 || h == 0 || !CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) return nullptr;
     auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
-    engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
     documentComposite_ = {state, document.ChangeCounter, std::move(pixels)};
     return documentComposite_.Pixels;
 }
@@ -147,10 +149,10 @@ bool EngineService::HasTransparency() const {
     return state ? state->HasTransparency() : hasTransparency_;
 }
 
-std::vector<uint8_t> EngineService::CompositePixels() { return engine_->GetCompositePixels(); }
+std::vector<uint8_t> EngineService::CompositePixels() { return engine_->Rendering().GetCompositePixels(); }
 
 void EngineService::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    engine_->CompositeRegionInto(output, x0, y0, x1, y1);
+    engine_->Rendering().CompositeRegionInto(output, x0, y0, x1, y1);
 }
 
 std::optional<Rgba> EngineService::PickCompositePixel(float x, float y, int32_t sampleSize) const {
@@ -303,11 +305,11 @@ void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32
     const auto x1 = static_cast<int32_t>(region.X1);
     const auto y1 = static_cast<int32_t>(region.Y1);
     if (whole) {
-        engine_->CompositeInto(rgba, 0, 0, x1, y1, leftOut);
+        engine_->Rendering().CompositeInto(rgba, 0, 0, x1, y1, leftOut);
         return;
     }
     const int64_t before = CountTransparentPixels(rgba, width, height, region);
-    engine_->CompositeRegionInto(rgba, x0, y0, x1, y1, leftOut);
+    engine_->Rendering().CompositeRegionInto(rgba, x0, y0, x1, y1, leftOut);
     frameDelta_.Delta = CountTransparentPixels(rgba, width, height, region) - before;
     frameDelta_.Bounded = true;
 }
@@ -389,8 +391,8 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         // first of them is made.
         DocumentMemory::Require("document", w, h, 0);
         auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 4);
-        engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                               excluded->empty() ? nullptr : excluded.get());
+        engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                                           excluded->empty() ? nullptr : excluded.get());
         if (engine_->GetDocument().ChangeCounter != revision) continue;
         PreparedPresentation prepared;
         prepared.Generation = generation;
@@ -541,10 +543,10 @@ std::optional<LayerThumbnailInfo> EngineService::LayerMaskThumbnail(uint64_t lay
     return engine_->Thumbnails().GetLayerMaskThumbnail(layerId, maxDimension);
 }
 
-void EngineService::SyncTileLayers() { engine_->SyncTileLayers(); }
+void EngineService::SyncTileLayers() { engine_->Rendering().SyncTileLayers(); }
 
 uint64_t EngineService::LayerContentGeneration(uint64_t layerId) const {
-    return engine_->LayerContentGeneration(layerId);
+    return engine_->Rendering().LayerContentGeneration(layerId);
 }
 
 void EngineService::PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds) {

@@ -81,7 +81,7 @@ void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
         const int32_t index = document.LayerIndexById(id);
         if (index == -1) continue;
         document.SetLayerVisible(index, visible);
-        Core().BumpLayerPropertyGeneration(id);
+        Core().Rendering().BumpLayerPropertyGeneration(id);
     }
     Refresh();
 }

@@ -7,7 +7,7 @@ namespace zamo {
 
 SelectionOverlaySource ReadSelectionOverlaySource(const EngineService& engine) {
     const Engine& document = engine.Engine();
-    SelectionOverlaySource source{.DocumentId = document.DocumentId()};
+    SelectionOverlaySource source{.DocumentId = document.Rendering().DocumentId()};
     if (document.Selection().QuickMaskActive()) {
         source.QuickMask = true;
         const std::optional<SelectionMask>& quick = document.Selection().QuickMaskPixels();

@@ -613,7 +613,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     ClickButton("MessageDialogView", "OkButton");
     AnswerPassword("open sesame");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
-    EXPECT_EQ(MutableEngine(ActiveTab()->Engine()).GetCompositePixels(), rgba);
+    EXPECT_EQ(MutableEngine(ActiveTab()->Engine()).Rendering().GetCompositePixels(), rgba);
     EXPECT_FALSE(ActiveTab()->FilePath().has_value());
 }
 
@@ -634,7 +634,7 @@ TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Encrypted and saved to flat.zamo-enc"; }, 20000))
         << vm().StatusMessage();
     const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
-    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).GetCompositePixels());
+    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).Rendering().GetCompositePixels());
     EXPECT_TRUE(tab->IsDirty());
 }
 

@@ -309,7 +309,7 @@ TEST_F(ImageMenuUiTest, RotateClockwiseTurnsAnArtboardWithItsContent) {
     ASSERT_TRUE(engine.ReparentLayer(art, true, group));
     Layer& board = *engine.MutableDocument().GetLayerByIdMut(group);
     board.ArtboardFrame = ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black};
-    engine.ResetTileLayersFromDocument();
+    engine.Rendering().ResetTileLayersFromDocument();
     tab_->Engine()->RefreshComposite();
     const int32_t entries = Entries();
 

@@ -185,8 +185,9 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
         if (const auto& g = style.SelectedLayerStyleEffect()->Gradient())
             expected->SetGradient(std::make_shared<GradientDef>(*g));
         reference.CommitLayerEffects(reference.Document().Layers.front()->Id, {expected});
-        EXPECT_EQ(MutableEngine(engine_).GetCompositePixels(), MutableEngine(reference).GetCompositePixels());
-        EXPECT_EQ(Shown(), MutableEngine(engine_).GetCompositePixels());
+        EXPECT_EQ(MutableEngine(engine_).Rendering().GetCompositePixels(),
+                  MutableEngine(reference).Rendering().GetCompositePixels());
+        EXPECT_EQ(Shown(), MutableEngine(engine_).Rendering().GetCompositePixels());
         // The next kind starts from a draft of its own.
         Find<QToolButton>(panel, "EffectAddRemove." + k)->click();
         EXPECT_TRUE(style.LayerStyleEffects().empty());

@@ -143,7 +143,7 @@ TEST_F(SvgEditCanvasUiTest, APenPathWithACurveIsSavedAndRsvgRendersItAsTheLayerS
         GTEST_SKIP() << "rsvg-convert is not installed";
     const QImage rendered = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(rendered.size(), QSize(200, 200));
-    const std::vector<uint8_t> ours = MutableEngine(*tab->Engine()).GetCompositePixels();
+    const std::vector<uint8_t> ours = MutableEngine(*tab->Engine()).Rendering().GetCompositePixels();
     ASSERT_EQ(ours.size(), 200u * 200u * 4u);
     QImage(ours.data(), 200, 200, QImage::Format_RGBA8888).save(QString::fromStdString((dir / "layer.png").string()));
     // The outline is two pixels wide: where one renderer covers a pixel the

@@ -589,7 +589,7 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         if (row.Layered) {
             EXPECT_EQ(reopened.GetDocument().Layers.size(), 2u);
         }
-        const std::vector<uint8_t> pixels = reopened.GetCompositePixels();
+        const std::vector<uint8_t> pixels = reopened.Rendering().GetCompositePixels();
         if (row.Codec == FileCodec::Svg) {
             ASSERT_EQ(pixels.size(), composite.size());
             EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 4 * 9, pixels.begin() + 4 * 10),

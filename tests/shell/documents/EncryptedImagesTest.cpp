@@ -81,7 +81,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     EXPECT_EQ(recent_->Entries().front(), path);
     const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), " pass word ");
     EXPECT_EQ(image.Width, 5u);
-    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).GetCompositePixels());
+    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).Rendering().GetCompositePixels());
 
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
@@ -118,7 +118,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
     const auto tab = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels(), rgba);
+    EXPECT_EQ(MutableEngine(tab->Engine()).Rendering().GetCompositePixels(), rgba);
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");

@@ -265,7 +265,7 @@ TEST(HostileDocuments, OnePixelLayersCostTheirPixelsInTheTileMirror) {
     ASSERT_EQ(engine.GetDocument().Layers.size(), 4000u);
     size_t tileBytes = 0;
     for (int32_t i = 0; i < 4000; ++i) {
-        const TiledLayer* mirror = engine.TileMirrorAt(i);
+        const TiledLayer* mirror = engine.Rendering().TileMirrorAt(i);
         ASSERT_NE(mirror, nullptr);
         for (const auto& [key, tile] : mirror->Tiles) tileBytes += tile.Pixels.size();
     }
@@ -284,7 +284,7 @@ TEST(HostileDocuments, TheMostLayersAPsdHoldsArePreviewedWithinWhatTheDocumentWe
     const EngineManager::ServicePtr service = opener.Open(Psd(1000, 1000, records), "pixels.psd");
     ASSERT_EQ(service->Engine().GetDocument().Layers.size(), count);
     const AllocationProbe probe;
-    const PreviewRenderSnapshot snapshot = MutableEngine(service).CreatePreviewSnapshot();
+    const PreviewRenderSnapshot snapshot = MutableEngine(service).Rendering().CreatePreviewSnapshot();
     ASSERT_EQ(snapshot.Layers.size(), count);
     const uint64_t weighs = DocumentMemory::EstimateBytes(1000, 1000, count);
     uint64_t fallbacks = 0;

@@ -275,7 +275,7 @@ TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomeP
     EXPECT_EQ(tab->TabTitle(), name);
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 1280u);
     EXPECT_EQ(tab->Engine()->CanvasHeight(), 720u);
-    EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels()[0], 0x40);
+    EXPECT_EQ(MutableEngine(tab->Engine()).Rendering().GetCompositePixels()[0], 0x40);
     StarterSample::SetPainter({});
     SettingsStoreHost::SessionStore()->Delete(RecentFilesService::SettingsKey);
 }

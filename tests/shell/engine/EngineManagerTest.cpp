@@ -304,7 +304,7 @@ TEST(EngineManagerTest, ADocumentOpenedOnAWorkerIsPublishedThenRegistered) {
     f.Manager->RegisterExisting(service);
     f.Manager->Activate(service);
     EXPECT_EQ(f.Manager->Active(), service);
-    EXPECT_EQ(*service->CompositeBytes(), MutableEngine(service).GetCompositePixels());
+    EXPECT_EQ(*service->CompositeBytes(), MutableEngine(service).Rendering().GetCompositePixels());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct ServiceFixture {
     Engine& E() { return MutableEngine(*Service); }
     Document& Doc() { return E().MutableDocument(); }
     // What a fresh full composite of the document gives.
-    std::vector<uint8_t> FreshComposite() { return E().GetCompositePixels(); }
+    std::vector<uint8_t> FreshComposite() { return E().Rendering().GetCompositePixels(); }
     std::vector<uint8_t> Shown() {
         auto bytes = Service->CompositeBytes();
         return bytes ? *bytes : std::vector<uint8_t>();

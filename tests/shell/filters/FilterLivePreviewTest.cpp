@@ -82,7 +82,7 @@ TEST_F(FilterLivePreviewTest, TheLayerShowsTheSettingsAndGetsItsOwnBytesBackWith
     preview->Restore();
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
     EXPECT_EQ(service_->HistoryLen(), entries_) << "a preview records nothing";
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels())
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels())
         << "the canvas shows the restored layer";
 }
 
@@ -198,7 +198,7 @@ TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThe
             const bool inside = x >= 5 && x < 20 && y >= 4 && y < 15;
             EXPECT_EQ(pixel(shown, x, y), pixel(inside ? blurred : saved_, x, y)) << x << "," << y;
         }
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
 
     // Zoomed out to 50 %, the whole layer shows: the blur of half the radius
     // on the layer halved, each result filling its 2 x 2 square.
@@ -259,13 +259,13 @@ TEST_F(FilterLivePreviewTest, WholeLayerFramesInTurnShowTheirSettingsAndRestoreE
         preview->Render();
         ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
         EXPECT_EQ(Target().Pixels.Bytes(), expected(step.Radius, step.View)) << "radius " << step.Radius;
-        EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+        EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
     }
     EXPECT_EQ(saved->Pixels.Bytes(), saved_);
     preview->Stop();
     preview->Restore();
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
     EXPECT_EQ(service_->HistoryLen(), entries_);
 }
 
@@ -437,12 +437,12 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
     EXPECT_EQ(Target().Pixels.Bytes(), expected.Pixels.Bytes());
     EXPECT_NE(Target().Pixels.Bytes(), Blurred(4)) << "not every pixel was filtered";
     EXPECT_EQ(preview->RenderApplyCount(), 2) << "the frame under way went stale and the latest settings followed";
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
 
     preview->Stop();
     preview->Restore();
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
     EXPECT_EQ(service_->HistoryLen(), entries_);
     const JsonValue parameters = ParseJson("{\"radius\":4}");
     service_->ApplyFilter("gaussian_blur", &parameters);
@@ -508,7 +508,7 @@ TEST_F(FilterLivePreviewTest, APointwiseFilterZoomedOutPreviewsItsSquaresAndAppl
     ASSERT_EQ(area.Step, 2);
     EXPECT_EQ(Target().Pixels.Bytes(), RenderPreviewFrame(*saved, {}, "threshold", parameters, area).Pixels.Bytes());
     EXPECT_NE(Target().Pixels.Bytes(), full->Pixels.Bytes()) << "the squares, not every pixel";
-    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
 
     preview.Stop();
     preview.Restore();

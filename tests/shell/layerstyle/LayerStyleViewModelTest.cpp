@@ -145,7 +145,7 @@ TEST_F(LayerStyleViewModelTest, EveryRowOfEverySectionWritesThroughToTheCanvas) 
             EXPECT_DOUBLE_EQ(style.Values().SelectedEffectField(row.Field), wanted);
             // The engine holds the preview: what it renders is the draft.
             EXPECT_TRUE(SameEffects(OnLayer(), style.LayerStyleEffects()));
-            EXPECT_EQ(Shown(), MutableEngine(service).GetCompositePixels());
+            EXPECT_EQ(Shown(), MutableEngine(service).Rendering().GetCompositePixels());
         }
     }
 }
@@ -169,7 +169,7 @@ TEST_F(LayerStyleViewModelTest, ApplyRecordsOneStepAndCancelRestoresTheExactEffe
     EXPECT_TRUE(SameEffects(OnLayer(), committed));
     EXPECT_FALSE(Doc().GetLayerById(Selected())->BlendIf);
     EXPECT_DOUBLE_EQ(style.Blending().LayerStyleGlobalLightAngle(), 120);
-    EXPECT_EQ(MutableEngine(service).GetCompositePixels(), committedPixels) << "fresh";
+    EXPECT_EQ(MutableEngine(service).Rendering().GetCompositePixels(), committedPixels) << "fresh";
     EXPECT_EQ(Shown(), committedPixels);
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     EXPECT_EQ(style.LayerStyleStatus(), "Layer style changes cancelled.");

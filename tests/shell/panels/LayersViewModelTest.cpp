@@ -472,8 +472,8 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
 
     const Document& document = s->Engine().GetDocument();
     std::vector<uint8_t> shown(static_cast<size_t>(document.Width) * document.Height * 4);
-    MutableEngine(s).CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width),
-                                   static_cast<int32_t>(document.Height));
+    MutableEngine(s).Rendering().CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width),
+                                               static_cast<int32_t>(document.Height));
     layers.FlattenImage();
     EXPECT_EQ(vm.StatusMessage(), "Image flattened");
     ASSERT_EQ(s->Layers().size(), 1u);

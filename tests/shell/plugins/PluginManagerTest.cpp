@@ -255,7 +255,7 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
     PluginManager::LoadFromDirectory(folder_.Text());
     Engine engine("doc", 10, 20, false);
     engine.Painting().DrawRect(1, 1, 5, 5, {0, 0, 255, 255}, true, 1);
-    const std::vector<uint8_t> before = engine.GetCompositePixels();
+    const std::vector<uint8_t> before = engine.Rendering().GetCompositePixels();
     const int32_t undo = engine.GetDocument().History.EntryCount();
 
     EXPECT_NE(Failure([&] {
@@ -268,7 +268,7 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
               "Plugin filter 'hostile.throws' failed: boom");
     EXPECT_EQ(Failure([&] { PluginToolHost::Dispatch("hostile.tool", "down", &engine, 2, 2, 1, false, true); }),
               "Tool plugin 'hostile.tool' failed: tool broke");
-    EXPECT_EQ(engine.GetCompositePixels(), before);
+    EXPECT_EQ(engine.Rendering().GetCompositePixels(), before);
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), undo);
 
     // The crashed filter is gone; the others stay.
@@ -316,7 +316,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     engine.SetPluginEvents(PluginEvents::Bus());
     engine.AddLayer("Layer 2");
     ASSERT_TRUE(PluginToolHost::Dispatch("test.stamp", "down", &engine, 4, 4, 1, false, true));
-    const std::vector<uint8_t> composite = engine.GetCompositePixels();
+    const std::vector<uint8_t> composite = engine.Rendering().GetCompositePixels();
     const size_t inside = (5 * 16 + 5) * 4, outside = (12 * 16 + 12) * 4;
     EXPECT_EQ(std::vector<uint8_t>(composite.begin() + long(inside), composite.begin() + long(inside) + 4),
               (std::vector<uint8_t>{255, 0, 0, 255}));

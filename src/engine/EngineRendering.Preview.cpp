@@ -1,3 +1,5 @@
+#include "engine/EngineRendering.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,23 +48,21 @@ uint64_t SquareBytes(const PixelRect& region, int32_t width, int32_t height) {
 
 }  // namespace
 
-std::optional<std::vector<PreviewTileDescriptor>> Engine::BuildCpuFallbackTileDescriptors(int32_t layerIndex,
-                                                                                          const Layer& layer,
-                                                                                          uint64_t contentGeneration,
-                                                                                          uint64_t propertyGeneration,
-                                                                                          FallbackCanvas& canvas) {
+std::optional<std::vector<PreviewTileDescriptor>> EngineRendering::BuildCpuFallbackTileDescriptors(
+    int32_t layerIndex, const Layer& layer, uint64_t contentGeneration, uint64_t propertyGeneration,
+    FallbackCanvas& canvas) {
     if (const auto* cached = tileMirror_.FindFallbackCopy(layer.Id, contentGeneration, propertyGeneration))
         return *cached;
     // A stale rendering goes, so that its bytes do not count against the new one.
     tileMirror_.DropFallbackCopy(layer.Id);
 
-    const int32_t w = std::max(document_->Width, 0), h = std::max(document_->Height, 0);
+    const int32_t w = std::max(Doc().Width, 0), h = std::max(Doc().Height, 0);
     const PixelRect region = FallbackRegion(layer, w, h);
     // A small layer still takes whole squares of the canvas: renderings that
     // would hold more than the document weighs are left to the CPU.
     if (tileMirror_.FallbackBytes() + SquareBytes(region, w, h) > canvas.Allowance) return std::nullopt;
     if (canvas.Pixels.empty()) canvas.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    CompositeOps::CompositeTiledIntoRangeCore(document_->Layers, canvas.Mirrors, w, h, region.X0, region.Y0, region.X1,
+    CompositeOps::CompositeTiledIntoRangeCore(Doc().Layers, canvas.Mirrors, w, h, region.X0, region.Y0, region.X1,
                                               region.Y1, canvas.Pixels, layerIndex, layerIndex + 1, nullptr,
                                               compositeServices_);
     // The canvas is transparent outside the region, so only the squares the
@@ -79,8 +79,8 @@ std::optional<std::vector<PreviewTileDescriptor>> Engine::BuildCpuFallbackTileDe
     return tiles;
 }
 
-PreviewLayerDescriptor Engine::DescribeLayer(int32_t index, FallbackCanvas& canvas) {
-    const Layer& layer = *document_->Layers[static_cast<size_t>(index)];
+PreviewLayerDescriptor EngineRendering::DescribeLayer(int32_t index, FallbackCanvas& canvas) {
+    const Layer& layer = *Doc().Layers[static_cast<size_t>(index)];
     PreviewLayerDescriptor d;
     d.LayerId = layer.Id;
     d.LayerIndex = index;
@@ -160,18 +160,18 @@ PreviewLayerDescriptor Engine::DescribeLayer(int32_t index, FallbackCanvas& canv
     return d;
 }
 
-PreviewRenderSnapshot Engine::CreatePreviewSnapshot() {
+PreviewRenderSnapshot EngineRendering::CreatePreviewSnapshot() {
     SyncTileLayers();
     PreviewRenderSnapshot snapshot;
-    snapshot.CanvasWidth = static_cast<uint32_t>(std::max(document_->Width, 0));
-    snapshot.CanvasHeight = static_cast<uint32_t>(std::max(document_->Height, 0));
-    snapshot.Layers.reserve(document_->Layers.size());
+    snapshot.CanvasWidth = static_cast<uint32_t>(std::max(Doc().Width, 0));
+    snapshot.CanvasHeight = static_cast<uint32_t>(std::max(Doc().Height, 0));
+    snapshot.Layers.reserve(Doc().Layers.size());
     // The fallbacks together may hold what the document itself weighs.
     uint64_t layerPixels = 0;
-    for (const auto& layer : document_->Layers) layerPixels += uint64_t{layer->Width} * layer->Height;
+    for (const auto& layer : Doc().Layers) layerPixels += uint64_t{layer->Width} * layer->Height;
     FallbackCanvas canvas{
         MirrorPointers(), {}, DocumentMemory::EstimateBytes(snapshot.CanvasWidth, snapshot.CanvasHeight, layerPixels)};
-    for (size_t i = 0; i < document_->Layers.size(); ++i)
+    for (size_t i = 0; i < Doc().Layers.size(); ++i)
         snapshot.Layers.push_back(DescribeLayer(static_cast<int32_t>(i), canvas));
     snapshot.DocumentGeneration = DocumentGeneration();
     snapshot.DocumentId = DocumentId();
