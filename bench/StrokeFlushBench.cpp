@@ -57,7 +57,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
     BrushTip tip;
     tip.Size = static_cast<float>(state.range(0));
     tip.Opacity = static_cast<float>(state.range(1)) / 100.0f;
-    engine->SetBrushTip(tip);
+    engine->Painting().SetBrushTip(tip);
     engine->BrushColor = {200, 40, 40, 255};
     std::vector<uint8_t> output(static_cast<size_t>(kCanvas) * kCanvas * 4);
     PointerPath path;

@@ -173,7 +173,7 @@ public:
         tip.Opacity = a.Opacity;
         tip.Spacing = a.Spacing;
         tip.Hardness = a.Hardness;
-        e_.SetBrushTip(tip);
+        e_.Painting().SetBrushTip(tip);
         if (!a.Points->empty())
             if (auto refusal = RasterRefusal("painted")) return *refusal;
         std::vector<Point3> samples;
@@ -188,7 +188,7 @@ public:
         if (a.Opacity) tip.Opacity = *a.Opacity;
         if (a.Spacing) tip.Spacing = *a.Spacing;
         if (a.Hardness) tip.Hardness = *a.Hardness;
-        e_.SetBrushTip(tip);
+        e_.Painting().SetBrushTip(tip);
         return "Brush configured.";
     }
     std::string operator()(const SetForegroundColor& a) {

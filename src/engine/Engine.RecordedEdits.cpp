@@ -6,13 +6,6 @@
 namespace zamo {
 namespace {
 
-void StoreGuides(Document& document, const std::vector<DocumentGuide>& guides) {
-    DocumentGuides record =
-        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
-    record.Guides = guides;
-    document.Guides = std::move(record);
-}
-
 // Puts the layers into the order of ids (bottom first); an order that no
 // longer names every layer leaves the stack as it is.
 void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
@@ -114,54 +107,6 @@ int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> chang
     };
     document.PushAction(set(false), set(true), std::move(description), 0);
     return static_cast<int>(applied->size());
-}
-
-void Engine::WriteGuides(const std::vector<DocumentGuide>& guides) { StoreGuides(*document_, guides); }
-
-bool Engine::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
-                               std::string description) {
-    if (before == after) return false;
-    Document& document = RecordingDocument();
-    // The history lives in the document, so the document outlives its actions.
-    Document* target = &document;
-    auto state = [target](std::vector<DocumentGuide> guides) {
-        return [target, guides = std::move(guides)](LayerList&) {
-            StoreGuides(*target, guides);
-            target->Modified = true;
-        };
-    };
-    document.PushAction(state(before), state(after), std::move(description), 0);
-    StoreGuides(document, after);
-    // Guides are saved with the document, so a change must not pass unsaved.
-    document.Modified = true;
-    return true;
-}
-
-bool Engine::CutVectorLayerContents(uint64_t id) {
-    Layer* layer = document_->GetLayerByIdMut(id);
-    if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return false;
-    Document& document = RecordingDocument();
-    auto state = [id](LayerData data, PixelBuffer pixels) {
-        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
-            if (Layer* target = LayerOps::FindLayerIn(layers, id)) {
-                target->Data = data;
-                target->Pixels = pixels;
-                target->MarkContentChanged();
-            }
-        };
-    };
-    LayerData before = Layer::CloneData(*layer);
-    const PixelBuffer beforePixels = layer->Pixels;
-    std::get<VectorData>(layer->Data).Shapes.clear();
-    std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
-    layer->MarkContentChanged();
-    document.MarkLayerPixelsChanged(*layer);
-    document.Modified = true;
-    ++document.ChangeCounter;
-    const auto bytes = static_cast<int64_t>(beforePixels.size());
-    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(*layer), layer->Pixels), "Cut",
-                        bytes);
-    return true;
 }
 
 }  // namespace zamo

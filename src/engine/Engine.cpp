@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "brush/BrushCore.h"
 #include "core/Errors.h"
 #include "engine/EngineEventPayload.h"
 #include "engine/InpaintRetouchOps.h"
@@ -25,8 +24,8 @@ void Engine::ResetPerDocumentState() {
     painting_.ResetPaintState();
     selection_.ForgetQuickMask();
     transforms_.ForgetTransformPreview();
-    cloneTool_.Reset();
-    recolorTool_.ClearSession();
+    painting_.GetCloneTool().Reset();
+    painting_.GetRecolorTool().ClearSession();
     // Layer ids start again in the next document: a session must not carry
     // over onto a layer that merely shares its id.
     transforms_.PuppetWarp().ResetSession();
@@ -126,11 +125,6 @@ void Engine::PurgeResources() {
     document.Slices.reset();
     document.Width = 0;
     document.Height = 0;
-}
-
-void Engine::SetBrushTip(BrushTip& tip) {
-    if (tip.Size < 1) tip.Size = 1;
-    brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);
 }
 
 Layer* Engine::EditableActiveLayer() const {

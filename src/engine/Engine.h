@@ -29,7 +29,6 @@
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
-#include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineAsidePreview.h"
 #include "engine/EngineClipboard.h"
@@ -60,7 +59,6 @@
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/PlacedGraphicStatus.h"
-#include "engine/RecolorTool.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
 #include "engine/StrokeCache.h"
@@ -96,9 +94,8 @@ struct StrokeState;
 // edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
-// layer pixels marks). The clone stamp and the recolor tool are objects of
-// their own (CloneTool, RecolorTool) the engine owns; the families of their
-// own are reached through their accessors.
+// layer pixels marks). The families of their own are reached through their
+// accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -123,8 +120,8 @@ public:
     // Copy, cut and paste of layer pixels (EngineClipboard.cpp).
     EngineClipboard& Clipboard() { return clipboard_; }
     const EngineClipboard& Clipboard() const { return clipboard_; }
-    // Strokes, pixel tools, symmetry, primitives, fills and layer growth
-    // (EnginePainting.cpp).
+    // The brush tip, strokes, pixel tools, the clone stamp and the recolor
+    // tool, symmetry, primitives, fills and layer growth (EnginePainting.cpp).
     EnginePainting& Painting() { return painting_; }
     const EnginePainting& Painting() const { return painting_; }
 
@@ -146,13 +143,10 @@ public:
 
     // ---- Brush settings ----
 
-    // The colour and eraser flag of later strokes.
+    // The colour and eraser flag of later strokes; the tip is the painting
+    // family's.
     std::array<uint8_t, 4> BrushColor{0, 0, 0, 255};
     bool Eraser = false;
-    // Raises the tip's size to at least 1 (in the tip given, too), carries a
-    // protected texture over from the previous tip and installs it.
-    void SetBrushTip(BrushTip& tip);
-    const BrushTip& GetBrushTip() const { return brushTip_; }
 
     // ---- Engine events ----
 
@@ -211,15 +205,6 @@ public:
     // the wanted state and unknown ids are left out, and nothing is recorded
     // when nothing changes. The number of layers changed.
     int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
-    // The guides of a drag under way, without history.
-    void WriteGuides(const std::vector<DocumentGuide>& guides);
-    // Stores after as one entry that restores before; false (nothing done)
-    // when the two are the same.
-    bool CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
-                           std::string description);
-    // Takes every shape and pixel off the vector layer as one entry "Cut";
-    // false for an unknown id or a layer that is not a vector layer.
-    bool CutVectorLayerContents(uint64_t id);
 
     std::vector<LayerInfo> LayerInfos() const;
     // 0 when no layer is active.
@@ -327,14 +312,6 @@ public:
     void SetCompositeServices(CompositeServices services) { compositeServices_ = std::move(services); }
     const CompositeServices& GetCompositeServices() const { return compositeServices_; }
 
-    // ---- Clone stamp (CloneTool.cpp) ----
-    CloneTool& GetCloneTool() { return cloneTool_; }
-    const CloneTool& GetCloneTool() const { return cloneTool_; }
-
-    // ---- Recolor (RecolorTool.cpp) ----
-    RecolorTool& GetRecolorTool() { return recolorTool_; }
-    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
-
     // ---- Variables, release ----
 
     void ClearDocumentVariables();
@@ -369,7 +346,8 @@ public:
     // Flatten Image, Merge Visible and Merge Down (EngineMerging.cpp).
     EngineMerging& Merging() { return merging_; }
     const EngineMerging& Merging() const { return merging_; }
-    // Artboards, layer comps and history snapshots (EngineDocumentRecords.cpp).
+    // Artboards, layer comps, history snapshots and guides
+    // (EngineDocumentRecords.cpp).
     EngineDocumentRecords& DocumentRecords() { return documentRecords_; }
     const EngineDocumentRecords& DocumentRecords() const { return documentRecords_; }
     // SVG documents, SVG export and the SVG edit session.
@@ -473,11 +451,8 @@ private:
     EngineFilters filters_{*this};
     friend class EngineEffects;
     EngineEffects effects_{*this};
-    CloneTool cloneTool_{*this};
-    RecolorTool recolorTool_{*this};
 
     std::unique_ptr<Document> document_;
-    BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
 

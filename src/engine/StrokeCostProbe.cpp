@@ -31,7 +31,7 @@ double TimeStroke(std::string documentName, int32_t width, int32_t height, int32
     BrushTip tip;
     tip.Size = 24;
     tip.Hardness = 0.8f;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     float cx = static_cast<float>(width) * 0.5f, cy = static_cast<float>(height) * 0.5f;
     engine.Painting().BeginStroke(cx, cy, 1.0f);
     for (int i = 1; i <= warmUp; ++i) engine.Painting().StrokeTo(cx + step * i, cy + step * i, 1.0f);

@@ -84,7 +84,7 @@ public:
         if (a.Opacity) tip.Opacity = *a.Opacity;
         if (a.Spacing) tip.Spacing = *a.Spacing;
         if (a.Hardness) tip.Hardness = *a.Hardness;
-        engine_.SetBrushTip(tip);
+        engine_.Painting().SetBrushTip(tip);
     }
     void operator()(const PaintStrokeAction& a) {
         engine_.BrushColor = HexToRgba(a.Color);
@@ -94,7 +94,7 @@ public:
         tip.Opacity = a.Opacity;
         tip.Spacing = a.Spacing;
         tip.Hardness = a.Hardness;
-        engine_.SetBrushTip(tip);
+        engine_.Painting().SetBrushTip(tip);
         std::vector<Point3> points;
         points.reserve(a.Points.size());
         for (const ScriptPoint& p : a.Points) points.push_back({p.X * w_, p.Y * h_, 1.0f});

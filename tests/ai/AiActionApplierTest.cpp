@@ -160,7 +160,7 @@ TEST_F(AiActionApplierTest, RasterActionsPaintOnlyWhereTheyCan) {
 
     EXPECT_EQ(Apply(PaintStroke{Points({}), "#0000ff", "pen", 8, 1, 0.1f, 1}), "Painted stroke with 0 points.");
     EXPECT_EQ(engine_.BrushColor, (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(engine_.GetBrushTip().Style, BrushStyle::InkPen);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Style, BrushStyle::InkPen);
     EXPECT_EQ(Apply(PaintStroke{Points({{0.1f, 0.9f}, {0.9f, 0.9f}}), "#0000ff", "default", 10, 1, 0.1f, 1}),
               "Painted stroke with 2 points.");
     EXPECT_EQ(at(400, 540)[2], 255);
@@ -171,9 +171,9 @@ TEST_F(AiActionApplierTest, RasterActionsPaintOnlyWhereTheyCan) {
               "The active layer cannot take raster painting; nothing filled. Create or select a raster layer first.");
 
     EXPECT_EQ(Apply(SetBrush{}), "Brush configured.");
-    EXPECT_EQ(engine_.GetBrushTip().Style, BrushStyle::Round);
-    EXPECT_EQ(engine_.GetBrushTip().Size, 10);
-    EXPECT_FLOAT_EQ(engine_.GetBrushTip().Spacing, 0.25f);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Style, BrushStyle::Round);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Size, 10);
+    EXPECT_FLOAT_EQ(engine_.Painting().GetBrushTip().Spacing, 0.25f);
     EXPECT_EQ(Apply(SetForegroundColor{"#12345678"}), "Foreground color set to #12345678.");
     EXPECT_EQ(engine_.BrushColor, (Rgba{0x12, 0x34, 0x56, 0x78}));
 }

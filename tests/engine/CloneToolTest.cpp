@@ -31,7 +31,7 @@ struct CloneFixture {
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
-    CloneTool& T() { return E.GetCloneTool(); }
+    CloneTool& T() { return E.Painting().GetCloneTool(); }
     Rgba SourceAt(int32_t x, int32_t y) const {
         const size_t i = (static_cast<size_t>(y) * W + x) * 4;
         return Rgba{Source[i], Source[i + 1], Source[i + 2], Source[i + 3]};

@@ -18,7 +18,7 @@ TEST(EngineDocumentTest, ANewEngine) {
     EXPECT_EQ(doc.ResolutionPpi, 72);
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_FALSE(engine.Eraser);
-    EXPECT_EQ(engine.GetBrushTip().Size, BrushTip().Size);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, BrushTip().Size);
     EXPECT_EQ(engine.GetStrokeCache().Budget(), 268435456);
     EXPECT_FALSE(engine.DocumentId().IsEmpty());
 
@@ -57,7 +57,7 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     Engine engine("Mine", 10, 10, false);
     BrushTip tip;
     tip.Size = 42;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     engine.BrushColor = {1, 2, 3, 4};
     Document& doc = EngineTestAccess::Doc(engine);
     doc.PushDrawSnapshotFull(0, std::vector<uint8_t>(400), "Fill");
@@ -81,7 +81,7 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     EXPECT_EQ(engine.DocumentGeneration(), 0u);
     EXPECT_NE(engine.DocumentId(), before);
     ASSERT_NE(engine.TileMirrorAt(0), nullptr);
-    EXPECT_EQ(engine.GetBrushTip().Size, 42);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 42);
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
 
@@ -132,12 +132,12 @@ TEST(EngineDocumentTest, SetBrushTipRaisesTheSize) {
     Engine engine("Untitled", 4, 4, true);
     BrushTip tip;
     tip.Size = 0.25f;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     EXPECT_EQ(tip.Size, 1);
-    EXPECT_EQ(engine.GetBrushTip().Size, 1);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 1);
     tip.Size = 7;
-    engine.SetBrushTip(tip);
-    EXPECT_EQ(engine.GetBrushTip().Size, 7);
+    engine.Painting().SetBrushTip(tip);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 7);
 }
 
 TEST(EngineDocumentTest, PublishingNeverFailsTheCaller) {

@@ -30,7 +30,7 @@ struct Fixture {
     void SetTip(Edit edit) {
         BrushTip tip;
         edit(tip);
-        E.SetBrushTip(tip);
+        E.Painting().SetBrushTip(tip);
     }
 };
 

@@ -352,7 +352,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         {"filter", [](Engine& e, uint64_t) { e.Filters().ApplyFilter("invert", nullptr); }, false},
         {"flood recolor",
          [](Engine& e, uint64_t) {
-             ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
+             ASSERT_TRUE(e.Painting().GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
          },
          false},
         {"flip layer", [](Engine& e, uint64_t id) { e.Transforms().FlipLayerHorizontal(id, "Flip"); }, true},

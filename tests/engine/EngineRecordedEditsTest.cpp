@@ -65,18 +65,18 @@ TEST(EngineRecordedEditsTest, VisibilityGuidesAndVectorCutRecordOnlyRealChanges)
 
     const std::vector<DocumentGuide> none;
     const std::vector<DocumentGuide> one{{3, GuideDirection::Horizontal}};
-    EXPECT_FALSE(f.E.CommitGuideChange(one, one, "Add Guide"));
+    EXPECT_FALSE(f.E.DocumentRecords().CommitGuideChange(one, one, "Add Guide"));
     f.Doc().Modified = false;
-    EXPECT_TRUE(f.E.CommitGuideChange(none, one, "Add Guide"));
+    EXPECT_TRUE(f.E.DocumentRecords().CommitGuideChange(none, one, "Add Guide"));
     EXPECT_TRUE(f.Doc().Modified);
     ASSERT_TRUE(f.Doc().Guides);
     EXPECT_EQ(f.Doc().Guides->Guides, one);
     f.E.Undo();
     EXPECT_EQ(f.Doc().Guides->Guides, none);
 
-    EXPECT_FALSE(f.E.CutVectorLayerContents(a));
+    EXPECT_FALSE(f.E.Vectors().CutVectorLayerContents(a));
     const uint64_t shapes = f.E.AddVectorLayer("V");
-    EXPECT_TRUE(f.E.CutVectorLayerContents(shapes));
+    EXPECT_TRUE(f.E.Vectors().CutVectorLayerContents(shapes));
     EXPECT_EQ(f.Top(), "Cut");
 }
 

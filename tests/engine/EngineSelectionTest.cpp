@@ -39,7 +39,7 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
              BrushTip tip;
              tip.Size = 60;
              tip.Hardness = 1;
-             e.SetBrushTip(tip);
+             e.Painting().SetBrushTip(tip);
              e.BrushColor = {200, 0, 200, 255};
              e.Painting().DrawStroke(std::vector<Point3>{{0, 25, 1}, {W, 25, 1}});
          }},

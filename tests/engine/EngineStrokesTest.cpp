@@ -34,7 +34,7 @@ struct Fixture {
     void SetTip(Edit edit) {
         BrushTip tip;
         edit(tip);
-        E.SetBrushTip(tip);
+        E.Painting().SetBrushTip(tip);
     }
     // The layer's pixel at canvas (x, y).
     Rgba At(int32_t x, int32_t y, size_t index = 0) { return L(index).GetPixel(x, y); }
@@ -303,7 +303,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     BrushTip tip;
     tip.Size = 60;
     tip.Opacity = 0.5f;
-    e.SetBrushTip(tip);
+    e.Painting().SetBrushTip(tip);
     e.BrushColor = {250, 20, 60, 255};
     e.CommitPendingStrokeHistory();
 
@@ -493,12 +493,12 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
         for (int i = 0; i <= 50; ++i) samples.push_back({100 + 1.2f * i, 90 + 1.6f * i, 1});
 
         Engine live("Live", 300, 300, true);
-        live.SetBrushTip(tip);
+        live.Painting().SetBrushTip(tip);
         live.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
         for (size_t i = 1; i < samples.size(); ++i) live.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
         live.Painting().EndStroke();
         Engine whole("Whole", 300, 300, true);
-        whole.SetBrushTip(tip);
+        whole.Painting().SetBrushTip(tip);
         whole.Painting().DrawStroke(samples);
 
         const Paint a = measure(live), b = measure(whole);
@@ -526,7 +526,7 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
 
     Fixture live, whole;
-    for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
+    for (Fixture* f : {&live, &whole}) f->E.Painting().SetBrushTip(tip);
     live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
     for (size_t i = 1; i < samples.size(); ++i) live.E.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
     live.E.Painting().EndStroke();
@@ -549,7 +549,7 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) {
-        f->E.SetBrushTip(tip);
+        f->E.Painting().SetBrushTip(tip);
         f->E.Painting().DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
         f->E.CommitPendingStrokeHistory();
     }

@@ -29,7 +29,7 @@ struct RecolorFixture {
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
-    RecolorTool& T() { return E.GetRecolorTool(); }
+    RecolorTool& T() { return E.Painting().GetRecolorTool(); }
     int32_t Entries() { return Doc().History.EntryCount(); }
     // One stroke along the row y from x0 to x1.
     std::optional<RecolorErrorKind> Stroke(float x0, float x1, float y = 10) {

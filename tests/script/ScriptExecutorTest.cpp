@@ -100,7 +100,7 @@ TEST(ScriptExecutorTest, BrushChangesStartFromADefaultTip) {
     Fixture f;
     f.Run({SetBrushAction{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.3f},
            SetBrushAction{std::nullopt, 40.0f, std::nullopt, std::nullopt, std::nullopt}});
-    const BrushTip& tip = f.E.GetBrushTip();
+    const BrushTip& tip = f.E.Painting().GetBrushTip();
     EXPECT_EQ(tip.Size, 40.0f);
     EXPECT_EQ(tip.Hardness, 0.8f);
     EXPECT_EQ(tip.Opacity, 1.0f);
@@ -108,8 +108,8 @@ TEST(ScriptExecutorTest, BrushChangesStartFromADefaultTip) {
     EXPECT_EQ(tip.Style, BrushStyle::Round);
     // Sizes stay within what the brush engine paints.
     f.Run({SetBrushAction{"oil", 1e9f, std::nullopt, std::nullopt, std::nullopt}});
-    EXPECT_EQ(f.E.GetBrushTip().Size, 500.0f);
-    EXPECT_EQ(f.E.GetBrushTip().Style, BrushStyle::Oil);
+    EXPECT_EQ(f.E.Painting().GetBrushTip().Size, 500.0f);
+    EXPECT_EQ(f.E.Painting().GetBrushTip().Style, BrushStyle::Oil);
     f.Run({SetForegroundColorAction{"#10203040"}});
     EXPECT_EQ(f.E.BrushColor, (Rgba{16, 32, 48, 64}));
 }

@@ -115,12 +115,14 @@ bool DocumentEdits::SetNotes(PsdNotes notes) {
 
 bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
                                       std::string description) {
-    const bool committed = Core().CommitGuideChange(before, after, std::move(description));
+    const bool committed = Core().DocumentRecords().CommitGuideChange(before, after, std::move(description));
     if (committed) RefreshAndNotifyOnce();
     return committed;
 }
 
-void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
+void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) {
+    Core().DocumentRecords().WriteGuides(guides);
+}
 
 void DocumentEdits::AddCanvasArtboard() {
     Core().DocumentRecords().AddCanvasArtboard();

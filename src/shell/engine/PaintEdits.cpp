@@ -12,7 +12,7 @@ namespace zamo {
 // ---- The brush ----
 
 void PaintEdits::SetBrush(BrushTip tip, const Rgba& color, bool eraser) {
-    Core().SetBrushTip(tip);
+    Core().Painting().SetBrushTip(tip);
     Core().BrushColor = color;
     Core().Eraser = eraser;
 }
