@@ -42,7 +42,7 @@ std::unique_ptr<EngineService> TenLayers(IUiDispatcher& ui) {
                                     1);
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[5]);
-    engine->CommitPendingStrokeHistory();
+    engine->History().CommitPendingStrokeHistory();
     auto service = std::make_unique<EngineService>(ui, std::move(engine));
     BrushTip tip;
     tip.Size = 100;

@@ -38,7 +38,7 @@ std::unique_ptr<Engine> TenLayers() {
                                     1);
     }
     engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
-    engine->CommitPendingStrokeHistory();
+    engine->History().CommitPendingStrokeHistory();
     engine->CreatePreviewSnapshot();
     return engine;
 }

@@ -106,7 +106,7 @@ bool Engine::UnlinkLayers(std::span<const uint64_t> ids) {
 }
 
 void Engine::SetActiveLayer(uint64_t id) {
-    CommitPendingStrokeHistory();
+    history_.CommitPendingStrokeHistory();
     const int32_t index = document_->LayerIndexById(id);
     if (index >= 0) document_->SetActiveLayer(index);
 }
@@ -128,7 +128,7 @@ void Engine::DeleteLayer(uint64_t id) {
 }
 
 void Engine::DuplicateLayer(uint64_t id) {
-    CommitPendingStrokeHistory();
+    history_.CommitPendingStrokeHistory();
     Document& document = *document_;
     const int32_t index = document.LayerIndexById(id);
     if (index < 0) return;
@@ -142,7 +142,7 @@ void Engine::DuplicateLayer(uint64_t id) {
 }
 
 bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
-    CommitPendingStrokeHistory();
+    history_.CommitPendingStrokeHistory();
     Document& document = *document_;
     const int32_t index = document.LayerIndexById(id);
     const int32_t count = static_cast<int32_t>(document.Layers.size());

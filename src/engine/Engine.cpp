@@ -9,6 +9,11 @@
 
 namespace zamo {
 
+Document& Engine::RecordingDocument() {
+    history_.CommitPendingStrokeHistory();
+    return *document_;
+}
+
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
     : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
       vectorRasterizer_(VectorShapeRasterizer::Shared()),
@@ -20,7 +25,7 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
 Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
-    ClearStrokeHistory();
+    history_.ClearStrokeHistory();
     painting_.ResetPaintState();
     selection_.ForgetQuickMask();
     transforms_.ForgetTransformPreview();
@@ -70,7 +75,7 @@ void Engine::NewDocument(int32_t width, int32_t height) {
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {
-    CommitPendingStrokeHistory();
+    history_.CommitPendingStrokeHistory();
     const Document& source = *document_;
     if (source.Layers.empty()) throw ArgumentError("A document without layers cannot be duplicated.");
     auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
@@ -112,7 +117,7 @@ void Engine::ClearDocumentVariables() {
 }
 
 void Engine::PurgeResources() {
-    ClearStrokeHistory();
+    history_.ClearStrokeHistory();
     tileMirror_.DropPreviewCopies();
     painting_.ResetPaintState();
     Document& document = *document_;

@@ -37,6 +37,7 @@
 #include "engine/EngineFiles.h"
 #include "engine/EngineFilters.h"
 #include "engine/EngineGeometry.h"
+#include "engine/EngineHistory.h"
 #include "engine/EngineLayerProperties.h"
 #include "engine/EngineMasks.h"
 #include "engine/EngineMerging.h"
@@ -61,7 +62,6 @@
 #include "engine/PlacedGraphicStatus.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
-#include "engine/StrokeCache.h"
 #include "engine/SvgEditSession.h"
 #include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
@@ -81,18 +81,18 @@ struct StrokeState;
 
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
-// engine, which records history (at once or through the stroke-history
-// queue), keeps the tile mirror and change generations the preview renderers
-// draw from, and publishes engine events to plugins.
+// engine, which records history (at once or through its history family's
+// stroke-history queue), keeps the tile mirror and change generations the
+// preview renderers draw from, and publishes engine events to plugins.
 //
 // Not thread-safe: one thread (the user interface's) drives it. Snapshots it
 // builds may be read on any thread.
 //
 // The class is large, so its members are defined by theme: Engine.cpp
-// (construction, documents, brush settings), Engine.Events.cpp,
-// Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
-// edits with their own history), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
+// (construction, documents), Engine.Events.cpp, Engine.Layers.cpp (layer
+// list edits), Engine.RecordedEdits.cpp (layer edits with their own
+// history), Engine.LayerQueries.cpp, Engine.Tiles.cpp (the tile mirror's
+// forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Growth.cpp (what a change of
 // layer pixels marks). The families of their own are reached through their
 // accessors.
@@ -124,6 +124,10 @@ public:
     // tool, symmetry, primitives, fills and layer growth (EnginePainting.cpp).
     EnginePainting& Painting() { return painting_; }
     const EnginePainting& Painting() const { return painting_; }
+    // The stroke-history queue, undo, redo, jumps and snapshots
+    // (EngineHistory.cpp).
+    EngineHistory& History() { return history_; }
+    const EngineHistory& History() const { return history_; }
 
     // ---- Documents ----
 
@@ -211,24 +215,6 @@ public:
     uint64_t ActiveLayerId() const;
     std::vector<uint64_t> GetAllLayerIds() const;
     static std::optional<LayerInfo> LayerInfoFrom(const Layer* layer);
-
-    // ---- History ----
-
-    // Queues a stroke's history entry.
-    void EnqueueStrokeHistory(PendingHistoryItem item);
-    // Pushes the queued strokes into the document history; true when any was
-    // queued.
-    bool CommitPendingStrokeHistory();
-    // Drops the queued strokes without history.
-    void ClearStrokeHistory();
-    const StrokeCache& GetStrokeCache() const { return strokeCache_; }
-
-    void Undo();
-    void Redo();
-    // Keeps the first count entries.
-    void TruncateHistoryTo(int32_t count);
-    bool RestoreHistorySnapshot(int32_t snapshotId);
-    void JumpToHistory(int32_t targetIndex);
 
     // ---- Composite ----
 
@@ -382,8 +368,6 @@ private:
     // The document for an edit that records history: the stroke-history queue
     // is committed first, so no queued stroke lands after a later entry.
     Document& RecordingDocument();
-    // One step back or forward.
-    void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
     // The common end of every open: the new document's fields are in place;
@@ -447,6 +431,8 @@ private:
     EngineClipboard clipboard_{*this};
     friend class EnginePainting;
     EnginePainting painting_{*this};
+    friend class EngineHistory;
+    EngineHistory history_{*this};
     friend class EngineFilters;
     EngineFilters filters_{*this};
     friend class EngineEffects;
@@ -454,7 +440,6 @@ private:
 
     std::unique_ptr<Document> document_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
-    StrokeCache strokeCache_;
 
     TileMirror tileMirror_;
     // The region composites of a running brush stroke, kept by tile.

@@ -45,7 +45,7 @@ bool EngineAsidePreview::RevertAside() {
     if (asideHistory_.EntryCount() == 0) return false;
     WithAsideHistory(Doc().History, asideHistory_, [&] {
         // Newest first, back to the document as it was before the preview.
-        while (Doc().History.CanUndo()) engine_.Undo();
+        while (Doc().History.CanUndo()) engine_.History().Undo();
         Doc().History.Clear();
     });
     Doc().Modified = modifiedBeforeAside_;

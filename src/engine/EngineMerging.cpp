@@ -43,7 +43,7 @@ Document& EngineMerging::Doc() const { return engine_.MutableDocument(); }
 
 void EngineMerging::FlattenLayers() {
     Document& document = Doc();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     if (document.Layers.empty()) return;
     std::vector<uint8_t> pixels = engine_.GetCompositePixels();
     if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
@@ -54,7 +54,7 @@ void EngineMerging::FlattenLayers() {
 
 bool EngineMerging::MergeVisible() {
     Document& document = Doc();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<uint64_t> ids;
     Engine::LayerIdSet merged;
     for (const auto& layer : document.Layers) {
@@ -87,7 +87,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     }
     if (upper.BlendMode == BlendMode::PassThrough)
         throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
 
     // The upper layer as displayed (mask, opacity, fill, mode, effects)
     // over the lower one's own pixels, in canvas space: the lower layer

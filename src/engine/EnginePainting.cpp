@@ -61,7 +61,7 @@ EnginePainting::StrokeRun EnginePainting::RunStrokePipeline(Layer& layer, const 
 void EnginePainting::BeginStroke(float x, float y, float pressure) {
     // A stroke still running keeps what it painted, with its history entry.
     if (stroke_.Live.Running()) AbortLiveStroke();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
 
@@ -280,7 +280,7 @@ void EnginePainting::RecordLiveStrokeHistory() {
     item.ParamsAfter = paramsAfter;
     item.Rect = rect;
     item.BeforeGeneration = stroke_.Live.BaselineGeneration;
-    engine_.EnqueueStrokeHistory(std::move(item));
+    engine_.History().EnqueueStrokeHistory(std::move(item));
 }
 
 void EnginePainting::ReleaseLiveStroke() {

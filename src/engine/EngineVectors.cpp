@@ -175,7 +175,7 @@ std::optional<VectorRegion> EngineVectors::SnapshotVectorEdit(uint64_t layerId, 
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return std::nullopt;
     // A queued stroke is older than this edit: it takes its entry first.
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;
     std::vector<VectorShape> before = live;
     edit(live);

@@ -88,7 +88,7 @@ TEST_F(AiActionApplierTest, LayerEditsAnswerWithTheirTexts) {
     EXPECT_EQ(Apply(ToggleLayerVisibility{"B"}), "Layer 'B' is now visible.");
     EXPECT_EQ(Apply(RenameLayer{"B", "Sky"}), "Renamed layer 'B' to 'Sky'.");
     EXPECT_EQ(Info(b).Name, "Sky");
-    engine_.Undo();
+    engine_.History().Undo();
     EXPECT_EQ(Info(b).Name, "B");
     EXPECT_EQ(Apply(RenameLayer{"9", "x"}), "Layer '9' not found; nothing renamed.");
     EXPECT_EQ(Apply(DeleteLayer{"9"}), "Layer '9' not found; nothing deleted.");

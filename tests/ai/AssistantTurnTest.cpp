@@ -89,9 +89,9 @@ TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
 
     // One undo takes the whole turn back.
     EXPECT_EQ(HistoryEntries(), before + 1);
-    engine_.Undo();
+    engine_.History().Undo();
     EXPECT_EQ(engine_.GetAllLayerIds().size(), 1u);
-    engine_.Redo();
+    engine_.History().Redo();
     ASSERT_EQ(engine_.GetAllLayerIds().size(), 2u);
     EXPECT_EQ(Top()->Pixels[(static_cast<size_t>(80) * Top()->Width + 10) * 4], 255);
 }
@@ -233,13 +233,13 @@ TEST_F(AssistantTurnTest, TheTurnsEntriesHoldOnlyItsOwnActions) {
     for (const char* name : {"A1", "A2", "Mine", "A3"}) all.push_back(name);
     EXPECT_EQ(names(), all);
 
-    engine_.Undo();
+    engine_.History().Undo();
     all.pop_back();
     EXPECT_EQ(names(), all);
-    engine_.Undo();
+    engine_.History().Undo();
     all.pop_back();
     EXPECT_EQ(names(), all);
-    engine_.Undo();
+    engine_.History().Undo();
     EXPECT_EQ(names(), start);
 }
 

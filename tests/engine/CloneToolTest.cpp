@@ -82,7 +82,7 @@ TEST(CloneTool, HardDabsCopyExactlyTheSourceOffsetsPixels) {
     EXPECT_GT(checked, 100);
     // Far from the stroke nothing changed.
     EXPECT_EQ(f.L().GetPixel(2, 40), f.SourceAt(2, 40));
-    ASSERT_TRUE(f.E.CommitPendingStrokeHistory());
+    ASSERT_TRUE(f.E.History().CommitPendingStrokeHistory());
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Clone Stamp");
 }
 
@@ -159,7 +159,7 @@ TEST(CloneTool, CancelRestoresThePixelsAndTheModifiedFlag) {
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_FALSE(f.T().StrokeInProgress());
     EXPECT_FALSE(f.E.Painting().StrokeActive());
-    EXPECT_FALSE(f.E.CommitPendingStrokeHistory());
+    EXPECT_FALSE(f.E.History().CommitPendingStrokeHistory());
 }
 
 TEST(CloneTool, AlignedOffsetLastsUntilTheSourceIsSetAgain) {

@@ -38,7 +38,7 @@ TEST(EngineDocumentRecordsTest, ArtboardsAreAddedOverTheCanvasAndRemovedAfterAQu
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), 4);
     EXPECT_FALSE(engine.DocumentRecords().RemoveArtboard(engine.GetDocument().Artboards.front().Id, std::nullopt))
         << "the only artboard stays";
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(engine.GetDocument().Artboards.size(), 2u);
 }
 
@@ -65,11 +65,11 @@ TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) 
 
     // The stack moves unrecorded before the undo: the entry still finds its layers.
     ASSERT_TRUE(engine.MoveLayer(top, 0));
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_TRUE(document.GetLayerById(top)->Visible);
     EXPECT_FLOAT_EQ(document.GetLayerById(bottom)->Opacity, 1.0f);
     EXPECT_EQ(document.GetLayerById(top)->OffsetX, 0);
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_EQ(document.GetLayerById(top)->OffsetY, -2);
 
     const LayerComp strangers("Gone", std::make_shared<const LayerCompVisibility>(LayerCompVisibility{{999, true}}),
@@ -127,7 +127,7 @@ TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOn
         EXPECT_FALSE(engine.AsidePreview().HasAsideSteps());
         EXPECT_EQ(document.History.EntryCount(), entries + 1);
         EXPECT_EQ(Top(engine), "Filter: border");
-        engine.Undo();
+        engine.History().Undo();
         EXPECT_EQ(std::make_pair(document.Width, document.Height), std::make_pair(10, 6));
         EXPECT_EQ(document.Layers.size(), layers);
     }

@@ -19,7 +19,7 @@ TEST(EngineDocumentTest, ANewEngine) {
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_FALSE(engine.Eraser);
     EXPECT_EQ(engine.Painting().GetBrushTip().Size, BrushTip().Size);
-    EXPECT_EQ(engine.GetStrokeCache().Budget(), 268435456);
+    EXPECT_EQ(engine.History().GetStrokeCache().Budget(), 268435456);
     EXPECT_FALSE(engine.DocumentId().IsEmpty());
 
     const std::vector<LayerInfo> infos = engine.LayerInfos();
@@ -66,7 +66,7 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     item.Before = {0, 0, 0, 0};
     item.After = {1, 1, 1, 1};
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
     engine.BumpTopologyGeneration();
     const Guid before = engine.DocumentId();
 
@@ -77,7 +77,7 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     ASSERT_EQ(fresh.Layers.size(), 1u);
     EXPECT_EQ(fresh.Layers[0]->Pixels[3], 0);
     EXPECT_EQ(fresh.History.EntryCount(), 0);
-    EXPECT_EQ(engine.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(engine.History().GetStrokeCache().Count(), 0u);
     EXPECT_EQ(engine.DocumentGeneration(), 0u);
     EXPECT_NE(engine.DocumentId(), before);
     ASSERT_NE(engine.TileMirrorAt(0), nullptr);

@@ -73,18 +73,18 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     EXPECT_NE(committed, plain);
     EXPECT_NE(f.L().Effects[0].get(), glow.get()) << "the layer holds its own copy";
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Effects.empty());
     EXPECT_EQ(f.E.GetCompositePixels(), plain) << "undo restores the exact composite";
-    f.E.Redo();
+    f.E.History().Redo();
     ASSERT_EQ(f.L().Effects.size(), 1u);
     EXPECT_EQ(f.L().Effects[0]->Range(), 30);
     EXPECT_EQ(f.E.GetCompositePixels(), committed);
 
     // Switching the restored effect in place never reaches the history.
     f.E.Effects().ToggleLayerEffects(f.Id());
-    f.E.Undo();
-    f.E.Redo();
+    f.E.History().Undo();
+    f.E.History().Redo();
     EXPECT_TRUE(f.L().Effects[0]->Enabled());
 
     // A commit without a preview, of the same list, is still a step.
@@ -254,7 +254,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         SCOPED_TRACE(c.Name);
         Engine engine{"Untitled", 700, 600, true};
         engine.Painting().DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
-        engine.CommitPendingStrokeHistory();
+        engine.History().CommitPendingStrokeHistory();
         engine.Effects().CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
         engine.GetCompositePixels();
@@ -387,10 +387,10 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         c.Change(e, id);
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after the change";
-        e.Undo();
+        e.History().Undo();
         EXPECT_TRUE(std::ranges::equal(current(), shape)) << "after undo";
         EXPECT_TRUE(std::ranges::equal(stroke(), shape)) << "the stroke after undo";
-        e.Redo();
+        e.History().Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
     }
@@ -410,15 +410,15 @@ TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
         e.Painting().StrokeTo(6, y, 1);
         e.Painting().EndStroke();
     }
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(current().empty()) << "the first stroke's pixels";
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both";
-    e.Redo();
-    e.Redo();
-    e.Undo();
+    e.History().Redo();
+    e.History().Redo();
+    e.History().Undo();
     EXPECT_TRUE(current().empty()) << "the first stroke's pixels again";
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both again";
 }
 

@@ -47,7 +47,7 @@ TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
     EXPECT_EQ(f.L(0).Pixels, composite);
     EXPECT_EQ(f.E.GetCompositePixels(), composite);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Flatten Image");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.E.GetCompositePixels(), composite);
 }
@@ -95,8 +95,8 @@ TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     f.E.Filters().CommitFade(BlendMode::Normal, 0);
     EXPECT_EQ(f.L(0).Pixels, lowerBefore);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Fade Merge Down");
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(0).Pixels, lowerBefore);
     EXPECT_EQ(f.L(1).Id, upper);

@@ -39,7 +39,7 @@ TEST(EngineLayerOperationsTest, APastedVectorLayerIsDrawnActiveAndOneEntryWithou
     EXPECT_EQ(pixel[0], 255) << "the shapes are drawn";
     EXPECT_TRUE(document.Modified);
     EXPECT_EQ(Top(engine), "Paste Vector Layer");
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(document.Layers.size(), layers);
 }
 
@@ -65,7 +65,7 @@ TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthe
     EXPECT_EQ(Top(engine), "Curves");
 
     ASSERT_TRUE(engine.MoveLayer(id, 0));
-    engine.Undo();
+    engine.History().Undo();
     const Layer& undone = *engine.GetDocument().GetLayerById(id);
     EXPECT_EQ(undone.CurvePoints, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {255, 255}}));
     EXPECT_FALSE(undone.Adjustment->LutR.has_value());
@@ -93,7 +93,7 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     EXPECT_NE(low.Pixels.Bytes(), original) << "blurred";
     EXPECT_EQ(high.Pixels.Bytes(), LayerPixelOps::HighFrequency(original, low.Pixels.Bytes()));
     EXPECT_GE(document.History.EntryCount(), entries + 2);
-    while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.Undo();
+    while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.History().Undo();
     EXPECT_EQ(document.Layers.size(), 1u);
 
     EXPECT_THROW(engine.Filters().SeparateFrequencies(999, &radius), InvalidOperationError);

@@ -134,12 +134,12 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     EXPECT_TRUE(f.L().MaskDisabled);
     EXPECT_EQ(f.Entries(), 3);
     EXPECT_EQ(f.Doc().History.EntryDescription(2), "Disable Layer Mask");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().MaskDisabled);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().Mask.has_value());
     EXPECT_FALSE(f.L().MaskBounds.has_value());
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
     EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(f.Id(), false));
 
@@ -167,7 +167,7 @@ TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves
     // The move records nothing: the entry's list position now holds the
     // background.
     ASSERT_TRUE(f.E.MoveLayer(top, 0));
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(top)->Mask.has_value());
     EXPECT_TRUE(f.Doc().GetLayerById(background)->Mask.has_value());
 }
@@ -221,10 +221,10 @@ TEST(EngineLayerPropertiesTest, LockFlags) {
     f.E.Masks().LockLayer(f.Id(), false);
     EXPECT_EQ(f.Entries(), 3);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::Transparency);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
 

@@ -248,11 +248,11 @@ TEST(EngineLayersTest, LinkUndoFollowsTheLayersById) {
     ASSERT_TRUE(f.E.MoveLayer(c, 1));
     f.E.DuplicateLayer(a);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(a)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(b)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_TRUE(f.Doc().GetLayerById(a)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
 }

@@ -37,16 +37,16 @@ TEST(EngineRecordedEditsTest, DuplicateRenameAndArrangeAreOneEntryEachByLayerId)
     EXPECT_FALSE(f.E.ArrangeLayers(topFirst, "Move Layer: A"));
     EXPECT_EQ(f.Doc().History.EntryCount(), entries + 3);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Order(), before);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Doc().GetLayerById(b)->Name, "B");
     // An unrecorded move of the copy's source: redo still puts the copy
     // back directly above it.
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(copy));
     ASSERT_TRUE(f.E.MoveLayer(a, 2));
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.Doc().LayerIndexById(copy), f.Doc().LayerIndexById(a) + 1);
 }
 
@@ -60,7 +60,7 @@ TEST(EngineRecordedEditsTest, VisibilityGuidesAndVectorCutRecordOnlyRealChanges)
     EXPECT_EQ(f.Top(), "Layer Solo: B");
     EXPECT_EQ(f.E.SetLayersVisibility(changes, "Layer Solo: B"), 0);
     EXPECT_EQ(f.Doc().History.EntryCount(), entries + 1);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.Doc().GetLayerById(a)->Visible);
 
     const std::vector<DocumentGuide> none;
@@ -71,7 +71,7 @@ TEST(EngineRecordedEditsTest, VisibilityGuidesAndVectorCutRecordOnlyRealChanges)
     EXPECT_TRUE(f.Doc().Modified);
     ASSERT_TRUE(f.Doc().Guides);
     EXPECT_EQ(f.Doc().Guides->Guides, one);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Doc().Guides->Guides, none);
 
     EXPECT_FALSE(f.E.Vectors().CutVectorLayerContents(a));

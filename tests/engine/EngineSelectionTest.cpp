@@ -74,7 +74,7 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
             }
         EXPECT_GT(between, 0u) << "the feathered edge blends";
         // The edit and its undo leave the selection as it was.
-        e.Undo();
+        e.History().Undo();
         EXPECT_EQ(EngineTestAccess::Doc(e).Layers[0]->Pixels, original);
         EXPECT_EQ(*e.Selection().GetSelectionMask(), mask);
     }
@@ -293,7 +293,7 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
             ASSERT_EQ(layer.GetPixel(x, y)[3], selected ? 0 : 255) << x << "," << y;
         }
     EXPECT_GT(cleared, std::count(mask.begin(), mask.end(), 255));  // the soft rim went too
-    e.Undo();
+    e.History().Undo();
     EXPECT_EQ(layer.Pixels, before);
 }
 
@@ -327,11 +327,11 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWr
     ASSERT_EQ(doc.History.EntryCount(), entries + 1);
     EXPECT_EQ(doc.History.EntryDescription(entries), "Paste");
     const size_t layers = doc.Layers.size();
-    e.Undo();
+    e.History().Undo();
     EXPECT_EQ(indexOf(id), -1);
     EXPECT_EQ(doc.Layers.size(), layers - 1);
     EXPECT_EQ(e.ActiveLayerId(), painted);
-    e.Redo();
+    e.History().Redo();
     EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
     EXPECT_EQ(doc.Layers[indexOf(id)]->Pixels, Bytes(3 * 2 * 4, 200));
 

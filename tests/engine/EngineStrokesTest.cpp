@@ -66,9 +66,9 @@ TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
     EXPECT_EQ(f.At(43, 50)[3], 0);
     EXPECT_TRUE(f.Doc().Modified);
 
-    ASSERT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    ASSERT_EQ(f.E.History().GetStrokeCache().Count(), 1u);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
-    EXPECT_TRUE(f.E.CommitPendingStrokeHistory());
+    EXPECT_TRUE(f.E.History().CommitPendingStrokeHistory());
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
     const uint64_t id = f.L().Id;
@@ -77,9 +77,9 @@ TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
     EXPECT_EQ(f.Events->Seen[0].second, R"({"layerId":)" + std::to_string(id) + R"(,"x":50,"y":50})");
     EXPECT_EQ(f.Events->Seen[1].second, R"({"layerId":)" + std::to_string(id) + "}");
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.At(50, 50)[3], 255);
 }
 
@@ -92,8 +92,8 @@ TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
     EXPECT_GT(f.At(60, 70)[3], 200);
     EXPECT_EQ(f.At(40, 70)[3], 0);
     f.E.Painting().EndStroke();
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
     // After the release the next sample starts another stroke.
     f.E.Painting().StrokeTo(100, 20, 1);
@@ -117,13 +117,13 @@ TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
     EXPECT_EQ(f.L().Width, 200u);
     f.E.Painting().EndStroke();
     // The geometry entry is recorded at once, nothing is queued.
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Width, 100u);
     EXPECT_EQ(f.MaxAlpha(), 0);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Width, 200u);
     EXPECT_EQ(f.At(150, 50)[3], 255);
 }
@@ -159,7 +159,7 @@ TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     f.E.Painting().EndStroke();
     EXPECT_EQ(f.L().Width, 200u);
     EXPECT_EQ(f.L().OffsetX, 0);
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
 
     // A layer reaching past the left edge keeps that reach when it grows to
@@ -218,8 +218,8 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
         for (int32_t y = 0; y < 100; ++y) ASSERT_EQ(f.At(x, y), (Rgba{1, 2, 3, 0})) << x << "," << y;
     EXPECT_EQ(f.At(80, 50), (Rgba{255, 0, 0, 200}));
     EXPECT_EQ(f.At(80, 20), (Rgba{0, 0, 255, 200}));
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_EQ(layer.Pixels, before);
 }
 
@@ -234,7 +234,7 @@ TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
     EXPECT_EQ(f.At(50, 50)[3], 255);
     EXPECT_EQ(f.At(150, 50)[3], 255);
     EXPECT_EQ(f.At(100, 50)[3], 0);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     EXPECT_EQ(f.Label(0), "Mirror Stroke (Round)");
 
     // The setters keep the count within 1..12 and the canvas size current.
@@ -305,7 +305,7 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     tip.Opacity = 0.5f;
     e.Painting().SetBrushTip(tip);
     e.BrushColor = {250, 20, 60, 255};
-    e.CommitPendingStrokeHistory();
+    e.History().CommitPendingStrokeHistory();
 
     const size_t bytes = size_t{700} * 400 * 4;
     Bytes output(bytes), full(bytes);
@@ -361,10 +361,10 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     f.E.Painting().StrokeTo(120, 50, 1, 0.01f);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(100, 50, 1)[3], 0);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Label(1), "Brush Stroke (Round)");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(0), 0);
 
     // Locked mid-stroke after the layer grew: the geometry entry restores the
@@ -379,8 +379,8 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     EXPECT_FALSE(g.E.Painting().StrokeActive());
     ASSERT_EQ(g.Doc().History.EntryCount(), 2);
     EXPECT_EQ(g.Label(1), "Brush Stroke (Round)");
-    g.E.Undo();
-    g.E.Undo();
+    g.E.History().Undo();
+    g.E.History().Undo();
     EXPECT_EQ(g.L().Width, 100u);
     EXPECT_EQ(g.MaxAlpha(), 0);
     EXPECT_FALSE(g.L().Locked);
@@ -394,8 +394,8 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     h.E.Painting().StrokeTo(80, 50, 1, 0.01f);
     EXPECT_FALSE(h.E.Painting().StrokeActive());
     h.E.Painting().EndStroke();
-    EXPECT_EQ(h.E.GetStrokeCache().Count(), 0u);
-    h.E.Undo();
+    EXPECT_EQ(h.E.History().GetStrokeCache().Count(), 0u);
+    h.E.History().Undo();
     EXPECT_EQ(h.Doc().GetLayerById(painted)->GetPixel(50, 50)[3], 255);
 }
 
@@ -404,12 +404,12 @@ TEST(EngineStrokesTest, ABeginWhileAStrokeRunsKeepsTheFirstStroke) {
     f.E.Painting().BeginStroke(50, 50, 1);
     f.E.Painting().BeginStroke(150, 50, 1);
     f.E.Painting().EndStroke();
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.At(50, 50)[3], 255);
     EXPECT_EQ(f.At(150, 50)[3], 0);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
 }
 
@@ -448,12 +448,12 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
     EXPECT_GT((*f.L().WetnessMap)[50 * 200 + 70], 0);
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 5000);
     EXPECT_EQ(f.L().DryingHalfLifeSecs, 2);
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().WetnessMap.has_value());
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 0);
     EXPECT_EQ(f.L().DryingHalfLifeSecs, 0);
-    f.E.Redo();
+    f.E.History().Redo();
 
     // Two half-lives later the next wet stroke finds the paint a quarter as
     // wet away from where it paints.
@@ -551,7 +551,7 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
     for (Fixture* f : {&live, &whole}) {
         f->E.Painting().SetBrushTip(tip);
         f->E.Painting().DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
-        f->E.CommitPendingStrokeHistory();
+        f->E.History().CommitPendingStrokeHistory();
     }
     live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
     int clean = 0;

@@ -471,11 +471,11 @@ TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {
             EXPECT_EQ(doc.GetLayerById(id), nullptr);
 
         if (!c.Entry) continue;
-        f.E->Undo();
+        f.E->History().Undo();
         const std::optional<TextData> undone = f.E->Text().GetTextLayerData(id);
         EXPECT_EQ(undone ? std::optional(undone->Text) : std::nullopt, c.TextAfterUndo);
         EXPECT_EQ(doc.Layers.size(), layers);
-        f.E->Redo();
+        f.E->History().Redo();
         EXPECT_EQ(doc.GetLayerById(id) != nullptr, c.Outcome == TextEditOutcome::Kept);
     }
 }

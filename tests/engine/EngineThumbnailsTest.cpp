@@ -129,7 +129,7 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     item.Before = {0, 0, 0, 0};
     item.After = {1, 1, 1, 1};
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
     doc.Guides = DocumentGuides{};
     engine.SyncTileLayers();
 
@@ -141,8 +141,8 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     EXPECT_FALSE(doc.LastFadeOperation.has_value());
     EXPECT_FALSE(doc.Guides.has_value());
     EXPECT_EQ(engine.GetCanvasSize(), (std::pair<int32_t, int32_t>{0, 0}));
-    EXPECT_EQ(engine.GetStrokeCache().Count(), 0u);
-    EXPECT_FALSE(engine.CommitPendingStrokeHistory());
+    EXPECT_EQ(engine.History().GetStrokeCache().Count(), 0u);
+    EXPECT_FALSE(engine.History().CommitPendingStrokeHistory());
 }
 
 }  // namespace

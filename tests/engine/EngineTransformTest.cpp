@@ -154,7 +154,7 @@ TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
     EXPECT_EQ(f.Label(0), "Transform Layer");
     EXPECT_TRUE(f.Doc().Modified);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Width, 10u);
     EXPECT_EQ(f.L().Pixels, Bytes(400, 200));
 }
@@ -362,8 +362,8 @@ TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
         for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4 + 2], pixels[((2 - y) * 5 + 4 - x) * 4 + 2]);
     EXPECT_EQ(f.L().OffsetX, 7);
     EXPECT_EQ(f.Entries(), 2);
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
 }
 
@@ -386,7 +386,7 @@ TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
     EXPECT_EQ(f.L().OffsetY, -10);
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Move Layer");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().OffsetY, 0);
 }
 
@@ -414,9 +414,9 @@ TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
         EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6);
         EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 2);
     }
-    f.E.Undo();
+    f.E.History().Undo();
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << id;
-    f.E.Redo();
+    f.E.History().Redo();
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << id;
 }
 
@@ -439,14 +439,14 @@ TEST(EngineLayerMoves, LinkedMoveUndoFindsItsLayersById) {
         f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
         f.E.Transforms().CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
         changes[k](f, plain);
-        f.E.Undo();
+        f.E.History().Undo();
         for (uint64_t id : linked) {
             EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << k << " " << id;
             EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 0) << k << " " << id;
         }
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
         if (const Layer* left = f.Doc().GetLayerById(plain)) EXPECT_EQ(left->OffsetX, 0) << k;
-        f.E.Redo();
+        f.E.History().Redo();
         for (uint64_t id : linked) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << k << " " << id;
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
     }
@@ -526,7 +526,7 @@ TEST(EngineTransformPreview, StepsRecordNothingAndTheCommitRecordsOne) {
     EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Transform Free");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
 }
 
@@ -559,7 +559,7 @@ TEST(EngineTransformPreview, VectorPreviewDoesNotCompoundAndCommitsOnce) {
     EXPECT_EQ(f.Entries(), 0);
     f.E.Transforms().CommitTransformPreview("Transform Free");
     ASSERT_EQ(f.Entries(), 1);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Rect().X1, 4);
 }
 

@@ -77,10 +77,10 @@ TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixel
     const Bytes moved = f.L().Pixels;
     const Bytes movedSelection = *f.E.Selection().GetSelectionMask();
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), selection);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Pixels, moved);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), movedSelection);
 }
@@ -129,8 +129,8 @@ TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestI
     const Bytes& selection = *f.E.Selection().GetSelectionMask();
     EXPECT_EQ(std::count(selection.begin(), selection.end(), 255), 1);
     EXPECT_EQ(selection[5 * W + 9], 255);
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     EXPECT_EQ(EngineTestAccess::Doc(f.E).GetLayerById(id)->Width, 5u);
     EXPECT_EQ((*f.E.Selection().GetSelectionMask())[3 * W + 3], 255);
 }

@@ -146,9 +146,9 @@ TEST(PuppetWarpToolTest, ACommitRecordsOneEntryUndoneExactlyAndRebasesThePins) {
     EXPECT_EQ(f.L().Pixels, warped);
 
     f.Tool().ResetSession();
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, original);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Pixels, warped);
 }
 
@@ -314,9 +314,9 @@ TEST(PuppetWarpToolTest, DragFramesEqualThePlainWarpMixedByTheMask) {
     ASSERT_NE(last, original);
     ASSERT_EQ(tool.Commit(), S::Ok);
     tool.ResetSession();
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(layer.Pixels, original);
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_EQ(layer.Pixels, last);
 }
 

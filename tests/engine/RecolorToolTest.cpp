@@ -74,7 +74,7 @@ TEST(RecolorTool, ABrushStrokeRecoloursTheSourceAndRecordsOneStep) {
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Recolor");
     EXPECT_FALSE(f.E.Painting().StrokeActive());
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, f.Original);
 }
 
@@ -173,9 +173,9 @@ TEST(RecolorTool, OverlappingStrokesOfASessionDoNotCompoundAndUndoOneByOne) {
         }
 
         ASSERT_EQ(f.Entries(), 2);
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, first);
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, f.Original);
     }
 }

@@ -143,7 +143,7 @@ TEST(ScriptExecutorTest, ARunRecordsOneEntryPerLayerStrokeRectangleAndPath) {
     EXPECT_EQ(path.Pts, (std::vector<PointF>{{0, 0}, {800, 0}, {400, 600}}));
     EXPECT_EQ(path.FillColor, (Rgba{255, 0, 0, 255}));
     EXPECT_TRUE(path.Closed);
-    for (int i = 0; i < 4; ++i) f.E.Undo();
+    for (int i = 0; i < 4; ++i) f.E.History().Undo();
     EXPECT_EQ(f.Doc().Layers.size(), layersBefore);
     EXPECT_EQ(f.Entries() - 1, before - 1 + 4);
 }

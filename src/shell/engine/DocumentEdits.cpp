@@ -73,7 +73,7 @@ bool DocumentEdits::RevealAll() {
 }
 
 bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const bool changed =
         DocumentTransforms::ResizeCanvasAnchored(Core().MutableDocument(), width, height, anchor, true);
     if (changed) RefreshAndNotifyOnce();
@@ -81,7 +81,7 @@ bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anc
 }
 
 bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const bool changed = DocumentTransforms::ResizeImage(Core().MutableDocument(), width, height, true);
     if (changed) RefreshAndNotifyOnce();
     return changed;

@@ -75,7 +75,7 @@ void LayerEdits::SetLayerVisible(uint64_t id, bool visible) {
 void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
     // The visibility entries go to the history directly, so no queued
     // stroke may land after them.
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     Document& document = Core().MutableDocument();
     for (const uint64_t id : ids) {
         const int32_t index = document.LayerIndexById(id);

@@ -54,7 +54,7 @@ void PaintEdits::EndStroke() {
     Core().Painting().EndStroke();
     // The stroke is undoable as soon as the release returns. A stroke that
     // changed nothing left the document clean, so the refresh does nothing.
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     Refresh();
     Notify();
 }

@@ -64,7 +64,7 @@ std::optional<CloneErrorKind> PixelToolEdits::CloneStrokeBatch(std::span<const P
 
 std::optional<CloneErrorKind> PixelToolEdits::EndCloneStroke() {
     const auto error = Core().Painting().GetCloneTool().EndStroke();
-    if (!error) Core().CommitPendingStrokeHistory();
+    if (!error) Core().History().CommitPendingStrokeHistory();
     return Refreshed(error);
 }
 
@@ -112,7 +112,7 @@ std::optional<RecolorErrorKind> PixelToolEdits::RecolorStrokeBatch(std::span<con
 
 std::optional<RecolorErrorKind> PixelToolEdits::EndRecolorStroke() {
     const auto error = Core().Painting().GetRecolorTool().EndStroke();
-    if (!error) Core().CommitPendingStrokeHistory();
+    if (!error) Core().History().CommitPendingStrokeHistory();
     return Refreshed(error);
 }
 

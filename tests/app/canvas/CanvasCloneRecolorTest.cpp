@@ -180,7 +180,7 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
     std::vector<PointF> rest(path.begin() + 1, path.end());
     tool.StrokeBatch(rest);
     tool.EndStroke();
-    MutableEngine(twin).CommitPendingStrokeHistory();
+    MutableEngine(twin).History().CommitPendingStrokeHistory();
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     EXPECT_NE(Pixels(), ServiceWith(ui, Pattern())->Engine().GetDocument().Layers[0]->Pixels);
 

@@ -141,7 +141,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     const auto untouched = layers.Layers()[Row("A")]->Pictures().Thumbnail();
     MutableEngine(s).SetActiveLayer(Id(*s, "B"));
     MutableEngine(s).Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
-    MutableEngine(s).CommitPendingStrokeHistory();
+    MutableEngine(s).History().CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
     ASSERT_TRUE(layers.Layers()[Row("B")]->Pictures().Thumbnail());
     EXPECT_NE(layers.Layers()[Row("B")]->Pictures().Thumbnail(), painted);

@@ -322,7 +322,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
               (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(std::vector<uint8_t>(composite.begin() + long(outside), composite.begin() + long(outside) + 4),
               (std::vector<uint8_t>{255, 255, 255, 255}));
-    engine.Undo();
+    engine.History().Undo();
     const std::vector<PluginPanelRow> rows = PluginPanelHost::Rows("test.events");
     EXPECT_EQ(
         rows,
