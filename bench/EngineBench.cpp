@@ -64,7 +64,7 @@ BENCHMARK(BM_UndoRedoStroke20Layers4096)->Unit(benchmark::kMillisecond);
 // mirrored anew, the other nineteen keep their tiles.
 void BM_UndoRedoDelete20Layers4096(benchmark::State& state) {
     auto engine = TwentyLayers();
-    engine->DeleteLayer(engine->GetDocument().Layers[10]->Id);
+    engine->LayerList().DeleteLayer(engine->GetDocument().Layers[10]->Id);
     for (auto _ : state) {
         engine->History().Undo();
         engine->SyncTileLayers();

@@ -47,10 +47,10 @@ std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
     engine->Painting().DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
     engine->History().CommitPendingStrokeHistory();
     if (effects && shadowOnly) {
-        engine->Effects().CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50)});
+        engine->Effects().CommitLayerEffects(engine->LayerList().ActiveLayerId(), {Effect("DropShadow", 50)});
     } else if (effects) {
         engine->Effects().CommitLayerEffects(
-            engine->ActiveLayerId(),
+            engine->LayerList().ActiveLayerId(),
             {Effect("DropShadow", 50), Effect("OuterGlow", 20), Effect("Stroke", 10), Effect("BevelEmboss", 20)});
     } else {
         engine->SetCompositeServices({std::make_shared<const NoEffectRenderer>()});

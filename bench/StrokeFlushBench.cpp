@@ -32,12 +32,12 @@ constexpr float kSampleStep = 6;
 std::unique_ptr<Engine> TenLayers() {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, false);
     for (int32_t i = 1; i < kLayers; ++i) {
-        engine->AddLayer("Layer " + std::to_string(i));
+        engine->LayerList().AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 300);
         engine->Painting().DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
                                     1);
     }
-    engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
+    engine->LayerList().SetActiveLayer(engine->LayerList().GetAllLayerIds()[kStrokeLayer]);
     engine->History().CommitPendingStrokeHistory();
     engine->CreatePreviewSnapshot();
     return engine;

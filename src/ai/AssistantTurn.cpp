@@ -112,7 +112,7 @@ void AssistantHistoryFold::Fold(const Mark& before, bool opened) {
     int32_t keep = doc.History.Current() + 1;
     while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
     engine_.History().TruncateHistoryTo(keep);
-    const uint64_t active = engine_.ActiveLayerId();
+    const uint64_t active = engine_.LayerList().ActiveLayerId();
     doc.CommitStructureSnapshot(before_, active != 0, active, description_);
     entryNode_ = NewestEntry(doc);
     if (opened) ++entries_;

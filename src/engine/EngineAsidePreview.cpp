@@ -36,7 +36,7 @@ void EngineAsidePreview::RunBorderAside(const BorderRun& run) {
         if (run.Growth != 0)
             engine_.Geometry().ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0,
                                                     true);
-        if (run.NewLayerName) engine_.AddLayer(*run.NewLayerName);
+        if (run.NewLayerName) engine_.LayerList().AddLayer(*run.NewLayerName);
         engine_.Filters().ApplyFilter(run.FilterId, &run.Parameters);
     });
 }

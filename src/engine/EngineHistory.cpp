@@ -26,7 +26,7 @@ bool EngineHistory::MoveThroughHistory(Move&& move) {
     const auto shapes = engine_.Vectors().VectorShapeHashes();
     if (!move(document)) return false;
     engine_.Vectors().RedrawVectorLayersAfterHistory(shapes);
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     engine_.Selection().AdoptRestoredSelection();
     return true;
 }

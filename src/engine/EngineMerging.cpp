@@ -49,7 +49,7 @@ void EngineMerging::FlattenLayers() {
     if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
     engine_.ResetTileLayersFromDocument();
     // The list changed: preview renderers keyed on the topology must redraw.
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
 }
 
 bool EngineMerging::MergeVisible() {
@@ -71,7 +71,7 @@ bool EngineMerging::MergeVisible() {
     engine_.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     if (!document.MergeLayers(ids, std::move(pixels), "Merged")) return false;
     engine_.ResetTileLayersFromDocument();
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     return true;
 }
 
@@ -142,7 +142,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    "Merge Down"};
     }
     engine_.ResetTileLayersFromDocument();
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     return true;
 }
 

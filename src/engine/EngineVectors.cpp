@@ -193,7 +193,7 @@ uint64_t EngineVectors::PasteVectorLayer(std::string name, std::vector<VectorSha
     }
     document.Modified = true;
     engine_.BumpTopologyGeneration();
-    engine_.SetActiveLayer(id);
+    engine_.LayerList().SetActiveLayer(id);
     engine_.Selection().ClearSelection();
     return id;
 }

@@ -26,7 +26,7 @@ void CompositeProbe(Engine& engine, std::vector<uint8_t>& buffer, int32_t width,
 
 double TimeStroke(std::string documentName, int32_t width, int32_t height, int32_t layerCount, float step, int warmUp) {
     Engine engine(std::move(documentName), width, height, true);
-    for (int32_t i = 1; i < layerCount; ++i) engine.AddLayer("Layer_" + std::to_string(i));
+    for (int32_t i = 1; i < layerCount; ++i) engine.LayerList().AddLayer("Layer_" + std::to_string(i));
     engine.BrushColor = {0, 0, 0, 255};
     BrushTip tip;
     tip.Size = 24;

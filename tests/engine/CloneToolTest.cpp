@@ -89,7 +89,7 @@ TEST(CloneTool, HardDabsCopyExactlyTheSourceOffsetsPixels) {
 TEST(CloneTool, OverlappingDabsNeverExceedTheOpacity) {
     CloneFixture f;
     // A transparent destination layer shows what the dabs add.
-    f.E.AddLayer("Paint");
+    f.E.LayerList().AddLayer("Paint");
     f.Configure(10, 0.5f);
     ASSERT_TRUE(f.T().SetSource(10, 10));
     ASSERT_EQ(f.T().BeginStroke(30, 30, 1), std::nullopt);
@@ -112,7 +112,8 @@ TEST(CloneTool, StrokeRefusals) {
         {"hidden layer", [](CloneFixture& f) { f.L().Visible = false; }, CloneErrorKind::DestinationNotEditable},
         {"locked layer", [](CloneFixture& f) { f.E.Masks().LockLayer(f.L().Id, true); },
          CloneErrorKind::DestinationNotEditable},
-        {"vector layer", [](CloneFixture& f) { f.E.AddVectorLayer("V"); }, CloneErrorKind::DestinationNotEditable},
+        {"vector layer", [](CloneFixture& f) { f.E.LayerList().AddVectorLayer("V"); },
+         CloneErrorKind::DestinationNotEditable},
         {"layer not canvas-sized",
          [](CloneFixture& f) {
              f.L().Width = 10;

@@ -35,12 +35,12 @@ struct Fixture {
     Guid SideId;
 
     Fixture() {
-        const uint64_t art = E.AddLayer("Art");
+        const uint64_t art = E.LayerList().AddLayer("Art");
         ArtId = art;
         SideId = EngineTestAccess::Doc(E).AddArtboard("Side", 4, 2, 3, 3);
         EngineTestAccess::Doc(E).GetLayerByIdMut(art)->ArtboardId = SideId;
-        GroupId = E.AddGroup("Board");
-        EXPECT_TRUE(E.ReparentLayer(art, true, GroupId));
+        GroupId = E.LayerList().AddGroup("Board");
+        EXPECT_TRUE(E.LayerList().ReparentLayer(art, true, GroupId));
         Layer& group = Group();
         group.ArtboardFrame = ArtboardFrame{1, 1, 6, 4, ArtboardBackground::Color, {30, 60, 90}};
         group.Mask = Bytes{255, 0, 255, 255};

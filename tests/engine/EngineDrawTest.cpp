@@ -117,7 +117,7 @@ TEST(EngineDrawTest, LockedAndVectorLayersAreLeftAlone) {
         EXPECT_EQ(locked.Doc().ChangeCounter, revision);
 
         Fixture vector;
-        vector.E.AddVectorLayer("Shapes");
+        vector.E.LayerList().AddVectorLayer("Shapes");
         const int32_t entries = vector.Entries();
         vector.Doc().Modified = false;
         p.Draw(vector.E);

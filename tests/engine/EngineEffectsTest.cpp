@@ -108,9 +108,9 @@ TEST(EngineEffectsTest, LockedAndUnknownLayers) {
     EXPECT_EQ(f.L().Effects[0]->Distance(), 3);
 
     // A pending entry of a layer that is gone is dropped quietly.
-    const uint64_t second = f.E.AddLayer("Second");
+    const uint64_t second = f.E.LayerList().AddLayer("Second");
     f.E.Effects().PreviewLayerEffects(second, {Shadow(2)});
-    f.E.DeleteLayer(second);
+    f.E.LayerList().DeleteLayer(second);
     f.E.Effects().CommitAllPendingLayerEffectsPreviews();
     EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
 }
@@ -255,7 +255,7 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         Engine engine{"Untitled", 700, 600, true};
         engine.Painting().DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
         engine.History().CommitPendingStrokeHistory();
-        engine.Effects().CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
+        engine.Effects().CommitLayerEffects(engine.LayerList().ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
         engine.GetCompositePixels();
         const LayerEffectCache* first = layer.EffectCache.Load().get();
@@ -370,7 +370,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
-        const uint64_t id = e.AddLayer("Shape");
+        const uint64_t id = e.LayerList().AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
         // Pixels that no turn or flip leaves as they were.
         std::vector<uint8_t> pixels(layer.Pixels.size());
@@ -401,7 +401,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
 // pixels without them.
 TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
     Engine e("Untitled", 8, 6, true);
-    const uint64_t id = e.AddLayer("Shape");
+    const uint64_t id = e.LayerList().AddLayer("Shape");
     Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
     const std::vector<uint8_t> shape = GiveEffectPlanes(layer, false);
     const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
@@ -445,7 +445,7 @@ TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
-        const uint64_t id = e.AddLayer("Shape");
+        const uint64_t id = e.LayerList().AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
         const std::vector<uint8_t> shape = GiveEffectPlanes(layer, true);
         c.RunAndCancel(e, id);

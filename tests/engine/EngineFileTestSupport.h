@@ -118,7 +118,7 @@ inline void QueueStroke(Engine& engine) {
 // open must either replace completely or leave exactly as it was.
 inline std::unique_ptr<Engine> BusyEngine() {
     auto engine = std::make_unique<Engine>("Busy", 40, 30, false);
-    engine->AddLayer("Upper");
+    engine->LayerList().AddLayer("Upper");
     QueueStroke(*engine);
     return engine;
 }

@@ -275,9 +275,9 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
 TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     Fixture s;
     s.Paint(0, 1);
-    const uint64_t source = s.E.AddLayer("Source");
+    const uint64_t source = s.E.LayerList().AddLayer("Source");
     s.Paint(1, 2);
-    s.E.SetActiveLayer(s.L(0).Id);
+    s.E.LayerList().SetActiveLayer(s.L(0).Id);
     EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
                  ArgumentOutOfRangeError);
     EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
@@ -341,7 +341,7 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     Fixture s;
     const uint64_t first = s.L(0).Id;
-    const uint64_t second = s.E.AddLayer("Second");
+    const uint64_t second = s.E.LayerList().AddLayer("Second");
     for (size_t i = 0; i < s.L(0).Pixels.size(); i += 4) {
         s.L(0).Pixels[i] = 100;
         s.L(1).Pixels[i] = 201;

@@ -103,7 +103,7 @@ TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
     Fixture f;
     auto rasterizer = std::make_shared<CountingRasterizer>();
     f.E.SetVectorRasterizer(rasterizer);
-    const uint64_t id = f.E.AddVectorLayer("Shapes");
+    const uint64_t id = f.E.LayerList().AddVectorLayer("Shapes");
     Layer& layer = *f.Doc().GetLayerByIdMut(id);
     std::get<VectorData>(layer.Data).Shapes.push_back(RectShape{});
     layer.SetPixel(5, 3, {9, 9, 9, 255});
@@ -161,12 +161,12 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();
-    const uint64_t top = f.E.AddLayer("Top");
+    const uint64_t top = f.E.LayerList().AddLayer("Top");
     ASSERT_TRUE(f.E.Masks().AddLayerMask(background));
     ASSERT_TRUE(f.E.Masks().AddLayerMask(top));
     // The move records nothing: the entry's list position now holds the
     // background.
-    ASSERT_TRUE(f.E.MoveLayer(top, 0));
+    ASSERT_TRUE(f.E.LayerList().MoveLayer(top, 0));
     f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(top)->Mask.has_value());
     EXPECT_TRUE(f.Doc().GetLayerById(background)->Mask.has_value());
@@ -237,9 +237,9 @@ TEST(EngineLayerPropertiesTest, OnlyRasterLayersWithoutAPaintLockCanBePainted) {
     Fixture f;
     EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
     EXPECT_FALSE(Engine::CanEditRasterLayer(nullptr));
-    const uint64_t vector = f.E.AddVectorLayer("v");
-    const uint64_t text = f.E.AddTextLayer("t");
-    const uint64_t group = f.E.AddGroup("g");
+    const uint64_t vector = f.E.LayerList().AddVectorLayer("v");
+    const uint64_t text = f.E.LayerList().AddTextLayer("t");
+    const uint64_t group = f.E.LayerList().AddGroup("g");
     for (uint64_t id : {vector, text, group}) EXPECT_FALSE(Engine::CanEditRasterLayer(f.Doc().GetLayerById(id)));
     // A paint lock read from a file without the older flag still locks.
     f.L().LockFlags = LayerLockFlags::Paint;

@@ -21,7 +21,7 @@ struct TwoLayers {
     Engine E{"Untitled", W, H, true};
 
     TwoLayers() {
-        E.AddLayer("Upper");
+        E.LayerList().AddLayer("Upper");
         Document& doc = EngineTestAccess::Doc(E);
         for (size_t l = 0; l < 2; ++l) {
             Layer& layer = *doc.Layers[l];

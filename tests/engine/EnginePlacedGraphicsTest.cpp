@@ -131,7 +131,7 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     Engine engine("Doc", 4, 3, false);
     Document& doc = EngineTestAccess::Doc(engine);
     const uint64_t id = engine.Clipboard().AddLayerFromPixels("a/b", SmallSource, 4, 3, 0, 0);
-    const uint64_t vectorId = engine.AddVectorLayer("Shapes");
+    const uint64_t vectorId = engine.LayerList().AddVectorLayer("Shapes");
     const int32_t entries = doc.History.EntryCount();
 
     EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(999), PlacedGraphicConvertStatus::MissingLayer);

@@ -144,7 +144,7 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
     renderer->Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold,
                                     test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
     f.E->Text().SetTextRenderer(renderer);
-    const uint64_t id = f.E->AddTextLayer("Title");
+    const uint64_t id = f.E->LayerList().AddTextLayer("Title");
     TextData data = test::BlocksText("AB");
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;

@@ -50,7 +50,7 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         {"image size", none, [](Engine& e) { e.Geometry().ResizeImage(13, 3); }},
         {"reveal all",
          [](Fixture& f) {
-             f.E.AddLayer("Beside");
+             f.E.LayerList().AddLayer("Beside");
              Layer& beside = *EngineTestAccess::Doc(f.E).Layers[1];
              beside.OffsetX = -2;
              beside.OffsetY = -1;

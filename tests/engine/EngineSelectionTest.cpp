@@ -300,13 +300,13 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
 TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWrongBuffer) {
     Engine e("Untitled", 20, 20, true);
     const auto events = Listen(e);
-    const uint64_t outer = e.AddGroup("Outer");
-    const uint64_t inner = e.AddGroup("Inner");
-    const uint64_t painted = e.AddLayer("Painted");
-    const uint64_t above = e.AddLayer("Above");
-    ASSERT_TRUE(e.ReparentLayer(inner, true, outer));
-    ASSERT_TRUE(e.ReparentLayer(painted, true, inner));
-    e.SetActiveLayer(painted);
+    const uint64_t outer = e.LayerList().AddGroup("Outer");
+    const uint64_t inner = e.LayerList().AddGroup("Inner");
+    const uint64_t painted = e.LayerList().AddLayer("Painted");
+    const uint64_t above = e.LayerList().AddLayer("Above");
+    ASSERT_TRUE(e.LayerList().ReparentLayer(inner, true, outer));
+    ASSERT_TRUE(e.LayerList().ReparentLayer(painted, true, inner));
+    e.LayerList().SetActiveLayer(painted);
     Document& doc = EngineTestAccess::Doc(e);
     const auto indexOf = [&](uint64_t id) {
         for (size_t i = 0; i < doc.Layers.size(); ++i)
@@ -330,7 +330,7 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWr
     e.History().Undo();
     EXPECT_EQ(indexOf(id), -1);
     EXPECT_EQ(doc.Layers.size(), layers - 1);
-    EXPECT_EQ(e.ActiveLayerId(), painted);
+    EXPECT_EQ(e.LayerList().ActiveLayerId(), painted);
     e.History().Redo();
     EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
     EXPECT_EQ(doc.Layers[indexOf(id)]->Pixels, Bytes(3 * 2 * 4, 200));

@@ -255,7 +255,7 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().EndStroke();
     EngineTestAccess::PaintPixel(f.E, 0, 30, 30, {0, 255, 0, 255});
-    f.E.AddLayer("Top");
+    f.E.LayerList().AddLayer("Top");
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 1);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -267,15 +267,15 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     Engine large{"Untitled", 2000, 1000, true};
-    large.AddLayer("Top");
+    large.LayerList().AddLayer("Top");
     large.Painting().BeginStroke(10, 10, 1);
     EXPECT_EQ(large.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     // A clipped layer reads what lies beneath its base: nothing is kept, and
     // the region composite over a half-transparent base still matches.
     EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
-    f.E.AddLayer("Clipped");
-    f.E.LayerProperties().SetLayerClippingMask(f.E.ActiveLayerId(), true);
+    f.E.LayerList().AddLayer("Clipped");
+    f.E.LayerProperties().SetLayerClippingMask(f.E.LayerList().ActiveLayerId(), true);
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -291,15 +291,15 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     // rectangle is composited into the kept output. That output must equal a
     // full composite every time, also after a layer above changes.
     Engine e{"Untitled", 700, 400, true};
-    const uint64_t bottom = e.GetAllLayerIds()[0];
+    const uint64_t bottom = e.LayerList().GetAllLayerIds()[0];
     e.Painting().DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
-    const uint64_t middle = e.AddLayer("Middle");
+    const uint64_t middle = e.LayerList().AddLayer("Middle");
     e.Painting().DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
     e.LayerProperties().SetLayerBlendMode(middle, BlendMode::Multiply);
-    const uint64_t top = e.AddLayer("Top");
+    const uint64_t top = e.LayerList().AddLayer("Top");
     e.Painting().DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
     e.LayerProperties().SetLayerOpacity(top, 0.6f);
-    e.SetActiveLayer(bottom);
+    e.LayerList().SetActiveLayer(bottom);
     BrushTip tip;
     tip.Size = 60;
     tip.Opacity = 0.5f;
@@ -353,11 +353,11 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // Another layer activated: the next sample ends the stroke, and what it
     // painted is undoable.
     Fixture f;
-    const uint64_t other = f.E.AddLayer("Other");
-    f.E.SetActiveLayer(f.L().Id);
+    const uint64_t other = f.E.LayerList().AddLayer("Other");
+    f.E.LayerList().SetActiveLayer(f.L().Id);
     f.E.Painting().BeginStroke(50, 50, 1);
     f.E.Painting().StrokeTo(80, 50, 1, 0.01f);
-    f.E.SetActiveLayer(other);
+    f.E.LayerList().SetActiveLayer(other);
     f.E.Painting().StrokeTo(120, 50, 1, 0.01f);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(100, 50, 1)[3], 0);
@@ -388,9 +388,9 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // Deleted: the deletion took the painted layer; undoing it brings the
     // paint back and nothing else is left to record.
     Fixture h;
-    const uint64_t painted = h.E.AddLayer("Painted");
+    const uint64_t painted = h.E.LayerList().AddLayer("Painted");
     h.E.Painting().BeginStroke(50, 50, 1);
-    h.E.DeleteLayer(painted);
+    h.E.LayerList().DeleteLayer(painted);
     h.E.Painting().StrokeTo(80, 50, 1, 0.01f);
     EXPECT_FALSE(h.E.Painting().StrokeActive());
     h.E.Painting().EndStroke();
@@ -676,14 +676,14 @@ TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
 
 TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
     Fixture f;
-    f.E.AddVectorLayer("Shapes");
+    f.E.LayerList().AddVectorLayer("Shapes");
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     f.E.Painting().StrokeTo(60, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_FALSE(f.E.Painting().EndStroke());
     EXPECT_TRUE(f.Events->Seen.empty());
-    f.E.SetActiveLayer(f.L().Id);
+    f.E.LayerList().SetActiveLayer(f.L().Id);
     f.E.Masks().LockLayer(f.L().Id, true);
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());

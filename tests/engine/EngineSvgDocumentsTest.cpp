@@ -413,7 +413,7 @@ TEST(EngineSvgDocumentsTest, SessionsOpenOnlyOnAnSvgShapeOfAnUnlockedVectorLayer
     RectShape rect;
     rect.X2 = rect.Y2 = 5;
     const uint64_t rectLayer = doc.AddVectorLayerWithShape("Rect", rect, "Add");
-    const uint64_t rasterLayer = engine.AddLayer("Pixels");
+    const uint64_t rasterLayer = engine.LayerList().AddLayer("Pixels");
 
     EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, 1, nullptr, true));
     EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, -1, nullptr, true));

@@ -267,7 +267,7 @@ TEST(EngineTextLayersTest, DisplayLayersAreThePlainTextRunAtTheTop) {
     Document& doc = EngineTestAccess::Doc(*f.E);
     const uint64_t b = f.E->Text().CreateTextPreview(TextFixture::At("A"));
     const uint64_t a = f.E->Text().CreateTextPreview(TextFixture::At("AB"));
-    const uint64_t top = f.E->AddLayer("Hidden");
+    const uint64_t top = f.E->LayerList().AddLayer("Hidden");
     doc.GetLayerByIdMut(top)->Visible = false;
     EXPECT_EQ(f.E->Text().GetDisplayTextLayerIds(), (Engine::LayerIdSet{a, b}));
 

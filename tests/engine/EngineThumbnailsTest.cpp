@@ -24,7 +24,7 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
     for (const Case& c : {Case{100, 50, 64, 64, 32}, Case{10, 10, 64, 64, 64}, Case{1, 1000, 64, 1, 64},
                           Case{1000, 3, 64, 64, 1}, Case{7, 7, 1, 1, 1}}) {
         auto engine = WithLayer(c.Width, c.Height);
-        const uint64_t id = engine->ActiveLayerId();
+        const uint64_t id = engine->LayerList().ActiveLayerId();
         const std::optional<LayerThumbnailInfo> thumb = engine->Thumbnails().GetLayerThumbnail(id, c.Largest);
         ASSERT_TRUE(thumb.has_value()) << c.Width << "x" << c.Height;
         EXPECT_EQ(thumb->Width, c.ThumbWidth) << c.Width << "x" << c.Height;
@@ -37,7 +37,7 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
 
 TEST(EngineThumbnailsTest, LayerThumbnailRefusalsAndRevision) {
     auto engine = WithLayer(20, 20);
-    const uint64_t id = engine->ActiveLayerId();
+    const uint64_t id = engine->LayerList().ActiveLayerId();
     EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id, 0));
     EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id + 1000, 64));
 

@@ -111,7 +111,7 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     Document& document = EngineTestAccess::Doc(engine);
     const uint64_t bottom = document.Layers[0]->Id;
     FillNoise(*document.Layers[0], 1);
-    const uint64_t top = engine.AddLayer("Top");
+    const uint64_t top = engine.LayerList().AddLayer("Top");
     FillNoise(*document.GetLayerByIdMut(top), 2);
     engine.ResetTileLayersFromDocument();
     auto pixelsOf = [&](uint64_t id) {
@@ -120,15 +120,15 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     };
     const Bytes bottomOriginal = pixelsOf(bottom), topOriginal = pixelsOf(top);
 
-    engine.SetActiveLayer(top);
+    engine.LayerList().SetActiveLayer(top);
     engine.Painting().DrawSymmetricVectorShape(Boxed<RectShape>(20, 20, 60, 50));
-    engine.SetActiveLayer(bottom);
+    engine.LayerList().SetActiveLayer(bottom);
     engine.Painting().DrawSymmetricVectorShape(Boxed<CircleShape>(150, 100, 200, 160));
     const Bytes bottomPainted = pixelsOf(bottom), topPainted = pixelsOf(top);
     ASSERT_NE(bottomPainted, bottomOriginal);
     ASSERT_NE(topPainted, topOriginal);
-    ASSERT_TRUE(engine.MoveLayer(top, 0));
-    engine.DeleteLayer(bottom);
+    ASSERT_TRUE(engine.LayerList().MoveLayer(top, 0));
+    engine.LayerList().DeleteLayer(bottom);
     ASSERT_EQ(document.Layers.size(), 1u);
 
     // Adding the layer, the two shapes and the deletion (the move is not a
@@ -154,7 +154,7 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
 TEST(EngineVectorShapesTest, VectorLayerReopensWithTheSameShapesAndPixels) {
     ScratchFolder folder;
     Engine engine("Untitled", 120, 90, true);
-    const uint64_t id = engine.AddVectorLayer("Shapes");
+    const uint64_t id = engine.LayerList().AddVectorLayer("Shapes");
     Document& document = EngineTestAccess::Doc(engine);
     Layer& layer = *document.Layers.back();
     ASSERT_EQ(layer.Id, id);
@@ -190,7 +190,7 @@ namespace {
 struct VectorFixture {
     explicit VectorFixture(int32_t width = 120, int32_t height = 90) : E("Untitled", width, height, true) {}
     Engine E;
-    uint64_t Id = E.AddVectorLayer("Shapes");
+    uint64_t Id = E.LayerList().AddVectorLayer("Shapes");
 
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().GetLayerByIdMut(Id); }
@@ -356,7 +356,7 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     f.E.Vectors().RasterizeLayer(f.Id);
     const uint64_t below = f.Doc().Layers[0]->Id;
     const std::vector<uint8_t> belowPixels = f.Doc().Layers[0]->Pixels;
-    ASSERT_TRUE(f.E.MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
+    ASSERT_TRUE(f.E.LayerList().MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
     f.E.History().Undo();
     EXPECT_EQ(f.L().Type, LayerType::Vector);
     EXPECT_EQ(f.Shapes().size(), 1u);
@@ -458,7 +458,7 @@ TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer)
              l.SetPixel(3, 3, {0, 0, 0, 255});
              l.Locked = true;
          }},
-        {"vector", [](Engine& e) { e.AddVectorLayer("Shapes"); }},
+        {"vector", [](Engine& e) { e.LayerList().AddVectorLayer("Shapes"); }},
     };
     for (const Case& c : cases) {
         Engine other("Untitled", 20, 20, true);

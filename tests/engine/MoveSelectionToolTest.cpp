@@ -105,7 +105,7 @@ TEST(MoveSelectionToolTest, APartlySelectedPixelLeavesTheRestOfItsAlphaBehind) {
 TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestIsLost) {
     Fixture f;
     // A layer that covers only the top-left 5 x 5 of the canvas.
-    const uint64_t id = f.E.AddLayer("Small");
+    const uint64_t id = f.E.LayerList().AddLayer("Small");
     Layer& small = *EngineTestAccess::Doc(f.E).GetLayerByIdMut(id);
     small.Width = small.Height = 5;
     small.Pixels.assign(5 * 5 * 4, 0);

@@ -130,7 +130,7 @@ TEST(RecolorTool, StrokeRefusals) {
     {
         // Nothing under the start and no source: nothing to recolour.
         RecolorFixture f;
-        f.E.AddLayer("Empty");
+        f.E.LayerList().AddLayer("Empty");
         EXPECT_EQ(f.T().BeginStroke(kGreen, 10, 10), RecolorErrorKind::DestinationNotEditable);
         EXPECT_FALSE(f.E.Painting().StrokeActive());
     }

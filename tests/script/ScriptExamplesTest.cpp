@@ -62,7 +62,7 @@ std::vector<Example> Examples() {
              for (const char* painted : {"FarMountains", "MidMountains", "Shore", "Ground", "Flowers"})
                  EXPECT_TRUE(HasInk(*Named(d, painted), 0, 150, 800, 600)) << painted;
              EXPECT_FALSE(HasInk(*Named(d, "Flowers"), 0, 0, 800, 400));
-             EXPECT_EQ(e.ActiveLayerId(), d.Layers.back()->Id);
+             EXPECT_EQ(e.LayerList().ActiveLayerId(), d.Layers.back()->Id);
          }},
         {"the watermark lines",
          "# Mountain Lake Landscape \xE2\x80\x94 800x600\nlayer Sky\ngradient 0,0 800,400 #4A80C9 #A0D8F0 24\n"

@@ -196,7 +196,7 @@ void PaintEdits::ResetMirrorCenter() {
 }
 
 void PaintEdits::DrawSymmetricVectorShape(const VectorShape& shape) {
-    if (Core().Masks().IsLayerLocked(Core().ActiveLayerId())) return;
+    if (Core().Masks().IsLayerLocked(Core().LayerList().ActiveLayerId())) return;
     Core().Painting().DrawSymmetricVectorShape(shape);
     Refresh();
 }

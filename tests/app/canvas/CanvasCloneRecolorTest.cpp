@@ -302,7 +302,7 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     // active layer instead.
     auto rasterizer = std::make_shared<RecordingRasterizer>();
     MutableEngine(service).SetVectorRasterizer(rasterizer);
-    MutableEngine(service).SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
+    MutableEngine(service).LayerList().SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
     MutableEngine(service).Painting().SetMirrorEnabled(true);
     view->Controller().SetTool(ToolKind::Rectangle);
     Pointer().Press(At(20, 20));

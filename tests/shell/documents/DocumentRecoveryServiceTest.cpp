@@ -171,7 +171,7 @@ TEST_F(DocumentRecoveryServiceTest, TheTimerRewritesTheDraftOnlyAfterTheDocument
     };
     Engine& engine = MutableEngine(tab->Engine());
     const Case cases[] = {
-        {"an engine edit", [&] { engine.AddLayer("Ink"); }},
+        {"an engine edit", [&] { engine.LayerList().AddLayer("Ink"); }},
         {"an undo", [&] { engine.History().Undo(); }},
         {"a change event only", [&] { tab->Engine()->NotifyDocumentChanged(); }},
     };

@@ -101,7 +101,7 @@ TEST_F(BorderFilterDialogViewModelTest, ThePositionDecidesHowMuchTheCanvasGrows)
 // document as it opened, with its history; Apply leaves one entry that
 // undo takes back whole, and the border is the filter applied directly.
 TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUndoStep) {
-    const uint64_t activeId = Mutable().ActiveLayerId();
+    const uint64_t activeId = Mutable().LayerList().ActiveLayerId();
     {
         BorderFilterDialogViewModel model(service_, "frame");
         model.SetSelectedPosition(BorderPosition::Outside);
@@ -122,7 +122,7 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
     EXPECT_EQ(Doc().Width, 40);
     EXPECT_EQ(Doc().Height, 30);
     EXPECT_EQ(AllPixels(), (std::vector<std::vector<uint8_t>>{saved_}));
-    EXPECT_EQ(Mutable().ActiveLayerId(), activeId);
+    EXPECT_EQ(Mutable().LayerList().ActiveLayerId(), activeId);
     EXPECT_EQ(service_->HistoryLen(), entries_);
 
     BorderFilterDialogViewModel model(service_, "border");
@@ -224,7 +224,7 @@ TEST_F(BorderFilterDialogViewModelTest, ALockedLayerTakesTheBorderOnANewLayerOrN
 TEST(BorderFilterWithoutLayers, ApplySaysThereIsNoActiveLayer) {
     ManualUiDispatcher ui;
     auto service = std::make_shared<EngineService>(ui, 8, 8);
-    MutableEngine(service).DeleteLayer(MutableEngine(service).ActiveLayerId());
+    MutableEngine(service).LayerList().DeleteLayer(MutableEngine(service).LayerList().ActiveLayerId());
     BorderFilterDialogViewModel model(service, "border");
     model.Apply();
     EXPECT_EQ(model.ApplyError(), BorderFilterDialogViewModel::NoActiveLayerError);

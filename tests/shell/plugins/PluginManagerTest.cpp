@@ -314,7 +314,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     PluginManager::LoadFromDirectory(folder_.Text());
     Engine engine("doc", 16, 16, false);
     engine.SetPluginEvents(PluginEvents::Bus());
-    engine.AddLayer("Layer 2");
+    engine.LayerList().AddLayer("Layer 2");
     ASSERT_TRUE(PluginToolHost::Dispatch("test.stamp", "down", &engine, 4, 4, 1, false, true));
     const std::vector<uint8_t> composite = engine.GetCompositePixels();
     const size_t inside = (5 * 16 + 5) * 4, outside = (12 * 16 + 12) * 4;
@@ -331,7 +331,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     // Unloading ends the module's subscriptions before its code goes.
     EXPECT_TRUE(PluginManager::UnloadAll());
     EXPECT_EQ(PluginEvents::SubscriberCount("layer_added"), 0u);
-    engine.AddLayer("Layer 3");
+    engine.LayerList().AddLayer("Layer 3");
 }
 
 TEST_F(PluginManagerTest, AFormatPluginWritesAndReadsItsExtensionAndItsSizesAreChecked) {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/EngineLayerList.h"
 
 namespace zamo {
 namespace {
@@ -18,8 +19,8 @@ void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
 
 }  // namespace
 
-uint64_t Engine::DuplicateLayerUndoable(uint64_t id) {
-    Document& document = RecordingDocument();
+uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
+    Document& document = engine_.RecordingDocument();
     const size_t before = document.Layers.size();
     DuplicateLayer(id);
     if (document.Layers.size() != before + 1) return 0;
@@ -41,10 +42,10 @@ uint64_t Engine::DuplicateLayerUndoable(uint64_t id) {
     return copyId;
 }
 
-bool Engine::RenameLayer(uint64_t id, std::string name) {
-    Layer* layer = document_->GetLayerByIdMut(id);
+bool EngineLayerList::RenameLayer(uint64_t id, std::string name) {
+    Layer* layer = Doc().GetLayerByIdMut(id);
     if (!layer || name.empty() || name == layer->Name) return false;
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     auto setName = [id](std::string value) {
         return [id, value = std::move(value)](LayerList& layers) {
             if (Layer* named = LayerOps::FindLayerIn(layers, id)) named->Name = value;
@@ -58,8 +59,8 @@ bool Engine::RenameLayer(uint64_t id, std::string name) {
     return true;
 }
 
-bool Engine::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
-    RecordingDocument();
+bool EngineLayerList::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    engine_.RecordingDocument();
     const std::vector<uint64_t> before = GetAllLayerIds();
     // Selection-sorts a copy of the order the caller sees, moving each layer
     // the engine takes into its wanted place; a refused step leaves the
@@ -79,21 +80,21 @@ bool Engine::ArrangeLayers(std::span<const uint64_t> topFirst, std::string descr
     if (before == after) return false;
     // The order by id, so undo puts every layer back whatever happened to
     // the indexes in between.
-    document_->PushAction([before](LayerList& layers) { Reorder(layers, before); },
+    Doc().PushAction([before](LayerList& layers) { Reorder(layers, before); },
                           [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
     return true;
 }
 
-int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+int EngineLayerList::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
     using Changes = std::vector<std::pair<uint64_t, bool>>;
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     auto applied = std::make_shared<Changes>();
     for (const auto& [id, visible] : changes) {
         Layer* layer = document.GetLayerByIdMut(id);
         if (!layer || layer->Visible == visible) continue;
         layer->Visible = visible;
         applied->emplace_back(id, visible);
-        BumpLayerPropertyGeneration(id);
+        engine_.BumpLayerPropertyGeneration(id);
     }
     if (applied->empty()) return 0;
     document.Dirty = true;
