@@ -21,7 +21,7 @@ inline std::unique_ptr<EngineService> BenchLayeredDocument(IUiDispatcher& ui, ui
     engine.Painting().DrawRect(0, 0, static_cast<float>(width), static_cast<float>(height), {240, 240, 235, 255}, true,
                                1);
     for (int32_t i = 1; i < layers; ++i) {
-        engine.AddLayer("Layer " + std::to_string(i));
+        engine.LayerList().AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * step);
         const auto red = static_cast<uint8_t>(i * 250 / layers);
         engine.Painting().DrawRect(at, at * 0.6f, at + 2500, at * 0.6f + 2000, {red, 80, 160, 180}, true, 1);

@@ -36,13 +36,13 @@ QApplication& Application() { return bench::Application("zamo_bench_canvas"); }
 std::unique_ptr<EngineService> TenLayers(IUiDispatcher& ui) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, false);
     for (int32_t i = 1; i < kLayers; ++i) {
-        engine->AddLayer("Layer " + std::to_string(i));
+        engine->LayerList().AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 300);
         engine->Painting().DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
                                     1);
     }
-    engine->SetActiveLayer(engine->GetAllLayerIds()[5]);
-    engine->CommitPendingStrokeHistory();
+    engine->LayerList().SetActiveLayer(engine->LayerList().GetAllLayerIds()[5]);
+    engine->History().CommitPendingStrokeHistory();
     auto service = std::make_unique<EngineService>(ui, std::move(engine));
     BrushTip tip;
     tip.Size = 100;

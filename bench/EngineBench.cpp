@@ -44,17 +44,17 @@ std::unique_ptr<Engine> TwentyLayers() {
     item.After.assign(64 * 64 * 4, 0);
     item.Label = "Brush Stroke (Round)";
     item.Rect = PixelRect{100, 100, 164, 164};
-    engine->EnqueueStrokeHistory(std::move(item));
-    engine->CommitPendingStrokeHistory();
+    engine->History().EnqueueStrokeHistory(std::move(item));
+    engine->History().CommitPendingStrokeHistory();
     return engine;
 }
 
 void BM_UndoRedoStroke20Layers4096(benchmark::State& state) {
     auto engine = TwentyLayers();
     for (auto _ : state) {
-        engine->Undo();
+        engine->History().Undo();
         engine->Rendering().SyncTileLayers();
-        engine->Redo();
+        engine->History().Redo();
         engine->Rendering().SyncTileLayers();
     }
 }
@@ -64,11 +64,11 @@ BENCHMARK(BM_UndoRedoStroke20Layers4096)->Unit(benchmark::kMillisecond);
 // mirrored anew, the other nineteen keep their tiles.
 void BM_UndoRedoDelete20Layers4096(benchmark::State& state) {
     auto engine = TwentyLayers();
-    engine->DeleteLayer(engine->GetDocument().Layers[10]->Id);
+    engine->LayerList().DeleteLayer(engine->GetDocument().Layers[10]->Id);
     for (auto _ : state) {
-        engine->Undo();
+        engine->History().Undo();
         engine->Rendering().SyncTileLayers();
-        engine->Redo();
+        engine->History().Redo();
         engine->Rendering().SyncTileLayers();
     }
 }

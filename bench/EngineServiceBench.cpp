@@ -46,7 +46,7 @@ constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 4;
 std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
     auto service = BenchLayeredDocument(ui, kWidth, kHeight, kLayers, 500);
     Engine& engine = MutableEngine(service);
-    engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
+    engine.LayerList().SetActiveLayer(engine.LayerList().GetAllLayerIds()[kPaintLayer]);
     service->RefreshComposite();
     return service;
 }

@@ -45,12 +45,12 @@ std::shared_ptr<LayerEffect> Effect(const char* kind, float size) {
 std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, true);
     engine->Painting().DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
-    engine->CommitPendingStrokeHistory();
+    engine->History().CommitPendingStrokeHistory();
     if (effects && shadowOnly) {
-        engine->Effects().CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50)});
+        engine->Effects().CommitLayerEffects(engine->LayerList().ActiveLayerId(), {Effect("DropShadow", 50)});
     } else if (effects) {
         engine->Effects().CommitLayerEffects(
-            engine->ActiveLayerId(),
+            engine->LayerList().ActiveLayerId(),
             {Effect("DropShadow", 50), Effect("OuterGlow", 20), Effect("Stroke", 10), Effect("BevelEmboss", 20)});
     } else {
         engine->Rendering().SetCompositeServices({std::make_shared<const NoEffectRenderer>()});

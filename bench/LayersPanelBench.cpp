@@ -43,9 +43,9 @@ struct Workspace {
 void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(256, 256);
-    for (int i = 1; i < 500; ++i) MutableEngine(service).AddLayer("Layer " + std::to_string(i));
+    for (int i = 1; i < 500; ++i) MutableEngine(service).LayerList().AddLayer("Layer " + std::to_string(i));
     workspace.vm.Features().LayersFeature().RefreshLayers();
-    const uint64_t id = MutableEngine(service).GetAllLayerIds()[250];
+    const uint64_t id = MutableEngine(service).LayerList().GetAllLayerIds()[250];
     const int64_t rebuilds = workspace.vm.Features().LayersFeature().LayerRowRebuildCount();
     std::vector<double> times;
     int step = 0;

@@ -32,13 +32,13 @@ constexpr float kSampleStep = 6;
 std::unique_ptr<Engine> TenLayers() {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, false);
     for (int32_t i = 1; i < kLayers; ++i) {
-        engine->AddLayer("Layer " + std::to_string(i));
+        engine->LayerList().AddLayer("Layer " + std::to_string(i));
         const auto at = static_cast<float>(i * 300);
         engine->Painting().DrawRect(at, at, at + 1500, at + 1500, {static_cast<uint8_t>(i * 25), 80, 160, 180}, true,
                                     1);
     }
-    engine->SetActiveLayer(engine->GetAllLayerIds()[kStrokeLayer]);
-    engine->CommitPendingStrokeHistory();
+    engine->LayerList().SetActiveLayer(engine->LayerList().GetAllLayerIds()[kStrokeLayer]);
+    engine->History().CommitPendingStrokeHistory();
     engine->Rendering().CreatePreviewSnapshot();
     return engine;
 }
@@ -57,7 +57,7 @@ void BM_LiveStrokeFlush(benchmark::State& state) {
     BrushTip tip;
     tip.Size = static_cast<float>(state.range(0));
     tip.Opacity = static_cast<float>(state.range(1)) / 100.0f;
-    engine->SetBrushTip(tip);
+    engine->Painting().SetBrushTip(tip);
     engine->BrushColor = {200, 40, 40, 255};
     std::vector<uint8_t> output(static_cast<size_t>(kCanvas) * kCanvas * 4);
     PointerPath path;

@@ -37,7 +37,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void FreeTransformCommit(benchmark::State& state) {
     const auto interpolation = static_cast<zamo::LayerResample::Interpolation>(state.range(0));
     zamo::Engine engine("bench", W, H, true);
-    const uint64_t id = engine.ActiveLayerId();
+    const uint64_t id = engine.LayerList().ActiveLayerId();
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(Source().data()));
     cv::Mat dst;
     double zamoSeconds = 0, cvSeconds = 0;

@@ -40,7 +40,7 @@ void FreeTransformPreviewFrame(benchmark::State& state) {
     const auto w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
     auto engine = std::make_unique<Engine>("bench", w, h, false);
     engine->Painting().DrawRect(w * 0.1f, h * 0.1f, w * 0.9f, h * 0.9f, {40, 120, 200, 255}, true, 1);
-    engine->CommitPendingStrokeHistory();
+    engine->History().CommitPendingStrokeHistory();
     EngineService service(ui, std::move(engine));
     service.RefreshComposite();
     CanvasView view(ui);

@@ -49,27 +49,28 @@ public:
     }
 
     std::string operator()(const CreateLayer& a) {
-        const uint64_t id = EqualsIgnoreCase(a.LayerType, "vector") ? e_.AddVectorLayer(a.Name) : e_.AddLayer(a.Name);
-        e_.SetActiveLayer(id);
+        const uint64_t id = EqualsIgnoreCase(a.LayerType, "vector") ? e_.LayerList().AddVectorLayer(a.Name)
+                                                                    : e_.LayerList().AddLayer(a.Name);
+        e_.LayerList().SetActiveLayer(id);
         return "Created " + a.LayerType + " layer '" + a.Name + "' (ID: " + std::to_string(id) + ").";
     }
     std::string operator()(const DeleteLayer& a) {
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return "Layer '" + a.NameOrIndex + "' not found; nothing deleted.";
-        e_.DeleteLayer(*id);
+        e_.LayerList().DeleteLayer(*id);
         return "Deleted layer '" + a.NameOrIndex + "'.";
     }
     std::string operator()(const SelectLayer& a) {
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return NotFound(a.NameOrIndex);
-        e_.SetActiveLayer(*id);
+        e_.LayerList().SetActiveLayer(*id);
         return "Selected layer '" + a.NameOrIndex + "'.";
     }
     std::string operator()(const RenameLayer& a) {
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return "Layer '" + a.NameOrIndex + "' not found; nothing renamed.";
         // Through the engine, so the rename can be undone like any other.
-        e_.RenameLayer(*id, a.NewName);
+        e_.LayerList().RenameLayer(*id, a.NewName);
         return "Renamed layer '" + a.NameOrIndex + "' to '" + a.NewName + "'.";
     }
     std::string operator()(const SetLayerOpacity& a) {
@@ -88,7 +89,7 @@ public:
         const auto id = FindLayerId(e_, a.NameOrIndex);
         if (!id) return NotFound(a.NameOrIndex);
         Document& doc = e_.MutableDocument();
-        const auto info = Engine::LayerInfoFrom(doc.GetLayerById(*id));
+        const auto info = EngineLayerList::LayerInfoFrom(doc.GetLayerById(*id));
         const bool visible = !(info && info->Visible);
         if (const int32_t index = doc.LayerIndexById(*id); index >= 0) {
             doc.SetLayerVisible(index, visible);
@@ -130,13 +131,13 @@ public:
         return "Filled raster rectangle from " + Pair(a.X1, a.Y1) + " to " + Pair(a.X2, a.Y2) + ".";
     }
     std::string operator()(const DeleteShape& a) {
-        if (e_.ActiveLayerId() == 0) return "No active layer; cannot delete shape.";
+        if (e_.LayerList().ActiveLayerId() == 0) return "No active layer; cannot delete shape.";
         if (!FindShape(a.ShapeIndex)) return ShapeNotFound(a.ShapeIndex);
-        e_.Vectors().DeleteVectorShape(e_.ActiveLayerId(), a.ShapeIndex);
+        e_.Vectors().DeleteVectorShape(e_.LayerList().ActiveLayerId(), a.ShapeIndex);
         return "Deleted shape at index " + std::to_string(a.ShapeIndex) + ".";
     }
     std::string operator()(const SetShapeColor& a) {
-        const uint64_t layer = e_.ActiveLayerId();
+        const uint64_t layer = e_.LayerList().ActiveLayerId();
         if (layer == 0) return "No active layer; cannot set shape color.";
         if (!e_.Vectors().GetLayerShapesDirect(layer)) return ShapeNotFound(a.ShapeIndex);
         e_.Vectors().SetVectorShapeColor(layer, a.ShapeIndex, HexToRgba(a.StrokeColor));
@@ -144,24 +145,25 @@ public:
         return "Set color of shape at index " + std::to_string(a.ShapeIndex) + ".";
     }
     std::string operator()(const MoveShape& a) {
-        if (e_.ActiveLayerId() == 0) return "No active layer; cannot move shape.";
+        if (e_.LayerList().ActiveLayerId() == 0) return "No active layer; cannot move shape.";
         const auto shape = FindShape(a.ShapeIndex);
         if (!shape) return ShapeNotFound(a.ShapeIndex);
         if (std::holds_alternative<FreePathShape>(*shape)) return PathRefusal(a.ShapeIndex, "move");
         const ShapeBox b = VectorShapeExtensions::NormalizedBounds(*shape);
         const float dx = a.Dx * c_.W, dy = a.Dy * c_.H;
-        e_.Vectors().SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, b.X1 + dx, b.Y1 + dy, b.X2 + dx, b.Y2 + dy);
+        e_.Vectors().SetVectorShapeBounds(e_.LayerList().ActiveLayerId(), a.ShapeIndex, b.X1 + dx, b.Y1 + dy, b.X2 + dx,
+                                          b.Y2 + dy);
         return "Moved shape at index " + std::to_string(a.ShapeIndex) + " by " + Pair(a.Dx, a.Dy) + ".";
     }
     std::string operator()(const ScaleShape& a) {
-        if (e_.ActiveLayerId() == 0) return "No active layer; cannot scale shape.";
+        if (e_.LayerList().ActiveLayerId() == 0) return "No active layer; cannot scale shape.";
         const auto shape = FindShape(a.ShapeIndex);
         if (!shape) return ShapeNotFound(a.ShapeIndex);
         if (std::holds_alternative<FreePathShape>(*shape)) return PathRefusal(a.ShapeIndex, "scale");
         const ShapeBox b = VectorShapeExtensions::NormalizedBounds(*shape);
         const float cx = (b.X1 + b.X2) * 0.5f, cy = (b.Y1 + b.Y2) * 0.5f;
         const float sx = std::max(0.01f, a.ScaleX), sy = std::max(0.01f, a.ScaleY);
-        e_.Vectors().SetVectorShapeBounds(e_.ActiveLayerId(), a.ShapeIndex, (b.X1 - cx) * sx + cx,
+        e_.Vectors().SetVectorShapeBounds(e_.LayerList().ActiveLayerId(), a.ShapeIndex, (b.X1 - cx) * sx + cx,
                                           (b.Y1 - cy) * sy + cy, (b.X2 - cx) * sx + cx, (b.Y2 - cy) * sy + cy);
         return "Scaled shape at index " + std::to_string(a.ShapeIndex) + " by " + Pair(a.ScaleX, a.ScaleY) + ".";
     }
@@ -173,7 +175,7 @@ public:
         tip.Opacity = a.Opacity;
         tip.Spacing = a.Spacing;
         tip.Hardness = a.Hardness;
-        e_.SetBrushTip(tip);
+        e_.Painting().SetBrushTip(tip);
         if (!a.Points->empty())
             if (auto refusal = RasterRefusal("painted")) return *refusal;
         std::vector<Point3> samples;
@@ -188,7 +190,7 @@ public:
         if (a.Opacity) tip.Opacity = *a.Opacity;
         if (a.Spacing) tip.Spacing = *a.Spacing;
         if (a.Hardness) tip.Hardness = *a.Hardness;
-        e_.SetBrushTip(tip);
+        e_.Painting().SetBrushTip(tip);
         return "Brush configured.";
     }
     std::string operator()(const SetForegroundColor& a) {
@@ -211,8 +213,8 @@ public:
         if (!def) return "Template '" + a.Template + "' not found.";
         const auto components = TemplatesDb::EvalTemplate(*def, a.Params.get());
         if (components.empty()) return "Template '" + a.Template + "' produced no drawable components.";
-        const uint64_t id = e_.AddVectorLayer("Template " + a.Template);
-        e_.SetActiveLayer(id);
+        const uint64_t id = e_.LayerList().AddVectorLayer("Template " + a.Template);
+        e_.LayerList().SetActiveLayer(id);
         const float s = std::max(0.01f, a.Scale);
         const float cx = a.Cx * c_.W, cy = a.Cy * c_.H;
         for (const TemplateComponent& comp : components) {
@@ -230,7 +232,7 @@ public:
 
 private:
     std::optional<VectorShape> FindShape(int32_t index) const {
-        const auto shapes = e_.Vectors().GetLayerShapesDirect(e_.ActiveLayerId());
+        const auto shapes = e_.Vectors().GetLayerShapesDirect(e_.LayerList().ActiveLayerId());
         if (!shapes || index < 0 || static_cast<size_t>(index) >= shapes->size()) return std::nullopt;
         return (*shapes)[static_cast<size_t>(index)];
     }
@@ -256,11 +258,11 @@ private:
 
 std::optional<uint64_t> FindLayerId(const Engine& engine, std::string_view nameOrIndex) {
     if (const auto index = ParseInt32Invariant(nameOrIndex)) {
-        const auto ids = engine.GetAllLayerIds();
+        const auto ids = engine.LayerList().GetAllLayerIds();
         if (*index < 0 || static_cast<size_t>(*index) >= ids.size()) return std::nullopt;
         return ids[static_cast<size_t>(*index)];
     }
-    for (const LayerInfo& info : engine.LayerInfos())
+    for (const LayerInfo& info : engine.LayerList().LayerInfos())
         if (info.Name == nameOrIndex) return info.Id;
     return std::nullopt;
 }

@@ -82,7 +82,7 @@ bool AssistantHistoryFold::EntryIsNewest() const {
 
 std::string AssistantHistoryFold::Apply(const AiActionRecord& action, const TemplatesDb& templates) {
     // A stroke the user finished meanwhile becomes their own entry first.
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     const bool opened = !EntryIsNewest();
     const Document& doc = engine_.GetDocument();
     if (opened) {
@@ -111,18 +111,18 @@ void AssistantHistoryFold::Fold(const Mark& before, bool opened) {
     const auto& ids = doc.History.EntryNodeIds();
     int32_t keep = doc.History.Current() + 1;
     while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
-    engine_.TruncateHistoryTo(keep);
-    const uint64_t active = engine_.ActiveLayerId();
+    engine_.History().TruncateHistoryTo(keep);
+    const uint64_t active = engine_.LayerList().ActiveLayerId();
     doc.CommitStructureSnapshot(before_, active != 0, active, description_);
     entryNode_ = NewestEntry(doc);
     if (opened) ++entries_;
 }
 
 AssistantHistoryFold::TakeBackResult AssistantHistoryFold::TakeBack() {
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     if (entries_ == 0) return TakeBackResult::NothingMade;
     if (entries_ > 1 || !EntryIsNewest()) return TakeBackResult::KeptBesideUserEdits;
-    engine_.Undo();
+    engine_.History().Undo();
     return TakeBackResult::TakenBack;
 }
 

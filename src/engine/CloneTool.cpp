@@ -229,7 +229,7 @@ void CloneTool::Reset() {
 std::optional<CloneErrorKind> CloneTool::BeginStroke(float x, float y, float pressure) {
     if (snapshot_.empty() || !hasSource_) return CloneErrorKind::SourceNotSelected;
     if (engine_.Painting().StrokeActive() || inProgress_) return CloneErrorKind::StrokeAlreadyActive;
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     if (!std::isfinite(x) || !std::isfinite(y)) return CloneErrorKind::DestinationNotEditable;
     const Document& doc = engine_.GetDocument();
     const Layer* layer = doc.ActiveLayerRef();

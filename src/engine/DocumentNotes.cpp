@@ -11,7 +11,7 @@ bool SetDocumentNotes(Engine& engine, PsdNotes notes) {
     static const PsdNotes none;
     if (SameNoteContent(doc.Notes ? *doc.Notes : none, notes)) return false;
     // A stroke still queued goes into the history before this entry.
-    engine.CommitPendingStrokeHistory();
+    engine.History().CommitPendingStrokeHistory();
     std::shared_ptr<const PsdNotes> before = doc.Notes;
     std::shared_ptr<const PsdNotes> after;
     if (!notes.Notes.empty() || notes.Extra) after = std::make_shared<const PsdNotes>(std::move(notes));

@@ -10,7 +10,7 @@ bool SetDocumentVariables(Engine& engine, std::vector<std::pair<std::string, std
     Document& doc = engine.MutableDocument();
     if (doc.Variables == variables) return false;
     // A stroke still queued goes into the history before this entry.
-    engine.CommitPendingStrokeHistory();
+    engine.History().CommitPendingStrokeHistory();
     using Variables = std::vector<std::pair<std::string, std::string>>;
     auto before = std::make_shared<const Variables>(doc.Variables);
     auto after = std::make_shared<const Variables>(std::move(variables));

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-#include "brush/BrushCore.h"
 #include "core/Errors.h"
 #include "engine/EngineEventPayload.h"
 #include "engine/InpaintRetouchOps.h"
 #include "engine/VectorShapeRasterizer.h"
 
 namespace zamo {
+
+Document& Engine::RecordingDocument() {
+    history_.CommitPendingStrokeHistory();
+    return *document_;
+}
 
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
     : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
@@ -21,12 +25,12 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
 Engine::~Engine() = default;
 
 void Engine::ResetPerDocumentState() {
-    ClearStrokeHistory();
+    history_.ClearStrokeHistory();
     painting_.ResetPaintState();
     selection_.ForgetQuickMask();
     transforms_.ForgetTransformPreview();
-    cloneTool_.Reset();
-    recolorTool_.ClearSession();
+    painting_.GetCloneTool().Reset();
+    painting_.GetRecolorTool().ClearSession();
     // Layer ids start again in the next document: a session must not carry
     // over onto a layer that merely shares its id.
     transforms_.PuppetWarp().ResetSession();
@@ -71,7 +75,7 @@ void Engine::NewDocument(int32_t width, int32_t height) {
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {
-    CommitPendingStrokeHistory();
+    history_.CommitPendingStrokeHistory();
     const Document& source = *document_;
     if (source.Layers.empty()) throw ArgumentError("A document without layers cannot be duplicated.");
     auto copy = std::make_unique<Engine>("Untitled", source.Width, source.Height, true);
@@ -113,7 +117,7 @@ void Engine::ClearDocumentVariables() {
 }
 
 void Engine::PurgeResources() {
-    ClearStrokeHistory();
+    history_.ClearStrokeHistory();
     rendering_.MutableTileMirror().DropPreviewCopies();
     painting_.ResetPaintState();
     Document& document = *document_;
@@ -126,11 +130,6 @@ void Engine::PurgeResources() {
     document.Slices.reset();
     document.Width = 0;
     document.Height = 0;
-}
-
-void Engine::SetBrushTip(BrushTip& tip) {
-    if (tip.Size < 1) tip.Size = 1;
-    brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);
 }
 
 Layer* Engine::EditableActiveLayer() const {

@@ -29,7 +29,6 @@
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/ClipboardRegion.h"
-#include "engine/CloneTool.h"
 #include "engine/EffectSupport.h"
 #include "engine/EngineAsidePreview.h"
 #include "engine/EngineClipboard.h"
@@ -38,6 +37,8 @@
 #include "engine/EngineFiles.h"
 #include "engine/EngineFilters.h"
 #include "engine/EngineGeometry.h"
+#include "engine/EngineHistory.h"
+#include "engine/EngineLayerList.h"
 #include "engine/EngineLayerProperties.h"
 #include "engine/EngineMasks.h"
 #include "engine/EngineMerging.h"
@@ -61,10 +62,8 @@
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
 #include "engine/PlacedGraphicStatus.h"
-#include "engine/RecolorTool.h"
 #include "engine/RegionCompositeCache.h"
 #include "engine/SelectionOps.h"
-#include "engine/StrokeCache.h"
 #include "engine/SvgEditSession.h"
 #include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
@@ -84,21 +83,18 @@ struct StrokeState;
 
 // The command surface of one open document and the only door to its state:
 // every edit, query and file operation on the document goes through its
-// engine, which records history (at once or through the stroke-history
-// queue), keeps the tile mirror and change generations the preview renderers
-// draw from, and publishes engine events to plugins.
+// engine, which records history (at once or through its history family's
+// stroke-history queue), keeps (in its rendering family) the tile mirror and
+// change generations the preview renderers draw from, and publishes engine
+// events to plugins.
 //
 // Not thread-safe: one thread (the user interface's) drives it. Snapshots it
 // builds may be read on any thread.
 //
-// The class is large, so its members are defined by theme: Engine.cpp
-// (construction, documents, brush settings), Engine.Events.cpp,
-// Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
-// edits with their own history), Engine.LayerQueries.cpp,
-// Engine.History.cpp, Engine.Growth.cpp (what a change of layer pixels
-// marks, and the layer's effect support it reads). The clone stamp and the
-// recolor tool are objects of their own (CloneTool, RecolorTool) the engine
-// owns; the families of their own are reached through their accessors.
+// The core's members are defined in Engine.cpp (construction, documents),
+// Engine.Events.cpp and Engine.Growth.cpp (what a change of layer pixels
+// marks, and the layer's effect support it reads); the families of their own
+// are reached through their accessors.
 class Engine {
 public:
     using LayerIdSet = std::unordered_set<uint64_t>;
@@ -123,10 +119,19 @@ public:
     // Copy, cut and paste of layer pixels (EngineClipboard.cpp).
     EngineClipboard& Clipboard() { return clipboard_; }
     const EngineClipboard& Clipboard() const { return clipboard_; }
-    // Strokes, pixel tools, symmetry, primitives, fills and layer growth
-    // (EnginePainting.cpp).
+    // The brush tip, strokes, pixel tools, the clone stamp and the recolor
+    // tool, symmetry, primitives, fills and layer growth (EnginePainting.cpp).
     EnginePainting& Painting() { return painting_; }
     const EnginePainting& Painting() const { return painting_; }
+    // The stroke-history queue, undo, redo, jumps and snapshots
+    // (EngineHistory.cpp).
+    EngineHistory& History() { return history_; }
+    const EngineHistory& History() const { return history_; }
+    // Adding, moving, grouping and linking layers, the active layer, the
+    // layer edits with their own history and the layer queries
+    // (EngineLayerList.cpp).
+    EngineLayerList& LayerList() { return layerList_; }
+    const EngineLayerList& LayerList() const { return layerList_; }
 
     // ---- Documents ----
 
@@ -146,13 +151,10 @@ public:
 
     // ---- Brush settings ----
 
-    // The colour and eraser flag of later strokes.
+    // The colour and eraser flag of later strokes; the tip is the painting
+    // family's.
     std::array<uint8_t, 4> BrushColor{0, 0, 0, 255};
     bool Eraser = false;
-    // Raises the tip's size to at least 1 (in the tip given, too), carries a
-    // protected texture over from the previous tip and installs it.
-    void SetBrushTip(BrushTip& tip);
-    const BrushTip& GetBrushTip() const { return brushTip_; }
 
     // ---- Engine events ----
 
@@ -161,89 +163,6 @@ public:
     // Hands the event to the plugin host; a failure there never reaches the
     // caller.
     void PublishEngineEvent(std::string_view name, const JsonValue& payload);
-
-    // ---- Layer list ----
-
-    // Canvas-sized layers on top of the stack, active; "Add Layer: " + name.
-    uint64_t AddLayer(std::string name);
-    uint64_t AddVectorLayer(std::string name);
-    uint64_t AddTextLayer(std::string name);
-    // An empty group on top, active; "Add Group: " + name.
-    uint64_t AddGroup(std::string name);
-    // Moves the layer's subtree into the group (as its topmost child) or to
-    // the top of the stack; false when refused.
-    bool ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId);
-    // True when any layer's link group changed ("Link Layers").
-    bool LinkLayers(std::span<const uint64_t> ids);
-    // True when a link changed and a layer was unlinked ("Unlink Layers").
-    bool UnlinkLayers(std::span<const uint64_t> ids);
-    // The other layers of the layer's link group that may move, in stack
-    // order; valid until the layer list next changes.
-    std::vector<const Layer*> LinkedMoveSiblingsOf(uint64_t layerId) const;
-    void SetActiveLayer(uint64_t id);
-    // Removes the layer with its subtree; LayerNotFound for an unknown id.
-    void DeleteLayer(uint64_t id);
-    // A copy named name + " copy" directly above the layer, active; a group
-    // is copied without its children. No history.
-    void DuplicateLayer(uint64_t id);
-    // Moves the layer, with its subtree, so that it takes the list position
-    // targetIndex: below the layer there when moving down, above it when
-    // moving up. Refused (false, nothing changed) for unknown ids, targets
-    // outside the list or inside the subtree, and moves that would break the
-    // group hierarchy. No history.
-    bool MoveLayer(uint64_t id, int32_t targetIndex);
-
-    // ---- Layer edits that record their own history (Engine.RecordedEdits.cpp) ----
-    // Each entry names its layers by id, so undo reaches them whatever moved
-    // unrecorded since.
-
-    // DuplicateLayer as one entry "Duplicate Layer: " + the copy's name;
-    // the copy's id, 0 when nothing was copied.
-    uint64_t DuplicateLayerUndoable(uint64_t id);
-    // "Rename Layer: " + name; false for an unknown id, an empty name or the
-    // name the layer has.
-    bool RenameLayer(uint64_t id, std::string name);
-    // Moves layers one at a time until the stack reads topFirst (the topmost
-    // layer first), as one entry; false when the order did not change.
-    // Steps MoveLayer refuses are skipped.
-    bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
-    // Sets the visibility of several layers as one entry; layers already in
-    // the wanted state and unknown ids are left out, and nothing is recorded
-    // when nothing changes. The number of layers changed.
-    int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
-    // The guides of a drag under way, without history.
-    void WriteGuides(const std::vector<DocumentGuide>& guides);
-    // Stores after as one entry that restores before; false (nothing done)
-    // when the two are the same.
-    bool CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
-                           std::string description);
-    // Takes every shape and pixel off the vector layer as one entry "Cut";
-    // false for an unknown id or a layer that is not a vector layer.
-    bool CutVectorLayerContents(uint64_t id);
-
-    std::vector<LayerInfo> LayerInfos() const;
-    // 0 when no layer is active.
-    uint64_t ActiveLayerId() const;
-    std::vector<uint64_t> GetAllLayerIds() const;
-    static std::optional<LayerInfo> LayerInfoFrom(const Layer* layer);
-
-    // ---- History ----
-
-    // Queues a stroke's history entry.
-    void EnqueueStrokeHistory(PendingHistoryItem item);
-    // Pushes the queued strokes into the document history; true when any was
-    // queued.
-    bool CommitPendingStrokeHistory();
-    // Drops the queued strokes without history.
-    void ClearStrokeHistory();
-    const StrokeCache& GetStrokeCache() const { return strokeCache_; }
-
-    void Undo();
-    void Redo();
-    // Keeps the first count entries.
-    void TruncateHistoryTo(int32_t count);
-    bool RestoreHistorySnapshot(int32_t snapshotId);
-    void JumpToHistory(int32_t targetIndex);
 
     // ---- Canvas ----
 
@@ -266,14 +185,6 @@ public:
     void SetRetouchOps(std::shared_ptr<const IRetouchOps> ops);
     // The clock wet paint dries by; the system clock by default.
     void SetWallClock(std::shared_ptr<const IWallClock> clock);
-
-    // ---- Clone stamp (CloneTool.cpp) ----
-    CloneTool& GetCloneTool() { return cloneTool_; }
-    const CloneTool& GetCloneTool() const { return cloneTool_; }
-
-    // ---- Recolor (RecolorTool.cpp) ----
-    RecolorTool& GetRecolorTool() { return recolorTool_; }
-    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
 
     // ---- Variables, release ----
 
@@ -309,7 +220,8 @@ public:
     // Flatten Image, Merge Visible and Merge Down (EngineMerging.cpp).
     EngineMerging& Merging() { return merging_; }
     const EngineMerging& Merging() const { return merging_; }
-    // Artboards, layer comps and history snapshots (EngineDocumentRecords.cpp).
+    // Artboards, layer comps, history snapshots and guides
+    // (EngineDocumentRecords.cpp).
     EngineDocumentRecords& DocumentRecords() { return documentRecords_; }
     const EngineDocumentRecords& DocumentRecords() const { return documentRecords_; }
     // SVG documents, SVG export and the SVG edit session.
@@ -346,8 +258,6 @@ private:
     // The document for an edit that records history: the stroke-history queue
     // is committed first, so no queued stroke lands after a later entry.
     Document& RecordingDocument();
-    // One step back or forward.
-    void StepHistory(bool redo);
     // Forgets everything that belongs to the document being replaced.
     void ResetPerDocumentState();
     // The common end of every open: the new document's fields are in place;
@@ -358,17 +268,6 @@ private:
     // A document built whole becomes the document.
     void InstallDocument(std::unique_ptr<Document> fresh);
 
-    // Bumps the topology generation after the layer list changed; the mirror
-    // follows by itself at the next sync.
-    void AfterLayerListChange() { rendering_.BumpTopologyGeneration(); }
-    // Runs add (which appends one layer and records it) and follows the list
-    // change; returns the new layer's id.
-    template <typename Add>
-    uint64_t AddOnTop(Add&& add);
-    // Records every layer's link group around change, and one history entry
-    // when any changed.
-    template <typename Change>
-    bool PushLinkChange(std::string label, Change&& change);
 
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
@@ -391,17 +290,17 @@ private:
     EngineClipboard clipboard_{*this};
     friend class EnginePainting;
     EnginePainting painting_{*this};
+    friend class EngineHistory;
+    EngineHistory history_{*this};
+    friend class EngineLayerList;
+    EngineLayerList layerList_{*this};
     friend class EngineFilters;
     EngineFilters filters_{*this};
     friend class EngineEffects;
     EngineEffects effects_{*this};
-    CloneTool cloneTool_{*this};
-    RecolorTool recolorTool_{*this};
 
     std::unique_ptr<Document> document_;
-    BrushTip brushTip_;
     std::shared_ptr<IPluginEvents> pluginEvents_;
-    StrokeCache strokeCache_;
 
     std::shared_ptr<const IVectorRasterizer> vectorRasterizer_;
     std::shared_ptr<const IRetouchOps> retouchOps_;

@@ -36,7 +36,7 @@ void EngineAsidePreview::RunBorderAside(const BorderRun& run) {
         if (run.Growth != 0)
             engine_.Geometry().ResizeCanvasAnchored(run.Width + 2 * run.Growth, run.Height + 2 * run.Growth, 0, 0,
                                                     true);
-        if (run.NewLayerName) engine_.AddLayer(*run.NewLayerName);
+        if (run.NewLayerName) engine_.LayerList().AddLayer(*run.NewLayerName);
         engine_.Filters().ApplyFilter(run.FilterId, &run.Parameters);
     });
 }
@@ -45,7 +45,7 @@ bool EngineAsidePreview::RevertAside() {
     if (asideHistory_.EntryCount() == 0) return false;
     WithAsideHistory(Doc().History, asideHistory_, [&] {
         // Newest first, back to the document as it was before the preview.
-        while (Doc().History.CanUndo()) engine_.Undo();
+        while (Doc().History.CanUndo()) engine_.History().Undo();
         Doc().History.Clear();
     });
     Doc().Modified = modifiedBeforeAside_;

@@ -125,7 +125,7 @@ uint64_t EngineClipboard::AddLayerFromPixels(std::string name, std::vector<uint8
     // older step below it.
     const uint64_t id = document.InsertLayerAt(std::move(layer), TopLevelInsertIndexAboveActive(), "Paste");
     engine_.MarkDocumentChanged();
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     engine_.PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));

@@ -6,8 +6,8 @@
 #include "document/LayerCompCollection.h"
 #include "engine/Engine.h"
 
-// The document-level records a user edits from the panels: artboards, layer
-// comps and history snapshots.
+// The document-level records a user edits from the panels and the canvas:
+// artboards, layer comps, history snapshots and guides.
 namespace zamo {
 
 namespace {
@@ -43,6 +43,13 @@ Document::LayerAction RestoreCompStates(std::shared_ptr<const std::vector<LayerC
     };
 }
 
+void StoreGuides(Document& document, const std::vector<DocumentGuide>& guides) {
+    DocumentGuides record =
+        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
+    record.Guides = guides;
+    document.Guides = std::move(record);
+}
+
 }  // namespace
 
 Guid EngineDocumentRecords::AddCanvasArtboard() {
@@ -68,6 +75,29 @@ LayerCompApplyReport EngineDocumentRecords::ApplyLayerComp(const LayerComp& comp
 
 void EngineDocumentRecords::CreateHistorySnapshot(std::string_view name) {
     engine_.RecordingDocument().History.CreateSnapshot(name);
+}
+
+void EngineDocumentRecords::WriteGuides(const std::vector<DocumentGuide>& guides) {
+    StoreGuides(engine_.MutableDocument(), guides);
+}
+
+bool EngineDocumentRecords::CommitGuideChange(const std::vector<DocumentGuide>& before,
+                                              const std::vector<DocumentGuide>& after, std::string description) {
+    if (before == after) return false;
+    Document& document = engine_.RecordingDocument();
+    // The history lives in the document, so the document outlives its actions.
+    Document* target = &document;
+    auto state = [target](std::vector<DocumentGuide> guides) {
+        return [target, guides = std::move(guides)](LayerList&) {
+            StoreGuides(*target, guides);
+            target->Modified = true;
+        };
+    };
+    document.PushAction(state(before), state(after), std::move(description), 0);
+    StoreGuides(document, after);
+    // Guides are saved with the document, so a change must not pass unsaved.
+    document.Modified = true;
+    return true;
 }
 
 }  // namespace zamo

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Guid.h"
+#include "document/DocumentGuides.h"
 #include "document/LayerComp.h"
 #include "document/LayerCompApplyReport.h"
 
@@ -11,9 +14,9 @@ namespace zamo {
 
 class Engine;
 
-// The document-level records of one document a user edits from the panels:
-// artboards, layer comps and history snapshots. Each records one history
-// entry.
+// The document-level records of one document a user edits from the panels
+// and the canvas: artboards, layer comps, history snapshots and guides. Each
+// records one history entry, but for the guides of a drag under way.
 class EngineDocumentRecords {
 public:
     explicit EngineDocumentRecords(Engine& engine) : engine_(engine) {}
@@ -31,6 +34,12 @@ public:
     LayerCompApplyReport ApplyLayerComp(const LayerComp& comp);
     // A named snapshot of the history as it is now.
     void CreateHistorySnapshot(std::string_view name);
+    // The guides of a drag under way, without history.
+    void WriteGuides(const std::vector<DocumentGuide>& guides);
+    // Stores after as one entry that restores before; false (nothing done)
+    // when the two are the same.
+    bool CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                           std::string description);
 
 private:
     Engine& engine_;

@@ -98,7 +98,7 @@ void WriteKra(const FormatServices& formats, const Document& doc, std::span<cons
 }  // namespace
 
 void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     Document& doc = engine_.MutableDocument();
     if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path))
@@ -110,7 +110,7 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
 }
 
 void EngineFiles::SaveNative(const std::filesystem::path& path) {
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(doc), path);
     doc.Modified = false;
@@ -133,7 +133,7 @@ void EngineFiles::ExportKra(const std::filesystem::path& path) {
 
 std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
                                                         SvgExportProfile profile, const ImageSaveOptions* options) {
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     const std::string ext = NormalizeExtension(extension);
     // Only a flat raster file can lose what the document holds.

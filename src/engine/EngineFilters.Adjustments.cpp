@@ -46,13 +46,13 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     const std::string name = source->Name;
     // Each copy is its own history entry, so undo takes the whole split away
     // again.
-    const uint64_t lowId = engine_.DuplicateLayerUndoable(layerId);
+    const uint64_t lowId = engine_.LayerList().DuplicateLayerUndoable(layerId);
     if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
     ApplyFilter("gaussian_blur", blurParameters);
     const Layer& lowLayer = *document.GetLayerById(lowId);
     const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
-    const uint64_t highId = engine_.DuplicateLayerUndoable(lowId);
+    const uint64_t highId = engine_.LayerList().DuplicateLayerUndoable(lowId);
     if (highId == 0) throw InvalidOperationError("The layer could not be copied");
     document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
     engine_.Painting().SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));

@@ -43,18 +43,18 @@ Document& EngineMerging::Doc() const { return engine_.MutableDocument(); }
 
 void EngineMerging::FlattenLayers() {
     Document& document = Doc();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     if (document.Layers.empty()) return;
     std::vector<uint8_t> pixels = engine_.Rendering().GetCompositePixels();
     if (!document.FlattenLayers(std::move(pixels), "Flattened")) return;
     engine_.Rendering().ResetTileLayersFromDocument();
     // The list changed: preview renderers keyed on the topology must redraw.
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
 }
 
 bool EngineMerging::MergeVisible() {
     Document& document = Doc();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<uint64_t> ids;
     Engine::LayerIdSet merged;
     for (const auto& layer : document.Layers) {
@@ -71,7 +71,7 @@ bool EngineMerging::MergeVisible() {
     engine_.Rendering().CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     if (!document.MergeLayers(ids, std::move(pixels), "Merged")) return false;
     engine_.Rendering().ResetTileLayersFromDocument();
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     return true;
 }
 
@@ -87,7 +87,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     }
     if (upper.BlendMode == BlendMode::PassThrough)
         throw InvalidOperationError("PassThrough is a group isolation mode, not a per-pixel blend mode");
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
 
     // The upper layer as displayed (mask, opacity, fill, mode, effects)
     // over the lower one's own pixels, in canvas space: the lower layer
@@ -142,7 +142,7 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    "Merge Down"};
     }
     engine_.Rendering().ResetTileLayersFromDocument();
-    engine_.AfterLayerListChange();
+    engine_.LayerList().AfterLayerListChange();
     return true;
 }
 

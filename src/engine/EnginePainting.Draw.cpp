@@ -155,7 +155,7 @@ void EnginePainting::ApplyGradient(const GradientParams& params) {
 
 void EnginePainting::DrawStroke(std::span<const Point3> points) {
     if (points.empty()) return;
-    const BrushTip tip = engine_.brushTip_.Clone();
+    const BrushTip tip = brushTip_.Clone();
     const Rgba colour = engine_.BrushColor;
     stroke_.Wet.reset();
     Layer* layer = engine_.EditableActiveLayer();

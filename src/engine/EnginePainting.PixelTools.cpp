@@ -34,7 +34,7 @@ void EnginePainting::EndStrokeInternal(uint64_t layerId, std::string label) {
                 item.After = layer.Pixels;
                 item.Label = std::move(label);
                 item.BeforeGeneration = stroke_.Live.BaselineGeneration;
-                engine_.EnqueueStrokeHistory(std::move(item));
+                engine_.History().EnqueueStrokeHistory(std::move(item));
             }
         }
     }
@@ -131,7 +131,7 @@ void EnginePainting::EndRetouchStroke(RetouchStroke& stroke, std::string label) 
     if (!stroke.Active) return;
     stroke.Active = false;
     EndStrokeInternal(stroke.LayerId, std::move(label));
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     engine_.MarkDocumentChanged();
 }
 

@@ -42,7 +42,7 @@ void EnginePainting::DrawSymmetricVectorShape(const VectorShape& shape) {
     Layer* layer = engine_.EditableActiveLayer();
     const bool added = !layer;
     if (added) {
-        engine_.AddLayer("Symmetric " + name);
+        engine_.LayerList().AddLayer("Symmetric " + name);
         layer = engine_.EditableActiveLayer();
         if (!layer) return;
     }

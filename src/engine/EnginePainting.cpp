@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "brush/BrushCore.h"
 #include "brush/StrokeOps.h"
 #include "composite/CompositeOps.h"
 #include "engine/Engine.h"
@@ -39,6 +40,11 @@ std::string EnginePainting::StrokeLabel(BrushStyle style) const {
 
 Document& EnginePainting::Doc() const { return engine_.MutableDocument(); }
 
+void EnginePainting::SetBrushTip(BrushTip& tip) {
+    if (tip.Size < 1) tip.Size = 1;
+    brushTip_ = BrushCore::ApplyProtectedTexture(tip, &brushTip_);
+}
+
 EnginePainting::StrokeRun EnginePainting::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
                                                             StrokeOps::StrokeState state) {
     if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
@@ -55,13 +61,13 @@ EnginePainting::StrokeRun EnginePainting::RunStrokePipeline(Layer& layer, const 
 void EnginePainting::BeginStroke(float x, float y, float pressure) {
     // A stroke still running keeps what it painted, with its history entry.
     if (stroke_.Live.Running()) AbortLiveStroke();
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
 
     stroke_.Live = LiveStroke{};
     stroke_.Live.IsBrushStroke = true;
-    stroke_.Live.Tip = engine_.brushTip_.Clone();
+    stroke_.Live.Tip = brushTip_.Clone();
     const BrushTip& tip = stroke_.Live.Tip;
     stroke_.CaptureBaseline(*layer);
     if (StrokeTraits::ShouldUseStrokeScratch(tip)) {
@@ -274,7 +280,7 @@ void EnginePainting::RecordLiveStrokeHistory() {
     item.ParamsAfter = paramsAfter;
     item.Rect = rect;
     item.BeforeGeneration = stroke_.Live.BaselineGeneration;
-    engine_.EnqueueStrokeHistory(std::move(item));
+    engine_.History().EnqueueStrokeHistory(std::move(item));
 }
 
 void EnginePainting::ReleaseLiveStroke() {
@@ -283,7 +289,7 @@ void EnginePainting::ReleaseLiveStroke() {
 }
 
 bool EnginePainting::StrokeActive() const {
-    return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || engine_.recolorTool_.StrokeInProgress();
+    return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
 }
 
 std::optional<std::span<const uint8_t>> EnginePainting::TryGetLiveBaseline(uint64_t layerId) const {

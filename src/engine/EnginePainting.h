@@ -15,10 +15,12 @@
 #include "document/Point3.h"
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
+#include "engine/CloneTool.h"
 #include "engine/GradientTool.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
+#include "engine/RecolorTool.h"
 
 namespace zamo {
 
@@ -31,9 +33,10 @@ struct StrokeSettings;
 struct StrokeState;
 }  // namespace StrokeOps
 
-// Painting on the layers of one document: live strokes, the strokes of the
-// pixel tools, symmetry, whole strokes and drawing primitives, fills, and
-// the growth of a raster layer that painting reaches past. Canvas pixels,
+// Painting on the layers of one document: the brush tip, live strokes, the
+// strokes of the pixel tools, the clone stamp and the recolor tool,
+// symmetry, whole strokes and drawing primitives, fills, and the growth of a
+// raster layer that painting reaches past. Canvas pixels,
 // pressure 0..1. Each paints the active layer when it is an editable raster
 // layer (otherwise it does nothing) and honours the selection and the
 // transparency lock.
@@ -42,6 +45,14 @@ public:
     explicit EnginePainting(Engine& engine) : engine_(engine) {}
     EnginePainting(const EnginePainting&) = delete;
     EnginePainting& operator=(const EnginePainting&) = delete;
+
+    // ---- Brush tip ----
+
+    // Raises the tip's size to at least 1 (in the tip given, too), carries a
+    // protected texture over from the previous tip and installs it for later
+    // strokes.
+    void SetBrushTip(BrushTip& tip);
+    const BrushTip& GetBrushTip() const { return brushTip_; }
 
     // ---- Live strokes ----
 
@@ -91,6 +102,13 @@ public:
     // "Spot Removal"; commits the stroke history.
     void EndSpotRemovalStroke();
     void CancelSpotRemovalStroke();
+
+    // ---- Clone stamp (CloneTool.cpp) and recolor (RecolorTool.cpp) ----
+
+    CloneTool& GetCloneTool() { return cloneTool_; }
+    const CloneTool& GetCloneTool() const { return cloneTool_; }
+    RecolorTool& GetRecolorTool() { return recolorTool_; }
+    const RecolorTool& GetRecolorTool() const { return recolorTool_; }
 
     // ---- Symmetry (EnginePainting.Symmetry.cpp) ----
 
@@ -200,6 +218,9 @@ private:
     Document& Doc() const;
 
     Engine& engine_;
+    BrushTip brushTip_;
+    CloneTool cloneTool_{engine_};
+    RecolorTool recolorTool_{engine_};
     MirrorTool mirrorTool_;
     LiveStrokeSession stroke_;
     RetouchStroke redEye_;

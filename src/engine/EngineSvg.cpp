@@ -138,7 +138,7 @@ std::unique_ptr<Document> EngineSvg::BuildSvgDocument(const std::string& markup,
 }
 
 std::string EngineSvg::BuildSvgMarkup(SvgExportProfile profile) {
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     const std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     const Document& doc = engine_.GetDocument();
     return engine_.Files().GetFormatServices().Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);

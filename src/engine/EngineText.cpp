@@ -403,7 +403,7 @@ TextEditOutcome EngineText::AcceptTextEdit(uint64_t layerId, bool emptied, const
         // Deleted as an ordinary deletion, whose undo brings the text back as
         // it was before the edit.
         CancelTextEdit(layerId, origin);
-        engine_.DeleteLayer(layerId);
+        engine_.LayerList().DeleteLayer(layerId);
         return TextEditOutcome::Deleted;
     }
     const std::optional<TextData> now = GetTextLayerData(layerId);

@@ -52,7 +52,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
     const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
-    for (const Layer* sibling : engine_.LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+    for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
 
     if (!linked.empty()) {
         auto record = std::make_shared<std::vector<LinkedMoveEntry>>();

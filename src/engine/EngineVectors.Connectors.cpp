@@ -74,7 +74,7 @@ bool ChangeShapeOfKind(std::vector<VectorShape>& shapes, int32_t shapeIdx, Chang
     int32_t index = -1;                                                        \
     Layer* layer = EditableVectorLayer(layerId, index);                        \
     if (!layer) return;                                                        \
-    engine_.CommitPendingStrokeHistory();                                      \
+    engine_.History().CommitPendingStrokeHistory();                            \
     std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes; \
     std::vector<VectorShape> before = live;                                    \
     if (!ChangeShapeOfKind<Kind>(live, shapeIdx, change)) return;              \
@@ -116,7 +116,7 @@ void EngineVectors::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIdx
     const float oldY = targetEndpoint ? connector->Y2 : connector->Y1;
     const ConnectorEndpoint& oldEnd = targetEndpoint ? connector->Target : connector->Source;
     if (oldX == x && oldY == y && oldEnd == endpoint) return;
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<VectorShape> before = live;
     connector = std::get_if<ConnectorShape>(&live[static_cast<size_t>(shapeIdx)]);
     (targetEndpoint ? connector->X2 : connector->X1) = x;
@@ -137,7 +137,7 @@ void EngineVectors::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t
         DeleteVectorShape(layerId, shapeIdx);
         return;
     }
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<VectorShape> before = live;
     for (VectorShape& shape : live) {
         auto* c = std::get_if<ConnectorShape>(&shape);

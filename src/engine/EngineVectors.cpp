@@ -175,7 +175,7 @@ std::optional<VectorRegion> EngineVectors::SnapshotVectorEdit(uint64_t layerId, 
     Layer* layer = EditableVectorLayer(layerId, index);
     if (!layer) return std::nullopt;
     // A queued stroke is older than this edit: it takes its entry first.
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     std::vector<VectorShape>& live = std::get<VectorData>(layer->Data).Shapes;
     std::vector<VectorShape> before = live;
     edit(live);
@@ -193,7 +193,7 @@ uint64_t EngineVectors::PasteVectorLayer(std::string name, std::vector<VectorSha
     }
     document.Modified = true;
     engine_.Rendering().BumpTopologyGeneration();
-    engine_.SetActiveLayer(id);
+    engine_.LayerList().SetActiveLayer(id);
     engine_.Selection().ClearSelection();
     return id;
 }
@@ -427,6 +427,33 @@ void EngineVectors::RasterizeLayer(uint64_t layerId) {
     document.MarkLayerPixelsChanged(*layer);
     engine_.MarkDocumentChanged();
     engine_.Rendering().ResetTileLayersFromDocument();
+}
+
+bool EngineVectors::CutVectorLayerContents(uint64_t id) {
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(id);
+    if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return false;
+    Document& document = engine_.RecordingDocument();
+    auto state = [id](LayerData data, PixelBuffer pixels) {
+        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
+            if (Layer* target = LayerOps::FindLayerIn(layers, id)) {
+                target->Data = data;
+                target->Pixels = pixels;
+                target->MarkContentChanged();
+            }
+        };
+    };
+    LayerData before = Layer::CloneData(*layer);
+    const PixelBuffer beforePixels = layer->Pixels;
+    std::get<VectorData>(layer->Data).Shapes.clear();
+    std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+    layer->MarkContentChanged();
+    document.MarkLayerPixelsChanged(*layer);
+    document.Modified = true;
+    ++document.ChangeCounter;
+    const auto bytes = static_cast<int64_t>(beforePixels.size());
+    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(*layer), layer->Pixels), "Cut",
+                        bytes);
+    return true;
 }
 
 std::shared_ptr<Layer> EngineVectors::CloneVectorLayerForRaster(uint64_t layerId) const {

@@ -93,6 +93,9 @@ public:
     void SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points);
     // Turns a vector layer into a raster layer of its drawn shapes.
     void RasterizeLayer(uint64_t layerId);
+    // Takes every shape and pixel off the vector layer as one entry "Cut";
+    // false for an unknown id or a layer that is not a vector layer.
+    bool CutVectorLayerContents(uint64_t id);
     std::shared_ptr<Layer> CloneVectorLayerForRaster(uint64_t layerId) const;
     // Touches only the copy: safe on any thread.
     static VectorRasterSnapshot RasterizeVectorLayerSnapshot(Layer& copy, std::optional<vector::VectorRegion> dirty);

@@ -65,7 +65,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::BeginMove(float x, float y) {
 
     // Older queued strokes get their entries first, so that the release's
     // entry is the only one that carries the selection.
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     engine_.Painting().BeginStrokeInternal();
 
     width_ = box->MaxX - box->MinX + 1;
@@ -146,7 +146,7 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
     }
     const int32_t node = document.History.NextNodeId();
     engine_.Painting().EndStrokeInternal(*layerId_, "Move Selection");
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     document.NextEntrySelection.reset();
     // A move that recorded an entry changed the document.
     if (document.History.NextNodeId() != node) document.Modified = true;

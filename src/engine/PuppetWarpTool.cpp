@@ -185,7 +185,7 @@ PuppetWarpStatus PuppetWarpTool::Commit() {
 
     Document& document = engine_.MutableDocument();
     const int32_t index = document.LayerIndexById(layerId_);
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     document.PushDrawSnapshotFull(index, base_, "Puppet Warp", baseGeneration_);
     document.Dirty = true;
     ++document.ChangeCounter;

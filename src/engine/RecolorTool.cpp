@@ -95,7 +95,7 @@ bool RecolorTool::FloodRecolor(const Rgba& target, float x, float y) {
     const uint64_t generation = layer->ContentGeneration();
     layer->Pixels = std::move(*result);
     Publish(*layer);
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     doc.PushDrawSnapshotFull(doc.ActiveLayerIndex, std::move(before), "Flood Recolor", generation);
     DropSession();
     return true;
@@ -103,7 +103,7 @@ bool RecolorTool::FloodRecolor(const Rgba& target, float x, float y) {
 
 std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, float x, float y) {
     if (engine_.Painting().StrokeActive()) return RecolorErrorKind::StrokeAlreadyActive;
-    engine_.CommitPendingStrokeHistory();
+    engine_.History().CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     Layer* layer = doc.ActiveLayerRef();
     if (!std::isfinite(x) || !std::isfinite(y) || !CanEditRasterLayer(layer))
@@ -192,7 +192,7 @@ std::optional<RecolorErrorKind> RecolorTool::EndStroke() {
     Document& doc = engine_.MutableDocument();
     const int32_t index = doc.LayerIndexById(sessionLayerId_);
     if (stroke_->Changed() && strokeBase_ && index >= 0) {
-        engine_.CommitPendingStrokeHistory();
+        engine_.History().CommitPendingStrokeHistory();
         doc.PushDrawSnapshotFull(index, std::move(*strokeBase_), "Recolor", strokeBaseGeneration_);
         doc.Dirty = true;
         doc.Modified = true;

@@ -26,12 +26,12 @@ void CompositeProbe(Engine& engine, std::vector<uint8_t>& buffer, int32_t width,
 
 double TimeStroke(std::string documentName, int32_t width, int32_t height, int32_t layerCount, float step, int warmUp) {
     Engine engine(std::move(documentName), width, height, true);
-    for (int32_t i = 1; i < layerCount; ++i) engine.AddLayer("Layer_" + std::to_string(i));
+    for (int32_t i = 1; i < layerCount; ++i) engine.LayerList().AddLayer("Layer_" + std::to_string(i));
     engine.BrushColor = {0, 0, 0, 255};
     BrushTip tip;
     tip.Size = 24;
     tip.Hardness = 0.8f;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     float cx = static_cast<float>(width) * 0.5f, cy = static_cast<float>(height) * 0.5f;
     engine.Painting().BeginStroke(cx, cy, 1.0f);
     for (int i = 1; i <= warmUp; ++i) engine.Painting().StrokeTo(cx + step * i, cy + step * i, 1.0f);

@@ -26,7 +26,7 @@ namespace zamo::ScriptExecutor {
 template <typename Target>
 std::optional<uint64_t> FindLayerIn(const Target& engine, std::string_view nameOrIndex) {
     if (nameOrIndex.empty()) {
-        const uint64_t active = engine.ActiveLayerId();
+        const uint64_t active = engine.LayerList().ActiveLayerId();
         return active ? std::optional<uint64_t>(active) : std::nullopt;
     }
     std::string_view digits = Trim(nameOrIndex);
@@ -34,11 +34,11 @@ std::optional<uint64_t> FindLayerIn(const Target& engine, std::string_view nameO
     int32_t index = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
-        const std::vector<uint64_t> ids = engine.GetAllLayerIds();
+        const std::vector<uint64_t> ids = engine.LayerList().GetAllLayerIds();
         if (index < 0 || static_cast<size_t>(index) >= ids.size()) return std::nullopt;
         return ids[static_cast<size_t>(index)];
     }
-    for (const auto& info : engine.LayerInfos())
+    for (const auto& info : engine.LayerList().LayerInfos())
         if (info.Name == nameOrIndex) return info.Id;
     return std::nullopt;
 }
@@ -61,12 +61,12 @@ public:
 
     void operator()(const CreateLayerAction& a) {
         if (EqualsIgnoreCase(a.LayerType, "vector"))
-            engine_.AddVectorLayer(a.Name);
+            engine_.LayerList().AddVectorLayer(a.Name);
         else
-            engine_.AddLayer(a.Name);
+            engine_.LayerList().AddLayer(a.Name);
     }
     void operator()(const SelectLayerAction& a) {
-        if (const auto id = FindLayerIn(engine_, a.NameOrIndex)) engine_.SetActiveLayer(*id);
+        if (const auto id = FindLayerIn(engine_, a.NameOrIndex)) engine_.LayerList().SetActiveLayer(*id);
     }
     void operator()(const SetLayerOpacityAction& a) {
         if (const auto id = FindLayerIn(engine_, a.NameOrIndex))
@@ -84,7 +84,7 @@ public:
         if (a.Opacity) tip.Opacity = *a.Opacity;
         if (a.Spacing) tip.Spacing = *a.Spacing;
         if (a.Hardness) tip.Hardness = *a.Hardness;
-        engine_.SetBrushTip(tip);
+        engine_.Painting().SetBrushTip(tip);
     }
     void operator()(const PaintStrokeAction& a) {
         engine_.BrushColor = HexToRgba(a.Color);
@@ -94,7 +94,7 @@ public:
         tip.Opacity = a.Opacity;
         tip.Spacing = a.Spacing;
         tip.Hardness = a.Hardness;
-        engine_.SetBrushTip(tip);
+        engine_.Painting().SetBrushTip(tip);
         std::vector<Point3> points;
         points.reserve(a.Points.size());
         for (const ScriptPoint& p : a.Points) points.push_back({p.X * w_, p.Y * h_, 1.0f});

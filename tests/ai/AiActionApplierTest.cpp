@@ -25,22 +25,22 @@ protected:
 
     // Background renamed A, then B and C above it.
     void ThreeLayers() {
-        engine_.RenameLayer(engine_.GetAllLayerIds()[0], "A");
-        engine_.AddLayer("B");
-        engine_.AddLayer("C");
+        engine_.LayerList().RenameLayer(engine_.LayerList().GetAllLayerIds()[0], "A");
+        engine_.LayerList().AddLayer("B");
+        engine_.LayerList().AddLayer("C");
     }
     std::string ActiveName() const {
-        for (const auto& info : engine_.LayerInfos())
-            if (info.Id == engine_.ActiveLayerId()) return info.Name;
+        for (const auto& info : engine_.LayerList().LayerInfos())
+            if (info.Id == engine_.LayerList().ActiveLayerId()) return info.Name;
         return {};
     }
     LayerInfo Info(uint64_t id) const {
-        for (const auto& info : engine_.LayerInfos())
+        for (const auto& info : engine_.LayerList().LayerInfos())
             if (info.Id == id) return info;
         return {};
     }
     std::vector<VectorShape> Shapes() const {
-        return engine_.Vectors().GetLayerShapesDirect(engine_.ActiveLayerId()).value();
+        return engine_.Vectors().GetLayerShapesDirect(engine_.LayerList().ActiveLayerId()).value();
     }
 
     Engine engine_;
@@ -55,7 +55,7 @@ TEST_F(AiActionApplierTest, LayersAreFoundByIndexOrExactName) {
     };
     const Case cases[] = {{"1", "B"}, {" +2 ", "C"}, {"0", "A"}, {"3", ""}, {"-1", ""}, {"b", ""}, {"C", "C"}};
     for (const Case& c : cases) {
-        engine_.SetActiveLayer(engine_.GetAllLayerIds()[0]);
+        engine_.LayerList().SetActiveLayer(engine_.LayerList().GetAllLayerIds()[0]);
         const std::string text = Apply(SelectLayer{c.Text});
         if (*c.Expected) {
             EXPECT_EQ(text, "Selected layer '" + std::string(c.Text) + "'.");
@@ -65,15 +65,15 @@ TEST_F(AiActionApplierTest, LayersAreFoundByIndexOrExactName) {
         }
     }
     // A layer named "2" is not reachable by name; of two equal names the lower wins.
-    engine_.AddLayer("2");
-    engine_.AddLayer("B");
-    EXPECT_EQ(A::FindLayerId(engine_, "2"), engine_.GetAllLayerIds()[2]);
-    EXPECT_EQ(A::FindLayerId(engine_, "B"), engine_.GetAllLayerIds()[1]);
+    engine_.LayerList().AddLayer("2");
+    engine_.LayerList().AddLayer("B");
+    EXPECT_EQ(A::FindLayerId(engine_, "2"), engine_.LayerList().GetAllLayerIds()[2]);
+    EXPECT_EQ(A::FindLayerId(engine_, "B"), engine_.LayerList().GetAllLayerIds()[1]);
 }
 
 TEST_F(AiActionApplierTest, LayerEditsAnswerWithTheirTexts) {
     ThreeLayers();
-    const uint64_t b = engine_.GetAllLayerIds()[1];
+    const uint64_t b = engine_.LayerList().GetAllLayerIds()[1];
     EXPECT_EQ(Apply(SetLayerOpacity{"1", 1.7f}), "Set layer '1' opacity to 1.7.");
     EXPECT_EQ(Info(b).Opacity, 1.0f);
     EXPECT_EQ(Apply(SetLayerOpacity{"1", 0.333f}), "Set layer '1' opacity to 0.33.");
@@ -88,18 +88,19 @@ TEST_F(AiActionApplierTest, LayerEditsAnswerWithTheirTexts) {
     EXPECT_EQ(Apply(ToggleLayerVisibility{"B"}), "Layer 'B' is now visible.");
     EXPECT_EQ(Apply(RenameLayer{"B", "Sky"}), "Renamed layer 'B' to 'Sky'.");
     EXPECT_EQ(Info(b).Name, "Sky");
-    engine_.Undo();
+    engine_.History().Undo();
     EXPECT_EQ(Info(b).Name, "B");
     EXPECT_EQ(Apply(RenameLayer{"9", "x"}), "Layer '9' not found; nothing renamed.");
     EXPECT_EQ(Apply(DeleteLayer{"9"}), "Layer '9' not found; nothing deleted.");
     EXPECT_EQ(Apply(DeleteLayer{"C"}), "Deleted layer 'C'.");
-    EXPECT_EQ(engine_.GetAllLayerIds().size(), 2u);
+    EXPECT_EQ(engine_.LayerList().GetAllLayerIds().size(), 2u);
 
     const std::string created = Apply(CreateLayer{"Shapes", "VECTOR"});
-    EXPECT_EQ(created, "Created VECTOR layer 'Shapes' (ID: " + std::to_string(engine_.ActiveLayerId()) + ").");
-    EXPECT_TRUE(Info(engine_.ActiveLayerId()).IsVector);
+    EXPECT_EQ(created,
+              "Created VECTOR layer 'Shapes' (ID: " + std::to_string(engine_.LayerList().ActiveLayerId()) + ").");
+    EXPECT_TRUE(Info(engine_.LayerList().ActiveLayerId()).IsVector);
     Apply(CreateLayer{"Paint", "pixel"});
-    EXPECT_FALSE(Info(engine_.ActiveLayerId()).IsVector);
+    EXPECT_FALSE(Info(engine_.LayerList().ActiveLayerId()).IsVector);
 }
 
 TEST_F(AiActionApplierTest, ShapesAreMappedFromCanvasFractions) {
@@ -141,7 +142,7 @@ TEST_F(AiActionApplierTest, ShapesAreMappedFromCanvasFractions) {
 }
 
 TEST_F(AiActionApplierTest, RasterActionsPaintOnlyWhereTheyCan) {
-    const uint64_t bg = engine_.GetAllLayerIds()[0];
+    const uint64_t bg = engine_.LayerList().GetAllLayerIds()[0];
     EXPECT_EQ(Apply(FillRasterRect{-0.1f, 0, 0.999f, 0.5f, "#ff000080"}),
               "Filled raster rectangle from (-0.1, 0) to (1, 0.5).");
     const auto& pixels = engine_.GetDocument().GetLayerById(bg)->Pixels;
@@ -160,7 +161,7 @@ TEST_F(AiActionApplierTest, RasterActionsPaintOnlyWhereTheyCan) {
 
     EXPECT_EQ(Apply(PaintStroke{Points({}), "#0000ff", "pen", 8, 1, 0.1f, 1}), "Painted stroke with 0 points.");
     EXPECT_EQ(engine_.BrushColor, (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(engine_.GetBrushTip().Style, BrushStyle::InkPen);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Style, BrushStyle::InkPen);
     EXPECT_EQ(Apply(PaintStroke{Points({{0.1f, 0.9f}, {0.9f, 0.9f}}), "#0000ff", "default", 10, 1, 0.1f, 1}),
               "Painted stroke with 2 points.");
     EXPECT_EQ(at(400, 540)[2], 255);
@@ -171,9 +172,9 @@ TEST_F(AiActionApplierTest, RasterActionsPaintOnlyWhereTheyCan) {
               "The active layer cannot take raster painting; nothing filled. Create or select a raster layer first.");
 
     EXPECT_EQ(Apply(SetBrush{}), "Brush configured.");
-    EXPECT_EQ(engine_.GetBrushTip().Style, BrushStyle::Round);
-    EXPECT_EQ(engine_.GetBrushTip().Size, 10);
-    EXPECT_FLOAT_EQ(engine_.GetBrushTip().Spacing, 0.25f);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Style, BrushStyle::Round);
+    EXPECT_EQ(engine_.Painting().GetBrushTip().Size, 10);
+    EXPECT_FLOAT_EQ(engine_.Painting().GetBrushTip().Spacing, 0.25f);
     EXPECT_EQ(Apply(SetForegroundColor{"#12345678"}), "Foreground color set to #12345678.");
     EXPECT_EQ(engine_.BrushColor, (Rgba{0x12, 0x34, 0x56, 0x78}));
 }
@@ -214,10 +215,10 @@ TEST_F(AiActionApplierTest, TemplatesAreSearchedAndDrawn) {
     EXPECT_TRUE(trees.ends_with("tree11, \u2026 (15 total)."));
     EXPECT_EQ(Apply(SearchTemplatesDb{"boat"}), "No templates found for 'boat'.");
 
-    const size_t layers = engine_.GetAllLayerIds().size();
+    const size_t layers = engine_.LayerList().GetAllLayerIds().size();
     EXPECT_EQ(Apply(DrawTemplate{"nope"}), "Template 'nope' not found.");
     EXPECT_EQ(Apply(DrawTemplate{"tree3"}), "Template 'tree3' produced no drawable components.");
-    EXPECT_EQ(engine_.GetAllLayerIds().size(), layers);
+    EXPECT_EQ(engine_.LayerList().GetAllLayerIds().size(), layers);
 
     DrawTemplate draw;
     draw.Template = "house";

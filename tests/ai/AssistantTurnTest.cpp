@@ -64,7 +64,7 @@ TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
     EXPECT_EQ(applied[1], "Filled raster rectangle from (0, 0.5) to (1, 1).");
 
     // On the document: a new layer, red in its lower half only.
-    ASSERT_EQ(engine_.GetAllLayerIds().size(), 2u);
+    ASSERT_EQ(engine_.LayerList().GetAllLayerIds().size(), 2u);
     const Layer* band = Top();
     EXPECT_EQ(band->Name, "Band");
     const auto px = [&](int x, int y) { return band->Pixels[(static_cast<size_t>(y) * band->Width + x) * 4]; };
@@ -89,10 +89,10 @@ TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
 
     // One undo takes the whole turn back.
     EXPECT_EQ(HistoryEntries(), before + 1);
-    engine_.Undo();
-    EXPECT_EQ(engine_.GetAllLayerIds().size(), 1u);
-    engine_.Redo();
-    ASSERT_EQ(engine_.GetAllLayerIds().size(), 2u);
+    engine_.History().Undo();
+    EXPECT_EQ(engine_.LayerList().GetAllLayerIds().size(), 1u);
+    engine_.History().Redo();
+    ASSERT_EQ(engine_.LayerList().GetAllLayerIds().size(), 2u);
     EXPECT_EQ(Top()->Pixels[(static_cast<size_t>(80) * Top()->Width + 10) * 4], 255);
 }
 
@@ -172,7 +172,7 @@ TEST_F(AssistantTurnTest, CallsThatBreakTheSchemaAreRefusedUnapplied) {
               "Invalid call of create_layer: 'layer_type' is not one of the allowed values. Nothing was applied.");
     EXPECT_EQ(result.ToolResults[2], "Invalid call of delete_layer: 'name_or_index' is required. Nothing was applied.");
     EXPECT_EQ(result.ToolResults[3], "Unsupported command: explode");
-    EXPECT_EQ(engine_.GetAllLayerIds().size(), 1u);
+    EXPECT_EQ(engine_.LayerList().GetAllLayerIds().size(), 1u);
     EXPECT_EQ(HistoryEntries(), before);
 }
 
@@ -219,7 +219,7 @@ TEST_F(AssistantTurnTest, TheTurnsEntriesHoldOnlyItsOwnActions) {
     fold.Apply(create("A1"), templates_);
     fold.Apply(create("A2"), templates_);
     EXPECT_EQ(HistoryEntries(), before + 1);
-    engine_.AddLayer("Mine");
+    engine_.LayerList().AddLayer("Mine");
     fold.Apply(create("A3"), templates_);
     ASSERT_EQ(HistoryEntries(), before + 3);
     const auto& history = engine_.GetDocument().History;
@@ -233,13 +233,13 @@ TEST_F(AssistantTurnTest, TheTurnsEntriesHoldOnlyItsOwnActions) {
     for (const char* name : {"A1", "A2", "Mine", "A3"}) all.push_back(name);
     EXPECT_EQ(names(), all);
 
-    engine_.Undo();
+    engine_.History().Undo();
     all.pop_back();
     EXPECT_EQ(names(), all);
-    engine_.Undo();
+    engine_.History().Undo();
     all.pop_back();
     EXPECT_EQ(names(), all);
-    engine_.Undo();
+    engine_.History().Undo();
     EXPECT_EQ(names(), start);
 }
 
@@ -262,7 +262,7 @@ TEST_F(AssistantTurnTest, ACancelledTurnIsTakenBackOnlyWhenTheUserDidNotEditSinc
         const int32_t before = engine.GetDocument().History.Current();
         AssistantHistoryFold fold(engine);
         if (c.act) fold.Apply(AiActionRecord{AiAction::CreateLayer{"Turn", "raster"}}, templates_);
-        if (c.userEdits) engine.AddLayer("Mine");
+        if (c.userEdits) engine.LayerList().AddLayer("Mine");
         const int32_t current = engine.GetDocument().History.Current();
         EXPECT_EQ(fold.TakeBack(), c.expected);
         EXPECT_EQ(engine.GetDocument().Layers.size(), c.layersAfter);

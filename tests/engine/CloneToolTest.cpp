@@ -31,7 +31,7 @@ struct CloneFixture {
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
-    CloneTool& T() { return E.GetCloneTool(); }
+    CloneTool& T() { return E.Painting().GetCloneTool(); }
     Rgba SourceAt(int32_t x, int32_t y) const {
         const size_t i = (static_cast<size_t>(y) * W + x) * 4;
         return Rgba{Source[i], Source[i + 1], Source[i + 2], Source[i + 3]};
@@ -82,14 +82,14 @@ TEST(CloneTool, HardDabsCopyExactlyTheSourceOffsetsPixels) {
     EXPECT_GT(checked, 100);
     // Far from the stroke nothing changed.
     EXPECT_EQ(f.L().GetPixel(2, 40), f.SourceAt(2, 40));
-    ASSERT_TRUE(f.E.CommitPendingStrokeHistory());
+    ASSERT_TRUE(f.E.History().CommitPendingStrokeHistory());
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Clone Stamp");
 }
 
 TEST(CloneTool, OverlappingDabsNeverExceedTheOpacity) {
     CloneFixture f;
     // A transparent destination layer shows what the dabs add.
-    f.E.AddLayer("Paint");
+    f.E.LayerList().AddLayer("Paint");
     f.Configure(10, 0.5f);
     ASSERT_TRUE(f.T().SetSource(10, 10));
     ASSERT_EQ(f.T().BeginStroke(30, 30, 1), std::nullopt);
@@ -112,7 +112,8 @@ TEST(CloneTool, StrokeRefusals) {
         {"hidden layer", [](CloneFixture& f) { f.L().Visible = false; }, CloneErrorKind::DestinationNotEditable},
         {"locked layer", [](CloneFixture& f) { f.E.Masks().LockLayer(f.L().Id, true); },
          CloneErrorKind::DestinationNotEditable},
-        {"vector layer", [](CloneFixture& f) { f.E.AddVectorLayer("V"); }, CloneErrorKind::DestinationNotEditable},
+        {"vector layer", [](CloneFixture& f) { f.E.LayerList().AddVectorLayer("V"); },
+         CloneErrorKind::DestinationNotEditable},
         {"layer not canvas-sized",
          [](CloneFixture& f) {
              f.L().Width = 10;
@@ -159,7 +160,7 @@ TEST(CloneTool, CancelRestoresThePixelsAndTheModifiedFlag) {
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_FALSE(f.T().StrokeInProgress());
     EXPECT_FALSE(f.E.Painting().StrokeActive());
-    EXPECT_FALSE(f.E.CommitPendingStrokeHistory());
+    EXPECT_FALSE(f.E.History().CommitPendingStrokeHistory());
 }
 
 TEST(CloneTool, AlignedOffsetLastsUntilTheSourceIsSetAgain) {

@@ -35,12 +35,12 @@ struct Fixture {
     Guid SideId;
 
     Fixture() {
-        const uint64_t art = E.AddLayer("Art");
+        const uint64_t art = E.LayerList().AddLayer("Art");
         ArtId = art;
         SideId = EngineTestAccess::Doc(E).AddArtboard("Side", 4, 2, 3, 3);
         EngineTestAccess::Doc(E).GetLayerByIdMut(art)->ArtboardId = SideId;
-        GroupId = E.AddGroup("Board");
-        EXPECT_TRUE(E.ReparentLayer(art, true, GroupId));
+        GroupId = E.LayerList().AddGroup("Board");
+        EXPECT_TRUE(E.LayerList().ReparentLayer(art, true, GroupId));
         Layer& group = Group();
         group.ArtboardFrame = ArtboardFrame{1, 1, 6, 4, ArtboardBackground::Color, {30, 60, 90}};
         group.Mask = Bytes{255, 0, 255, 255};
@@ -205,7 +205,7 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
             }
         EXPECT_GT(compared, w * h / 4);
 
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         ASSERT_TRUE(f.Group().ArtboardFrame);
         EXPECT_EQ(*f.Group().ArtboardFrame, frame(1, 1, 6, 4));
@@ -213,7 +213,7 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         EXPECT_EQ(f.E.Rendering().GetCompositePixels(), before);
         ASSERT_EQ(f.E.GetDocument().Artboards.size(), boards.size());
         for (const Artboard& a : boards) EXPECT_EQ(f.Board(a.Id), (PixelRect{a.X, a.Y, a.X + a.Width, a.Y + a.Height}));
-        f.E.Redo();
+        f.E.History().Redo();
         EXPECT_EQ(*f.Group().ArtboardFrame, c.Frame);
         EXPECT_EQ(f.Board(f.SideId), c.Side);
         EXPECT_EQ(f.E.Rendering().GetCompositePixels(), after);
@@ -234,7 +234,7 @@ TEST(EngineArtboardGeometryTest, AnArtboardACropCutsAwayLeavesTheListWithItsLaye
     EXPECT_FALSE(f.Board(f.SideId));
     EXPECT_FALSE(f.E.GetDocument().GetLayerById(f.ArtId)->ArtboardId);
     EXPECT_NO_THROW(f.E.GetDocument().ValidateArtboards());
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Board(defaultId), (PixelRect{0, 0, W, H}));
     EXPECT_EQ(f.Board(f.SideId), (PixelRect{4, 2, 7, 5}));
     EXPECT_EQ(f.E.GetDocument().GetLayerById(f.ArtId)->ArtboardId, f.SideId);
@@ -258,7 +258,7 @@ TEST(EngineArtboardGeometryTest, RevealAllShowsTheWholeArtboard) {
             EXPECT_EQ(PixelAt(after, W + 2, x, y), y >= 1 && y < 4 ? (Rgba{30, 60, 90, 255}) : Transparent);
         for (int32_t x = 0; x < W; ++x) EXPECT_EQ(PixelAt(after, W + 2, x + 2, y), PixelAt(before, W, x, y));
     }
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Group().ArtboardFrame->Left, -2);
 }
 

@@ -85,7 +85,7 @@ TEST(EngineCompositeTest, CompositingARegion) {
     // Excluded layers are cleared out of the region; null and empty sets
     // exclude nothing.
     const Engine::LayerIdSet none;
-    const Engine::LayerIdSet background{engine.ActiveLayerId()};
+    const Engine::LayerIdSet background{engine.LayerList().ActiveLayerId()};
     Bytes withEmpty(output.size(), 9), withNull(output.size(), 9), excluded(output.size(), 9);
     engine.Rendering().CompositeInto(withEmpty, 0, 0, 4, 3, &none);
     engine.Rendering().CompositeInto(withNull, 0, 0, 4, 3, nullptr);

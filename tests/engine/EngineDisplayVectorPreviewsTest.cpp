@@ -47,7 +47,7 @@ struct VectorFixture {
     explicit VectorFixture(int32_t width = 80, int32_t height = 60, float k = 1) {
         E = std::make_unique<Engine>("Doc", width, height, true);
         E->Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
-        Id = E->AddVectorLayer("Vector");
+        Id = E->LayerList().AddVectorLayer("Vector");
         E->Vectors().AddVectorShape(Svg(10 * k, 8 * k, 50 * k, 48 * k, true, 1.5f * k));
         E->Vectors().AddVectorShape(Svg(52 * k, 10 * k, 74 * k, 40 * k, false, 1.5f * k));
     }
@@ -89,7 +89,7 @@ TEST(EngineDisplayVectorPreviewsTest, DisplayVectorLayersAreThePlainSvgRunAtTheT
 
     // Each set is its own run: a visible text layer on top ends the vector
     // set, a hidden raster layer does not.
-    const uint64_t hidden = f.E->AddLayer("Hidden");
+    const uint64_t hidden = f.E->LayerList().AddLayer("Hidden");
     f.Doc().GetLayerByIdMut(hidden)->Visible = false;
     EXPECT_EQ(f.E->Text().GetDisplayVectorLayerIds(), (Engine::LayerIdSet{f.Id}));
     TextData text = test::BlocksText("A");

@@ -20,7 +20,7 @@ std::string Top(const Engine& engine) {
 // it in the history, and undo takes the record edit back alone.
 TEST(EngineDocumentRecordsTest, ArtboardsAreAddedOverTheCanvasAndRemovedAfterAQueuedStroke) {
     Engine engine("Doc", 40, 30, true);
-    const uint64_t layer = engine.ActiveLayerId();
+    const uint64_t layer = engine.LayerList().ActiveLayerId();
     QueueOnePixelStroke(engine, layer);
     const Guid added = engine.DocumentRecords().AddCanvasArtboard();
     ASSERT_EQ(engine.GetDocument().Artboards.size(), 2u);
@@ -38,14 +38,14 @@ TEST(EngineDocumentRecordsTest, ArtboardsAreAddedOverTheCanvasAndRemovedAfterAQu
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), 4);
     EXPECT_FALSE(engine.DocumentRecords().RemoveArtboard(engine.GetDocument().Artboards.front().Id, std::nullopt))
         << "the only artboard stays";
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(engine.GetDocument().Artboards.size(), 2u);
 }
 
 TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) {
     Engine engine("Doc", 8, 8, true);
-    const uint64_t bottom = engine.ActiveLayerId();
-    const uint64_t top = engine.AddLayer("Top");
+    const uint64_t bottom = engine.LayerList().ActiveLayerId();
+    const uint64_t top = engine.LayerList().AddLayer("Top");
     const int32_t entries = engine.GetDocument().History.EntryCount();
     const auto visibility = std::make_shared<const LayerCompVisibility>(LayerCompVisibility{{top, false}});
     const auto opacity = std::make_shared<const LayerCompOpacity>(LayerCompOpacity{{bottom, 0.25f}});
@@ -64,12 +64,12 @@ TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) 
     EXPECT_EQ(Top(engine), "Apply Layer Comp: Night");
 
     // The stack moves unrecorded before the undo: the entry still finds its layers.
-    ASSERT_TRUE(engine.MoveLayer(top, 0));
-    engine.Undo();
+    ASSERT_TRUE(engine.LayerList().MoveLayer(top, 0));
+    engine.History().Undo();
     EXPECT_TRUE(document.GetLayerById(top)->Visible);
     EXPECT_FLOAT_EQ(document.GetLayerById(bottom)->Opacity, 1.0f);
     EXPECT_EQ(document.GetLayerById(top)->OffsetX, 0);
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_EQ(document.GetLayerById(top)->OffsetY, -2);
 
     const LayerComp strangers("Gone", std::make_shared<const LayerCompVisibility>(LayerCompVisibility{{999, true}}),
@@ -81,7 +81,7 @@ TEST(EngineDocumentRecordsTest, ALayerCompIsOneEntryThatUndoTakesBackByLayerId) 
 
 TEST(EngineDocumentRecordsTest, ASnapshotTakesTheQueuedStrokeWithIt) {
     Engine engine("Doc", 4, 4, true);
-    QueueOnePixelStroke(engine, engine.ActiveLayerId());
+    QueueOnePixelStroke(engine, engine.LayerList().ActiveLayerId());
     engine.DocumentRecords().CreateHistorySnapshot("Before");
     const auto& history = engine.GetDocument().History;
     ASSERT_EQ(history.Snapshots().size(), 1u);
@@ -94,7 +94,7 @@ TEST(EngineDocumentRecordsTest, ASnapshotTakesTheQueuedStrokeWithIt) {
 // as they were; keeping it is one entry that undo takes back whole.
 TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOneEntry) {
     Engine engine("Doc", 10, 6, false);
-    engine.AddLayer("Paint");
+    engine.LayerList().AddLayer("Paint");
     const int32_t entries = engine.GetDocument().History.EntryCount();
     const size_t layers = engine.GetDocument().Layers.size();
     EngineAsidePreview::BorderRun run;
@@ -127,7 +127,7 @@ TEST(EngineDocumentRecordsTest, ABorderRecordedAsideIsTakenBackExactlyOrKeptAsOn
         EXPECT_FALSE(engine.AsidePreview().HasAsideSteps());
         EXPECT_EQ(document.History.EntryCount(), entries + 1);
         EXPECT_EQ(Top(engine), "Filter: border");
-        engine.Undo();
+        engine.History().Undo();
         EXPECT_EQ(std::make_pair(document.Width, document.Height), std::make_pair(10, 6));
         EXPECT_EQ(document.Layers.size(), layers);
     }

@@ -13,16 +13,16 @@ TEST(EngineDocumentTest, ANewEngine) {
     const Document& doc = engine.GetDocument();
     ASSERT_EQ(doc.Layers.size(), 1u);
     EXPECT_EQ(doc.Layers[0]->Name, "Background");
-    EXPECT_EQ(engine.ActiveLayerId(), doc.Layers[0]->Id);
+    EXPECT_EQ(engine.LayerList().ActiveLayerId(), doc.Layers[0]->Id);
     EXPECT_EQ(engine.GetCanvasSize(), (std::pair<int32_t, int32_t>{320, 200}));
     EXPECT_EQ(doc.ResolutionPpi, 72);
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_FALSE(engine.Eraser);
-    EXPECT_EQ(engine.GetBrushTip().Size, BrushTip().Size);
-    EXPECT_EQ(engine.GetStrokeCache().Budget(), 268435456);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, BrushTip().Size);
+    EXPECT_EQ(engine.History().GetStrokeCache().Budget(), 268435456);
     EXPECT_FALSE(engine.Rendering().DocumentId().IsEmpty());
 
-    const std::vector<LayerInfo> infos = engine.LayerInfos();
+    const std::vector<LayerInfo> infos = engine.LayerList().LayerInfos();
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].Name, "Background");
     EXPECT_EQ(infos[0].Kind, LayerType::Raster);
@@ -33,7 +33,7 @@ TEST(EngineDocumentTest, ANewEngine) {
 }
 
 TEST(EngineDocumentTest, LayerInfoFromCopiesTheRow) {
-    EXPECT_FALSE(Engine::LayerInfoFrom(nullptr).has_value());
+    EXPECT_FALSE(EngineLayerList::LayerInfoFrom(nullptr).has_value());
     std::shared_ptr<Layer> layer = Layer::NewVector("Shapes", 3, 2);
     std::get<VectorData>(layer->Data).Shapes.resize(2);
     layer->Styles.emplace_back(DropShadowStyle{});
@@ -41,7 +41,7 @@ TEST(EngineDocumentTest, LayerInfoFromCopiesTheRow) {
     layer->Adjustment = Adjustment{};
     layer->ColorLabel = LayerColorLabel::Green;
     layer->Locked = true;
-    const LayerInfo info = *Engine::LayerInfoFrom(layer.get());
+    const LayerInfo info = *EngineLayerList::LayerInfoFrom(layer.get());
     EXPECT_EQ(info.Kind, LayerType::Vector);
     EXPECT_TRUE(info.IsVector);
     EXPECT_EQ(info.ShapeCount, 2);
@@ -50,14 +50,14 @@ TEST(EngineDocumentTest, LayerInfoFromCopiesTheRow) {
     EXPECT_EQ(info.ParentId, 9u);
     EXPECT_EQ(info.ColorLabel, LayerColorLabel::Green);
     EXPECT_TRUE(info.Locked);
-    EXPECT_EQ(Engine::LayerInfoFrom(Layer::NewBlank("B", 1, 1).get())->ShapeCount, 0);
+    EXPECT_EQ(EngineLayerList::LayerInfoFrom(Layer::NewBlank("B", 1, 1).get())->ShapeCount, 0);
 }
 
 TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     Engine engine("Mine", 10, 10, false);
     BrushTip tip;
     tip.Size = 42;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     engine.BrushColor = {1, 2, 3, 4};
     Document& doc = EngineTestAccess::Doc(engine);
     doc.PushDrawSnapshotFull(0, std::vector<uint8_t>(400), "Fill");
@@ -66,7 +66,7 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     item.Before = {0, 0, 0, 0};
     item.After = {1, 1, 1, 1};
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
     engine.Rendering().BumpTopologyGeneration();
     const Guid before = engine.Rendering().DocumentId();
 
@@ -77,11 +77,11 @@ TEST(EngineDocumentTest, NewDocumentStartsOverButKeepsTheBrush) {
     ASSERT_EQ(fresh.Layers.size(), 1u);
     EXPECT_EQ(fresh.Layers[0]->Pixels[3], 0);
     EXPECT_EQ(fresh.History.EntryCount(), 0);
-    EXPECT_EQ(engine.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(engine.History().GetStrokeCache().Count(), 0u);
     EXPECT_EQ(engine.Rendering().DocumentGeneration(), 0u);
     EXPECT_NE(engine.Rendering().DocumentId(), before);
     ASSERT_NE(engine.Rendering().TileMirrorAt(0), nullptr);
-    EXPECT_EQ(engine.GetBrushTip().Size, 42);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 42);
     EXPECT_EQ(engine.BrushColor, (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
 
@@ -104,8 +104,8 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     const Document& d = copy->GetDocument();
     EXPECT_EQ(d.Name, "Poster");
     EXPECT_TRUE(d.Modified);
-    EXPECT_EQ(copy->GetAllLayerIds(), engine.GetAllLayerIds());
-    EXPECT_EQ(copy->ActiveLayerId(), top->Id);
+    EXPECT_EQ(copy->LayerList().GetAllLayerIds(), engine.LayerList().GetAllLayerIds());
+    EXPECT_EQ(copy->LayerList().ActiveLayerId(), top->Id);
     EXPECT_NE(d.Layers[1].get(), top.get());
     EXPECT_EQ(d.Variables, doc.Variables);
     EXPECT_EQ(d.Notes, doc.Notes);
@@ -132,12 +132,12 @@ TEST(EngineDocumentTest, SetBrushTipRaisesTheSize) {
     Engine engine("Untitled", 4, 4, true);
     BrushTip tip;
     tip.Size = 0.25f;
-    engine.SetBrushTip(tip);
+    engine.Painting().SetBrushTip(tip);
     EXPECT_EQ(tip.Size, 1);
-    EXPECT_EQ(engine.GetBrushTip().Size, 1);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 1);
     tip.Size = 7;
-    engine.SetBrushTip(tip);
-    EXPECT_EQ(engine.GetBrushTip().Size, 7);
+    engine.Painting().SetBrushTip(tip);
+    EXPECT_EQ(engine.Painting().GetBrushTip().Size, 7);
 }
 
 TEST(EngineDocumentTest, PublishingNeverFailsTheCaller) {

@@ -30,7 +30,7 @@ struct Fixture {
     void SetTip(Edit edit) {
         BrushTip tip;
         edit(tip);
-        E.SetBrushTip(tip);
+        E.Painting().SetBrushTip(tip);
     }
 };
 
@@ -69,8 +69,8 @@ TEST(EngineDrawTest, EachPrimitiveRecordsOneUndoableEntry) {
         EXPECT_TRUE(f.Doc().Modified);
         ASSERT_EQ(f.Entries(), 1);
         EXPECT_EQ(f.Label(0), p.Label);
-        EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
-        f.E.Undo();
+        EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, Bytes(100 * 60 * 4, 0));
         f.E.Rendering().SyncTileLayers();
         EXPECT_TRUE(EngineRendering::TileMatchesDense(*f.E.Rendering().TileMirrorAt(0), f.L()));
@@ -90,9 +90,9 @@ TEST(EngineDrawTest, ShapesRecordOnlyThePixelsUnderTheirBounds) {
         const Bytes drawn = f.L().Pixels;
         ASSERT_EQ(f.Entries(), 1);
         EXPECT_LT(f.Doc().History.EntrySizes()[0], 2 * 60 * 40 * 4 + 1024);
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, before);
-        f.E.Redo();
+        f.E.History().Redo();
         EXPECT_EQ(f.L().Pixels, drawn);
     }
     // Under a soft selection the shape is weighted inside its bounds.
@@ -117,7 +117,7 @@ TEST(EngineDrawTest, LockedAndVectorLayersAreLeftAlone) {
         EXPECT_EQ(locked.Doc().ChangeCounter, revision);
 
         Fixture vector;
-        vector.E.AddVectorLayer("Shapes");
+        vector.E.LayerList().AddVectorLayer("Shapes");
         const int32_t entries = vector.Entries();
         vector.Doc().Modified = false;
         p.Draw(vector.E);
@@ -152,7 +152,7 @@ TEST(EngineDrawTest, ShapesGrowTheLayerToTheirBounds) {
     EXPECT_EQ(filled.L().Width, 70u);
     ASSERT_EQ(filled.Entries(), 1);
     EXPECT_EQ(filled.Label(0), "Filled Rectangle");
-    filled.E.Undo();
+    filled.E.History().Undo();
     EXPECT_EQ(filled.L().Width, 40u);
 
     Fixture outline;
@@ -274,7 +274,7 @@ TEST(EngineDrawTest, SpecialisedWholeStrokesKeepTheirMaps) {
     EXPECT_EQ(f.L().ImpastoDepth, 3);
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Brush Stroke (WetPaint)");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().WetnessMap.has_value());
     EXPECT_FALSE(f.L().Heightmap.has_value());
     EXPECT_EQ(f.L().ImpastoDepth, 0);

@@ -73,18 +73,18 @@ TEST(EngineEffectsTest, CommitIsOneStepFromThePrePreviewList) {
     EXPECT_NE(committed, plain);
     EXPECT_NE(f.L().Effects[0].get(), glow.get()) << "the layer holds its own copy";
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Effects.empty());
     EXPECT_EQ(f.E.Rendering().GetCompositePixels(), plain) << "undo restores the exact composite";
-    f.E.Redo();
+    f.E.History().Redo();
     ASSERT_EQ(f.L().Effects.size(), 1u);
     EXPECT_EQ(f.L().Effects[0]->Range(), 30);
     EXPECT_EQ(f.E.Rendering().GetCompositePixels(), committed);
 
     // Switching the restored effect in place never reaches the history.
     f.E.Effects().ToggleLayerEffects(f.Id());
-    f.E.Undo();
-    f.E.Redo();
+    f.E.History().Undo();
+    f.E.History().Redo();
     EXPECT_TRUE(f.L().Effects[0]->Enabled());
 
     // A commit without a preview, of the same list, is still a step.
@@ -108,9 +108,9 @@ TEST(EngineEffectsTest, LockedAndUnknownLayers) {
     EXPECT_EQ(f.L().Effects[0]->Distance(), 3);
 
     // A pending entry of a layer that is gone is dropped quietly.
-    const uint64_t second = f.E.AddLayer("Second");
+    const uint64_t second = f.E.LayerList().AddLayer("Second");
     f.E.Effects().PreviewLayerEffects(second, {Shadow(2)});
-    f.E.DeleteLayer(second);
+    f.E.LayerList().DeleteLayer(second);
     f.E.Effects().CommitAllPendingLayerEffectsPreviews();
     EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
 }
@@ -254,8 +254,8 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         SCOPED_TRACE(c.Name);
         Engine engine{"Untitled", 700, 600, true};
         engine.Painting().DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
-        engine.CommitPendingStrokeHistory();
-        engine.Effects().CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
+        engine.History().CommitPendingStrokeHistory();
+        engine.Effects().CommitLayerEffects(engine.LayerList().ActiveLayerId(), c.Effects());
         Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
         engine.Rendering().GetCompositePixels();
         const LayerEffectCache* first = layer.EffectCache.Load().get();
@@ -352,7 +352,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         {"filter", [](Engine& e, uint64_t) { e.Filters().ApplyFilter("invert", nullptr); }, false},
         {"flood recolor",
          [](Engine& e, uint64_t) {
-             ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
+             ASSERT_TRUE(e.Painting().GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
          },
          false},
         {"flip layer", [](Engine& e, uint64_t id) { e.Transforms().FlipLayerHorizontal(id, "Flip"); }, true},
@@ -370,7 +370,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
-        const uint64_t id = e.AddLayer("Shape");
+        const uint64_t id = e.LayerList().AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
         // Pixels that no turn or flip leaves as they were.
         std::vector<uint8_t> pixels(layer.Pixels.size());
@@ -387,10 +387,10 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         c.Change(e, id);
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after the change";
-        e.Undo();
+        e.History().Undo();
         EXPECT_TRUE(std::ranges::equal(current(), shape)) << "after undo";
         EXPECT_TRUE(std::ranges::equal(stroke(), shape)) << "the stroke after undo";
-        e.Redo();
+        e.History().Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
     }
@@ -401,7 +401,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
 // pixels without them.
 TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
     Engine e("Untitled", 8, 6, true);
-    const uint64_t id = e.AddLayer("Shape");
+    const uint64_t id = e.LayerList().AddLayer("Shape");
     Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
     const std::vector<uint8_t> shape = GiveEffectPlanes(layer, false);
     const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
@@ -410,15 +410,15 @@ TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
         e.Painting().StrokeTo(6, y, 1);
         e.Painting().EndStroke();
     }
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(current().empty()) << "the first stroke's pixels";
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both";
-    e.Redo();
-    e.Redo();
-    e.Undo();
+    e.History().Redo();
+    e.History().Redo();
+    e.History().Undo();
     EXPECT_TRUE(current().empty()) << "the first stroke's pixels again";
-    e.Undo();
+    e.History().Undo();
     EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both again";
 }
 
@@ -445,7 +445,7 @@ TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
-        const uint64_t id = e.AddLayer("Shape");
+        const uint64_t id = e.LayerList().AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
         const std::vector<uint8_t> shape = GiveEffectPlanes(layer, true);
         c.RunAndCancel(e, id);

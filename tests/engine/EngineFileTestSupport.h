@@ -88,7 +88,7 @@ struct EngineState {
         }
         state.ActiveLayerIndex = doc.ActiveLayerIndex;
         state.HistoryEntries = doc.History.EntryCount();
-        state.QueuedStrokes = engine.GetStrokeCache().Count();
+        state.QueuedStrokes = engine.History().GetStrokeCache().Count();
         state.ChangeCounter = doc.ChangeCounter;
         state.Modified = doc.Modified;
         state.SourceFormat = doc.SourceFormat;
@@ -111,14 +111,14 @@ inline void QueueStroke(Engine& engine) {
     item.After.assign(layer.Pixels.begin(), layer.Pixels.begin() + 4);
     item.Label = "Brush Stroke (Round)";
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
 }
 
 // An engine with two layers, a history entry and a queued stroke: what an
 // open must either replace completely or leave exactly as it was.
 inline std::unique_ptr<Engine> BusyEngine() {
     auto engine = std::make_unique<Engine>("Busy", 40, 30, false);
-    engine->AddLayer("Upper");
+    engine->LayerList().AddLayer("Upper");
     QueueStroke(*engine);
     return engine;
 }

@@ -49,7 +49,7 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
     EXPECT_EQ(s.Label(0), "Filter: invert");
     EXPECT_EQ(events->Seen.back(),
               (std::pair<std::string, std::string>{"filter_applied", R"({"filter":"invert","changed":true})"}));
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.L().Pixels, before);
 
     // Nothing selected: no step, but the event still says what happened.
@@ -138,9 +138,9 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         EXPECT_EQ(layer.Pixels, original) << "the fade blends over the bounds";
         engine.Filters().CancelFade();
         EXPECT_EQ(layer.Pixels, reference->Pixels);
-        engine.Undo();
+        engine.History().Undo();
         EXPECT_EQ(layer.Pixels, original);
-        engine.Redo();
+        engine.History().Redo();
         EXPECT_EQ(layer.Pixels, reference->Pixels);
     }
 }
@@ -289,9 +289,9 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
 TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     Fixture s;
     s.Paint(0, 1);
-    const uint64_t source = s.E.AddLayer("Source");
+    const uint64_t source = s.E.LayerList().AddLayer("Source");
     s.Paint(1, 2);
-    s.E.SetActiveLayer(s.L(0).Id);
+    s.E.LayerList().SetActiveLayer(s.L(0).Id);
     EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1.5f, false, false),
                  ArgumentOutOfRangeError);
     EXPECT_THROW(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::PassThrough, 1, false, false),
@@ -346,16 +346,16 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
         }
         EXPECT_EQ((Bytes{applied.begin() + 4 * i, applied.begin() + 4 * i + 4}), expected) << i;
     }
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.L().Pixels, blended);
-    s.E.Redo();
+    s.E.History().Redo();
     EXPECT_EQ(s.L().Pixels, applied);
 }
 
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
     Fixture s;
     const uint64_t first = s.L(0).Id;
-    const uint64_t second = s.E.AddLayer("Second");
+    const uint64_t second = s.E.LayerList().AddLayer("Second");
     for (size_t i = 0; i < s.L(0).Pixels.size(); i += 4) {
         s.L(0).Pixels[i] = 100;
         s.L(1).Pixels[i] = 201;
@@ -426,10 +426,10 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
     EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
     EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
     EXPECT_FALSE(s.E.Filters().CanFade());
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.L().Pixels, twice);
     EXPECT_FALSE(s.E.Filters().CanFade()) << "undo forgets the fade";
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.L().Pixels, filtered);
 
     // A half fade in Multiply: the after bytes blended over the before bytes.
@@ -510,7 +510,7 @@ TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     s.E.Geometry().ResizeImage(9, 4);
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{9, 4}));
     EXPECT_EQ(s.L().Pixels.size(), 9u * 4 * 4);
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{3, 2}));
 }
 
@@ -586,7 +586,7 @@ TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
     EXPECT_EQ(s.L().Pixels[0], start[0]);
     EXPECT_EQ(s.L().Pixels[4], 200);
     EXPECT_EQ(s.L().Pixels[8], (start[8] * 127 + 200 * 128 + 127) / 255);
-    s.E.Undo();
+    s.E.History().Undo();
     EXPECT_EQ(s.L().Pixels, start);
 
     EXPECT_FALSE(s.E.Painting().SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";

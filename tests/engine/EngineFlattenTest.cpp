@@ -35,7 +35,7 @@ std::shared_ptr<LayerEffect> Stroke() {
 TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
     Fixture f;
     f.Fill(0, {250, 250, 250, 255});
-    f.E.AddLayer("Top");
+    f.E.LayerList().AddLayer("Top");
     f.Fill(1, {200, 0, 0, 255}, 4, 4, 9, 9);
     f.L(1).Effects = {Stroke()};
     f.L(1).Opacity = 0.7f;
@@ -47,7 +47,7 @@ TEST(EngineFlattenTest, FlattenEqualsTheCompositeOfTheStack) {
     EXPECT_EQ(f.L(0).Pixels, composite);
     EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Flatten Image");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
 }
@@ -56,9 +56,9 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
     Fixture f;
     f.L(0).Visible = false;
     const uint64_t hidden = f.L(0).Id;
-    f.E.AddLayer("B");
+    f.E.LayerList().AddLayer("B");
     f.Fill(1, {0, 200, 0, 255}, 0, 0, 8, 12);
-    f.E.AddLayer("C");
+    f.E.LayerList().AddLayer("C");
     f.Fill(2, {0, 0, 200, 255}, 6, 2, 10, 6);
     f.L(2).Effects = {Stroke()};
     const Bytes composite = f.E.Rendering().GetCompositePixels();
@@ -66,11 +66,11 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(0).Id, hidden);
     EXPECT_EQ(f.L(1).Name, "Merged");
-    EXPECT_EQ(f.E.ActiveLayerId(), f.L(1).Id);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), f.L(1).Id);
     EXPECT_EQ(f.L(1).Pixels, composite) << "effects rendered in";
 
     Fixture one;
-    one.E.AddGroup("G");
+    one.E.LayerList().AddGroup("G");
     EXPECT_FALSE(one.E.Merging().MergeVisible());
     EXPECT_EQ(one.Doc().Layers.size(), 2u);
 }
@@ -78,14 +78,14 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
 TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     Fixture f;
     f.Fill(0, {200, 100, 0, 255});
-    const uint64_t upper = f.E.AddLayer("Upper");
+    const uint64_t upper = f.E.LayerList().AddLayer("Upper");
     f.Fill(1, {0, 100, 200, 255});
     f.L(1).Opacity = 0.5f;
     const Bytes lowerBefore = f.L(0).Pixels;
     const Bytes composite = f.E.Rendering().GetCompositePixels();
     ASSERT_TRUE(f.E.Merging().MergeDown(upper));
     ASSERT_EQ(f.Doc().Layers.size(), 1u);
-    EXPECT_EQ(f.E.ActiveLayerId(), f.L(0).Id);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), f.L(0).Id);
     EXPECT_EQ(f.L(0).Pixels, composite);
     Rgba mean;
     BlendOps::BlendPixelsInto(Rgba{200, 100, 0, 255}, Rgba{0, 100, 200, 255}, BlendMode::Normal, nullptr, 0.5f, mean);
@@ -95,8 +95,8 @@ TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     f.E.Filters().CommitFade(BlendMode::Normal, 0);
     EXPECT_EQ(f.L(0).Pixels, lowerBefore);
     EXPECT_EQ(f.Label(f.Doc().History.Current()), "Fade Merge Down");
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(0).Pixels, lowerBefore);
     EXPECT_EQ(f.L(1).Id, upper);
@@ -130,7 +130,7 @@ TEST(EngineFlattenTest, MergeDownGrowsTheLowerLayerToWhatTheUpperDraws) {
     EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
 
     Fixture locked;
-    const uint64_t top = locked.E.AddLayer("Top");
+    const uint64_t top = locked.E.LayerList().AddLayer("Top");
     locked.L(0).Locked = true;
     EXPECT_FALSE(locked.E.Merging().MergeDown(top));
     EXPECT_FALSE(locked.E.Merging().MergeDown(locked.L(0).Id)) << "the bottom layer";

@@ -29,7 +29,7 @@ struct Fixture {
                           L().Pixels.begin() + static_cast<std::ptrdiff_t>(at + 4));
         item.Label = std::move(label);
         item.Rect = PixelRect{static_cast<int32_t>(x), 0, static_cast<int32_t>(x) + 1, 1};
-        E.EnqueueStrokeHistory(std::move(item));
+        E.History().EnqueueStrokeHistory(std::move(item));
     }
     uint8_t Alpha(uint32_t x) { return L().Pixels[static_cast<size_t>(x) * 4 + 3]; }
     bool MirrorMatches() {
@@ -45,7 +45,7 @@ TEST(EngineHistoryTest, UndoCommitsTheQueuedStrokeFirst) {
     ASSERT_EQ(f.Doc().History.EntryCount(), 0);
     const uint64_t topology = f.E.Rendering().TopologyGeneration();
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Alpha(10), 0);
     EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + 1);
@@ -53,7 +53,7 @@ TEST(EngineHistoryTest, UndoCommitsTheQueuedStrokeFirst) {
     ASSERT_EQ(f.Events->Seen.size(), 1u);
     EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{"undo", R"({"canUndo":false})"}));
 
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.Alpha(10), 255);
     EXPECT_TRUE(f.MirrorMatches());
     EXPECT_EQ(f.Events->Seen[1], (std::pair<std::string, std::string>{"redo", R"({"canRedo":false})"}));
@@ -69,12 +69,12 @@ TEST(EngineHistoryTest, UndoAfterReplacedLayersRetilesWhatChanged) {
     f.L().Dirty = false;
     doc.CommitStructureSnapshot(before, true, f.L().Id, "Restructure");
     f.E.Rendering().SyncTileLayers();
-    f.E.Undo();
+    f.E.History().Undo();
     // The restored copy holds other pixels and is not marked dirty: its
     // content generation tells the next sync.
     EXPECT_FALSE(f.L().Dirty);
     EXPECT_TRUE(f.MirrorMatches());
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_TRUE(f.MirrorMatches());
     EXPECT_EQ(f.E.Rendering().TileMirrorAt(0)->Tiles.size(), 1u);
 }
@@ -83,13 +83,13 @@ TEST(EngineHistoryTest, TruncatingKeepsTheQueue) {
     Fixture f;
     f.Stroke("a", 1, 1);
     f.Stroke("b", 2, 2);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     f.Stroke("c", 3, 3);
-    f.E.TruncateHistoryTo(5);
+    f.E.History().TruncateHistoryTo(5);
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
-    f.E.TruncateHistoryTo(0);
+    f.E.History().TruncateHistoryTo(0);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 1u);
     EXPECT_FALSE(f.Doc().TopDeclaredMetadata);
     EXPECT_TRUE(f.Events->Seen.empty());
 }
@@ -97,16 +97,16 @@ TEST(EngineHistoryTest, TruncatingKeepsTheQueue) {
 TEST(EngineHistoryTest, SnapshotsAndJumps) {
     Fixture f;
     f.Stroke("a", 1, 1);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     const HistorySnapshot snapshot = f.Doc().History.CreateSnapshot("after a");
     f.Stroke("b", 2, 2);
 
-    EXPECT_FALSE(f.E.RestoreHistorySnapshot(snapshot.Id + 10));
+    EXPECT_FALSE(f.E.History().RestoreHistorySnapshot(snapshot.Id + 10));
     EXPECT_TRUE(f.Events->Seen.empty());
 
     // The queued stroke becomes an entry before the history moves.
     const uint64_t topology = f.E.Rendering().TopologyGeneration();
-    EXPECT_TRUE(f.E.RestoreHistorySnapshot(snapshot.Id));
+    EXPECT_TRUE(f.E.History().RestoreHistorySnapshot(snapshot.Id));
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Doc().History.Current(), 0);
     EXPECT_EQ(f.Alpha(2), 0);
@@ -117,10 +117,10 @@ TEST(EngineHistoryTest, SnapshotsAndJumps) {
     EXPECT_EQ(f.Events->Seen[0].first, "history_snapshot_restored");
     EXPECT_EQ(f.Events->Seen[0].second, "{\"snapshotId\":" + std::to_string(snapshot.Id) + "}");
 
-    f.E.JumpToHistory(1);
+    f.E.History().JumpToHistory(1);
     EXPECT_EQ(f.Alpha(2), 255);
     EXPECT_TRUE(f.MirrorMatches());
-    f.E.JumpToHistory(-1);
+    f.E.History().JumpToHistory(-1);
     EXPECT_EQ(f.Alpha(1), 0);
     EXPECT_EQ(f.Events->Seen.size(), 1u);
 }

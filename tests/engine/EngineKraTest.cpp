@@ -11,7 +11,7 @@ namespace {
 // and selection.
 TEST(EngineKraTest, AnExportedKraOpensAgainThroughTheEngine) {
     auto engine = std::make_unique<Engine>("Poster", 40, 30, false);
-    engine->AddLayer("Upper");
+    engine->LayerList().AddLayer("Upper");
     EngineTestAccess::PaintPixel(*engine, 1, 3, 2, {200, 10, 20, 255});
     Document& doc = EngineTestAccess::Doc(*engine);
     doc.Layers[1]->BlendMode = BlendMode::Overlay;

@@ -32,20 +32,20 @@ TEST(EngineLayerOperationsTest, APastedVectorLayerIsDrawnActiveAndOneEntryWithou
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->Name, "Vector Layer 2");
     EXPECT_EQ(std::get<VectorData>(layer->Data).Shapes.size(), 2u);
-    EXPECT_EQ(engine.ActiveLayerId(), id);
+    EXPECT_EQ(engine.LayerList().ActiveLayerId(), id);
     EXPECT_FALSE(engine.Selection().GetSelectionMask().has_value());
     Rgba pixel{};
     ASSERT_TRUE(layer->TryGetPixel(10, 10, pixel));
     EXPECT_EQ(pixel[0], 255) << "the shapes are drawn";
     EXPECT_TRUE(document.Modified);
     EXPECT_EQ(Top(engine), "Paste Vector Layer");
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(document.Layers.size(), layers);
 }
 
 TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthersAreRefused) {
     Engine engine("Doc", 8, 8, true);
-    const uint64_t id = engine.AddLayer("Curves");
+    const uint64_t id = engine.LayerList().AddLayer("Curves");
     Layer& layer = *EngineTestAccess::Doc(engine).GetLayerByIdMut(id);
     layer.Adjustment = Adjustment{};
     layer.CurvePoints = {{0, 0}, {255, 255}};
@@ -64,8 +64,8 @@ TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthe
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), entries + 1);
     EXPECT_EQ(Top(engine), "Curves");
 
-    ASSERT_TRUE(engine.MoveLayer(id, 0));
-    engine.Undo();
+    ASSERT_TRUE(engine.LayerList().MoveLayer(id, 0));
+    engine.History().Undo();
     const Layer& undone = *engine.GetDocument().GetLayerById(id);
     EXPECT_EQ(undone.CurvePoints, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {255, 255}}));
     EXPECT_FALSE(undone.Adjustment->LutR.has_value());
@@ -76,7 +76,7 @@ TEST(EngineLayerOperationsTest, ACurvesLayerTakesItsPointsAndTableAsOneEntryOthe
 
 TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLayersAboveTheSource) {
     Engine engine("Doc", 6, 4, false);
-    const uint64_t source = engine.ActiveLayerId();
+    const uint64_t source = engine.LayerList().ActiveLayerId();
     for (int32_t x = 0; x < 6; ++x) EngineTestAccess::PaintPixel(engine, 0, x, 1, {uint8_t(40 * x), 10, 200, 255});
     const std::vector<uint8_t> original = engine.GetDocument().GetLayerById(source)->Pixels.Bytes();
     const int32_t entries = engine.GetDocument().History.EntryCount();
@@ -93,7 +93,7 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     EXPECT_NE(low.Pixels.Bytes(), original) << "blurred";
     EXPECT_EQ(high.Pixels.Bytes(), LayerPixelOps::HighFrequency(original, low.Pixels.Bytes()));
     EXPECT_GE(document.History.EntryCount(), entries + 2);
-    while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.Undo();
+    while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.History().Undo();
     EXPECT_EQ(document.Layers.size(), 1u);
 
     EXPECT_THROW(engine.Filters().SeparateFrequencies(999, &radius), InvalidOperationError);
@@ -103,7 +103,7 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
 // whole canvas is composited again and the document is modified.
 TEST(EngineLayerOperationsTest, TheGlobalLightAndABlendIfRangeRecompositeTheWholeCanvas) {
     Engine engine("Doc", 10, 10, true);
-    const uint64_t top = engine.AddLayer("Top");
+    const uint64_t top = engine.LayerList().AddLayer("Top");
     Document& document = EngineTestAccess::Doc(engine);
     document.ClearDirty();
     document.Modified = false;

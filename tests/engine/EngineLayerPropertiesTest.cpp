@@ -103,7 +103,7 @@ TEST(EngineLayerPropertiesTest, FillOpacityRedrawsAVectorLayer) {
     Fixture f;
     auto rasterizer = std::make_shared<CountingRasterizer>();
     f.E.SetVectorRasterizer(rasterizer);
-    const uint64_t id = f.E.AddVectorLayer("Shapes");
+    const uint64_t id = f.E.LayerList().AddVectorLayer("Shapes");
     Layer& layer = *f.Doc().GetLayerByIdMut(id);
     std::get<VectorData>(layer.Data).Shapes.push_back(RectShape{});
     layer.SetPixel(5, 3, {9, 9, 9, 255});
@@ -134,12 +134,12 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     EXPECT_TRUE(f.L().MaskDisabled);
     EXPECT_EQ(f.Entries(), 3);
     EXPECT_EQ(f.Doc().History.EntryDescription(2), "Disable Layer Mask");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().MaskDisabled);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().Mask.has_value());
     EXPECT_FALSE(f.L().MaskBounds.has_value());
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Mask, std::vector<uint8_t>(24, 255));
     EXPECT_FALSE(f.E.Masks().SetLayerMaskDisabled(f.Id(), false));
 
@@ -161,13 +161,13 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();
-    const uint64_t top = f.E.AddLayer("Top");
+    const uint64_t top = f.E.LayerList().AddLayer("Top");
     ASSERT_TRUE(f.E.Masks().AddLayerMask(background));
     ASSERT_TRUE(f.E.Masks().AddLayerMask(top));
     // The move records nothing: the entry's list position now holds the
     // background.
-    ASSERT_TRUE(f.E.MoveLayer(top, 0));
-    f.E.Undo();
+    ASSERT_TRUE(f.E.LayerList().MoveLayer(top, 0));
+    f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(top)->Mask.has_value());
     EXPECT_TRUE(f.Doc().GetLayerById(background)->Mask.has_value());
 }
@@ -221,10 +221,10 @@ TEST(EngineLayerPropertiesTest, LockFlags) {
     f.E.Masks().LockLayer(f.Id(), false);
     EXPECT_EQ(f.Entries(), 3);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::Transparency);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_TRUE(f.L().Locked);
     EXPECT_EQ(f.L().LockFlags, LayerLockFlags::None);
 
@@ -237,9 +237,9 @@ TEST(EngineLayerPropertiesTest, OnlyRasterLayersWithoutAPaintLockCanBePainted) {
     Fixture f;
     EXPECT_TRUE(Engine::CanEditRasterLayer(&f.L()));
     EXPECT_FALSE(Engine::CanEditRasterLayer(nullptr));
-    const uint64_t vector = f.E.AddVectorLayer("v");
-    const uint64_t text = f.E.AddTextLayer("t");
-    const uint64_t group = f.E.AddGroup("g");
+    const uint64_t vector = f.E.LayerList().AddVectorLayer("v");
+    const uint64_t text = f.E.LayerList().AddTextLayer("t");
+    const uint64_t group = f.E.LayerList().AddGroup("g");
     for (uint64_t id : {vector, text, group}) EXPECT_FALSE(Engine::CanEditRasterLayer(f.Doc().GetLayerById(id)));
     // A paint lock read from a file without the older flag still locks.
     f.L().LockFlags = LayerLockFlags::Paint;

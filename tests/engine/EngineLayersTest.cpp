@@ -19,7 +19,7 @@ struct Fixture {
     int32_t Entries() { return Doc().History.EntryCount(); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const LayerInfo& info : E.LayerInfos()) names.push_back(info.Name);
+        for (const LayerInfo& info : E.LayerList().LayerInfos()) names.push_back(info.Name);
         return names;
     }
     // After every list edit the mirror has one entry per layer, holding its pixels.
@@ -39,16 +39,16 @@ struct Fixture {
 TEST(EngineLayersTest, AddingLayers) {
     Fixture f;
     const uint64_t topology = f.E.Rendering().TopologyGeneration();
-    const uint64_t sky = f.E.AddLayer("Sky");
-    const uint64_t shapes = f.E.AddVectorLayer("Shapes");
-    const uint64_t text = f.E.AddTextLayer("Title");
-    const uint64_t group = f.E.AddGroup("Group 1");
+    const uint64_t sky = f.E.LayerList().AddLayer("Sky");
+    const uint64_t shapes = f.E.LayerList().AddVectorLayer("Shapes");
+    const uint64_t text = f.E.LayerList().AddTextLayer("Title");
+    const uint64_t group = f.E.LayerList().AddGroup("Group 1");
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Sky", "Shapes", "Title", "Group 1"}));
-    EXPECT_EQ(f.E.ActiveLayerId(), group);
-    EXPECT_EQ(f.E.GetAllLayerIds(), (std::vector<uint64_t>{f.Background(), sky, shapes, text, group}));
-    EXPECT_EQ(f.E.LayerInfos()[2].Kind, LayerType::Vector);
-    EXPECT_EQ(f.E.LayerInfos()[3].Kind, LayerType::Text);
-    EXPECT_EQ(f.E.LayerInfos()[4].Kind, LayerType::Group);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), group);
+    EXPECT_EQ(f.E.LayerList().GetAllLayerIds(), (std::vector<uint64_t>{f.Background(), sky, shapes, text, group}));
+    EXPECT_EQ(f.E.LayerList().LayerInfos()[2].Kind, LayerType::Vector);
+    EXPECT_EQ(f.E.LayerList().LayerInfos()[3].Kind, LayerType::Text);
+    EXPECT_EQ(f.E.LayerList().LayerInfos()[4].Kind, LayerType::Group);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Add Layer: Sky");
     EXPECT_EQ(f.Doc().History.EntryDescription(3), "Add Group: Group 1");
     EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + 4);
@@ -62,8 +62,8 @@ TEST(EngineLayersTest, AddingLayers) {
 TEST(EngineLayersTest, AThrowingSubscriberDoesNotStopTheEdit) {
     Fixture f;
     f.Events->Throw = true;
-    const uint64_t id = f.E.AddLayer("Sky");
-    EXPECT_EQ(f.E.ActiveLayerId(), id);
+    const uint64_t id = f.E.LayerList().AddLayer("Sky");
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), id);
     EXPECT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Events->Names(), std::vector<std::string>{"layer_added"});
 }
@@ -71,11 +71,11 @@ TEST(EngineLayersTest, AThrowingSubscriberDoesNotStopTheEdit) {
 TEST(EngineLayersTest, AFlatImageBecomesNativeWithItsSecondRasterLayer) {
     Fixture f;
     f.Doc().SourceFormat = DocumentFormatKind::Raster;
-    f.E.AddVectorLayer("v");
-    f.E.AddTextLayer("t");
+    f.E.LayerList().AddVectorLayer("v");
+    f.E.LayerList().AddTextLayer("t");
     EXPECT_EQ(f.Doc().SourceFormat, DocumentFormatKind::Raster);
     EXPECT_TRUE(f.Events->Seen.empty());
-    f.E.AddLayer("Sky");
+    f.E.LayerList().AddLayer("Sky");
     EXPECT_EQ(f.Doc().SourceFormat, DocumentFormatKind::Zamo);
     ASSERT_EQ(f.Events->Seen.size(), 2u);
     EXPECT_EQ(f.Events->Seen[0], (std::pair<std::string, std::string>{"document_promoted",
@@ -85,12 +85,12 @@ TEST(EngineLayersTest, AFlatImageBecomesNativeWithItsSecondRasterLayer) {
 
 TEST(EngineLayersTest, DuplicatingALayer) {
     Fixture f;
-    const uint64_t sky = f.E.AddLayer("Sky");
-    f.E.AddLayer("Clouds");
+    const uint64_t sky = f.E.LayerList().AddLayer("Sky");
+    f.E.LayerList().AddLayer("Clouds");
     const int32_t entries = f.Entries();
-    f.E.DuplicateLayer(sky);
+    f.E.LayerList().DuplicateLayer(sky);
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Sky", "Sky copy", "Clouds"}));
-    const uint64_t copy = f.E.ActiveLayerId();
+    const uint64_t copy = f.E.LayerList().ActiveLayerId();
     EXPECT_EQ(f.Doc().Layers[2]->Id, copy);
     EXPECT_NE(copy, sky);
     EXPECT_EQ(f.Entries(), entries);
@@ -98,15 +98,15 @@ TEST(EngineLayersTest, DuplicatingALayer) {
     f.ExpectMirrorAligned();
 
     // A group is copied alone, with the source's parent.
-    const uint64_t group = f.E.AddGroup("G");
-    ASSERT_TRUE(f.E.ReparentLayer(sky, true, group));
-    f.E.DuplicateLayer(group);
+    const uint64_t group = f.E.LayerList().AddGroup("G");
+    ASSERT_TRUE(f.E.LayerList().ReparentLayer(sky, true, group));
+    f.E.LayerList().DuplicateLayer(group);
     EXPECT_EQ(f.Doc().Layers.back()->Name, "G copy");
     EXPECT_EQ(f.Doc().Layers.back()->ParentId, std::nullopt);
     EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
 
     const size_t count = f.Doc().Layers.size();
-    f.E.DuplicateLayer(987654321);
+    f.E.LayerList().DuplicateLayer(987654321);
     EXPECT_EQ(f.Doc().Layers.size(), count);
 }
 
@@ -122,70 +122,70 @@ TEST(EngineLayersTest, MovingLayers) {
           Case{1, -1, false, {"Background", "A", "B", "C"}}, Case{3, 0, true, {"C", "Background", "A", "B"}},
           Case{1, 3, true, {"Background", "B", "C", "A"}}, Case{2, 1, true, {"Background", "B", "A", "C"}}}) {
         Fixture f;
-        f.E.AddLayer("A");
-        f.E.AddLayer("B");
-        f.E.AddLayer("C");
+        f.E.LayerList().AddLayer("A");
+        f.E.LayerList().AddLayer("B");
+        f.E.LayerList().AddLayer("C");
         const uint64_t id = f.Doc().Layers[static_cast<size_t>(c.From)]->Id;
-        const uint64_t active = f.E.ActiveLayerId();
+        const uint64_t active = f.E.LayerList().ActiveLayerId();
         const uint64_t topology = f.E.Rendering().TopologyGeneration();
         const int32_t entries = f.Entries();
-        EXPECT_EQ(f.E.MoveLayer(id, c.Target), c.Moved) << c.From << "->" << c.Target;
+        EXPECT_EQ(f.E.LayerList().MoveLayer(id, c.Target), c.Moved) << c.From << "->" << c.Target;
         EXPECT_EQ(f.Names(), c.Order) << c.From << "->" << c.Target;
         EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology + (c.Moved ? 1 : 0));
-        EXPECT_EQ(f.E.ActiveLayerId(), active);
+        EXPECT_EQ(f.E.LayerList().ActiveLayerId(), active);
         EXPECT_EQ(f.Entries(), entries);
         f.ExpectMirrorAligned();
     }
     Fixture f;
-    EXPECT_FALSE(f.E.MoveLayer(424242, 0));
+    EXPECT_FALSE(f.E.LayerList().MoveLayer(424242, 0));
 }
 
 // A group moves with its children; a move that would split a group is refused.
 TEST(EngineLayersTest, MovingAGroupMovesItsSubtree) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t b = f.E.AddLayer("B");
-    const uint64_t group = f.E.AddGroup("G");
-    ASSERT_TRUE(f.E.ReparentLayer(a, true, group));
-    ASSERT_TRUE(f.E.ReparentLayer(b, true, group));
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    const uint64_t group = f.E.LayerList().AddGroup("G");
+    ASSERT_TRUE(f.E.LayerList().ReparentLayer(a, true, group));
+    ASSERT_TRUE(f.E.LayerList().ReparentLayer(b, true, group));
     ASSERT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
 
-    EXPECT_TRUE(f.E.MoveLayer(group, 0));
+    EXPECT_TRUE(f.E.LayerList().MoveLayer(group, 0));
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"A", "B", "G", "Background"}));
     EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
     f.ExpectMirrorAligned();
 
-    EXPECT_TRUE(f.E.MoveLayer(group, 3));
+    EXPECT_TRUE(f.E.LayerList().MoveLayer(group, 3));
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
     // Targets inside the group's own subtree, and a child pulled out of its
     // group, are refused.
-    EXPECT_FALSE(f.E.MoveLayer(group, 1));
-    EXPECT_FALSE(f.E.MoveLayer(a, 0));
-    EXPECT_FALSE(f.E.MoveLayer(f.Background(), 2));
+    EXPECT_FALSE(f.E.LayerList().MoveLayer(group, 1));
+    EXPECT_FALSE(f.E.LayerList().MoveLayer(a, 0));
+    EXPECT_FALSE(f.E.LayerList().MoveLayer(f.Background(), 2));
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "A", "B", "G"}));
     // Within the group a child may move.
-    EXPECT_TRUE(f.E.MoveLayer(a, 2));
+    EXPECT_TRUE(f.E.LayerList().MoveLayer(a, 2));
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "B", "A", "G"}));
 }
 
 TEST(EngineLayersTest, Reparenting) {
     Fixture f;
-    const uint64_t outer = f.E.AddGroup("Outer");
-    const uint64_t inner = f.E.AddGroup("Inner");
-    ASSERT_TRUE(f.E.ReparentLayer(inner, true, outer));
+    const uint64_t outer = f.E.LayerList().AddGroup("Outer");
+    const uint64_t inner = f.E.LayerList().AddGroup("Inner");
+    ASSERT_TRUE(f.E.LayerList().ReparentLayer(inner, true, outer));
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Move Into Group: Outer");
     EXPECT_EQ(f.Doc().Layers[1]->ParentId, outer);
 
     // Into its own descendant: refused, nothing recorded.
     const int32_t entries = f.Entries();
     const uint64_t topology = f.E.Rendering().TopologyGeneration();
-    EXPECT_FALSE(f.E.ReparentLayer(outer, true, inner));
-    EXPECT_FALSE(f.E.ReparentLayer(outer, true, 5555));
-    EXPECT_FALSE(f.E.ReparentLayer(5555, false, 0));
+    EXPECT_FALSE(f.E.LayerList().ReparentLayer(outer, true, inner));
+    EXPECT_FALSE(f.E.LayerList().ReparentLayer(outer, true, 5555));
+    EXPECT_FALSE(f.E.LayerList().ReparentLayer(5555, false, 0));
     EXPECT_EQ(f.Entries(), entries);
     EXPECT_EQ(f.E.Rendering().TopologyGeneration(), topology);
 
-    EXPECT_TRUE(f.E.ReparentLayer(inner, false, 0));
+    EXPECT_TRUE(f.E.LayerList().ReparentLayer(inner, false, 0));
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Move to Top Level: Inner");
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Outer", "Inner"}));
     f.ExpectMirrorAligned();
@@ -193,45 +193,45 @@ TEST(EngineLayersTest, Reparenting) {
 
 TEST(EngineLayersTest, LinkingMergesLinkGroups) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t b = f.E.AddLayer("B");
-    const uint64_t c = f.E.AddLayer("C");
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    const uint64_t c = f.E.LayerList().AddLayer("C");
     const int32_t entries = f.Entries();
     const std::vector<uint64_t> single{a};
-    EXPECT_FALSE(f.E.LinkLayers(single));
+    EXPECT_FALSE(f.E.LayerList().LinkLayers(single));
     EXPECT_EQ(f.Entries(), entries);
 
     const std::vector<uint64_t> bc{b, c};
-    ASSERT_TRUE(f.E.LinkLayers(bc));
+    ASSERT_TRUE(f.E.LayerList().LinkLayers(bc));
     const std::vector<uint64_t> ab{a, b};
     const uint64_t propertyOfC = f.E.Rendering().LayerPropertyGeneration(c);
-    ASSERT_TRUE(f.E.LinkLayers(ab));
+    ASSERT_TRUE(f.E.LayerList().LinkLayers(ab));
     const Layer& la = *f.Doc().GetLayerById(a);
     ASSERT_TRUE(la.LinkGroupId.has_value());
     EXPECT_EQ(f.Doc().GetLayerById(b)->LinkGroupId, la.LinkGroupId);
     EXPECT_EQ(f.Doc().GetLayerById(c)->LinkGroupId, la.LinkGroupId);
     EXPECT_EQ(f.E.Rendering().LayerPropertyGeneration(c), propertyOfC + 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Link Layers");
-    EXPECT_EQ(f.E.LinkedMoveSiblingsOf(a).size(), 2u);
-    EXPECT_TRUE(f.E.LinkedMoveSiblingsOf(f.Background()).empty());
-    EXPECT_TRUE(f.E.LinkedMoveSiblingsOf(777).empty());
+    EXPECT_EQ(f.E.LayerList().LinkedMoveSiblingsOf(a).size(), 2u);
+    EXPECT_TRUE(f.E.LayerList().LinkedMoveSiblingsOf(f.Background()).empty());
+    EXPECT_TRUE(f.E.LayerList().LinkedMoveSiblingsOf(777).empty());
     f.Doc().GetLayerByIdMut(c)->LockFlags = LayerLockFlags::Position;
-    ASSERT_EQ(f.E.LinkedMoveSiblingsOf(a).size(), 1u);
-    EXPECT_EQ(f.E.LinkedMoveSiblingsOf(a)[0]->Id, b);
+    ASSERT_EQ(f.E.LayerList().LinkedMoveSiblingsOf(a).size(), 1u);
+    EXPECT_EQ(f.E.LayerList().LinkedMoveSiblingsOf(a)[0]->Id, b);
 }
 
 TEST(EngineLayersTest, Unlinking) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
     const std::vector<uint64_t> ab{a, b};
     const std::vector<uint64_t> justA{a};
     const int32_t entries = f.Entries();
-    EXPECT_FALSE(f.E.UnlinkLayers(justA));
+    EXPECT_FALSE(f.E.LayerList().UnlinkLayers(justA));
     EXPECT_EQ(f.Entries(), entries);
 
-    f.E.LinkLayers(ab);
-    EXPECT_TRUE(f.E.UnlinkLayers(justA));
+    f.E.LayerList().LinkLayers(ab);
+    EXPECT_TRUE(f.E.LayerList().UnlinkLayers(justA));
     EXPECT_FALSE(f.Doc().GetLayerById(a)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(b)->LinkGroupId);
     EXPECT_EQ(f.Doc().History.EntryDescription(f.Entries() - 1), "Unlink Layers");
@@ -240,33 +240,33 @@ TEST(EngineLayersTest, Unlinking) {
 // Link entries follow their layers by id, whatever moved unrecorded since.
 TEST(EngineLayersTest, LinkUndoFollowsTheLayersById) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t b = f.E.AddLayer("B");
-    const uint64_t c = f.E.AddLayer("C");
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    const uint64_t c = f.E.LayerList().AddLayer("C");
     const std::vector<uint64_t> ab{a, b};
-    f.E.LinkLayers(ab);
-    ASSERT_TRUE(f.E.MoveLayer(c, 1));
-    f.E.DuplicateLayer(a);
+    f.E.LayerList().LinkLayers(ab);
+    ASSERT_TRUE(f.E.LayerList().MoveLayer(c, 1));
+    f.E.LayerList().DuplicateLayer(a);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.Doc().GetLayerById(a)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(b)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_TRUE(f.Doc().GetLayerById(a)->LinkGroupId);
     EXPECT_FALSE(f.Doc().GetLayerById(c)->LinkGroupId);
 }
 
 TEST(EngineLayersTest, Deleting) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t group = f.E.AddGroup("G");
-    ASSERT_TRUE(f.E.ReparentLayer(a, true, group));
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t group = f.E.LayerList().AddGroup("G");
+    ASSERT_TRUE(f.E.LayerList().ReparentLayer(a, true, group));
     f.E.Rendering().SyncTileLayers();
     f.E.Rendering().BumpLayerPropertyGeneration(a);
     f.Events->Seen.clear();
 
-    f.E.DeleteLayer(group);
+    f.E.LayerList().DeleteLayer(group);
     EXPECT_EQ(f.Names(), std::vector<std::string>{"Background"});
     EXPECT_EQ(f.E.Rendering().LayerContentGeneration(a), 0u);
     EXPECT_EQ(f.E.Rendering().LayerPropertyGeneration(a), 0u);
@@ -277,7 +277,7 @@ TEST(EngineLayersTest, Deleting) {
     f.ExpectMirrorAligned();
 
     try {
-        f.E.DeleteLayer(31337);
+        f.E.LayerList().DeleteLayer(31337);
         FAIL() << "no error";
     } catch (const DurvLayerHierarchyException& e) {
         EXPECT_EQ(e.Kind(), LayerHierarchyErrorKind::LayerNotFound);
@@ -287,20 +287,20 @@ TEST(EngineLayersTest, Deleting) {
 
 TEST(EngineLayersTest, ActivatingLayers) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    f.E.SetActiveLayer(f.Background());
-    EXPECT_EQ(f.E.ActiveLayerId(), f.Background());
-    f.E.SetActiveLayer(4040);
-    EXPECT_EQ(f.E.ActiveLayerId(), f.Background());
-    f.E.SetActiveLayer(a);
-    EXPECT_EQ(f.E.ActiveLayerId(), a);
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    f.E.LayerList().SetActiveLayer(f.Background());
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), f.Background());
+    f.E.LayerList().SetActiveLayer(4040);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), f.Background());
+    f.E.LayerList().SetActiveLayer(a);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), a);
 }
 
 // A queued stroke is always older than the entry an operation records.
 TEST(EngineLayersTest, RecordingOperationsCommitQueuedStrokesFirst) {
     Fixture f;
-    const uint64_t a = f.E.AddLayer("A");
-    const uint64_t b = f.E.AddLayer("B");
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
     struct Step {
         const char* Label;
         std::function<void()> Run;
@@ -308,10 +308,12 @@ TEST(EngineLayersTest, RecordingOperationsCommitQueuedStrokesFirst) {
     const std::vector<uint64_t> ab{a, b};
     uint64_t c = 0;
     for (const Step& step :
-         {Step{"Add Layer: C", [&] { c = f.E.AddLayer("C"); }}, Step{"Link Layers", [&] { f.E.LinkLayers(ab); }},
-          Step{"Unlink Layers", [&] { f.E.UnlinkLayers(ab); }}, Step{"Add Group: G", [&] { f.E.AddGroup("G"); }},
-          Step{"Move Into Group: G", [&] { f.E.ReparentLayer(a, true, f.E.ActiveLayerId()); }},
-          Step{"Delete Layer: C", [&] { f.E.DeleteLayer(c); }}}) {
+         {Step{"Add Layer: C", [&] { c = f.E.LayerList().AddLayer("C"); }},
+          Step{"Link Layers", [&] { f.E.LayerList().LinkLayers(ab); }},
+          Step{"Unlink Layers", [&] { f.E.LayerList().UnlinkLayers(ab); }},
+          Step{"Add Group: G", [&] { f.E.LayerList().AddGroup("G"); }},
+          Step{"Move Into Group: G", [&] { f.E.LayerList().ReparentLayer(a, true, f.E.LayerList().ActiveLayerId()); }},
+          Step{"Delete Layer: C", [&] { f.E.LayerList().DeleteLayer(c); }}}) {
         QueueOnePixelStroke(f.E, b);
         step.Run();
         const int32_t n = f.Entries();

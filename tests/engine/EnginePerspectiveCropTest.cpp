@@ -21,7 +21,7 @@ struct TwoLayers {
     Engine E{"Untitled", W, H, true};
 
     TwoLayers() {
-        E.AddLayer("Upper");
+        E.LayerList().AddLayer("Upper");
         Document& doc = EngineTestAccess::Doc(E);
         for (size_t l = 0; l < 2; ++l) {
             Layer& layer = *doc.Layers[l];
@@ -88,10 +88,10 @@ TEST(EnginePerspectiveCropTest, ASkewedQuadStraightensEveryLayerAsOneEntryThatUn
     EXPECT_EQ(topLeft[1], 3 * 8);
     EXPECT_EQ(upper.GetPixel(0, 0)[3], 128);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
     EXPECT_EQ(f.Pixels(), before);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.E.GetCanvasSize(), *size);
     EXPECT_EQ(Colours(*f.Doc().Layers[1]), Colours(*f.Doc().Layers[0]));
 }

@@ -60,9 +60,9 @@ TEST(EnginePixelToolsTest, RedEyeAndSpotRemovalEndInOneEntryEach) {
     f.E.Painting().EndSpotRemovalStroke();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Doc().History.EntryDescription(1), "Spot Removal");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().GetPixel(10, 10)[3], 0);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().GetPixel(5, 5)[3], 0);
 }
 
@@ -88,7 +88,7 @@ TEST(EnginePixelToolsTest, AnEndThatChangedNothingStillCommitsAndMarks) {
     f.Doc().Modified = false;
     f.E.Painting().EndRedEyeStroke();
     EXPECT_EQ(f.Doc().History.EntryCount(), 1);
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
     EXPECT_TRUE(f.Doc().Modified);
 }
 
@@ -102,7 +102,7 @@ TEST(EnginePixelToolsTest, ACancelPutsTheLayerBack) {
     EXPECT_FALSE(f.Doc().Modified);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
 
     // After the layer grew, the cancel gives it back its old geometry.
     Fixture g;
@@ -132,19 +132,19 @@ TEST(EnginePixelToolsTest, AnEndAfterGrowthRecordsTheGeometry) {
     f.L().SetPixel(25, 5, {1, 2, 3, 255});
     f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Width, 20u);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().GetPixel(25, 5), (Rgba{1, 2, 3, 255}));
 
     // Without growth: one whole-layer queued entry when the pixels changed.
     f.E.Painting().BeginStrokeInternal();
     f.L().SetPixel(1, 1, {4, 5, 6, 255});
     f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 1u);
     f.E.Painting().BeginStrokeInternal();
     f.E.Painting().EndStrokeInternal(f.L().Id, "Clone Stamp");
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 1u);
 }
 
 TEST(EnginePixelToolsTest, RetouchingNeedsAnEditableLayer) {

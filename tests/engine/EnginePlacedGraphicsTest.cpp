@@ -53,7 +53,7 @@ TEST(EnginePlacedGraphicsTest, APlacedSourceKeepsItsPixelSizeAtTheCanvasOrigin) 
     ASSERT_EQ(small.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SmallPng, "small.png"),
               PlacedGraphicPlaceStatus::Placed);
     EXPECT_EQ(Top(small).Pixels, SmallSource);
-    small.Undo();
+    small.History().Undo();
     EXPECT_EQ(small.GetDocument().Layers.size(), 1u);
 }
 
@@ -131,7 +131,7 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     Engine engine("Doc", 4, 3, false);
     Document& doc = EngineTestAccess::Doc(engine);
     const uint64_t id = engine.Clipboard().AddLayerFromPixels("a/b", SmallSource, 4, 3, 0, 0);
-    const uint64_t vectorId = engine.AddVectorLayer("Shapes");
+    const uint64_t vectorId = engine.LayerList().AddVectorLayer("Shapes");
     const int32_t entries = doc.History.EntryCount();
 
     EXPECT_EQ(engine.PlacedGraphics().ConvertLayerToSmartObject(999), PlacedGraphicConvertStatus::MissingLayer);
@@ -153,10 +153,10 @@ TEST(EnginePlacedGraphicsTest, ARasterLayerConvertsIntoItsOwnPngSource) {
     EXPECT_EQ(ImageCodecs::LoadRgba(source->Data, "png").Rgba, SmallSource);
     EXPECT_TRUE(doc.Modified);
 
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_FALSE(doc.GetLayerById(id)->PlacedGraphicPlacement);
     EXPECT_FALSE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
 }
 
@@ -199,7 +199,7 @@ TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes
         EXPECT_EQ(layer.PlacedGraphicSource->LinkPath, keepLink ? beforeBinding.LinkPath : "");
         EXPECT_EQ(layer.PlacedGraphicSource->Data, keepLink ? Bytes{} : red);
 
-        engine.Undo();
+        engine.History().Undo();
         const Layer& undone = Top(engine);
         EXPECT_EQ(undone.Pixels, SmallSource);
         EXPECT_EQ(undone.PlacedGraphicPlacement->SourceId, beforePlacement.SourceId);
@@ -272,7 +272,7 @@ TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlac
     EXPECT_EQ(engine.PlacedGraphics().TryGetPlacedGraphicLinkTarget(id), (folder / "logo.png").string());
     EXPECT_EQ(engine.GetDocument().History.EntryDescription(engine.GetDocument().History.EntryCount() - 1),
               "Rasterize Layer");
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
 }
 

@@ -331,7 +331,7 @@ TEST(EnginePreviewTest, FallbacksTogetherHoldNoMoreThanTheDocumentWeighs) {
     }
     // Deleting the rendered layers frees their share for the rest.
     for (const PreviewLayerDescriptor& d : snapshot.Layers)
-        if (d.CpuFallbackTiles) engine.DeleteLayer(d.LayerId);
+        if (d.CpuFallbackTiles) engine.LayerList().DeleteLayer(d.LayerId);
     const PreviewRenderSnapshot rest = engine.Rendering().CreatePreviewSnapshot();
     ASSERT_EQ(rest.Layers.size(), static_cast<size_t>(count - rendered + 1));
     for (size_t i = 1; i < rest.Layers.size(); ++i) EXPECT_TRUE(rest.Layers[i].CpuFallbackTiles.has_value()) << i;

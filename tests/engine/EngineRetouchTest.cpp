@@ -31,7 +31,7 @@ TEST(EngineRetouchTest, ASpotRemovalStrokeTakesOutTheSpeckAsOneEntry) {
     EXPECT_EQ(f.L().GetPixel(25, 20), (Rgba{240, 240, 0, 255}));
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Spot Removal");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels.Bytes(), before);
 }
 

@@ -117,8 +117,8 @@ TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
 
 TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
     Engine engine("Untitled", 4, 4, true);
-    engine.AddGroup("Folder");
-    engine.AddLayer("Top");
+    engine.LayerList().AddGroup("Folder");
+    engine.LayerList().AddLayer("Top");
     Document& doc = EngineTestAccess::Doc(engine);
     doc.Layers[0]->Opacity = 0.25f;
     doc.Layers[2]->ColorLabel = LayerColorLabel::Blue;

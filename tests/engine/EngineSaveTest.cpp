@@ -34,7 +34,7 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
 
     // The queued stroke became history before the composite was taken.
     EXPECT_EQ(f.Doc().History.EntryCount(), 2);
-    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E->History().GetStrokeCache().Count(), 0u);
     const RgbaImage written = ImageCodecs::LoadRgbaFromPath(folder / "flat.png");
     EXPECT_EQ(written.Width, 40);
     EXPECT_EQ(written.Rgba, f.E->Rendering().GetCompositePixels());
@@ -55,7 +55,7 @@ TEST(EngineSaveTest, SaveNativeWritesEverythingAndClearsModified) {
     Layered f;
     f.E->Files().SaveNative(folder / "busy.zamo");
     EXPECT_FALSE(f.Doc().Modified);
-    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E->History().GetStrokeCache().Count(), 0u);
     EXPECT_TRUE(f.Events->Seen.empty());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"busy.zamo"}));
 
@@ -127,7 +127,7 @@ TEST(EngineSaveTest, ExportsLeaveTheQueueAndModifiedAlone) {
     EXPECT_FALSE(exchange.Psd->ForcedPsb);
     EXPECT_EQ(exchange.Psd->ResolutionPpi, 300) << "the document's resolution goes to the file";
 
-    EXPECT_EQ(f.E->GetStrokeCache().Count(), 1u);
+    EXPECT_EQ(f.E->History().GetStrokeCache().Count(), 1u);
     EXPECT_TRUE(f.Doc().Modified);
     EXPECT_TRUE(f.Events->Seen.empty());
 }
@@ -144,7 +144,7 @@ TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
     renderer->Fonts().LoadFontStyle("DejaVu Sans", TextFontStyle::Bold,
                                     test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
     f.E->Text().SetTextRenderer(renderer);
-    const uint64_t id = f.E->AddTextLayer("Title");
+    const uint64_t id = f.E->LayerList().AddTextLayer("Title");
     TextData data = test::BlocksText("AB");
     data.Font = "DejaVu Sans";
     data.FontStyle = TextFontStyle::Bold;
@@ -160,7 +160,7 @@ TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {
 
     EXPECT_EQ(f.E->Files().EncodeDocumentAsBytes("PSD", "art.psd", SvgExportProfile::Editable, nullptr), Text("8BPS"));
     EXPECT_FALSE(exchange.Psd->ForcedPsb);
-    EXPECT_EQ(f.E->GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E->History().GetStrokeCache().Count(), 0u);
     f.E->Files().EncodeDocumentAsBytes(".psb", "art.psb", SvgExportProfile::Editable, nullptr);
     EXPECT_TRUE(exchange.Psd->ForcedPsb);
 

@@ -50,7 +50,7 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         {"image size", none, [](Engine& e) { e.Geometry().ResizeImage(13, 3); }},
         {"reveal all",
          [](Fixture& f) {
-             f.E.AddLayer("Beside");
+             f.E.LayerList().AddLayer("Beside");
              Layer& beside = *EngineTestAccess::Doc(f.E).Layers[1];
              beside.OffsetX = -2;
              beside.OffsetY = -1;
@@ -81,12 +81,12 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         ASSERT_TRUE(f.E.Selection().QuickMaskPixels());
         EXPECT_EQ(*f.E.Selection().QuickMaskPixels(), after) << "the quick mask follows too";
 
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         ASSERT_TRUE(f.E.Selection().GetSelectionMask());
         EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
         EXPECT_FALSE(f.E.Selection().QuickMaskActive()) << "a quick mask of the other canvas ends";
-        f.E.Redo();
+        f.E.History().Redo();
         ASSERT_TRUE(f.E.Selection().GetSelectionMask());
         EXPECT_EQ(*f.E.Selection().GetSelectionMask(), after);
     }
@@ -97,12 +97,12 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
     f.E.Geometry().Crop(2, 1, 3, 3);
     // A selection made on the cropped canvas cannot outlive the undo.
     f.E.Selection().SelectionAll();
-    f.E.Undo();
+    f.E.History().Undo();
     ASSERT_TRUE(f.E.Selection().GetSelectionMask());
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 
     f.E.Selection().ClearSelection();
-    f.E.Redo();
+    f.E.History().Redo();
     ASSERT_TRUE(f.E.Selection().GetSelectionMask()) << "the crop's own result";
     EXPECT_EQ(f.E.Selection().GetSelectionMask()->size(), 9u);
 
@@ -111,9 +111,9 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
     f.E.Geometry().FlipDocumentHorizontal();
     EXPECT_FALSE(f.E.Selection().GetSelectionMask());
     f.E.Selection().SelectionAll();
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_FALSE(f.E.Selection().GetSelectionMask());
-    f.E.JumpToHistory(-1);
+    f.E.History().JumpToHistory(-1);
     ASSERT_TRUE(f.E.Selection().GetSelectionMask());
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 }

@@ -39,7 +39,7 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
              BrushTip tip;
              tip.Size = 60;
              tip.Hardness = 1;
-             e.SetBrushTip(tip);
+             e.Painting().SetBrushTip(tip);
              e.BrushColor = {200, 0, 200, 255};
              e.Painting().DrawStroke(std::vector<Point3>{{0, 25, 1}, {W, 25, 1}});
          }},
@@ -74,7 +74,7 @@ TEST(EngineSelectionTest, EveryPaintingOperationIsWeightedByAFeatheredSelection)
             }
         EXPECT_GT(between, 0u) << "the feathered edge blends";
         // The edit and its undo leave the selection as it was.
-        e.Undo();
+        e.History().Undo();
         EXPECT_EQ(EngineTestAccess::Doc(e).Layers[0]->Pixels, original);
         EXPECT_EQ(*e.Selection().GetSelectionMask(), mask);
     }
@@ -293,20 +293,20 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
             ASSERT_EQ(layer.GetPixel(x, y)[3], selected ? 0 : 255) << x << "," << y;
         }
     EXPECT_GT(cleared, std::count(mask.begin(), mask.end(), 255));  // the soft rim went too
-    e.Undo();
+    e.History().Undo();
     EXPECT_EQ(layer.Pixels, before);
 }
 
 TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWrongBuffer) {
     Engine e("Untitled", 20, 20, true);
     const auto events = Listen(e);
-    const uint64_t outer = e.AddGroup("Outer");
-    const uint64_t inner = e.AddGroup("Inner");
-    const uint64_t painted = e.AddLayer("Painted");
-    const uint64_t above = e.AddLayer("Above");
-    ASSERT_TRUE(e.ReparentLayer(inner, true, outer));
-    ASSERT_TRUE(e.ReparentLayer(painted, true, inner));
-    e.SetActiveLayer(painted);
+    const uint64_t outer = e.LayerList().AddGroup("Outer");
+    const uint64_t inner = e.LayerList().AddGroup("Inner");
+    const uint64_t painted = e.LayerList().AddLayer("Painted");
+    const uint64_t above = e.LayerList().AddLayer("Above");
+    ASSERT_TRUE(e.LayerList().ReparentLayer(inner, true, outer));
+    ASSERT_TRUE(e.LayerList().ReparentLayer(painted, true, inner));
+    e.LayerList().SetActiveLayer(painted);
     Document& doc = EngineTestAccess::Doc(e);
     const auto indexOf = [&](uint64_t id) {
         for (size_t i = 0; i < doc.Layers.size(); ++i)
@@ -327,11 +327,11 @@ TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWr
     ASSERT_EQ(doc.History.EntryCount(), entries + 1);
     EXPECT_EQ(doc.History.EntryDescription(entries), "Paste");
     const size_t layers = doc.Layers.size();
-    e.Undo();
+    e.History().Undo();
     EXPECT_EQ(indexOf(id), -1);
     EXPECT_EQ(doc.Layers.size(), layers - 1);
-    EXPECT_EQ(e.ActiveLayerId(), painted);
-    e.Redo();
+    EXPECT_EQ(e.LayerList().ActiveLayerId(), painted);
+    e.History().Redo();
     EXPECT_EQ(indexOf(id), indexOf(outer) + 1);
     EXPECT_EQ(doc.Layers[indexOf(id)]->Pixels, Bytes(3 * 2 * 4, 200));
 

@@ -34,7 +34,7 @@ struct Fixture {
     void SetTip(Edit edit) {
         BrushTip tip;
         edit(tip);
-        E.SetBrushTip(tip);
+        E.Painting().SetBrushTip(tip);
     }
     // The layer's pixel at canvas (x, y).
     Rgba At(int32_t x, int32_t y, size_t index = 0) { return L(index).GetPixel(x, y); }
@@ -66,9 +66,9 @@ TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
     EXPECT_EQ(f.At(43, 50)[3], 0);
     EXPECT_TRUE(f.Doc().Modified);
 
-    ASSERT_EQ(f.E.GetStrokeCache().Count(), 1u);
+    ASSERT_EQ(f.E.History().GetStrokeCache().Count(), 1u);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
-    EXPECT_TRUE(f.E.CommitPendingStrokeHistory());
+    EXPECT_TRUE(f.E.History().CommitPendingStrokeHistory());
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
     const uint64_t id = f.L().Id;
@@ -77,9 +77,9 @@ TEST(EngineStrokesTest, APressAndReleasePaintsOneDabAndQueuesOneEntry) {
     EXPECT_EQ(f.Events->Seen[0].second, R"({"layerId":)" + std::to_string(id) + R"(,"x":50,"y":50})");
     EXPECT_EQ(f.Events->Seen[1].second, R"({"layerId":)" + std::to_string(id) + "}");
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.At(50, 50)[3], 255);
 }
 
@@ -92,8 +92,8 @@ TEST(EngineStrokesTest, SegmentsPaintBetweenSamples) {
     EXPECT_GT(f.At(60, 70)[3], 200);
     EXPECT_EQ(f.At(40, 70)[3], 0);
     f.E.Painting().EndStroke();
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
     // After the release the next sample starts another stroke.
     f.E.Painting().StrokeTo(100, 20, 1);
@@ -117,13 +117,13 @@ TEST(EngineStrokesTest, PaintingPastTheRightEdgeGrowsTheLayerJustEnough) {
     EXPECT_EQ(f.L().Width, 200u);
     f.E.Painting().EndStroke();
     // The geometry entry is recorded at once, nothing is queued.
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
     ASSERT_EQ(f.Doc().History.EntryCount(), 1);
     EXPECT_EQ(f.Label(0), "Brush Stroke (Round)");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Width, 100u);
     EXPECT_EQ(f.MaxAlpha(), 0);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Width, 200u);
     EXPECT_EQ(f.At(150, 50)[3], 255);
 }
@@ -159,7 +159,7 @@ TEST(EngineStrokesTest, GrowthStopsAtTheCanvasAndKeepsWhatLiesBeyondIt) {
     f.E.Painting().EndStroke();
     EXPECT_EQ(f.L().Width, 200u);
     EXPECT_EQ(f.L().OffsetX, 0);
-    EXPECT_EQ(f.E.GetStrokeCache().Count(), 0u);
+    EXPECT_EQ(f.E.History().GetStrokeCache().Count(), 0u);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
 
     // A layer reaching past the left edge keeps that reach when it grows to
@@ -218,8 +218,8 @@ TEST(EngineStrokesTest, TheTransparencyLockKeepsTransparentPixelsAsTheyWere) {
         for (int32_t y = 0; y < 100; ++y) ASSERT_EQ(f.At(x, y), (Rgba{1, 2, 3, 0})) << x << "," << y;
     EXPECT_EQ(f.At(80, 50), (Rgba{255, 0, 0, 200}));
     EXPECT_EQ(f.At(80, 20), (Rgba{0, 0, 255, 200}));
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_EQ(layer.Pixels, before);
 }
 
@@ -234,7 +234,7 @@ TEST(EngineStrokesTest, SymmetryPaintsEveryBranch) {
     EXPECT_EQ(f.At(50, 50)[3], 255);
     EXPECT_EQ(f.At(150, 50)[3], 255);
     EXPECT_EQ(f.At(100, 50)[3], 0);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     EXPECT_EQ(f.Label(0), "Mirror Stroke (Round)");
 
     // The setters keep the count within 1..12 and the canvas size current.
@@ -255,7 +255,7 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().EndStroke();
     EngineTestAccess::PaintPixel(f.E, 0, 30, 30, {0, 255, 0, 255});
-    f.E.AddLayer("Top");
+    f.E.LayerList().AddLayer("Top");
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 1);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -267,15 +267,15 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     Engine large{"Untitled", 2000, 1000, true};
-    large.AddLayer("Top");
+    large.LayerList().AddLayer("Top");
     large.Painting().BeginStroke(10, 10, 1);
     EXPECT_EQ(large.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
 
     // A clipped layer reads what lies beneath its base: nothing is kept, and
     // the region composite over a half-transparent base still matches.
     EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
-    f.E.AddLayer("Clipped");
-    f.E.LayerProperties().SetLayerClippingMask(f.E.ActiveLayerId(), true);
+    f.E.LayerList().AddLayer("Clipped");
+    f.E.LayerProperties().SetLayerClippingMask(f.E.LayerList().ActiveLayerId(), true);
     f.E.Painting().BeginStroke(30, 30, 1);
     EXPECT_EQ(f.E.Painting().GetLiveStrokeSession().Below.LayerIndex, 0);
     f.E.Painting().StrokeTo(80, 30, 1, 0.01f);
@@ -291,21 +291,21 @@ TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEve
     // rectangle is composited into the kept output. That output must equal a
     // full composite every time, also after a layer above changes.
     Engine e{"Untitled", 700, 400, true};
-    const uint64_t bottom = e.GetAllLayerIds()[0];
+    const uint64_t bottom = e.LayerList().GetAllLayerIds()[0];
     e.Painting().DrawRect(0, 0, 700, 400, {30, 120, 200, 255}, true, 1);
-    const uint64_t middle = e.AddLayer("Middle");
+    const uint64_t middle = e.LayerList().AddLayer("Middle");
     e.Painting().DrawRect(100, 50, 500, 350, {220, 200, 40, 160}, true, 1);
     e.LayerProperties().SetLayerBlendMode(middle, BlendMode::Multiply);
-    const uint64_t top = e.AddLayer("Top");
+    const uint64_t top = e.LayerList().AddLayer("Top");
     e.Painting().DrawRect(300, 0, 650, 250, {10, 250, 90, 120}, true, 1);
     e.LayerProperties().SetLayerOpacity(top, 0.6f);
-    e.SetActiveLayer(bottom);
+    e.LayerList().SetActiveLayer(bottom);
     BrushTip tip;
     tip.Size = 60;
     tip.Opacity = 0.5f;
-    e.SetBrushTip(tip);
+    e.Painting().SetBrushTip(tip);
     e.BrushColor = {250, 20, 60, 255};
-    e.CommitPendingStrokeHistory();
+    e.History().CommitPendingStrokeHistory();
 
     const size_t bytes = size_t{700} * 400 * 4;
     Bytes output(bytes), full(bytes);
@@ -353,18 +353,18 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // Another layer activated: the next sample ends the stroke, and what it
     // painted is undoable.
     Fixture f;
-    const uint64_t other = f.E.AddLayer("Other");
-    f.E.SetActiveLayer(f.L().Id);
+    const uint64_t other = f.E.LayerList().AddLayer("Other");
+    f.E.LayerList().SetActiveLayer(f.L().Id);
     f.E.Painting().BeginStroke(50, 50, 1);
     f.E.Painting().StrokeTo(80, 50, 1, 0.01f);
-    f.E.SetActiveLayer(other);
+    f.E.LayerList().SetActiveLayer(other);
     f.E.Painting().StrokeTo(120, 50, 1, 0.01f);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_EQ(f.At(100, 50, 1)[3], 0);
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
     EXPECT_EQ(f.Label(1), "Brush Stroke (Round)");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(0), 0);
 
     // Locked mid-stroke after the layer grew: the geometry entry restores the
@@ -379,8 +379,8 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     EXPECT_FALSE(g.E.Painting().StrokeActive());
     ASSERT_EQ(g.Doc().History.EntryCount(), 2);
     EXPECT_EQ(g.Label(1), "Brush Stroke (Round)");
-    g.E.Undo();
-    g.E.Undo();
+    g.E.History().Undo();
+    g.E.History().Undo();
     EXPECT_EQ(g.L().Width, 100u);
     EXPECT_EQ(g.MaxAlpha(), 0);
     EXPECT_FALSE(g.L().Locked);
@@ -388,14 +388,14 @@ TEST(EngineStrokesTest, LosingTheLayerMidStrokeKeepsThePaintWithItsHistory) {
     // Deleted: the deletion took the painted layer; undoing it brings the
     // paint back and nothing else is left to record.
     Fixture h;
-    const uint64_t painted = h.E.AddLayer("Painted");
+    const uint64_t painted = h.E.LayerList().AddLayer("Painted");
     h.E.Painting().BeginStroke(50, 50, 1);
-    h.E.DeleteLayer(painted);
+    h.E.LayerList().DeleteLayer(painted);
     h.E.Painting().StrokeTo(80, 50, 1, 0.01f);
     EXPECT_FALSE(h.E.Painting().StrokeActive());
     h.E.Painting().EndStroke();
-    EXPECT_EQ(h.E.GetStrokeCache().Count(), 0u);
-    h.E.Undo();
+    EXPECT_EQ(h.E.History().GetStrokeCache().Count(), 0u);
+    h.E.History().Undo();
     EXPECT_EQ(h.Doc().GetLayerById(painted)->GetPixel(50, 50)[3], 255);
 }
 
@@ -404,12 +404,12 @@ TEST(EngineStrokesTest, ABeginWhileAStrokeRunsKeepsTheFirstStroke) {
     f.E.Painting().BeginStroke(50, 50, 1);
     f.E.Painting().BeginStroke(150, 50, 1);
     f.E.Painting().EndStroke();
-    f.E.CommitPendingStrokeHistory();
+    f.E.History().CommitPendingStrokeHistory();
     ASSERT_EQ(f.Doc().History.EntryCount(), 2);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.At(50, 50)[3], 255);
     EXPECT_EQ(f.At(150, 50)[3], 0);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.MaxAlpha(), 0);
 }
 
@@ -448,12 +448,12 @@ TEST(EngineStrokesTest, WetStrokesKeepTheirWetnessWithTheHistory) {
     EXPECT_GT((*f.L().WetnessMap)[50 * 200 + 70], 0);
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 5000);
     EXPECT_EQ(f.L().DryingHalfLifeSecs, 2);
-    f.E.CommitPendingStrokeHistory();
-    f.E.Undo();
+    f.E.History().CommitPendingStrokeHistory();
+    f.E.History().Undo();
     EXPECT_FALSE(f.L().WetnessMap.has_value());
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 0);
     EXPECT_EQ(f.L().DryingHalfLifeSecs, 0);
-    f.E.Redo();
+    f.E.History().Redo();
 
     // Two half-lives later the next wet stroke finds the paint a quarter as
     // wet away from where it paints.
@@ -493,12 +493,12 @@ TEST(EngineStrokesTest, ALargeSoftHairyBrushPaintsLiveAsItDoesWhole) {
         for (int i = 0; i <= 50; ++i) samples.push_back({100 + 1.2f * i, 90 + 1.6f * i, 1});
 
         Engine live("Live", 300, 300, true);
-        live.SetBrushTip(tip);
+        live.Painting().SetBrushTip(tip);
         live.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
         for (size_t i = 1; i < samples.size(); ++i) live.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
         live.Painting().EndStroke();
         Engine whole("Whole", 300, 300, true);
-        whole.SetBrushTip(tip);
+        whole.Painting().SetBrushTip(tip);
         whole.Painting().DrawStroke(samples);
 
         const Paint a = measure(live), b = measure(whole);
@@ -526,7 +526,7 @@ TEST(EngineStrokesTest, AWetStrokeDrawnLiveEqualsTheStrokeDrawnWhole) {
     const std::vector<Point3> samples = SamplesAcross(1.25f, 32);
 
     Fixture live, whole;
-    for (Fixture* f : {&live, &whole}) f->E.SetBrushTip(tip);
+    for (Fixture* f : {&live, &whole}) f->E.Painting().SetBrushTip(tip);
     live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
     for (size_t i = 1; i < samples.size(); ++i) live.E.Painting().StrokeTo(samples[i].X, samples[i].Y, 1, 0.008f);
     live.E.Painting().EndStroke();
@@ -549,9 +549,9 @@ TEST(EngineStrokesTest, SamplesBetweenDabsDirtyNothingAndTheStrokeEndsAsDrawnWho
 
     Fixture live, whole;
     for (Fixture* f : {&live, &whole}) {
-        f->E.SetBrushTip(tip);
+        f->E.Painting().SetBrushTip(tip);
         f->E.Painting().DrawRect(30, 40, 45, 60, {0, 90, 200, 160}, true, 1);
-        f->E.CommitPendingStrokeHistory();
+        f->E.History().CommitPendingStrokeHistory();
     }
     live.E.Painting().BeginStroke(samples[0].X, samples[0].Y, 1);
     int clean = 0;
@@ -676,14 +676,14 @@ TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
 
 TEST(EngineStrokesTest, StrokesNeedAnEditableRasterLayer) {
     Fixture f;
-    f.E.AddVectorLayer("Shapes");
+    f.E.LayerList().AddVectorLayer("Shapes");
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     f.E.Painting().StrokeTo(60, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());
     EXPECT_FALSE(f.E.Painting().EndStroke());
     EXPECT_TRUE(f.Events->Seen.empty());
-    f.E.SetActiveLayer(f.L().Id);
+    f.E.LayerList().SetActiveLayer(f.L().Id);
     f.E.Masks().LockLayer(f.L().Id, true);
     f.E.Painting().BeginStroke(50, 50, 1);
     EXPECT_FALSE(f.E.Painting().StrokeActive());

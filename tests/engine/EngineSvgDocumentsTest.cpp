@@ -235,7 +235,7 @@ TEST(EngineSvgDocumentsTest, AnOpenedFileIsOneSvgShapeDrawnWithItsOwnPaints) {
         EXPECT_EQ(doc.Layers[0]->Type, LayerType::Vector);
         EXPECT_EQ(doc.History.EntryCount(), 0);
         EXPECT_FALSE(doc.Modified);
-        EXPECT_EQ(engine->GetStrokeCache().Count(), 0u);
+        EXPECT_EQ(engine->History().GetStrokeCache().Count(), 0u);
         const SvgShape& shape = OnlyShape(*engine);
         EXPECT_EQ(shape.Svg, Painted);
         ASSERT_TRUE(shape.Scene);
@@ -366,10 +366,10 @@ TEST(EngineSvgDocumentsTest, ASceneEditIsPreviewedThenCommittedAsOneUndoableStep
     EXPECT_EQ(edited.Scene, session->CurrentMarkup());
     EXPECT_NE(edited.Scene, std::get<SvgShape>(openedShapes[0]).Scene);
 
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(doc.Layers[0]->Pixels, openedPixels);
     EXPECT_TRUE(VectorShapeExtensions::ContentEquals(ShapesOf(engine)[0], openedShapes[0]));
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_EQ(doc.Layers[0]->Pixels, previewed);
 
     EXPECT_EQ(engine.Svg().EndSvgEditSession(*session, false), SvgSessionEndStatus::Refused);
@@ -413,7 +413,7 @@ TEST(EngineSvgDocumentsTest, SessionsOpenOnlyOnAnSvgShapeOfAnUnlockedVectorLayer
     RectShape rect;
     rect.X2 = rect.Y2 = 5;
     const uint64_t rectLayer = doc.AddVectorLayerWithShape("Rect", rect, "Add");
-    const uint64_t rasterLayer = engine.AddLayer("Pixels");
+    const uint64_t rasterLayer = engine.LayerList().AddLayer("Pixels");
 
     EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, 1, nullptr, true));
     EXPECT_FALSE(engine.Svg().OpenSvgEditSession(svgLayer, -1, nullptr, true));
@@ -481,7 +481,7 @@ TEST(EngineSvgDocumentsTest, AFlatPathIsDrawnThroughTheSessionAndStyled) {
     const Layer& layer = *doc.Layers.back();
     const uint8_t* centre = layer.Pixels.data() + (static_cast<size_t>(12) * 40 + 20) * 4;
     EXPECT_EQ((std::array{centre[0], centre[3]}), (std::array<uint8_t, 2>{255, 255}));
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(std::get<SvgShape>(ShapesOf(engine, 1)[0]).Svg, created.Svg);
     EXPECT_EQ(doc.Layers.back()->Pixels[(static_cast<size_t>(12) * 40 + 20) * 4 + 3], 0);
 }

@@ -36,7 +36,7 @@ inline void QueueOnePixelStroke(Engine& engine, uint64_t layerId) {
     item.After = {9, 9, 9, 9};
     item.Label = "Brush Stroke (Round)";
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
 }
 
 inline std::shared_ptr<RecordingEvents> Listen(Engine& engine) {

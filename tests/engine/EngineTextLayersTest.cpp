@@ -322,7 +322,7 @@ TEST(EngineTextLayersTest, DisplayLayersAreThePlainTextRunAtTheTop) {
     Document& doc = EngineTestAccess::Doc(*f.E);
     const uint64_t b = f.E->Text().CreateTextPreview(TextFixture::At("A"));
     const uint64_t a = f.E->Text().CreateTextPreview(TextFixture::At("AB"));
-    const uint64_t top = f.E->AddLayer("Hidden");
+    const uint64_t top = f.E->LayerList().AddLayer("Hidden");
     doc.GetLayerByIdMut(top)->Visible = false;
     EXPECT_EQ(f.E->Text().GetDisplayTextLayerIds(), (Engine::LayerIdSet{a, b}));
 
@@ -526,11 +526,11 @@ TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {
             EXPECT_EQ(doc.GetLayerById(id), nullptr);
 
         if (!c.Entry) continue;
-        f.E->Undo();
+        f.E->History().Undo();
         const std::optional<TextData> undone = f.E->Text().GetTextLayerData(id);
         EXPECT_EQ(undone ? std::optional(undone->Text) : std::nullopt, c.TextAfterUndo);
         EXPECT_EQ(doc.Layers.size(), layers);
-        f.E->Redo();
+        f.E->History().Redo();
         EXPECT_EQ(doc.GetLayerById(id) != nullptr, c.Outcome == TextEditOutcome::Kept);
     }
 }

@@ -24,7 +24,7 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
     for (const Case& c : {Case{100, 50, 64, 64, 32}, Case{10, 10, 64, 64, 64}, Case{1, 1000, 64, 1, 64},
                           Case{1000, 3, 64, 64, 1}, Case{7, 7, 1, 1, 1}}) {
         auto engine = WithLayer(c.Width, c.Height);
-        const uint64_t id = engine->ActiveLayerId();
+        const uint64_t id = engine->LayerList().ActiveLayerId();
         const std::optional<LayerThumbnailInfo> thumb = engine->Thumbnails().GetLayerThumbnail(id, c.Largest);
         ASSERT_TRUE(thumb.has_value()) << c.Width << "x" << c.Height;
         EXPECT_EQ(thumb->Width, c.ThumbWidth) << c.Width << "x" << c.Height;
@@ -37,7 +37,7 @@ TEST(EngineThumbnailsTest, LayerThumbnailSizes) {
 
 TEST(EngineThumbnailsTest, LayerThumbnailRefusalsAndRevision) {
     auto engine = WithLayer(20, 20);
-    const uint64_t id = engine->ActiveLayerId();
+    const uint64_t id = engine->LayerList().ActiveLayerId();
     EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id, 0));
     EXPECT_FALSE(engine->Thumbnails().GetLayerThumbnail(id + 1000, 64));
 
@@ -129,7 +129,7 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     item.Before = {0, 0, 0, 0};
     item.After = {1, 1, 1, 1};
     item.Rect = PixelRect{0, 0, 1, 1};
-    engine.EnqueueStrokeHistory(std::move(item));
+    engine.History().EnqueueStrokeHistory(std::move(item));
     doc.Guides = DocumentGuides{};
     engine.Rendering().SyncTileLayers();
 
@@ -141,8 +141,8 @@ TEST(EngineThumbnailsTest, PurgingReleasesTheDocument) {
     EXPECT_FALSE(doc.LastFadeOperation.has_value());
     EXPECT_FALSE(doc.Guides.has_value());
     EXPECT_EQ(engine.GetCanvasSize(), (std::pair<int32_t, int32_t>{0, 0}));
-    EXPECT_EQ(engine.GetStrokeCache().Count(), 0u);
-    EXPECT_FALSE(engine.CommitPendingStrokeHistory());
+    EXPECT_EQ(engine.History().GetStrokeCache().Count(), 0u);
+    EXPECT_FALSE(engine.History().CommitPendingStrokeHistory());
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
     EXPECT_EQ(f.Label(0), "Transform Layer");
     EXPECT_TRUE(f.Doc().Modified);
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Width, 10u);
     EXPECT_EQ(f.L().Pixels, Bytes(400, 200));
 }
@@ -362,8 +362,8 @@ TEST(EngineTransform, FlipsMirrorInPlaceAndUndo) {
         for (int x = 0; x < 5; ++x) ASSERT_EQ(f.L().Pixels[(y * 5 + x) * 4 + 2], pixels[((2 - y) * 5 + 4 - x) * 4 + 2]);
     EXPECT_EQ(f.L().OffsetX, 7);
     EXPECT_EQ(f.Entries(), 2);
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
 }
 
@@ -386,7 +386,7 @@ TEST(EngineLayerMoves, TranslateRecordsOneEntryAndUndoes) {
     EXPECT_EQ(f.L().OffsetY, -10);
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Move Layer");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().OffsetY, 0);
 }
 
@@ -401,10 +401,10 @@ TEST(EngineLayerMoves, CommitWithoutMovementRecordsNothing) {
 TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
     Fixture f;
     const uint64_t a = f.Id(0);
-    const uint64_t b = f.E.AddLayer("B");
-    const uint64_t c = f.E.AddLayer("C");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    const uint64_t c = f.E.LayerList().AddLayer("C");
     const std::array<uint64_t, 3> ids{a, b, c};
-    ASSERT_TRUE(f.E.LinkLayers(ids));
+    ASSERT_TRUE(f.E.LayerList().LinkLayers(ids));
     const int32_t before = f.Entries();
     // The canvas already moved the dragged layer.
     f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
@@ -414,9 +414,9 @@ TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
         EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6);
         EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 2);
     }
-    f.E.Undo();
+    f.E.History().Undo();
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << id;
-    f.E.Redo();
+    f.E.History().Redo();
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << id;
 }
 
@@ -425,28 +425,28 @@ TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
 // layers that moved, and only those.
 TEST(EngineLayerMoves, LinkedMoveUndoFindsItsLayersById) {
     const std::function<void(Fixture&, uint64_t)> changes[] = {
-        [](Fixture& f, uint64_t plain) { ASSERT_TRUE(f.E.MoveLayer(plain, 3)); },
+        [](Fixture& f, uint64_t plain) { ASSERT_TRUE(f.E.LayerList().MoveLayer(plain, 3)); },
         [](Fixture& f, uint64_t plain) { std::erase_if(f.Doc().Layers, [&](auto& l) { return l->Id == plain; }); },
     };
     for (size_t k = 0; k < std::size(changes); ++k) {
         Fixture f;
         const uint64_t plain = f.Id(0);
-        const uint64_t a = f.E.AddLayer("A");
-        const uint64_t b = f.E.AddLayer("B");
-        const uint64_t c = f.E.AddLayer("C");
+        const uint64_t a = f.E.LayerList().AddLayer("A");
+        const uint64_t b = f.E.LayerList().AddLayer("B");
+        const uint64_t c = f.E.LayerList().AddLayer("C");
         const std::array<uint64_t, 2> linked{a, b};
-        ASSERT_TRUE(f.E.LinkLayers(linked));
+        ASSERT_TRUE(f.E.LayerList().LinkLayers(linked));
         f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
         f.E.Transforms().CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
         changes[k](f, plain);
-        f.E.Undo();
+        f.E.History().Undo();
         for (uint64_t id : linked) {
             EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << k << " " << id;
             EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 0) << k << " " << id;
         }
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
         if (const Layer* left = f.Doc().GetLayerById(plain)) EXPECT_EQ(left->OffsetX, 0) << k;
-        f.E.Redo();
+        f.E.History().Redo();
         for (uint64_t id : linked) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << k << " " << id;
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
     }
@@ -468,7 +468,7 @@ struct VectorFixture : Fixture {
     uint64_t V = 0;
     VectorFixture() {
         E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
-        V = E.AddVectorLayer("V");
+        V = E.LayerList().AddVectorLayer("V");
         RectShape rect;
         rect.X1 = 4, rect.Y1 = 6, rect.X2 = 14, rect.Y2 = 10;
         std::get<VectorData>(Doc().GetLayerByIdMut(V)->Data).Shapes = {rect};
@@ -526,7 +526,7 @@ TEST(EngineTransformPreview, StepsRecordNothingAndTheCommitRecordsOne) {
     EXPECT_FALSE(f.E.Transforms().TransformPreviewActive());
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Label(0), "Transform Free");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
 }
 
@@ -559,7 +559,7 @@ TEST(EngineTransformPreview, VectorPreviewDoesNotCompoundAndCommitsOnce) {
     EXPECT_EQ(f.Entries(), 0);
     f.E.Transforms().CommitTransformPreview("Transform Free");
     ASSERT_EQ(f.Entries(), 1);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Rect().X1, 4);
 }
 
@@ -567,7 +567,7 @@ TEST(EngineTransformPreview, BeginningOnAnotherLayerPutsTheFirstBack) {
     Fixture f;
     const Bytes pixels = Pattern(40, 30);
     f.Shape(0, 40, 30, 0, 0, pixels);
-    const uint64_t other = f.E.AddLayer("Other");
+    const uint64_t other = f.E.LayerList().AddLayer("Other");
     f.Doc().ClearHistory();
     ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(f.Id(0)));
     f.E.Transforms().TransformLayer(f.Id(0), "Transform Free", std::nullopt, 0, 0, 0.5f, 0.5f, 0, 0, 0);
@@ -579,10 +579,10 @@ TEST(EngineTransformPreview, BeginningOnAnotherLayerPutsTheFirstBack) {
 
 TEST(EngineTransformPreview, CommitAfterTheLayerWasDeletedRecordsNothing) {
     Fixture f;
-    const uint64_t top = f.E.AddLayer("Top");
+    const uint64_t top = f.E.LayerList().AddLayer("Top");
     ASSERT_TRUE(f.E.Transforms().BeginTransformPreview(top));
     f.E.Transforms().TranslateLayer(top, "Move Layer", 2, 2);
-    f.E.DeleteLayer(top);
+    f.E.LayerList().DeleteLayer(top);
     const int32_t entries = f.Entries();
     f.E.Transforms().CommitTransformPreview("Transform Free");
     EXPECT_EQ(f.Entries(), entries);

@@ -95,9 +95,9 @@ TEST(EngineVectorShapesTest, PaintedShapesUndoToExactBytesAndKeepTheirRegionOnly
         ASSERT_NE(painted, original) << c.Name;
         ASSERT_EQ(document.History.EntryCount(), 1) << c.Name;
         EXPECT_LT(document.History.HeldBytes(), static_cast<int64_t>(original.size())) << c.Name;
-        engine.Undo();
+        engine.History().Undo();
         EXPECT_EQ(layer.Pixels, original) << c.Name;
-        engine.Redo();
+        engine.History().Redo();
         EXPECT_EQ(layer.Pixels, painted) << c.Name;
     }
 }
@@ -111,7 +111,7 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     Document& document = EngineTestAccess::Doc(engine);
     const uint64_t bottom = document.Layers[0]->Id;
     FillNoise(*document.Layers[0], 1);
-    const uint64_t top = engine.AddLayer("Top");
+    const uint64_t top = engine.LayerList().AddLayer("Top");
     FillNoise(*document.GetLayerByIdMut(top), 2);
     engine.Rendering().ResetTileLayersFromDocument();
     auto pixelsOf = [&](uint64_t id) {
@@ -120,24 +120,24 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
     };
     const Bytes bottomOriginal = pixelsOf(bottom), topOriginal = pixelsOf(top);
 
-    engine.SetActiveLayer(top);
+    engine.LayerList().SetActiveLayer(top);
     engine.Painting().DrawSymmetricVectorShape(Boxed<RectShape>(20, 20, 60, 50));
-    engine.SetActiveLayer(bottom);
+    engine.LayerList().SetActiveLayer(bottom);
     engine.Painting().DrawSymmetricVectorShape(Boxed<CircleShape>(150, 100, 200, 160));
     const Bytes bottomPainted = pixelsOf(bottom), topPainted = pixelsOf(top);
     ASSERT_NE(bottomPainted, bottomOriginal);
     ASSERT_NE(topPainted, topOriginal);
-    ASSERT_TRUE(engine.MoveLayer(top, 0));
-    engine.DeleteLayer(bottom);
+    ASSERT_TRUE(engine.LayerList().MoveLayer(top, 0));
+    engine.LayerList().DeleteLayer(bottom);
     ASSERT_EQ(document.Layers.size(), 1u);
 
     // Adding the layer, the two shapes and the deletion (the move is not a
     // history step).
     ASSERT_EQ(document.History.EntryCount(), 4);
-    for (int i = 0; i < 3; ++i) engine.Undo();
+    for (int i = 0; i < 3; ++i) engine.History().Undo();
     EXPECT_EQ(pixelsOf(bottom), bottomOriginal);
     EXPECT_EQ(pixelsOf(top), topOriginal);
-    for (int i = 0; i < 2; ++i) engine.Redo();
+    for (int i = 0; i < 2; ++i) engine.History().Redo();
     EXPECT_EQ(pixelsOf(bottom), bottomPainted);
     EXPECT_EQ(pixelsOf(top), topPainted);
 
@@ -154,7 +154,7 @@ TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
 TEST(EngineVectorShapesTest, VectorLayerReopensWithTheSameShapesAndPixels) {
     ScratchFolder folder;
     Engine engine("Untitled", 120, 90, true);
-    const uint64_t id = engine.AddVectorLayer("Shapes");
+    const uint64_t id = engine.LayerList().AddVectorLayer("Shapes");
     Document& document = EngineTestAccess::Doc(engine);
     Layer& layer = *document.Layers.back();
     ASSERT_EQ(layer.Id, id);
@@ -190,7 +190,7 @@ namespace {
 struct VectorFixture {
     explicit VectorFixture(int32_t width = 120, int32_t height = 90) : E("Untitled", width, height, true) {}
     Engine E;
-    uint64_t Id = E.AddVectorLayer("Shapes");
+    uint64_t Id = E.LayerList().AddVectorLayer("Shapes");
 
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().GetLayerByIdMut(Id); }
@@ -223,9 +223,9 @@ TEST(EngineVectorEditsTest, EditsRecordOnlyRealChanges) {
     f.E.Vectors().SetVectorShapeFillColor(f.Id, 0, {0, 255, 0, 255});
     EXPECT_EQ(f.At(25, 25), (Rgba{0, 255, 0, 255}));
     // Undo puts the old list back and the pixels follow it.
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.At(25, 25), (Rgba{255, 0, 0, 200}));
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.At(25, 25), (Rgba{0, 255, 0, 255}));
 
     // A bad index in a setter that fails leaves list and history alone.
@@ -347,7 +347,7 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     EXPECT_TRUE(std::holds_alternative<RasterData>(f.L().Data));
     EXPECT_EQ(f.L().Pixels, pixels);
     EXPECT_EQ(f.LastLabel(), "Rasterize Layer");
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Type, LayerType::Vector);
     ASSERT_EQ(f.Shapes().size(), 1u);
     EXPECT_EQ(f.L().Pixels, pixels);
@@ -356,8 +356,8 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     f.E.Vectors().RasterizeLayer(f.Id);
     const uint64_t below = f.Doc().Layers[0]->Id;
     const std::vector<uint8_t> belowPixels = f.Doc().Layers[0]->Pixels;
-    ASSERT_TRUE(f.E.MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
-    f.E.Undo();
+    ASSERT_TRUE(f.E.LayerList().MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Type, LayerType::Vector);
     EXPECT_EQ(f.Shapes().size(), 1u);
     EXPECT_EQ(f.Doc().GetLayerById(below)->Type, LayerType::Raster);
@@ -391,7 +391,7 @@ TEST(EngineVectorEditsTest, RegionRedrawsAfterEditsLeaveWhatAFullRedrawGives) {
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow moved and turned";
     f.E.Vectors().SetVectorShapeStroke(f.Id, 2, 2);
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "arrow thinned";
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, FullRedraw(f.L())) << "undone";
 }
 
@@ -438,7 +438,7 @@ TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer)
     EXPECT_EQ(traced.GetPixel(30, 15), (Rgba{40, 40, 40, 255}));
     EXPECT_EQ(traced.GetPixel(22, 15)[3], 0);
     EXPECT_EQ(traced.GetPixel(45, 15)[3], 0);
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(doc.Layers.size(), 1u);
 
     // Nothing to trace, or a layer that is not an unlocked raster: nothing added.
@@ -458,7 +458,7 @@ TEST(EngineVectorShapesTest, VectorizingTracesTheActiveLayerOntoANewVectorLayer)
              l.SetPixel(3, 3, {0, 0, 0, 255});
              l.Locked = true;
          }},
-        {"vector", [](Engine& e) { e.AddVectorLayer("Shapes"); }},
+        {"vector", [](Engine& e) { e.LayerList().AddVectorLayer("Shapes"); }},
     };
     for (const Case& c : cases) {
         Engine other("Untitled", 20, 20, true);
@@ -506,17 +506,17 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
     EXPECT_EQ(f.Entries(), entries);
     f.E.Vectors().RetargetConnectorEndpoint(f.Id, 2, false, 40, 20, {a.ShapeId, VectorPortKind::Top});
     EXPECT_EQ(f.LastLabel(), "Retarget Connector Endpoint");
-    f.E.Undo();
+    f.E.History().Undo();
 
     // Moving a node carries the connectors attached to it in the same entry.
     f.E.Vectors().SetVectorShapeBounds(f.Id, 0, 10, 0, 40, 20);
     const auto& moved = std::get<ConnectorShape>(f.Shapes()[2]);
     EXPECT_EQ(moved.Y1, 10);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[2]).Y1, 20);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[2]).Y1, 10);
-    f.E.Undo();
+    f.E.History().Undo();
 
     // Deleting a node frees both connectors at its former ports.
     entries = f.Entries();
@@ -532,7 +532,7 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
     EXPECT_EQ(freedIn.X2, 25);
     EXPECT_EQ(freedIn.Y2, 30);
     EXPECT_EQ(freedOut.Target.TargetShapeId, b.ShapeId);
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.Entries(), entries);
     ASSERT_EQ(f.Shapes().size(), 4u);
     EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[3]).Target.TargetShapeId, a.ShapeId);

@@ -63,7 +63,7 @@ TEST(LabelTextRendererTest, MeasuresTheRasterItDraws) {
 
 TEST(LabelTextRendererTest, EngineLabelsDrawWhereTheTextRendersThem) {
     Engine engine("Untitled", 200, 80, true);
-    const uint64_t id = engine.AddVectorLayer("Shapes");
+    const uint64_t id = engine.LayerList().AddVectorLayer("Shapes");
     RectShape box;
     box.X1 = 10, box.Y1 = 10, box.X2 = 190, box.Y2 = 70;
     box.Stroke = 1;

@@ -77,10 +77,10 @@ TEST(MoveSelectionToolTest, TheDropLandsAtTheRoundedOffsetAndUndoBringsBackPixel
     const Bytes moved = f.L().Pixels;
     const Bytes movedSelection = *f.E.Selection().GetSelectionMask();
 
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, pixels);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), selection);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Pixels, moved);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), movedSelection);
 }
@@ -105,7 +105,7 @@ TEST(MoveSelectionToolTest, APartlySelectedPixelLeavesTheRestOfItsAlphaBehind) {
 TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestIsLost) {
     Fixture f;
     // A layer that covers only the top-left 5 x 5 of the canvas.
-    const uint64_t id = f.E.AddLayer("Small");
+    const uint64_t id = f.E.LayerList().AddLayer("Small");
     Layer& small = *EngineTestAccess::Doc(f.E).GetLayerByIdMut(id);
     small.Width = small.Height = 5;
     small.Pixels.assign(5 * 5 * 4, 0);
@@ -129,8 +129,8 @@ TEST(MoveSelectionToolTest, ADropBesideTheLayerGrowsItWithinTheCanvasAndTheRestI
     const Bytes& selection = *f.E.Selection().GetSelectionMask();
     EXPECT_EQ(std::count(selection.begin(), selection.end(), 255), 1);
     EXPECT_EQ(selection[5 * W + 9], 255);
-    f.E.Undo();
-    f.E.Undo();
+    f.E.History().Undo();
+    f.E.History().Undo();
     EXPECT_EQ(EngineTestAccess::Doc(f.E).GetLayerById(id)->Width, 5u);
     EXPECT_EQ((*f.E.Selection().GetSelectionMask())[3 * W + 3], 255);
 }

@@ -84,9 +84,9 @@ TEST(EngineShapeQueriesTest, CentreAndAngleOfAShapeOrNothingOutsideTheList) {
     rect.X2 = 10;
     rect.Y2 = 24;
     rect.Angle = 0.75f;
-    const uint64_t vector = e.AddVectorLayer("Shapes");
+    const uint64_t vector = e.LayerList().AddVectorLayer("Shapes");
     std::get<VectorData>(EngineTestAccess::Doc(e).GetLayerByIdMut(vector)->Data).Shapes.push_back(rect);
-    const uint64_t raster = e.AddLayer("Pixels");
+    const uint64_t raster = e.LayerList().AddLayer("Pixels");
 
     ASSERT_TRUE(e.Vectors().GetVectorShapeCenter(vector, 0));
     EXPECT_EQ(*e.Vectors().GetVectorShapeCenter(vector, 0), (PointF{20, 14})) << "corners in either order";

@@ -62,8 +62,8 @@ TEST(PuppetWarpToolTest, RefusalsAreStatusesAndChangeNothing) {
     f.SelectAll();
     EXPECT_EQ(f.Tool().BeginSession(9999), S::NoLayer);
 
-    const uint64_t text = f.E.AddTextLayer("Text");
-    const uint64_t shapes = f.E.AddVectorLayer("Shapes");
+    const uint64_t text = f.E.LayerList().AddTextLayer("Text");
+    const uint64_t shapes = f.E.LayerList().AddVectorLayer("Shapes");
     EXPECT_EQ(f.Tool().BeginSession(text), S::NotRaster);
     EXPECT_EQ(f.Tool().BeginSession(shapes), S::NotRaster);
 
@@ -146,9 +146,9 @@ TEST(PuppetWarpToolTest, ACommitRecordsOneEntryUndoneExactlyAndRebasesThePins) {
     EXPECT_EQ(f.L().Pixels, warped);
 
     f.Tool().ResetSession();
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, original);
-    f.E.Redo();
+    f.E.History().Redo();
     EXPECT_EQ(f.L().Pixels, warped);
 }
 
@@ -314,9 +314,9 @@ TEST(PuppetWarpToolTest, DragFramesEqualThePlainWarpMixedByTheMask) {
     ASSERT_NE(last, original);
     ASSERT_EQ(tool.Commit(), S::Ok);
     tool.ResetSession();
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(layer.Pixels, original);
-    engine.Redo();
+    engine.History().Redo();
     EXPECT_EQ(layer.Pixels, last);
 }
 
@@ -350,10 +350,10 @@ TEST(PuppetWarpToolTest, ALayerResizedMidSessionEndsIt) {
     // A deleted layer: the commit cancels the session.
     Fixture f;
     f.SelectAll();
-    const uint64_t extra = f.E.AddLayer("Extra");
+    const uint64_t extra = f.E.LayerList().AddLayer("Extra");
     ASSERT_EQ(f.Tool().BeginSession(extra), S::Ok);
     f.PinFive();
-    f.E.DeleteLayer(extra);
+    f.E.LayerList().DeleteLayer(extra);
     const int32_t entries = f.Entries();
     EXPECT_EQ(f.E.Transforms().CommitPuppetWarp(), S::NoLayer);
     EXPECT_FALSE(f.Tool().IsActive());

@@ -29,7 +29,7 @@ struct RecolorFixture {
     }
     Document& Doc() { return EngineTestAccess::Doc(E); }
     Layer& L() { return *Doc().Layers[0]; }
-    RecolorTool& T() { return E.GetRecolorTool(); }
+    RecolorTool& T() { return E.Painting().GetRecolorTool(); }
     int32_t Entries() { return Doc().History.EntryCount(); }
     // One stroke along the row y from x0 to x1.
     std::optional<RecolorErrorKind> Stroke(float x0, float x1, float y = 10) {
@@ -74,7 +74,7 @@ TEST(RecolorTool, ABrushStrokeRecoloursTheSourceAndRecordsOneStep) {
     ASSERT_EQ(f.Entries(), 1);
     EXPECT_EQ(f.Doc().History.EntryDescription(0), "Recolor");
     EXPECT_FALSE(f.E.Painting().StrokeActive());
-    f.E.Undo();
+    f.E.History().Undo();
     EXPECT_EQ(f.L().Pixels, f.Original);
 }
 
@@ -130,7 +130,7 @@ TEST(RecolorTool, StrokeRefusals) {
     {
         // Nothing under the start and no source: nothing to recolour.
         RecolorFixture f;
-        f.E.AddLayer("Empty");
+        f.E.LayerList().AddLayer("Empty");
         EXPECT_EQ(f.T().BeginStroke(kGreen, 10, 10), RecolorErrorKind::DestinationNotEditable);
         EXPECT_FALSE(f.E.Painting().StrokeActive());
     }
@@ -173,9 +173,9 @@ TEST(RecolorTool, OverlappingStrokesOfASessionDoNotCompoundAndUndoOneByOne) {
         }
 
         ASSERT_EQ(f.Entries(), 2);
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, first);
-        f.E.Undo();
+        f.E.History().Undo();
         EXPECT_EQ(f.L().Pixels, f.Original);
     }
 }

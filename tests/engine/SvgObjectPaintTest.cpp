@@ -142,7 +142,7 @@ TEST_F(SvgObjectPaintTest, AWrittenPaintReplacesTheStyleIsPreviewedAndCommitsAsO
     const Document& doc = engine.GetDocument();
     ASSERT_EQ(doc.History.EntryCount(), 1);
     EXPECT_EQ(doc.History.EntryDescription(0), "Paste style");
-    engine.Undo();
+    engine.History().Undo();
     EXPECT_EQ(doc.Layers[0]->Pixels, opened);
     // A closed session takes nothing more.
     EXPECT_FALSE(session->TrySetObjectPaint(Id("ring"), SvgObjectPaint()));

@@ -62,7 +62,7 @@ std::vector<Example> Examples() {
              for (const char* painted : {"FarMountains", "MidMountains", "Shore", "Ground", "Flowers"})
                  EXPECT_TRUE(HasInk(*Named(d, painted), 0, 150, 800, 600)) << painted;
              EXPECT_FALSE(HasInk(*Named(d, "Flowers"), 0, 0, 800, 400));
-             EXPECT_EQ(e.ActiveLayerId(), d.Layers.back()->Id);
+             EXPECT_EQ(e.LayerList().ActiveLayerId(), d.Layers.back()->Id);
          }},
         {"the watermark lines",
          "# Mountain Lake Landscape \xE2\x80\x94 800x600\nlayer Sky\ngradient 0,0 800,400 #4A80C9 #A0D8F0 24\n"
@@ -70,8 +70,8 @@ std::vector<Example> Examples() {
          [](const Engine& e) {
              EXPECT_EQ(e.GetDocument().Layers.back()->Name, "Sky");
              EXPECT_EQ(e.GetDocument().Layers.back()->GetPixel(790, 10), (Rgba{0x9E, 0xD6, 0xEF, 255}));
-             EXPECT_EQ(e.GetBrushTip().Opacity, 0.2f);
-             EXPECT_EQ(e.GetBrushTip().Style, BrushStyle::Round);
+             EXPECT_EQ(e.Painting().GetBrushTip().Opacity, 0.2f);
+             EXPECT_EQ(e.Painting().GetBrushTip().Style, BrushStyle::Round);
          }},
         {"a repeat block", "layer Lines\nsize 4\nrepeat 3 {\ndraw $i*10+100,0 $i*10+100,100\n}",
          [](const Engine& e) {
@@ -100,7 +100,7 @@ std::vector<Example> Examples() {
              EXPECT_EQ(Named(d, "Sky")->GetPixel(5, 300), (Rgba{0x89, 0xCE, 0xE7, 255}));
              EXPECT_TRUE(HasInk(*Named(d, "Meadow"), 80, 380, 720, 520));
              EXPECT_FALSE(HasInk(*Named(d, "Meadow"), 0, 0, 800, 350));
-             EXPECT_EQ(e.GetBrushTip().Opacity, 0.8f);
+             EXPECT_EQ(e.Painting().GetBrushTip().Opacity, 0.8f);
          }},
     };
 }

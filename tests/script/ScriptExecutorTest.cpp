@@ -31,10 +31,13 @@ struct RefusingEngine {
     void SetBrushTip(BrushTip&) {}
     void DrawStroke(std::span<const Point3>) {}
     void DrawRect(float, float, float, float, const Rgba&, bool, float) {}
-    // Takes the shapes, the painting and the layer properties itself, where an
-    // engine hands them to its vector, painting and layer-properties families.
+    // Takes the shapes, the painting, the layer list and the layer properties
+    // itself, where an engine hands them to its vector, painting, layer-list
+    // and layer-properties families.
     RefusingEngine& Vectors() { return *this; }
     RefusingEngine& Painting() { return *this; }
+    RefusingEngine& LayerList() { return *this; }
+    const RefusingEngine& LayerList() const { return *this; }
     RefusingEngine& LayerProperties() { return *this; }
     void AddVectorShape(const VectorShape&) {}
     uint64_t ActiveLayerId() const { return 0; }
@@ -78,9 +81,9 @@ TEST(ScriptExecutorTest, NameTablesAndColours) {
 
 TEST(ScriptExecutorTest, LayerReferencesAreIndexesFirstThenNamesElseTheActiveLayer) {
     Fixture f;
-    const uint64_t bottom = f.E.GetAllLayerIds()[0];
-    const uint64_t second = f.E.AddLayer("1");
-    const uint64_t top = f.E.AddLayer("Top");
+    const uint64_t bottom = f.E.LayerList().GetAllLayerIds()[0];
+    const uint64_t second = f.E.LayerList().AddLayer("1");
+    const uint64_t top = f.E.LayerList().AddLayer("Top");
     EXPECT_EQ(FindLayerId(f.E, "1"), second);
     EXPECT_EQ(FindLayerId(f.E, " 2 "), top);
     EXPECT_EQ(FindLayerId(f.E, "0"), bottom);
@@ -90,7 +93,7 @@ TEST(ScriptExecutorTest, LayerReferencesAreIndexesFirstThenNamesElseTheActiveLay
     EXPECT_EQ(FindLayerId(f.E, "Top"), top);
     f.Run({SelectLayerAction{"1"}, SetLayerOpacityAction{"", 0.25f}, SetLayerBlendModeAction{"", "screen"},
            SelectLayerAction{"9"}});
-    EXPECT_EQ(f.E.ActiveLayerId(), second);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), second);
     EXPECT_EQ(f.Doc().Layers[1]->Opacity, 0.25f);
     EXPECT_EQ(f.Doc().Layers[1]->BlendMode, BlendMode::Screen);
     EXPECT_EQ(f.Doc().Layers[0]->BlendMode, BlendMode::Normal);
@@ -100,7 +103,7 @@ TEST(ScriptExecutorTest, BrushChangesStartFromADefaultTip) {
     Fixture f;
     f.Run({SetBrushAction{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.3f},
            SetBrushAction{std::nullopt, 40.0f, std::nullopt, std::nullopt, std::nullopt}});
-    const BrushTip& tip = f.E.GetBrushTip();
+    const BrushTip& tip = f.E.Painting().GetBrushTip();
     EXPECT_EQ(tip.Size, 40.0f);
     EXPECT_EQ(tip.Hardness, 0.8f);
     EXPECT_EQ(tip.Opacity, 1.0f);
@@ -108,8 +111,8 @@ TEST(ScriptExecutorTest, BrushChangesStartFromADefaultTip) {
     EXPECT_EQ(tip.Style, BrushStyle::Round);
     // Sizes stay within what the brush engine paints.
     f.Run({SetBrushAction{"oil", 1e9f, std::nullopt, std::nullopt, std::nullopt}});
-    EXPECT_EQ(f.E.GetBrushTip().Size, 500.0f);
-    EXPECT_EQ(f.E.GetBrushTip().Style, BrushStyle::Oil);
+    EXPECT_EQ(f.E.Painting().GetBrushTip().Size, 500.0f);
+    EXPECT_EQ(f.E.Painting().GetBrushTip().Style, BrushStyle::Oil);
     f.Run({SetForegroundColorAction{"#10203040"}});
     EXPECT_EQ(f.E.BrushColor, (Rgba{16, 32, 48, 64}));
 }
@@ -143,7 +146,7 @@ TEST(ScriptExecutorTest, ARunRecordsOneEntryPerLayerStrokeRectangleAndPath) {
     EXPECT_EQ(path.Pts, (std::vector<PointF>{{0, 0}, {800, 0}, {400, 600}}));
     EXPECT_EQ(path.FillColor, (Rgba{255, 0, 0, 255}));
     EXPECT_TRUE(path.Closed);
-    for (int i = 0; i < 4; ++i) f.E.Undo();
+    for (int i = 0; i < 4; ++i) f.E.History().Undo();
     EXPECT_EQ(f.Doc().Layers.size(), layersBefore);
     EXPECT_EQ(f.Entries() - 1, before - 1 + 4);
 }

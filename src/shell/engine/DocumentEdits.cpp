@@ -73,7 +73,7 @@ bool DocumentEdits::RevealAll() {
 }
 
 bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const bool changed =
         DocumentTransforms::ResizeCanvasAnchored(Core().MutableDocument(), width, height, anchor, true);
     if (changed) RefreshAndNotifyOnce();
@@ -81,7 +81,7 @@ bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anc
 }
 
 bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const bool changed = DocumentTransforms::ResizeImage(Core().MutableDocument(), width, height, true);
     if (changed) RefreshAndNotifyOnce();
     return changed;
@@ -115,12 +115,14 @@ bool DocumentEdits::SetNotes(PsdNotes notes) {
 
 bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
                                       std::string description) {
-    const bool committed = Core().CommitGuideChange(before, after, std::move(description));
+    const bool committed = Core().DocumentRecords().CommitGuideChange(before, after, std::move(description));
     if (committed) RefreshAndNotifyOnce();
     return committed;
 }
 
-void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
+void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) {
+    Core().DocumentRecords().WriteGuides(guides);
+}
 
 void DocumentEdits::AddCanvasArtboard() {
     Core().DocumentRecords().AddCanvasArtboard();

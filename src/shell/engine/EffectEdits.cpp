@@ -63,7 +63,7 @@ bool EffectEdits::MergeDown(uint64_t upperLayerId) {
 
 Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
     zamo::Engine& core = Core();
-    core.CommitPendingStrokeHistory();
+    core.History().CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
     std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
     // The merged layers' groups stay in so their children are reached.

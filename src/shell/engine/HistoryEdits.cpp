@@ -5,23 +5,23 @@
 namespace zamo {
 
 void HistoryEdits::Undo() {
-    Core().Undo();
+    Core().History().Undo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::Redo() {
-    Core().Redo();
+    Core().History().Redo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::JumpToHistory(int32_t targetIndex) {
-    Core().JumpToHistory(targetIndex);
+    Core().History().JumpToHistory(targetIndex);
     RefreshAndNotify();
 }
 
-void HistoryEdits::TruncateHistoryTo(int32_t count) { Core().TruncateHistoryTo(count); }
+void HistoryEdits::TruncateHistoryTo(int32_t count) { Core().History().TruncateHistoryTo(count); }
 
-void HistoryEdits::CommitPendingStrokeHistory() { Core().CommitPendingStrokeHistory(); }
+void HistoryEdits::CommitPendingStrokeHistory() { Core().History().CommitPendingStrokeHistory(); }
 
 bool HistoryEdits::CanFade() const { return Core().Filters().CanFade(); }
 
@@ -41,7 +41,7 @@ void HistoryEdits::CreateHistorySnapshot(std::string_view name) {
 }
 
 bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
-    const bool restored = Core().RestoreHistorySnapshot(snapshotId);
+    const bool restored = Core().History().RestoreHistorySnapshot(snapshotId);
     if (restored) RefreshAndNotifyOnce();
     return restored;
 }

@@ -12,56 +12,56 @@ namespace zamo {
 // ---- The stack ----
 
 uint64_t LayerEdits::AddLayer(std::string name) {
-    const uint64_t id = Core().AddLayer(std::move(name));
+    const uint64_t id = Core().LayerList().AddLayer(std::move(name));
     Refresh();
     return id;
 }
 
 uint64_t LayerEdits::AddVectorLayer(std::string name) {
-    const uint64_t id = Core().AddVectorLayer(std::move(name));
+    const uint64_t id = Core().LayerList().AddVectorLayer(std::move(name));
     Refresh();
     return id;
 }
 
 uint64_t LayerEdits::AddTextLayer(std::string name) {
-    const uint64_t id = Core().AddTextLayer(std::move(name));
+    const uint64_t id = Core().LayerList().AddTextLayer(std::move(name));
     Refresh();
     return id;
 }
 
 void LayerEdits::DeleteLayer(uint64_t id) {
-    Core().DeleteLayer(id);
+    Core().LayerList().DeleteLayer(id);
     Refresh();
 }
 
 void LayerEdits::DuplicateLayer(uint64_t id) {
-    Core().DuplicateLayer(id);
+    Core().LayerList().DuplicateLayer(id);
     RefreshAndNotify();
 }
 
-void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) { Core().MoveLayer(id, targetIndex); }
+void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) { Core().LayerList().MoveLayer(id, targetIndex); }
 
 bool LayerEdits::ReparentLayerIntoGroup(uint64_t id, uint64_t groupId) {
-    const bool moved = Core().ReparentLayer(id, true, groupId);
+    const bool moved = Core().LayerList().ReparentLayer(id, true, groupId);
     RefreshAndNotifyOnce();
     return moved;
 }
 
 void LayerEdits::SetActiveLayer(uint64_t id) {
-    Core().SetActiveLayer(id);
+    Core().LayerList().SetActiveLayer(id);
     Notify();
 }
 
-void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().SetActiveLayer(id); }
+void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().LayerList().SetActiveLayer(id); }
 
 bool LayerEdits::LinkLayers(std::span<const uint64_t> ids) {
-    const bool linked = Core().LinkLayers(ids);
+    const bool linked = Core().LayerList().LinkLayers(ids);
     RefreshAndNotifyOnce();
     return linked;
 }
 
 bool LayerEdits::UnlinkLayers(std::span<const uint64_t> ids) {
-    const bool unlinked = Core().UnlinkLayers(ids);
+    const bool unlinked = Core().LayerList().UnlinkLayers(ids);
     RefreshAndNotifyOnce();
     return unlinked;
 }
@@ -75,7 +75,7 @@ void LayerEdits::SetLayerVisible(uint64_t id, bool visible) {
 void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
     // The visibility entries go to the history directly, so no queued
     // stroke may land after them.
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     Document& document = Core().MutableDocument();
     for (const uint64_t id : ids) {
         const int32_t index = document.LayerIndexById(id);
@@ -156,9 +156,9 @@ void LayerEdits::RenameLayer(uint64_t id, std::string name) {
 
 // ---- Queries ----
 
-std::vector<LayerInfo> LayerEdits::Layers() const { return Core().LayerInfos(); }
+std::vector<LayerInfo> LayerEdits::Layers() const { return Core().LayerList().LayerInfos(); }
 
-uint64_t LayerEdits::ActiveLayerId() const { return Core().ActiveLayerId(); }
+uint64_t LayerEdits::ActiveLayerId() const { return Core().LayerList().ActiveLayerId(); }
 
 std::optional<LayerType> LayerEdits::ActiveLayerType() const {
     const Layer* layer = Core().GetDocument().ActiveLayerRef();
@@ -210,31 +210,31 @@ uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t>
 // ---- Edits with their own history ----
 
 uint64_t LayerEdits::AddGroup(std::string name) {
-    const uint64_t id = Core().AddGroup(std::move(name));
+    const uint64_t id = Core().LayerList().AddGroup(std::move(name));
     RefreshAndNotifyOnce();
     return id;
 }
 
 uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
-    const uint64_t copy = Core().DuplicateLayerUndoable(id);
+    const uint64_t copy = Core().LayerList().DuplicateLayerUndoable(id);
     RefreshAndNotifyOnce();
     return copy;
 }
 
 bool LayerEdits::RenameLayerUndoable(uint64_t id, std::string name) {
-    const bool renamed = Core().RenameLayer(id, std::move(name));
+    const bool renamed = Core().LayerList().RenameLayer(id, std::move(name));
     if (renamed) RefreshAndNotifyOnce();
     return renamed;
 }
 
 bool LayerEdits::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
-    const bool moved = Core().ArrangeLayers(topFirst, std::move(description));
+    const bool moved = Core().LayerList().ArrangeLayers(topFirst, std::move(description));
     RefreshAndNotifyOnce();
     return moved;
 }
 
 int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
-    const int changed = Core().SetLayersVisibility(changes, std::move(description));
+    const int changed = Core().LayerList().SetLayersVisibility(changes, std::move(description));
     RefreshAndNotifyOnce();
     return changed;
 }

@@ -12,7 +12,7 @@ namespace zamo {
 // ---- The brush ----
 
 void PaintEdits::SetBrush(BrushTip tip, const Rgba& color, bool eraser) {
-    Core().SetBrushTip(tip);
+    Core().Painting().SetBrushTip(tip);
     Core().BrushColor = color;
     Core().Eraser = eraser;
 }
@@ -54,7 +54,7 @@ void PaintEdits::EndStroke() {
     Core().Painting().EndStroke();
     // The stroke is undoable as soon as the release returns. A stroke that
     // changed nothing left the document clean, so the refresh does nothing.
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     Refresh();
     Notify();
 }
@@ -196,7 +196,7 @@ void PaintEdits::ResetMirrorCenter() {
 }
 
 void PaintEdits::DrawSymmetricVectorShape(const VectorShape& shape) {
-    if (Core().Masks().IsLayerLocked(Core().ActiveLayerId())) return;
+    if (Core().Masks().IsLayerLocked(Core().LayerList().ActiveLayerId())) return;
     Core().Painting().DrawSymmetricVectorShape(shape);
     Refresh();
 }

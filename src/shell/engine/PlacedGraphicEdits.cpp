@@ -34,7 +34,7 @@ PlacedGraphicSourceKind PlacedGraphicEdits::ToCanonicalSourceKind(std::span<cons
 
 PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceEmbeddedSmartObjectFromBytes(
     std::span<const uint8_t> sourceData, std::string_view fileName, const DecodedPlacedGraphicSource* decoded) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicPlaceStatus status =
         Core().PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     if (status == PlacedGraphicPlaceStatus::Placed) RefreshAndNotifyOnce();
@@ -42,21 +42,21 @@ PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceEmbeddedSmartObjectFromBytes(
 }
 
 PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceLinkedSmartObject(const PreparedLinkedPlacedGraphic& prepared) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicPlaceStatus status = Core().PlacedGraphics().PlaceLinkedSmartObject(prepared);
     if (status == PlacedGraphicPlaceStatus::Placed) RefreshAndNotifyOnce();
     return status;
 }
 
 PlacedGraphicConvertStatus PlacedGraphicEdits::ConvertLayerToSmartObject(uint64_t layerId) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicConvertStatus status = Core().PlacedGraphics().ConvertLayerToSmartObject(layerId);
     if (status == PlacedGraphicConvertStatus::Converted) RefreshAndNotifyOnce();
     return status;
 }
 
 PlacedGraphicRasterizeStatus PlacedGraphicEdits::RasterizePlacedGraphicLayer(uint64_t layerId) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicRasterizeStatus status = Core().PlacedGraphics().RasterizePlacedGraphicLayer(layerId);
     if (status == PlacedGraphicRasterizeStatus::Rasterized) RefreshAndNotifyOnce();
     return status;
@@ -67,7 +67,7 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
                                                                             std::string_view fileName,
                                                                             const std::string& label, bool keepLink,
                                                                             const DecodedPlacedGraphicSource* decoded) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicReplaceStatus status = Core().PlacedGraphics().ReplacePlacedGraphicContentsCore(
         layerId, sourceData, fileName, label, keepLink, decoded);
     if (status == PlacedGraphicReplaceStatus::Replaced) RefreshAndNotifyOnce();
@@ -75,7 +75,7 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
 }
 
 void PlacedGraphicEdits::RasterizeLayer(uint64_t layerId) {
-    Core().CommitPendingStrokeHistory();
+    Core().History().CommitPendingStrokeHistory();
     Core().Vectors().RasterizeLayer(layerId);
     RefreshAndNotifyOnce();
 }

@@ -15,8 +15,8 @@ TransformOutcome TransformEdits::TransformActiveLayer(const FreeTransformParams&
                                                       LayerResample::Interpolation interpolation) {
     const SelectionScope scope = params.SelectionScope ? ActiveSelectionScope() : std::nullopt;
     const TransformOutcome outcome = Core().Transforms().TransformLayer(
-        Core().ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY, params.ScaleX,
-        params.ScaleY, params.AngleRad, params.PivotX, params.PivotY, interpolation);
+        Core().LayerList().ActiveLayerId(), "Transform Layer", scope, params.TranslateX, params.TranslateY,
+        params.ScaleX, params.ScaleY, params.AngleRad, params.PivotX, params.PivotY, interpolation);
     if (outcome == TransformOutcome::Applied) LastFreeTransform = params;
     RefreshAndNotify();
     return outcome;
@@ -26,7 +26,7 @@ TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const
                                                                  std::span<const PointF> destinationCorners,
                                                                  bool selectionScope) {
     const auto outcome = Core().Transforms().TransformLayerPerspective(
-        Core().ActiveLayerId(), sourceCorners, destinationCorners, "Transform Perspective",
+        Core().LayerList().ActiveLayerId(), sourceCorners, destinationCorners, "Transform Perspective",
         selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
@@ -35,8 +35,8 @@ TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const
 TransformOutcome TransformEdits::TransformActiveLayerWarp(std::span<const PointF> sourcePoints,
                                                           std::span<const PointF> destinationPoints,
                                                           bool selectionScope) {
-    const auto outcome = Core().Transforms().TransformLayerWarp(Core().ActiveLayerId(), sourcePoints, destinationPoints,
-                                                                "Transform Warp",
+    const auto outcome = Core().Transforms().TransformLayerWarp(Core().LayerList().ActiveLayerId(), sourcePoints,
+                                                                destinationPoints, "Transform Warp",
                                                                 selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
@@ -44,14 +44,15 @@ TransformOutcome TransformEdits::TransformActiveLayerWarp(std::span<const PointF
 
 TransformOutcome TransformEdits::TransformActiveLayerLiquify(std::span<const LiquifyStamp> stamps,
                                                              bool selectionScope) {
-    const auto outcome = Core().Transforms().TransformLayerDisplacement(
-        Core().ActiveLayerId(), stamps, "Transform Liquify", selectionScope ? ActiveSelectionScope() : std::nullopt);
+    const auto outcome =
+        Core().Transforms().TransformLayerDisplacement(Core().LayerList().ActiveLayerId(), stamps, "Transform Liquify",
+                                                       selectionScope ? ActiveSelectionScope() : std::nullopt);
     RefreshAndNotify();
     return outcome;
 }
 
 bool TransformEdits::FlipActiveLayer(bool horizontal) {
-    const uint64_t id = Core().ActiveLayerId();
+    const uint64_t id = Core().LayerList().ActiveLayerId();
     const bool flipped = horizontal ? Core().Transforms().FlipLayerHorizontal(id, "Flip Layer Horizontal")
                                     : Core().Transforms().FlipLayerVertical(id, "Flip Layer Vertical");
     RefreshAndNotify();
@@ -59,19 +60,20 @@ bool TransformEdits::FlipActiveLayer(bool horizontal) {
 }
 
 void TransformEdits::TranslateActiveLayer(float dx, float dy) {
-    Core().Transforms().TranslateLayer(Core().ActiveLayerId(), "Move Layer", dx, dy);
+    Core().Transforms().TranslateLayer(Core().LayerList().ActiveLayerId(), "Move Layer", dx, dy);
     RefreshAndNotify();
 }
 
 void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY) {
-    Core().Transforms().CommitLayerMove(Core().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX, afterY);
+    Core().Transforms().CommitLayerMove(Core().LayerList().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX,
+                                        afterY);
     RefreshAndNotify();
 }
 
 bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }
 
 bool TransformEdits::BeginTransformPreview() {
-    return Core().Transforms().BeginTransformPreview(Core().ActiveLayerId());
+    return Core().Transforms().BeginTransformPreview(Core().LayerList().ActiveLayerId());
 }
 
 void TransformEdits::CommitTransformPreview(std::string description) {

@@ -10,7 +10,7 @@ void VectorEdits::AddVectorShape(const VectorShape& shape) {
 }
 
 bool VectorEdits::CutVectorLayerContents(uint64_t id) {
-    const bool cut = Core().CutVectorLayerContents(id);
+    const bool cut = Core().Vectors().CutVectorLayerContents(id);
     RefreshAndNotifyOnce();
     return cut;
 }

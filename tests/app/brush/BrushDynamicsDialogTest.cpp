@@ -108,11 +108,11 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
         ASSERT_NE(jitter, nullptr);
         jitter->setFocus();
         QTest::keyClick(jitter, Qt::Key_Up);
-        EXPECT_GT(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
+        EXPECT_GT(MutableEngine(engine_).Painting().GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         QTest::keyClick(&view, Qt::Key_Escape);
         EXPECT_EQ(closes.count(), 1);
         EXPECT_FALSE(vm_->Features().BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
-        EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
+        EXPECT_FLOAT_EQ(MutableEngine(engine_).Painting().GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         EXPECT_DOUBLE_EQ(jitter->value(), static_cast<double>(0.2f) * 100);
     }
     {
@@ -151,14 +151,14 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     size->setFocus();
     QTest::keyClick(size, Qt::Key_Up);
     EXPECT_GT(vm_->Features().BrushFeature().StrokeSize(), 77);
-    EXPECT_EQ(MutableEngine(engine_).GetBrushTip().Size, vm_->Features().BrushFeature().StrokeSize());
+    EXPECT_EQ(MutableEngine(engine_).Painting().GetBrushTip().Size, vm_->Features().BrushFeature().StrokeSize());
     // The time sizes are factors, shown and entered in percent.
     ValueSlider* start = Find<ValueSlider>(view, "TimeSizeStart");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->value(), 100);
     test::TypeInto(start, QStringLiteral("150"));
     EXPECT_DOUBLE_EQ(vm_->Features().BrushFeature().TimeSizeStart(), 1.5);
-    EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().TimeSizeStart, 1.5f);
+    EXPECT_FLOAT_EQ(MutableEngine(engine_).Painting().GetBrushTip().TimeSizeStart, 1.5f);
     vm_->Features().BrushFeature().SetTimeSizeEnd(0.25);
     EXPECT_EQ(Find<ValueSlider>(view, "TimeSizeEnd")->value(), 25);
     QCheckBox* cyclic = Find<QCheckBox>(view, "CyclicColor");

@@ -146,8 +146,8 @@ TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibr
     vm_->Features().BrushFeature().SetBrushStyle(BrushStyle::Round);
     vm_->Features().BrushFeature().SetStrokeSize(5.0f);
     QTest::mouseClick(card, Qt::LeftButton);
-    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 64.0f);
-    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Style, BrushStyle::Charcoal);
+    EXPECT_EQ(MutableEngine(engine).Painting().GetBrushTip().Size, 64.0f);
+    EXPECT_EQ(MutableEngine(engine).Painting().GetBrushTip().Style, BrushStyle::Charcoal);
 }
 
 TEST_F(BrushLibraryPanelTest, TheSaveButtonRunsTheSaveCurrentBrushCommand) {

@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(slider, nullptr) << label.toStdString();
         test::TypeInto(slider, text);
     }
-    const BrushTip& EngineTip() { return MutableEngine(engine_).GetBrushTip(); }
+    const BrushTip& EngineTip() { return MutableEngine(engine_).Painting().GetBrushTip(); }
 
     std::unique_ptr<MainViewModel> vm_;
     std::shared_ptr<EngineService> engine_;

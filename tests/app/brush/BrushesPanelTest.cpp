@@ -41,7 +41,7 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     ASSERT_NE(chalk, nullptr);
     QTest::mouseClick(chalk, Qt::LeftButton);
     EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
-    const BrushTip& tip = MutableEngine(engine).GetBrushTip();
+    const BrushTip& tip = MutableEngine(engine).Painting().GetBrushTip();
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     EXPECT_EQ(tip.Size, 46.0f);
     EXPECT_EQ(tip.TipMask, *BrushCatalog::All()[60]->Parameters()->TipMask);
@@ -76,7 +76,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_EQ(
         std::get<BrushPayload>(*vm_->Features().ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
         std::optional<std::string>("Chalk Tip"));
-    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 46.0f);
+    EXPECT_EQ(MutableEngine(engine).Painting().GetBrushTip().Size, 46.0f);
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(chalk->text(), "Chalk Tip");
 }

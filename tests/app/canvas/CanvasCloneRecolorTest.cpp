@@ -124,7 +124,7 @@ TEST_F(CanvasCloneRecolorTest, AltClickSetsTheSourceAndADragClonesWithThePanelsS
     const Bytes before = Pixels();
     Press(At(120, 40), Qt::AltModifier);
     Release(At(120, 40));
-    const auto source = MutableEngine(service).GetCloneTool().SourceInfo();
+    const auto source = MutableEngine(service).Painting().GetCloneTool().SourceInfo();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->X, 120);
     EXPECT_EQ(source->Y, 40);
@@ -139,7 +139,7 @@ TEST_F(CanvasCloneRecolorTest, AltClickSetsTheSourceAndADragClonesWithThePanelsS
     EXPECT_FALSE(workspace.cloneErrors.back());
 
     auto twin = ServiceWith(ui, Pattern());
-    CloneTool& tool = MutableEngine(twin).GetCloneTool();
+    CloneTool& tool = MutableEngine(twin).Painting().GetCloneTool();
     tool.SetSettings(workspace.clone);
     tool.SetSource(120, 40);
     tool.BeginStroke(Path[0].X, Path[0].Y, 1);
@@ -162,8 +162,8 @@ TEST_F(CanvasCloneRecolorTest, TheArmedPanelPicksTheSourceAndAStrokeWithoutOneRe
     Press(At(110, 35));
     Release(At(110, 35));
     EXPECT_FALSE(workspace.armed);
-    ASSERT_TRUE(MutableEngine(service).GetCloneTool().SourceInfo());
-    EXPECT_EQ(MutableEngine(service).GetCloneTool().SourceInfo()->X, 110);
+    ASSERT_TRUE(MutableEngine(service).Painting().GetCloneTool().SourceInfo());
+    EXPECT_EQ(MutableEngine(service).Painting().GetCloneTool().SourceInfo()->X, 110);
     EXPECT_EQ(Pixels(), before);
 }
 
@@ -173,14 +173,14 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
     const std::vector<PointF> path = {{110, 40}, {120, 45}, {135, 50}};
     Stroke(path);
     auto twin = ServiceWith(ui, Pattern());
-    RecolorTool& tool = MutableEngine(twin).GetRecolorTool();
+    RecolorTool& tool = MutableEngine(twin).Painting().GetRecolorTool();
     tool.SetConfig(workspace.recolor);
     const Rgba target{20, 40, 220, 255};
     tool.BeginStroke(target, path[0].X, path[0].Y);
     std::vector<PointF> rest(path.begin() + 1, path.end());
     tool.StrokeBatch(rest);
     tool.EndStroke();
-    MutableEngine(twin).CommitPendingStrokeHistory();
+    MutableEngine(twin).History().CommitPendingStrokeHistory();
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     EXPECT_NE(Pixels(), ServiceWith(ui, Pattern())->Engine().GetDocument().Layers[0]->Pixels);
 
@@ -196,9 +196,9 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
     workspace.recolor.Mode = 1;
     Press(At(20, 80));
     Release(At(20, 80));
-    MutableEngine(twin).GetRecolorTool().SetConfig(workspace.recolor);
-    MutableEngine(twin).GetRecolorTool().SampleAndLockSource(150, 65);
-    MutableEngine(twin).GetRecolorTool().FloodRecolor(target, 20, 80);
+    MutableEngine(twin).Painting().GetRecolorTool().SetConfig(workspace.recolor);
+    MutableEngine(twin).Painting().GetRecolorTool().SampleAndLockSource(150, 65);
+    MutableEngine(twin).Painting().GetRecolorTool().FloodRecolor(target, 20, 80);
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
 }
 
@@ -223,7 +223,7 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
             Release(At(140, 55));
             EXPECT_EQ(Pixels(), before);
             EXPECT_EQ(service->HistoryLen(), history);
-            EXPECT_FALSE(MutableEngine(service).GetCloneTool().StrokeInProgress());
+            EXPECT_FALSE(MutableEngine(service).Painting().GetCloneTool().StrokeInProgress());
             EXPECT_FALSE(service->RecolorStrokeInProgress());
             EXPECT_FALSE(view->Controller().IsDrawing());
         }
@@ -302,7 +302,7 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     // active layer instead.
     auto rasterizer = std::make_shared<RecordingRasterizer>();
     MutableEngine(service).SetVectorRasterizer(rasterizer);
-    MutableEngine(service).SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
+    MutableEngine(service).LayerList().SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
     MutableEngine(service).Painting().SetMirrorEnabled(true);
     view->Controller().SetTool(ToolKind::Rectangle);
     Pointer().Press(At(20, 20));

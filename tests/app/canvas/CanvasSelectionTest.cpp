@@ -608,7 +608,7 @@ TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionT
         << "painted at hardness 100";
     service->CancelQuickMask();
 
-    E().Masks().SetLayerLockFlags(E().ActiveLayerId(), LayerLockFlags::Position);
+    E().Masks().SetLayerLockFlags(E().LayerList().ActiveLayerId(), LayerLockFlags::Position);
     const Bytes pixels = Pixels();
     view->Controller().SetTool(ToolKind::Move);
     Press(At(120, 50));

@@ -544,7 +544,7 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
     EXPECT_FALSE(engine().GetSelectionMask());
 
     // A group has neither Rasterize Layer nor Select Pixels.
-    const uint64_t group = MutableEngine(engine()).AddGroup("Folder");
+    const uint64_t group = MutableEngine(engine()).LayerList().AddGroup("Folder");
     engine().SetActiveLayer(group);
     menu = RightClick();
     ASSERT_NE(menu, nullptr);

@@ -1180,9 +1180,9 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
     auto tab = NewPaintedDocument();
     Engine& engine = MutableEngine(tab->Engine());
     // One line each in the warning: more than its first size holds.
-    for (const char* name : {"Title", "Caption", "Credits", "Words"}) engine.AddTextLayer(name);
-    engine.AddVectorLayer("Shapes");
-    engine.AddLayer("Hidden");
+    for (const char* name : {"Title", "Caption", "Credits", "Words"}) engine.LayerList().AddTextLayer(name);
+    engine.LayerList().AddVectorLayer("Shapes");
+    engine.LayerList().AddLayer("Hidden");
     engine.MutableDocument().Layers.back()->Visible = false;
     engine.MutableDocument().Layers.back()->Opacity = 0.5f;
     tab->Engine()->RefreshComposite();

@@ -500,7 +500,7 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     for (size_t v = 0; v < lifted.size(); ++v) lifted[v] = static_cast<uint8_t>(std::min<size_t>(255, v + 20));
     uint64_t id = 0;
     EditDocument(Engine(), [&](zamo::Engine& e) {
-        id = e.AddLayer("Curves 1");
+        id = e.LayerList().AddLayer("Curves 1");
         Layer& layer = *e.MutableDocument().GetLayerByIdMut(id);
         Adjustment curves;
         curves.LutR = curves.LutG = curves.LutB = lifted;

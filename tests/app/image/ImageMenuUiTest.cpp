@@ -305,8 +305,8 @@ TEST_F(ImageMenuUiTest, RotateClockwiseTurnsAnArtboardWithItsContent) {
     ASSERT_TRUE(homeIsSet);
     zamo::Engine& engine = MutableEngine(tab_->Engine());
     const uint64_t art = Active().Id;
-    const uint64_t group = engine.AddGroup("Board");
-    ASSERT_TRUE(engine.ReparentLayer(art, true, group));
+    const uint64_t group = engine.LayerList().AddGroup("Board");
+    ASSERT_TRUE(engine.LayerList().ReparentLayer(art, true, group));
     Layer& board = *engine.MutableDocument().GetLayerByIdMut(group);
     board.ArtboardFrame = ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black};
     engine.Rendering().ResetTileLayersFromDocument();

@@ -54,12 +54,12 @@ fs::path WriteWalkDocument(const fs::path& folder) {
     const std::string markup = SvgMarkup;
     engine.Svg().ImportSvgDocument(std::span(reinterpret_cast<const uint8_t*>(markup.data()), markup.size()),
                                    "walk.svg");
-    engine.AddLayer("Paint");
+    engine.LayerList().AddLayer("Paint");
     Layer& paint = *engine.MutableDocument().Layers.back();
     for (size_t i = 0; i < paint.Pixels.size() / 4; i += 3)
         paint.Pixels[i * 4 + 1] = 200, paint.Pixels[i * 4 + 3] = 255;
-    engine.AddTextLayer("Words");
-    engine.AddVectorLayer("Shapes");
+    engine.LayerList().AddTextLayer("Words");
+    engine.LayerList().AddVectorLayer("Shapes");
     RectShape rect;
     rect.Name = "Box";
     rect.X1 = 10, rect.Y1 = 10, rect.X2 = 50, rect.Y2 = 40;

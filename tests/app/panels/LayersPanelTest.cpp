@@ -150,7 +150,7 @@ TEST_F(LayersPanelTest, EyeTogglesOneLayerAsOneStepAndAltClickSolos) {
 }
 
 TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
-    const uint64_t group = MutableEngine(service).AddGroup("G");
+    const uint64_t group = MutableEngine(service).LayerList().AddGroup("G");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
@@ -242,11 +242,11 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
 // What a row shows of its layer follows the document, and its switches edit it.
 TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditTheDocument) {
     Engine& e = MutableEngine(service);
-    const uint64_t text = e.AddTextLayer("T");
+    const uint64_t text = e.LayerList().AddTextLayer("T");
     doc().GetLayerByIdMut(Id("A"))->ImportNotes = std::vector<std::string>{"EffectsDropped"};
     e.Files().RebuildImportNotes({});
     const std::vector<uint64_t> pair{Id("A"), Id("B")};
-    ASSERT_TRUE(e.LinkLayers(pair));
+    ASSERT_TRUE(e.LayerList().LinkLayers(pair));
     auto glow = std::make_shared<LayerEffect>();
     glow->SetKind("OuterGlow");
     glow->SetEnabled(true);
@@ -347,7 +347,7 @@ TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
 }
 
 TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
-    MutableEngine(service).AddGroup("G");
+    MutableEngine(service).LayerList().AddGroup("G");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     const auto& buttons = panel->kindButtons();
@@ -397,7 +397,7 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
 }
 
 TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
-    for (int i = 0; i < 497; ++i) MutableEngine(service).AddLayer("L" + std::to_string(i));
+    for (int i = 0; i < 497; ++i) MutableEngine(service).LayerList().AddLayer("L" + std::to_string(i));
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     ASSERT_EQ(panel->rowWidgets().size(), 500u);
@@ -427,8 +427,8 @@ TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     EXPECT_FALSE(MutableEngine(service).Masks().IsLayerLocked(Id("B")));
     EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
 
-    const uint64_t group = MutableEngine(service).AddGroup("G");
-    MutableEngine(service).ReparentLayer(Id("A"), true, group);
+    const uint64_t group = MutableEngine(service).LayerList().AddGroup("G");
+    MutableEngine(service).LayerList().ReparentLayer(Id("A"), true, group);
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     RowWidget("G")->disclosure()->click();
@@ -462,7 +462,7 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     EXPECT_EQ(Rows(), DocumentTopFirst());
 
     // An item of another feature runs its command by name, on the menu's row.
-    const uint64_t shape = MutableEngine(service).AddVectorLayer("S");
+    const uint64_t shape = MutableEngine(service).LayerList().AddVectorLayer("S");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     std::unique_ptr<QMenu> shapeMenu(panel->contextMenuFor(RowWidget("S")->row()));

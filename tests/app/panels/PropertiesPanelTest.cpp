@@ -120,9 +120,9 @@ TEST_F(PropertiesPanelTest, EveryCaptionFollowsTheLanguage) {
 TEST_F(PropertiesPanelTest, HidingAGroupHidesWhatItHolds) {
     Open();
     Doc().Layers.front()->Name = "A";
-    const uint64_t group = MutableEngine(engine_).AddGroup("G");
+    const uint64_t group = MutableEngine(engine_).LayerList().AddGroup("G");
     for (const auto& info : engine_->Layers())
-        if (info.Name == "A") MutableEngine(engine_).ReparentLayer(info.Id, true, group);
+        if (info.Name == "A") MutableEngine(engine_).LayerList().ReparentLayer(info.Id, true, group);
     engine_->NotifyDocumentChanged();
     SelectRow("G");
     ASSERT_EQ(panel_->layerName()->text(), "G");

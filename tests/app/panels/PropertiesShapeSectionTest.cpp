@@ -233,9 +233,9 @@ TEST_F(PropertiesShapeSectionTest, TheLabelEditorAndTheLayerFieldsWriteThrough) 
     EXPECT_NEAR(panel_->shapeSlider(QStringLiteral("Fill Opacity"))->value(), 70, 1e-4);
 
     QCheckBox* connectable = Control<QCheckBox>("LayerConnectable");
-    const bool was = engine_->Engine().Vectors().GetLayerConnectable(engine_->Engine().ActiveLayerId());
+    const bool was = engine_->Engine().Vectors().GetLayerConnectable(engine_->Engine().LayerList().ActiveLayerId());
     connectable->click();
-    EXPECT_EQ(engine_->Engine().Vectors().GetLayerConnectable(engine_->Engine().ActiveLayerId()), !was);
+    EXPECT_EQ(engine_->Engine().Vectors().GetLayerConnectable(engine_->Engine().LayerList().ActiveLayerId()), !was);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     ASSERT_FALSE(title.layout()->formats().isEmpty());
     EXPECT_TRUE(title.layout()->formats().front().format.fontItalic());
 
-    const size_t layers = engine_->Engine().LayerInfos().size();
+    const size_t layers = engine_->Engine().LayerList().LayerInfos().size();
     RunTyped(view, QStringLiteral("layer Ink\ncolor #00FF00\nrect 0,0 40,30"));
     const Document& document = engine_->Engine().GetDocument();
     ASSERT_EQ(document.Layers.size(), layers + 1);

@@ -46,7 +46,7 @@ protected:
         vm_->Tabs().OnActiveDocumentChanged();
     }
     // The brush the engine paints with now.
-    const BrushTip& EngineTip() const { return MutableEngine(tab_->Engine()).GetBrushTip(); }
+    const BrushTip& EngineTip() const { return MutableEngine(tab_->Engine()).Painting().GetBrushTip(); }
     bool Flag(std::string_view name) const { return std::get<bool>(vm_->ReadComputedProperty(name).value()); }
 
     std::shared_ptr<DocumentViewModel> tab_;

@@ -72,7 +72,7 @@ TEST_F(BrushPreviewCacheTest, APreviewIsTheStrokeTheEnginePaintsOnACanvasOfItsSi
             tip.TipMaskWidth = parameters->TipMaskWidth;
             tip.TipMaskHeight = parameters->TipMaskHeight;
         }
-        engine.SetBrushTip(tip);
+        engine.Painting().SetBrushTip(tip);
         engine.BrushColor = {0x20, 0x50, 0xA0, 0xFF};
         std::vector<Point3> path;
         const float m = 4.6f, s = 46 - 2 * m, c = 0.55f * 24, h = 0.22f * 24;

@@ -340,7 +340,7 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
     EXPECT_FALSE(engine->StrokeActive());
     engine->StrokeTo(70, 10, 1);
     engine->EndStroke();
-    MutableEngine(engine).CommitPendingStrokeHistory();
+    MutableEngine(engine).History().CommitPendingStrokeHistory();
     EXPECT_GT(engine->HistoryLen(), before);
     const Layer& layer = *engine->Engine().GetDocument().ActiveLayerRef();
     EXPECT_GT(layer.Pixels[(10 * layer.Width + 25) * 4 + 3], 0) << "the brush part was not erased";

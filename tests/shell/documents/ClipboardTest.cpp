@@ -179,7 +179,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 
     // Cut empties the layer as one undoable step (one undo gives both shapes
     // back); a locked layer keeps its shapes.
-    MutableEngine(engine).SetActiveLayer(source.Id);
+    MutableEngine(engine).LayerList().SetActiveLayer(source.Id);
     vm->Features().ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
     EXPECT_TRUE(ShapesOfActive(*engine).empty());
@@ -227,9 +227,9 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     // A selection made on another layer does not count on this one: the
     // layer goes whole.
-    MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
+    MutableEngine(engine).LayerList().SetActiveLayer(doc.Layers[0]->Id);
     vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    MutableEngine(engine).SetActiveLayer(layer.Id);
+    MutableEngine(engine).LayerList().SetActiveLayer(layer.Id);
     EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
@@ -317,7 +317,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
     vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
-    MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
+    MutableEngine(engine).LayerList().SetActiveLayer(doc.Layers[0]->Id);
     vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
     ClipboardViewModel::Clipboard().Clear();

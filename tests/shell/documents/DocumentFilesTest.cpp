@@ -703,7 +703,7 @@ TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabC
     auto tab = OpenTab();
     MutableEngine(tab->Engine()).MutableDocument().Modified = false;
     ASSERT_FALSE(tab->IsDirty());
-    tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).ActiveLayerId(), "Sky");
+    tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).LayerList().ActiveLayerId(), "Sky");
     host_.SaveChoices = {SaveChoice::Cancel};
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled"}));

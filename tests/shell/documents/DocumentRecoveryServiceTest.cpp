@@ -171,8 +171,8 @@ TEST_F(DocumentRecoveryServiceTest, TheTimerRewritesTheDraftOnlyAfterTheDocument
     };
     Engine& engine = MutableEngine(tab->Engine());
     const Case cases[] = {
-        {"an engine edit", [&] { engine.AddLayer("Ink"); }},
-        {"an undo", [&] { engine.Undo(); }},
+        {"an engine edit", [&] { engine.LayerList().AddLayer("Ink"); }},
+        {"an undo", [&] { engine.History().Undo(); }},
         {"a change event only", [&] { tab->Engine()->NotifyDocumentChanged(); }},
     };
     for (const Case& c : cases) {

@@ -54,7 +54,7 @@ struct ManagerFixture {
 
 std::vector<uint8_t> NativeFileBytes(const std::filesystem::path& folder) {
     Engine engine("Saved", 12, 8, false);
-    engine.AddLayer("Second");
+    engine.LayerList().AddLayer("Second");
     const auto path = folder / "saved.zamo";
     engine.Files().SaveNative(path);
     return ReadFileBytes(path, 1u << 24);

@@ -105,7 +105,7 @@ TEST(EngineServiceDisplayLayersTest, ALayerJoiningOrLeavingTheDisplaySetIsRecomp
 
     // A small layer on top ends the text run. Only its corner is dirty, far
     // from the text, which must be composited all the same.
-    const uint64_t top = f.E().AddLayer("Top");
+    const uint64_t top = f.E().LayerList().AddLayer("Top");
     Layer& small = *f.Doc().GetLayerByIdMut(top);
     small.Width = small.Height = 4;
     small.OffsetX = 70;

@@ -17,7 +17,7 @@ std::shared_ptr<LayerEffect> OutsideStroke() {
 struct EffectsFixture : ServiceFixture {
     uint64_t Id = 0;
     EffectsFixture() {
-        Id = E().ActiveLayerId();
+        Id = E().LayerList().ActiveLayerId();
         Layer& layer = *Doc().GetLayerByIdMut(Id);
         for (int y = 10; y < 30; ++y)
             for (int x = 10; x < 30; ++x) layer.SetPixel(x, y, kOpaqueRed);

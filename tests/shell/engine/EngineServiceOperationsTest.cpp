@@ -44,9 +44,9 @@ TEST(EngineServiceOperationsTest, EachOperationRefreshesOrNotifiesAsItsContractS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceFixture f;
-        const uint64_t layer = f.E().ActiveLayerId();
-        f.E().AddLayer("Top");  // something to move below
-        f.E().SetActiveLayer(layer);
+        const uint64_t layer = f.E().LayerList().ActiveLayerId();
+        f.E().LayerList().AddLayer("Top");  // something to move below
+        f.E().LayerList().SetActiveLayer(layer);
         f.Service->RefreshComposite();
         ChangedCounter changed(*f.Service);
         c.op(*f.Service, layer);
@@ -56,7 +56,7 @@ TEST(EngineServiceOperationsTest, EachOperationRefreshesOrNotifiesAsItsContractS
 
 TEST(EngineServiceOperationsTest, VisibilityOfSeveralLayersIsOneHistoryEntryEachAndOneRefresh) {
     ServiceFixture f;
-    const uint64_t bottom = f.E().ActiveLayerId();
+    const uint64_t bottom = f.E().LayerList().ActiveLayerId();
     const uint64_t top = f.Service->AddLayer("Top");
     ChangedCounter changed(*f.Service);
     const uint64_t ids[] = {bottom, 99999999, top};
@@ -70,7 +70,7 @@ TEST(EngineServiceOperationsTest, VisibilityOfSeveralLayersIsOneHistoryEntryEach
 TEST(EngineServiceOperationsTest, RenamingMarksTheDocumentModifiedWithoutHistory) {
     ServiceFixture f;
     const int32_t entries = f.Service->HistoryLen();
-    f.Service->RenameLayer(f.E().ActiveLayerId(), "Sky");
+    f.Service->RenameLayer(f.E().LayerList().ActiveLayerId(), "Sky");
     EXPECT_EQ(f.Service->ActiveLayerName(), "Sky");
     EXPECT_TRUE(f.Service->HasUnsavedChanges());
     EXPECT_EQ(f.Service->HistoryLen(), entries);
@@ -146,7 +146,7 @@ TEST(EngineServiceOperationsTest, StrokesPaintOnlyEditableRasterLayersAndAreUndo
     EXPECT_EQ(f.Shown(), before);
     EXPECT_TRUE(f.Service->CanRedo());
 
-    f.Service->SetLayerLocked(f.E().ActiveLayerId(), true);
+    f.Service->SetLayerLocked(f.E().LayerList().ActiveLayerId(), true);
     f.Service->DrawRect(1, 1, 30, 30, kOpaqueRed, true, 1);
     f.Service->FloodFill(3, 3, kOpaqueRed, 0);
     EXPECT_FALSE(f.Service->BeginRedEyeStroke());

@@ -189,7 +189,7 @@ TEST(EngineServicePresentationTest, ReadersOnOtherThreadsTakeEachPublishedStateW
 
 TEST(EngineServicePresentationTest, LayerThumbnailsAreReusedWhileUnchangedAndDroppedWithTheirLayer) {
     ServiceFixture f(64, 48);
-    const uint64_t id = f.E().ActiveLayerId();
+    const uint64_t id = f.E().LayerList().ActiveLayerId();
     const PresentationBitmapPtr first = f.Service->GetLayerThumbnail(id, 16);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Width, 16u);

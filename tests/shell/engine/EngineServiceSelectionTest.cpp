@@ -51,15 +51,15 @@ TEST(EngineServiceSelectionTest, ColorRangeMasksPlaceTheLayerAndSkipWhatLiesOffT
 
 TEST(EngineServiceSelectionTest, TheSampleLayerIsTheActiveOneOrTheTopmostWithPixels) {
     ServiceFixture f(8, 8);
-    const uint64_t bottom = f.E().ActiveLayerId();
-    const uint64_t middle = f.E().AddLayer("Middle");
-    const uint64_t empty = f.E().AddLayer("Empty");
+    const uint64_t bottom = f.E().LayerList().ActiveLayerId();
+    const uint64_t middle = f.E().LayerList().AddLayer("Middle");
+    const uint64_t empty = f.E().LayerList().AddLayer("Empty");
     Layer& emptied = *f.Doc().GetLayerByIdMut(empty);
     emptied.Pixels.clear();
-    f.E().SetActiveLayer(empty);
+    f.E().LayerList().SetActiveLayer(empty);
     ASSERT_TRUE(f.Service->ColorRangeSampleLayer());
     EXPECT_EQ(f.Service->ColorRangeSampleLayer()->Id, middle);
-    f.E().SetActiveLayer(bottom);
+    f.E().LayerList().SetActiveLayer(bottom);
     EXPECT_EQ(f.Service->ColorRangeSampleLayer()->Id, bottom);
     for (auto& layer : f.Doc().Layers) layer->Pixels.clear();
     EXPECT_FALSE(f.Service->ColorRangeSampleLayer());

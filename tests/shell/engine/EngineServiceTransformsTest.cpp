@@ -61,7 +61,7 @@ TEST(EngineServiceTransformsTest, CloneAndRecolorStrokesAreUndoableWhenTheyEnd) 
     EXPECT_EQ(f.Shown(), f.FreshComposite());
     EXPECT_EQ(f.Service->EndCloneStroke(), CloneErrorKind::StrokeNotActive);
 
-    f.Service->SetBrush(f.E().GetBrushTip(), Rgba{0, 200, 0, 255}, false);
+    f.Service->SetBrush(f.E().Painting().GetBrushTip(), Rgba{0, 200, 0, 255}, false);
     ASSERT_EQ(f.Service->BeginRecolorStroke(30, 20), std::nullopt);
     EXPECT_TRUE(f.Service->RecolorStrokeInProgress());
     ASSERT_EQ(f.Service->EndRecolorStroke(), std::nullopt);

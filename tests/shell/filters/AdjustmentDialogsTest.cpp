@@ -306,7 +306,7 @@ TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFre
     EXPECT_EQ(document.ActiveLayerRef(), &high);
     // Undo takes the whole split away: the two copies and the blur.
     ASSERT_EQ(service_->HistoryLen(), entries_ + 3);
-    for (int i = 0; i < 3; ++i) MutableEngine(service_).Undo();
+    for (int i = 0; i < 3; ++i) MutableEngine(service_).History().Undo();
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 1u);
     EXPECT_EQ(service_->Engine().GetDocument().Layers[0]->Pixels.Bytes(), original_);
 

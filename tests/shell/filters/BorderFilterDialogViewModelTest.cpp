@@ -101,7 +101,7 @@ TEST_F(BorderFilterDialogViewModelTest, ThePositionDecidesHowMuchTheCanvasGrows)
 // document as it opened, with its history; Apply leaves one entry that
 // undo takes back whole, and the border is the filter applied directly.
 TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUndoStep) {
-    const uint64_t activeId = Mutable().ActiveLayerId();
+    const uint64_t activeId = Mutable().LayerList().ActiveLayerId();
     {
         BorderFilterDialogViewModel model(service_, "frame");
         model.SetSelectedPosition(BorderPosition::Outside);
@@ -122,7 +122,7 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
     EXPECT_EQ(Doc().Width, 40);
     EXPECT_EQ(Doc().Height, 30);
     EXPECT_EQ(AllPixels(), (std::vector<std::vector<uint8_t>>{saved_}));
-    EXPECT_EQ(Mutable().ActiveLayerId(), activeId);
+    EXPECT_EQ(Mutable().LayerList().ActiveLayerId(), activeId);
     EXPECT_EQ(service_->HistoryLen(), entries_);
 
     BorderFilterDialogViewModel model(service_, "border");
@@ -139,10 +139,10 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
     EXPECT_EQ(Doc().Width, 70);
     EXPECT_EQ(Doc().Layers.size(), 2u);
     EXPECT_EQ(service_->HistoryLen(), entries_ + 2) << "growth, new layer and border: one entry";
-    Mutable().Undo();
+    Mutable().History().Undo();
     EXPECT_EQ(Doc().Width, 40);
     EXPECT_EQ(Doc().Layers.size(), 1u);
-    Mutable().Redo();
+    Mutable().History().Redo();
     EXPECT_EQ(Doc().Width, 70);
     EXPECT_EQ(Doc().Layers.size(), 2u);
 }
@@ -175,13 +175,13 @@ TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapA
     ASSERT_EQ(history.EntryCount(), history.MaxEntries());
     EXPECT_EQ(history.EntryNodeIds().front(), ids[1]) << "exactly the oldest entry went";
     EXPECT_EQ(history.EntryDescription(history.Current()), "Filter: frame");
-    Mutable().Undo();
+    Mutable().History().Undo();
     EXPECT_EQ(Doc().Width, 40);
     EXPECT_EQ(AllPixels(), full);
 
     // A redo tail: the preview does not cut it, before or after Cancel.
-    Mutable().Undo();
-    Mutable().Undo();
+    Mutable().History().Undo();
+    Mutable().History().Undo();
     const int32_t current = history.Current();
     const auto tail = history.EntryNodeIds();
     const auto undone = AllPixels();
@@ -195,10 +195,10 @@ TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapA
     EXPECT_EQ(history.Current(), current);
     EXPECT_EQ(AllPixels(), undone);
     EXPECT_EQ(history.EntryNodeIds(), tail);
-    Mutable().Redo();
-    Mutable().Redo();
+    Mutable().History().Redo();
+    Mutable().History().Redo();
     EXPECT_EQ(AllPixels(), full);
-    Mutable().Redo();
+    Mutable().History().Redo();
     EXPECT_NE(Doc().Width, 40) << "the applied border is redone last";
 }
 
@@ -224,7 +224,7 @@ TEST_F(BorderFilterDialogViewModelTest, ALockedLayerTakesTheBorderOnANewLayerOrN
 TEST(BorderFilterWithoutLayers, ApplySaysThereIsNoActiveLayer) {
     ManualUiDispatcher ui;
     auto service = std::make_shared<EngineService>(ui, 8, 8);
-    MutableEngine(service).DeleteLayer(MutableEngine(service).ActiveLayerId());
+    MutableEngine(service).LayerList().DeleteLayer(MutableEngine(service).LayerList().ActiveLayerId());
     BorderFilterDialogViewModel model(service, "border");
     model.Apply();
     EXPECT_EQ(model.ApplyError(), BorderFilterDialogViewModel::NoActiveLayerError);

@@ -107,7 +107,7 @@ TEST_F(ColorRangeDialogViewModelTest, EveryCloseButOkPutsTheEarlierSelectionBack
 TEST(ColorRangeWithoutPixels, OkStaysOpenAndSaysWhy) {
     ManualUiDispatcher ui;
     auto service = std::make_shared<EngineService>(ui, 8, 8);
-    MutableEngine(service).DeleteLayer(MutableEngine(service).ActiveLayerId());
+    MutableEngine(service).LayerList().DeleteLayer(MutableEngine(service).LayerList().ActiveLayerId());
     ColorRangeDialogViewModel model(service, 1, 2, 3);
     int closes = 0;
     model.RequestClose.Subscribe([&closes] { ++closes; });

@@ -64,7 +64,7 @@ TEST_F(DistortFilterDialogViewModelTest, PreviewAndCommitEqualTheFilterAppliedDi
         model.CloseForHost();
         EXPECT_EQ(service_->HistoryLen(), entries_ + 1) << "a closed dialog does nothing more";
         EXPECT_EQ(closes, 1);
-        Mutable().Undo();
+        Mutable().History().Undo();
         EXPECT_EQ(Target().Pixels.Bytes(), saved_);
     }
 }

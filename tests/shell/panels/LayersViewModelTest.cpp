@@ -44,9 +44,9 @@ protected:
     std::shared_ptr<EngineService> OpenNested() {
         auto service = Open({"T2", "c2", "c1"});
         Engine& e = MutableEngine(service);
-        const uint64_t group = e.AddGroup("G");
-        e.ReparentLayer(Id(*service, "c2"), true, group);
-        e.ReparentLayer(Id(*service, "c1"), true, group);
+        const uint64_t group = e.LayerList().AddGroup("G");
+        e.LayerList().ReparentLayer(Id(*service, "c2"), true, group);
+        e.LayerList().ReparentLayer(Id(*service, "c1"), true, group);
         service->AddLayer("T1");
         service->NotifyDocumentChanged();
         EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
@@ -99,9 +99,9 @@ TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse)
     EXPECT_EQ(layers.SelectedLayerIndex(), 0);
     EXPECT_TRUE(layers.Layers()[0]->IsActive());
 
-    const uint64_t group = MutableEngine(s).AddGroup("G");
-    MutableEngine(s).ReparentLayer(Id(*s, "B"), true, group);
-    MutableEngine(s).ReparentLayer(Id(*s, "C"), true, group);
+    const uint64_t group = MutableEngine(s).LayerList().AddGroup("G");
+    MutableEngine(s).LayerList().ReparentLayer(Id(*s, "B"), true, group);
+    MutableEngine(s).LayerList().ReparentLayer(Id(*s, "C"), true, group);
     s->NotifyDocumentChanged();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"G", "C", "B", "A"}));
     EXPECT_EQ(layers.Layers()[1]->Depth(), 1);
@@ -139,9 +139,9 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     // undo brings the layer's picture back to what it showed.
     const auto painted = layers.Layers()[Row("B")]->Pictures().Thumbnail();
     const auto untouched = layers.Layers()[Row("A")]->Pictures().Thumbnail();
-    MutableEngine(s).SetActiveLayer(Id(*s, "B"));
+    MutableEngine(s).LayerList().SetActiveLayer(Id(*s, "B"));
     MutableEngine(s).Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
-    MutableEngine(s).CommitPendingStrokeHistory();
+    MutableEngine(s).History().CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
     ASSERT_TRUE(layers.Layers()[Row("B")]->Pictures().Thumbnail());
     EXPECT_NE(layers.Layers()[Row("B")]->Pictures().Thumbnail(), painted);
@@ -162,7 +162,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     vm.Features().HistoryFeature().Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
-    const uint64_t group = MutableEngine(first).AddGroup("G");
+    const uint64_t group = MutableEngine(first).LayerList().AddGroup("G");
     first->NotifyDocumentChanged();
     layers.Layers()[Row("G")]->Disclosure().SetIsExpanded(false);
     auto second = Open({"Only"});
@@ -185,8 +185,8 @@ TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
     auto s = Open({"Background", "Sky red", "Unlocked note", "Locked ink"});
     MutableEngine(s).Masks().LockLayer(Id(*s, "Locked ink"), true);
     MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Background"))->ColorLabel = LayerColorLabel::Red;
-    const uint64_t group = MutableEngine(s).AddGroup("Folder");
-    MutableEngine(s).ReparentLayer(Id(*s, "Sky red"), true, group);
+    const uint64_t group = MutableEngine(s).LayerList().AddGroup("Folder");
+    MutableEngine(s).LayerList().ReparentLayer(Id(*s, "Sky red"), true, group);
     s->NotifyDocumentChanged();
 
     struct Case {
@@ -448,7 +448,7 @@ TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
 
 TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     auto s = Open({"Background", "Paint"});
-    const uint64_t group = MutableEngine(s).AddGroup("Group 1");
+    const uint64_t group = MutableEngine(s).LayerList().AddGroup("Group 1");
     s->NotifyDocumentChanged();
     layers.AddLayer();
     EXPECT_EQ(layers.Layers()[0]->Name(), "Layer 4");
@@ -578,15 +578,15 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     auto s = Open({"Pixels", "Adjust", "Linked"});
     Engine& e = MutableEngine(s);
     const uint64_t pixels = Id(*s, "Pixels"), adjust = Id(*s, "Adjust"), linked = Id(*s, "Linked");
-    const uint64_t text = e.AddTextLayer("Words");
-    const uint64_t vector = e.AddVectorLayer("Shape");
-    const uint64_t group = e.AddGroup("Folder");
+    const uint64_t text = e.LayerList().AddTextLayer("Words");
+    const uint64_t vector = e.LayerList().AddVectorLayer("Shape");
+    const uint64_t group = e.LayerList().AddGroup("Folder");
     Document& doc = e.MutableDocument();
     doc.GetLayerByIdMut(adjust)->Adjustment = Adjustment{};
     doc.GetLayerByIdMut(pixels)->ImportNotes = std::vector<std::string>{"BlendModeUnsupported", "EffectsDropped"};
     e.Files().RebuildImportNotes({});
     const std::vector<uint64_t> pair{pixels, linked};
-    ASSERT_TRUE(e.LinkLayers(pair));
+    ASSERT_TRUE(e.LayerList().LinkLayers(pair));
     auto shadow = std::make_shared<LayerEffect>();
     shadow->SetKind("DropShadow");
     shadow->SetEnabled(true);

@@ -314,7 +314,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     PluginManager::LoadFromDirectory(folder_.Text());
     Engine engine("doc", 16, 16, false);
     engine.SetPluginEvents(PluginEvents::Bus());
-    engine.AddLayer("Layer 2");
+    engine.LayerList().AddLayer("Layer 2");
     ASSERT_TRUE(PluginToolHost::Dispatch("test.stamp", "down", &engine, 4, 4, 1, false, true));
     const std::vector<uint8_t> composite = engine.Rendering().GetCompositePixels();
     const size_t inside = (5 * 16 + 5) * 4, outside = (12 * 16 + 12) * 4;
@@ -322,7 +322,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
               (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(std::vector<uint8_t>(composite.begin() + long(outside), composite.begin() + long(outside) + 4),
               (std::vector<uint8_t>{255, 255, 255, 255}));
-    engine.Undo();
+    engine.History().Undo();
     const std::vector<PluginPanelRow> rows = PluginPanelHost::Rows("test.events");
     EXPECT_EQ(
         rows,
@@ -331,7 +331,7 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     // Unloading ends the module's subscriptions before its code goes.
     EXPECT_TRUE(PluginManager::UnloadAll());
     EXPECT_EQ(PluginEvents::SubscriberCount("layer_added"), 0u);
-    engine.AddLayer("Layer 3");
+    engine.LayerList().AddLayer("Layer 3");
 }
 
 TEST_F(PluginManagerTest, AFormatPluginWritesAndReadsItsExtensionAndItsSizesAreChecked) {

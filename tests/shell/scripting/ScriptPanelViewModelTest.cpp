@@ -51,7 +51,7 @@ protected:
     }
     static std::vector<std::string> LayerNames(const EngineService& s) {
         std::vector<std::string> names;
-        for (const auto& info : s.Engine().LayerInfos()) names.push_back(info.Name);
+        for (const auto& info : s.Engine().LayerList().LayerInfos()) names.push_back(info.Name);
         return names;
     }
 
@@ -127,7 +127,7 @@ TEST_F(ScriptPanelViewModelTest, ARunAppliesEveryStepOnceRefreshedAndAnEmptyOneC
 TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine) {
     auto document = Document();
     auto panel = Panel(document);
-    const size_t before = document->Engine().LayerInfos().size();
+    const size_t before = document->Engine().LayerList().LayerInfos().size();
     std::string script;
     for (int i = 0; i < 100; ++i) script += "layer L" + std::to_string(i) + "\n";
     panel->SetScript(script);
@@ -135,7 +135,7 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     ASSERT_TRUE(panel->StopRunCommand().CanExecute({}));
     panel->StopRunCommand().Execute({});
     Finish(*panel);
-    EXPECT_EQ(document->Engine().LayerInfos().size(), before + ScriptPanelViewModel::ActionsPerSlice);
+    EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), before + ScriptPanelViewModel::ActionsPerSlice);
     EXPECT_EQ(panel->LastError(), "Stopped before line 33; the steps before it stay applied.");
     EXPECT_EQ(panel->ErrorLine(), 33);
     EXPECT_FALSE(panel->StopRunCommand().CanExecute({}));
@@ -145,7 +145,7 @@ TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuar
     auto document = Document();
     PendingChat chat;
     auto panel = Panel(document, chat.Hooks());
-    const size_t layers = document->Engine().LayerInfos().size();
+    const size_t layers = document->Engine().LayerList().LayerInfos().size();
     panel->SetPrompt("   ");
     panel->GenerateScriptCommand().Execute({});
     EXPECT_EQ(panel->LastError(), "Enter a prompt describing the image to generate.");
@@ -162,7 +162,7 @@ TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuar
     chat.answer.set_value("```dsl\nlayer Lake\n```");
     Finish(*panel);
     EXPECT_EQ(panel->Script(), "layer Lake");
-    EXPECT_EQ(document->Engine().LayerInfos().size(), layers);
+    EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), layers);
     EXPECT_TRUE(panel->RunScriptCommand().CanExecute({}));
     ASSERT_EQ(chat.asked->size(), 1u);
     EXPECT_EQ(chat.asked->front().BaseUrl, ScriptPanelViewModel::DefaultBaseUrl);

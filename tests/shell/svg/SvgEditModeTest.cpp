@@ -75,7 +75,7 @@ protected:
     // clipboard; the active layer is put back.
     void CopyShape(VectorShape shape) {
         EngineService& service = *vm_->ActiveEngine();
-        const uint64_t active = MutableEngine(service).ActiveLayerId();
+        const uint64_t active = MutableEngine(service).LayerList().ActiveLayerId();
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
         vm_->Features().ShapeInspectorFeature().VectorShapeSelectionChanged(0);
@@ -217,7 +217,7 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     vm_->Features().HistoryFeature().Undo();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you undo");
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
-    MutableEngine(vm_->ActiveEngine()).DeleteLayer(Doc().Layers.back()->Id);
+    MutableEngine(vm_->ActiveEngine()).LayerList().DeleteLayer(Doc().Layers.back()->Id);
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");

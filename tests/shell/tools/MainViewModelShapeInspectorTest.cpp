@@ -173,7 +173,8 @@ TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirInde
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 
     vm_->Features().ShapeInspectorFeature().SetLayerConnectable(true);
-    EXPECT_TRUE(MutableEngine(engine_).Vectors().GetLayerConnectable(MutableEngine(engine_).ActiveLayerId()));
+    EXPECT_TRUE(
+        MutableEngine(engine_).Vectors().GetLayerConnectable(MutableEngine(engine_).LayerList().ActiveLayerId()));
 
     // A locked layer keeps its connectors as they are.
     const Document& doc = engine_->Engine().GetDocument();

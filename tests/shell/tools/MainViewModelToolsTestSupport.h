@@ -31,7 +31,9 @@ protected:
         vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         return service;
     }
-    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return MutableEngine(engine).GetBrushTip(); }
+    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) {
+        return MutableEngine(engine).Painting().GetBrushTip();
+    }
 
     // API keys an earlier test left in memory belong to that test's store.
     struct SessionKeysReset {

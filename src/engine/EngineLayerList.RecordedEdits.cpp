@@ -2,16 +2,10 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/EngineLayerList.h"
 
 namespace zamo {
 namespace {
-
-void StoreGuides(Document& document, const std::vector<DocumentGuide>& guides) {
-    DocumentGuides record =
-        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
-    record.Guides = guides;
-    document.Guides = std::move(record);
-}
 
 // Puts the layers into the order of ids (bottom first); an order that no
 // longer names every layer leaves the stack as it is.
@@ -25,8 +19,8 @@ void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
 
 }  // namespace
 
-uint64_t Engine::DuplicateLayerUndoable(uint64_t id) {
-    Document& document = RecordingDocument();
+uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
+    Document& document = engine_.RecordingDocument();
     const size_t before = document.Layers.size();
     DuplicateLayer(id);
     if (document.Layers.size() != before + 1) return 0;
@@ -48,10 +42,10 @@ uint64_t Engine::DuplicateLayerUndoable(uint64_t id) {
     return copyId;
 }
 
-bool Engine::RenameLayer(uint64_t id, std::string name) {
-    Layer* layer = document_->GetLayerByIdMut(id);
+bool EngineLayerList::RenameLayer(uint64_t id, std::string name) {
+    Layer* layer = Doc().GetLayerByIdMut(id);
     if (!layer || name.empty() || name == layer->Name) return false;
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     auto setName = [id](std::string value) {
         return [id, value = std::move(value)](LayerList& layers) {
             if (Layer* named = LayerOps::FindLayerIn(layers, id)) named->Name = value;
@@ -65,8 +59,8 @@ bool Engine::RenameLayer(uint64_t id, std::string name) {
     return true;
 }
 
-bool Engine::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
-    RecordingDocument();
+bool EngineLayerList::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    engine_.RecordingDocument();
     const std::vector<uint64_t> before = GetAllLayerIds();
     // Selection-sorts a copy of the order the caller sees, moving each layer
     // the engine takes into its wanted place; a refused step leaves the
@@ -86,21 +80,21 @@ bool Engine::ArrangeLayers(std::span<const uint64_t> topFirst, std::string descr
     if (before == after) return false;
     // The order by id, so undo puts every layer back whatever happened to
     // the indexes in between.
-    document_->PushAction([before](LayerList& layers) { Reorder(layers, before); },
+    Doc().PushAction([before](LayerList& layers) { Reorder(layers, before); },
                           [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
     return true;
 }
 
-int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+int EngineLayerList::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
     using Changes = std::vector<std::pair<uint64_t, bool>>;
-    Document& document = RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     auto applied = std::make_shared<Changes>();
     for (const auto& [id, visible] : changes) {
         Layer* layer = document.GetLayerByIdMut(id);
         if (!layer || layer->Visible == visible) continue;
         layer->Visible = visible;
         applied->emplace_back(id, visible);
-        rendering_.BumpLayerPropertyGeneration(id);
+        engine_.Rendering().BumpLayerPropertyGeneration(id);
     }
     if (applied->empty()) return 0;
     document.Dirty = true;
@@ -114,54 +108,6 @@ int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> chang
     };
     document.PushAction(set(false), set(true), std::move(description), 0);
     return static_cast<int>(applied->size());
-}
-
-void Engine::WriteGuides(const std::vector<DocumentGuide>& guides) { StoreGuides(*document_, guides); }
-
-bool Engine::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
-                               std::string description) {
-    if (before == after) return false;
-    Document& document = RecordingDocument();
-    // The history lives in the document, so the document outlives its actions.
-    Document* target = &document;
-    auto state = [target](std::vector<DocumentGuide> guides) {
-        return [target, guides = std::move(guides)](LayerList&) {
-            StoreGuides(*target, guides);
-            target->Modified = true;
-        };
-    };
-    document.PushAction(state(before), state(after), std::move(description), 0);
-    StoreGuides(document, after);
-    // Guides are saved with the document, so a change must not pass unsaved.
-    document.Modified = true;
-    return true;
-}
-
-bool Engine::CutVectorLayerContents(uint64_t id) {
-    Layer* layer = document_->GetLayerByIdMut(id);
-    if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return false;
-    Document& document = RecordingDocument();
-    auto state = [id](LayerData data, PixelBuffer pixels) {
-        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
-            if (Layer* target = LayerOps::FindLayerIn(layers, id)) {
-                target->Data = data;
-                target->Pixels = pixels;
-                target->MarkContentChanged();
-            }
-        };
-    };
-    LayerData before = Layer::CloneData(*layer);
-    const PixelBuffer beforePixels = layer->Pixels;
-    std::get<VectorData>(layer->Data).Shapes.clear();
-    std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
-    layer->MarkContentChanged();
-    document.MarkLayerPixelsChanged(*layer);
-    document.Modified = true;
-    ++document.ChangeCounter;
-    const auto bytes = static_cast<int64_t>(beforePixels.size());
-    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(*layer), layer->Pixels), "Cut",
-                        bytes);
-    return true;
 }
 
 }  // namespace zamo

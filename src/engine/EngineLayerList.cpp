@@ -1,3 +1,5 @@
+#include "engine/EngineLayerList.h"
+
 #include <algorithm>
 #include <set>
 
@@ -33,36 +35,40 @@ void ApplyLinks(const LinkRecord& record, LayerList& layers) {
 
 }  // namespace
 
+Document& EngineLayerList::Doc() const { return engine_.MutableDocument(); }
+
+void EngineLayerList::AfterLayerListChange() { engine_.BumpTopologyGeneration(); }
+
 template <typename Add>
-uint64_t Engine::AddOnTop(Add&& add) {
-    Document& document = RecordingDocument();
+uint64_t EngineLayerList::AddOnTop(Add&& add) {
+    Document& document = engine_.RecordingDocument();
     const uint64_t id = add(document);
     AfterLayerListChange();
     return id;
 }
 
-uint64_t Engine::AddLayer(std::string name) {
+uint64_t EngineLayerList::AddLayer(std::string name) {
     const uint64_t id = AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 0); });
-    PromoteRasterDocumentIfNeeded();
+    engine_.PromoteRasterDocumentIfNeeded();
     using namespace EngineEventPayload;
-    PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
+    engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
     return id;
 }
 
-uint64_t Engine::AddVectorLayer(std::string name) {
+uint64_t EngineLayerList::AddVectorLayer(std::string name) {
     return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 1); });
 }
 
-uint64_t Engine::AddTextLayer(std::string name) {
+uint64_t EngineLayerList::AddTextLayer(std::string name) {
     return AddOnTop([&](Document& document) { return document.AddLayerInternal(name, 2); });
 }
 
-uint64_t Engine::AddGroup(std::string name) {
+uint64_t EngineLayerList::AddGroup(std::string name) {
     return AddOnTop([&](Document& document) { return document.AddGroup(name); });
 }
 
-bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
-    Document& document = RecordingDocument();
+bool EngineLayerList::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
+    Document& document = engine_.RecordingDocument();
     std::string label;
     if (intoGroup) {
         const Layer* group = document.GetLayerById(groupId);
@@ -78,25 +84,25 @@ bool Engine::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {
 }
 
 template <typename Change>
-bool Engine::PushLinkChange(std::string label, Change&& change) {
-    Document& document = RecordingDocument();
+bool EngineLayerList::PushLinkChange(std::string label, Change&& change) {
+    Document& document = engine_.RecordingDocument();
     auto before = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
     change(document);
     auto after = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
     if (*before == *after) return false;
     for (size_t i = 0; i < after->size(); ++i)
-        if ((*before)[i].second != (*after)[i].second) rendering_.BumpLayerPropertyGeneration((*after)[i].first);
+        if ((*before)[i].second != (*after)[i].second) engine_.Rendering().BumpLayerPropertyGeneration((*after)[i].first);
     document.PushAction([before](LayerList& layers) { ApplyLinks(*before, layers); },
                         [after](LayerList& layers) { ApplyLinks(*after, layers); }, std::move(label), 0);
     document.Modified = true;
     return true;
 }
 
-bool Engine::LinkLayers(std::span<const uint64_t> ids) {
+bool EngineLayerList::LinkLayers(std::span<const uint64_t> ids) {
     return PushLinkChange("Link Layers", [&](Document& document) { document.LinkLayers(ids); });
 }
 
-bool Engine::UnlinkLayers(std::span<const uint64_t> ids) {
+bool EngineLayerList::UnlinkLayers(std::span<const uint64_t> ids) {
     bool unlinked = false;
     const std::set<uint64_t> distinct(ids.begin(), ids.end());
     const bool changed = PushLinkChange("Unlink Layers", [&](Document& document) {
@@ -105,31 +111,31 @@ bool Engine::UnlinkLayers(std::span<const uint64_t> ids) {
     return changed && unlinked;
 }
 
-void Engine::SetActiveLayer(uint64_t id) {
-    CommitPendingStrokeHistory();
-    const int32_t index = document_->LayerIndexById(id);
-    if (index >= 0) document_->SetActiveLayer(index);
+void EngineLayerList::SetActiveLayer(uint64_t id) {
+    engine_.History().CommitPendingStrokeHistory();
+    const int32_t index = Doc().LayerIndexById(id);
+    if (index >= 0) Doc().SetActiveLayer(index);
 }
 
-void Engine::DeleteLayer(uint64_t id) {
-    Document& document = RecordingDocument();
+void EngineLayerList::DeleteLayer(uint64_t id) {
+    Document& document = engine_.RecordingDocument();
     const std::vector<uint64_t> ids = GetAllLayerIds();
     document.DeleteLayerById(id);
     const std::vector<uint64_t> remaining = GetAllLayerIds();
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
     for (uint64_t old : ids)
         if (!kept.contains(old)) {
-            rendering_.MutableTileMirror().ForgetLayer(old);
-            text_.ForgetLayer(old);
+            engine_.Rendering().MutableTileMirror().ForgetLayer(old);
+            engine_.Text().ForgetLayer(old);
         }
     AfterLayerListChange();
     using namespace EngineEventPayload;
-    PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
+    engine_.PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
 }
 
-void Engine::DuplicateLayer(uint64_t id) {
-    CommitPendingStrokeHistory();
-    Document& document = *document_;
+void EngineLayerList::DuplicateLayer(uint64_t id) {
+    engine_.History().CommitPendingStrokeHistory();
+    Document& document = Doc();
     const int32_t index = document.LayerIndexById(id);
     if (index < 0) return;
     std::shared_ptr<Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
@@ -141,9 +147,9 @@ void Engine::DuplicateLayer(uint64_t id) {
     AfterLayerListChange();
 }
 
-bool Engine::MoveLayer(uint64_t id, int32_t targetIndex) {
-    CommitPendingStrokeHistory();
-    Document& document = *document_;
+bool EngineLayerList::MoveLayer(uint64_t id, int32_t targetIndex) {
+    engine_.History().CommitPendingStrokeHistory();
+    Document& document = Doc();
     const int32_t index = document.LayerIndexById(id);
     const int32_t count = static_cast<int32_t>(document.Layers.size());
     if (index < 0 || targetIndex < 0 || targetIndex >= count) return false;

@@ -1,12 +1,13 @@
 #include "engine/Engine.h"
+#include "engine/EngineLayerList.h"
 
 namespace zamo {
 
-std::vector<const Layer*> Engine::LinkedMoveSiblingsOf(uint64_t layerId) const {
+std::vector<const Layer*> EngineLayerList::LinkedMoveSiblingsOf(uint64_t layerId) const {
     std::vector<const Layer*> siblings;
-    const Layer* layer = document_->GetLayerById(layerId);
+    const Layer* layer = Doc().GetLayerById(layerId);
     if (!layer || !layer->LinkGroupId) return siblings;
-    for (const auto& other : document_->Layers) {
+    for (const auto& other : Doc().Layers) {
         if (other.get() == layer || other->LinkGroupId != layer->LinkGroupId) continue;
         if ((other->EffectiveLockFlags() & LayerLockFlags::Position) != LayerLockFlags::None) continue;
         siblings.push_back(other.get());
@@ -14,23 +15,23 @@ std::vector<const Layer*> Engine::LinkedMoveSiblingsOf(uint64_t layerId) const {
     return siblings;
 }
 
-std::vector<LayerInfo> Engine::LayerInfos() const {
+std::vector<LayerInfo> EngineLayerList::LayerInfos() const {
     std::vector<LayerInfo> infos;
-    infos.reserve(document_->Layers.size());
-    for (const auto& layer : document_->Layers) infos.push_back(*LayerInfoFrom(layer.get()));
+    infos.reserve(Doc().Layers.size());
+    for (const auto& layer : Doc().Layers) infos.push_back(*LayerInfoFrom(layer.get()));
     return infos;
 }
 
-uint64_t Engine::ActiveLayerId() const { return document_->ActiveLayerId().value_or(0); }
+uint64_t EngineLayerList::ActiveLayerId() const { return Doc().ActiveLayerId().value_or(0); }
 
-std::vector<uint64_t> Engine::GetAllLayerIds() const {
+std::vector<uint64_t> EngineLayerList::GetAllLayerIds() const {
     std::vector<uint64_t> ids;
-    ids.reserve(document_->Layers.size());
-    for (const auto& layer : document_->Layers) ids.push_back(layer->Id);
+    ids.reserve(Doc().Layers.size());
+    for (const auto& layer : Doc().Layers) ids.push_back(layer->Id);
     return ids;
 }
 
-std::optional<LayerInfo> Engine::LayerInfoFrom(const Layer* layer) {
+std::optional<LayerInfo> EngineLayerList::LayerInfoFrom(const Layer* layer) {
     if (!layer) return std::nullopt;
     LayerInfo info;
     info.Id = layer->Id;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/LayerInfo.h"
+
+namespace zamo {
+
+class Document;
+class Engine;
+
+// The layer list of one engine's document: adding, removing, moving,
+// grouping and linking layers, the active layer, the layer edits that record
+// their own history, and what the panels read of the list.
+class EngineLayerList {
+public:
+    explicit EngineLayerList(Engine& engine) : engine_(engine) {}
+    EngineLayerList(const EngineLayerList&) = delete;
+    EngineLayerList& operator=(const EngineLayerList&) = delete;
+
+    // ---- Layer list edits (EngineLayerList.cpp) ----
+
+    // Canvas-sized layers on top of the stack, active; "Add Layer: " + name.
+    uint64_t AddLayer(std::string name);
+    uint64_t AddVectorLayer(std::string name);
+    uint64_t AddTextLayer(std::string name);
+    // An empty group on top, active; "Add Group: " + name.
+    uint64_t AddGroup(std::string name);
+    // Moves the layer's subtree into the group (as its topmost child) or to
+    // the top of the stack; false when refused.
+    bool ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId);
+    // True when any layer's link group changed ("Link Layers").
+    bool LinkLayers(std::span<const uint64_t> ids);
+    // True when a link changed and a layer was unlinked ("Unlink Layers").
+    bool UnlinkLayers(std::span<const uint64_t> ids);
+    void SetActiveLayer(uint64_t id);
+    // Removes the layer with its subtree; LayerNotFound for an unknown id.
+    void DeleteLayer(uint64_t id);
+    // A copy named name + " copy" directly above the layer, active; a group
+    // is copied without its children. No history.
+    void DuplicateLayer(uint64_t id);
+    // Moves the layer, with its subtree, so that it takes the list position
+    // targetIndex: below the layer there when moving down, above it when
+    // moving up. Refused (false, nothing changed) for unknown ids, targets
+    // outside the list or inside the subtree, and moves that would break the
+    // group hierarchy. No history.
+    bool MoveLayer(uint64_t id, int32_t targetIndex);
+    // Bumps the topology generation after the layer list changed; the mirror
+    // follows by itself at the next sync.
+    void AfterLayerListChange();
+
+    // ---- Layer edits that record their own history (EngineLayerList.RecordedEdits.cpp) ----
+    // Each entry names its layers by id, so undo reaches them whatever moved
+    // unrecorded since.
+
+    // DuplicateLayer as one entry "Duplicate Layer: " + the copy's name;
+    // the copy's id, 0 when nothing was copied.
+    uint64_t DuplicateLayerUndoable(uint64_t id);
+    // "Rename Layer: " + name; false for an unknown id, an empty name or the
+    // name the layer has.
+    bool RenameLayer(uint64_t id, std::string name);
+    // Moves layers one at a time until the stack reads topFirst (the topmost
+    // layer first), as one entry; false when the order did not change.
+    // Steps MoveLayer refuses are skipped.
+    bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
+    // Sets the visibility of several layers as one entry; layers already in
+    // the wanted state and unknown ids are left out, and nothing is recorded
+    // when nothing changes. The number of layers changed.
+    int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
+
+    // ---- Queries (EngineLayerList.Queries.cpp) ----
+
+    std::vector<LayerInfo> LayerInfos() const;
+    // 0 when no layer is active.
+    uint64_t ActiveLayerId() const;
+    std::vector<uint64_t> GetAllLayerIds() const;
+    static std::optional<LayerInfo> LayerInfoFrom(const Layer* layer);
+    // The other layers of the layer's link group that may move, in stack
+    // order; valid until the layer list next changes.
+    std::vector<const Layer*> LinkedMoveSiblingsOf(uint64_t layerId) const;
+
+private:
+    // Runs add (which appends one layer and records it) and follows the list
+    // change; returns the new layer's id.
+    template <typename Add>
+    uint64_t AddOnTop(Add&& add);
+    // Records every layer's link group around change, and one history entry
+    // when any changed.
+    template <typename Change>
+    bool PushLinkChange(std::string label, Change&& change);
+
+    Document& Doc() const;
+
+    Engine& engine_;
+};
+
+}  // namespace zamo
