@@ -1,7 +1,9 @@
 #include "svg/SvgSceneRasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
@@ -80,6 +82,19 @@ struct Edge {
     int Direction;
 };
 
+// What a fill keeps between calls on this thread, so that a scene of many
+// small paths allocates nothing per path.
+struct FillScratch {
+    std::vector<Edge> Edges;
+    std::vector<float> Coverage, Steps;
+    std::vector<std::pair<float, int>> Crossings;
+    std::vector<size_t> Active;
+    std::vector<std::pair<float, float>> Spans;
+    std::vector<uint64_t> Marks;
+    std::vector<uint8_t> Paint;
+};
+thread_local FillScratch fillScratch;
+
 }  // namespace
 
 // Contours filled by the share of each pixel's area they cover: every pixel
@@ -91,7 +106,9 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     const auto w = static_cast<int32_t>(canvas.Width), h = static_cast<int32_t>(canvas.Height);
     if (w <= 0 || h <= 0 || color[3] == 0) return;
     const float ox = static_cast<float>(canvas.X0), oy = static_cast<float>(canvas.Y0);
-    std::vector<Edge> edges;
+    FillScratch& scratch = fillScratch;
+    std::vector<Edge>& edges = scratch.Edges;
+    edges.clear();
     float minY = INFINITY, maxY = -INFINITY, minX = INFINITY, maxX = -INFINITY;
     for (const auto& contour : contours) {
         if (contour.size() < 3) continue;
@@ -117,35 +134,60 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     if (row0 >= row1 || col0 >= col1) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Y0 < b.Y0; });
     // coverage holds the partial pixels of the row, steps the run of whole
-    // pixels between span ends as differences.
-    std::vector<float> coverage(static_cast<size_t>(w) + 1), steps(static_cast<size_t>(w) + 2);
-    std::vector<std::pair<float, int>> crossings;
-    std::vector<size_t> active;
-    // The columns whose coverage or step a span touched in this row: between
-    // them the running coverage holds, so the pixels take one alpha.
-    std::vector<int32_t> marks;
+    // pixels between span ends as differences; the columns the fill reads
+    // start cleared, and each row clears what its spans touched.
+    const auto size = static_cast<size_t>(w) + 2;
+    std::vector<float>& coverage = scratch.Coverage;
+    std::vector<float>& steps = scratch.Steps;
+    if (coverage.size() < size) coverage.resize(size), steps.resize(size);
+    std::fill(coverage.begin() + col0, coverage.begin() + col1 + 2, 0.0f);
+    std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
+    // The columns whose coverage or step a span touched in this row, a bit
+    // each: between them the running coverage holds, so the pixels take one
+    // alpha.
+    std::vector<uint64_t>& marks = scratch.Marks;
+    marks.assign(size / 64 + 1, 0);
+    const auto mark = [&](int32_t x) { marks[static_cast<size_t>(x) >> 6] |= uint64_t{1} << (x & 63); };
+    // The first mark from column x on, or end when there is none before it.
+    const auto nextMark = [&](int32_t x, int32_t end) {
+        size_t word = static_cast<size_t>(x) >> 6;
+        uint64_t bits = marks[word] & (~uint64_t{0} << (x & 63));
+        const size_t lastWord = static_cast<size_t>(end - 1) >> 6;
+        while (bits == 0 && word < lastWord) bits = marks[++word];
+        return bits == 0 ? end : std::min(end, static_cast<int32_t>(word * 64) + std::countr_zero(bits));
+    };
+    // The row's paint: the colour, its alpha set per pixel from the coverage.
+    std::vector<uint8_t>& paint = scratch.Paint;
+    if (paint.size() < static_cast<size_t>(w) * 4) paint.resize(static_cast<size_t>(w) * 4);
+    for (int32_t x = col0; x < col1; ++x) std::memcpy(paint.data() + static_cast<size_t>(x) * 4, color.data(), 4);
+    auto& crossings = scratch.Crossings;
+    auto& active = scratch.Active;
+    active.clear();
     // The spans of the first sub-row, replayed for the others while every
     // active edge is vertical and spans the whole row.
-    std::vector<std::pair<float, float>> spans;
+    auto& spans = scratch.Spans;
+    // The columns the row's spans touched, first to last.
+    int32_t touchedFrom = w + 1, touchedTo = -1;
     size_t next = 0;
     constexpr float share = 1.0f / SubRows;
-    const auto addSpan = [&](float xa, float xb, bool mark = true) {
+    const auto addSpan = [&](float xa, float xb) {
         xa = std::clamp(xa, 0.0f, static_cast<float>(w));
         xb = std::clamp(xb, 0.0f, static_cast<float>(w));
         if (!(xb > xa)) return;
         const auto ia = static_cast<int32_t>(xa), ib = static_cast<int32_t>(xb);
-        if (mark) marks.push_back(ia);
+        touchedFrom = std::min(touchedFrom, ia);
+        mark(ia);
         if (ia == ib) {
             coverage[static_cast<size_t>(ia)] += (xb - xa) * share;
+            touchedTo = std::max(touchedTo, ia);
             return;
         }
+        mark(ia + 1);
+        mark(ib);
         coverage[static_cast<size_t>(ia)] += (static_cast<float>(ia + 1) - xa) * share;
         steps[static_cast<size_t>(ia + 1)] += share;
         steps[static_cast<size_t>(ib)] -= share;
-        if (mark) {
-            marks.push_back(ia + 1);
-            marks.push_back(ib);
-        }
+        touchedTo = std::max(touchedTo, std::max(ia + 1, ib));
         if (ib < w) coverage[static_cast<size_t>(ib)] += (xb - static_cast<float>(ib)) * share;
     };
     const auto alphaOf = [&](float c) -> uint8_t {
@@ -153,9 +195,6 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         return c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
     };
     for (int32_t y = row0; y < row1; ++y) {
-        std::fill(coverage.begin() + col0, coverage.begin() + col1 + 1, 0.0f);
-        std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
-        marks.clear();
         const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
         active.erase(std::remove_if(active.begin(), active.end(), [&](size_t e) { return edges[e].Y1 <= rowTop; }),
@@ -165,10 +204,9 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             return edges[e].X0 == edges[e].X1 && std::isfinite(edges[e].X0) && edges[e].Y0 <= rowTop &&
                    edges[e].Y1 >= rowBottom;
         });
-        bool any = false;
         for (int sub = 0; sub < SubRows; ++sub) {
             if (uniform && sub > 0) {
-                for (const auto& [xa, xb] : spans) addSpan(xa, xb, false);
+                for (const auto& [xa, xb] : spans) addSpan(xa, xb);
                 continue;
             }
             const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
@@ -189,31 +227,46 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
                 if (inside) {
                     addSpan(crossings[k].first, crossings[k + 1].first);
                     if (uniform) spans.emplace_back(crossings[k].first, crossings[k + 1].first);
-                    any = true;
                 }
             }
         }
-        if (!any) continue;
-        std::sort(marks.begin(), marks.end());
-        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        if (touchedTo < touchedFrom) continue;
+        // Columns the spans left alone add nothing to the running coverage,
+        // so the row's pixels are those from the first column touched on;
+        // past the last one the steps have all cancelled. Pixels of alpha
+        // are blended a stretch at a time.
+        const int32_t from = std::max(col0, touchedFrom), to = std::min(col1, touchedTo + 1);
+        int32_t pending = -1;
+        const auto flush = [&](int32_t end) {
+            if (pending < 0) return;
+            vector::VectorOps::BlendRowPublic(
+                canvas.Target, pending, y,
+                std::span<const uint8_t>(paint).subspan(static_cast<size_t>(pending) * 4,
+                                                        static_cast<size_t>(end - pending) * 4));
+            pending = -1;
+        };
+        const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
+            if (alpha == 0) return flush(x0);
+            if (pending < 0) pending = x0;
+            for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
+        };
         float run = 0;
-        Rgba partial = color;
-        size_t m = static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), col0) - marks.begin());
-        for (int32_t x = col0; x < col1;) {
-            if (m < marks.size() && marks[m] == x) {
-                run += steps[static_cast<size_t>(x)];
-                partial[3] = alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)]));
-                if (partial[3] != 0) vector::VectorOps::BlendPixelPublic(canvas.Target, x, y, partial);
-                ++m;
-                ++x;
+        for (int32_t x = from; x < to;) {
+            const int32_t marked = nextMark(x, to);
+            if (marked > x) {
+                put(x, marked, alphaOf(std::min(1.0f, run)));
+                x = marked;
                 continue;
             }
-            // Up to the next mark nothing changes the running coverage.
-            const int32_t end = m < marks.size() ? std::min(marks[m], col1) : col1;
-            partial[3] = alphaOf(std::min(1.0f, run));
-            if (partial[3] != 0) vector::VectorOps::BlendRunPublic(canvas.Target, x, end, y, partial);
-            x = end;
+            run += steps[static_cast<size_t>(x)];
+            put(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
+            ++x;
         }
+        flush(to);
+        std::fill(coverage.begin() + touchedFrom, coverage.begin() + touchedTo + 1, 0.0f);
+        std::fill(steps.begin() + touchedFrom, steps.begin() + touchedTo + 1, 0.0f);
+        std::fill(marks.begin() + (touchedFrom >> 6), marks.begin() + (touchedTo >> 6) + 1, 0);
+        touchedFrom = w + 1, touchedTo = -1;
     }
 }
 

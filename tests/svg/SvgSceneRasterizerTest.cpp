@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -114,6 +116,39 @@ TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
     EXPECT_EQ(evenOdd.At(20, 50), Red);
     EXPECT_EQ(nonZero.At(50, 50), Clear);
     EXPECT_EQ(sameWay.At(50, 50), Red);
+}
+
+// Fills keep their working rows on the thread between calls: what one fill
+// draws must not depend on the fills before it, of whatever width, nor on
+// one that failed halfway.
+TEST(SvgSceneRasterizerTest, FillsDoNotInheritEarlierFillsOnTheThread) {
+    const vector::Outline wide{{{2.3f, 1.6f}, {290.7f, 4.2f}, {150.1f, 38.9f}}};
+    const vector::Outline narrow{{{3.25f, 2.5f}, {36.6f, 9.1f}, {20.4f, 35.7f}}, {{12, 12}, {24, 12}, {18, 22}}};
+    const Rgba half{0, 0, 255, 128};
+    const auto fillNarrow = [&] {
+        auto layer = Layer::NewVector("t", 40, 40);
+        SvgSceneRasterizer::Detail::FillContours(*layer, narrow, half, true);
+        return layer->Pixels;
+    };
+    std::vector<uint8_t> alone, after;
+    std::thread([&] { alone = fillNarrow(); }).join();
+    std::thread([&] {
+        auto first = Layer::NewVector("t", 300, 40);
+        SvgSceneRasterizer::Detail::FillContours(*first, wide, Red, false);
+        auto shortOfPixels = Layer::NewVector("t", 300, 40);
+        shortOfPixels->Pixels.resize(300 * 4);
+        EXPECT_THROW(SvgSceneRasterizer::Detail::FillContours(*shortOfPixels, wide, Red, false),
+                     ArgumentOutOfRangeError);
+        after = fillNarrow();
+    }).join();
+    EXPECT_EQ(after, alone);
+    // The even-odd hole is clear, the body takes the colour, and an edge
+    // pixel is partly covered.
+    const auto alphaAt = [&](int x, int y) { return alone[(static_cast<size_t>(y) * 40 + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(18, 15), 0);
+    EXPECT_EQ(alphaAt(20, 25), 128);
+    EXPECT_GT(alphaAt(3, 2), 0);
+    EXPECT_LT(alphaAt(3, 2), 128);
 }
 
 TEST(SvgSceneRasterizerTest, StrokesSitOnTheirFillAndCloseTheirFirstCorner) {
