@@ -1,6 +1,7 @@
 #include "svg/SvgSceneRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,7 @@ struct FillScratch {
     std::vector<Edge> Edges;
     std::vector<float> Coverage, Steps;
     std::vector<std::pair<float, int>> Crossings;
+    std::array<std::vector<std::pair<float, int>>, SubRows> SubCrossings;
     std::vector<size_t> Active;
     std::vector<std::pair<float, float>> Spans;
     std::vector<uint64_t> Marks;
@@ -161,6 +163,7 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     if (paint.size() < static_cast<size_t>(w) * 4) paint.resize(static_cast<size_t>(w) * 4);
     for (int32_t x = col0; x < col1; ++x) std::memcpy(paint.data() + static_cast<size_t>(x) * 4, color.data(), 4);
     auto& crossings = scratch.Crossings;
+    auto& subCrossings = scratch.SubCrossings;
     auto& active = scratch.Active;
     active.clear();
     // The spans of the first sub-row, replayed for the others while every
@@ -194,6 +197,17 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         if (!(c > 0.0005f)) return 0;
         return c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
     };
+    // The spans inside the contours along one sample line: its crossings
+    // in order, paired by the fill rule.
+    const auto spansOf = [&](std::vector<std::pair<float, int>>& line, auto&& span) {
+        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        int winding = 0;
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            winding += evenOdd ? 1 : line[k].second;
+            const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
+            if (inside) span(line[k].first, line[k + 1].first);
+        }
+    };
     for (int32_t y = row0; y < row1; ++y) {
         const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
@@ -204,31 +218,39 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             return edges[e].X0 == edges[e].X1 && std::isfinite(edges[e].X0) && edges[e].Y0 <= rowTop &&
                    edges[e].Y1 >= rowBottom;
         });
-        for (int sub = 0; sub < SubRows; ++sub) {
-            if (uniform && sub > 0) {
-                for (const auto& [xa, xb] : spans) addSpan(xa, xb);
-                continue;
-            }
-            const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
+        if (uniform) {
+            // Every sub-row crosses the edges where the middle of the first does.
             crossings.clear();
-            spans.clear();
+            const float t = rowTop + 0.5f * share;
             for (const size_t index : active) {
                 const Edge& e = edges[index];
-                if (!(e.Y0 <= t && t < e.Y1)) continue;
-                crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
+                if (e.Y0 <= t && t < e.Y1)
+                    crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
             }
-            if (crossings.size() < 2) continue;
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            int winding = 0;
-            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-                winding += evenOdd ? 1 : crossings[k].second;
-                const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
-                if (inside) {
-                    addSpan(crossings[k].first, crossings[k + 1].first);
-                    if (uniform) spans.emplace_back(crossings[k].first, crossings[k + 1].first);
+            spans.clear();
+            if (crossings.size() >= 2) {
+                spansOf(crossings, [&](float xa, float xb) { spans.emplace_back(xa, xb); });
+                for (int sub = 0; sub < SubRows; ++sub)
+                    for (const auto& [xa, xb] : spans) addSpan(xa, xb);
+            }
+        } else {
+            // Each active edge crosses the eight sub-rows at once, the lanes
+            // computing what the sub-rows would one by one.
+            for (auto& list : subCrossings) list.clear();
+            for (const size_t index : active) {
+                const Edge& e = edges[index];
+                float xs[SubRows];
+                bool in[SubRows];
+                for (int sub = 0; sub < SubRows; ++sub) {
+                    const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
+                    in[sub] = e.Y0 <= t && t < e.Y1;
+                    xs[sub] = e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0));
                 }
+                for (int sub = 0; sub < SubRows; ++sub)
+                    if (in[sub]) subCrossings[static_cast<size_t>(sub)].emplace_back(xs[sub], e.Direction);
             }
+            for (auto& list : subCrossings)
+                if (list.size() >= 2) spansOf(list, addSpan);
         }
         if (touchedTo < touchedFrom) continue;
         // Columns the spans left alone add nothing to the running coverage,
@@ -247,6 +269,11 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         };
         const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
             if (alpha == 0) return flush(x0);
+            // A long opaque stretch is the colour itself, written straight in.
+            if (alpha == 255 && x1 - x0 >= 16) {
+                flush(x0);
+                return vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
+            }
             if (pending < 0) pending = x0;
             for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
         };
