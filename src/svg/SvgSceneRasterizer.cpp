@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
@@ -93,6 +94,8 @@ struct FillScratch {
     std::vector<size_t> Active;
     std::vector<std::pair<float, float>> Spans;
     std::vector<uint64_t> Marks;
+    std::vector<std::tuple<int32_t, int32_t, uint8_t>> Stretches;
+    std::vector<std::pair<float, float>> KeptSpans;
     std::vector<uint8_t> Paint;
 };
 thread_local FillScratch fillScratch;
@@ -208,7 +211,38 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             if (inside) span(line[k].first, line[k + 1].first);
         }
     };
-    for (int32_t y = row0; y < row1; ++y) {
+    int32_t y = row0;
+    int32_t pending = -1;
+    const auto flush = [&](int32_t end) {
+        if (pending < 0) return;
+        vector::VectorOps::BlendRowPublic(
+            canvas.Target, pending, y,
+            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(pending) * 4,
+                                                    static_cast<size_t>(end - pending) * 4));
+        pending = -1;
+    };
+    const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
+        if (alpha == 0) return flush(x0);
+        // A long opaque stretch is the colour itself, written straight in.
+        if (alpha == 255 && x1 - x0 >= 16) {
+            flush(x0);
+            return vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
+        }
+        if (pending < 0) pending = x0;
+        for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
+    };
+    // A row of vertical edges alone takes the alphas of the row above when
+    // it has the same spans: the stretches such a row puts are kept to be
+    // put again.
+    auto& stretches = scratch.Stretches;
+    auto& keptSpans = scratch.KeptSpans;
+    std::optional<int32_t> keptRow;
+    int32_t keptEnd = 0;
+    const auto putKept = [&](int32_t x0, int32_t x1, uint8_t alpha) {
+        stretches.emplace_back(x0, x1, alpha);
+        put(x0, x1, alpha);
+    };
+    for (; y < row1; ++y) {
         const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
         active.erase(std::remove_if(active.begin(), active.end(), [&](size_t e) { return edges[e].Y1 <= rowTop; }),
@@ -228,11 +262,15 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
                     crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
             }
             spans.clear();
-            if (crossings.size() >= 2) {
-                spansOf(crossings, [&](float xa, float xb) { spans.emplace_back(xa, xb); });
-                for (int sub = 0; sub < SubRows; ++sub)
-                    for (const auto& [xa, xb] : spans) addSpan(xa, xb);
+            if (crossings.size() >= 2) spansOf(crossings, [&](float xa, float xb) { spans.emplace_back(xa, xb); });
+            if (keptRow && *keptRow == y - 1 && spans == keptSpans) {
+                for (const auto& [x0, x1, alpha] : stretches) put(x0, x1, alpha);
+                flush(keptEnd);
+                keptRow = y;
+                continue;
             }
+            for (int sub = 0; sub < SubRows; ++sub)
+                for (const auto& [xa, xb] : spans) addSpan(xa, xb);
         } else {
             // Each active edge crosses the eight sub-rows at once, the lanes
             // computing what the sub-rows would one by one.
@@ -258,38 +296,29 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         // past the last one the steps have all cancelled. Pixels of alpha
         // are blended a stretch at a time.
         const int32_t from = std::max(col0, touchedFrom), to = std::min(col1, touchedTo + 1);
-        int32_t pending = -1;
-        const auto flush = [&](int32_t end) {
-            if (pending < 0) return;
-            vector::VectorOps::BlendRowPublic(
-                canvas.Target, pending, y,
-                std::span<const uint8_t>(paint).subspan(static_cast<size_t>(pending) * 4,
-                                                        static_cast<size_t>(end - pending) * 4));
-            pending = -1;
-        };
-        const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
-            if (alpha == 0) return flush(x0);
-            // A long opaque stretch is the colour itself, written straight in.
-            if (alpha == 255 && x1 - x0 >= 16) {
-                flush(x0);
-                return vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
+        const auto emit = [&](auto&& putStretch) {
+            float run = 0;
+            for (int32_t x = from; x < to;) {
+                const int32_t marked = nextMark(x, to);
+                if (marked > x) {
+                    putStretch(x, marked, alphaOf(std::min(1.0f, run)));
+                    x = marked;
+                    continue;
+                }
+                run += steps[static_cast<size_t>(x)];
+                putStretch(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
+                ++x;
             }
-            if (pending < 0) pending = x0;
-            for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
+            flush(to);
         };
-        float run = 0;
-        for (int32_t x = from; x < to;) {
-            const int32_t marked = nextMark(x, to);
-            if (marked > x) {
-                put(x, marked, alphaOf(std::min(1.0f, run)));
-                x = marked;
-                continue;
-            }
-            run += steps[static_cast<size_t>(x)];
-            put(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
-            ++x;
+        if (uniform) {
+            stretches.clear();
+            emit(putKept);
+            keptRow = y, keptEnd = to;
+            std::swap(keptSpans, spans);
+        } else {
+            emit(put);
         }
-        flush(to);
         std::fill(coverage.begin() + touchedFrom, coverage.begin() + touchedTo + 1, 0.0f);
         std::fill(steps.begin() + touchedFrom, steps.begin() + touchedTo + 1, 0.0f);
         std::fill(marks.begin() + (touchedFrom >> 6), marks.begin() + (touchedTo >> 6) + 1, 0);
