@@ -203,7 +203,19 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     // The spans inside the contours along one sample line: its crossings
     // in order, paired by the fill rule.
     const auto spansOf = [&](std::vector<std::pair<float, int>>& line, auto&& span) {
-        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // A few crossings, as most lines have, are put in order by insertion,
+        // which is what the library sort does with so few.
+        if (line.size() <= 16) {
+            for (size_t k = 1; k < line.size(); ++k) {
+                const auto crossing = line[k];
+                size_t at = k;
+                for (; at > 0 && before(crossing, line[at - 1]); --at) line[at] = line[at - 1];
+                line[at] = crossing;
+            }
+        } else {
+            std::sort(line.begin(), line.end(), before);
+        }
         int winding = 0;
         for (size_t k = 0; k + 1 < line.size(); ++k) {
             winding += evenOdd ? 1 : line[k].second;
