@@ -284,8 +284,8 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             for (int sub = 0; sub < SubRows; ++sub)
                 for (const auto& [xa, xb] : spans) addSpan(xa, xb);
         } else {
-            // Each active edge crosses the eight sub-rows at once, the lanes
-            // computing what the sub-rows would one by one.
+            // Each active edge is crossed with the eight sub-rows in turn;
+            // every sub-row lists its crossings in the order of the edges.
             for (auto& list : subCrossings) list.clear();
             for (const size_t index : active) {
                 const Edge& e = edges[index];
