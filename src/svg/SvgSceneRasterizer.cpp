@@ -1,7 +1,11 @@
 #include "svg/SvgSceneRasterizer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
@@ -80,6 +84,22 @@ struct Edge {
     int Direction;
 };
 
+// What a fill keeps between calls on this thread, so that a scene of many
+// small paths allocates nothing per path.
+struct FillScratch {
+    std::vector<Edge> Edges;
+    std::vector<float> Coverage, Steps;
+    std::vector<std::pair<float, int>> Crossings;
+    std::array<std::vector<std::pair<float, int>>, SubRows> SubCrossings;
+    std::vector<size_t> Active;
+    std::vector<std::pair<float, float>> Spans;
+    std::vector<uint64_t> Marks;
+    std::vector<std::tuple<int32_t, int32_t, uint8_t>> Stretches;
+    std::vector<std::pair<float, float>> KeptSpans;
+    std::vector<uint8_t> Paint;
+};
+thread_local FillScratch fillScratch;
+
 }  // namespace
 
 // Contours filled by the share of each pixel's area they cover: every pixel
@@ -91,7 +111,9 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     const auto w = static_cast<int32_t>(canvas.Width), h = static_cast<int32_t>(canvas.Height);
     if (w <= 0 || h <= 0 || color[3] == 0) return;
     const float ox = static_cast<float>(canvas.X0), oy = static_cast<float>(canvas.Y0);
-    std::vector<Edge> edges;
+    FillScratch& scratch = fillScratch;
+    std::vector<Edge>& edges = scratch.Edges;
+    edges.clear();
     float minY = INFINITY, maxY = -INFINITY, minX = INFINITY, maxX = -INFINITY;
     for (const auto& contour : contours) {
         if (contour.size() < 3) continue;
@@ -117,45 +139,122 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     if (row0 >= row1 || col0 >= col1) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Y0 < b.Y0; });
     // coverage holds the partial pixels of the row, steps the run of whole
-    // pixels between span ends as differences.
-    std::vector<float> coverage(static_cast<size_t>(w) + 1), steps(static_cast<size_t>(w) + 2);
-    std::vector<std::pair<float, int>> crossings;
-    std::vector<size_t> active;
-    // The columns whose coverage or step a span touched in this row: between
-    // them the running coverage holds, so the pixels take one alpha.
-    std::vector<int32_t> marks;
+    // pixels between span ends as differences; the columns the fill reads
+    // start cleared, and each row clears what its spans touched.
+    const auto size = static_cast<size_t>(w) + 2;
+    std::vector<float>& coverage = scratch.Coverage;
+    std::vector<float>& steps = scratch.Steps;
+    if (coverage.size() < size) coverage.resize(size), steps.resize(size);
+    std::fill(coverage.begin() + col0, coverage.begin() + col1 + 2, 0.0f);
+    std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
+    // The columns whose coverage or step a span touched in this row, a bit
+    // each: between them the running coverage holds, so the pixels take one
+    // alpha.
+    std::vector<uint64_t>& marks = scratch.Marks;
+    marks.assign(size / 64 + 1, 0);
+    const auto mark = [&](int32_t x) { marks[static_cast<size_t>(x) >> 6] |= uint64_t{1} << (x & 63); };
+    // The first mark from column x on, or end when there is none before it.
+    const auto nextMark = [&](int32_t x, int32_t end) {
+        size_t word = static_cast<size_t>(x) >> 6;
+        uint64_t bits = marks[word] & (~uint64_t{0} << (x & 63));
+        const size_t lastWord = static_cast<size_t>(end - 1) >> 6;
+        while (bits == 0 && word < lastWord) bits = marks[++word];
+        return bits == 0 ? end : std::min(end, static_cast<int32_t>(word * 64) + std::countr_zero(bits));
+    };
+    // The row's paint: the colour, its alpha set per pixel from the coverage.
+    std::vector<uint8_t>& paint = scratch.Paint;
+    if (paint.size() < static_cast<size_t>(w) * 4) paint.resize(static_cast<size_t>(w) * 4);
+    for (int32_t x = col0; x < col1; ++x) std::memcpy(paint.data() + static_cast<size_t>(x) * 4, color.data(), 4);
+    auto& crossings = scratch.Crossings;
+    auto& subCrossings = scratch.SubCrossings;
+    auto& active = scratch.Active;
+    active.clear();
     // The spans of the first sub-row, replayed for the others while every
     // active edge is vertical and spans the whole row.
-    std::vector<std::pair<float, float>> spans;
+    auto& spans = scratch.Spans;
+    // The columns the row's spans touched, first to last.
+    int32_t touchedFrom = w + 1, touchedTo = -1;
     size_t next = 0;
     constexpr float share = 1.0f / SubRows;
-    const auto addSpan = [&](float xa, float xb, bool mark = true) {
+    const auto addSpan = [&](float xa, float xb) {
         xa = std::clamp(xa, 0.0f, static_cast<float>(w));
         xb = std::clamp(xb, 0.0f, static_cast<float>(w));
         if (!(xb > xa)) return;
         const auto ia = static_cast<int32_t>(xa), ib = static_cast<int32_t>(xb);
-        if (mark) marks.push_back(ia);
+        touchedFrom = std::min(touchedFrom, ia);
+        mark(ia);
         if (ia == ib) {
             coverage[static_cast<size_t>(ia)] += (xb - xa) * share;
+            touchedTo = std::max(touchedTo, ia);
             return;
         }
+        mark(ia + 1);
+        mark(ib);
         coverage[static_cast<size_t>(ia)] += (static_cast<float>(ia + 1) - xa) * share;
         steps[static_cast<size_t>(ia + 1)] += share;
         steps[static_cast<size_t>(ib)] -= share;
-        if (mark) {
-            marks.push_back(ia + 1);
-            marks.push_back(ib);
-        }
+        touchedTo = std::max(touchedTo, std::max(ia + 1, ib));
         if (ib < w) coverage[static_cast<size_t>(ib)] += (xb - static_cast<float>(ib)) * share;
     };
     const auto alphaOf = [&](float c) -> uint8_t {
         if (!(c > 0.0005f)) return 0;
         return c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
     };
-    for (int32_t y = row0; y < row1; ++y) {
-        std::fill(coverage.begin() + col0, coverage.begin() + col1 + 1, 0.0f);
-        std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
-        marks.clear();
+    // The spans inside the contours along one sample line: its crossings
+    // in order, paired by the fill rule.
+    const auto spansOf = [&](std::vector<std::pair<float, int>>& line, auto&& span) {
+        const auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // A few crossings, as most lines have, are put in order by insertion,
+        // which is what the library sort does with so few.
+        if (line.size() <= 16) {
+            for (size_t k = 1; k < line.size(); ++k) {
+                const auto crossing = line[k];
+                size_t at = k;
+                for (; at > 0 && before(crossing, line[at - 1]); --at) line[at] = line[at - 1];
+                line[at] = crossing;
+            }
+        } else {
+            std::sort(line.begin(), line.end(), before);
+        }
+        int winding = 0;
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            winding += evenOdd ? 1 : line[k].second;
+            const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
+            if (inside) span(line[k].first, line[k + 1].first);
+        }
+    };
+    int32_t y = row0;
+    int32_t pending = -1;
+    const auto flush = [&](int32_t end) {
+        if (pending < 0) return;
+        vector::VectorOps::BlendRowPublic(
+            canvas.Target, pending, y,
+            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(pending) * 4,
+                                                    static_cast<size_t>(end - pending) * 4));
+        pending = -1;
+    };
+    const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
+        if (alpha == 0) return flush(x0);
+        // A long opaque stretch is the colour itself, written straight in.
+        if (alpha == 255 && x1 - x0 >= 16) {
+            flush(x0);
+            return vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
+        }
+        if (pending < 0) pending = x0;
+        for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
+    };
+    // A row of vertical edges alone takes the alphas of the row above when
+    // it has the same spans: the stretches such a row puts are kept to be
+    // put again.
+    auto& stretches = scratch.Stretches;
+    auto& keptSpans = scratch.KeptSpans;
+    std::optional<int32_t> keptRow;
+    int32_t keptEnd = 0;
+    const auto putKept = [&](int32_t x0, int32_t x1, uint8_t alpha) {
+        stretches.emplace_back(x0, x1, alpha);
+        put(x0, x1, alpha);
+    };
+    for (; y < row1; ++y) {
         const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
         active.erase(std::remove_if(active.begin(), active.end(), [&](size_t e) { return edges[e].Y1 <= rowTop; }),
@@ -165,55 +264,77 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             return edges[e].X0 == edges[e].X1 && std::isfinite(edges[e].X0) && edges[e].Y0 <= rowTop &&
                    edges[e].Y1 >= rowBottom;
         });
-        bool any = false;
-        for (int sub = 0; sub < SubRows; ++sub) {
-            if (uniform && sub > 0) {
-                for (const auto& [xa, xb] : spans) addSpan(xa, xb, false);
-                continue;
-            }
-            const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
+        if (uniform) {
+            // Every sub-row crosses the edges where the middle of the first does.
             crossings.clear();
-            spans.clear();
+            const float t = rowTop + 0.5f * share;
             for (const size_t index : active) {
                 const Edge& e = edges[index];
-                if (!(e.Y0 <= t && t < e.Y1)) continue;
-                crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
+                if (e.Y0 <= t && t < e.Y1)
+                    crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
             }
-            if (crossings.size() < 2) continue;
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            int winding = 0;
-            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-                winding += evenOdd ? 1 : crossings[k].second;
-                const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
-                if (inside) {
-                    addSpan(crossings[k].first, crossings[k + 1].first);
-                    if (uniform) spans.emplace_back(crossings[k].first, crossings[k + 1].first);
-                    any = true;
-                }
-            }
-        }
-        if (!any) continue;
-        std::sort(marks.begin(), marks.end());
-        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-        float run = 0;
-        Rgba partial = color;
-        size_t m = static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), col0) - marks.begin());
-        for (int32_t x = col0; x < col1;) {
-            if (m < marks.size() && marks[m] == x) {
-                run += steps[static_cast<size_t>(x)];
-                partial[3] = alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)]));
-                if (partial[3] != 0) vector::VectorOps::BlendPixelPublic(canvas.Target, x, y, partial);
-                ++m;
-                ++x;
+            spans.clear();
+            if (crossings.size() >= 2) spansOf(crossings, [&](float xa, float xb) { spans.emplace_back(xa, xb); });
+            if (keptRow && *keptRow == y - 1 && spans == keptSpans) {
+                for (const auto& [x0, x1, alpha] : stretches) put(x0, x1, alpha);
+                flush(keptEnd);
+                keptRow = y;
                 continue;
             }
-            // Up to the next mark nothing changes the running coverage.
-            const int32_t end = m < marks.size() ? std::min(marks[m], col1) : col1;
-            partial[3] = alphaOf(std::min(1.0f, run));
-            if (partial[3] != 0) vector::VectorOps::BlendRunPublic(canvas.Target, x, end, y, partial);
-            x = end;
+            for (int sub = 0; sub < SubRows; ++sub)
+                for (const auto& [xa, xb] : spans) addSpan(xa, xb);
+        } else {
+            // Each active edge is crossed with the eight sub-rows in turn;
+            // every sub-row lists its crossings in the order of the edges.
+            for (auto& list : subCrossings) list.clear();
+            for (const size_t index : active) {
+                const Edge& e = edges[index];
+                float xs[SubRows];
+                bool in[SubRows];
+                for (int sub = 0; sub < SubRows; ++sub) {
+                    const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
+                    in[sub] = e.Y0 <= t && t < e.Y1;
+                    xs[sub] = e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0));
+                }
+                for (int sub = 0; sub < SubRows; ++sub)
+                    if (in[sub]) subCrossings[static_cast<size_t>(sub)].emplace_back(xs[sub], e.Direction);
+            }
+            for (auto& list : subCrossings)
+                if (list.size() >= 2) spansOf(list, addSpan);
         }
+        if (touchedTo < touchedFrom) continue;
+        // Columns the spans left alone add nothing to the running coverage,
+        // so the row's pixels are those from the first column touched on;
+        // past the last one the steps have all cancelled. Pixels of alpha
+        // are blended a stretch at a time.
+        const int32_t from = std::max(col0, touchedFrom), to = std::min(col1, touchedTo + 1);
+        const auto emit = [&](auto&& putStretch) {
+            float run = 0;
+            for (int32_t x = from; x < to;) {
+                const int32_t marked = nextMark(x, to);
+                if (marked > x) {
+                    putStretch(x, marked, alphaOf(std::min(1.0f, run)));
+                    x = marked;
+                    continue;
+                }
+                run += steps[static_cast<size_t>(x)];
+                putStretch(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
+                ++x;
+            }
+            flush(to);
+        };
+        if (uniform) {
+            stretches.clear();
+            emit(putKept);
+            keptRow = y, keptEnd = to;
+            std::swap(keptSpans, spans);
+        } else {
+            emit(put);
+        }
+        std::fill(coverage.begin() + touchedFrom, coverage.begin() + touchedTo + 1, 0.0f);
+        std::fill(steps.begin() + touchedFrom, steps.begin() + touchedTo + 1, 0.0f);
+        std::fill(marks.begin() + (touchedFrom >> 6), marks.begin() + (touchedTo >> 6) + 1, 0);
+        touchedFrom = w + 1, touchedTo = -1;
     }
 }
 

@@ -21,6 +21,9 @@ namespace {
 
 thread_local float currentHardness = 1.0f;
 
+// Rows shorter than the row kernel's eight lanes.
+constexpr size_t ShortRowBytes = 8 * 4;
+
 bool IsFinite(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Widens [minY, maxY] by the points; false when one is not finite: a NaN or
@@ -235,6 +238,21 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
     detail::CheckPixels(layer);
     const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
     const auto bytes = static_cast<size_t>(end - first) * 4;
+    // A few pixels, as at the edges of a fill, go one by one: over a
+    // transparent pixel, as an opaque one, the source lands as it is (the
+    // row kernel gives those bytes too), and the others blend alone.
+    if (bytes < ShortRowBytes) {
+        uint8_t* out = layer.Pixels.data() + start;
+        const uint8_t* in = rgba.data() + static_cast<size_t>(first - x0) * 4;
+        for (size_t i = 0; i < bytes; i += 4) {
+            if (in[i + 3] == 0) continue;
+            if (out[i + 3] == 0 || in[i + 3] == 255)
+                std::memcpy(out + i, in + i, 4);
+            else
+                BlendOps::BlendPixelsInto({out + i, 4}, {in + i, 4}, BlendMode::Normal, nullptr, 1.0f, {out + i, 4});
+        }
+        return;
+    }
     BlendOps::BlendRowSkippingTransparent(std::span(layer.Pixels).subspan(start, bytes),
                                           rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
                                           nullptr, 1.0f);

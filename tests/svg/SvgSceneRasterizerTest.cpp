@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -114,6 +116,55 @@ TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
     EXPECT_EQ(evenOdd.At(20, 50), Red);
     EXPECT_EQ(nonZero.At(50, 50), Clear);
     EXPECT_EQ(sameWay.At(50, 50), Red);
+}
+
+// Fills keep their working rows on the thread between calls: what one fill
+// draws must not depend on the fills before it, of whatever width or
+// colour, nor on one that failed halfway. Rows of vertical edges reuse the
+// row above, so a square from the top row also follows one of the same
+// edges in another colour.
+TEST(SvgSceneRasterizerTest, FillsDoNotInheritEarlierFillsOnTheThread) {
+    const vector::Outline wide{{{2.3f, 1.6f}, {290.7f, 4.2f}, {150.1f, 38.9f}}};
+    const vector::Outline triangles{{{3.25f, 2.5f}, {36.6f, 9.1f}, {20.4f, 35.7f}}, {{12, 12}, {24, 12}, {18, 22}}};
+    const vector::Outline square{{{2.5f, 0}, {20.5f, 0}, {20.5f, 30}, {2.5f, 30}}};
+    const Rgba half{0, 0, 255, 128};
+    const auto fill = [&](const vector::Outline& outline) {
+        auto layer = Layer::NewVector("t", 40, 40);
+        SvgSceneRasterizer::Detail::FillContours(*layer, outline, half, true);
+        return layer->Pixels;
+    };
+    for (const auto* later : {&triangles, &square}) {
+        std::vector<uint8_t> alone, after;
+        std::thread([&] { alone = fill(*later); }).join();
+        std::thread([&] {
+            auto first = Layer::NewVector("t", 300, 40);
+            SvgSceneRasterizer::Detail::FillContours(*first, wide, Red, false);
+            SvgSceneRasterizer::Detail::FillContours(*first, square, Red, false);
+            auto shortOfPixels = Layer::NewVector("t", 300, 40);
+            shortOfPixels->Pixels.resize(300 * 4);
+            EXPECT_THROW(SvgSceneRasterizer::Detail::FillContours(*shortOfPixels, wide, Red, false),
+                         ArgumentOutOfRangeError);
+            after = fill(*later);
+        }).join();
+        EXPECT_EQ(after, alone) << (later == &square ? "square" : "triangles");
+    }
+    // The even-odd hole is clear, the body takes the colour, and edge
+    // pixels are partly covered.
+    const auto drawn = fill(triangles), squared = fill(square);
+    const auto alphaAt = [](const std::vector<uint8_t>& pixels, int x, int y) {
+        return pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(drawn, 18, 15), 0);
+    EXPECT_EQ(alphaAt(drawn, 20, 25), 128);
+    EXPECT_GT(alphaAt(drawn, 3, 2), 0);
+    EXPECT_LT(alphaAt(drawn, 3, 2), 128);
+    for (const int y : {0, 15, 29}) {
+        EXPECT_EQ(alphaAt(squared, 2, y), 64) << y;
+        EXPECT_EQ(alphaAt(squared, 10, y), 128) << y;
+        EXPECT_EQ(alphaAt(squared, 20, y), 64) << y;
+        EXPECT_EQ(alphaAt(squared, 21, y), 0) << y;
+    }
+    EXPECT_EQ(alphaAt(squared, 10, 30), 0);
 }
 
 TEST(SvgSceneRasterizerTest, StrokesSitOnTheirFillAndCloseTheirFirstCorner) {
