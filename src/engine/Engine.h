@@ -268,7 +268,6 @@ private:
     // A document built whole becomes the document.
     void InstallDocument(std::unique_ptr<Document> fresh);
 
-
     // The active layer when painting may change it, else null.
     Layer* EditableActiveLayer() const;
     // Sets Dirty, advances the revision and sets Modified.

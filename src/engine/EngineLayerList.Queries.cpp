@@ -1,5 +1,5 @@
-#include "engine/Engine.h"
 #include "engine/EngineLayerList.h"
+#include "engine/Engine.h"
 
 namespace zamo {
 

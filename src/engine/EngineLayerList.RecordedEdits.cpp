@@ -81,7 +81,7 @@ bool EngineLayerList::ArrangeLayers(std::span<const uint64_t> topFirst, std::str
     // The order by id, so undo puts every layer back whatever happened to
     // the indexes in between.
     Doc().PushAction([before](LayerList& layers) { Reorder(layers, before); },
-                          [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
+                     [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
     return true;
 }
 

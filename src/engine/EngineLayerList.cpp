@@ -37,7 +37,7 @@ void ApplyLinks(const LinkRecord& record, LayerList& layers) {
 
 Document& EngineLayerList::Doc() const { return engine_.MutableDocument(); }
 
-void EngineLayerList::AfterLayerListChange() { engine_.BumpTopologyGeneration(); }
+void EngineLayerList::AfterLayerListChange() { engine_.Rendering().BumpTopologyGeneration(); }
 
 template <typename Add>
 uint64_t EngineLayerList::AddOnTop(Add&& add) {
@@ -91,7 +91,8 @@ bool EngineLayerList::PushLinkChange(std::string label, Change&& change) {
     auto after = std::make_shared<const LinkRecord>(RecordLinks(document.Layers));
     if (*before == *after) return false;
     for (size_t i = 0; i < after->size(); ++i)
-        if ((*before)[i].second != (*after)[i].second) engine_.Rendering().BumpLayerPropertyGeneration((*after)[i].first);
+        if ((*before)[i].second != (*after)[i].second)
+            engine_.Rendering().BumpLayerPropertyGeneration((*after)[i].first);
     document.PushAction([before](LayerList& layers) { ApplyLinks(*before, layers); },
                         [after](LayerList& layers) { ApplyLinks(*after, layers); }, std::move(label), 0);
     document.Modified = true;
