@@ -32,8 +32,6 @@ constexpr uint64_t MaxFileBytes = uint64_t{4} << 30;
 using DecodeFn = RgbaImage (*)(std::span<const uint8_t> bytes);
 // A decoder that may decline a file softly; the row's Decode then takes it.
 using TryDecodeFn = std::optional<RgbaImage> (*)(std::span<const uint8_t> bytes);
-// A decoder that can give a smaller picture for one shown inside a box.
-using DecodeToFitFn = RgbaImage (*)(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_t boxHeight);
 using EncodeFn = std::vector<uint8_t> (*)(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                           const ImageSaveOptions* options);
 
@@ -43,7 +41,6 @@ struct CodecRow {
     DecodeFn Decode;
     EncodeFn Encode;
     TryDecodeFn TryDecode = nullptr;
-    DecodeToFitFn DecodeToFit = nullptr;
 };
 
 std::vector<uint8_t> EncodeJpegWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
@@ -68,7 +65,7 @@ std::vector<uint8_t> WithoutOptions(std::span<const uint8_t> rgba, int32_t width
 
 constexpr CodecRow Codecs[] = {
     {{"png"}, LibraryRasterCodec::Decode, PngCodec::EncodeWithOptions},
-    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions, nullptr, LibraryRasterCodec::DecodeToFit},
+    {{"jpg", "jpeg"}, LibraryRasterCodec::Decode, EncodeJpegWithOptions},
     {{"webp"}, LibraryRasterCodec::Decode, EncodeWebpWithOptions},
     {{"gif"}, LibraryRasterCodec::Decode, WithoutOptions<GifCodec::Encode>},
     // BMP variants the system's own reader declines go to the libraries.
@@ -105,30 +102,23 @@ RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
     return row->Decode(bytes);
 }
 
-RgbaImage LoadRgbaFromPath(const std::filesystem::path& path) {
+RgbaImage LoadRgbaFromPath(const std::filesystem::path& path) { return LoadRgbaToFitFromPath(path, 0, 0); }
+
+RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight) {
     const std::string extension(TrimLeadingDots(PathExtension(path.native())));
     const CodecRow* row = FindCodec(extension);
     // What the library decoders take alone is read from the file as they
     // decode it, so that a large PNG's compressed bytes are not held whole
-    // beside its pixels.
+    // beside its pixels; they also shrink a JPEG for the box.
     if (!row || (row->Decode == static_cast<DecodeFn>(LibraryRasterCodec::Decode) && !row->TryDecode)) {
         const FileReader file(path);
         if (file.Size() > MaxFileBytes)
             throw IoError("The file '" + path.string() + "' is larger than " + std::to_string(MaxFileBytes) +
                           " bytes.");
-        return LibraryRasterCodec::Decode(file);
+        const auto box = [](int32_t side) { return static_cast<uint32_t>(std::max(side, 0)); };
+        return LibraryRasterCodec::DecodeToFit(file, box(boxWidth), box(boxHeight));
     }
     const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
-    return LoadRgba(bytes, extension);
-}
-
-RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxFileBytes);
-    const std::string_view extension = TrimLeadingDots(PathExtension(path.native()));
-    const CodecRow* row = FindCodec(extension);
-    const auto box = [](int32_t side) { return static_cast<uint32_t>(std::max(side, 0)); };
-    if (!row) return LibraryRasterCodec::DecodeToFit(bytes, box(boxWidth), box(boxHeight));
-    if (row->DecodeToFit) return row->DecodeToFit(bytes, box(boxWidth), box(boxHeight));
     return LoadRgba(bytes, extension);
 }
 

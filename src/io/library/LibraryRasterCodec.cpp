@@ -92,14 +92,16 @@ RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_
     return DecodeOpened(OpenDecoder(bytes), boxWidth, boxHeight);
 }
 
-RgbaImage Decode(const FileReader& file) {
+RgbaImage Decode(const FileReader& file) { return DecodeToFit(file, 0, 0); }
+
+RgbaImage DecodeToFit(const FileReader& file, uint32_t boxWidth, uint32_t boxHeight) {
     std::vector<uint8_t> signature(static_cast<size_t>(std::min<uint64_t>(file.Size(), PngCodec::Signature.size())));
     file.ReadAt(0, signature);
     if (MatchesAt(signature, 0, PngCodec::Signature))
-        return DecodeOpened({LibraryImageFormat::Png, NewPngDecoder(file)}, 0, 0);
+        return DecodeOpened({LibraryImageFormat::Png, NewPngDecoder(file)}, boxWidth, boxHeight);
     std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
     file.ReadAt(0, bytes);
-    return Decode(bytes);
+    return DecodeToFit(bytes, boxWidth, boxHeight);
 }
 
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {

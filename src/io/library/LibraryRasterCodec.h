@@ -31,6 +31,7 @@ RgbaImage DecodeToFit(std::span<const uint8_t> bytes, uint32_t boxWidth, uint32_
 // a time as it decodes, so its compressed bytes are never held whole beside
 // the pixels; other formats are read whole first.
 RgbaImage Decode(const FileReader& file);
+RgbaImage DecodeToFit(const FileReader& file, uint32_t boxWidth, uint32_t boxHeight);
 
 enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };
 
