@@ -163,7 +163,6 @@ BrushesPanel::BrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, Too
         if (name == "FilteredBrushCards") refreshCards();
         if (name == "SelectedBrushPreview") showSelectedPreview();
     });
-    Binding::Guarded(viewModel_, [&] { brushes.StartCardPreviews(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
 }
 
@@ -393,6 +392,13 @@ void BrushesPanel::refreshCards() {
     for (const auto& card : brushes.FilteredBrushCards()) shown_.push_back(buttonFor(card));
     layoutCards(true);
     if (brush_.BrushStackedLayout()) layoutRows();
+}
+
+void BrushesPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The pictures are drawn when the cards are first seen, not while the
+    // editor starts with the panel behind another tab.
+    Binding::Guarded(viewModel_, [&] { brush_.Cards().StartCardPreviews(); });
 }
 
 void BrushesPanel::resizeEvent(QResizeEvent* event) {

@@ -32,7 +32,7 @@ class ToolSettingsViewModel;
 // of rows (the layout switch; pinned cards first, each with its pin, rename,
 // update, move and delete menu, and its stroke preview), the picture of the
 // current brush and the brush settings section below. Clicking a card picks
-// it for painting.
+// it for painting. The pictures are first drawn when the panel first shows.
 class BrushesPanel : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +62,7 @@ public:
     int columnCount() const { return laidOutColumns_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

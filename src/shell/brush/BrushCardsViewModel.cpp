@@ -125,7 +125,7 @@ void BrushCardsViewModel::SetPreviewCache(std::shared_ptr<BrushPreviewCache> pre
 }
 
 void BrushCardsViewModel::StartCardPreviews() {
-    if (!previews_) return;
+    if (!previews_ || previewsStarted_) return;
     previewsStarted_ = true;
     RefreshSelectedBrushPreviewAsync();
     for (const auto& card : brushCards_) {

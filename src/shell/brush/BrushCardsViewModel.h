@@ -114,8 +114,9 @@ public:
     void SetPreviewCache(std::shared_ptr<BrushPreviewCache> previews);
     const std::shared_ptr<BrushPreviewCache>& PreviewCache() const { return previews_; }
     // Starts the preview and tip renders of every card and the selected
-    // brush preview, without waiting. Called by the panel that shows them;
-    // from then on the previews follow the brush settings and new cards.
+    // brush preview, without waiting. Called by the panel that shows them
+    // when it first shows; from then on the previews follow the brush
+    // settings and new cards, and a later call does nothing.
     void StartCardPreviews();
     // The current brush (its settings and the card's tip and sections) at
     // 300 x 64; "SelectedBrushPreview" is raised when it changes. Only the
