@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "brush/Brng.h"
 #include "brush/BrushCore.h"
@@ -353,17 +354,18 @@ struct CoverageLanes {
 };
 
 // Built apart with and without sections, so that rows without them keep
-// their registers.
+// their registers. Eight pixels known to lie in the flat core (inCore) take
+// full coverage without a distance.
 template <bool Sectioned>
 [[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
-                                                       float dy, Lanes dy2, Ints lanes) {
+                                                       float dy, Lanes dy2, Ints lanes, bool inCore) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes one = Splat(1.0f);
     const Lanes zero = Splat(0.0f);
     const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
     const Lanes d2 = dx * dx + dy2;
     CoverageLanes out{};
-    out.Inside = (d2 <= Splat(k.Outer2)) & lanes;
+    out.Inside = inCore ? lanes : (d2 <= Splat(k.Outer2)) & lanes;
     out.M = one;
     if (mask) {
         out.M = ToLanes(LoadBytes(mask + j)) / 255.0f;
@@ -371,7 +373,7 @@ template <bool Sectioned>
     }
     out.Any = AnyLane(out.Inside);
     if (!out.Any) return out;
-    if (EveryLane(d2 <= Splat(k.Core2))) {
+    if (inCore || EveryLane(d2 <= Splat(k.Core2))) {
         // All eight in the flat core: full coverage, no root or division.
         out.C = one;
     } else {
@@ -393,6 +395,109 @@ template <bool Sectioned>
         out.Any = AnyLane(out.Inside);
     }
     return out;
+}
+
+// The columns of one row of a dab worth walking, within the row's [from,
+// to): [Begin, End) holds every pixel within the dab's outer bound (with a
+// margin, never fewer) and is at least eight wide unless empty; [CoreBegin,
+// CoreEnd) holds only pixels of the flat core (a margin short of it, never
+// more). Both come from the row's distance to the centre; the lanes still
+// test every pixel of the outer span, so the margins only cost time.
+struct RowSpan {
+    int32_t Begin = 0;
+    int32_t End = 0;
+    int32_t CoreBegin = 0;
+    int32_t CoreEnd = 0;
+
+    bool InCore(int32_t j) const { return j >= CoreBegin && j + RowLanes <= CoreEnd; }
+};
+
+// The rows [First, End) and columns [From, To) of a dab whose centre lies
+// on row Y, in buffers of Width pixels a row.
+struct DabRows {
+    size_t Width;
+    int32_t First, End, From, To;
+    float Y;
+};
+
+// FloorLanes and CeilLanes round each lane down or up to a whole number.
+[[gnu::always_inline]] inline Lanes FloorLanes(Lanes v) {
+    Lanes r{};
+    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::floor(v[l]);
+    return r;
+}
+[[gnu::always_inline]] inline Lanes CeilLanes(Lanes v) {
+    Lanes r{};
+    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::ceil(v[l]);
+    return r;
+}
+
+// Whole-number lanes held to [low, high] and made integers.
+[[gnu::always_inline]] inline Ints ClampToInts(Lanes v, int32_t low, int32_t high) {
+    const Lanes lo = Splat(static_cast<float>(low));
+    const Lanes hi = Splat(static_cast<float>(high));
+    return __builtin_convertvector(v < lo ? lo : (hi < v ? hi : v), Ints);
+}
+
+// The spans of eight rows at the distances dy from the centre (the rows'
+// columns [from, to) at least eight wide), worked out together so that
+// their square roots share instructions.
+struct RowSpans {
+    Ints Begin, End, CoreBegin, CoreEnd;
+
+    RowSpan Row(int32_t l) const { return {Begin[l], End[l], CoreBegin[l], CoreEnd[l]}; }
+};
+
+[[gnu::always_inline]] inline RowSpans SpansOfRows(const RoundRow& k, Lanes dy, int32_t from, int32_t to) {
+    const Lanes zero = Splat(0.0f);
+    const Lanes one = Splat(1.0f);
+    const Lanes x = Splat(k.X);
+    const Lanes dy2 = dy * dy;
+    // The squared distances of a row's pixels are dx^2 + dy^2 rounded, which
+    // never falls below dy^2: a row past the outer bound has none inside.
+    const Lanes outer = k.Outer2 - dy2;
+    const Ints live = outer >= zero;
+    // A unit past the root covers the roundings of dx^2 + dy^2.
+    const Lanes reach = SqrtLanes(live ? outer : zero) + one;
+    RowSpans spans;
+    spans.Begin = ClampToInts(FloorLanes(x - reach), from, to);
+    spans.End = ClampToInts(CeilLanes(x + reach) + one, from, to);
+    const Ints empty = ~live | (spans.Begin == spans.End);
+    // Widened to one group where narrower; the row is at least that wide.
+    const Ints narrow = spans.End - spans.Begin < RowLanes;
+    const Ints begin = spans.End - RowLanes < from ? Ints{} + from : spans.End - RowLanes;
+    const Ints end = begin + RowLanes > to ? Ints{} + to : begin + RowLanes;
+    spans.Begin = empty ? Ints{} + from : (narrow ? begin : spans.Begin);
+    spans.End = empty ? Ints{} + from : (narrow ? end : spans.End);
+    // A unit short of the root keeps dx^2 + dy^2 at least 2 root - 1 below
+    // the core bound, far more than its roundings.
+    const Lanes core = k.Core2 - dy2;
+    const Ints hasCore = core >= one;
+    const Lanes half = SqrtLanes(hasCore ? core : one) - one;
+    spans.CoreBegin = hasCore ? ClampToInts(CeilLanes(x - half), from - RowLanes, to) : Ints{} + from;
+    spans.CoreEnd = hasCore ? ClampToInts(FloorLanes(x + half) + one, from - RowLanes, to) : Ints{} + from;
+    return spans;
+}
+
+// Hands row(i, dy, span) each row of a dab whose columns are at least eight
+// wide, with its span; returns where the groups end in every row: the rows'
+// end, or their start when they are narrower, for the pixel kernel.
+template <typename Row>
+[[gnu::always_inline]] inline int32_t ForEachRowSpan(const RoundRow& k, const DabRows& r, const Row& row) {
+    if (r.To - r.From < RowLanes) return r.From;
+    const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    if (r.To - r.From <= 2 * RowLanes) {
+        // Rows of one or two groups: their spans would save nothing.
+        for (int32_t i = r.First; i < r.End; ++i) row(i, static_cast<float>(i) - r.Y, RowSpan{r.From, r.To, 0, 0});
+        return r.To;
+    }
+    for (int32_t first = r.First; first < r.End; first += RowLanes) {
+        const Lanes dy = (Splat(static_cast<float>(first)) + steps) - r.Y;
+        const RowSpans spans = SpansOfRows(k, dy, r.From, r.To);
+        const int32_t count = std::min(RowLanes, r.End - first);
+        for (int32_t l = 0; l < count; ++l) row(first + l, dy[l], spans.Row(l));
+    }
+    return r.To;
 }
 
 // Hands group(j, lanes) every group of eight pixels from column j of the
@@ -489,41 +594,48 @@ template <bool Batched, typename Cover, typename Paint>
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
-// The rows [First, End) and columns [From, To) of a dab whose centre lies
-// on row Y, in buffers of Width pixels a row.
-struct DabRows {
-    size_t Width;
-    int32_t First, End, From, To;
-    float Y;
-};
-
-// Paints the pixels [from, to) of one row eight at a time (row and mask
-// point at column 0); returns where the groups end, for the pixel kernel to
-// finish a row of fewer than eight.
-template <bool Sectioned>
-[[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
-                                                        int32_t from, int32_t to, int32_t i, float dy) {
+// Paints the span of one row eight at a time (row and mask point at
+// column 0); built apart for erasing, so that neither way works out the
+// other's pixels.
+template <bool Sectioned, bool Erase>
+[[gnu::always_inline]] inline void PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
+                                                     const RowSpan& span, int32_t i, float dy) {
     const Lanes dy2 = Splat(dy * dy);
-    return ForEachCoveredGroup<!Sectioned>(
-        from, to,
+    const Lanes one = Splat(1.0f);
+    // The alpha of a fully covered pixel without a selection.
+    const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
+    const auto paint = [&](const CoveredGroup& group) __attribute__((always_inline)) {
+        const Lanes alpha = group.Value;
+        const Words a = ToWords(alpha);
+        uint8_t* at = row + static_cast<size_t>(group.J) * 4;
+        Words old;
+        std::memcpy(&old, at, sizeof old);
+        Words painted;
+        if constexpr (Erase) {
+            painted = EraseLanes(old, old, alpha / 255.0f);
+        } else {
+            painted = BlendLanes(k, old, a, alpha, group.Inside);
+        }
+        const Words result = group.Inside ? painted : old;
+        std::memcpy(at, &result, sizeof result);
+    };
+    ForEachCoveredGroup<!Sectioned>(
+        span.Begin, span.End,
         [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
-            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes);
+            const bool inCore = span.InCore(j);
+            if (!Sectioned && inCore && !mask) {
+                // Eight fully covered pixels take one alpha, painted at once:
+                // there is no coverage to overlap with their blend.
+                paint(CoveredGroup{coreAlpha, lanes, j});
+                return false;
+            }
+            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!cover.Any) return false;
             group.Value = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
             group.Inside = cover.Inside;
             return true;
         },
-        [&](const CoveredGroup& group) __attribute__((always_inline)) {
-            const Lanes alpha = group.Value;
-            const Words a = ToWords(alpha);
-            uint8_t* at = row + static_cast<size_t>(group.J) * 4;
-            Words old;
-            std::memcpy(&old, at, sizeof old);
-            const Words painted =
-                k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha, group.Inside);
-            const Words result = group.Inside ? painted : old;
-            std::memcpy(at, &result, sizeof result);
-        });
+        paint);
 }
 
 // The rows of a dab (pixels and mask point at the buffers' start); returns
@@ -535,13 +647,15 @@ template <bool Sectioned>
     // Copies, which the pixel stores cannot alias, so they stay in registers.
     const RoundRow k = constants;
     const DabRows r = rows;
-    int32_t done = r.From;
-    for (int32_t i = r.First; i < r.End; ++i) {
-        const size_t start = static_cast<size_t>(i) * r.Width;
-        done = PaintRoundRowBody<Sectioned>(k, pixels + start * 4, mask ? mask + start : nullptr, r.From, r.To, i,
-                                            static_cast<float>(i) - r.Y);
-    }
-    return done;
+    const auto walk = [&](auto erase) __attribute__((always_inline)) {
+        return ForEachRowSpan(
+            k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
+                const size_t start = static_cast<size_t>(i) * r.Width;
+                PaintRoundRowBody<Sectioned, decltype(erase)::value>(k, pixels + start * 4,
+                                                                     mask ? mask + start : nullptr, span, i, dy);
+            });
+    };
+    return k.Erase ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
 template <bool Sectioned>
@@ -570,40 +684,53 @@ struct CappedRow {
     float Cap;
 };
 
-template <bool Sectioned>
-[[gnu::always_inline]] inline int32_t PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
-                                                         uint8_t* coverage, const uint8_t* mask, int32_t from,
-                                                         int32_t to, int32_t i, float dy) {
+template <bool Sectioned, bool Erase>
+[[gnu::always_inline]] inline void PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
+                                                      uint8_t* coverage, const uint8_t* mask, const RowSpan& span,
+                                                      int32_t i, float dy) {
     const RoundRow& round = k.Round;
     const Lanes dy2 = Splat(dy * dy);
     const Lanes cap = Splat(k.Cap);
-    return ForEachCoveredGroup<!Sectioned>(
-        from, to,
+    const Lanes one = Splat(1.0f);
+    // The dab's share at a fully covered pixel without a selection.
+    const Lanes coreShare = round.ColourAlpha * (one * round.Opacity) * one;
+    const auto paint = [&](const CoveredGroup& group) __attribute__((always_inline)) {
+        const int32_t j = group.J;
+        const Words reached = LoadBytes(coverage + j);
+        const Lanes q = ToLanes(reached) / 255.0f;
+        const Lanes n = group.Value * (1.0f - q) + q;
+        const Lanes v = cap < n ? cap : n;
+        const Lanes alpha = RoundLanes(v * 255.0f);
+        const Words a = ToWords(alpha);
+        const Words covered = group.Inside ? a : reached;
+        StoreBytes(coverage + j, covered);
+        Words before, old;
+        std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
+        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+        Words painted;
+        if constexpr (Erase) {
+            painted = EraseLanes(old, before, v);
+        } else {
+            painted = BlendLanes(round, before, a, alpha, group.Inside);
+        }
+        const Words result = group.Inside ? painted : old;
+        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+    };
+    ForEachCoveredGroup<!Sectioned>(
+        span.Begin, span.End,
         [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
-            const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes);
+            const bool inCore = span.InCore(j);
+            if (!Sectioned && inCore && !mask) {
+                paint(CoveredGroup{coreShare, lanes, j});
+                return false;
+            }
+            const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes, inCore);
             if (!cover.Any) return false;
             group.Value = round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
             group.Inside = cover.Inside;
             return true;
         },
-        [&](const CoveredGroup& group) __attribute__((always_inline)) {
-            const int32_t j = group.J;
-            const Words reached = LoadBytes(coverage + j);
-            const Lanes q = ToLanes(reached) / 255.0f;
-            const Lanes n = group.Value * (1.0f - q) + q;
-            const Lanes v = cap < n ? cap : n;
-            const Lanes alpha = RoundLanes(v * 255.0f);
-            const Words a = ToWords(alpha);
-            const Words covered = group.Inside ? a : reached;
-            StoreBytes(coverage + j, covered);
-            Words before, old;
-            std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
-            std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
-            const Words painted =
-                round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha, group.Inside);
-            const Words result = group.Inside ? painted : old;
-            std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
-        });
+        paint);
 }
 
 template <bool Sectioned>
@@ -612,14 +739,16 @@ template <bool Sectioned>
                                                           const DabRows& rows) {
     const CappedRow k = constants;
     const DabRows r = rows;
-    int32_t done = r.From;
-    for (int32_t i = r.First; i < r.End; ++i) {
-        const size_t start = static_cast<size_t>(i) * r.Width;
-        done =
-            PaintCappedRowBody<Sectioned>(k, pixels + start * 4, base + start * 4, coverage + start,
-                                          mask ? mask + start : nullptr, r.From, r.To, i, static_cast<float>(i) - r.Y);
-    }
-    return done;
+    const auto walk = [&](auto erase) __attribute__((always_inline)) {
+        return ForEachRowSpan(
+            k.Round, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
+                const size_t start = static_cast<size_t>(i) * r.Width;
+                PaintCappedRowBody<Sectioned, decltype(erase)::value>(k, pixels + start * 4, base + start * 4,
+                                                                      coverage + start, mask ? mask + start : nullptr,
+                                                                      span, i, dy);
+            });
+    };
+    return k.Round.Erase ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
 template <bool Sectioned>
@@ -752,9 +881,11 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
     }
     ForEachRows(rect, [&](int32_t first, int32_t end) {
         const auto whole = static_cast<int32_t>(std::clamp<int64_t>(maskRows, first, end));
-        const int32_t done = first < whole ? rowsKernel(DabRows{width, first, whole, rect.X0, rect.X1, y},
-                                                        masked ? target.Mask->data() : nullptr)
-                                           : rect.X0;
+        // Rows narrower than a group are the pixel kernel's alone.
+        const bool grouped = first < whole && rect.Width() >= RowLanes;
+        const int32_t done = grouped ? rowsKernel(DabRows{width, first, whole, rect.X0, rect.X1, y},
+                                                  masked ? target.Mask->data() : nullptr)
+                                     : rect.X0;
         for (int32_t i = first; i < end; ++i)
             RasteriseRow(target, x, y, constants.Sections, constants.Depth, footprint, paint, i,
                          i < whole ? done : rect.X0, rect.X1);

@@ -460,7 +460,8 @@ void DrawPixelByPixel(Canvas& canvas, const std::vector<uint8_t>* mask, const Pl
 }
 
 // Dabs over a varied background and a stroke coverage already part reached,
-// small and large enough for the thread pool, clipped by the edges, with a
+// small and large enough for the thread pool, clipped by the edges (their
+// centres beyond them too), with a
 // mask that ends within a row: soft and hard dabs whose rows hold whole
 // groups of eight in the flat core, groups on the rim and a last group that
 // overlaps the one before, in rows of more groups than the kernels work out
@@ -475,11 +476,18 @@ struct RowCase {
     float X, Y;
 };
 constexpr RowCase RowCases[] = {
-    {41, 0.8f, 0.5f, 0.7f, 255, false, false, 60.3f, 61.7f}, {41, 0.0f, 1.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
-    {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},    {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
-    {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f}, {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
-    {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},     {7, 1.0f, 0.3f, 1.0f, 3, false, false, 30.5f, 30.5f},
-    {11, 0.9f, 0.3f, 0.8f, 255, false, false, 100.5f, 40},   {290, 0.7f, 0.6f, 0.8f, 255, false, true, 150.5f, 140.2f},
+    {41, 0.8f, 0.5f, 0.7f, 255, false, false, 60.3f, 61.7f},
+    {41, 0.0f, 1.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
+    {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},
+    {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
+    {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f},
+    {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
+    {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},
+    {7, 1.0f, 0.3f, 1.0f, 3, false, false, 30.5f, 30.5f},
+    {11, 0.9f, 0.3f, 0.8f, 255, false, false, 100.5f, 40},
+    {290, 0.7f, 0.6f, 0.8f, 255, false, true, 150.5f, 140.2f},
+    {41, 0.6f, 0.8f, 0.9f, 255, false, false, 305.5f, 296.3f},
+    {120, 0.9f, 1.0f, 1.0f, 255, true, true, -20.5f, 150.5f},
 };
 constexpr int32_t RowSide = 300;
 
