@@ -518,49 +518,55 @@ template <typename Group>
     return j;
 }
 
-// A group of eight pixels whose coverage is worked out: its first column,
-// the lanes it paints and one value for each lane.
+// A group of eight pixels whose coverage is worked out: the buffer index of
+// its first pixel, the lanes it paints and one value for each lane.
 struct CoveredGroup {
     Lanes Value;
     Ints Inside;
-    int32_t J;
+    size_t At;
 };
-constexpr int32_t GroupsPerBatch = 32;
 
-// ForEachGroup in two steps: cover(j, lanes, group) works out up to
-// GroupsPerBatch groups from left to right, filling group and telling
-// whether it takes paint, then paint(group) paints those that do, in the same
-// order. The coverage of neighbouring groups, long chains of roots and
-// divisions that touch no pixel, then overlaps instead of waiting on each
+// Covered groups waiting for their paint, kept across the rows of a dab.
+struct GroupBatch {
+    static constexpr int32_t Size = 32;
+    CoveredGroup Groups[Size];
+    int32_t Count = 0;
+
+    template <typename Paint>
+    [[gnu::always_inline]] void Flush(const Paint& paint) {
+        for (int32_t g = 0; g < Count; ++g) paint(Groups[g]);
+        Count = 0;
+    }
+};
+
+// ForEachGroup of the row from buffer index start in two steps: cover(j,
+// lanes, group) works out the groups from left to right, filling group and
+// telling whether it takes paint, into the batch, which paint(group) empties
+// in the same order when it is full (the caller paints what is left once the
+// dab's rows are covered). The coverage of many groups, long chains of roots
+// and divisions that touch no pixel, then overlaps instead of waiting on each
 // group's blend. Unbatched, each group is painted as soon as it is covered:
 // rows whose sections are asked pixel by pixel gain nothing from batches.
 template <bool Batched, typename Cover, typename Paint>
-[[gnu::always_inline]] inline int32_t ForEachCoveredGroup(int32_t from, int32_t to, const Cover& cover,
-                                                          const Paint& paint) {
+[[gnu::always_inline]] inline void ForEachCoveredGroup(size_t start, int32_t from, int32_t to, const Cover& cover,
+                                                       const Paint& paint, GroupBatch& batch) {
     if constexpr (!Batched) {
-        return ForEachGroup(
+        ForEachGroup(
             from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
                 CoveredGroup group;
                 if (!cover(j, lanes, group)) return;
-                group.J = j;
+                group.At = start + static_cast<size_t>(j);
                 paint(group);
             });
+        return;
     }
-    CoveredGroup batch[GroupsPerBatch];
-    int32_t count = 0;
-    const auto flush = [&]() __attribute__((always_inline)) {
-        for (int32_t g = 0; g < count; ++g) paint(batch[g]);
-        count = 0;
-    };
-    const int32_t done = ForEachGroup(
+    ForEachGroup(
         from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            CoveredGroup& group = batch[count];
+            CoveredGroup& group = batch.Groups[batch.Count];
             if (!cover(j, lanes, group)) return;
-            group.J = j;
-            if (++count == GroupsPerBatch) flush();
+            group.At = start + static_cast<size_t>(j);
+            if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
         });
-    flush();
-    return done;
 }
 
 // BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
@@ -594,48 +600,52 @@ template <bool Batched, typename Cover, typename Paint>
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
-// Paints the span of one row eight at a time (row and mask point at
-// column 0); built apart for erasing, so that neither way works out the
-// other's pixels.
-template <bool Sectioned, bool Erase>
-[[gnu::always_inline]] inline void PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
-                                                     const RowSpan& span, int32_t i, float dy) {
+// Covers the span of one row (at buffer index start; mask points at column 0
+// of the row, or is null) eight pixels at a time for paint. Groups of the
+// flat core without a selection take coreValue and are painted at once: they
+// have no coverage to overlap with their blend. value(cover) is what a
+// group of the coverage hands the paint.
+template <bool Sectioned, typename Value, typename Paint>
+[[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
+                                            int32_t i, float dy, Lanes coreValue, const Value& value,
+                                            const Paint& paint, GroupBatch& batch) {
     const Lanes dy2 = Splat(dy * dy);
-    const Lanes one = Splat(1.0f);
-    // The alpha of a fully covered pixel without a selection.
-    const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
-    const auto paint = [&](const CoveredGroup& group) __attribute__((always_inline)) {
-        const Lanes alpha = group.Value;
-        const Words a = ToWords(alpha);
-        uint8_t* at = row + static_cast<size_t>(group.J) * 4;
-        Words old;
-        std::memcpy(&old, at, sizeof old);
-        Words painted;
-        if constexpr (Erase) {
-            painted = EraseLanes(old, old, alpha / 255.0f);
-        } else {
-            painted = BlendLanes(k, old, a, alpha, group.Inside);
-        }
-        const Words result = group.Inside ? painted : old;
-        std::memcpy(at, &result, sizeof result);
-    };
     ForEachCoveredGroup<!Sectioned>(
-        span.Begin, span.End,
+        start, span.Begin, span.End,
         [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
             const bool inCore = span.InCore(j);
             if (!Sectioned && inCore && !mask) {
-                // Eight fully covered pixels take one alpha, painted at once:
-                // there is no coverage to overlap with their blend.
-                paint(CoveredGroup{coreAlpha, lanes, j});
+                paint(CoveredGroup{coreValue, lanes, start + static_cast<size_t>(j)});
                 return false;
             }
             const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!cover.Any) return false;
-            group.Value = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+            group.Value = value(cover);
             group.Inside = cover.Inside;
             return true;
         },
-        paint);
+        paint, batch);
+}
+
+// Every row of a dab through CoverRow, then what the batch still holds;
+// paint(erase) gives the paint, built apart for erasing so that neither way
+// works out the other's pixels. Returns where the groups end in every row.
+template <bool Sectioned, typename Value, typename MakePaint>
+[[gnu::always_inline]] inline int32_t CoverRows(const RoundRow& k, const uint8_t* mask, const DabRows& r,
+                                                Lanes coreValue, const Value& value, const MakePaint& makePaint) {
+    const auto walk = [&](auto erase) __attribute__((always_inline)) {
+        const auto paint = makePaint(erase);
+        GroupBatch batch;
+        const int32_t done = ForEachRowSpan(
+            k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
+                const size_t start = static_cast<size_t>(i) * r.Width;
+                CoverRow<Sectioned>(k, mask ? mask + start : nullptr, start, span, i, dy, coreValue, value, paint,
+                                    batch);
+            });
+        batch.Flush(paint);
+        return done;
+    };
+    return k.Erase ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
 // The rows of a dab (pixels and mask point at the buffers' start); returns
@@ -647,15 +657,29 @@ template <bool Sectioned>
     // Copies, which the pixel stores cannot alias, so they stay in registers.
     const RoundRow k = constants;
     const DabRows r = rows;
-    const auto walk = [&](auto erase) __attribute__((always_inline)) {
-        return ForEachRowSpan(
-            k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
-                const size_t start = static_cast<size_t>(i) * r.Width;
-                PaintRoundRowBody<Sectioned, decltype(erase)::value>(k, pixels + start * 4,
-                                                                     mask ? mask + start : nullptr, span, i, dy);
-            });
+    const Lanes one = Splat(1.0f);
+    // The alpha of a fully covered pixel without a selection.
+    const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
+    const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
+        return RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
     };
-    return k.Erase ? walk(std::true_type{}) : walk(std::false_type{});
+    return CoverRows<Sectioned>(k, mask, r, coreAlpha, value, [&](auto erase) {
+        return [&](const CoveredGroup& group) __attribute__((always_inline)) {
+            const Lanes alpha = group.Value;
+            const Words a = ToWords(alpha);
+            uint8_t* at = pixels + group.At * 4;
+            Words old;
+            std::memcpy(&old, at, sizeof old);
+            Words painted;
+            if constexpr (decltype(erase)::value) {
+                painted = EraseLanes(old, old, alpha / 255.0f);
+            } else {
+                painted = BlendLanes(k, old, a, alpha, group.Inside);
+            }
+            const Words result = group.Inside ? painted : old;
+            std::memcpy(at, &result, sizeof result);
+        };
+    });
 }
 
 template <bool Sectioned>
@@ -684,71 +708,44 @@ struct CappedRow {
     float Cap;
 };
 
-template <bool Sectioned, bool Erase>
-[[gnu::always_inline]] inline void PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
-                                                      uint8_t* coverage, const uint8_t* mask, const RowSpan& span,
-                                                      int32_t i, float dy) {
-    const RoundRow& round = k.Round;
-    const Lanes dy2 = Splat(dy * dy);
-    const Lanes cap = Splat(k.Cap);
-    const Lanes one = Splat(1.0f);
-    // The dab's share at a fully covered pixel without a selection.
-    const Lanes coreShare = round.ColourAlpha * (one * round.Opacity) * one;
-    const auto paint = [&](const CoveredGroup& group) __attribute__((always_inline)) {
-        const int32_t j = group.J;
-        const Words reached = LoadBytes(coverage + j);
-        const Lanes q = ToLanes(reached) / 255.0f;
-        const Lanes n = group.Value * (1.0f - q) + q;
-        const Lanes v = cap < n ? cap : n;
-        const Lanes alpha = RoundLanes(v * 255.0f);
-        const Words a = ToWords(alpha);
-        const Words covered = group.Inside ? a : reached;
-        StoreBytes(coverage + j, covered);
-        Words before, old;
-        std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
-        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
-        Words painted;
-        if constexpr (Erase) {
-            painted = EraseLanes(old, before, v);
-        } else {
-            painted = BlendLanes(round, before, a, alpha, group.Inside);
-        }
-        const Words result = group.Inside ? painted : old;
-        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
-    };
-    ForEachCoveredGroup<!Sectioned>(
-        span.Begin, span.End,
-        [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
-            const bool inCore = span.InCore(j);
-            if (!Sectioned && inCore && !mask) {
-                paint(CoveredGroup{coreShare, lanes, j});
-                return false;
-            }
-            const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes, inCore);
-            if (!cover.Any) return false;
-            group.Value = round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
-            group.Inside = cover.Inside;
-            return true;
-        },
-        paint);
-}
-
 template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintCappedRowsBody(const CappedRow& constants, uint8_t* pixels,
                                                           const uint8_t* base, uint8_t* coverage, const uint8_t* mask,
                                                           const DabRows& rows) {
     const CappedRow k = constants;
     const DabRows r = rows;
-    const auto walk = [&](auto erase) __attribute__((always_inline)) {
-        return ForEachRowSpan(
-            k.Round, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
-                const size_t start = static_cast<size_t>(i) * r.Width;
-                PaintCappedRowBody<Sectioned, decltype(erase)::value>(k, pixels + start * 4, base + start * 4,
-                                                                      coverage + start, mask ? mask + start : nullptr,
-                                                                      span, i, dy);
-            });
+    const RoundRow& round = k.Round;
+    const Lanes cap = Splat(k.Cap);
+    const Lanes one = Splat(1.0f);
+    // The dab's share at a fully covered pixel without a selection.
+    const Lanes coreShare = round.ColourAlpha * (one * round.Opacity) * one;
+    const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
+        return round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
     };
-    return k.Round.Erase ? walk(std::true_type{}) : walk(std::false_type{});
+    return CoverRows<Sectioned>(round, mask, r, coreShare, value, [&](auto erase) {
+        return [&](const CoveredGroup& group) __attribute__((always_inline)) {
+            const size_t at = group.At;
+            const Words reached = LoadBytes(coverage + at);
+            const Lanes q = ToLanes(reached) / 255.0f;
+            const Lanes n = group.Value * (1.0f - q) + q;
+            const Lanes v = cap < n ? cap : n;
+            const Lanes alpha = RoundLanes(v * 255.0f);
+            const Words a = ToWords(alpha);
+            const Words covered = group.Inside ? a : reached;
+            StoreBytes(coverage + at, covered);
+            Words before, old;
+            std::memcpy(&before, base + at * 4, sizeof before);
+            std::memcpy(&old, pixels + at * 4, sizeof old);
+            Words painted;
+            if constexpr (decltype(erase)::value) {
+                painted = EraseLanes(old, before, v);
+            } else {
+                painted = BlendLanes(round, before, a, alpha, group.Inside);
+            }
+            const Words result = group.Inside ? painted : old;
+            std::memcpy(pixels + at * 4, &result, sizeof result);
+        };
+    });
 }
 
 template <bool Sectioned>
