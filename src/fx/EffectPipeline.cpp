@@ -348,7 +348,8 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
-                                           std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
+                                           std::optional<PixelRect> wanted, std::span<const uint8_t> shape,
+                                           std::optional<float> coverFill) {
     const size_t n = CheckedLayer(pixels, width, height);
     CheckedShape(shape, n);
     Buffer layer = ScratchBuffers::Bytes(n * 4, ScratchBuffers::Contents::Any);
@@ -536,10 +537,17 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
         Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
                                                      GlowParamsOf(*e, false, WindowOf(wanted, width, height)));
-        if (faded) {
-            // The glow does not show through the faded layer.
-            for (size_t i = 0; i < n; ++i)
-                glow[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(glow[4 * i + 3]));
+        // The glow shows beside the shape, never through it: of each pixel
+        // it fills what the shape leaves beside the content drawn over it at
+        // its fill. Under a whole fill that is all the content leaves, so an
+        // antialiased edge lies over the whole glow as over the backdrop, as
+        // merged images show; under no fill, what the shape leaves.
+        const float over = Clamped01(coverFill.value_or(fill.Opacity));
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t& g = glow[4 * i + 3];
+            const float cover = over * static_cast<float>(pixels[4 * i + 3]);
+            if (g == 0 || cover >= static_cast<float>(alpha[i])) continue;
+            g = RoundToByte((255.0f - alpha[i]) / (255.0f - cover) * static_cast<float>(g));
         }
         behindEffect(std::move(glow), *e);
     }
@@ -646,8 +654,9 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
     const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
-    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
-                                          PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape);
+    Buffer result =
+        ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
+                              PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape, fill.Opacity);
 
     // An inside or centre stroke that blends with what lies behind the layer
     // goes behind it, after the shadows and glows; where the content it took

@@ -31,12 +31,16 @@ namespace zamo::EffectPipeline {
 // wanted rectangle only the pixels within it are drawn whole: outside it a
 // drop shadow is left out. With a shape (one byte per pixel) the effects
 // measure it instead of the pixels' alpha, and the content, which keeps its
-// own alpha, shows within it as a faded fill does.
+// own alpha, shows within it as a faded fill does. The content is drawn
+// over the outer glow at coverFill (the fill's opacity when absent: a pass
+// that leaves the content out for another to draw names the fill that one
+// draws it at).
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted = std::nullopt,
-                                           std::span<const uint8_t> shape = {});
+                                           std::span<const uint8_t> shape = {},
+                                           std::optional<float> coverFill = std::nullopt);
 // The effects that stay inside the layer, on its own size. With a wanted
 // rectangle only the pixels within it are drawn whole.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,

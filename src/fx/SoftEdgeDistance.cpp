@@ -10,10 +10,10 @@ namespace zamo::SoftEdge {
 
 namespace {
 
-// Rows above and below a band that are swept with it. A seed farther than
-// the reach plus one pixel cannot win in the band; the margin is twice that,
-// so that the seeds which decide which of the near ones a sweep carries
-// (none of them farther than the reach from it) are swept too.
+// Rows above and below a band that are swept with it. A distance below the
+// reach comes from a seed within the reach plus one pixel along steps that
+// all stay that close to both ends, so the margin (twice that) holds every
+// step that a distance in the band is carried by.
 int64_t MarginRows(float reach) { return 2 * static_cast<int64_t>(std::ceil(reach)) + 4; }
 
 // The two sweeps over rows [first, end) of the image, which act as if they
@@ -57,8 +57,8 @@ NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, in
 // The two sweeps over rows [first, end) of the image, which act as if they
 // were the whole image; rows [keepFirst, keepEnd) of the result go to out.
 // Pixels farther than the margin from every seed are left out of the
-// sweeps: they are not reached, and they carry no seed to a pixel within the
-// reach of one, for the reason the bands' margin gives.
+// sweeps: they are not reached, and no distance within the reach is carried
+// through them, for the reason the bands' margin gives.
 void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, int64_t end, int64_t keepFirst,
                  int64_t keepEnd, float reach, int64_t margin, std::span<float> out) {
     const auto w = static_cast<size_t>(width);
@@ -77,59 +77,46 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         }
         return;
     }
-    // The nearest seed a pixel has been offered, with its weight's share.
-    struct Seed {
-        int32_t X, Y;
-        float Weight;
-    };
-    constexpr int32_t None = -1;
-    std::vector<Seed> seeds(n, Seed{None, None, 0.0f});
     std::vector<float> d(n, Edt::Unreached);
     for (size_t i = 0; i < n; ++i)
-        if (window[i] != 0) {
-            seeds[i] = {static_cast<int32_t>(i % w), static_cast<int32_t>(i / w), window[i] / 255.0f};
-            d[i] = -window[i] / 255.0f;
-        }
+        if (window[i] != 0) d[i] = -window[i] / 255.0f;
     const auto rows = static_cast<int32_t>(end - first);
     const NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
-    auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
-        if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
-        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
-        const Seed& from = seeds[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)];
-        if (from.X == None) return;
-        // The pixel's own seed gives the distance it holds: no change.
-        if (from.X == seeds[to].X && from.Y == seeds[to].Y) return;
-        const float dx = static_cast<float>(x - from.X), dy = static_cast<float>(y - from.Y);
-        const float candidate = std::sqrt(dx * dx + dy * dy) - from.Weight;
-        if (candidate < d[to]) d[to] = candidate, seeds[to] = from;
+    // The steps a distance is carried by: to the eight neighbours and the
+    // eight a knight's move away, each at its own length, so that an edge
+    // that runs off the axes and diagonals is measured along those steps,
+    // a little farther than in a straight line, as merged images show.
+    struct Step {
+        int32_t Dx, Dy;
+        float Length;
     };
-    // Only pixels near a seed whose distance is above 0 take offers: another
-    // seed lies a pixel or more away and weighs at most one, so it offers 0
-    // or more, and a distance of 0 or less (a seed's own) stays. Offers
-    // never take a distance below 0, so the test holds for all of them.
+    constexpr float Diagonal = 1.41421356f, Knight = 2.23606798f;
+    constexpr Step Ahead[] = {{-1, 0, 1.0f},    {-1, -1, Diagonal}, {0, -1, 1.0f},    {1, -1, Diagonal},
+                              {-2, -1, Knight}, {2, -1, Knight},    {-1, -2, Knight}, {1, -2, Knight}};
+    auto take = [&](int32_t x, int32_t y, int32_t sign) {
+        float& to = d[static_cast<size_t>(x) + w * static_cast<size_t>(y)];
+        for (const Step& step : Ahead) {
+            const int32_t nx = x + sign * step.Dx, ny = y + sign * step.Dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= rows) continue;
+            to = std::min(to, d[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)] + step.Length);
+        }
+    };
+    // Only pixels near a seed whose distance is above 0 take a step: a step
+    // is a pixel or more long and starts at -1 or more, so it brings 0 or
+    // more, and a distance of 0 or less (a seed's own) stays.
     for (int32_t y = 0; y < rows; ++y) {
         if (!near.Rows[static_cast<size_t>(y)]) continue;
         const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
         const float* dRow = d.data() + static_cast<size_t>(y) * w;
-        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
-        for (int32_t x = 0; x < width; ++x) {
-            if (!open(x)) continue;
-            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
-        }
-        for (int32_t x = width - 1; x >= 0; --x)
-            if (open(x)) offer(x, y, x + 1, y);
+        for (int32_t x = 0; x < width; ++x)
+            if (nearRow[x] && dRow[x] > 0.0f) take(x, y, 1);
     }
     for (int32_t y = rows - 1; y >= 0; --y) {
         if (!near.Rows[static_cast<size_t>(y)]) continue;
         const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
         const float* dRow = d.data() + static_cast<size_t>(y) * w;
-        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
-        for (int32_t x = width - 1; x >= 0; --x) {
-            if (!open(x)) continue;
-            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
-        }
-        for (int32_t x = 0; x < width; ++x)
-            if (open(x)) offer(x, y, x - 1, y);
+        for (int32_t x = width - 1; x >= 0; --x)
+            if (nearRow[x] && dRow[x] > 0.0f) take(x, y, -1);
     }
     for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];

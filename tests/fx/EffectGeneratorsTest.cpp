@@ -289,6 +289,37 @@ TEST(StrokeGeneratorTest, ContentAtTheSurfacesSideIsStrokedAlongIt) {
     }
 }
 
+// The soft-edge distance written plainly: every pixel takes every one of
+// its sixteen steps (to the eight neighbours and the eight a knight's move
+// away, each at its length) over the whole image until nothing changes.
+std::vector<float> PlainSoftEdgeSteps(const std::vector<uint8_t>& weight, int32_t width, int32_t height, float reach) {
+    std::vector<float> d(weight.size(), Edt::Unreached);
+    for (size_t i = 0; i < weight.size(); ++i)
+        if (weight[i] != 0) d[i] = -weight[i] / 255.0f;
+    const float diagonal = std::sqrt(2.0f), knight = std::sqrt(5.0f);
+    const struct {
+        int Dx, Dy;
+        float Length;
+    } steps[] = {{1, 0, 1},        {-1, 0, 1},        {0, 1, 1},         {0, -1, 1},
+                 {1, 1, diagonal}, {-1, 1, diagonal}, {1, -1, diagonal}, {-1, -1, diagonal},
+                 {1, 2, knight},   {-1, 2, knight},   {1, -2, knight},   {-1, -2, knight},
+                 {2, 1, knight},   {-2, 1, knight},   {2, -1, knight},   {-2, -1, knight}};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (const auto& step : steps) {
+                    const int32_t nx = x + step.Dx, ny = y + step.Dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const float candidate = d[static_cast<size_t>(nx) + static_cast<size_t>(width) * ny] + step.Length;
+                    float& to = d[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+                    if (candidate < to - 1e-6f) to = candidate, changed = true;
+                }
+    }
+    for (float& v : d) v = v < reach ? v : Edt::Unreached;
+    return d;
+}
+
 TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
     // A band fading in 0, 64, 191, 255 and out again, five rows tall: each
     // soft pixel places the edge inside itself by its coverage, so an outside
@@ -313,8 +344,9 @@ TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
             << static_cast<int>(c.Position);
     }
 
-    // In two dimensions the distance is the least over all soft pixels, as a
-    // search of every pair finds it.
+    // In two dimensions the distance is carried by steps of their own length
+    // to the neighbours and a knight's move away, as the plain steps find it:
+    // off the axes and diagonals a little farther than in a straight line.
     constexpr int S = 24;
     std::vector<uint8_t> disc(S * S);
     for (int y = 0; y < S; ++y)
@@ -323,55 +355,18 @@ TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
             disc[x + S * y] = static_cast<uint8_t>(std::clamp(255.0f * (6.0f - r) / 4.0f, 0.0f, 255.0f));
         }
     const auto outside = AlphaOf(EffectGenerators::GenerateStroke(disc, S, S, StrokePosition::Outside, Black, 3, 1));
+    const std::vector<float> steps = PlainSoftEdgeSteps(disc, S, S, 1e9f);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             if (disc[x + S * y] == 255) continue;
-            float d = 1e9f;
-            for (int q = 0; q < S * S; ++q)
-                if (disc[q] != 0) d = std::min(d, std::hypot(float(x - q % S), float(y - q / S)) - disc[q] / 255.0f);
+            const float d = steps[static_cast<size_t>(x + S * y)];
             const int expected = static_cast<int>(std::lround(255.0f * std::clamp(3.0f - d, 0.0f, 1.0f)));
             EXPECT_NEAR(outside[x + S * y], expected, 1) << x << "," << y;
         }
 }
 
-// The two sweeps of the soft-edge distance over the whole image, written
-// plainly: every neighbour's seed is offered to every pixel.
-std::vector<float> PlainSoftEdgeSweeps(const std::vector<uint8_t>& weight, int32_t width, int32_t height, float reach) {
-    const auto w = static_cast<size_t>(width);
-    std::vector<int32_t> seedX(weight.size(), -1), seedY(weight.size(), -1);
-    std::vector<float> d(weight.size(), Edt::Unreached);
-    for (size_t i = 0; i < weight.size(); ++i)
-        if (weight[i] != 0) {
-            seedX[i] = static_cast<int32_t>(i % w), seedY[i] = static_cast<int32_t>(i / w);
-            d[i] = -weight[i] / 255.0f;
-        }
-    const auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
-        if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-        const size_t from = static_cast<size_t>(nx) + w * static_cast<size_t>(ny);
-        if (seedX[from] < 0) return;
-        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
-        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
-        const float candidate =
-            std::sqrt(dx * dx + dy * dy) -
-            weight[static_cast<size_t>(seedX[from]) + w * static_cast<size_t>(seedY[from])] / 255.0f;
-        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
-        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
-    }
-    for (int32_t y = height - 1; y >= 0; --y) {
-        for (int32_t x = width - 1; x >= 0; --x)
-            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
-        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
-    }
-    for (float& v : d) v = v < reach ? v : Edt::Unreached;
-    return d;
-}
-
 // The soft-edge distance worked in bands of rows gives, bit for bit, what one
-// sweep over the whole image gives, and that the plain sweeps, on random
+// sweep over the whole image gives, and that what the plain steps give, on random
 // shapes: soft discs, hard blocks and scattered specks, for short and long
 // reaches and bands of a few rows up to many.
 TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
@@ -416,9 +411,10 @@ TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
             for (const auto* weight : {&shape, &complement, &banded, &framed}) {
                 const std::vector<float> whole = SoftEdge::Distance(*weight, width, height, reach, height);
                 ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [&](float d) { return d > 0 && d < reach; }));
-                const std::vector<float> plain = PlainSoftEdgeSweeps(*weight, width, height, reach);
-                EXPECT_EQ(std::memcmp(plain.data(), whole.data(), whole.size() * sizeof(float)), 0)
-                    << width << "x" << height << ", reach " << reach;
+                const std::vector<float> plain = PlainSoftEdgeSteps(*weight, width, height, reach);
+                for (size_t i = 0; i < whole.size(); ++i)
+                    ASSERT_NEAR(plain[i], whole[i], 1e-4f)
+                        << width << "x" << height << ", reach " << reach << ", at " << i;
                 for (const int32_t band : {1, 5, 16, 0}) {
                     const std::vector<float> banded = SoftEdge::Distance(*weight, width, height, reach, band);
                     ASSERT_EQ(banded.size(), whole.size());

@@ -952,7 +952,35 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
     const auto out =
         EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 0.8f, std::nullopt, false, nullptr);
-    EXPECT_EQ(fxtest::Fingerprint(out), 5303066787976768966ull);
+    EXPECT_EQ(fxtest::Fingerprint(out), 2142425750410415504ull);
+}
+
+// The outer glow shows beside the shape, never through it: beneath an
+// antialiased edge at full fill the content lies over the whole glow, as
+// over the backdrop; under a lower fill the glow fills what the shape leaves
+// beside the faded content; under no fill, what the shape leaves.
+TEST(EffectPipelineTest, AnOuterGlowShowsBesideTheShapeWhateverTheFill) {
+    // A square whose left column is an edge of alpha 128.
+    std::vector<uint8_t> mask = RectMask(W, H, 10, 10, 20, 20);
+    for (int y = 10; y < 20; ++y) mask[static_cast<size_t>(10 + W * y)] = 128;
+    const auto pixels = RgbaOf(mask, Red);
+    const auto effects = List({Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(4); })});
+    const EffectPadding pad = EffectPipeline::CalculateEffectPadding(effects);
+    const int pw = W + pad.Left + pad.Right;
+    auto glowAt = [&](float fill, int x, int y) {
+        std::vector<BehindStyleSurface> behind;
+        EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, pad, fill, std::nullopt, false, &behind);
+        EXPECT_EQ(behind.size(), 1u);
+        return static_cast<int>(behind.at(0).Pixels[4 * static_cast<size_t>(x + pad.Left + pw * (y + pad.Top)) + 3]);
+    };
+    const int whole = glowAt(1, 10, 15);
+    ASSERT_GT(whole, 200);
+    EXPECT_EQ(glowAt(1, 9, 15), glowAt(0, 9, 15)) << "beside the shape the fill changes nothing";
+    EXPECT_NEAR(glowAt(0, 10, 15), whole * 127 / 255.0, 1);
+    // Under half the fill the faded edge covers 64 of each 255.
+    EXPECT_NEAR(glowAt(0.5f, 10, 15), whole * 127 / (255.0 - 64), 1);
+    EXPECT_EQ(glowAt(0, 15, 15), 0);
+    EXPECT_EQ(glowAt(0.5f, 15, 15), 0);
 }
 
 TEST(EffectPipelineTest, InsideEffectsCoverAnEdgePixelsColourAndKeepItsAlpha) {

@@ -152,7 +152,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 184);
+    EXPECT_GE(within, 185);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -249,19 +249,22 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
          "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
          "the stack's error which box it wants cannot be read)"},
-        {"layer_params.psd", 0.36, 0.019,
+        {"layer_params.psd", 0.33, 0.016,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
          "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
          "far with the contour left out), and the caption knocks it out under its translucent stroke too (0.44 "
-         "levels and 2.30 % far showing through it); the rest lies along the caption's pillow emboss and its rims"},
-        {"layer_params.psb", 0.36, 0.019, "the same document as a PSB"},
-        {"effects/shape-fx2.psd", 0.4, 0.02,
+         "levels and 2.30 % far showing through it); the disc's outer glow lies whole beneath its antialiased edge "
+         "(1.74 % far faded there by the edge's coverage); the rest lies along the caption's pillow emboss and its "
+         "rims, the disc's glow a pixel short near its edge and its spread shadow's rim"},
+        {"layer_params.psb", 0.33, 0.016, "the same document as a PSB"},
+        {"effects/shape-fx2.psd", 0.1, 0.001,
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
-         "0.86 levels and 7.4 % far from its edges); the rest is the inner rim of the inside stroke over the shape "
-         "without fill, which reaches up to 19 levels further in than the merged image's along the sides 27 degrees "
-         "off the axes and 8 along those 9 degrees off (its diagonal side matches)"},
+         "0.86 levels and 7.4 % far from its edges); an inside stroke's distance to the edge is carried by steps to "
+         "the neighbours and a knight's move away (0.37 levels and 1.86 % far measured in straight lines: its inner "
+         "rim reached up to 19 levels further in along the sides 27 degrees off the axes and 8 along those 9 degrees "
+         "off, its diagonal side alike either way)"},
         {"effects/stroke-effects.psd", 0.25, 0.01,
          "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
          "levels off), a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
