@@ -253,18 +253,23 @@ std::vector<FilterRow> BuildRows() {
         },
         [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }, "radius"));
     // A streak's samples lie within its distance of the pixel on each axis.
-    rows.push_back(Local(Typed({"motion_blur",
-                                "Motion Blur",
-                                At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
-                                {Int("distance", 10, 0, 1000, "FilterParam.Distance"),
-                                 Float("angle", 0, -180, 180, "FilterParam.Angle")},
-                                FilterDialog::None,
-                                [](Layer& layer, const FilterArgs& args) {
-                                    FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
-                                }}),
-                         [](const FilterArgs& args) {
-                             return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
-                         }));
+    rows.push_back(WithRegion(
+        Typed(
+            {"motion_blur",
+             "Motion Blur",
+             At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
+             {Int("distance", 10, 0, 1000, "FilterParam.Distance"), Float("angle", 0, -180, 180, "FilterParam.Angle")},
+             FilterDialog::None,
+             [](Layer& layer, const FilterArgs& args) {
+                 FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
+             }}),
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::MotionBlur(source, region, out, args.Int("distance"), args.Float("angle"));
+        },
+        [](const FilterArgs& args) {
+            return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
+        },
+        {}));
     rows.push_back(Local({"gaussian_blur_gamma",
                           "Gaussian Blur (Gamma-Aware)",
                           {},

@@ -76,6 +76,10 @@ void GaussianBlur(ConstRgbaView source, PixelRect region, RgbaView destination, 
 void UnsharpMask(ConstRgbaView source, PixelRect region, RgbaView destination, float radius, float amount);
 void Median(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
 void BoxBlur(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
+// The motion streak: 2 (distance / 2) + 1 samples along (dx, dy) =
+// distance (cos, sin) of the angle in degrees, clamped into the image;
+// distance 1 or less copies the region.
+void MotionBlur(ConstRgbaView source, PixelRect region, RgbaView destination, int32_t distance, float angle);
 
 }  // namespace RegionFilters
 

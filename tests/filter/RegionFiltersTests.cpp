@@ -64,6 +64,39 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 2); }},
         {"median 5", 300, 131, [](Layer& l) { ColorModeOps::MedianFilter(l, 5); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 5); }},
+        // Streaks at odd and even distances, leaning every way, some longer
+        // than the image is wide or tall, and the premultiplied blurs with
+        // windows wider than the image.
+        {"motion 10 at 30", 301, 67, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 10, 30); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 10, 30); }},
+        {"motion 7 at -100", 97, 130, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 7, -100); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 7, -100); }},
+        {"motion 90 at 200", 61, 45, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 90, 200); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 90, 200); }},
+        {"gamma gaussian 5", 301, 67,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 5})");
+             ColorModeOps::ApplyGaussianBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaGaussian(src, w, h, 5); }},
+        {"gamma gaussian 9 narrow", 13, 150,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 9})");
+             ColorModeOps::ApplyGaussianBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaGaussian(src, w, h, 9); }},
+        {"gamma box 5", 301, 67,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 5})");
+             ColorModeOps::ApplyBoxBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaBox(src, w, h, 5); }},
+        {"gamma box 40 narrow", 27, 50,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 40})");
+             ColorModeOps::ApplyBoxBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaBox(src, w, h, 40); }},
         // 261 x 261 windows hold more values than 16-bit counts can.
         {"median 130", 150, 40, [](Layer& l) { ColorModeOps::MedianFilter(l, 130); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 130); }},
