@@ -270,20 +270,28 @@ std::vector<FilterRow> BuildRows() {
             return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
         },
         {}));
-    rows.push_back(Local({"gaussian_blur_gamma",
-                          "Gaussian Blur (Gamma-Aware)",
-                          {},
-                          {},
-                          FilterDialog::None,
-                          Whole(ColorModeOps::ApplyGaussianBlurGamma)},
-                         [](const FilterArgs& args) { return ColorModeOps::GaussianBlurGammaReach(args.Object()); }));
-    rows.push_back(Local({"box_blur_gamma",
-                          "Box Blur (Gamma-Aware)",
-                          {},
-                          {},
-                          FilterDialog::None,
-                          Whole(ColorModeOps::ApplyBoxBlurGamma)},
-                         [](const FilterArgs& args) { return ColorModeOps::BoxBlurGammaReach(args.Object()); }));
+    rows.push_back(WithRegion(
+        {"gaussian_blur_gamma",
+         "Gaussian Blur (Gamma-Aware)",
+         {},
+         {},
+         FilterDialog::None,
+         Whole(ColorModeOps::ApplyGaussianBlurGamma)},
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            ColorModeOps::GaussianBlurGammaRegion(source, region, out, args.Object());
+        },
+        [](const FilterArgs& args) { return ColorModeOps::GaussianBlurGammaReach(args.Object()); }, {}));
+    rows.push_back(WithRegion(
+        {"box_blur_gamma",
+         "Box Blur (Gamma-Aware)",
+         {},
+         {},
+         FilterDialog::None,
+         Whole(ColorModeOps::ApplyBoxBlurGamma)},
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            ColorModeOps::BoxBlurGammaRegion(source, region, out, args.Object());
+        },
+        [](const FilterArgs& args) { return ColorModeOps::BoxBlurGammaReach(args.Object()); }, {}));
     rows.push_back(WithRegion(
         {"median_filter",
          "Median Filter",
