@@ -96,6 +96,12 @@ FilterRow Reach1(FilterRow row) {
     return Local(std::move(row), [](const FilterArgs&) { return int64_t{1}; });
 }
 
+// A point operation that is a table of colour bytes for the arguments.
+FilterRow WithTable(FilterRow row, std::function<std::optional<std::array<uint8_t, 256>>(const FilterArgs&)> table) {
+    row.ColourTable = std::move(table);
+    return row;
+}
+
 // A simple or decorative border: its own dialog, its band size.
 FilterRow Border(std::string_view id, std::string_view name, FilterMenuPlace menu, void (*op)(Layer&, const JsonValue*),
                  std::vector<FilterParam> params) {
@@ -162,9 +168,11 @@ std::vector<FilterRow> BuildRows() {
                                   ColorModeOps::ApplyCmyk(layer, {});
                               }}));
     rows.push_back(
-        Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}));
-    rows.push_back(
-        Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}));
+        WithTable(Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}),
+                  [](const FilterArgs& args) { return ColorAdjustGraphite::LevelsTable(args.Object()); }));
+    rows.push_back(WithTable(
+        Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}),
+        [](const FilterArgs& args) { return std::optional(ColorAdjustGraphite::CurvesTable(args.Object())); }));
     rows.push_back(Pointwise(Typed(
         {"vibrance",
          "Vibrance",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,6 +54,14 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 // holds every selected pixel, so that only it is read.
 bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
                   std::optional<PixelRect> selected = std::nullopt);
+
+// Maps the colour bytes of the mask's selected pixels through the table (a
+// point operation of one channel value at a time), reading each row of the
+// mask once, with its pixels: a row that selects nothing is left, one that
+// selects every pixel is mapped whole. `selected` as for FilterMasked.
+// Returns whether any byte changed (and marks the layer dirty then).
+bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                      std::optional<PixelRect> selected = std::nullopt);
 
 // Runs a region filter on each of `regions` (disjoint rectangles inside the
 // layer), all read from the layer as it is, then writes their results back:

@@ -128,6 +128,8 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
     for (int y = 40; y < 52; ++y)
         for (int x = 50; x < 61; x += 2) mask[y * W + x] = 255;
     mask[(H - 1) * W + W - 1] = 9;
+    // Rows the selection fills from edge to edge.
+    std::fill(mask.begin() + 25 * W, mask.begin() + 28 * W, uint8_t{200});
     const std::pair<const char*, const char*> filters[] = {
         {"gaussian_blur", R"({"radius": 3})"},
         {"unsharp_mask", R"({"radius": 2, "amount": 1.5})"},
@@ -137,6 +139,11 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         {"sharpen", "{}"},
         {"hue_saturation", R"({"hue": 40, "saturation": 1.4})"},
         {"threshold", R"({"threshold": 100})"},
+        {"invert", "{}"},
+        {"curves", R"({"points": [[0, 30], [100, 60], [255, 200]]})"},
+        {"levels", R"({"in_min": 0.2, "in_max": 0.7, "gamma": 0.6})"},
+        {"levels", R"({"shadows": 10, "midtones": 40})"},
+        {"levels", R"({"shadows_adjust": 30, "highlights_adjust": -20})"},
     };
     for (const auto& [id, text] : filters) {
         const JsonValue params = test::Params(text);
@@ -294,6 +301,31 @@ TEST(RegionFilters, ARectangleHoldingTheSelectionGivesTheMasksResult) {
         EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, "median_filter", *given, &params, selected));
         EXPECT_EQ(layer->Pixels, expected->Pixels) << selected.X0;
     }
+}
+
+// The point operations that are tables of colour bytes take the rectangle
+// given with the mask as the rows to visit: a selected pixel beyond it stays,
+// and so does the layer when the table changes none of the selected pixels.
+TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
+    constexpr int W = 40, H = 30;
+    std::vector<uint8_t> mask(W * H, 0);
+    for (int y = 9; y < 17; ++y)
+        for (int x = y < 12 ? 0 : 12; x < (y < 12 ? W : 25); ++x) mask[y * W + x] = 1;
+    const PixelRect selected{0, 9, W, 17};
+    std::vector<uint8_t> stray = mask;
+    stray[0] = stray[W * H - 1] = 255;
+    const JsonValue params = test::Params(R"({"points": [[0, 255], [255, 0]]})");
+    auto expected = NoiseLayer(W, H, 8);
+    ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, "invert", mask, nullptr));
+    auto layer = NoiseLayer(W, H, 8);
+    EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, "curves", stray, &params, selected));
+    EXPECT_EQ(layer->Pixels, expected->Pixels);
+
+    // Selected pixels already white: the identity there changes nothing.
+    auto white = test::MakeLayer(W, H, std::vector<uint8_t>(W * H * 4, 255));
+    const JsonValue lift = test::Params(R"({"in_min": 0.5, "in_max": 1})");
+    EXPECT_FALSE(FilterOps::ApplyFilterMasked(*white, "levels", mask, &lift, selected));
+    EXPECT_FALSE(white->Dirty);
 }
 
 }  // namespace
