@@ -142,12 +142,17 @@ std::vector<FilterRow> BuildRows() {
          [](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyHueSaturation(layer, args.Float("hue"), args.Float("saturation"), args.Float("lightness"));
          }})));
-    rows.push_back(Pointwise({"invert",
-                              "Invert",
-                              At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
-                              {},
-                              FilterDialog::None,
-                              Plain(FilterOps::ApplyInvert)}));
+    rows.push_back(WithTable(Pointwise({"invert",
+                                        "Invert",
+                                        At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
+                                        {},
+                                        FilterDialog::None,
+                                        Plain(FilterOps::ApplyInvert)}),
+                             [](const FilterArgs&) {
+                                 std::array<uint8_t, 256> table;
+                                 for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
+                                 return std::optional(table);
+                             }));
     rows.push_back(Pointwise({"grayscale",
                               "Grayscale",
                               At(Group::ColorAdjust, 0, 3, "Ui.Grayscale"),
