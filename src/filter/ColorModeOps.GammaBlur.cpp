@@ -107,14 +107,18 @@ ZAMO_SIMD_INLINE I8 UnpremultiplyTwo(const float* values) {
     return __builtin_convertvector(alphaLane ? SimdLanes::RoundClamped(a * 255.0f) : colour, I8);
 }
 
+// Four pixels' values 0..255, two pixels a vector, as sixteen bytes,
+// narrowed through 16 bits as whole vectors.
+ZAMO_SIMD_INLINE void NarrowFour(I8 low, I8 high, uint8_t* out) {
+    const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
+    const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    StoreVector(out, __builtin_convertvector(words, U8x16));
+}
+
 ZAMO_SIMD_INLINE void UnpremultiplyImpl(const float* values, int32_t count, uint8_t* out) {
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const U16x8 low = __builtin_convertvector(UnpremultiplyTwo(values + 4 * i), U16x8);
-        const U16x8 high = __builtin_convertvector(UnpremultiplyTwo(values + 4 * i + 8), U16x8);
-        const U16x16 words = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        StoreVector(out + 4 * i, __builtin_convertvector(words, U8x16));
-    }
+    for (; i + 4 <= count; i += 4)
+        NarrowFour(UnpremultiplyTwo(values + 4 * i), UnpremultiplyTwo(values + 4 * i + 8), out + 4 * i);
     for (; i < count; ++i) {
         const float* v = values + 4 * i;
         UnpremultiplyGammaPixel({v[0], v[1], v[2], v[3]}, out + 4 * i);
@@ -164,6 +168,148 @@ void Premultiply(const Lanes& lanes, ConstRgbaView source, int32_t y, int64_t x0
 
 // A buffer the loops fill whole before reading it.
 std::unique_ptr<float[]> Floats(size_t count) { return std::unique_ptr<float[]>(new float[count]); }
+
+// The box blur in exact integer sums. Over a window of premultiplied
+// values every weight is the same, so the blurred colour is the window's
+// sum of colour x alpha over its sum of alpha, and the blurred alpha the sum
+// of alpha over the pixel count: integer sums, kept by running totals
+// whatever the radius, and one division each in double precision, which
+// rounds a ratio of such integers exactly, half to even. That is the
+// real-valued result; the two float passes of the definition round on the
+// way and land a level off it where the ratio lies within their error of a
+// half. The sums are 32-bit where every window's total fits in 31 bits
+// (radius up to 90), else 64-bit; the running totals wrap, as only their
+// differences, each a window's total, are read.
+using D4 = double __attribute__((vector_size(32)));
+using I4 = int64_t __attribute__((vector_size(32)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+template <typename Sum>
+struct Lanes4Of;
+template <>
+struct Lanes4Of<uint32_t> {
+    using Type = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes4Of<uint64_t> {
+    using Type = uint64_t __attribute__((vector_size(32)));
+};
+template <typename Sum>
+using Lanes4 = typename Lanes4Of<Sum>::Type;
+
+// A pixel's colour bytes times its alpha, and its alpha.
+template <typename Sum>
+ZAMO_SIMD_INLINE Lanes4<Sum> Weighted(const uint8_t* p) {
+    using V = Lanes4<Sum>;
+    const V v = {p[0], p[1], p[2], p[3]};
+    const V alphaLane = {0, 0, 0, static_cast<Sum>(-1)};
+    const V a = V{} + static_cast<Sum>(p[3]);
+    return (v & alphaLane) | (v * a & ~alphaLane);
+}
+
+// columns[4 i + c] plus or minus the weighted values of the row's pixel i.
+// Four pixels a step for 32-bit sums: the products fit 16 bits, so the
+// bytes widen to 16-bit lanes, multiply there and widen again.
+template <typename Sum>
+ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
+    using V = Lanes4<Sum>;
+    size_t i = 0;
+    if constexpr (sizeof(Sum) == 4) {
+        using U32x8 = uint32_t __attribute__((vector_size(32)));
+        const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
+        for (; i + 4 <= cols; i += 4) {
+            const U16x16 v = __builtin_convertvector(LoadVector<U8x16>(row + 4 * i), U16x16);
+            const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+            const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
+            const U32x8 low =
+                __builtin_convertvector(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
+            const U32x8 high = __builtin_convertvector(
+                __builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
+            const U32x8 c0 = LoadVector<U32x8>(columns + 4 * i), c1 = LoadVector<U32x8>(columns + 4 * i + 8);
+            StoreVector(columns + 4 * i, subtract ? c0 - low : c0 + low);
+            StoreVector(columns + 4 * i + 8, subtract ? c1 - high : c1 + high);
+        }
+    }
+    for (; i < cols; ++i) {
+        const V c = LoadVector<V>(columns + 4 * i), v = Weighted<Sum>(row + 4 * i);
+        StoreVector(columns + 4 * i, subtract ? c - v : c + v);
+    }
+}
+
+// A window's total as doubles, exactly.
+template <typename Sum>
+ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
+    if constexpr (sizeof(Sum) == 4)
+        return __builtin_convertvector(reinterpret_cast<I32x4>(v), D4);
+    else
+        return __builtin_convertvector(v, D4);
+}
+
+// The output row: running totals of the column sums, then per pixel the
+// totals over its window of columns, cut at the row's edges, and the ratios.
+template <typename Sum>
+ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
+                                 int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
+    using V = Lanes4<Sum>;
+    V total = {};
+    StoreVector(running, total);
+    for (size_t i = 0; i < cols; ++i) {
+        total += LoadVector<V>(columns + 4 * i);
+        StoreVector(running + 4 * (i + 1), total);
+    }
+    const I4 alphaLane = {0, 0, 0, -1};
+    const D4 magic = D4{} + 4503599627370496.0;  // 2^52: adding it rounds half to even
+    const auto pixel = [&](int32_t i) __attribute__((always_inline)) {
+        const int32_t x = regionX0 + i;
+        const int32_t left = std::max(0, x - r), right = std::min(w, x + r + 1);
+        const D4 sum = ToDoubles<Sum>(LoadVector<V>(running + 4 * static_cast<size_t>(right - x0)) -
+                                      LoadVector<V>(running + 4 * static_cast<size_t>(left - x0)));
+        const D4 by = alphaLane ? D4{} + static_cast<double>(rows) * (right - left) : D4{} + sum[3];
+        // No alpha in the window: no colour either.
+        return __builtin_convertvector(sum[3] > 0 ? ((sum / by) + magic) - magic : D4{}, I32x4);
+    };
+    const auto two = [&](int32_t i) __attribute__((always_inline)) {
+        const I32x4 a = pixel(i), b = pixel(i + 1);
+        return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) NarrowFour(two(i), two(i + 2), out + 4 * i);
+    for (; i < count; ++i) {
+        const I32x4 bytes = pixel(i);
+        for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint8_t>(bytes[c]);
+    }
+}
+
+template <typename Sum>
+struct BoxLanes {
+    void (*AddRow)(const uint8_t*, size_t, bool, Sum*);
+    void (*Finish)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
+};
+
+template <typename Sum>
+void AddRowBaseline(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
+    AddRowImpl<Sum>(row, cols, subtract, columns);
+}
+template <typename Sum>
+void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r, int32_t w,
+                    int32_t regionX0, int32_t count, uint8_t* out) {
+    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+}
+template <typename Sum>
+ZAMO_TARGET_AVX2 void AddRowAvx2(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
+    AddRowImpl<Sum>(row, cols, subtract, columns);
+}
+template <typename Sum>
+ZAMO_TARGET_AVX2 void FinishAvx2(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
+                                 int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
+    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+}
+
+template <typename Sum>
+const BoxLanes<Sum>& ActiveBoxLanes() {
+    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum>};
+    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum>};
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
+}
 
 // The region's rows cut into bands for the pool: each band's first pass
 // also covers the reach above and below it, so bands are at least twice the
@@ -250,50 +396,33 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
     const int32_t w = source.Width, h = source.Height, rw = static_cast<int32_t>(region.Width());
     // A window wider than the image is the whole row or column either way.
     const int32_t r = static_cast<int32_t>(std::min<uint32_t>(*radius, static_cast<uint32_t>(std::max(w, h))));
-    // The columns the horizontal windows span, and the pixels whose windows
-    // lie whole inside the row (one weight, one contiguous run).
+    // The columns the horizontal windows span.
     const int32_t x0 = std::max(0, region.X0 - r), x1 = std::min(w, region.X1 + r);
-    const size_t values = 4 * static_cast<size_t>(RoundUp(x1 - x0, Block));
-    const int32_t inner0 = std::clamp(r, region.X0, region.X1);
-    const int32_t inner1 = std::clamp(w - r, inner0, region.X1);
-    ForEachBand(region, r, [&](int32_t y0, int32_t y1) {
-        const int32_t first = std::max(0, y0 - r), last = std::min(h, y1 + r);
-        const Lanes& lanes = ActiveLanes();
-        const auto premultiplied = Floats(values * (last - first)), down = Floats(values),
-                   out = Floats(4 * static_cast<size_t>(rw));
-        std::vector<const float*> rows(2 * static_cast<size_t>(r) + 1);
-        std::vector<float> weights(rows.size());
-        for (int32_t y = first; y < last; ++y)
-            Premultiply(lanes, source, y, x0, static_cast<int32_t>(values / 4),
-                        premultiplied.get() + (y - first) * values);
-        for (int32_t y = y0; y < y1; ++y) {
-            const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
-            for (int32_t i = lo; i < hi; ++i) rows[i - lo] = premultiplied.get() + (i - first) * values;
-            std::fill_n(weights.begin(), hi - lo, 1.0f / static_cast<float>(hi - lo));
-            lanes.Weigh(rows.data(), weights.data(), hi - lo, values, down.get());
-            // The pixels near the edges, each over its cut window.
-            const auto edge = [&](int32_t from, int32_t to) {
-                for (int32_t x = from; x < to; ++x) {
-                    const int32_t left = std::max(0, x - r), right = std::min(w, x + r + 1);
-                    for (int32_t i = left; i < right; ++i)
-                        rows[i - left] = down.get() + 4 * static_cast<size_t>(i - x0);
-                    std::fill_n(weights.begin(), right - left, 1.0f / static_cast<float>(right - left));
-                    lanes.Weigh(rows.data(), weights.data(), right - left, 4,
-                                out.get() + 4 * static_cast<size_t>(x - region.X0));
-                }
-            };
-            edge(region.X0, inner0);
-            if (inner1 > inner0) {
-                for (int32_t i = 0; i <= 2 * r; ++i)
-                    rows[i] = down.get() + 4 * static_cast<size_t>(inner0 - r - x0 + i);
-                std::fill(weights.begin(), weights.end(), 1.0f / static_cast<float>(2 * r + 1));
-                lanes.Weigh(rows.data(), weights.data(), 2 * r + 1, 4 * static_cast<size_t>(inner1 - inner0),
-                            out.get() + 4 * static_cast<size_t>(inner0 - region.X0));
+    const auto cols = static_cast<size_t>(x1 - x0);
+    const auto run = [&](auto zero) {
+        using Sum = decltype(zero);
+        ForEachBand(region, r, [&](int32_t y0, int32_t y1) {
+            const BoxLanes<Sum>& lanes = ActiveBoxLanes<Sum>();
+            // Per column, the sums over the rows of the current vertical
+            // window; along a row, their running totals after a zero pixel.
+            const std::unique_ptr<Sum[]> columns(new Sum[4 * cols]()), running(new Sum[4 * (cols + 1)]);
+            int32_t top = std::max(0, y0 - r), bottom = top;
+            for (int32_t y = y0; y < y1; ++y) {
+                const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
+                for (; bottom < hi; ++bottom)
+                    lanes.AddRow(source.Row(bottom, x0, x1).data(), cols, false, columns.get());
+                for (; top < lo; ++top) lanes.AddRow(source.Row(top, x0, x1).data(), cols, true, columns.get());
+                lanes.Finish(columns.get(), running.get(), cols, hi - lo, x0, r, w, region.X0, rw,
+                             destination.Row(y - region.Y0, 0, rw).data());
             }
-            edge(inner1, region.X1);
-            lanes.Unpremultiply(out.get(), rw, destination.Row(y - region.Y0, 0, rw).data());
-        }
-    });
+        });
+    };
+    const auto largest =
+        static_cast<uint64_t>(std::min(2 * int64_t{r} + 1, int64_t{w}) * std::min(2 * int64_t{r} + 1, int64_t{h}));
+    if (255 * 255 * largest < (uint64_t{1} << 31))
+        run(uint32_t{});
+    else
+        run(uint64_t{});
 }
 
 void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {

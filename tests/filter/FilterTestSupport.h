@@ -268,4 +268,31 @@ inline std::vector<uint8_t> NaiveGammaBox(const std::vector<uint8_t>& src, int w
     });
 }
 
+// The premultiplied box in exact rationals: over each cut window, colour =
+// sum of colour x alpha / sum of alpha (0 without alpha) and alpha = sum of
+// alpha / pixels, each rounded once, half to even.
+inline std::vector<uint8_t> ExactGammaBox(const std::vector<uint8_t>& src, int w, int h, int r) {
+    auto rounded = [](int64_t num, int64_t den) {
+        int64_t q = num / den;
+        const int64_t twice = 2 * (num - q * den);
+        if (twice > den || (twice == den && q % 2 == 1)) ++q;
+        return static_cast<uint8_t>(std::min<int64_t>(q, 255));
+    };
+    std::vector<uint8_t> out(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int64_t sums[4] = {}, pixels = 0;
+            for (int yy = std::max(0, y - r); yy < std::min(h, y + r + 1); ++yy)
+                for (int xx = std::max(0, x - r); xx < std::min(w, x + r + 1); ++xx, ++pixels) {
+                    const uint8_t* p = &src[4 * (static_cast<size_t>(yy) * w + xx)];
+                    for (int c = 0; c < 3; ++c) sums[c] += int64_t{p[c]} * p[3];
+                    sums[3] += p[3];
+                }
+            uint8_t* o = &out[4 * (static_cast<size_t>(y) * w + x)];
+            for (int c = 0; c < 3; ++c) o[c] = sums[3] > 0 ? rounded(sums[c], sums[3]) : 0;
+            o[3] = rounded(sums[3], pixels);
+        }
+    return out;
+}
+
 }  // namespace zamo::test

@@ -90,13 +90,13 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
              const JsonValue p = test::Params(R"({"radius": 5})");
              ColorModeOps::ApplyBoxBlurGamma(l, &p);
          },
-         [](const auto& src, int w, int h) { return test::NaiveGammaBox(src, w, h, 5); }},
+         [](const auto& src, int w, int h) { return test::ExactGammaBox(src, w, h, 5); }},
         {"gamma box 40 narrow", 27, 50,
          [](Layer& l) {
              const JsonValue p = test::Params(R"({"radius": 40})");
              ColorModeOps::ApplyBoxBlurGamma(l, &p);
          },
-         [](const auto& src, int w, int h) { return test::NaiveGammaBox(src, w, h, 40); }},
+         [](const auto& src, int w, int h) { return test::ExactGammaBox(src, w, h, 40); }},
         // 261 x 261 windows hold more values than 16-bit counts can.
         {"median 130", 150, 40, [](Layer& l) { ColorModeOps::MedianFilter(l, 130); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 130); }},
@@ -114,6 +114,29 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
                 EXPECT_EQ(layer->Pixels, expected)
                     << c.Name << (serial ? " serial" : " parallel") << " level " << static_cast<int>(level);
             }
+    }
+}
+
+// The premultiplied box sums its windows exactly and rounds once; the two
+// float passes of its definition, rounding on the way, stay within one
+// level of that: on noise with transparent pixels, on faint and on opaque
+// images, at radii from 1 to wider than the image.
+TEST(RegionFilters, TheExactBoxIsWithinALevelOfTheFloatPasses) {
+    struct Case {
+        int W, H, R;
+        uint8_t AlphaMask, AlphaBase;
+    };
+    const Case cases[] = {{61, 37, 1, 255, 0}, {61, 37, 5, 255, 0}, {40, 23, 40, 255, 0},
+                          {50, 30, 3, 3, 0},   {50, 30, 7, 0, 255}, {33, 41, 12, 15, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> src = test::NoisePixels(c.W, c.H, 17);
+        for (size_t i = 3; i < src.size(); i += 4) src[i] = static_cast<uint8_t>((src[i] & c.AlphaMask) | c.AlphaBase);
+        auto layer = test::MakeLayer(c.W, c.H, src);
+        const JsonValue params = test::Params("{\"radius\": " + std::to_string(c.R) + "}");
+        ColorModeOps::ApplyBoxBlurGamma(*layer, &params);
+        EXPECT_EQ(layer->Pixels, test::ExactGammaBox(src, c.W, c.H, c.R)) << c.W << "x" << c.H << " r " << c.R;
+        EXPECT_LE(test::MaxDifference(layer->Pixels, test::NaiveGammaBox(src, c.W, c.H, c.R)), 1)
+            << c.W << "x" << c.H << " r " << c.R;
     }
 }
 
