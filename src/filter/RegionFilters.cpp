@@ -24,6 +24,11 @@ bool Clear(std::span<const uint8_t> row) {
     return any == 0;
 }
 
+// How many rows ahead the walks over a narrow part of a wide layer ask for:
+// its rows lie a layer's width apart, beyond the reach of the hardware's own
+// prefetch, and a fetch asked for early overlaps the work on the rows before.
+constexpr int64_t RowsAhead = 8;
+
 // Rows of `width` pixels of `bytesPerPixel` bytes that make a task worth
 // handing to the pool: a small region runs on the calling thread at once.
 int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {
@@ -154,7 +159,12 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
             PixelRect local{width, height, 0, 0};
+            const auto fetch = [&](int64_t y) {
+                __builtin_prefetch(mask.data() + static_cast<size_t>(y) * width + area.X0);
+            };
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             for (int64_t y = begin; y < end; ++y) {
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
                 const auto row =
                     mask.subspan(static_cast<size_t>(y) * width + area.X0, static_cast<size_t>(area.Width()));
                 if (Clear(row)) continue;
@@ -215,17 +225,14 @@ bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::ar
     ParallelFor(
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
-            // The rows lie a layer's width apart, beyond the reach of the
-            // hardware's own prefetch: ask for the rows ahead.
-            constexpr int64_t Ahead = 8;
             const auto fetch = [&](int64_t y) {
                 __builtin_prefetch(mask.data() + rowOf(y));
                 __builtin_prefetch(pixels + 4 * rowOf(y), 1);
             };
-            for (int64_t y = begin; y < std::min(end, begin + Ahead); ++y) fetch(y);
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             bool any = false;
             for (int64_t y = begin; y < end; ++y) {
-                if (y + Ahead < end) fetch(y + Ahead);
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
                 const uint8_t* m = mask.data() + rowOf(y);
                 size_t unselected = 0;
                 for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
