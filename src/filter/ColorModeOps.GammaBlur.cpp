@@ -25,6 +25,7 @@
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 #include "filter/RegionFilters.h"
+#include "filter/WeighedRows.h"
 
 namespace zamo::ColorModeOps {
 
@@ -47,35 +48,9 @@ constexpr int32_t Block = 8;
 
 int32_t RoundUp(int32_t v, int32_t step) { return (v + step - 1) / step * step; }
 
-// out[v] = sum over i < count of rows[i][v] x weights[i], added in the order
-// of i, for v below n.
+// The sums of the gaussian's passes, unrounded (values a multiple of 32).
 ZAMO_SIMD_INLINE void WeighImpl(const float* const* rows, const float* weights, int32_t count, size_t n, float* out) {
-    size_t v = 0;
-    for (; v + 4 * Block <= n; v += 4 * Block) {
-        F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-        for (int32_t i = 0; i < count; ++i) {
-            const float* p = rows[i] + v;
-            const F8 w = F8{} + weights[i];
-            a0 += Load(p) * w;
-            a1 += Load(p + 8) * w;
-            a2 += Load(p + 16) * w;
-            a3 += Load(p + 24) * w;
-        }
-        Store(out + v, a0);
-        Store(out + v + 8, a1);
-        Store(out + v + 16, a2);
-        Store(out + v + 24, a3);
-    }
-    for (; v + 8 <= n; v += 8) {
-        F8 a = {};
-        for (int32_t i = 0; i < count; ++i) a += Load(rows[i] + v) * (F8{} + weights[i]);
-        Store(out + v, a);
-    }
-    for (; v < n; ++v) {
-        float a = 0;
-        for (int32_t i = 0; i < count; ++i) a += rows[i][v] * weights[i];
-        out[v] = a;
-    }
+    FilterLanes::WeighRows<false>(rows, weights, count, static_cast<int32_t>(n), out);
 }
 
 // The premultiplied values of `count` pixels: value / 255 times alpha /
