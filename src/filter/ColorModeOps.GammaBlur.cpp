@@ -349,7 +349,12 @@ void GaussianBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView de
         const auto padded = Floats(values + 8 * static_cast<size_t>(r)), across = Floats(values * (last - first)),
                    out = Floats(values);
         std::vector<const float*> rows(taps);
+        for (int32_t y = first; y < std::min<int64_t>(last, first + RegionFilters::RowsAhead); ++y)
+            RegionFilters::PrefetchRow(source, y, std::max(0, region.X0 - r), std::min(source.Width, region.X1 + r));
         for (int32_t y = first; y < last; ++y) {
+            if (y + RegionFilters::RowsAhead < last)
+                RegionFilters::PrefetchRow(source, y + RegionFilters::RowsAhead, std::max(0, region.X0 - r),
+                                           std::min(source.Width, region.X1 + r));
             Premultiply(lanes, source, y, int64_t{region.X0} - r, static_cast<int32_t>(values / 4) + 2 * r,
                         padded.get());
             for (int32_t j = 0; j < taps; ++j) rows[j] = padded.get() + 4 * static_cast<size_t>(j);
@@ -384,6 +389,8 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
             int32_t top = std::max(0, y0 - r), bottom = top;
             for (int32_t y = y0; y < y1; ++y) {
                 const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
+                for (int64_t ahead = bottom + RegionFilters::RowsAhead; ahead < hi + RegionFilters::RowsAhead; ++ahead)
+                    RegionFilters::PrefetchRow(source, ahead, x0, x1);
                 for (; bottom < hi; ++bottom)
                     lanes.AddRow(source.Row(bottom, x0, x1).data(), cols, false, columns.get());
                 for (; top < lo; ++top) lanes.AddRow(source.Row(top, x0, x1).data(), cols, true, columns.get());

@@ -24,11 +24,6 @@ bool Clear(std::span<const uint8_t> row) {
     return any == 0;
 }
 
-// How many rows ahead the walks over a narrow part of a wide layer ask for:
-// its rows lie a layer's width apart, beyond the reach of the hardware's own
-// prefetch, and a fetch asked for early overlaps the work on the rows before.
-constexpr int64_t RowsAhead = 8;
-
 // Rows of `width` pixels of `bytesPerPixel` bytes that make a task worth
 // handing to the pool: a small region runs on the calling thread at once.
 int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {

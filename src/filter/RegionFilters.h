@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,20 @@ class Layer;
 namespace RegionFilters {
 
 using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaView destination)>;
+
+// How many rows ahead a walk over a narrow part of a wide layer asks for:
+// its rows lie a layer's width apart, beyond the reach of the hardware's own
+// prefetch, and a fetch asked for early overlaps the work on the rows before.
+inline constexpr int64_t RowsAhead = 8;
+
+// Asks for the first few cache lines of row y of the view from column x0 to
+// x1 (the hardware streams the rest); a row outside the view is ignored.
+inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
+    if (y < 0 || y >= view.Height || x1 <= x0) return;
+    const uint8_t* row = view.Pixels.data() + static_cast<size_t>(y) * view.Stride + 4 * static_cast<size_t>(x0);
+    for (size_t at = 0; at < std::min<size_t>(4 * static_cast<size_t>(x1 - x0), 256); at += 64)
+        __builtin_prefetch(row + at);
+}
 
 // Runs a region filter over the whole layer into a scratch buffer and copies
 // the result back, so the layer keeps its buffer. A layer whose buffer does
