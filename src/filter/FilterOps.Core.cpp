@@ -474,7 +474,7 @@ void RegionFilters::MotionBlur(ConstRgbaView source, PixelRect region, RgbaView 
     const auto run =
         ActiveSimdLevel() == SimdLevel::Avx2 ? FilterOps::StreakLanes::RunAvx2 : FilterOps::StreakLanes::RunBaseline;
     // Each row costs its samples; a small region runs on the calling thread.
-    const int64_t rowsPerTask = std::max<int64_t>(1, 65536 / (int64_t{rw} * 4 * samples));
+    const int64_t rowsPerTask = std::max<int64_t>(1, (int64_t{1} << 18) / (int64_t{rw} * 4 * samples));
     ParallelFor(
         region.Y0, region.Y1,
         [&](int64_t begin, int64_t end) {
