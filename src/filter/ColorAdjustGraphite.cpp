@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "composite/AdjustmentOps.h"
@@ -263,13 +264,15 @@ uint8_t MapValue(uint8_t value, const std::vector<CurvePoint>& points) {
     return RoundToByte(points.back().Y);
 }
 
-void ApplyCurves(Layer& layer, const JsonValue* parameters) {
+std::array<uint8_t, 256> CurvesTable(const JsonValue* parameters) {
     const auto points = ControlPoints(parameters);
     std::array<uint8_t, 256> lookup;
     for (int v = 0; v < 256; ++v) lookup[v] = MapValue(static_cast<uint8_t>(v), points);
-    ForEachPixel(layer, [&](uint8_t* p) {
-        for (int c = 0; c < 3; ++c) p[c] = lookup[p[c]];
-    });
+    return lookup;
+}
+
+void ApplyCurves(Layer& layer, const JsonValue* parameters) {
+    FilterSupport::MapColours(layer, CurvesTable(parameters));
 }
 
 void ApplySignedLevels(Layer& layer, const JsonValue* parameters) {
@@ -291,14 +294,19 @@ void ApplySignedLevels(Layer& layer, const JsonValue* parameters) {
     });
 }
 
-void ApplyLevels(Layer& layer, const JsonValue* parameters) {
+namespace {
+
+bool HasSignedLevels(const JsonValue* parameters) {
     const auto has = [&](const char* key) { return Find(key, parameters) != nullptr; };
-    if (has("shadows_adjust") || has("midtones_adjust") || has("highlights_adjust")) {
-        ApplySignedLevels(layer, parameters);
-        return;
-    }
+    return has("shadows_adjust") || has("midtones_adjust") || has("highlights_adjust");
+}
+
+}  // namespace
+
+std::optional<std::array<uint8_t, 256>> LevelsTable(const JsonValue* parameters) {
+    if (HasSignedLevels(parameters)) return std::nullopt;
     std::array<uint8_t, 256> lookup;
-    if (has("in_min") || has("gamma")) {
+    if (Find("in_min", parameters) || Find("gamma", parameters)) {
         const float inMin = GetFloat("in_min", 0, parameters);
         const float inMax = std::max(GetFloat("in_max", 1, parameters), inMin + 0.001f);
         const float p = 1.0f / std::max(0.01f, GetFloat("gamma", 1, parameters));
@@ -319,9 +327,14 @@ void ApplyLevels(Layer& layer, const JsonValue* parameters) {
             lookup[v] = Byte(Clamp01(x * (outMax - outMin) + outMin));
         }
     }
-    ForEachPixel(layer, [&](uint8_t* px) {
-        for (int c = 0; c < 3; ++c) px[c] = lookup[px[c]];
-    });
+    return lookup;
+}
+
+void ApplyLevels(Layer& layer, const JsonValue* parameters) {
+    if (const auto table = LevelsTable(parameters))
+        FilterSupport::MapColours(layer, *table);
+    else
+        ApplySignedLevels(layer, parameters);
 }
 
 }  // namespace zamo::ColorAdjustGraphite

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,10 @@ void ApplyExtractChannel(Layer& layer, const JsonValue* parameters);
 void ApplySelectiveColor(Layer& layer, const JsonValue* parameters);
 void ApplyCurves(Layer& layer, const JsonValue* parameters);
 void ApplyLevels(Layer& layer, const JsonValue* parameters);
+// The tables of colour bytes the two apply (alpha stays): curves always,
+// levels unless the parameters choose its signed form, which has none.
+std::array<uint8_t, 256> CurvesTable(const JsonValue* parameters);
+std::optional<std::array<uint8_t, 256>> LevelsTable(const JsonValue* parameters);
 void ApplySignedLevels(Layer& layer, const JsonValue* parameters);
 
 // Selective colour's groups, shared with the adjustment layers.

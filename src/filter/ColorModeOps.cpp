@@ -90,18 +90,19 @@ std::vector<GammaPixel> PremultiplyGamma(std::span<const uint8_t> pixels) {
 void UnpremultiplyGammaToU8(std::span<const GammaPixel> gamma, std::span<uint8_t> pixels, int32_t width,
                             int32_t height) {
     const size_t n = std::min(static_cast<size_t>(width) * static_cast<size_t>(height), gamma.size());
-    for (size_t i = 0; i < n && 4 * i + 3 < pixels.size(); ++i) {
-        const GammaPixel& g = gamma[i];
-        uint8_t* p = pixels.data() + 4 * i;
-        if (g.A > 0) {
-            p[0] = RoundToByte(g.R / g.A * 255.0f);
-            p[1] = RoundToByte(g.G / g.A * 255.0f);
-            p[2] = RoundToByte(g.B / g.A * 255.0f);
-        } else {
-            p[0] = p[1] = p[2] = 0;
-        }
-        p[3] = RoundToByte(g.A * 255.0f);
+    for (size_t i = 0; i < n && 4 * i + 3 < pixels.size(); ++i)
+        UnpremultiplyGammaPixel(gamma[i], pixels.data() + 4 * i);
+}
+
+void UnpremultiplyGammaPixel(const GammaPixel& g, uint8_t* p) {
+    if (g.A > 0) {
+        p[0] = RoundToByte(g.R / g.A * 255.0f);
+        p[1] = RoundToByte(g.G / g.A * 255.0f);
+        p[2] = RoundToByte(g.B / g.A * 255.0f);
+    } else {
+        p[0] = p[1] = p[2] = 0;
     }
+    p[3] = RoundToByte(g.A * 255.0f);
 }
 
 std::pair<std::vector<float>, int32_t> GenerateGaussianKernel(float sigma) {
@@ -114,84 +115,6 @@ std::pair<std::vector<float>, int32_t> GenerateGaussianKernel(float sigma) {
     }
     for (float& w : weights) w /= total;
     return {std::move(weights), r};
-}
-
-namespace {
-
-// One separable pass over the premultiplied grid. taps(x or y) yields the
-// window; horizontal passes read along rows, vertical along columns.
-template <typename Window>
-std::vector<GammaPixel> Pass(const std::vector<GammaPixel>& in, int32_t w, int32_t h, bool horizontal, Window window) {
-    std::vector<GammaPixel> out(in.size());
-    ForEachRow(h, [&](int32_t y) {
-        for (int32_t x = 0; x < w; ++x) {
-            GammaPixel acc;
-            window(horizontal ? x : y, horizontal ? w : h, [&](int32_t at, float weight) {
-                const GammaPixel& p =
-                    in[horizontal ? static_cast<size_t>(y) * w + at : static_cast<size_t>(at) * w + x];
-                acc.R += p.R * weight;
-                acc.G += p.G * weight;
-                acc.B += p.B * weight;
-                acc.A += p.A * weight;
-            });
-            out[static_cast<size_t>(y) * w + x] = acc;
-        }
-    });
-    return out;
-}
-
-}  // namespace
-
-namespace {
-
-float GammaBlurSigma(const JsonValue* parameters) {
-    const float sigma = GetFloat("radius", 2, parameters);
-    return std::isnan(sigma) || sigma < 0.1f ? 0.1f : std::min(sigma, FilterOps::MaxGaussianSigma);
-}
-
-// The box radius, or none for one that leaves the layer unchanged.
-std::optional<uint32_t> GammaBoxRadius(const JsonValue* parameters) {
-    const uint32_t radius = GetUInt("radius", 3, parameters);
-    if (radius == 0 || radius > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
-    return radius;
-}
-
-}  // namespace
-
-int64_t GaussianBlurGammaReach(const JsonValue* parameters) {
-    return GenerateGaussianKernel(GammaBlurSigma(parameters)).second;
-}
-
-int64_t BoxBlurGammaReach(const JsonValue* parameters) { return GammaBoxRadius(parameters).value_or(0); }
-
-void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {
-    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    if (w <= 0 || h <= 0) return;
-    const auto [kernel, r] = GenerateGaussianKernel(GammaBlurSigma(parameters));
-    auto window = [&, r = r, &kernel = kernel](int32_t at, int32_t size, auto&& add) {
-        for (int32_t j = 0; j <= 2 * r; ++j) add(std::clamp(at + j - r, 0, size - 1), kernel[j]);
-    };
-    auto grid = PremultiplyGamma(layer.Pixels);
-    grid = Pass(grid, w, h, true, window);
-    grid = Pass(grid, w, h, false, window);
-    UnpremultiplyGammaToU8(grid, layer.Pixels, w, h);
-}
-
-void ApplyBoxBlurGamma(Layer& layer, const JsonValue* parameters) {
-    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    const std::optional<uint32_t> radius = GammaBoxRadius(parameters);
-    if (!radius || w <= 0 || h <= 0) return;
-    // A window wider than the image is the whole row or column either way.
-    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(*radius, static_cast<uint32_t>(std::max(w, h))));
-    auto window = [r](int32_t at, int32_t size, auto&& add) {
-        const int32_t lo = std::max(0, at - r), hi = std::min(size, at + r + 1);
-        const float weight = 1.0f / static_cast<float>(hi - lo);
-        for (int32_t i = lo; i < hi; ++i) add(i, weight);
-    };
-    auto grid = PremultiplyGamma(layer.Pixels);
-    grid = Pass(grid, w, h, false, window);
-    grid = Pass(grid, w, h, true, window);
-    UnpremultiplyGammaToU8(grid, layer.Pixels, w, h);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "document/PixelRect.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 
@@ -38,6 +40,10 @@ void ApplyGradientMap(Layer& layer, const JsonValue* parameters);
 // pixel: the gaussian's kernel half-width, the box's radius.
 int64_t GaussianBlurGammaReach(const JsonValue* parameters);
 int64_t BoxBlurGammaReach(const JsonValue* parameters);
+// Their region forms (see RegionFilters): the pixels of `region` as the
+// blur of the whole source gives them, into `destination`.
+void GaussianBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destination, const JsonValue* parameters);
+void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destination, const JsonValue* parameters);
 
 // The median of each channel over the window cut at the edges (the upper
 // middle value for an even count); radius 0 changes nothing.
@@ -46,6 +52,9 @@ void MedianFilter(Layer& layer, uint32_t radius);
 std::vector<GammaPixel> PremultiplyGamma(std::span<const uint8_t> pixels);
 void UnpremultiplyGammaToU8(std::span<const GammaPixel> gamma, std::span<uint8_t> pixels, int32_t width,
                             int32_t height);
+// One pixel of it: each colour divided by alpha and scaled to a byte (0 where
+// alpha is 0), alpha scaled, all rounded and clamped.
+void UnpremultiplyGammaPixel(const GammaPixel& gamma, uint8_t* pixel);
 // The normalised weights and the half-width r (2r + 1 taps).
 std::pair<std::vector<float>, int32_t> GenerateGaussianKernel(float sigma);
 float ValueNoise2D(int32_t seed, float x, float y);

@@ -32,6 +32,7 @@
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/RegionFilters.h"
+#include "filter/WeighedRows.h"
 
 namespace zamo {
 
@@ -98,23 +99,7 @@ GaussianKernel MakeKernel(float radius) {
 // i = 0, 1, ..., for j below `values` (a multiple of Block).
 ZAMO_SIMD_INLINE void FloatRowsImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
                                     float* out) {
-    const float* taps = kernel.Taps.data();
-    const auto count = static_cast<int32_t>(kernel.Taps.size());
-    for (int32_t j = 0; j < values; j += Block) {
-        F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-        for (int32_t i = 0; i < count; ++i) {
-            const float* p = rows[i] + j;
-            const F8 w = F8{} + taps[i];
-            a0 += Load(p) * w;
-            a1 += Load(p + 8) * w;
-            a2 += Load(p + 16) * w;
-            a3 += Load(p + 24) * w;
-        }
-        Store(out + j, RoundClamped(a0));
-        Store(out + j + 8, RoundClamped(a1));
-        Store(out + j + 16, RoundClamped(a2));
-        Store(out + j + 24, RoundClamped(a3));
-    }
+    FilterLanes::WeighRows<true>(rows, kernel.Taps.data(), static_cast<int32_t>(kernel.Taps.size()), values, out);
 }
 
 void FloatRowsBaseline(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out) {

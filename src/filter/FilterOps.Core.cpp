@@ -251,6 +251,54 @@ ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint
 
 }  // namespace BoxLanes
 
+// The motion streak along a run of n bytes of a row whose samples all lie
+// inside the image: out[i] is the sum of at[j][i] over the samples j,
+// divided truncating. Sixteen bytes widen to two vectors of eight 32-bit
+// sums; the quotient is the float division, exact here: the sums stay below
+// 2^24 and a quotient's fraction, at least 1 / samples, lies far above the
+// float's spacing near 255.
+namespace StreakLanes {
+
+using BoxLanes::F32x8;
+using BoxLanes::I32x8;
+using BoxLanes::U32x8;
+
+ZAMO_SIMD_INLINE I32x8 Divided(U32x8 sum, F32x8 samples) {
+    return __builtin_convertvector(__builtin_convertvector(reinterpret_cast<I32x8>(sum), F32x8) / samples, I32x8);
+}
+
+ZAMO_SIMD_INLINE void RunImpl(const uint8_t* const* at, int32_t samples, size_t n, uint8_t* out) {
+    const F32x8 count = F32x8{} + static_cast<float>(samples);
+    size_t i = 0;
+    // Thirty-two bytes a step: four independent sums hide the adds' latency.
+    for (; i + 32 <= n; i += 32) {
+        U32x8 sums[4] = {};
+        for (int32_t j = 0; j < samples; ++j) {
+            U32x8 low, high;
+            BoxLanes::Widen(at[j] + i, low, high);
+            sums[0] += low;
+            sums[1] += high;
+            BoxLanes::Widen(at[j] + i + 16, low, high);
+            sums[2] += low;
+            sums[3] += high;
+        }
+        BoxLanes::Narrow(Divided(sums[0], count), Divided(sums[1], count), out + i);
+        BoxLanes::Narrow(Divided(sums[2], count), Divided(sums[3], count), out + i + 16);
+    }
+    for (; i < n; ++i) {
+        uint32_t sum = 0;
+        for (int32_t j = 0; j < samples; ++j) sum += at[j][i];
+        out[i] = static_cast<uint8_t>(sum / static_cast<uint32_t>(samples));
+    }
+}
+
+void RunBaseline(const uint8_t* const* at, int32_t samples, size_t n, uint8_t* out) { RunImpl(at, samples, n, out); }
+ZAMO_TARGET_AVX2 void RunAvx2(const uint8_t* const* at, int32_t samples, size_t n, uint8_t* out) {
+    RunImpl(at, samples, n, out);
+}
+
+}  // namespace StreakLanes
+
 // The box blur of a region's rows y0..y1: the sums of each column the
 // region's windows span (c0..c1) over the window's rows, kept as the window
 // moves down, and along each row the window of columns as the difference of
@@ -394,6 +442,70 @@ void RegionFilters::BoxBlur(ConstRgbaView source, PixelRect region, RgbaView des
         run(uint64_t{});
 }
 
+void RegionFilters::MotionBlur(ConstRgbaView source, PixelRect region, RgbaView destination, int32_t distance,
+                               float angle) {
+    if (region.IsEmpty()) return;
+    const int32_t w = source.Width, h = source.Height;
+    const int32_t rw = static_cast<int32_t>(region.Width());
+    if (distance <= 1) {
+        for (int32_t y = region.Y0; y < region.Y1; ++y) {
+            const auto from = source.Row(y, region.X0, region.X1);
+            std::copy(from.begin(), from.end(), destination.Row(y - region.Y0, 0, rw).begin());
+        }
+        return;
+    }
+    distance = std::min(distance, FilterOps::MaxMotionDistance);
+    const int32_t span = distance / 2, half = std::max(1, span), samples = 2 * span + 1;
+    const float theta = angle * FilterOps::DegreesToRadians;
+    // A non-finite angle has no direction: no streak.
+    const int64_t dx = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::cos(theta) * distance)) : 0;
+    const int64_t dy = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::sin(theta) * distance)) : 0;
+    // Sample j's offset from the pixel; the offsets are symmetric, so the
+    // pixels whose samples all lie inside their rows are those at least the
+    // largest column offset away from either edge.
+    std::vector<int64_t> ox(samples), oy(samples);
+    for (int32_t j = 0; j < samples; ++j) {
+        ox[j] = (static_cast<int64_t>(j - span) * dx) / half;
+        oy[j] = (static_cast<int64_t>(j - span) * dy) / half;
+    }
+    const int64_t reach = std::abs(ox.front());
+    const auto inner0 = static_cast<int32_t>(std::clamp<int64_t>(reach, region.X0, region.X1));
+    const auto inner1 = static_cast<int32_t>(std::clamp<int64_t>(w - reach, inner0, region.X1));
+    const auto run =
+        ActiveSimdLevel() == SimdLevel::Avx2 ? FilterOps::StreakLanes::RunAvx2 : FilterOps::StreakLanes::RunBaseline;
+    // Each row costs its samples; a small region runs on the calling thread.
+    const int64_t rowsPerTask = std::max<int64_t>(1, (int64_t{1} << 18) / (int64_t{rw} * 4 * samples));
+    ParallelFor(
+        region.Y0, region.Y1,
+        [&](int64_t begin, int64_t end) {
+            std::vector<const uint8_t*> rows(samples), at(samples);
+            for (auto y = static_cast<int32_t>(begin); y < end; ++y) {
+                for (int32_t j = 0; j < samples; ++j)
+                    rows[j] = source.Row(FilterOps::ClampIndex(y + oy[j], h), 0, w).data();
+                uint8_t* out = destination.Row(y - region.Y0, 0, rw).data();
+                // The pixels near the left and right edges clamp each sample.
+                const auto edge = [&](int32_t x0, int32_t x1) {
+                    for (int32_t x = x0; x < x1; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            uint32_t sum = 0;
+                            for (int32_t j = 0; j < samples; ++j)
+                                sum += rows[j][4 * static_cast<size_t>(FilterOps::ClampIndex(x + ox[j], w)) + c];
+                            out[4 * static_cast<size_t>(x - region.X0) + c] =
+                                static_cast<uint8_t>(sum / static_cast<uint32_t>(samples));
+                        }
+                };
+                edge(region.X0, inner0);
+                if (inner1 > inner0) {
+                    for (int32_t j = 0; j < samples; ++j) at[j] = rows[j] + 4 * (inner0 + ox[j]);
+                    run(at.data(), samples, 4 * static_cast<size_t>(inner1 - inner0),
+                        out + 4 * static_cast<size_t>(inner0 - region.X0));
+                }
+                edge(inner1, region.X1);
+            }
+        },
+        rowsPerTask);
+}
+
 }  // namespace zamo
 
 namespace zamo::FilterOps {
@@ -410,32 +522,10 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
 }
 
 void ApplyMotionBlur(Layer& layer, int32_t distance, float angle) {
-    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    if (distance <= 1 || w == 0 || h == 0) return;
-    distance = std::min(distance, MaxMotionDistance);
-    const int32_t half = std::max(1, distance / 2);
-    const float theta = angle * DegreesToRadians;
-    // A non-finite angle has no direction: no streak.
-    const int64_t dx = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::cos(theta) * distance)) : 0;
-    const int64_t dy = std::isfinite(theta) ? SaturateToInt32(RoundHalfEven(std::sin(theta) * distance)) : 0;
-    const int64_t samples = 2 * static_cast<int64_t>(distance / 2) + 1;
-    const int64_t halfSpan = distance / 2;
-    std::vector<uint8_t> scratch(layer.Pixels.size());
-    const uint8_t* src = layer.Pixels.data();
-    ForEachRow(h, [&](int32_t y) {
-        uint8_t* dst = scratch.data() + 4 * static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            uint64_t acc[4] = {0, 0, 0, 0};
-            for (int64_t j = -halfSpan; j <= halfSpan; ++j) {
-                const int32_t sx = ClampIndex(x + (j * dx) / half, w);
-                const int32_t sy = ClampIndex(y + (j * dy) / half, h);
-                const uint8_t* p = src + 4 * (static_cast<size_t>(sy) * w + sx);
-                for (int c = 0; c < 4; ++c) acc[c] += p[c];
-            }
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uint8_t>(acc[c] / samples);
-        }
+    if (distance <= 1) return;
+    RegionFilters::FilterWholeLayer(layer, [distance, angle](ConstRgbaView source, PixelRect region, RgbaView out) {
+        RegionFilters::MotionBlur(source, region, out, distance, angle);
     });
-    std::copy(scratch.begin(), scratch.end(), layer.Pixels.begin());
 }
 
 void ApplyConvolution3x3(Layer& layer, const Kernel3x3& kernel, float bias) {

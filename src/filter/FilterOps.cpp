@@ -83,6 +83,9 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
     if (const FilterRow* row = FilterRows::Find(id); row && row->Region && !mask.empty()) {
         const FilterArgs args = ParseFilterArgs(*row, parameters);
+        if (row->ColourTable)
+            if (const auto table = row->ColourTable(args))
+                return RegionFilters::MapColoursMasked(layer, mask, *table, selected);
         return RegionFilters::FilterMasked(
             layer, mask,
             [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {

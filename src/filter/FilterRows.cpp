@@ -96,6 +96,12 @@ FilterRow Reach1(FilterRow row) {
     return Local(std::move(row), [](const FilterArgs&) { return int64_t{1}; });
 }
 
+// A point operation that is a table of colour bytes for the arguments.
+FilterRow WithTable(FilterRow row, std::function<std::optional<std::array<uint8_t, 256>>(const FilterArgs&)> table) {
+    row.ColourTable = std::move(table);
+    return row;
+}
+
 // A simple or decorative border: its own dialog, its band size.
 FilterRow Border(std::string_view id, std::string_view name, FilterMenuPlace menu, void (*op)(Layer&, const JsonValue*),
                  std::vector<FilterParam> params) {
@@ -136,12 +142,17 @@ std::vector<FilterRow> BuildRows() {
          [](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyHueSaturation(layer, args.Float("hue"), args.Float("saturation"), args.Float("lightness"));
          }})));
-    rows.push_back(Pointwise({"invert",
-                              "Invert",
-                              At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
-                              {},
-                              FilterDialog::None,
-                              Plain(FilterOps::ApplyInvert)}));
+    rows.push_back(WithTable(Pointwise({"invert",
+                                        "Invert",
+                                        At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
+                                        {},
+                                        FilterDialog::None,
+                                        Plain(FilterOps::ApplyInvert)}),
+                             [](const FilterArgs&) {
+                                 std::array<uint8_t, 256> table;
+                                 for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
+                                 return std::optional(table);
+                             }));
     rows.push_back(Pointwise({"grayscale",
                               "Grayscale",
                               At(Group::ColorAdjust, 0, 3, "Ui.Grayscale"),
@@ -162,9 +173,11 @@ std::vector<FilterRow> BuildRows() {
                                   ColorModeOps::ApplyCmyk(layer, {});
                               }}));
     rows.push_back(
-        Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}));
-    rows.push_back(
-        Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}));
+        WithTable(Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}),
+                  [](const FilterArgs& args) { return ColorAdjustGraphite::LevelsTable(args.Object()); }));
+    rows.push_back(WithTable(
+        Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}),
+        [](const FilterArgs& args) { return std::optional(ColorAdjustGraphite::CurvesTable(args.Object())); }));
     rows.push_back(Pointwise(Typed(
         {"vibrance",
          "Vibrance",
@@ -253,32 +266,45 @@ std::vector<FilterRow> BuildRows() {
         },
         [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }, "radius"));
     // A streak's samples lie within its distance of the pixel on each axis.
-    rows.push_back(Local(Typed({"motion_blur",
-                                "Motion Blur",
-                                At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
-                                {Int("distance", 10, 0, 1000, "FilterParam.Distance"),
-                                 Float("angle", 0, -180, 180, "FilterParam.Angle")},
-                                FilterDialog::None,
-                                [](Layer& layer, const FilterArgs& args) {
-                                    FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
-                                }}),
-                         [](const FilterArgs& args) {
-                             return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
-                         }));
-    rows.push_back(Local({"gaussian_blur_gamma",
-                          "Gaussian Blur (Gamma-Aware)",
-                          {},
-                          {},
-                          FilterDialog::None,
-                          Whole(ColorModeOps::ApplyGaussianBlurGamma)},
-                         [](const FilterArgs& args) { return ColorModeOps::GaussianBlurGammaReach(args.Object()); }));
-    rows.push_back(Local({"box_blur_gamma",
-                          "Box Blur (Gamma-Aware)",
-                          {},
-                          {},
-                          FilterDialog::None,
-                          Whole(ColorModeOps::ApplyBoxBlurGamma)},
-                         [](const FilterArgs& args) { return ColorModeOps::BoxBlurGammaReach(args.Object()); }));
+    rows.push_back(WithRegion(
+        Typed(
+            {"motion_blur",
+             "Motion Blur",
+             At(Group::Blur, 0, 3, "Ui.MotionBlur_2"),
+             {Int("distance", 10, 0, 1000, "FilterParam.Distance"), Float("angle", 0, -180, 180, "FilterParam.Angle")},
+             FilterDialog::None,
+             [](Layer& layer, const FilterArgs& args) {
+                 FilterOps::ApplyMotionBlur(layer, args.Int("distance"), args.Float("angle"));
+             }}),
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::MotionBlur(source, region, out, args.Int("distance"), args.Float("angle"));
+        },
+        [](const FilterArgs& args) {
+            return int64_t{std::clamp(args.Int("distance"), 0, FilterOps::MaxMotionDistance)};
+        },
+        {}));
+    rows.push_back(WithRegion(
+        {"gaussian_blur_gamma",
+         "Gaussian Blur (Gamma-Aware)",
+         {},
+         {},
+         FilterDialog::None,
+         Whole(ColorModeOps::ApplyGaussianBlurGamma)},
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            ColorModeOps::GaussianBlurGammaRegion(source, region, out, args.Object());
+        },
+        [](const FilterArgs& args) { return ColorModeOps::GaussianBlurGammaReach(args.Object()); }, {}));
+    rows.push_back(WithRegion(
+        {"box_blur_gamma",
+         "Box Blur (Gamma-Aware)",
+         {},
+         {},
+         FilterDialog::None,
+         Whole(ColorModeOps::ApplyBoxBlurGamma)},
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            ColorModeOps::BoxBlurGammaRegion(source, region, out, args.Object());
+        },
+        [](const FilterArgs& args) { return ColorModeOps::BoxBlurGammaReach(args.Object()); }, {}));
     rows.push_back(WithRegion(
         {"median_filter",
          "Median Filter",

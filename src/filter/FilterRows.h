@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +92,10 @@ struct FilterRow {
     // How far the region form reads beyond a pixel it writes, in pixels (at
     // least its true reach: a copy of the region grown by it filters alike).
     std::function<int64_t(const FilterArgs&)> Reach = {};
+    // The point operations of one channel value at a time: the table of
+    // colour bytes the arguments give (none where they choose a form that
+    // is not one), which a selection applies row by row with its mask.
+    std::function<std::optional<std::array<uint8_t, 256>>(const FilterArgs&)> ColourTable = {};
     // The key of the parameter object that is a length in pixels and sets
     // the reach: a preview rendered at a reduced size divides it alike.
     std::string_view ReachKey = {};

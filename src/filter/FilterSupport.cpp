@@ -1,6 +1,8 @@
 #include "filter/FilterSupport.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "core/Errors.h"
@@ -69,6 +71,36 @@ bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters
     return v->GetBool();
 }
 
+namespace {
+
+// Each pixel as one little-endian word, alpha the high byte: the three
+// colour bytes looked up and the word written back whole.
+template <bool Masked>
+bool MapWords(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table) {
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t own;
+        std::memcpy(&own, pixels + 4 * i, 4);
+        uint32_t mapped = uint32_t{table[own & 0xFF]} | uint32_t{table[(own >> 8) & 0xFF]} << 8 |
+                          uint32_t{table[(own >> 16) & 0xFF]} << 16 | (own & 0xFF000000u);
+        if constexpr (Masked) mapped = mask[i] != 0 ? mapped : own;
+        changed |= mapped ^ own;
+        std::memcpy(pixels + 4 * i, &mapped, 4);
+    }
+    return changed != 0;
+}
+
+}  // namespace
+
+bool MapColourRun(uint8_t* pixels, size_t count, const std::array<uint8_t, 256>& table) {
+    return MapWords<false>(pixels, nullptr, count, table);
+}
+
+bool MapSelectedColourRun(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table) {
+    return MapWords<true>(pixels, mask, count, table);
+}
+
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {
     uint8_t* const px = layer.Pixels.data();
     const int64_t count = std::min<int64_t>(static_cast<int64_t>(layer.Width) * layer.Height,
@@ -76,8 +108,7 @@ void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {
     ParallelFor(
         0, count,
         [px, &table](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i)
-                for (int c = 0; c < 3; ++c) px[4 * i + c] = table[px[4 * i + c]];
+            MapColourRun(px + 4 * begin, static_cast<size_t>(end - begin), table);
         },
         4096);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -59,5 +60,10 @@ void ForEachRow(int64_t height, PerRow perRow) {
 // parallel: a colour operation of one channel value at a time costs its 256
 // values once rather than once per pixel.
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
+// The same over `count` pixels, a word at a time; returns whether a byte
+// changed. With a mask (a byte per pixel), only the pixels whose byte is not
+// zero are mapped.
+bool MapColourRun(uint8_t* pixels, size_t count, const std::array<uint8_t, 256>& table);
+bool MapSelectedColourRun(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table);
 
 }  // namespace zamo::FilterSupport

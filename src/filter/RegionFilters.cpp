@@ -9,6 +9,7 @@
 
 #include "core/Parallel.h"
 #include "document/Layer.h"
+#include "filter/FilterSupport.h"
 
 namespace zamo::RegionFilters {
 
@@ -153,7 +154,12 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
             PixelRect local{width, height, 0, 0};
+            const auto fetch = [&](int64_t y) {
+                __builtin_prefetch(mask.data() + static_cast<size_t>(y) * width + area.X0);
+            };
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             for (int64_t y = begin; y < end; ++y) {
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
                 const auto row =
                     mask.subspan(static_cast<size_t>(y) * width + area.X0, static_cast<size_t>(area.Width()));
                 if (Clear(row)) continue;
@@ -197,6 +203,42 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
             if (any) changed.store(true, std::memory_order_relaxed);
         },
         RowsPerTask(w, 4));
+    if (changed.load()) layer.Dirty = true;
+    return changed.load();
+}
+
+bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                      std::optional<PixelRect> selected) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || mask.size() != static_cast<size_t>(view->Width) * view->Height) return false;
+    const PixelRect area = selected.value_or(view->Bounds()).ClampTo(view->Width, view->Height);
+    if (area.IsEmpty()) return false;
+    const auto w = static_cast<size_t>(area.Width());
+    uint8_t* const pixels = layer.Pixels.data();
+    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * view->Width + area.X0; };
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        area.Y0, area.Y1,
+        [&](int64_t begin, int64_t end) {
+            const auto fetch = [&](int64_t y) {
+                __builtin_prefetch(mask.data() + rowOf(y));
+                __builtin_prefetch(pixels + 4 * rowOf(y), 1);
+            };
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
+                const uint8_t* m = mask.data() + rowOf(y);
+                size_t unselected = 0;
+                for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
+                if (unselected == w) continue;
+                uint8_t* row = pixels + 4 * rowOf(y);
+                any |= unselected == 0 ? FilterSupport::MapColourRun(row, w, table)
+                                       : FilterSupport::MapSelectedColourRun(row, m, w, table);
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        RowsPerTask(static_cast<int64_t>(w), 4));
     if (changed.load()) layer.Dirty = true;
     return changed.load();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +23,20 @@ class Layer;
 namespace RegionFilters {
 
 using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaView destination)>;
+
+// How many rows ahead a walk over a narrow part of a wide layer asks for:
+// its rows lie a layer's width apart, beyond the reach of the hardware's own
+// prefetch, and a fetch asked for early overlaps the work on the rows before.
+inline constexpr int64_t RowsAhead = 8;
+
+// Asks for the first few cache lines of row y of the view from column x0 to
+// x1 (the hardware streams the rest); a row outside the view is ignored.
+inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
+    if (y < 0 || y >= view.Height || x1 <= x0) return;
+    const uint8_t* row = view.Pixels.data() + static_cast<size_t>(y) * view.Stride + 4 * static_cast<size_t>(x0);
+    for (size_t at = 0; at < std::min<size_t>(4 * static_cast<size_t>(x1 - x0), 256); at += 64)
+        __builtin_prefetch(row + at);
+}
 
 // Runs a region filter over the whole layer into a scratch buffer and copies
 // the result back, so the layer keeps its buffer. A layer whose buffer does
@@ -54,6 +70,14 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
                   std::optional<PixelRect> selected = std::nullopt);
 
+// Maps the colour bytes of the mask's selected pixels through the table (a
+// point operation of one channel value at a time), reading each row of the
+// mask once, with its pixels: a row that selects nothing is left, one that
+// selects every pixel is mapped whole. `selected` as for FilterMasked.
+// Returns whether any byte changed (and marks the layer dirty then).
+bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                      std::optional<PixelRect> selected = std::nullopt);
+
 // Runs a region filter on each of `regions` (disjoint rectangles inside the
 // layer), all read from the layer as it is, then writes their results back:
 // the whole-layer result there, the layer's own pixels elsewhere. Returns
@@ -76,6 +100,10 @@ void GaussianBlur(ConstRgbaView source, PixelRect region, RgbaView destination, 
 void UnsharpMask(ConstRgbaView source, PixelRect region, RgbaView destination, float radius, float amount);
 void Median(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
 void BoxBlur(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
+// The motion streak: 2 (distance / 2) + 1 samples along (dx, dy) =
+// distance (cos, sin) of the angle in degrees, clamped into the image;
+// distance 1 or less copies the region.
+void MotionBlur(ConstRgbaView source, PixelRect region, RgbaView destination, int32_t distance, float angle);
 
 }  // namespace RegionFilters
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -178,6 +179,119 @@ inline std::vector<uint8_t> NaiveMedian(const std::vector<uint8_t>& src, int w, 
                     if ((cumulative += hist[v]) > n / 2) break;
                 out[4 * (y * w + x) + c] = static_cast<uint8_t>(v);
             }
+    return out;
+}
+
+// The motion streak by its definition: 2 (distance / 2) + 1 samples at
+// (x + j dx / half, y + j dy / half), divisions truncating, clamped into the
+// image, summed as integers and divided truncating.
+inline std::vector<uint8_t> NaiveMotionBlur(const std::vector<uint8_t>& src, int w, int h, int distance, float angle) {
+    if (distance <= 1) return src;
+    const int half = std::max(1, distance / 2);
+    const float theta = angle * 0.017453292f;
+    const auto dx = static_cast<int64_t>(std::nearbyint(std::cos(theta) * distance));
+    const auto dy = static_cast<int64_t>(std::nearbyint(std::sin(theta) * distance));
+    const int64_t span = distance / 2;
+    std::vector<uint8_t> out(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int64_t sum = 0;
+                for (int64_t j = -span; j <= span; ++j) {
+                    const int64_t sx = std::clamp<int64_t>(x + j * dx / half, 0, w - 1);
+                    const int64_t sy = std::clamp<int64_t>(y + j * dy / half, 0, h - 1);
+                    sum += src[4 * (sy * w + sx) + c];
+                }
+                out[4 * (static_cast<int64_t>(y) * w + x) + c] = static_cast<uint8_t>(sum / (2 * span + 1));
+            }
+    return out;
+}
+
+// The premultiplied float blurs by their definition: two one-dimensional
+// passes over the premultiplied values (value / 255 times alpha / 255), each
+// output the sum over its window in order of value times weight, then
+// divided by alpha and rounded. weights(at, size) gives the window of one
+// output as (first index, weights), indices clamped into 0..size - 1.
+template <typename Window>
+std::vector<uint8_t> NaiveGammaBlur(const std::vector<uint8_t>& src, int w, int h, bool horizontalFirst,
+                                    const Window& window) {
+    std::vector<float> grid(src.size());
+    for (size_t i = 0; i < src.size(); i += 4) {
+        const float a = src[i + 3] / 255.0f;
+        for (int c = 0; c < 3; ++c) grid[i + c] = src[i + c] / 255.0f * a;
+        grid[i + 3] = a;
+    }
+    auto pass = [&](const std::vector<float>& in, bool horizontal) {
+        std::vector<float> out(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    float acc = 0;
+                    for (const auto& [at, weight] : window(horizontal ? x : y, horizontal ? w : h)) {
+                        const int sx = horizontal ? at : x, sy = horizontal ? y : at;
+                        acc += in[4 * (static_cast<size_t>(sy) * w + sx) + c] * weight;
+                    }
+                    out[4 * (static_cast<size_t>(y) * w + x) + c] = acc;
+                }
+        return out;
+    };
+    grid = pass(pass(grid, horizontalFirst), !horizontalFirst);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f)); };
+    std::vector<uint8_t> out(src.size());
+    for (size_t i = 0; i < src.size(); i += 4) {
+        const float a = grid[i + 3];
+        for (int c = 0; c < 3; ++c) out[i + c] = a > 0 ? byte(grid[i + c] / a * 255.0f) : 0;
+        out[i + 3] = byte(a * 255.0f);
+    }
+    return out;
+}
+
+// The premultiplied gaussian: horizontal then vertical, edges repeated.
+inline std::vector<uint8_t> NaiveGammaGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+    const std::vector<float> taps = GaussianTaps(sigma);
+    const int k = static_cast<int>(taps.size()) / 2;
+    return NaiveGammaBlur(src, w, h, true, [&](int at, int size) {
+        std::vector<std::pair<int, float>> window;
+        for (int i = 0; i <= 2 * k; ++i) window.emplace_back(std::clamp(at + i - k, 0, size - 1), taps[i]);
+        return window;
+    });
+}
+
+// The premultiplied box: vertical then horizontal, the window cut at the
+// edges and its mean taken over what is inside.
+inline std::vector<uint8_t> NaiveGammaBox(const std::vector<uint8_t>& src, int w, int h, int r) {
+    return NaiveGammaBlur(src, w, h, false, [&](int at, int size) {
+        const int lo = std::max(0, at - r), hi = std::min(size, at + r + 1);
+        std::vector<std::pair<int, float>> window;
+        for (int i = lo; i < hi; ++i) window.emplace_back(i, 1.0f / static_cast<float>(hi - lo));
+        return window;
+    });
+}
+
+// The premultiplied box in exact rationals: over each cut window, colour =
+// sum of colour x alpha / sum of alpha (0 without alpha) and alpha = sum of
+// alpha / pixels, each rounded once, half to even.
+inline std::vector<uint8_t> ExactGammaBox(const std::vector<uint8_t>& src, int w, int h, int r) {
+    auto rounded = [](int64_t num, int64_t den) {
+        int64_t q = num / den;
+        const int64_t twice = 2 * (num - q * den);
+        if (twice > den || (twice == den && q % 2 == 1)) ++q;
+        return static_cast<uint8_t>(std::min<int64_t>(q, 255));
+    };
+    std::vector<uint8_t> out(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int64_t sums[4] = {}, pixels = 0;
+            for (int yy = std::max(0, y - r); yy < std::min(h, y + r + 1); ++yy)
+                for (int xx = std::max(0, x - r); xx < std::min(w, x + r + 1); ++xx, ++pixels) {
+                    const uint8_t* p = &src[4 * (static_cast<size_t>(yy) * w + xx)];
+                    for (int c = 0; c < 3; ++c) sums[c] += int64_t{p[c]} * p[3];
+                    sums[3] += p[3];
+                }
+            uint8_t* o = &out[4 * (static_cast<size_t>(y) * w + x)];
+            for (int c = 0; c < 3; ++c) o[c] = sums[3] > 0 ? rounded(sums[c], sums[3]) : 0;
+            o[3] = rounded(sums[3], pixels);
+        }
     return out;
 }
 

@@ -64,6 +64,39 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 2); }},
         {"median 5", 300, 131, [](Layer& l) { ColorModeOps::MedianFilter(l, 5); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 5); }},
+        // Streaks at odd and even distances, leaning every way, some longer
+        // than the image is wide or tall, and the premultiplied blurs with
+        // windows wider than the image.
+        {"motion 10 at 30", 301, 67, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 10, 30); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 10, 30); }},
+        {"motion 7 at -100", 97, 130, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 7, -100); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 7, -100); }},
+        {"motion 90 at 200", 61, 45, [](Layer& l) { FilterOps::ApplyMotionBlur(l, 90, 200); },
+         [](const auto& src, int w, int h) { return test::NaiveMotionBlur(src, w, h, 90, 200); }},
+        {"gamma gaussian 5", 301, 67,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 5})");
+             ColorModeOps::ApplyGaussianBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaGaussian(src, w, h, 5); }},
+        {"gamma gaussian 9 narrow", 13, 150,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 9})");
+             ColorModeOps::ApplyGaussianBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::NaiveGammaGaussian(src, w, h, 9); }},
+        {"gamma box 5", 301, 67,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 5})");
+             ColorModeOps::ApplyBoxBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::ExactGammaBox(src, w, h, 5); }},
+        {"gamma box 40 narrow", 27, 50,
+         [](Layer& l) {
+             const JsonValue p = test::Params(R"({"radius": 40})");
+             ColorModeOps::ApplyBoxBlurGamma(l, &p);
+         },
+         [](const auto& src, int w, int h) { return test::ExactGammaBox(src, w, h, 40); }},
         // 261 x 261 windows hold more values than 16-bit counts can.
         {"median 130", 150, 40, [](Layer& l) { ColorModeOps::MedianFilter(l, 130); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 130); }},
@@ -84,6 +117,29 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
     }
 }
 
+// The premultiplied box sums its windows exactly and rounds once; the two
+// float passes of its definition, rounding on the way, stay within one
+// level of that: on noise with transparent pixels, on faint and on opaque
+// images, at radii from 1 to wider than the image.
+TEST(RegionFilters, TheExactBoxIsWithinALevelOfTheFloatPasses) {
+    struct Case {
+        int W, H, R;
+        uint8_t AlphaMask, AlphaBase;
+    };
+    const Case cases[] = {{61, 37, 1, 255, 0}, {61, 37, 5, 255, 0}, {40, 23, 40, 255, 0},
+                          {50, 30, 3, 3, 0},   {50, 30, 7, 0, 255}, {33, 41, 12, 15, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> src = test::NoisePixels(c.W, c.H, 17);
+        for (size_t i = 3; i < src.size(); i += 4) src[i] = static_cast<uint8_t>((src[i] & c.AlphaMask) | c.AlphaBase);
+        auto layer = test::MakeLayer(c.W, c.H, src);
+        const JsonValue params = test::Params("{\"radius\": " + std::to_string(c.R) + "}");
+        ColorModeOps::ApplyBoxBlurGamma(*layer, &params);
+        EXPECT_EQ(layer->Pixels, test::ExactGammaBox(src, c.W, c.H, c.R)) << c.W << "x" << c.H << " r " << c.R;
+        EXPECT_LE(test::MaxDifference(layer->Pixels, test::NaiveGammaBox(src, c.W, c.H, c.R)), 1)
+            << c.W << "x" << c.H << " r " << c.R;
+    }
+}
+
 // A selection of scattered pixels, near the layer's edges and inside, with
 // mask values from 1 to 255: the masked path gives the whole-layer result on
 // them and leaves every other pixel alone.
@@ -95,6 +151,8 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
     for (int y = 40; y < 52; ++y)
         for (int x = 50; x < 61; x += 2) mask[y * W + x] = 255;
     mask[(H - 1) * W + W - 1] = 9;
+    // Rows the selection fills from edge to edge.
+    std::fill(mask.begin() + 25 * W, mask.begin() + 28 * W, uint8_t{200});
     const std::pair<const char*, const char*> filters[] = {
         {"gaussian_blur", R"({"radius": 3})"},
         {"unsharp_mask", R"({"radius": 2, "amount": 1.5})"},
@@ -104,6 +162,11 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         {"sharpen", "{}"},
         {"hue_saturation", R"({"hue": 40, "saturation": 1.4})"},
         {"threshold", R"({"threshold": 100})"},
+        {"invert", "{}"},
+        {"curves", R"({"points": [[0, 30], [100, 60], [255, 200]]})"},
+        {"levels", R"({"in_min": 0.2, "in_max": 0.7, "gamma": 0.6})"},
+        {"levels", R"({"shadows": 10, "midtones": 40})"},
+        {"levels", R"({"shadows_adjust": 30, "highlights_adjust": -20})"},
     };
     for (const auto& [id, text] : filters) {
         const JsonValue params = test::Params(text);
@@ -261,6 +324,31 @@ TEST(RegionFilters, ARectangleHoldingTheSelectionGivesTheMasksResult) {
         EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, "median_filter", *given, &params, selected));
         EXPECT_EQ(layer->Pixels, expected->Pixels) << selected.X0;
     }
+}
+
+// The point operations that are tables of colour bytes take the rectangle
+// given with the mask as the rows to visit: a selected pixel beyond it stays,
+// and so does the layer when the table changes none of the selected pixels.
+TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
+    constexpr int W = 40, H = 30;
+    std::vector<uint8_t> mask(W * H, 0);
+    for (int y = 9; y < 17; ++y)
+        for (int x = y < 12 ? 0 : 12; x < (y < 12 ? W : 25); ++x) mask[y * W + x] = 1;
+    const PixelRect selected{0, 9, W, 17};
+    std::vector<uint8_t> stray = mask;
+    stray[0] = stray[W * H - 1] = 255;
+    const JsonValue params = test::Params(R"({"points": [[0, 255], [255, 0]]})");
+    auto expected = NoiseLayer(W, H, 8);
+    ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, "invert", mask, nullptr));
+    auto layer = NoiseLayer(W, H, 8);
+    EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, "curves", stray, &params, selected));
+    EXPECT_EQ(layer->Pixels, expected->Pixels);
+
+    // Selected pixels already white: the identity there changes nothing.
+    auto white = test::MakeLayer(W, H, std::vector<uint8_t>(W * H * 4, 255));
+    const JsonValue lift = test::Params(R"({"in_min": 0.5, "in_max": 1})");
+    EXPECT_FALSE(FilterOps::ApplyFilterMasked(*white, "levels", mask, &lift, selected));
+    EXPECT_FALSE(white->Dirty);
 }
 
 }  // namespace
