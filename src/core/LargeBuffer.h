@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,5 +18,9 @@ namespace zamo {
 std::vector<uint8_t> NewLargeBuffer(size_t bytes, uint8_t fill = 0);
 // A vector holding a copy of the bytes.
 std::vector<uint8_t> CopyLargeBuffer(std::span<const uint8_t> bytes);
+// Bytes left unset, for a writer that sets every one of them before anything
+// reads them: a large block gets its huge pages as the buffers above do,
+// without the fill over them.
+std::unique_ptr<uint8_t[]> NewLargeBlock(size_t bytes);
 
 }  // namespace zamo

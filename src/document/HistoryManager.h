@@ -403,8 +403,24 @@ private:
         entries_.erase(entries_.begin());
         sizes_.erase(sizes_.begin());
         nodeIds_.erase(nodeIds_.begin());
-        if (auto node = nodes_.find(id); node != nodes_.end()) node->second.Info.Detached = true;
         --current_;
+        auto node = nodes_.find(id);
+        if (node == nodes_.end()) {
+            PruneGraph();
+            return;
+        }
+        // A plain history (every other node on the list, no snapshots): no
+        // one needs the entry any more and only its children point at it, so
+        // it goes without a walk over the whole graph at every push once the
+        // history is full.
+        if (snapshots_.empty() && nodes_.size() == entries_.size() + 1) {
+            for (const int32_t child : node->second.Info.Children)
+                if (auto c = nodes_.find(child); c != nodes_.end()) c->second.Info.ParentId = -1;
+            graphBytes_ -= node->second.Info.Size;
+            nodes_.erase(node);
+            return;
+        }
+        node->second.Info.Detached = true;
         PruneGraph();
     }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/LargeBuffer.h"
+
 namespace zamo {
 
 namespace {
@@ -20,7 +22,34 @@ PixelBuffer::PixelBuffer(std::vector<uint8_t> bytes) {
     if (bytes.empty()) return;
     auto* storage = new Storage;
     storage->Bytes = std::move(bytes);
+    storage->Follow();
     storage_.store(storage, std::memory_order_release);
+}
+
+PixelBuffer PixelBuffer::ForOverwrite(size_t count) {
+    PixelBuffer buffer;
+    if (count == 0) return buffer;
+    auto* storage = new Storage;
+    storage->Block = NewLargeBlock(count);
+    storage->Data = storage->Block.get();
+    storage->Size = count;
+    buffer.storage_.store(storage, std::memory_order_release);
+    return buffer;
+}
+
+std::vector<uint8_t>& PixelBuffer::Storage::Vector() {
+    if (Block) {
+        Bytes = CopyLargeBuffer({Data, Size});
+        Block.reset();
+        Follow();
+    }
+    return Bytes;
+}
+
+std::vector<uint8_t> PixelBuffer::Bytes() const {
+    const Storage* s = Current();
+    if (!s) return {};
+    return s->Block ? CopyLargeBuffer({s->Data, s->Size}) : s->Bytes;
 }
 
 PixelBuffer::PixelBuffer(const PixelBuffer& other) noexcept {
@@ -60,7 +89,7 @@ void PixelBuffer::swap(PixelBuffer& other) noexcept {
 
 PixelBuffer::operator std::vector<uint8_t>() && {
     if (Storage* storage = TakeIfUnique()) {
-        std::vector<uint8_t> bytes = std::move(storage->Bytes);
+        std::vector<uint8_t> bytes = std::move(storage->Vector());
         delete storage;
         return bytes;
     }
@@ -84,20 +113,21 @@ void PixelBuffer::Release() noexcept {
     if (storage && storage->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete storage;
 }
 
-std::vector<uint8_t>& PixelBuffer::Claim() {
+uint8_t* PixelBuffer::Claim() {
     const std::lock_guard lock(ClaimMutex());
     // Another thread of the same loop may have claimed it meanwhile.
     Storage* storage = Current();
-    if (storage->Owned.load(std::memory_order_acquire)) return storage->Bytes;
+    if (storage->Owned.load(std::memory_order_acquire)) return storage->Data;
     if (storage->Refs.load(std::memory_order_acquire) != 1) {
         auto* own = new Storage;
-        own->Bytes = storage->Bytes;
+        own->Bytes = CopyLargeBuffer({storage->Data, storage->Size});
+        own->Follow();
         storage_.store(own, std::memory_order_release);
         if (storage->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete storage;
         storage = own;
     }
     storage->Owned.store(true, std::memory_order_release);
-    return storage->Bytes;
+    return storage->Data;
 }
 
 void PixelBuffer::resize(size_t count) { resize(count, 0); }
@@ -114,19 +144,21 @@ void PixelBuffer::resize(size_t count, uint8_t value) {
         return;
     }
     if (storage->Refs.load(std::memory_order_acquire) == 1) {
-        storage->Bytes.resize(count, value);
+        storage->Vector().resize(count, value);
+        storage->Follow();
         return;
     }
     // Shared: copy only the bytes the new size keeps.
     std::vector<uint8_t> bytes(count, value);
-    std::memcpy(bytes.data(), storage->Bytes.data(), std::min(count, storage->Bytes.size()));
+    std::memcpy(bytes.data(), storage->Data, std::min(count, storage->Size));
     *this = std::move(bytes);
 }
 
 void PixelBuffer::assign(size_t count, uint8_t value) {
     Storage* storage = Current();
-    if (storage && storage->Refs.load(std::memory_order_acquire) == 1) {
+    if (storage && storage->Refs.load(std::memory_order_acquire) == 1 && !storage->Block) {
         storage->Bytes.assign(count, value);
+        storage->Follow();
         return;
     }
     *this = std::vector<uint8_t>(count, value);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -50,6 +51,11 @@ public:
     template <std::input_iterator It>
     PixelBuffer(It first, It last) : PixelBuffer(std::vector<uint8_t>(first, last)) {}
     PixelBuffer(std::vector<uint8_t> bytes);
+    // count bytes left unset, for a writer that sets every one of them
+    // before anything reads them (a resample that writes each output
+    // pixel): a large buffer is made without the zero fill a vector would
+    // give it. Taking the bytes out as a vector copies them once.
+    static PixelBuffer ForOverwrite(size_t count);
     PixelBuffer(const PixelBuffer& other) noexcept;
     PixelBuffer(PixelBuffer&& other) noexcept : storage_(other.storage_.exchange(nullptr, std::memory_order_relaxed)) {}
     ~PixelBuffer() { Release(); }
@@ -73,17 +79,17 @@ public:
 
     size_t size() const noexcept {
         const Storage* s = Current();
-        return s ? s->Bytes.size() : 0;
+        return s ? s->Size : 0;
     }
     bool empty() const noexcept { return size() == 0; }
 
     const uint8_t* data() const noexcept {
         const Storage* s = Current();
-        return s ? s->Bytes.data() : nullptr;
+        return s ? s->Data : nullptr;
     }
     uint8_t* data() {
         Storage* s = Current();
-        return s ? Own(s).data() : nullptr;
+        return s ? Own(s) : nullptr;
     }
     const uint8_t* begin() const noexcept { return data(); }
     const uint8_t* end() const noexcept { return data() + size(); }
@@ -91,7 +97,7 @@ public:
     const uint8_t* cend() const noexcept { return end(); }
     uint8_t* begin() { return data(); }
     uint8_t* end() { return data() + size(); }
-    const uint8_t& operator[](size_t i) const noexcept { return Current()->Bytes[i]; }
+    const uint8_t& operator[](size_t i) const noexcept { return Current()->Data[i]; }
     uint8_t& operator[](size_t i) { return Own(Current())[i]; }
 
     void resize(size_t count);
@@ -106,10 +112,7 @@ public:
     friend void swap(PixelBuffer& a, PixelBuffer& b) noexcept { a.swap(b); }
 
     // A std::vector copy of the bytes, whatever the constness.
-    std::vector<uint8_t> Bytes() const {
-        const Storage* s = Current();
-        return s ? s->Bytes : std::vector<uint8_t>();
-    }
+    std::vector<uint8_t> Bytes() const;
     // True when both buffers read the same storage (neither has copied since
     // one was copied from the other).
     bool SharesStorageWith(const PixelBuffer& other) const noexcept {
@@ -126,18 +129,33 @@ private:
         // for writing; every new reference clears it. Writers that find it
         // set go straight to the bytes.
         std::atomic<bool> Owned{true};
+        // The bytes live in Bytes, or in Block for a buffer made for
+        // overwrite until they are needed as a vector; Data and Size are
+        // those of whichever holds them.
         std::vector<uint8_t> Bytes;
+        std::unique_ptr<uint8_t[]> Block;
+        uint8_t* Data = nullptr;
+        size_t Size = 0;
+
+        // Makes Data and Size follow Bytes again after a change to it.
+        void Follow() noexcept {
+            Data = Bytes.data();
+            Size = Bytes.size();
+        }
+        // Bytes, with the block's bytes copied into it first (the block then
+        // goes).
+        std::vector<uint8_t>& Vector();
     };
 
     Storage* Current() const noexcept { return storage_.load(std::memory_order_acquire); }
     // The storage's bytes, made this buffer's own first. Safe to call from
     // many threads at once (the rows of a parallel filter), as long as none
     // of them copies or replaces the buffer meanwhile.
-    std::vector<uint8_t>& Own(Storage* storage) {
-        if (storage->Owned.load(std::memory_order_acquire)) return storage->Bytes;
+    uint8_t* Own(Storage* storage) {
+        if (storage->Owned.load(std::memory_order_acquire)) return storage->Data;
         return Claim();
     }
-    std::vector<uint8_t>& Claim();
+    uint8_t* Claim();
     // The storage unless another buffer shares it (then nothing is taken).
     Storage* TakeIfUnique() noexcept;
     void Release() noexcept;

@@ -151,8 +151,8 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         const float shiftX = layer.OffsetX - static_cast<float>(ox), shiftY = layer.OffsetY - static_cast<float>(oy);
         const bool holds =
             layer.Width > 0 && layer.Height > 0 && layer.Pixels.size() >= size_t{layer.Width} * layer.Height * 4;
-        std::vector<uint8_t> pixels =
-            !holds ? std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0)
+        PixelBuffer pixels =
+            !holds ? PixelBuffer(size_t(width) * size_t(height) * 4, 0)
                    : LayerResample::Resample(layer, canvas, LayerResample::Interpolation::Bilinear, std::nullopt,
                                              oldWidth, oldHeight, [&](float x, float y, float& sx, float& sy) {
                                                  if (!rectify.Source(x, y, sx, sy)) return false;

@@ -102,7 +102,7 @@ float EngineTransforms::SampleSelectionCoverage(SelectionScope mask, float canva
 }
 
 void EngineTransforms::ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before,
-                                                  std::vector<uint8_t> transformed, int32_t left, int32_t top,
+                                                  std::span<const uint8_t> transformed, int32_t left, int32_t top,
                                                   int32_t width, int32_t height, std::span<const uint8_t> mask) const {
     // The layer's pixels lie on the canvas at its truncated offsets, as the
     // compositor and the selection draw them.
@@ -164,10 +164,10 @@ void EngineTransforms::ApplySelectionScopedResult(Layer& layer, const LayerGeome
 }
 
 TransformOutcome EngineTransforms::FinishResample(Layer& layer, LayerGeometryState before, const OutputRect& rect,
-                                                  std::vector<uint8_t> out, SelectionScope scope,
-                                                  std::string description) {
+                                                  PixelBuffer out, SelectionScope scope, std::string description) {
     if (scope) {
-        ApplySelectionScopedResult(layer, before, std::move(out), rect.Left, rect.Top, rect.Width, rect.Height, *scope);
+        ApplySelectionScopedResult(layer, before, std::as_const(out), rect.Left, rect.Top, rect.Width, rect.Height,
+                                   *scope);
     } else {
         layer.Pixels = std::move(out);
         layer.Width = static_cast<uint32_t>(rect.Width);
@@ -226,14 +226,14 @@ TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string 
     const auto invScale = [](float s) { return 1.0f / (std::fabs(s) < 0.00001f ? 0.00001f : s); };
     const float isx = invScale(sx), isy = invScale(sy);
     const float cosN = std::cos(-angle), sinN = std::sin(-angle);
-    std::vector<uint8_t> out = LayerResample::Resample(*layer, *rect, interpolation, scope, Doc().Width, Doc().Height,
-                                                       [&](auto x, float y, auto& srcX, auto& srcY) {
-                                                           const auto u = x - tx - pivotX;
-                                                           const float v = y - ty - pivotY;
-                                                           srcX = pivotX + (u * cosN - v * sinN) * isx;
-                                                           srcY = pivotY + (v * cosN + u * sinN) * isy;
-                                                           return true;
-                                                       });
+    PixelBuffer out = LayerResample::Resample(*layer, *rect, interpolation, scope, Doc().Width, Doc().Height,
+                                              [&](auto x, float y, auto& srcX, auto& srcY) {
+                                                  const auto u = x - tx - pivotX;
+                                                  const float v = y - ty - pivotY;
+                                                  srcX = pivotX + (u * cosN - v * sinN) * isx;
+                                                  srcY = pivotY + (v * cosN + u * sinN) * isy;
+                                                  return true;
+                                              });
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
@@ -273,17 +273,16 @@ TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, s
     const double D = f * g - d, E = a - c * g, F = c * d - a * f;
     const double G = d * h - e * g, H = b * g - a * h, I = a * e - b * d;
 
-    std::vector<uint8_t> out =
-        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width, Doc().Height,
-                                [&](float x, float y, float& srcX, float& srcY) {
-                                    const double w = G * x + H * y + I;
-                                    if (std::fabs(w) < 1e-7) return false;
-                                    const double u = (A * x + B * y + C) / w, v = (D * x + E * y + F) / w;
-                                    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
-                                    srcX = static_cast<float>(srcLeft + u * srcW);
-                                    srcY = static_cast<float>(srcTop + v * srcH);
-                                    return true;
-                                });
+    PixelBuffer out = LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width,
+                                              Doc().Height, [&](float x, float y, float& srcX, float& srcY) {
+                                                  const double w = G * x + H * y + I;
+                                                  if (std::fabs(w) < 1e-7) return false;
+                                                  const double u = (A * x + B * y + C) / w, v = (D * x + E * y + F) / w;
+                                                  if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
+                                                  srcX = static_cast<float>(srcLeft + u * srcW);
+                                                  srcY = static_cast<float>(srcTop + v * srcH);
+                                                  return true;
+                                              });
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
@@ -301,21 +300,20 @@ TransformOutcome EngineTransforms::TransformLayerWarp(uint64_t layerId, std::spa
     const float side = static_cast<float>(std::max(layer->Width, layer->Height)) / 6.0f;
     const float sigma = std::max(1.0f, side * side);
 
-    std::vector<uint8_t> out =
-        LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width, Doc().Height,
-                                [&](float x, float y, float& srcX, float& srcY) {
-                                    float sumW = 0, sumX = 0, sumY = 0;
-                                    for (size_t k = 0; k < dst.size(); ++k) {
-                                        const float ddx = x - dst[k].X, ddy = y - dst[k].Y;
-                                        const float w = 1.0f / (ddx * ddx + ddy * ddy + sigma);
-                                        sumW += w;
-                                        sumX += w * (src[k].X - dst[k].X);
-                                        sumY += w * (src[k].Y - dst[k].Y);
-                                    }
-                                    srcX = x + sumX / sumW;
-                                    srcY = y + sumY / sumW;
-                                    return true;
-                                });
+    PixelBuffer out = LayerResample::Resample(*layer, *rect, LayerResample::Interpolation::Bilinear, scope, Doc().Width,
+                                              Doc().Height, [&](float x, float y, float& srcX, float& srcY) {
+                                                  float sumW = 0, sumX = 0, sumY = 0;
+                                                  for (size_t k = 0; k < dst.size(); ++k) {
+                                                      const float ddx = x - dst[k].X, ddy = y - dst[k].Y;
+                                                      const float w = 1.0f / (ddx * ddx + ddy * ddy + sigma);
+                                                      sumW += w;
+                                                      sumX += w * (src[k].X - dst[k].X);
+                                                      sumY += w * (src[k].Y - dst[k].Y);
+                                                  }
+                                                  srcX = x + sumX / sumW;
+                                                  srcY = y + sumY / sumW;
+                                                  return true;
+                                              });
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 

@@ -63,9 +63,9 @@ public:
     float SampleSelectionCoverage(SelectionScope mask, float canvasX, float canvasY) const;
     // The layer becomes the unselected rest of before with the transformed
     // buffer (canvas rectangle left, top, width, height) composited over it.
-    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before, std::vector<uint8_t> transformed,
-                                    int32_t left, int32_t top, int32_t width, int32_t height,
-                                    std::span<const uint8_t> mask) const;
+    void ApplySelectionScopedResult(Layer& layer, const LayerGeometryState& before,
+                                    std::span<const uint8_t> transformed, int32_t left, int32_t top, int32_t width,
+                                    int32_t height, std::span<const uint8_t> mask) const;
 
     // ---- Moves and the transform preview (EngineTransforms.Preview.cpp) ----
 
@@ -134,7 +134,7 @@ private:
     // The layer an operation of this family may move, or null.
     Layer* MovableLayer(uint64_t layerId) const;
     TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
-                                    std::vector<uint8_t> out, SelectionScope scope, std::string description);
+                                    PixelBuffer out, SelectionScope scope, std::string description);
     bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
     // The layer the open preview's baseline belongs to, or null.
     Layer* TransformPreviewLayer() const;

@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
 #include "core/SimdLanes.h"
 #include "document/Layer.h"
+#include "document/PixelBuffer.h"
 
 // The resampling behind the layer transforms: every output pixel is mapped
 // back to a source position (canvas pixels, at the integer point) and the
@@ -167,21 +167,23 @@ struct ResampleJob {
     uint8_t* Out = nullptr;
 };
 
-// Output pixel (rect.Left + j, y) of row `row`: left as it is (transparent)
-// where the map or the layer gives nothing.
+// Output pixel (rect.Left + j, y) of row `row`: transparent where the map or
+// the layer gives nothing.
 template <bool Cubic, typename Map>
 [[gnu::always_inline]] inline void ResamplePixel(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
+    uint8_t* p = row + static_cast<size_t>(j) * 4;
     float sx = 0, sy = 0;
-    if (!map(static_cast<float>(job.Rect.Left + j), y, sx, sy)) return;
     float px[4];
-    const float lx = sx - job.OffsetX, ly = sy - job.OffsetY;
-    const bool inside = Cubic ? SampleBicubic(job.Src, lx, ly, px) : SampleBilinear(job.Src, lx, ly, px);
-    if (!inside) return;
+    if (!map(static_cast<float>(job.Rect.Left + j), y, sx, sy) ||
+        !(Cubic ? SampleBicubic(job.Src, sx - job.OffsetX, sy - job.OffsetY, px)
+                : SampleBilinear(job.Src, sx - job.OffsetX, sy - job.OffsetY, px))) {
+        std::memset(p, 0, 4);
+        return;
+    }
     if (job.Scope) {
         const float c = SelectionCoverage(job.Scope, job.CanvasWidth, job.CanvasHeight, sx, sy);
         if (c < 1.0f) px[3] *= c;
     }
-    uint8_t* p = row + static_cast<size_t>(j) * 4;
     for (int k = 0; k < 4; ++k) p[k] = RoundToByte(px[k]);
 }
 
@@ -200,8 +202,9 @@ ZAMO_SIMD_INLINE void CubicWeightLanes(SimdLanes::F8 t, SimdLanes::F8 w[4]) {
 }
 
 // SampleBilinear or SampleBicubic of eight output pixels at once, lane by
-// lane the same arithmetic; false (nothing written) unless the map gives all
-// eight and their whole neighbourhoods lie inside the layer.
+// lane the same arithmetic, or eight transparent pixels where none of them
+// reaches the layer; false (nothing written) unless the map gives all eight
+// and their whole neighbourhoods lie inside the layer or none reaches it.
 template <bool Cubic, typename Map>
 ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
     using namespace SimdLanes;
@@ -223,7 +226,12 @@ ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row
     const F8 lx = sx - job.OffsetX, ly = sy - job.OffsetY;
     const auto w = static_cast<float>(job.Src.Width), h = static_cast<float>(job.Src.Height);
     // Within the layer's reach first, so the conversions below are defined.
-    if (!All(lx >= -1.0f & lx < w & ly >= -1.0f & ly < h)) return false;
+    const I8 reach = lx >= -1.0f & lx < w & ly >= -1.0f & ly < h;
+    if (!All(reach)) {
+        if (!All(~reach)) return false;
+        std::memset(row + static_cast<size_t>(j) * 4, 0, 32);
+        return true;
+    }
     const I8 tx = __builtin_convertvector(lx, I8), ty = __builtin_convertvector(ly, I8);
     const I8 x0 = lx < __builtin_convertvector(tx, F8) ? tx - 1 : tx;
     const I8 y0 = ly < __builtin_convertvector(ty, F8) ? ty - 1 : ty;
@@ -309,13 +317,13 @@ ZAMO_TARGET_AVX2 void ResampleTileAvx2(const ResampleJob& job, Map& map, int32_t
 
 // Output tiles of 64 rows by 256 columns: whatever the rotation, a tile reads
 // a patch of the source that stays in the cache, where a whole output row
-// would sweep a diagonal band of it.
+// would sweep a diagonal band of it. Every output pixel is written, so the
+// buffer is made without a fill.
 template <bool Cubic, typename Map>
-std::vector<uint8_t> ResampleWith(const Layer& layer, const OutputRect& rect,
-                                  std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth,
-                                  int32_t canvasHeight, Map& map) {
+PixelBuffer ResampleWith(const Layer& layer, const OutputRect& rect, std::optional<std::span<const uint8_t>> scope,
+                         int32_t canvasWidth, int32_t canvasHeight, Map& map) {
     constexpr int32_t TileRows = 64, TileColumns = 256;
-    std::vector<uint8_t> out = NewLargeBuffer(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4);
+    PixelBuffer out = PixelBuffer::ForOverwrite(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4);
     const ResampleJob job{{layer.Pixels.data(), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height)},
                           rect,
                           scope,
@@ -343,16 +351,16 @@ std::vector<uint8_t> ResampleWith(const Layer& layer, const OutputRect& rect,
 
 }  // namespace detail
 
-// A new rect.Width x rect.Height RGBA buffer (transparent first) resampled
-// from the layer: map(X, Y, sx, sy) gives the canvas source position of the
-// output pixel (X, Y) or false to leave it transparent; a map that also takes
+// A new rect.Width x rect.Height RGBA buffer resampled from the layer:
+// map(X, Y, sx, sy) gives the canvas source position of the output pixel
+// (X, Y) or false to make it transparent; a map that also takes
 // eight X at once (SimdLanes::F8, and F8 results) is asked for eight. With a scope, the
 // alpha is weighted by the selection's coverage at the source position. Rows
 // run in parallel; each pixel depends only on its own position.
 template <typename Map>
-std::vector<uint8_t> Resample(const Layer& layer, const OutputRect& rect, Interpolation interpolation,
-                              std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth, int32_t canvasHeight,
-                              Map&& map) {
+PixelBuffer Resample(const Layer& layer, const OutputRect& rect, Interpolation interpolation,
+                     std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth, int32_t canvasHeight,
+                     Map&& map) {
     return interpolation == Interpolation::Bicubic
                ? detail::ResampleWith<true>(layer, rect, scope, canvasWidth, canvasHeight, map)
                : detail::ResampleWith<false>(layer, rect, scope, canvasWidth, canvasHeight, map);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zamo {
@@ -24,6 +25,11 @@ TEST(LargeBuffer, NewAndCopiedBuffersHoldExactlyTheirBytes) {
         std::vector<uint8_t> source(bytes);
         for (size_t i = 0; i < bytes; ++i) source[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
         EXPECT_EQ(CopyLargeBuffer(source), source);
+
+        // A block left unset holds every byte its writer puts there.
+        const std::unique_ptr<uint8_t[]> block = NewLargeBlock(bytes);
+        std::copy(source.begin(), source.end(), block.get());
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), block.get()));
     }
 }
 

@@ -58,6 +58,45 @@ TEST(HistoryManagerTest, CountLimitEvictsTheOldest) {
     EXPECT_EQ(history.NodeCount(), 128u);
 }
 
+// A plain history well past its cap: the graph is exactly the list, its
+// first node a root, every other the child of the one before; the sizes are
+// those of the kept entries; the whole list replays, and a branch made
+// after the evictions can still be checked out.
+TEST(HistoryManagerTest, EvictionFromAPlainHistoryLeavesExactlyTheList) {
+    History history(8, 536870912);
+    Applied state;
+    for (int i = 0; i < 30; ++i) Do(history, state, "e" + std::to_string(i), 10 + i);
+    ASSERT_EQ(history.EntryCount(), 8);
+    const std::vector<int32_t> ids = history.EntryNodeIds();
+    EXPECT_EQ(history.NodeIds(), ids);
+    int64_t sizes = 0;
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const HistoryGraphNode* node = history.FindNode(ids[k]);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ParentId, k == 0 ? -1 : ids[k - 1]) << k;
+        EXPECT_EQ(node->Children, k + 1 < ids.size() ? std::vector<int32_t>{ids[k + 1]} : std::vector<int32_t>{});
+        EXPECT_FALSE(node->Detached);
+        sizes += node->Size;
+    }
+    EXPECT_EQ(sizes, 8 * 10 + (22 + 29) * 8 / 2);
+    EXPECT_EQ(history.TotalBytes(), sizes);
+    EXPECT_EQ(history.HeldBytes(), sizes);
+
+    const Applied full = state;
+    history.JumpTo(-1, state);
+    EXPECT_EQ(state.size(), 22u) << "the evicted entries stay applied";
+    history.JumpTo(7, state);
+    EXPECT_EQ(state, full);
+
+    history.Undo(state);
+    Do(history, state, "branch");
+    EXPECT_TRUE(history.CheckoutNode(ids.back(), state));
+    EXPECT_EQ(state, full);
+    for (int i = 0; i < 20; ++i) Do(history, state, "f" + std::to_string(i));
+    EXPECT_EQ(history.EntryCount(), 8);
+    EXPECT_EQ(history.EntryDescription(0), "f12");
+}
+
 TEST(HistoryManagerTest, ByteBudgetKeepsTheNewestEntryAlways) {
     History small(128, 100);
     Applied state;

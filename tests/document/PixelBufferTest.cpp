@@ -130,6 +130,50 @@ TEST(PixelBuffer, VectorBytesMoveInAndOutWithoutACopyUnlessShared) {
     EXPECT_FALSE(a == b);
 }
 
+// A buffer made for overwrite, small and layer-sized (a block of its own
+// rather than a vector): it holds what its writer wrote, shares and copies on
+// write like any buffer, and gives its bytes out as a vector by every road
+// (moved out, copied, resized, refilled).
+TEST(PixelBuffer, ABufferMadeForOverwriteBehavesAsAnyOtherOnceWritten) {
+    EXPECT_TRUE(PixelBuffer::ForOverwrite(0).empty());
+    for (const size_t n : {size_t{5}, (size_t{24} << 20) + 4097}) {
+        SCOPED_TRACE(n);
+        Bytes expected(n);
+        for (size_t i = 0; i < n; ++i) expected[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
+        PixelBuffer buffer = PixelBuffer::ForOverwrite(n);
+        ASSERT_EQ(buffer.size(), n);
+        std::copy(expected.begin(), expected.end(), buffer.data());
+        EXPECT_EQ(buffer, expected);
+        EXPECT_EQ(std::as_const(buffer)[n - 1], expected[n - 1]);
+
+        PixelBuffer shared = buffer;
+        EXPECT_TRUE(shared.SharesStorageWith(buffer));
+        shared[0] = static_cast<uint8_t>(expected[0] + 1);
+        EXPECT_FALSE(shared.SharesStorageWith(buffer));
+        EXPECT_EQ(buffer, expected) << "the write went to a copy";
+        EXPECT_EQ(shared[0], static_cast<uint8_t>(expected[0] + 1));
+        EXPECT_TRUE(std::equal(shared.begin() + 1, shared.end(), expected.begin() + 1));
+
+        EXPECT_EQ(buffer.Bytes(), expected);
+        PixelBuffer grown = buffer;
+        grown.resize(n + 3, 9);
+        Bytes longer = expected;
+        longer.resize(n + 3, 9);
+        EXPECT_EQ(grown, longer);
+        PixelBuffer own = PixelBuffer::ForOverwrite(n);
+        std::copy(expected.begin(), expected.end(), own.data());
+        own.resize(n + 3, 9);
+        EXPECT_EQ(own, longer) << "resized in place";
+        PixelBuffer refilled = PixelBuffer::ForOverwrite(n);
+        refilled.assign(4, 2);
+        EXPECT_EQ(refilled, Bytes(4, 2));
+
+        const Bytes out = std::move(buffer);
+        EXPECT_EQ(out, expected);
+        EXPECT_TRUE(buffer.empty());
+    }
+}
+
 // Threads of one loop that all make their first write to a shared buffer at
 // once end in one copy of their own, holding every row.
 TEST(PixelBuffer, ParallelFirstWritesToSharedBytesMakeOneCopy) {

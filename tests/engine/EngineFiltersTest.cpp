@@ -145,6 +145,72 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
     }
 }
 
+// A small selection across the corner where four 256-pixel tiles meet, on a
+// layer of several tiles: the entry holds the selection's bounds only, undo
+// gives back the layer's bytes and the composite, redo the filtered ones,
+// and a history filled past its cap by such filters stays the size of its
+// entries.
+TEST(EngineFiltersTest, ARegionFilterAcrossTileEdgesUndoesExactlyAndRecordsItsBounds) {
+    constexpr uint32_t W = 600, H = 300;
+    const PixelRect r{241, 249, 270, 263};
+    const int64_t boundsBytes = r.Width() * r.Height() * 4;
+    for (const char* id : {"box_blur", "invert"}) {
+        SCOPED_TRACE(id);
+        Engine engine{"Untitled", W, H, true};
+        Document& doc = EngineTestAccess::Doc(engine);
+        Layer& layer = *doc.Layers[0];
+        for (size_t i = 0; i < layer.Pixels.size(); ++i)
+            layer.Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 7) * 31) % 256);
+        engine.Rendering().ResetTileLayersFromDocument();
+        const Bytes original = layer.Pixels;
+        const Bytes originalComposite = engine.Rendering().GetCompositePixels();
+        Bytes selection(size_t{W} * H, 0);
+        for (int32_t y = r.Y0; y < r.Y1; ++y)
+            for (int32_t x = r.X0; x < r.X1; ++x)
+                selection[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(x == r.X0 ? 90 : 255);
+        EngineTestAccess::SetSelection(engine, selection);
+        const JsonValue params = ParseJson(R"({"radius": 3})");
+
+        engine.Filters().ApplyFilter(id, &params);
+        const Bytes filtered = layer.Pixels;
+        ASSERT_NE(filtered, original);
+        for (int32_t y = 0; y < static_cast<int32_t>(H); ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(W); ++x)
+                if (x < r.X0 || x >= r.X1 || y < r.Y0 || y >= r.Y1) {
+                    const size_t at = (static_cast<size_t>(y) * W + x) * 4;
+                    ASSERT_TRUE(std::equal(&filtered[at], &filtered[at] + 4, &original[at])) << x << "," << y;
+                }
+        const Bytes filteredComposite = engine.Rendering().GetCompositePixels();
+        ASSERT_EQ(doc.History.EntryCount(), 1);
+        EXPECT_LE(doc.History.TotalBytes(), 2 * boundsBytes + 1024) << "the entry holds the bounds, not the layer";
+
+        engine.History().Undo();
+        EXPECT_EQ(layer.Pixels, original);
+        EXPECT_EQ(engine.Rendering().GetCompositePixels(), originalComposite);
+        engine.History().Redo();
+        EXPECT_EQ(layer.Pixels, filtered);
+        EXPECT_EQ(engine.Rendering().GetCompositePixels(), filteredComposite);
+
+        // Past the history's cap (inverts, which always change the pixels)
+        // the oldest entries go and nothing else is held; undoing every kept
+        // entry reaches the state the newest evicted one left.
+        constexpr int32_t Applied = Document::HistoryMaxEntries + 6;
+        Bytes baked;
+        for (int32_t n = 2; n <= Applied; ++n) {
+            engine.Filters().ApplyFilter("invert", nullptr);
+            if (n == Applied - Document::HistoryMaxEntries) baked = layer.Pixels;
+        }
+        EXPECT_EQ(doc.History.EntryCount(), Document::HistoryMaxEntries);
+        EXPECT_EQ(doc.History.NodeCount(), static_cast<size_t>(Document::HistoryMaxEntries));
+        EXPECT_LE(doc.History.HeldBytes(), Document::HistoryMaxEntries * (2 * boundsBytes + 1024));
+        const Bytes latest = layer.Pixels;
+        engine.History().JumpToHistory(-1);
+        EXPECT_EQ(layer.Pixels, baked);
+        engine.History().JumpToHistory(Document::HistoryMaxEntries - 1);
+        EXPECT_EQ(layer.Pixels, latest);
+    }
+}
+
 // The selection's bounds are kept with it: every change of the selection
 // gives the next filter the new bounds, and a layer placed away from the
 // canvas's corner records the bounds of the part of the selection it holds.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <vector>
@@ -12,6 +13,19 @@ namespace zamo {
 namespace {
 
 using LayerResample::Interpolation;
+
+uint8_t* volatile g_lastDirty = nullptr;
+
+// Frees n bytes of 0xA5 for the allocator to hand out again for the next
+// buffer of that size (from the heap, not as fresh pages): an output pixel
+// the resample forgets to write shows as that instead of as the transparent
+// black of fresh memory.
+void LeaveDirtyMemory(size_t n) {
+    static const bool fromHeap = mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    ASSERT_TRUE(fromHeap);
+    std::vector<uint8_t> dirty(n, 0xA5);
+    g_lastDirty = dirty.data();
+}
 
 // The resample of a rotated, scaled layer whose corner pixels fall off it,
 // with a map that gives nothing in one band: on every SIMD level and on one
@@ -51,8 +65,10 @@ TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
             for (const bool serial : {false, true}) {
                 const ScopedSimdLevel pin(level);
                 const ScopedForceSerial force(serial);
+                LeaveDirtyMemory(expected.size());
                 EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, map), expected)
                     << static_cast<int>(interpolation) << " level " << static_cast<int>(level) << " serial " << serial;
+                LeaveDirtyMemory(expected.size());
                 EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, lanes), expected)
                     << "lanes " << static_cast<int>(interpolation) << " level " << static_cast<int>(level);
             }
