@@ -4,8 +4,9 @@
 // debounce).
 //
 // BM_PreviewFrame/<filter>/<view>: the value changes (19, 20, 21 in turn)
-// and the preview brings the canvas to it: the filter on a worker, the frame
-// written into the layer and the recomposite the canvas shows. The filter is
+// and the preview brings the canvas to it: the filter on a worker, which
+// also puts the frame into a layer buffer and composites the canvas region
+// it changes, then the hand-over on the interface thread. The filter is
 // 0: the blur, 1: brightness / contrast. The view is 0: the window's path, a
 // canvas camera of 1600 x 1000 that has just opened the document (fitted)
 // and reports what it shows as the canvas does when it paints, 1: the layer
@@ -20,13 +21,16 @@
 // BM_SliderRun/<view>: a run of 30 changes 16 ms apart (a dragged slider at
 // 60 Hz, the blur, views as above) renders once, after the run stops: the
 // preview drops the frames it could not keep up with instead of queueing
-// them. Reports the renders per run and the slider-to-pixels latency from
+// them. Reports the renders per run, the slider-to-pixels latency from
 // the last change to its frame shown (the debounce on the dispatcher's
-// clock plus the render in real time; median, p95).
+// clock plus the render in real time; median, p95) and the interface
+// thread's own time over that stretch (its CPU time: starting the frame and
+// taking it in; median, p95).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -42,6 +46,13 @@ namespace {
 
 constexpr uint32_t kWidth = 4000;
 constexpr uint32_t kHeight = 3000;
+
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 constexpr double kCanvasWidth = 1600;
 constexpr double kCanvasHeight = 1000;
@@ -132,6 +143,7 @@ void BM_SliderRun(benchmark::State& state) {
     double renders = 0;
     int runs = 0;
     std::vector<double> latencies;
+    std::vector<double> uiThread;
     for (auto _ : state) {
         const int before = p.preview.RenderApplyCount();
         for (int i = 0; i < 30; ++i) {
@@ -142,8 +154,10 @@ void BM_SliderRun(benchmark::State& state) {
         // The debounce passes on the dispatcher's clock; the render after
         // it, until its frame is shown, in real time.
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         ui.AdvanceBy(FilterLivePreview::SliderDebounce);
         ui.RunUntil([&] { return !p.preview.IsRendering(); });
+        uiThread.push_back(ThreadCpuMs() - cpuStart);
         const std::chrono::duration<double, std::milli> render = std::chrono::steady_clock::now() - start;
         latencies.push_back(static_cast<double>(FilterLivePreview::SliderDebounce.count()) + render.count());
         renders += p.preview.RenderApplyCount() - before;
@@ -152,6 +166,8 @@ void BM_SliderRun(benchmark::State& state) {
     state.counters["renders_per_run"] = renders / runs;
     state.counters["latency_median_ms"] = Percentile(latencies, 0.5);
     state.counters["latency_p95_ms"] = Percentile(latencies, 0.95);
+    state.counters["ui_thread_median_ms"] = Percentile(uiThread, 0.5);
+    state.counters["ui_thread_p95_ms"] = Percentile(uiThread, 0.95);
     p.preview.Restore();
 }
 BENCHMARK(BM_SliderRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);

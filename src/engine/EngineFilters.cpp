@@ -195,9 +195,10 @@ bool EngineFilters::ApplyWaveletDenoise(int32_t levels, float strength) {
 }
 
 bool EngineFilters::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                                         int32_t activeIndex) {
+                                         int32_t activeIndex, const std::optional<PixelRect>& changed) {
     Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer) return false;
+    const bool resized = layer->Width != width || layer->Height != height;
     // Shared, not copied: the next preview's filter copies on its first write.
     layer->Pixels = pixels;
     layer->Width = width;
@@ -205,26 +206,8 @@ bool EngineFilters::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pi
     layer->Dirty = true;
     const auto count = static_cast<int32_t>(Doc().Layers.size());
     Doc().ActiveLayerIndex = count == 0 ? 0 : std::clamp(activeIndex, 0, count - 1);
-    engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
-    Doc().Dirty = true;
-    ++Doc().ChangeCounter;
-    return true;
-}
-
-bool EngineFilters::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
-    Layer* layer = Doc().GetLayerByIdMut(layerId);
-    if (!layer || rect.IsEmpty() || rect.X0 < 0 || rect.Y0 < 0) return false;
-    const auto width = static_cast<int64_t>(layer->Width);
-    if (rect.X1 > width || rect.Y1 > static_cast<int64_t>(layer->Height)) return false;
-    if (layer->Pixels.size() != static_cast<size_t>(width) * layer->Height * 4) return false;
-    const auto rowBytes = static_cast<size_t>(rect.X1 - rect.X0) * 4;
-    if (rows.size() != rowBytes * static_cast<size_t>(rect.Y1 - rect.Y0)) return false;
-    uint8_t* out = layer->Pixels.data();
-    for (int32_t y = rect.Y0; y < rect.Y1; ++y)
-        std::memcpy(out + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(rect.X0)) * 4,
-                    rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes, rowBytes);
-    layer->Dirty = true;
-    engine_.MarkPaintedRegion(*layer, rect);
+    const PixelRect whole = LayerPixelOps::WholeLayerRect(*layer);
+    engine_.MarkPaintedRegion(*layer, changed && !resized ? changed->Intersect(whole) : whole);
     Doc().Dirty = true;
     ++Doc().ChangeCounter;
     return true;

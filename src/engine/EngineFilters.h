@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -56,17 +57,14 @@ public:
     // those), recording "Wavelet Denoise" when pixels changed; true then.
     // Fails as ApplyFilter does.
     bool ApplyWaveletDenoise(int32_t levels, float strength);
-    // Puts a preview's saved pixels and size back into the layer, without
-    // history, and makes activeIndex (clamped to the stack, 0 without
-    // layers) the active layer again; only the layer's area is marked
-    // changed. False when no layer has the id.
+    // Puts a preview's saved pixels and size back into the layer, or a
+    // frame's whole buffer into it, without history, and makes activeIndex
+    // (clamped to the stack, 0 without layers) the active layer again; only
+    // `changed` (layer pixels, the part whose bytes differ from the
+    // buffer's it replaces; none: the layer's area) is marked changed.
+    // False when no layer has the id.
     bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                              int32_t activeIndex);
-    // Writes a preview's tight RGBA rows over `rect` of the layer (its own
-    // pixels), without history, and marks that part changed. False when no
-    // layer has the id, the rectangle leaves the layer or the rows do not
-    // fill it.
-    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
+                              int32_t activeIndex, const std::optional<PixelRect>& changed = std::nullopt);
     // Blends a channel of another layer of the same size into the active
     // layer ("Apply Image"); true when a pixel changed.
     bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,

@@ -448,6 +448,72 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
     return true;
 }
 
+std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposite(
+    std::shared_ptr<PresentationBitmap> composite, PreviewDirtyRegion region, int64_t transparentPixelCount,
+    const LayerIdSetPtr& excluded) {
+    zamo::Document& document = engine_->MutableDocument();
+    const uint32_t w = Side(document.Width);
+    const uint32_t h = Side(document.Height);
+    if (!composite || composite->Width != w || composite->Height != h ||
+        composite->Pixels.size() != static_cast<size_t>(w) * h * 4 || region.X1 > w || region.Y1 > h ||
+        region.X0 >= region.X1 || region.Y0 >= region.Y1)
+        return std::nullopt;
+    LayerIdSetPtr text = Shared(engine_->Text().GetDisplayTextLayerIds());
+    LayerIdSetPtr vector = Shared(engine_->Text().GetDisplayVectorLayerIds());
+    if (!SameIds(excluded, UnionDisplayLayerIds(text, vector))) return std::nullopt;
+    const bool whole = region.X0 == 0 && region.Y0 == 0 && region.X1 == w && region.Y1 == h;
+    std::shared_ptr<PresentationBitmap> reusable;
+    if (whole) {
+        composite->Id = nextBitmapId.fetch_add(1);
+        reusable = std::exchange(bitmap_, std::move(composite));
+    } else {
+        // Outside the region the presentation already shows the document
+        // (the bitmap holds the host's frame after every CPU refresh).
+        const auto dirty = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
+        const std::span<const uint8_t> shown = Composite();
+        if (!bitmap_ || bitmap_->Width != w || bitmap_->Height != h || shown.size() != bitmap_->Pixels.size() ||
+            previewHost_->ActiveBackend() != PreviewBackendKind::Cpu || (document.Dirty && !dirty) ||
+            (dirty && ((*dirty)[0] < region.X0 || (*dirty)[1] < region.Y0 || (*dirty)[2] > region.X1 ||
+                       (*dirty)[3] > region.Y1)))
+            return std::nullopt;
+        transparentPixelCount += transparentPixelCount_ - CountTransparentPixels(shown, w, h, region);
+        const size_t stride = bitmap_->Stride();
+        const size_t rowBytes = static_cast<size_t>(region.X1 - region.X0) * 4;
+        uint8_t* out = bitmap_->Pixels.data();
+        const uint8_t* in = composite->Pixels.data();
+        ParallelFor(
+            region.Y0, region.Y1,
+            [&](int64_t first, int64_t last) {
+                for (int64_t y = first; y < last; ++y) {
+                    const size_t offset = static_cast<size_t>(y) * stride + static_cast<size_t>(region.X0) * 4;
+                    std::memcpy(out + offset, in + offset, rowBytes);
+                }
+            },
+            std::max<int64_t>(1, (int64_t{1} << 20) / static_cast<int64_t>(rowBytes)));
+        reusable = std::move(composite);
+    }
+    // As after an adopted presentation, the next bounded frame seeds the
+    // host's frame from the bitmap.
+    composite_ = {};
+    compositeIsBitmap_ = true;
+    displayTextLayerIds_ = std::move(text);
+    displayVectorLayerIds_ = std::move(vector);
+    excludedLayerIds_ = excluded;
+    transparentPixelCount_ = std::clamp<int64_t>(transparentPixelCount, 0, int64_t{w} * h);
+    hasTransparency_ = transparentPixelCount_ > 0;
+    publishedGeneration_.store(++presentationGeneration_);
+    LastPresentationUploadRegion = region;
+    // The presentation is current; the layers keep their own dirty marks,
+    // which tell the tile mirror what to sync at the next composite.
+    document.Dirty = false;
+    document.DirtyRect.reset();
+    document.EffectDirtyRect.reset();
+    PublishPresentationState();
+    Changed();
+    if (whole && reusable && reusable.use_count() > 1) reusable.reset();
+    return reusable;
+}
+
 // ---- Static helpers ----
 
 std::optional<DirtyBounds> EngineService::UnionDirtyBounds(const std::optional<DirtyBounds>& source,

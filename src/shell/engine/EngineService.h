@@ -154,6 +154,21 @@ public:
     // Adopts a prepared presentation; true when adopted. From another thread
     // it runs on the user-interface thread and blocks until it has.
     bool PublishPreparedPresentation(const PreparedPresentation& prepared);
+    // Shows a composite of the document as it is now that was made elsewhere
+    // (a live preview's frame, on its worker), a canvas-sized bitmap that
+    // left out `excluded`, with nothing composited here: over the whole
+    // canvas it is adopted as it is, and then transparentPixelCount is its
+    // count; over a part of it, that part's rows go into the presentation
+    // (their count in transparentPixelCount) and the document's dirty area
+    // must lie inside it. The changed layers' tiles are synced by the next
+    // composite. User-interface thread. None, changing nothing, when the
+    // size, the layers left out or the dirty area do not fit; else a bitmap
+    // the caller may reuse: the one given, for a part, or the one it
+    // replaced when nothing else holds that (else null).
+    std::optional<std::shared_ptr<PresentationBitmap>> PresentComposite(std::shared_ptr<PresentationBitmap> composite,
+                                                                        PreviewDirtyRegion region,
+                                                                        int64_t transparentPixelCount,
+                                                                        const LayerIdSetPtr& excluded);
 
     // ---- Layer thumbnails ----
 

@@ -100,12 +100,8 @@ bool FilterEdits::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixe
 }
 
 bool FilterEdits::PutPreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                                   int32_t activeIndex) {
-    return Core().Filters().RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
-}
-
-bool FilterEdits::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
-    return Core().Filters().WritePreviewRegion(layerId, rect, rows);
+                                   int32_t activeIndex, const std::optional<PixelRect>& changed) {
+    return Core().Filters().RestorePreviewPixels(layerId, pixels, width, height, activeIndex, changed);
 }
 
 std::vector<uint8_t> FilterEdits::LayerSelectionMask(uint64_t layerId) {

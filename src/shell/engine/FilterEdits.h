@@ -71,11 +71,11 @@ public:
     // shows them.
     bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
                               int32_t activeIndex);
-    // The same, and a preview frame's rows over a part of the layer, without
-    // a refresh: the preview shows its frame when it is all in.
+    // The same, or a preview frame's whole buffer (`changed`: the part of
+    // the layer it changes, none: all), without a refresh: the preview shows
+    // its frame itself.
     bool PutPreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
-                          int32_t activeIndex);
-    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
+                          int32_t activeIndex, const std::optional<PixelRect>& changed = std::nullopt);
     // The selection in the layer's own pixels; empty without a selection.
     std::vector<uint8_t> LayerSelectionMask(uint64_t layerId);
 

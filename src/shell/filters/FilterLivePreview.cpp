@@ -19,21 +19,6 @@ std::string AreaKey(const PreviewArea& area) {
            std::to_string(r.Y1) + "/" + std::to_string(area.Step);
 }
 
-bool Contains(const PixelRect& outer, const PixelRect& inner) {
-    return inner.IsEmpty() || outer.Intersect(inner) == inner;
-}
-
-// Tight rows of `rect` of a width-pixel-wide RGBA buffer.
-PixelBuffer RowsOf(const PixelBuffer& pixels, uint32_t width, const PixelRect& rect) {
-    const auto rowBytes = static_cast<size_t>(rect.Width()) * 4;
-    PixelBuffer rows(rowBytes * static_cast<size_t>(rect.Height()));
-    uint8_t* out = rows.data();
-    for (int32_t y = rect.Y0; y < rect.Y1; ++y)
-        std::memcpy(out + static_cast<size_t>(y - rect.Y0) * rowBytes,
-                    pixels.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(rect.X0)) * 4, rowBytes);
-    return rows;
-}
-
 using FrameGate = std::shared_ptr<const std::function<void()>>;
 
 std::atomic<FrameGate>& FrameGateSlot() {
@@ -125,7 +110,10 @@ void FilterLivePreview::Render() {
             StartFrame(std::move(key), *parameters, area);
         } else {
             ++renderApplyCount_;
-            Show(RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_, std::move(spare_)));
+            FilterPreviewFrame frame =
+                RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_, std::move(spare_));
+            ComposedPreview composed = ComposePreviewFrame(*baseline_, frame, nullptr, std::move(spares_));
+            Show(std::move(frame), std::move(composed), nullptr, {});
             renderedKey_ = std::move(key);
         }
     } catch (...) {
@@ -141,76 +129,139 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
     inFlightGeneration_ = generation_;
     requestedKey_ = key;
     ++renderApplyCount_;
-    // The worker reads only the saved layer and copies; the frame comes back
-    // through the dispatcher and finds the preview only while it lives.
+    const Document& document = engine_->Document();
+    inFlightRevision_ = document.ChangeCounter;
+    // The worker reads only the saved layer, the scene's copies and its own
+    // buffers; the frame comes back through the dispatcher and finds the
+    // preview only while it lives.
     detail::RunOnWorker([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
                          key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters, area,
-                         shrunk = shrunk_, spare = std::move(spare_)]() mutable {
-        std::optional<FilterPreviewFrame> frame;
+                         shrunk = shrunk_, spare = std::move(spare_), scene = SceneOf(document, area.Region),
+                         spares = std::move(spares_)]() mutable {
+        std::optional<Landing> landing;
         try {
             if (const FrameGate gate = FrameGateSlot().load()) (*gate)();
-            frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk), std::move(spare));
+            FilterPreviewFrame frame =
+                RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk), std::move(spare));
+            ComposedPreview composed =
+                ComposePreviewFrame(*baseline, frame, scene ? &*scene : nullptr, std::move(spares));
+            landing = Landing{std::move(frame), std::move(composed), scene ? scene->Region : PixelRect(),
+                              scene ? scene->Excluded : nullptr};
         } catch (const std::exception&) {
             // No frame: the layer shows its own pixels, and Apply, which
             // runs the same filter, reports the failure.
         }
-        ui->Post([channel, generation, key = std::move(key), frame = std::move(frame)]() mutable {
+        // The scene's copies go here, not on the user-interface thread.
+        scene.reset();
+        ui->Post([channel, generation, key = std::move(key), landing = std::move(landing)]() mutable {
             if (const std::shared_ptr<Channel> live = channel.lock())
-                live->Owner->Land(generation, std::move(key), std::move(frame));
+                live->Owner->Land(generation, std::move(key), std::move(landing));
         });
     });
 }
 
-void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame) {
+PixelRect FilterLivePreview::Whole() const {
+    return PixelRect::Clamped(0, 0, originalWidth_, originalHeight_, originalWidth_, originalHeight_);
+}
+
+PixelRect FilterLivePreview::ChangedBy(const PixelRect& region) const {
+    const PixelRect shown = region.Intersect(Whole());
+    if (layerChanged_.IsEmpty()) return shown;
+    return shown.IsEmpty() ? layerChanged_ : shown.Union(layerChanged_);
+}
+
+std::optional<PreviewScene> FilterLivePreview::SceneOf(const Document& document, const PixelRect& region) const {
+    const std::shared_ptr<const PublishedPresentationState> published = engine_->PublishedPresentation();
+    const Layer* target = document.GetLayerById(targetId_);
+    if (!published || !target || document.Width <= 0 || document.Height <= 0) return std::nullopt;
+    PreviewScene scene;
+    scene.Layers.reserve(document.Layers.size());
+    for (const std::shared_ptr<Layer>& layer : document.Layers) {
+        if (layer.get() == target) scene.Target = scene.Layers.size();
+        scene.Layers.push_back(Layer::CloneLayer(*layer));
+    }
+    scene.Width = static_cast<uint32_t>(document.Width);
+    scene.Height = static_cast<uint32_t>(document.Height);
+    // What the frame changes, on the canvas.
+    const PixelRect changed = ChangedBy(region);
+    const int64_t ox = Layer::WholePixels(target->OffsetX), oy = Layer::WholePixels(target->OffsetY);
+    scene.Region = PixelRect::Clamped(changed.X0 + ox, changed.Y0 + oy, changed.X1 + ox, changed.Y1 + oy,
+                                      document.Width, document.Height);
+    if (scene.Region.IsEmpty()) return std::nullopt;
+    scene.Excluded =
+        EngineService::UnionDisplayLayerIds(published->DisplayTextLayerIds, published->DisplayVectorLayerIds);
+    scene.Services = engine_->CompositeServices();
+    return scene;
+}
+
+void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional<Landing> landing) {
     inFlight_ = false;
     if (generation != generation_) {
-        if (frame) Keep(*frame);
+        if (landing) Keep(landing->Frame, std::move(landing->Composed), false);
         if (rerun_) {
             rerun_ = false;
             Render();
         }
         return;
     }
-    if (!frame) {
+    if (!landing) {
         PutBack(true);
     } else {
-        Show(std::move(*frame));
+        // A composite of the document as the frame started shows the
+        // document now only when nothing else changed it meanwhile.
+        if (engine_->Document().ChangeCounter != inFlightRevision_) landing->Composed.Composite.reset();
+        Show(std::move(landing->Frame), std::move(landing->Composed), landing->Excluded, landing->Region);
     }
     renderedKey_ = std::move(key);
 }
 
-void FilterLivePreview::Show(FilterPreviewFrame frame) {
-    const PixelRect whole = PixelRect::Clamped(0, 0, originalWidth_, originalHeight_, originalWidth_, originalHeight_);
+void FilterLivePreview::Show(FilterPreviewFrame frame, ComposedPreview composed, const LayerIdSetPtr& excluded,
+                             const PixelRect& region) {
     EngineService& engine = *engine_;
-    if (frame.Region == whole) {
-        // The frame becomes the layer's buffer; the one it replaces, when it
-        // is an earlier frame's, takes the next frame.
-        const Layer* layer = engine.Document().GetLayerById(targetId_);
-        PixelBuffer replaced = layer ? layer->Pixels : PixelBuffer();
-        engine.PutPreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_, originalActiveIndex_);
-        frame.Pixels = std::as_const(replaced).data() == std::as_const(originalPixels_).data() ? PixelBuffer()
-                                                                                               : std::move(replaced);
-    } else {
-        // What the last frame wrote outside this one gets its own pixels back.
-        if (shownRegion_ && !Contains(frame.Region, *shownRegion_)) {
-            if (*shownRegion_ == whole)
-                engine.PutPreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
-                                        originalActiveIndex_);
-            else
-                engine.WritePreviewRegion(targetId_, *shownRegion_,
-                                          RowsOf(originalPixels_, originalWidth_, *shownRegion_));
-        }
-        if (!frame.Region.IsEmpty()) engine.WritePreviewRegion(targetId_, frame.Region, frame.Pixels);
-    }
+    // The frame's buffer becomes the layer's; the one it replaces, when it
+    // is an earlier frame's, takes a later frame.
+    const Layer* layer = engine.Document().GetLayerById(targetId_);
+    PixelBuffer replaced = layer ? layer->Pixels : PixelBuffer();
+    const PixelRect changed = ChangedBy(frame.Region);
+    engine.PutPreviewPixels(targetId_, composed.LayerPixels, originalWidth_, originalHeight_, originalActiveIndex_,
+                            changed);
+    const PixelRect replacedChanged = std::exchange(layerChanged_, frame.Region.Intersect(Whole()));
     layerHoldsBaseline_ = false;
-    shownRegion_ = frame.Region;
-    Keep(frame);
-    engine_->RefreshComposite();
+    std::shared_ptr<PresentationBitmap> shown = std::move(composed.Composite);
+    const int64_t transparent = composed.TransparentPixels;
+    composed.LayerPixels = std::move(replaced);
+    Keep(frame, std::move(composed), true, replacedChanged);
+    // The worker's composite is shown as it is; without one the document
+    // recomposites here.
+    std::optional<std::shared_ptr<PresentationBitmap>> reusable;
+    if (shown)
+        reusable = engine.PresentComposite(std::move(shown),
+                                           {static_cast<uint32_t>(region.X0), static_cast<uint32_t>(region.Y0),
+                                            static_cast<uint32_t>(region.X1), static_cast<uint32_t>(region.Y1)},
+                                           transparent, excluded);
+    if (!reusable) {
+        engine.RefreshComposite();
+        return;
+    }
+    if (*reusable) spares_.Composite = std::move(*reusable);
 }
 
-void FilterLivePreview::Keep(FilterPreviewFrame& frame) {
+void FilterLivePreview::Keep(FilterPreviewFrame& frame, ComposedPreview composed, bool shown,
+                             const PixelRect& layerChanged) {
     if (frame.Shrunk) shrunk_ = std::move(frame.Shrunk);
     if (!frame.Pixels.empty()) spare_ = std::move(frame.Pixels);
+    // A whole-layer buffer: the next frame of the whole layer is made in it,
+    // the next of a part of it puts the saved pixels back where it changed.
+    PixelBuffer& buffer = composed.LayerPixels;
+    if (!buffer.empty() && !buffer.SharesStorageWith(originalPixels_)) {
+        if (frame.Region == Whole()) {
+            spare_ = std::move(buffer);
+        } else {
+            spares_.Layer = std::move(buffer);
+            spares_.LayerChanged = shown ? layerChanged : frame.Region;
+        }
+    }
+    if (composed.Composite) spares_.Composite = std::move(composed.Composite);
 }
 
 void FilterLivePreview::RenderNow() {
@@ -262,7 +313,7 @@ void FilterLivePreview::PutBack(bool show) {
     else
         engine_->PutPreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_, originalActiveIndex_);
     layerHoldsBaseline_ = true;
-    shownRegion_.reset();
+    layerChanged_ = {};
     renderedKey_.reset();
 }
 
@@ -275,6 +326,7 @@ void FilterLivePreview::Dispose() {
     channel_.reset();
     shrunk_.reset();
     spare_ = PixelBuffer();
+    spares_ = {};
 }
 
 }  // namespace zamo

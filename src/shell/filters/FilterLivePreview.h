@@ -17,6 +17,7 @@
 
 namespace zamo {
 
+class Document;
 class EngineService;
 class IUiDispatcher;
 class IUiTimer;
@@ -26,15 +27,18 @@ class Layer;
 // when it was made (a shared reference: the first filter write copies), and
 // every render filters those, never the document: the part of the layer the
 // canvas shows (at the size it shows it, see PreviewAreaFor) or the whole
-// layer, and writes the result into the layer without history. A render
+// layer, and puts the result into the layer without history. A render
 // whose settings equal the shown ones only recomposites; with a debounce, a
 // burst of changes renders once, that long after the last one.
 //
-// With a dispatcher the filter runs on a worker and its frame lands on the
-// user-interface thread; at most one frame is under way, a change meanwhile
-// makes it stale (dropped when it lands, then the latest settings render),
-// and a restore drops it too. Without one, each render is done before it
-// returns.
+// With a dispatcher the filter runs on a worker, which also puts the frame
+// into a whole layer buffer and composites the document over it from its
+// own copies of the layers; on the user-interface thread the frame's
+// arrival only hands both over (the layer takes the buffer, the
+// presentation the composite, the tile mirror syncs at the next composite).
+// At most one frame is under way, a change meanwhile makes it stale
+// (dropped when it lands, then the latest settings render), and a restore
+// drops it too. Without one, each render is done before it returns.
 //
 // The owner's closing rule: Stop; when not applied, Restore (which shows the
 // saved pixels); then Dispose. Committing: Restore, apply the filter with
@@ -92,14 +96,36 @@ private:
     struct Channel {
         FilterLivePreview* Owner;
     };
+    // What a worker hands back: the frame, made ready to show, and the
+    // layers its composite left out.
+    struct Landing {
+        FilterPreviewFrame Frame;
+        ComposedPreview Composed;
+        // The part of the canvas the composite holds.
+        PixelRect Region;
+        LayerIdSetPtr Excluded;
+    };
     // Restore, shown at once or left for the caller's recomposite.
     void PutBack(bool show);
     void StartFrame(std::string key, const JsonValue& parameters, PreviewArea area);
-    void Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame);
-    void Show(FilterPreviewFrame frame);
+    PixelRect Whole() const;
+    // The part of the layer a frame of `region` changes: that region and
+    // what the layer shows filtered now.
+    PixelRect ChangedBy(const PixelRect& region) const;
+    // The document's layers as a worker composites a frame of `region`;
+    // none before the first presentation, without the target or when the
+    // frame changes nothing on the canvas.
+    std::optional<PreviewScene> SceneOf(const Document& document, const PixelRect& region) const;
+    void Land(uint64_t generation, std::string key, std::optional<Landing> landing);
+    // The layer takes the frame's buffer; the presentation the composite of
+    // the canvas region when there is one (else the document recomposites).
+    void Show(FilterPreviewFrame frame, ComposedPreview composed, const LayerIdSetPtr& excluded,
+              const PixelRect& region);
     // Keeps what a frame leaves for the next ones: its shrink of the saved
-    // pixels and, once written into the layer, its buffer.
-    void Keep(FilterPreviewFrame& frame);
+    // pixels and the buffers no longer shown (a layer buffer that differs
+    // from the saved pixels in layerChanged once shown, else in the frame's
+    // region).
+    void Keep(FilterPreviewFrame& frame, ComposedPreview composed, bool shown, const PixelRect& layerChanged = {});
 
     std::shared_ptr<EngineService> engine_;
     std::string filterId_;
@@ -111,20 +137,21 @@ private:
     // read by the workers.
     std::shared_ptr<const Layer> baseline_;
     std::shared_ptr<const std::vector<uint8_t>> mask_;
-    // The last shrink of the saved pixels and a buffer of an earlier frame,
-    // handed to the next frame.
+    // The last shrink of the saved pixels and the buffers of earlier frames
+    // (rows, a whole layer, a composite), handed to the next frame.
     std::shared_ptr<const ShrunkPixels> shrunk_;
     PixelBuffer spare_;
+    PreviewBuffers spares_;
     // Frames that land after the preview went find no owner.
     std::shared_ptr<Channel> channel_;
     uint64_t generation_ = 0;
     bool inFlight_ = false;
     uint64_t inFlightGeneration_ = 0;
+    // The document's change counter when the frame under way started.
+    uint64_t inFlightRevision_ = 0;
     // A render asked for while a frame was under way.
     bool rerun_ = false;
     std::string requestedKey_;
-    // The part of the layer that holds filtered pixels; none: the saved ones.
-    std::optional<PixelRect> shownRegion_;
     std::chrono::milliseconds debounce_{0};
     uint64_t targetId_ = 0;
     int32_t originalActiveIndex_ = 0;
@@ -138,6 +165,8 @@ private:
     // The layer holds the saved pixels (nothing rendered since the last
     // restore), so a restore need not put them back.
     bool layerHoldsBaseline_ = true;
+    // The part of the layer that may hold filtered pixels (empty: none).
+    PixelRect layerChanged_;
     // What the layer shows now: "on:" + parameters, "blocked" or "off";
     // none after a restore.
     std::optional<std::string> renderedKey_;

@@ -7,12 +7,14 @@
 #include <limits>
 #include <utility>
 
+#include "composite/CompositeOps.h"
 #include "core/JsonWriter.h"
 #include "core/Parallel.h"
 #include "document/Layer.h"
 #include "document/RgbaView.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 namespace {
@@ -268,6 +270,78 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
         },
         32);
     return frame;
+}
+
+ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& frame, const PreviewScene* scene,
+                                    PreviewBuffers spares) {
+    ComposedPreview composed;
+    const PixelRect whole = WholeOf(baseline);
+    if (frame.Region == whole) {
+        composed.LayerPixels = std::move(frame.Pixels);
+        frame.Pixels = PixelBuffer();
+    } else if (frame.Region.IsEmpty()) {
+        composed.LayerPixels = baseline.Pixels;
+    } else {
+        // The saved pixels where the buffer may differ from them, then the
+        // frame's rows.
+        const bool reuse = spares.Layer.size() == baseline.Pixels.size();
+        const PixelRect restore = reuse ? spares.LayerChanged.Intersect(whole) : whole;
+        composed.LayerPixels = reuse ? std::move(spares.Layer) : PixelBuffer(baseline.Pixels.size());
+        const auto stride = static_cast<size_t>(baseline.Width) * 4;
+        const ConstRgbaView saved = SavedPixels(baseline);
+        const RgbaView out{std::span<uint8_t>(composed.LayerPixels.data(), composed.LayerPixels.size()),
+                           static_cast<int32_t>(baseline.Width), static_cast<int32_t>(baseline.Height), stride};
+        const PixelRect& region = frame.Region;
+        const auto rowBytes = static_cast<size_t>(region.Width()) * 4;
+        const uint8_t* rows = std::as_const(frame.Pixels).data();
+        ParallelFor(
+            std::min(restore.IsEmpty() ? region.Y0 : restore.Y0, region.Y0),
+            std::max(restore.IsEmpty() ? region.Y1 : restore.Y1, region.Y1),
+            [&](int64_t first, int64_t last) {
+                for (auto y = static_cast<int32_t>(first); y < last; ++y) {
+                    if (!restore.IsEmpty() && y >= restore.Y0 && y < restore.Y1) {
+                        const std::span<const uint8_t> from = saved.Row(y, restore.X0, restore.X1);
+                        std::memcpy(out.Row(y, restore.X0, restore.X1).data(), from.data(), from.size());
+                    }
+                    if (y >= region.Y0 && y < region.Y1)
+                        std::memcpy(out.Row(y, region.X0, region.X1).data(),
+                                    rows + static_cast<size_t>(y - region.Y0) * rowBytes, rowBytes);
+                }
+            },
+            64);
+    }
+    if (!scene || scene->Target >= scene->Layers.size()) return composed;
+
+    // The target's copy takes the frame's pixels; its effects are drawn
+    // afresh from them.
+    LayerList layers = scene->Layers;
+    std::shared_ptr<Layer> target = Layer::CloneLayer(*layers[scene->Target]);
+    target->Pixels = composed.LayerPixels;
+    target->Width = baseline.Width;
+    target->Height = baseline.Height;
+    target->MarkContentChanged();
+    target->EffectCache.Invalidate();
+    layers[scene->Target] = std::move(target);
+
+    const uint32_t w = scene->Width, h = scene->Height;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    std::shared_ptr<PresentationBitmap> bitmap = std::move(spares.Composite);
+    if (!bitmap || bitmap->Pixels.size() != bytes) {
+        bitmap = std::make_shared<PresentationBitmap>();
+        bitmap->Pixels.resize(bytes);
+    }
+    bitmap->Width = w;
+    bitmap->Height = h;
+    const PixelRect& r = scene->Region;
+    const auto* excluded = scene->Excluded && !scene->Excluded->empty() ? scene->Excluded.get() : nullptr;
+    CompositeOps::CompositeTiledRegionInto(layers, {}, static_cast<int32_t>(w), static_cast<int32_t>(h), r.X0, r.Y0,
+                                           r.X1, r.Y1, bitmap->Pixels, excluded, scene->Services);
+    composed.TransparentPixels =
+        EngineService::CountTransparentPixels(bitmap->Pixels, w, h,
+                                              {static_cast<uint32_t>(r.X0), static_cast<uint32_t>(r.Y0),
+                                               static_cast<uint32_t>(r.X1), static_cast<uint32_t>(r.Y1)});
+    composed.Composite = std::move(bitmap);
+    return composed;
 }
 
 }  // namespace zamo

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "composite/CompositeServices.h"
 #include "core/Json.h"
+#include "document/Layer.h"
 #include "document/PixelBuffer.h"
 #include "document/PixelRect.h"
+#include "shell/engine/PresentationRecords.h"
 #include "shell/engine/PreviewView.h"
 
 namespace zamo {
-
-class Layer;
 
 // The part of a layer a preview renders (layer pixels) and the side of the
 // square of layer pixels that one computed pixel stands for: 1 renders every
@@ -70,5 +71,48 @@ struct FilterPreviewFrame {
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
                                       const std::string& filterId, const JsonValue& parameters, PreviewArea area,
                                       std::shared_ptr<const ShrunkPixels> shrunk = nullptr, PixelBuffer spare = {});
+
+// The document as a frame's worker composites it, taken on the
+// user-interface thread when the frame starts: copies of its layers (sharing
+// their pixels), the index of the one the preview filters, the canvas, the
+// part of it the frame changes (canvas pixels; the whole canvas: the
+// composite is made anew) and what the presentation leaves out.
+struct PreviewScene {
+    LayerList Layers;
+    size_t Target = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    PixelRect Region;
+    LayerIdSetPtr Excluded;
+    CompositeServices Services;
+};
+
+// Buffers of earlier frames a frame may write into: a whole-layer buffer
+// with the part of it that may differ from the saved pixels, and a
+// canvas-sized composite.
+struct PreviewBuffers {
+    PixelBuffer Layer;
+    PixelRect LayerChanged;
+    std::shared_ptr<PresentationBitmap> Composite;
+};
+
+// A frame made ready to show: the target layer's whole buffer with the
+// frame in it and, with a scene, the document's composite over the scene's
+// region at full resolution (a canvas-sized bitmap, only that region
+// written) with the region's count of pixels that are not opaque.
+struct ComposedPreview {
+    PixelBuffer LayerPixels;
+    std::shared_ptr<PresentationBitmap> Composite;
+    int64_t TransparentPixels = 0;
+};
+
+// Puts a frame of RenderPreviewFrame into the saved layer: a whole-layer
+// frame's buffer is taken as it is (the frame keeps no pixels then), a
+// region's rows go over the saved pixels in the spare layer buffer (only
+// its changed part is put back) or in a copy. With a scene it composites
+// the scene's region with that buffer as its target's pixels. Reads nothing
+// but its arguments, so it runs on a worker; fails as the compositor does.
+ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& frame, const PreviewScene* scene,
+                                    PreviewBuffers spares = {});
 
 }  // namespace zamo

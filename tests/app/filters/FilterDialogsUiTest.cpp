@@ -17,6 +17,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/canvas/CanvasView.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/CurvesDialogView.h"
 #include "app/filters/FiltersPanel.h"
@@ -33,6 +34,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FilterLivePreview.h"
+#include "shell/filters/FilterPreviewFrame.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
@@ -358,6 +360,46 @@ TEST_F(FilterDialogsUiTest, AFrameUnderWayAtCloseNeverReachesTheDocument) {
     }
     Engine().Undo();
     EXPECT_EQ(Pixels(), original_);
+}
+
+// Zoomed in, the preview filters the part of the layer the canvas shows:
+// there the layer holds exactly the filter's pixels, elsewhere its own, and
+// the canvas shows the document's composite of that; OK still filters every
+// pixel.
+TEST_F(FilterDialogsUiTest, ZoomedInThePreviewFiltersTheShownPartAndOkFiltersAll) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    GaussianBlurView* view = OpenGaussianBlur(panel);
+    ASSERT_NE(view, nullptr);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, camera.Zoom() * 6,
+                             CanvasCameraMode::Manual);
+    canvas->repaint();
+    const std::optional<PreviewView> shown = Engine().LastShownView();
+    ASSERT_TRUE(shown);
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
+    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, shown);
+    ASSERT_EQ(area.Step, 1);
+    ASSERT_FALSE(area.Region.IsEmpty());
+    ASSERT_NE(area.Region, (PixelRect{0, 0, W, H})) << "the canvas shows a part of the layer";
+
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(6);
+    const std::vector<uint8_t> blurred = Filtered("gaussian_blur", R"({"radius":6})");
+    std::vector<uint8_t> expected = original_;
+    for (int32_t y = area.Region.Y0; y < area.Region.Y1; ++y)
+        for (int32_t x = area.Region.X0; x < area.Region.X1; ++x)
+            std::copy_n(blurred.begin() + (y * W + x) * 4, 4, expected.begin() + (y * W + x) * 4);
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == expected; }));
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
+
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EXPECT_EQ(Pixels(), blurred);
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
 }
 
 // Gaussian Blur, Hue / Saturation and Curves put Apply (OK) and Cancel the

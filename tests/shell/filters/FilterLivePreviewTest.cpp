@@ -269,6 +269,96 @@ TEST_F(FilterLivePreviewTest, WholeLayerFramesInTurnShowTheirSettingsAndRestoreE
     EXPECT_EQ(service_->HistoryLen(), entries_);
 }
 
+// With a layer above it and transparent pixels around, each frame's
+// composite is made on the worker and handed over: the canvas shows exactly
+// the document's composite and its transparency, only the canvas region the
+// frame changed went into the presentation, and the tile mirror was not
+// synced for it (the next composite catches up). A document changed while a
+// frame was under way recomposites instead of showing the frame's composite.
+TEST_F(FilterLivePreviewTest, FramesShowTheWorkersCompositeOfTheRegionTheyChange) {
+    Layer& layer = Target();
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x)
+            layer.SetPixel(x, y,
+                           x < 8 || y < 3 ? Rgba{0, 0, 0, 0}
+                                          : Rgba{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 10),
+                                                 static_cast<uint8_t>((x * y * 13) % 256), 255});
+    layer.MarkContentChanged();
+    saved_ = layer.Pixels.Bytes();
+    const uint64_t targetId = layer.Id;
+    const uint64_t over = service_->AddLayer("over");
+    Layer& above = *MutableEngine(*service_).MutableDocument().GetLayerByIdMut(over);
+    for (int32_t y = 6; y < 20; ++y)
+        for (int32_t x = 2; x < 30; ++x) above.SetPixel(x, y, Rgba{200, 60, 30, 140});
+    above.MarkContentChanged();
+    service_->SetLayerBlendMode(over, BlendMode::Multiply);
+    service_->SetActiveLayer(targetId);
+    service_->RefreshComposite();
+
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
+    const auto expected = [&](int radius, const PreviewView& view) {
+        const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, view);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        const FilterPreviewFrame frame = RenderPreviewFrame(*saved, {}, "gaussian_blur", parameters, area);
+        std::vector<uint8_t> bytes = saved_;
+        for (int32_t y = frame.Region.Y0; y < frame.Region.Y1; ++y)
+            std::copy_n(frame.Pixels.begin() + (y - frame.Region.Y0) * frame.Region.Width() * 4,
+                        frame.Region.Width() * 4, bytes.begin() + (y * 32 + frame.Region.X0) * 4);
+        return bytes;
+    };
+    Engine& engine = MutableEngine(*service_);
+    const auto mirrored = [&] {
+        return EngineRendering::TileMatchesDense(*engine.Rendering().TileMirrorAt(0), Target());
+    };
+    const auto showsTheDocument = [&] {
+        const std::vector<uint8_t> composite = engine.Rendering().GetCompositePixels();
+        EXPECT_EQ(*service_->CompositeBytes(), composite);
+        EXPECT_EQ(service_->PublishedPresentation()->TransparentPixelCount,
+                  EngineService::CountTransparentPixels(composite, 32, 24, {0, 0, 32, 24}));
+    };
+
+    const PreviewView part{5.5, 4.2, 14, 10, 1.0}, moved{12, 8, 14, 10, 1.0}, fitted{0, 0, 32, 24, 0.5};
+    const struct {
+        int Radius;
+        PreviewView View;
+        PreviewDirtyRegion Presented;
+    } frames[] = {
+        {3, part, {5, 4, 20, 15}},
+        {4, moved, {5, 4, 26, 18}},  // the first part goes back to the saved pixels
+        {6, fitted, {0, 0, 32, 24}},
+        {2, part, {0, 0, 32, 24}},
+    };
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    for (const auto& f : frames) {
+        service_->SetShownView(f.View);
+        radius_ = f.Radius;
+        preview->Render();
+        ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+        EXPECT_EQ(Target().Pixels.Bytes(), expected(f.Radius, f.View)) << "radius " << f.Radius;
+        EXPECT_FALSE(mirrored()) << "radius " << f.Radius << ": no tile synced for the frame";
+        EXPECT_EQ(service_->LastPresentationUploadRegion, f.Presented) << "radius " << f.Radius;
+        showsTheDocument();
+    }
+
+    // A change to the document while a frame is under way: the frame's
+    // composite no longer shows it.
+    service_->SetShownView(part);
+    radius_ = 5;
+    preview->Render();
+    service_->SetLayerOpacity(over, 0.25f);
+    const int entries = service_->HistoryLen();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    EXPECT_EQ(Target().Pixels.Bytes(), expected(5, part));
+    showsTheDocument();
+
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    showsTheDocument();
+    EXPECT_TRUE(mirrored());
+    EXPECT_EQ(service_->HistoryLen(), entries) << "a preview records nothing";
+}
+
 // A frame below 100 % reads the saved pixels shrunk by its step; the next
 // frames reuse that shrink while it covers what they read and make a new
 // one where it does not, and either way give the same pixels as a frame
