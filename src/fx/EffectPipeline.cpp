@@ -646,8 +646,12 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
     const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
-    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
-                                          PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape);
+    // Without effects behind the layer the surface starts clear, as it does
+    // beneath them: its pixels never depend on which effects draw elsewhere.
+    Buffer result = outer.empty()
+                        ? ScratchBuffers::Bytes(n * 4)
+                        : ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
+                                                PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape);
 
     // An inside or centre stroke that blends with what lies behind the layer
     // goes behind it, after the shadows and glows; where the content it took
