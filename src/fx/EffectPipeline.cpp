@@ -268,18 +268,21 @@ std::optional<Buffer> ColourStrokeOnWindow(const LayerEffect& stroke, std::span<
         PixelRect::Clamped(int64_t{wanted.X0} - *reach, int64_t{wanted.Y0} - *reach, int64_t{wanted.X1} + *reach,
                            int64_t{wanted.Y1} + *reach, width, height);
     if (window.Width() == width && window.Height() == height) return std::nullopt;
-    Buffer surface(FxMath::PixelCount(width, height) * 4);
+    Buffer surface = ScratchBuffers::Bytes(FxMath::PixelCount(width, height) * 4);
     if (window.IsEmpty()) return surface;
     const auto ww = static_cast<int32_t>(window.Width()), wh = static_cast<int32_t>(window.Height());
-    Buffer part(static_cast<size_t>(ww) * static_cast<size_t>(wh));
+    Buffer part =
+        ScratchBuffers::Bytes(static_cast<size_t>(ww) * static_cast<size_t>(wh), ScratchBuffers::Contents::Any);
     for (int32_t y = 0; y < wh; ++y)
         std::copy_n(alpha.data() + static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0, ww,
                     part.data() + static_cast<size_t>(y) * static_cast<size_t>(ww));
-    const Buffer drawn = EffectGenerators::GenerateStroke(part, ww, wh, stroke.Position(), stroke.Color(),
-                                                          stroke.Size(), stroke.Opacity());
+    Buffer drawn = EffectGenerators::GenerateStroke(part, ww, wh, stroke.Position(), stroke.Color(), stroke.Size(),
+                                                    stroke.Opacity());
     for (int32_t y = 0; y < wh; ++y)
         std::copy_n(drawn.data() + static_cast<size_t>(y) * static_cast<size_t>(ww) * 4, static_cast<size_t>(ww) * 4,
                     surface.data() + (static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0) * 4);
+    ScratchBuffers::Keep(std::move(part));
+    ScratchBuffers::Keep(std::move(drawn));
     return surface;
 }
 
@@ -443,14 +446,15 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // takes the content it covers away with it: what lies behind the
         // layer shows through it, not the content.
         const float o = Clamped01(stroke->Opacity());
-        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill, wanted), n,
-                      [&](size_t i, uint8_t* px, const uint8_t* sp) {
-                          if (o < 1.0f && o > 0.0f && !faded) {
-                              KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
-                              return;
-                          }
-                          MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
-                      });
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
+        NormalOverlay(layer, surface, n, [&](size_t i, uint8_t* px, const uint8_t* sp) {
+            if (o < 1.0f && o > 0.0f && !faded) {
+                KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
+                return;
+            }
+            MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
+        });
+        ScratchBuffers::Keep(std::move(surface));
     } else if (stroke && StrokeLiesBehind(*stroke, faded)) {
         // Only the content under it is taken away here; the stroke itself
         // blends with what lies behind the layer (the expanded pass).
