@@ -209,11 +209,15 @@ struct EffectTiles {
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
-        std::vector<uint8_t> drawn =
-            shape.empty()
-                ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted)
-                : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
-                                                           Defer, &behind, wanted);
+        std::vector<uint8_t> drawn;
+        if (!OwnImage)
+            behind = Renderer.BehindSurfacesWithin(pixels, shape, w, h, Effects, padding, fill, Defer, wanted);
+        else if (shape.empty())
+            drawn =
+                Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted);
+        else
+            drawn = Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
+                                                             Defer, &behind, wanted);
         if (OwnImage) Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; FirstBehind + i < image.BehindSurfaces.size() && i < behind.size() && i < Behind; ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[FirstBehind + i].Pixels);

@@ -308,6 +308,24 @@ Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, 
                                             stroke.Opacity());
 }
 
+Buffer ShadowSurface(const LayerEffect& e, std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                     const std::optional<PixelRect>& wanted) {
+    return EffectGenerators::GenerateShadow(alpha, width, height, e.Color(), e.Angle(), e.Distance(), e.Spread(),
+                                            e.Size(), wanted, e.Contour().get());
+}
+
+Buffer OuterGlowSurface(const LayerEffect& e, std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                        const std::optional<PixelRect>& wanted, bool faded) {
+    Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e.Color(),
+                                                 GlowParamsOf(e, false, WindowOf(wanted, width, height)));
+    if (faded) {
+        // The glow does not show through the faded layer.
+        for (size_t i = 0; i < alpha.size(); ++i)
+            glow[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(glow[4 * i + 3]));
+    }
+    return glow;
+}
+
 // The effects drawn on a surface padded around the layer, with each pattern
 // stroke's tiles moved by the padding: they stay where they lie on the layer
 // (as an overlay's, drawn on the layer's own size), whatever the margin.
@@ -521,8 +539,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (stroke && stroke->Position() == StrokePosition::Outside)
         outsideStroke = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
-        Buffer shadow = EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                         e->Spread(), e->Size(), wanted, e->Contour().get());
+        Buffer shadow = ShadowSurface(*e, alpha, width, height, wanted);
         // A shadow the layer knocks out is cut away under the outside stroke
         // too: it does not show through a stroke that is not opaque.
         if (e->KnockOut() && outsideStroke) {
@@ -537,16 +554,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         }
         behindEffect(std::move(shadow), *e);
     }
-    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
-        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
-                                                     GlowParamsOf(*e, false, WindowOf(wanted, width, height)));
-        if (faded) {
-            // The glow does not show through the faded layer.
-            for (size_t i = 0; i < n; ++i)
-                glow[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(glow[4 * i + 3]));
-        }
-        behindEffect(std::move(glow), *e);
-    }
+    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow"))
+        behindEffect(OuterGlowSurface(*e, alpha, width, height, wanted, faded), *e);
     if (const LayerEffect* e = FirstEnabled(effects, "Extrude3D")) {
         const Rgba colour = e->Color()[3] != 0 ? e->Color() : OpaqueWhite;
         FxHelpers::CompositeEffect(
@@ -734,6 +743,45 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     ScratchBuffers::Keep(std::move(padded));
     ScratchBuffers::Keep(std::move(computed));
     return result;
+}
+
+bool OnlyBehindTheLayer(const EffectList& effects) {
+    return std::all_of(effects.begin(), effects.end(), [](const auto& e) {
+        return !e || !e->Enabled() || e->Kind() == "DropShadow" || e->Kind() == "OuterGlow";
+    });
+}
+
+std::vector<BehindStyleSurface> ShadowAndGlowSurfaces(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                                      const EffectList& effectsIn, EffectPadding padding,
+                                                      std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
+    if (!OnlyBehindTheLayer(effectsIn))
+        throw ArgumentError("Only a drop shadow and an outer glow may be drawn without the layer.", "effects");
+    const EffectList effects = WithinLimits(effectsIn);
+    const size_t layerPixels = CheckedLayer(pixels, width, height);
+    CheckedShape(shape, layerPixels);
+    const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
+    const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
+    // What the expanded pass measures them by: the shape, else the pixels'
+    // alpha, on the padded surface.
+    Buffer alpha = ScratchBuffers::Bytes(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = alpha.data() + static_cast<size_t>(y + padding.Top) * static_cast<size_t>(pw) +
+                       static_cast<size_t>(padding.Left);
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+        if (!shape.empty()) {
+            std::copy_n(shape.data() + at, width, row);
+        } else {
+            for (int32_t x = 0; x < width; ++x) row[x] = pixels[4 * (at + static_cast<size_t>(x)) + 3];
+        }
+    }
+    std::vector<BehindStyleSurface> behind;
+    if (const LayerEffect* e = FirstEnabled(effects, "DropShadow"))
+        behind.push_back({ShadowSurface(*e, alpha, pw, ph, wanted), e->BlendMode(), e->Opacity()});
+    // The pass behind the layer draws at no fill: the glow is always faded.
+    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow"))
+        behind.push_back({OuterGlowSurface(*e, alpha, pw, ph, wanted, true), e->BlendMode(), e->Opacity()});
+    ScratchBuffers::Keep(std::move(alpha));
+    return behind;
 }
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
