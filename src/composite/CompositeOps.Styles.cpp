@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "composite/CompositeCall.h"
 #include "composite/EffectRenderers.h"
@@ -145,6 +146,11 @@ struct EffectTiles {
     const ExpandedSize& Size;
     bool Defer = false;
     int32_t Reach = 0;
+    // The image's buffers the effects fill: the layer's own image, and
+    // Behind of the surfaces behind it from FirstBehind on.
+    bool OwnImage = true;
+    size_t FirstBehind = 0;
+    size_t Behind = SIZE_MAX;
 
     int32_t Columns() const { return (Size.Width + EffectTile - 1) / EffectTile; }
     int32_t Rows() const { return (Size.Height + EffectTile - 1) / EffectTile; }
@@ -176,8 +182,9 @@ struct EffectTiles {
         if (inside.IsEmpty() || !Covers(inside)) {
             // No layer pixel within reach, or none but clear ones: the
             // effects, which follow the layer's alpha, draw nothing here.
-            Put({}, crop, tile, image.Pixels);
-            for (BehindStyleSurface& surface : image.BehindSurfaces) Put({}, crop, tile, surface.Pixels);
+            if (OwnImage) Put({}, crop, tile, image.Pixels);
+            for (size_t i = FirstBehind; i < image.BehindSurfaces.size() && i - FirstBehind < Behind; ++i)
+                Put({}, crop, tile, image.BehindSurfaces[i].Pixels);
             return;
         }
         const auto w = static_cast<int32_t>(inside.Width()), h = static_cast<int32_t>(inside.Height());
@@ -202,14 +209,18 @@ struct EffectTiles {
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
-        std::vector<uint8_t> drawn =
-            shape.empty()
-                ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted)
-                : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
-                                                           Defer, &behind, wanted);
-        Put(drawn, crop, tile, image.Pixels);
-        for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
-            Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
+        std::vector<uint8_t> drawn;
+        if (!OwnImage)
+            behind = Renderer.BehindSurfacesWithin(pixels, shape, w, h, Effects, padding, fill, Defer, wanted);
+        else if (shape.empty())
+            drawn =
+                Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted);
+        else
+            drawn = Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
+                                                             Defer, &behind, wanted);
+        if (OwnImage) Put(drawn, crop, tile, image.Pixels);
+        for (size_t i = 0; FirstBehind + i < image.BehindSurfaces.size() && i < behind.size() && i < Behind; ++i)
+            Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[FirstBehind + i].Pixels);
         Renderer.Recycle(std::move(drawn));
         for (BehindStyleSurface& surface : behind) Renderer.Recycle(std::move(surface.Pixels));
         Renderer.Recycle(std::move(pixels));
@@ -320,6 +331,71 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
     return image;
 }
 
+// Effects that an edit redraws apart from the others, over the edit grown by
+// their own reach, into the buffers of the effect image they alone fill.
+struct EffectPart {
+    EffectList Effects;
+    int32_t Reach = 0;
+    bool OwnImage = true;
+    size_t FirstBehind = 0;
+    size_t Behind = SIZE_MAX;
+};
+
+const LayerEffect* FirstEnabledOf(const EffectList& effects, std::string_view kind) {
+    for (const auto& effect : effects)
+        if (effect && effect->Enabled() && effect->Kind() == kind) return effect.get();
+    return nullptr;
+}
+
+bool SameKinds(const std::vector<BehindStyleSurface>& a, const std::vector<BehindStyleSurface>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.BlendMode == y.BlendMode && x.Opacity == y.Opacity;
+    });
+}
+
+// The parts of the effects an edit redraws: a drop shadow and an outer glow
+// each fill a surface behind the layer from the layer's alpha alone, the
+// first and second of them, so each is redrawn as far as it reaches, and the
+// rest fill the layer's own image and any surfaces after them (a stroke
+// that blends with the backdrop). Most effects reach far less than a large
+// shadow, and the parts draw side by side. The effects stay one part where a
+// shadow the layer knocks out is cut under a stroke, or where the surfaces
+// would not come apart in their order.
+std::vector<EffectPart> PartsOf(const EffectTiles& whole, size_t behindCount) {
+    const EffectPart all{whole.Effects, whole.Reach};
+    const LayerEffect* shadow = FirstEnabledOf(whole.Effects, "DropShadow");
+    const LayerEffect* glow = FirstEnabledOf(whole.Effects, "OuterGlow");
+    if (!shadow && !glow) return {all};
+    if (shadow && shadow->KnockOut() && FirstEnabledOf(whole.Effects, "Stroke")) return {all};
+    const auto kindsOf = [&](const EffectList& effects) {
+        return EffectTiles{whole.Renderer, whole.Source, effects, whole.Size, whole.Defer}.BehindKinds();
+    };
+    std::vector<EffectPart> parts;
+    std::vector<BehindStyleSurface> kinds;
+    for (const LayerEffect* alone : {shadow, glow}) {
+        if (!alone) continue;
+        const auto it = std::find_if(whole.Effects.begin(), whole.Effects.end(),
+                                     [&](const auto& effect) { return effect.get() == alone; });
+        parts.push_back({{*it}, 0, false, kinds.size(), 1});
+        const std::vector<BehindStyleSurface> own = kindsOf(parts.back().Effects);
+        if (own.size() != 1) return {all};
+        kinds.push_back(own.front());
+    }
+    EffectList rest;
+    for (const auto& effect : whole.Effects)
+        if (!effect || (effect->Kind() != "DropShadow" && effect->Kind() != "OuterGlow")) rest.push_back(effect);
+    parts.push_back({std::move(rest), 0, true, kinds.size()});
+    const std::vector<BehindStyleSurface> restKinds = kindsOf(parts.back().Effects);
+    kinds.insert(kinds.end(), restKinds.begin(), restKinds.end());
+    if (kinds.size() != behindCount || !SameKinds(kinds, kindsOf(whole.Effects))) return {all};
+    for (EffectPart& part : parts) {
+        const std::optional<int32_t> reach = whole.Renderer.RegionReach(part.Effects);
+        if (!reach) return {all};
+        part.Reach = *reach;
+    }
+    return parts;
+}
+
 // The layer's stale record with the tiles its pixel edits reach redrawn, or
 // null when there is none to start from. The record is redrawn in place when
 // nothing else holds it, else a copy is.
@@ -345,16 +421,26 @@ std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& rende
     }
     image->EffectRevision = revision;
     const PixelRect& changed = stale->Changed;
-    const EffectTiles tiles{renderer, layer, effects, size, defer, *reach};
-    const int64_t left = int64_t{size.Padding.Left} - *reach, top = int64_t{size.Padding.Top} - *reach;
-    const PixelRect reached = PixelRect::Clamped(changed.X0 + left, changed.Y0 + top, changed.X1 + left + 2 * *reach,
-                                                 changed.Y1 + top + 2 * *reach, size.Width, size.Height);
-    // A small edit's reach is drawn as one region, its surround once; a
-    // large one in tiles on all cores.
-    if (reached.Width() * reached.Height() <= OneRegionArea)
-        tiles.Draw(reached, *image);
-    else
-        tiles.DrawMeeting(reached, *image);
+    const std::vector<EffectPart> parts =
+        PartsOf({renderer, layer, effects, size, defer, *reach}, image->BehindSurfaces.size());
+    // The parts fill buffers of their own, side by side.
+    ParallelFor(0, static_cast<int64_t>(parts.size()), [&](int64_t first, int64_t end) {
+        for (int64_t i = first; i < end; ++i) {
+            const EffectPart& part = parts[static_cast<size_t>(i)];
+            const EffectTiles tiles{renderer,   layer,         part.Effects,     size,       defer,
+                                    part.Reach, part.OwnImage, part.FirstBehind, part.Behind};
+            const int64_t left = int64_t{size.Padding.Left} - part.Reach, top = int64_t{size.Padding.Top} - part.Reach;
+            const PixelRect reached =
+                PixelRect::Clamped(changed.X0 + left, changed.Y0 + top, changed.X1 + left + 2 * part.Reach,
+                                   changed.Y1 + top + 2 * part.Reach, size.Width, size.Height);
+            // A small edit's reach is drawn as one region, its surround once;
+            // a large one in tiles on all cores.
+            if (reached.Width() * reached.Height() <= OneRegionArea)
+                tiles.Draw(reached, *image);
+            else
+                tiles.DrawMeeting(reached, *image);
+        }
+    });
     layer.EffectCache.Store(image, generation);
     return image;
 }

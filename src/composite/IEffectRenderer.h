@@ -157,6 +157,21 @@ public:
                                          behindSurfaces);
     }
 
+    // Only the behind list of ApplyShapedLayerEffectsExpanded with a wanted
+    // rectangle (shape empty: the pixels' alpha), for a caller that keeps the
+    // layer's own image from elsewhere: a renderer may spare drawing it.
+    virtual std::vector<BehindStyleSurface> BehindSurfacesWithin(std::span<const uint8_t> pixels,
+                                                                 std::span<const uint8_t> shape, int32_t width,
+                                                                 int32_t height, const EffectList& effects,
+                                                                 EffectPadding padding, LayerFill fill,
+                                                                 bool deferBevelTexture,
+                                                                 const PixelRect& wanted) const {
+        std::vector<BehindStyleSurface> behind;
+        Recycle(ApplyShapedLayerEffectsExpanded(pixels, shape, width, height, effects, padding, fill, std::nullopt,
+                                                deferBevelTexture, &behind, wanted));
+        return behind;
+    }
+
     // Draws the overlays (an aligned gradient across frame, as
     // LayerFill::Frame), then the shape's own stroke (within the alpha of
     // shape, by its share), then the highlight, shadow and texture of every

@@ -19,16 +19,22 @@ namespace {
 // always does) is stroked along it, as along any other edge.
 std::vector<float> InsideDistance(std::span<const uint8_t> alpha, int32_t width, int32_t height, float reach) {
     const size_t pw = static_cast<size_t>(width) + 2, ph = static_cast<size_t>(height) + 2;
-    std::vector<uint8_t> clear(pw * ph, 255);
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+    std::vector<uint8_t> clear = ScratchBuffers::Bytes(pw * ph, ScratchBuffers::Contents::Any);
+    std::fill_n(clear.begin(), pw, uint8_t{255});
+    std::fill_n(clear.end() - static_cast<std::ptrdiff_t>(pw), pw, uint8_t{255});
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        uint8_t* row = clear.data() + (y + 1) * pw;
+        row[0] = row[pw - 1] = 255;
         for (size_t x = 0; x < static_cast<size_t>(width); ++x)
-            clear[(y + 1) * pw + x + 1] = static_cast<uint8_t>(255 - alpha[y * static_cast<size_t>(width) + x]);
-    const std::vector<float> padded =
-        SoftEdge::Distance(clear, static_cast<int32_t>(pw), static_cast<int32_t>(ph), reach);
-    std::vector<float> d(alpha.size());
+            row[x + 1] = static_cast<uint8_t>(255 - alpha[y * static_cast<size_t>(width) + x]);
+    }
+    std::vector<float> padded = SoftEdge::Distance(clear, static_cast<int32_t>(pw), static_cast<int32_t>(ph), reach);
+    ScratchBuffers::Keep(std::move(clear));
+    std::vector<float> d = ScratchBuffers::Floats(alpha.size(), ScratchBuffers::Contents::Any);
     for (size_t y = 0; y < static_cast<size_t>(height); ++y)
         std::copy_n(padded.begin() + static_cast<std::ptrdiff_t>((y + 1) * pw + 1), width,
                     d.begin() + static_cast<std::ptrdiff_t>(y * static_cast<size_t>(width)));
+    ScratchBuffers::Keep(std::move(padded));
     return d;
 }
 
@@ -46,16 +52,17 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     const std::span<const uint8_t> a = alpha.first(n);
     switch (position) {
         case StrokePosition::Inside: {
-            const std::vector<float> d = InsideDistance(a, width, height, w);
+            std::vector<float> d = InsideDistance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     if (a[i] > 0) coverage[i] = a[i] * std::clamp(w - d[i], 0.0f, 1.0f);
             });
+            ScratchBuffers::Keep(std::move(d));
             break;
         }
         case StrokePosition::Center: {
-            const std::vector<float> inside = InsideDistance(a, width, height, w);
-            const std::vector<float> outside = SoftEdge::Distance(a, width, height, w);
+            std::vector<float> inside = InsideDistance(a, width, height, w);
+            std::vector<float> outside = SoftEdge::Distance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) {
                     const float k = a[i] / 255.0f;
@@ -63,15 +70,18 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
                                             (1.0f - k) * std::clamp(w / 2.0f - outside[i], 0.0f, 1.0f));
                 }
             });
+            ScratchBuffers::Keep(std::move(inside));
+            ScratchBuffers::Keep(std::move(outside));
             break;
         }
         case StrokePosition::Outside: {
             // Under the opaque interior the layer hides the stroke; it is left out there.
-            const std::vector<float> d = SoftEdge::Distance(a, width, height, w);
+            std::vector<float> d = SoftEdge::Distance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     if (a[i] != 255) coverage[i] = 255.0f * std::clamp(w - d[i], 0.0f, 1.0f);
             });
+            ScratchBuffers::Keep(std::move(d));
             break;
         }
     }

@@ -268,18 +268,21 @@ std::optional<Buffer> ColourStrokeOnWindow(const LayerEffect& stroke, std::span<
         PixelRect::Clamped(int64_t{wanted.X0} - *reach, int64_t{wanted.Y0} - *reach, int64_t{wanted.X1} + *reach,
                            int64_t{wanted.Y1} + *reach, width, height);
     if (window.Width() == width && window.Height() == height) return std::nullopt;
-    Buffer surface(FxMath::PixelCount(width, height) * 4);
+    Buffer surface = ScratchBuffers::Bytes(FxMath::PixelCount(width, height) * 4);
     if (window.IsEmpty()) return surface;
     const auto ww = static_cast<int32_t>(window.Width()), wh = static_cast<int32_t>(window.Height());
-    Buffer part(static_cast<size_t>(ww) * static_cast<size_t>(wh));
+    Buffer part =
+        ScratchBuffers::Bytes(static_cast<size_t>(ww) * static_cast<size_t>(wh), ScratchBuffers::Contents::Any);
     for (int32_t y = 0; y < wh; ++y)
         std::copy_n(alpha.data() + static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0, ww,
                     part.data() + static_cast<size_t>(y) * static_cast<size_t>(ww));
-    const Buffer drawn = EffectGenerators::GenerateStroke(part, ww, wh, stroke.Position(), stroke.Color(),
-                                                          stroke.Size(), stroke.Opacity());
+    Buffer drawn = EffectGenerators::GenerateStroke(part, ww, wh, stroke.Position(), stroke.Color(), stroke.Size(),
+                                                    stroke.Opacity());
     for (int32_t y = 0; y < wh; ++y)
         std::copy_n(drawn.data() + static_cast<size_t>(y) * static_cast<size_t>(ww) * 4, static_cast<size_t>(ww) * 4,
                     surface.data() + (static_cast<size_t>(window.Y0 + y) * static_cast<size_t>(width) + window.X0) * 4);
+    ScratchBuffers::Keep(std::move(part));
+    ScratchBuffers::Keep(std::move(drawn));
     return surface;
 }
 
@@ -303,6 +306,32 @@ Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, 
             return std::move(*windowed);
     return EffectGenerators::GenerateStroke(alpha, width, height, stroke.Position(), stroke.Color(), stroke.Size(),
                                             stroke.Opacity());
+}
+
+Buffer ShadowSurface(const LayerEffect& e, std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                     const std::optional<PixelRect>& wanted) {
+    return EffectGenerators::GenerateShadow(alpha, width, height, e.Color(), e.Angle(), e.Distance(), e.Spread(),
+                                            e.Size(), wanted, e.Contour().get());
+}
+
+// The glow shows beside the shape, never through it: of each pixel it fills
+// what the shape (alpha) leaves beside the content drawn over it at the fill
+// over (the content's alpha of pixel i at content[i * step]). Under a whole
+// fill that is all the content leaves, so an antialiased edge lies over the
+// whole glow as over the backdrop, as merged images show; under no fill,
+// what the shape leaves.
+Buffer OuterGlowSurface(const LayerEffect& e, std::span<const uint8_t> alpha, std::span<const uint8_t> content,
+                        size_t step, int32_t width, int32_t height, const std::optional<PixelRect>& wanted,
+                        float over) {
+    Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e.Color(),
+                                                 GlowParamsOf(e, false, WindowOf(wanted, width, height)));
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        uint8_t& g = glow[4 * i + 3];
+        const float cover = over * static_cast<float>(content[i * step]);
+        if (g == 0 || cover >= static_cast<float>(alpha[i])) continue;
+        g = RoundToByte((255.0f - alpha[i]) / (255.0f - cover) * static_cast<float>(g));
+    }
+    return glow;
 }
 
 // The effects drawn on a surface padded around the layer, with each pattern
@@ -444,14 +473,15 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // takes the content it covers away with it: what lies behind the
         // layer shows through it, not the content.
         const float o = Clamped01(stroke->Opacity());
-        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill, wanted), n,
-                      [&](size_t i, uint8_t* px, const uint8_t* sp) {
-                          if (o < 1.0f && o > 0.0f && !faded) {
-                              KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
-                              return;
-                          }
-                          MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
-                      });
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
+        NormalOverlay(layer, surface, n, [&](size_t i, uint8_t* px, const uint8_t* sp) {
+            if (o < 1.0f && o > 0.0f && !faded) {
+                KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
+                return;
+            }
+            MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
+        });
+        ScratchBuffers::Keep(std::move(surface));
     } else if (stroke && StrokeLiesBehind(*stroke, faded)) {
         // Only the content under it is taken away here; the stroke itself
         // blends with what lies behind the layer (the expanded pass).
@@ -518,8 +548,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (stroke && stroke->Position() == StrokePosition::Outside)
         outsideStroke = StrokeSurface(*stroke, alpha, width, height, fill, wanted);
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
-        Buffer shadow = EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                         e->Spread(), e->Size(), wanted, e->Contour().get());
+        Buffer shadow = ShadowSurface(*e, alpha, width, height, wanted);
         // A shadow the layer knocks out is cut away under the outside stroke
         // too: it does not show through a stroke that is not opaque.
         if (e->KnockOut() && outsideStroke) {
@@ -534,23 +563,10 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         }
         behindEffect(std::move(shadow), *e);
     }
-    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
-        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
-                                                     GlowParamsOf(*e, false, WindowOf(wanted, width, height)));
-        // The glow shows beside the shape, never through it: of each pixel
-        // it fills what the shape leaves beside the content drawn over it at
-        // its fill. Under a whole fill that is all the content leaves, so an
-        // antialiased edge lies over the whole glow as over the backdrop, as
-        // merged images show; under no fill, what the shape leaves.
-        const float over = Clamped01(coverFill.value_or(fill.Opacity));
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t& g = glow[4 * i + 3];
-            const float cover = over * static_cast<float>(pixels[4 * i + 3]);
-            if (g == 0 || cover >= static_cast<float>(alpha[i])) continue;
-            g = RoundToByte((255.0f - alpha[i]) / (255.0f - cover) * static_cast<float>(g));
-        }
-        behindEffect(std::move(glow), *e);
-    }
+    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow"))
+        behindEffect(OuterGlowSurface(*e, alpha, pixels.subspan(3), 4, width, height, wanted,
+                                      Clamped01(coverFill.value_or(fill.Opacity))),
+                     *e);
     if (const LayerEffect* e = FirstEnabled(effects, "Extrude3D")) {
         const Rgba colour = e->Color()[3] != 0 ? e->Color() : OpaqueWhite;
         FxHelpers::CompositeEffect(
@@ -654,9 +670,12 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
     const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
-    Buffer result =
-        ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
-                              PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape, fill.Opacity);
+    // Without effects behind the layer the surface starts clear, as it does
+    // beneath them: its pixels never depend on which effects draw elsewhere.
+    Buffer result = outer.empty() ? ScratchBuffers::Bytes(n * 4)
+                                  : ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false,
+                                                          false, PaddedFill(0.0f, fill, padding), behindSurfaces,
+                                                          wanted, paddedShape, fill.Opacity);
 
     // An inside or centre stroke that blends with what lies behind the layer
     // goes behind it, after the shadows and glows; where the content it took
@@ -735,6 +754,49 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     ScratchBuffers::Keep(std::move(padded));
     ScratchBuffers::Keep(std::move(computed));
     return result;
+}
+
+bool OnlyBehindTheLayer(const EffectList& effects) {
+    return std::all_of(effects.begin(), effects.end(), [](const auto& e) {
+        return !e || !e->Enabled() || e->Kind() == "DropShadow" || e->Kind() == "OuterGlow";
+    });
+}
+
+std::vector<BehindStyleSurface> ShadowAndGlowSurfaces(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                                      const EffectList& effectsIn, EffectPadding padding,
+                                                      float fillOpacity, std::optional<PixelRect> wanted,
+                                                      std::span<const uint8_t> shape) {
+    if (!OnlyBehindTheLayer(effectsIn))
+        throw ArgumentError("Only a drop shadow and an outer glow may be drawn without the layer.", "effects");
+    const EffectList effects = WithinLimits(effectsIn);
+    const size_t layerPixels = CheckedLayer(pixels, width, height);
+    CheckedShape(shape, layerPixels);
+    const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
+    const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
+    // What the expanded pass measures them by: the shape, else the pixels'
+    // alpha, on the padded surface; and, with a shape, the content's own
+    // alpha, which the glow lies beside.
+    const size_t padded = static_cast<size_t>(pw) * static_cast<size_t>(ph);
+    Buffer alpha = ScratchBuffers::Bytes(padded);
+    Buffer content = shape.empty() ? Buffer() : ScratchBuffers::Bytes(padded);
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t to =
+            static_cast<size_t>(y + padding.Top) * static_cast<size_t>(pw) + static_cast<size_t>(padding.Left);
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint8_t* own = (shape.empty() ? alpha.data() : content.data()) + to;
+        for (int32_t x = 0; x < width; ++x) own[x] = pixels[4 * (at + static_cast<size_t>(x)) + 3];
+        if (!shape.empty()) std::copy_n(shape.data() + at, width, alpha.data() + to);
+    }
+    std::vector<BehindStyleSurface> behind;
+    if (const LayerEffect* e = FirstEnabled(effects, "DropShadow"))
+        behind.push_back({ShadowSurface(*e, alpha, pw, ph, wanted), e->BlendMode(), e->Opacity()});
+    if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow"))
+        behind.push_back(
+            {OuterGlowSurface(*e, alpha, shape.empty() ? alpha : content, 1, pw, ph, wanted, Clamped01(fillOpacity)),
+             e->BlendMode(), e->Opacity()});
+    ScratchBuffers::Keep(std::move(alpha));
+    if (!content.empty()) ScratchBuffers::Keep(std::move(content));
+    return behind;
 }
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,

@@ -57,6 +57,17 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
                                                std::optional<PixelRect> wanted = std::nullopt,
                                                std::span<const uint8_t> shape = {});
+// Whether every enabled effect draws behind the layer alone, measured by its
+// alpha: drop shadows and outer glows.
+bool OnlyBehindTheLayer(const EffectList& effects);
+// The behind list ApplyLayerEffectsExpanded gives for effects of which only
+// a drop shadow and an outer glow are enabled, without drawing the layer:
+// for a caller that keeps the layer's own image from elsewhere. Other
+// enabled effects fail with an argument error.
+std::vector<BehindStyleSurface> ShadowAndGlowSurfaces(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                                      const EffectList& effects, EffectPadding padding,
+                                                      float fillOpacity, std::optional<PixelRect> wanted = std::nullopt,
+                                                      std::span<const uint8_t> shape = {});
 // Draws the enabled overlays (an aligned gradient across frame, as
 // LayerFill::Frame), then the shape's own stroke by its share of the base's
 // alpha, then every enabled bevel (and its texture) computed from the base's

@@ -103,6 +103,27 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyShapedLayerEffectsExpanded(
     }
 }
 
+// A drop shadow and an outer glow measure the layer's alpha alone: they are
+// drawn without the layer.
+std::vector<BehindStyleSurface> LayerEffectRenderer::BehindSurfacesWithin(std::span<const uint8_t> pixels,
+                                                                          std::span<const uint8_t> shape, int32_t width,
+                                                                          int32_t height, const EffectList& effects,
+                                                                          EffectPadding padding, LayerFill fill,
+                                                                          bool deferBevelTexture,
+                                                                          const PixelRect& wanted) const {
+    const EffectList measurable = Measurable(effects);
+    if (EffectPipeline::OnlyBehindTheLayer(measurable)) {
+        try {
+            return EffectPipeline::ShadowAndGlowSurfaces(pixels, width, height, measurable, padding, fill.Opacity,
+                                                         wanted, shape);
+        } catch (const OverflowError&) {
+            // Drawn unstyled, as the whole pass draws it.
+        }
+    }
+    return IEffectRenderer::BehindSurfacesWithin(pixels, shape, width, height, effects, padding, fill,
+                                                 deferBevelTexture, wanted);
+}
+
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
                                                      int32_t width, int32_t height, const EffectList& effects,
                                                      float opacity, ShapeStroke stroke, std::optional<PixelRect> frame,

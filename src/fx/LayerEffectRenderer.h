@@ -39,6 +39,11 @@ public:
         const EffectList& effects, EffectPadding padding, LayerFill fill,
         std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
         std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const override;
+    std::vector<BehindStyleSurface> BehindSurfacesWithin(std::span<const uint8_t> pixels,
+                                                         std::span<const uint8_t> shape, int32_t width, int32_t height,
+                                                         const EffectList& effects, EffectPadding padding,
+                                                         LayerFill fill, bool deferBevelTexture,
+                                                         const PixelRect& wanted) const override;
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                     int32_t height, const EffectList& effects, float opacity, ShapeStroke stroke,
                                     std::optional<PixelRect> frame, std::optional<PixelRect> canvas) const override;

@@ -5,6 +5,7 @@
 
 #include "core/Parallel.h"
 #include "fx/Edt.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::SoftEdge {
 
@@ -27,11 +28,11 @@ struct NearSeeds {
 };
 
 NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, int64_t margin) {
-    NearSeeds near{std::vector<uint8_t>(width * rows), std::vector<uint8_t>(rows)};
+    NearSeeds near{ScratchBuffers::Bytes(width * rows, ScratchBuffers::Contents::Any), std::vector<uint8_t>(rows)};
     const auto m = static_cast<size_t>(margin);
     // Along rows: a seed within m columns; then along columns: such a pixel
     // within m rows, counted in a window that slides down the rows.
-    std::vector<uint8_t> across(width * rows);
+    std::vector<uint8_t> across = ScratchBuffers::Bytes(width * rows, ScratchBuffers::Contents::Any);
     std::vector<int32_t> seeds(width + 1);
     for (size_t y = 0; y < rows; ++y) {
         const uint8_t* row = window + y * width;
@@ -51,6 +52,7 @@ NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, in
         for (size_t x = 0; x < width; ++x) any |= near.Pixels[y * width + x] = count[x] > 0;
         near.Rows[y] = any;
     }
+    ScratchBuffers::Keep(std::move(across));
     return near;
 }
 
@@ -77,11 +79,12 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         }
         return;
     }
-    std::vector<float> d(n, Edt::Unreached);
+    std::vector<float> d = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    std::fill(d.begin(), d.end(), Edt::Unreached);
     for (size_t i = 0; i < n; ++i)
         if (window[i] != 0) d[i] = -window[i] / 255.0f;
     const auto rows = static_cast<int32_t>(end - first);
-    const NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
+    NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
     // The steps a distance is carried by: to the eight neighbours and the
     // eight a knight's move away, each at its own length, so that an edge
     // that runs off the axes and diagonals is measured along those steps,
@@ -122,13 +125,17 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         const float v = d[skip + i];
         target[i] = v < reach ? v : Edt::Unreached;
     }
+    ScratchBuffers::Keep(std::move(d));
+    ScratchBuffers::Keep(std::move(near.Pixels));
 }
 
 }  // namespace
 
 std::vector<float> Distance(std::span<const uint8_t> weight, int32_t width, int32_t height, float reach,
                             int32_t bandRows) {
-    std::vector<float> out(static_cast<size_t>(width) * static_cast<size_t>(height), Edt::Unreached);
+    std::vector<float> out =
+        ScratchBuffers::Floats(static_cast<size_t>(width) * static_cast<size_t>(height), ScratchBuffers::Contents::Any);
+    std::fill(out.begin(), out.end(), Edt::Unreached);
     if (width <= 0 || height <= 0) return out;
     const float limit = std::isfinite(reach) ? std::max(reach, 0.0f) : static_cast<float>(width + height);
     const int64_t margin = MarginRows(std::min(limit, static_cast<float>(width + height)));

@@ -183,6 +183,14 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
             e.SetAltitude(30);
         });
     };
+    auto shadow = [&](float size, float distance, bool knockOut) {
+        return set("DropShadow", [=](LayerEffect& e) {
+            e.SetSize(size);
+            e.SetDistance(distance);
+            e.SetAngle(120);
+            e.SetKnockOut(knockOut);
+        });
+    };
     auto stroke = [&](StrokePosition position) {
         return set("Stroke", [=](LayerEffect& e) {
             e.SetPosition(position);
@@ -238,6 +246,31 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         {"stroke emboss",
          [&] {
              return EffectStack{stroke(StrokePosition::Outside), bevel(BevelStyle::StrokeEmboss, Technique::Smooth)};
+         },
+         true},
+        // Each redrawn as far as it reaches, the shadow and the glow apart.
+        {"shadow, glow, stroke and bevel",
+         [&] {
+             return EffectStack{shadow(50, 20, false), set("OuterGlow", [](LayerEffect& e) { e.SetSize(20); }),
+                                stroke(StrokePosition::Inside), bevel(BevelStyle::InnerBevel, Technique::Smooth)};
+         },
+         true},
+        // Only the first shadow draws, beside a surface behind the layer
+        // that the rest of the effects fill.
+        {"two shadows, a glow and a stroke over the backdrop",
+         [&] {
+             return EffectStack{shadow(8, 0, false), shadow(30, 40, false),
+                                set("OuterGlow", [](LayerEffect& e) { e.SetSize(12); }),
+                                set("Stroke", [](LayerEffect& e) { e.SetBlendMode(BlendMode::Multiply); })};
+         },
+         true},
+        // The outer pass draws the first outside stroke, after an inside one.
+        {"a shadow knocked out under an outside stroke",
+         [&] {
+             return EffectStack{shadow(10, 6, true), stroke(StrokePosition::Inside), set("Stroke", [](LayerEffect& e) {
+                                    e.SetPosition(StrokePosition::Outside);
+                                    e.SetOpacity(0.5f);
+                                })};
          },
          true},
         // Reads the layer's bounds: drawn whole, still right after the edit.

@@ -77,6 +77,59 @@ TEST(EffectPipelineTest, OnlyEffectsThatReadTheLayerNearbyHaveARegionReach) {
               *EffectPipeline::RegionReach(List({sized("DropShadow", 5)})) + 40);
 }
 
+// A drop shadow and an outer glow drawn without the layer are the surfaces
+// the expanded pass puts behind it, over a soft-edged layer, within a
+// wanted window, from a shape; any other enabled effect is refused.
+TEST(EffectPipelineTest, AShadowAndAGlowDrawnAloneAreTheSurfacesBehindTheLayer) {
+    std::vector<uint8_t> soft = RectMask(W, H, 8, 6, 22, 24);
+    for (int x = 8; x < 22; ++x) soft[static_cast<size_t>(x + W * 6)] = static_cast<uint8_t>(20 * (x - 7));
+    const std::vector<uint8_t> pixels = RgbaOf(soft, Red), shape = RectMask(W, H, 4, 4, 16, 26, 200);
+    auto shadow = Effect("DropShadow", [](LayerEffect& e) {
+        e.SetSize(6);
+        e.SetDistance(4);
+        e.SetSpread(20);
+        e.SetOpacity(0.6f);
+    });
+    auto glow = Effect("OuterGlow", [](LayerEffect& e) {
+        e.SetSize(5);
+        e.SetBlendMode(BlendMode::Multiply);
+    });
+    auto stroke = Effect("Stroke");
+    stroke->SetEnabled(false);
+    const EffectPadding padding{9, 7, 11, 12};
+    const struct {
+        const char* Name;
+        EffectList Effects;
+        std::optional<PixelRect> Wanted;
+        bool Shaped;
+        float Fill;
+    } cases[] = {
+        {"shadow and glow", List({shadow, glow, stroke}), std::nullopt, false, 1.0f},
+        {"glow within a window", List({glow}), PixelRect{12, 10, 40, 30}, false, 0.5f},
+        {"shadow of a shape", List({shadow}), PixelRect{0, 0, 20, 49}, true, 1.0f},
+        {"glow of a shape at part fill", List({shadow, glow}), std::nullopt, true, 0.7f},
+        {"glow at no fill", List({glow}), std::nullopt, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::span<const uint8_t> measured =
+            c.Shaped ? std::span<const uint8_t>(shape) : std::span<const uint8_t>();
+        std::vector<BehindStyleSurface> expected;
+        EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, c.Effects, padding, LayerFill(c.Fill), std::nullopt,
+                                                  false, &expected, c.Wanted, measured);
+        const std::vector<BehindStyleSurface> alone =
+            EffectPipeline::ShadowAndGlowSurfaces(pixels, W, H, c.Effects, padding, c.Fill, c.Wanted, measured);
+        ASSERT_EQ(alone.size(), expected.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_TRUE(alone[i].Pixels == expected[i].Pixels) << "surface " << i;
+            EXPECT_EQ(alone[i].BlendMode, expected[i].BlendMode);
+            EXPECT_EQ(alone[i].Opacity, expected[i].Opacity);
+        }
+    }
+    EXPECT_THROW(EffectPipeline::ShadowAndGlowSurfaces(pixels, W, H, List({shadow, Effect("Stroke")}), padding, 1.0f),
+                 ArgumentError);
+}
+
 TEST(EffectPipelineTest, WithoutEffectsOnlyTheFillOpacityApplies) {
     std::vector<uint8_t> pixels = Square();
     pixels[3] = 1;
