@@ -236,10 +236,15 @@ bool EngineService::RefreshOnUiThread() {
     const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
     const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
     if (!fullNeeded && !document.Dirty && !excludedChanged) return false;
-    if (!previewHost_->Resize(w, h)) return false;
-    // A resize may have replaced the retained frame the composite views.
-    if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
+    // The CPU renderer draws into the bitmap's own pixels, so the composite
+    // is held once, where it is shown: the bitmap is made before the
+    // renderer would make a frame of its own.
+    if (previewHost_->IsDisposed() || !CpuPreviewRenderer::Fits(w, h)) return false;
     const bool newBitmap = EnsureBitmap(w, h);
+    previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
+    if (!previewHost_->Resize(w, h)) return false;
+    // A new bitmap replaced the retained frame the composite views.
+    if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
 
     const auto bounds = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
     displayTextLayerIds_ = std::move(text);
@@ -431,8 +436,9 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
         return false;
 
     bitmap_ = CreatePresentationBitmap(*prepared.Pixels, w, h);
-    // The bitmap holds the adopted pixels; the host's frame is seeded from
-    // it by the next bounded frame.
+    // The bitmap holds the adopted pixels and becomes the CPU renderer's
+    // frame: the next bounded frame draws over them in place.
+    previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
     composite_ = {};
     compositeIsBitmap_ = true;
     displayTextLayerIds_ = prepared.DisplayTextLayerIds ? prepared.DisplayTextLayerIds : EmptyIds();
