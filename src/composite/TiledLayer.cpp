@@ -115,6 +115,23 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
     return mirror;
 }
 
+bool TiledLayer::CoversEverySquare(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || !ConstRgbaView::Tight(pixels, width, height)) return false;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int32_t y0 = 0; y0 < height; y0 += TileSize) {
+        for (int32_t x0 = 0; x0 < width; x0 += TileSize) {
+            const int32_t w = std::min(TileSize, width - x0);
+            const int32_t h = std::min(TileSize, height - y0);
+            bool visible = false;
+            for (int32_t y = 0; y < h && !visible; ++y)
+                visible = AnyAlpha(pixels.data() + static_cast<size_t>(y0 + y) * stride + size_t{4} * x0,
+                                   static_cast<size_t>(w));
+            if (!visible) return false;
+        }
+    }
+    return true;
+}
+
 void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0, int32_t x1,
                                      int32_t y1) {
     if (width <= 0 || Height <= 0) return;

@@ -73,6 +73,11 @@ public:
     // (argument-out-of-range error otherwise).
     static TiledLayer FromDense(std::span<const uint8_t> pixels, int32_t width, int32_t height);
 
+    // True when every square of a dense layer of width x height pixels holds
+    // a pixel whose alpha is not 0: its mirror would hold every square and
+    // skip nothing. False for a buffer shorter than the layer.
+    static bool CoversEverySquare(std::span<const uint8_t> pixels, int32_t width, int32_t height);
+
     // Refreshes the tiles that meet the rectangle (x0, y0) inclusive to
     // (x1, y1) exclusive, in layer pixels, from the dense layer of the given
     // width (rows of width pixels). Tiles that lose their last visible pixel
