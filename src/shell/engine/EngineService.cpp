@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "engine/Engine.h"
@@ -325,7 +326,9 @@ bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
     auto bitmap = std::make_shared<PresentationBitmap>();
     bitmap->Width = width;
     bitmap->Height = height;
-    bitmap->Pixels.resize(static_cast<size_t>(width) * height * 4);
+    // The renderer draws into these pages: faulted in on all cores first,
+    // not one at a time by the first frame.
+    bitmap->Pixels = NewLargeBuffer(static_cast<size_t>(width) * height * 4);
     bitmap->Id = nextBitmapId.fetch_add(1);
     bitmap_ = std::move(bitmap);
     return true;
