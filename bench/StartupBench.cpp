@@ -19,7 +19,11 @@
 // file with libvips (VipsDecode.cpp) to its exit: median_ms and vips_ms are
 // the medians of both, x_vips_decode their ratio, peak_mb the editor's peak
 // resident memory at its first frame and x_pixels that peak over the
-// image's RGBA bytes (vips_peak_mb the decoder's).
+// image's RGBA bytes (vips_peak_mb the decoder's). Each iteration also
+// starts the editor without a file: empty_peak_mb is its peak at its first
+// frame, and x_document_pixels what the picture adds to it (peak_mb less
+// empty_peak_mb) over the image's RGBA bytes, 1 when the picture costs its
+// pixels alone.
 //
 // ZAMO_BENCH_PROGRAM, when set, names another zamo executable to start in
 // place of this build's (to set two builds side by side).
@@ -253,9 +257,9 @@ void BM_OpenPngToFirstFrame(benchmark::State& state) {
     const fs::path png = fs::temp_directory_path() / ("zamo-open-bench-" + std::to_string(::getpid()) + ".png");
     WritePhotographicPng(png);
     std::vector<double> zamo, vips;
-    long peakKb = 0, vipsPeakKb = 0;
+    long peakKb = 0, vipsPeakKb = 0, emptyPeakKb = 0;
     for (auto _ : state) {
-        ZamoRun run;
+        ZamoRun run, empty;
         if (auto error = RunZamo(sandbox, {png.string()}, run)) {
             state.SkipWithError(error->c_str());
             break;
@@ -263,6 +267,11 @@ void BM_OpenPngToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(run.FrameMs / 1000.0);
         zamo.push_back(run.FrameMs);
         peakKb = std::max(peakKb, run.PeakKb);
+        if (auto error = RunZamo(sandbox, {}, empty)) {
+            state.SkipWithError(error->c_str());
+            break;
+        }
+        emptyPeakKb = std::max(emptyPeakKb, empty.PeakKb);
         long decodePeak = 0;
         const double vipsMs = VipsDecodeMilliseconds(png, sandbox.Envp.data(), decodePeak);
         if (vipsMs < 0) {
@@ -282,6 +291,8 @@ void BM_OpenPngToFirstFrame(benchmark::State& state) {
     state.counters["peak_mb"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["vips_peak_mb"] = static_cast<double>(vipsPeakKb) / 1024.0;
     state.counters["x_pixels"] = static_cast<double>(peakKb) * 1024.0 / pixelBytes;
+    state.counters["empty_peak_mb"] = static_cast<double>(emptyPeakKb) / 1024.0;
+    state.counters["x_document_pixels"] = static_cast<double>(peakKb - emptyPeakKb) * 1024.0 / pixelBytes;
 }
 
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -16,19 +16,38 @@ PreviewRendererCapabilities CpuPreviewRenderer::Capabilities() const {
             .IsCpuFallback = true};
 }
 
+bool CpuPreviewRenderer::Fits(uint32_t width, uint32_t height) {
+    return width != 0 && height != 0 && static_cast<uint64_t>(width) * height * 4 <= MaxFrameBytes;
+}
+
 bool CpuPreviewRenderer::Resize(uint32_t width, uint32_t height) {
-    if (disposed_ || width == 0 || height == 0) return false;
+    if (disposed_ || !Fits(width, height)) return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
-    if (bytes > MaxFrameBytes) return false;
     if (width == width_ && height == height_ && frame_.size() == bytes) return true;
     // Release the old frame before allocating the new one.
     frame_ = {};
-    frame_.assign(static_cast<size_t>(bytes), 0);
+    own_ = {};
+    own_.assign(static_cast<size_t>(bytes), 0);
+    frame_ = own_;
     width_ = width;
     height_ = height;
     hasFrame_ = false;
     lastDocument_ = 0;
     lastFrame_ = 0;
+    return true;
+}
+
+bool CpuPreviewRenderer::LendFrame(std::span<uint8_t> storage, uint32_t width, uint32_t height) {
+    if (disposed_ || !Fits(width, height) || storage.size() != static_cast<uint64_t>(width) * height * 4) return false;
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        hasFrame_ = false;
+        lastDocument_ = 0;
+        lastFrame_ = 0;
+    }
+    frame_ = storage;
+    own_ = {};
     return true;
 }
 
@@ -73,6 +92,7 @@ PreviewFrameResult CpuPreviewRenderer::Render(const PreviewFrameRequest& request
 void CpuPreviewRenderer::Reset() {
     if (disposed_) return;
     frame_ = {};
+    own_ = {};
     width_ = 0;
     height_ = 0;
     hasFrame_ = false;
@@ -83,6 +103,7 @@ void CpuPreviewRenderer::Reset() {
 void CpuPreviewRenderer::Dispose() {
     // The generations stay: a disposed renderer still answers with them.
     frame_ = {};
+    own_ = {};
     width_ = 0;
     height_ = 0;
     hasFrame_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "composite/IPreviewRenderer.h"
@@ -18,6 +19,17 @@ public:
     // False when disposed, when a size is 0 or when the frame would exceed
     // MaxFrameBytes. A new size gets a zeroed frame and forgets the last one.
     bool Resize(uint32_t width, uint32_t height) override;
+    // True when a width x height frame is one Resize accepts.
+    static bool Fits(uint32_t width, uint32_t height);
+    // Renders from now on into the owner's width x height RGBA buffer in
+    // place of a frame of its own (which is released): an owner that keeps
+    // the pixels anyway, to show them, then holds the one copy. The owner
+    // keeps the buffer alive, at that size, until it lends another or until
+    // a Resize to another size, Reset or Dispose drops it. A new size forgets
+    // the last frame as Resize does. False, and nothing changes, when
+    // disposed, when the size does not fit or when the buffer is not
+    // width x height x 4 bytes.
+    bool LendFrame(std::span<uint8_t> storage, uint32_t width, uint32_t height);
     PreviewFrameResult Render(const PreviewFrameRequest& request, const PreviewCompositionCallback& compose) override;
     // Closes the renderer while its owner lives on (a document being closed):
     // the frame is released and every later call answers unavailable.
@@ -39,7 +51,9 @@ private:
                               PreviewDirtyRegion region) const;
     PreviewDirtyRegion RegionOf(const PreviewInvalidation& invalidation) const;
 
-    std::vector<uint8_t> frame_;
+    // The frame rendered into: own_, or a buffer the owner lent.
+    std::span<uint8_t> frame_;
+    std::vector<uint8_t> own_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     bool hasFrame_ = false;

@@ -79,24 +79,57 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
     const std::optional<ConstRgbaView> view = ConstRgbaView::Tight(pixels, width, height);
     if (!view) throw ArgumentOutOfRangeError("pixels", "The pixel buffer is shorter than the layer.");
     const size_t stride = view->Stride;
-    for (int32_t ty = 0; ty < TileCount(height); ++ty) {
-        for (int32_t tx = 0; tx < TileCount(width); ++tx) {
-            const int32_t x0 = tx * TileSize;
-            const int32_t y0 = ty * TileSize;
+    const int32_t columns = TileCount(width);
+    const int64_t count = int64_t{columns} * TileCount(height);
+    // The squares in key order (row by row), each made apart; the map is
+    // filled afterwards, on this thread.
+    std::vector<std::optional<Tile>> squares(static_cast<size_t>(count));
+    const auto make = [&](int64_t index) {
+        const int32_t x0 = static_cast<int32_t>(index % columns) * TileSize;
+        const int32_t y0 = static_cast<int32_t>(index / columns) * TileSize;
+        const int32_t w = std::min(TileSize, width - x0);
+        const int32_t h = std::min(TileSize, height - y0);
+        const auto row = [&](int32_t y) {
+            return pixels.data() + static_cast<size_t>(y0 + y) * stride + size_t{4} * x0;
+        };
+        bool visible = false;
+        for (int32_t y = 0; y < h && !visible; ++y) visible = AnyAlpha(row(y), static_cast<size_t>(w));
+        if (!visible) return;
+        // A fresh tile takes the rows as they are, without being zeroed first.
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(rowBytes * static_cast<size_t>(h));
+        for (int32_t y = 0; y < h; ++y) bytes.insert(bytes.end(), row(y), row(y) + rowBytes);
+        squares[static_cast<size_t>(index)].emplace(w, h, std::move(bytes));
+    };
+    ParallelFor(0, count, [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) make(i);
+    });
+    for (int64_t i = 0; i < count; ++i) {
+        std::optional<Tile>& square = squares[static_cast<size_t>(i)];
+        if (square)
+            mirror.Tiles.emplace_hint(mirror.Tiles.end(),
+                                      KeyOf(static_cast<int32_t>(i % columns), static_cast<int32_t>(i / columns)),
+                                      std::move(*square));
+    }
+    return mirror;
+}
+
+bool TiledLayer::CoversEverySquare(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || !ConstRgbaView::Tight(pixels, width, height)) return false;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int32_t y0 = 0; y0 < height; y0 += TileSize) {
+        for (int32_t x0 = 0; x0 < width; x0 += TileSize) {
             const int32_t w = std::min(TileSize, width - x0);
             const int32_t h = std::min(TileSize, height - y0);
             bool visible = false;
-            for (int32_t y = 0; y < h && !visible; ++y) {
-                visible = AnyAlpha(pixels.data() + static_cast<size_t>(y0 + y) * stride + static_cast<size_t>(x0) * 4,
+            for (int32_t y = 0; y < h && !visible; ++y)
+                visible = AnyAlpha(pixels.data() + static_cast<size_t>(y0 + y) * stride + size_t{4} * x0,
                                    static_cast<size_t>(w));
-            }
-            if (!visible) continue;
-            Tile tile(w, h);
-            CopyIntoTile(tile, pixels, width, x0, y0, 0, w, 0, h);
-            mirror.Tiles.emplace(KeyOf(tx, ty), std::move(tile));
+            if (!visible) return false;
         }
     }
-    return mirror;
+    return true;
 }
 
 void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t width, int32_t x0, int32_t y0, int32_t x1,

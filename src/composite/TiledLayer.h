@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zamo {
@@ -24,6 +25,10 @@ struct Tile {
     // The width x height pixels of a square a layer covers (1 to Size each).
     Tile(int32_t width, int32_t height)
         : Width(width), Height(height), Pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {}
+    // The width x height tile holding these tight rows (width x height x 4
+    // bytes).
+    Tile(int32_t width, int32_t height, std::vector<uint8_t> pixels)
+        : Width(width), Height(height), Pixels(std::move(pixels)) {}
 
     int32_t Width = Size;
     int32_t Height = Size;
@@ -63,9 +68,15 @@ public:
     // The tile at (tileX, tileY), or null when that square is empty.
     const Tile* Find(int32_t tileX, int32_t tileY) const;
 
-    // Mirrors a dense layer of width x height pixels. The buffer must hold
-    // width x height x 4 bytes (argument-out-of-range error otherwise).
+    // Mirrors a dense layer of width x height pixels, its squares copied in
+    // parallel. The buffer must hold width x height x 4 bytes
+    // (argument-out-of-range error otherwise).
     static TiledLayer FromDense(std::span<const uint8_t> pixels, int32_t width, int32_t height);
+
+    // True when every square of a dense layer of width x height pixels holds
+    // a pixel whose alpha is not 0: its mirror would hold every square and
+    // skip nothing. False for a buffer shorter than the layer.
+    static bool CoversEverySquare(std::span<const uint8_t> pixels, int32_t width, int32_t height);
 
     // Refreshes the tiles that meet the rectangle (x0, y0) inclusive to
     // (x1, y1) exclusive, in layer pixels, from the dense layer of the given

@@ -36,7 +36,7 @@ void Engine::ResetPerDocumentState() {
     transforms_.PuppetWarp().ResetSession();
     effects_.ForgetPendingPreviews();
     asidePreview_.ForgetAside();
-    rendering_.ResetTileLayersFromDocument();
+    rendering_.ResetTileLayersForNewDocument();
     rendering_.ResetGenerations();
 }
 
@@ -49,8 +49,8 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     doc.InvalidateFullEffectOutput();
     doc.ClearHistory();
     // Drops the live stroke and the stroke-history queue without recording
-    // them, rebuilds the tile mirror (Dirty, revision + 1) and resets the
-    // generations.
+    // them, rebuilds the tile mirror (Dirty, revision + 1; layers covering
+    // every square wait for their tiles) and resets the generations.
     ResetPerDocumentState();
     // A selection that does not cover the new canvas byte for byte would
     // select the wrong pixels, or read past its end.

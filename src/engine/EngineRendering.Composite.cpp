@@ -40,6 +40,8 @@ void EngineRendering::CompositeRegionInto(std::span<uint8_t> output, int32_t x0,
         // last refresh are composited again.
         if (!excludes && stroke.Live.Running() && stroke.Live.IsBrushStroke) {
             SyncTileLayers();
+            // The cache follows the tiles' revisions.
+            tileMirror_.Materialize(document.Layers);
             if (strokeComposite_.CompositeInto(document.Layers, tileMirror_, w, h, PixelRect{x0, y0, x1, y1}, output,
                                                compositeServices_))
                 return;

@@ -162,6 +162,8 @@ PreviewLayerDescriptor EngineRendering::DescribeLayer(int32_t index, FallbackCan
 
 PreviewRenderSnapshot EngineRendering::CreatePreviewSnapshot() {
     SyncTileLayers();
+    // The snapshot hands out every layer's tiles.
+    tileMirror_.Materialize(Doc().Layers);
     PreviewRenderSnapshot snapshot;
     snapshot.CanvasWidth = static_cast<uint32_t>(std::max(Doc().Width, 0));
     snapshot.CanvasHeight = static_cast<uint32_t>(std::max(Doc().Height, 0));

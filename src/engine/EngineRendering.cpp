@@ -9,18 +9,24 @@ Document& EngineRendering::Doc() const { return engine_.MutableDocument(); }
 
 void EngineRendering::SyncTileLayers() { tileMirror_.Sync(Doc()); }
 
-void EngineRendering::ResetTileLayersFromDocument() {
+void EngineRendering::ResetTileLayers(bool deferCovered) {
     Document& document = Doc();
-    tileMirror_.Rebuild(document.Layers);
+    tileMirror_.Rebuild(document.Layers, deferCovered);
     document.Dirty = true;
     ++document.ChangeCounter;
     BumpTopologyGeneration();
 }
 
-const TiledLayer* EngineRendering::TileMirrorAt(int32_t index) const {
+void EngineRendering::ResetTileLayersFromDocument() { ResetTileLayers(false); }
+
+void EngineRendering::ResetTileLayersForNewDocument() { ResetTileLayers(true); }
+
+const TiledLayer* EngineRendering::TileMirrorAt(int32_t index) {
     const LayerList& layers = Doc().Layers;
     if (index < 0 || static_cast<size_t>(index) >= layers.size()) return nullptr;
-    return tileMirror_.Find(layers[static_cast<size_t>(index)]->Id);
+    const std::shared_ptr<Layer>& layer = layers[static_cast<size_t>(index)];
+    tileMirror_.Materialize({layer});
+    return tileMirror_.Find(layer->Id);
 }
 
 std::vector<const TiledLayer*> EngineRendering::MirrorPointers() const { return tileMirror_.PointersFor(Doc().Layers); }

@@ -45,12 +45,18 @@ public:
     void SyncTileLayers();
     // Rebuilds the whole mirror from the dense layers.
     void ResetTileLayersFromDocument();
+    // The same for a document just put in place (an open): a layer whose
+    // every square shows a pixel is read dense until its tiles are needed
+    // (see TileMirror::Rebuild), so an opened picture is not copied whole
+    // before its first frame.
+    void ResetTileLayersForNewDocument();
     // True when the tiles hold exactly the layer's pixels.
     static bool TileMatchesDense(const TiledLayer& tiled, const Layer& layer) {
         return TileMirror::MatchesDense(tiled, layer);
     }
-    // The mirror entry of the layer at the list position, or null.
-    const TiledLayer* TileMirrorAt(int32_t index) const;
+    // The mirror entry of the layer at the list position (its tiles made
+    // when they waited), or null.
+    const TiledLayer* TileMirrorAt(int32_t index);
     const TileMirror& GetTileMirror() const { return tileMirror_; }
     // The mirror, for the families that add or drop layers.
     TileMirror& MutableTileMirror() { return tileMirror_; }
@@ -121,6 +127,7 @@ private:
                                                                                       uint64_t propertyGeneration,
                                                                                       FallbackCanvas& canvas);
 
+    void ResetTileLayers(bool deferCovered);
     Document& Doc() const;
 
     Engine& engine_;

@@ -132,7 +132,20 @@ void TileMirror::SyncLayer(Document& document, const std::shared_ptr<Layer>& lay
     if (entry.ContentGeneration == layer->ContentGeneration() && sized && !layer->Dirty) return;
     const std::optional<PixelRect> rect = TakeDirtyRect(document, *layer);
     if (layer->Type == LayerType::Text || !HasWholeBuffer(*layer)) {
-        entry = {nullptr, layer, 0};
+        entry = Entry{};
+        entry.Source = layer;
+    } else if (entry.Deferred) {
+        // The tiles still wait; the generations move as a refresh of built
+        // tiles would move them.
+        if (rect && SameObject(entry.Source, layer) && entry.DeferredWidth == layer->Width &&
+            entry.DeferredHeight == layer->Height) {
+            BumpTilesInRegion(layer->Id, rect->X0, rect->Y0, rect->X1, rect->Y1);
+        } else {
+            BumpAllTiles(layer->Id, layer->Width, layer->Height);
+        }
+        entry.Source = layer;
+        entry.DeferredWidth = layer->Width;
+        entry.DeferredHeight = layer->Height;
     } else if (rect && entry.Tiles && sized && SameObject(entry.Source, layer)) {
         entry.Tiles->UpdateTilesInRegion(layer->Pixels, static_cast<int32_t>(layer->Width), rect->X0, rect->Y0,
                                          rect->X1, rect->Y1);
@@ -148,9 +161,41 @@ void TileMirror::SyncLayer(Document& document, const std::shared_ptr<Layer>& lay
     BumpLayerContent(layer->Id);
 }
 
-void TileMirror::Rebuild(const LayerList& layers) {
+void TileMirror::Rebuild(const LayerList& layers, bool deferCovered) {
     entries_.clear();
-    for (const auto& layer : layers) entries_[layer->Id] = BuildEntry(layer, 0);
+    for (const auto& layer : layers) {
+        const bool defer = deferCovered && layer->Type != LayerType::Text && HasWholeBuffer(*layer) &&
+                           TiledLayer::CoversEverySquare(layer->Pixels, static_cast<int32_t>(layer->Width),
+                                                         static_cast<int32_t>(layer->Height));
+        if (!defer) {
+            entries_[layer->Id] = BuildEntry(layer, 0);
+            continue;
+        }
+        Entry& entry = entries_[layer->Id];
+        entry.Source = layer;
+        entry.Deferred = true;
+        entry.DeferredWidth = layer->Width;
+        entry.DeferredHeight = layer->Height;
+    }
+}
+
+void TileMirror::Materialize(const LayerList& layers) {
+    for (const auto& layer : layers) {
+        auto it = entries_.find(layer->Id);
+        if (it == entries_.end() || !it->second.Deferred) continue;
+        Entry& entry = it->second;
+        entry.Deferred = false;
+        // The layer as it is now: a change not synced yet is refreshed by the
+        // next sync as over built tiles.
+        if (layer->Type != LayerType::Text && HasWholeBuffer(*layer))
+            entry.Tiles = std::make_unique<TiledLayer>(TiledLayer::FromDense(
+                layer->Pixels, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)));
+    }
+}
+
+bool TileMirror::IsDeferred(uint64_t layerId) const {
+    auto it = entries_.find(layerId);
+    return it != entries_.end() && it->second.Deferred;
 }
 
 const TiledLayer* TileMirror::Find(uint64_t layerId) const {

@@ -72,13 +72,23 @@ public:
     // layer alone.
     void SyncLayer(Document& document, const std::shared_ptr<Layer>& layer);
     // Builds an entry for every layer at once, for reading before the first
-    // sync; that sync still takes every layer up as changed.
-    void Rebuild(const LayerList& layers);
+    // sync; that sync still takes every layer up as changed. With
+    // deferCovered, a layer whose every square shows a pixel gets no tiles
+    // yet: its mirror would skip nothing, so the compositor reads its dense
+    // pixels as well, and an opened picture is not held twice. Such an
+    // entry's generations move as a built one's do; Materialize makes its
+    // tiles for the readers that need them (the preview snapshots, the
+    // stroke's tile cache).
+    void Rebuild(const LayerList& layers, bool deferCovered = false);
+    // Makes the tiles of every entry of the list that waits for them.
+    void Materialize(const LayerList& layers);
+    // True when the layer's entry waits for its tiles.
+    bool IsDeferred(uint64_t layerId) const;
     // Drops every entry.
     void Clear() { entries_.clear(); }
 
     // The layer's tiles, or null (a text layer, a layer whose buffer is short,
-    // a layer not synced yet).
+    // a layer not synced yet, a layer whose tiles wait to be made).
     const TiledLayer* Find(uint64_t layerId) const;
     // The tiles of each layer of the list, in its order, for the compositor.
     std::vector<const TiledLayer*> PointersFor(const LayerList& layers) const;
@@ -140,6 +150,11 @@ private:
         // the next sync.
         std::weak_ptr<const Layer> Source;
         uint64_t ContentGeneration = 0;
+        // No tiles made yet, though the layer has pixels to mirror (see
+        // Rebuild); the size they would have.
+        bool Deferred = false;
+        uint32_t DeferredWidth = 0;
+        uint32_t DeferredHeight = 0;
     };
 
     static Entry BuildEntry(const std::shared_ptr<Layer>& layer, uint64_t contentGeneration);

@@ -162,6 +162,49 @@ TEST(CpuPreviewRenderer, UnavailableAnswersCarryTheLastGenerations) {
               (PreviewFrameResult{PreviewFrameStatus::Unavailable, {7}, {9}, {}, {}}));
 }
 
+TEST(CpuPreviewRenderer, ALentBufferIsTheFrameUntilAnotherSizeResetOrDisposeDropsIt) {
+    CpuPreviewRenderer renderer;
+    ComposeLog log;
+    std::vector<uint8_t> shown(48, 7);
+    // Refused: a size Resize refuses, a buffer of another byte count.
+    EXPECT_FALSE(renderer.LendFrame(shown, 0, 12));
+    EXPECT_FALSE(renderer.LendFrame(shown, 4, 4));
+    EXPECT_FALSE(renderer.IsAvailable());
+
+    ASSERT_TRUE(renderer.LendFrame(shown, 4, 3));
+    EXPECT_EQ(renderer.Width(), 4u);
+    EXPECT_FALSE(renderer.HasFrame());
+    // The same size keeps the lent buffer: the owner's bytes stay as they are.
+    ASSERT_TRUE(renderer.Resize(4, 3));
+    EXPECT_EQ(renderer.Frame().data(), shown.data());
+    EXPECT_EQ(shown[0], 7);
+    PreviewFrameResult drawn =
+        renderer.Render(Request(1, 1, 4, 3, PreviewInvalidation::Bounded({1, 1, 2, 3})), log.Callback());
+    EXPECT_EQ(drawn.Status, PreviewFrameStatus::Rendered);
+    EXPECT_EQ(drawn.Rgba.data(), shown.data());
+    EXPECT_EQ(shown[(1 * 4 + 1) * 4 + 3], 255);
+    EXPECT_EQ(shown[3], 7);
+
+    // Another buffer of the same size keeps the generations.
+    std::vector<uint8_t> next(48);
+    ASSERT_TRUE(renderer.LendFrame(next, 4, 3));
+    EXPECT_TRUE(renderer.HasFrame());
+    EXPECT_EQ(renderer.Frame().data(), next.data());
+    EXPECT_EQ(renderer.Render(Request(1, 1, 4, 3, PreviewInvalidation::Full()), log.Callback()).Status,
+              PreviewFrameStatus::Stale);
+
+    ASSERT_TRUE(renderer.Resize(5, 3));
+    EXPECT_NE(renderer.Frame().data(), next.data());
+    EXPECT_EQ(renderer.Frame().size(), 60u);
+    ASSERT_TRUE(renderer.LendFrame(next, 4, 3));
+    renderer.Reset();
+    EXPECT_TRUE(renderer.Frame().empty());
+    ASSERT_TRUE(renderer.LendFrame(next, 4, 3));
+    renderer.Dispose();
+    EXPECT_TRUE(renderer.Frame().empty());
+    EXPECT_FALSE(renderer.LendFrame(next, 4, 3));
+}
+
 TEST(CpuPreviewRenderer, ResetForgetsTheFrame) {
     CpuPreviewRenderer renderer;
     ComposeLog log;

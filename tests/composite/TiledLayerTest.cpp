@@ -5,6 +5,7 @@
 
 #include "composite/TiledLayer.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 
 namespace zamo {
 namespace {
@@ -83,6 +84,38 @@ TEST(TiledLayer, ARefreshGivesANewRevisionOnlyToTilesWhoseBytesChanged) {
     const TiledLayer copy = mirror;
     layer.Update(mirror, 0, 0, 600, 600);
     for (const auto& [key, tile] : mirror.Tiles) EXPECT_EQ(tile.Revision, copy.Tiles.at(key).Revision);
+}
+
+TEST(TiledLayer, AMirrorMadeInParallelHoldsWhatARefreshOfAnEmptyMirrorMakes) {
+    // Six by four squares, the last column and row partial, every third
+    // square left empty and one with a single visible pixel in its corner.
+    DenseLayer layer(1300, 900);
+    for (int32_t y = 0; y < layer.height; ++y) {
+        for (int32_t x = 0; x < layer.width; ++x) {
+            if ((x / 256 + y / 256 * 6) % 3 == 2) continue;
+            layer.Set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y),
+                      static_cast<uint8_t>((x + y) % 7 == 0 ? 0 : x % 256));
+        }
+    }
+    layer.Set(5 * 256 + 10, 3 * 256 + 5, 1, 2, 3, 4);
+    TiledLayer refreshed;
+    refreshed.Width = layer.width;
+    refreshed.Height = layer.height;
+    layer.Update(refreshed, 0, 0, layer.width, layer.height);
+    ASSERT_EQ(refreshed.Tiles.size(), 17u);
+
+    for (bool serial : {false, true}) {
+        SCOPED_TRACE(serial);
+        const ScopedForceSerial mode(serial);
+        const TiledLayer mirror = TiledLayer::FromDense(layer.pixels, layer.width, layer.height);
+        ASSERT_EQ(Keys(mirror), Keys(refreshed));
+        for (const auto& [key, tile] : refreshed.Tiles) {
+            const Tile& made = mirror.Tiles.at(key);
+            EXPECT_EQ(made.Width, tile.Width);
+            EXPECT_EQ(made.Height, tile.Height);
+            EXPECT_TRUE(made.Pixels == tile.Pixels) << key;
+        }
+    }
 }
 
 TEST(TiledLayer, EdgeTilesHoldOnlyTheLayersPart) {

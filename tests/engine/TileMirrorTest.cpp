@@ -222,6 +222,68 @@ TEST(TileMirrorTest, TheMirrorCatchesUpWithEditsOutsideTheEngine) {
     }
 }
 
+// A layer whose every square shows a pixel may wait for its tiles (an opened
+// picture): through every kind of edit its generations move exactly as a
+// built mirror's do, and the tiles made when they are asked for hold the
+// layer's pixels.
+TEST(TileMirrorTest, ACoveredLayerWaitingForItsTilesMovesItsGenerationsAsABuiltOne) {
+    struct Case {
+        const char* Name;
+        std::function<void(Mirrored&)> Edit;
+    };
+    const std::vector<Case> cases{
+        {"painted", [](Mirrored& m) { m.Paint(0, 290, 250, kRed); }},
+        {"painted on the layer above", [](Mirrored& m) { m.Paint(1, 10, 10, kRed); }},
+        {"restored as a copy",
+         [](Mirrored& m) {
+             std::shared_ptr<Layer> copy = Layer::CloneLayer(m.L(0));
+             copy->Pixels[3] = 0;
+             m.Doc.Layers[0] = copy;
+             m.Doc.MarkLayerPixelsChanged(*copy, {0, 0, 1, 1});
+         }},
+        {"canvas grown",
+         [](Mirrored& m) {
+             DocumentTransforms::ResizeCanvasAnchored(m.Doc, 400, 260, {1, 1}, true);
+         }},
+        {"flipped",
+         [](Mirrored& m) { DocumentTransforms::TransformDocument(m.Doc, DocumentTransform::FlipHorizontal); }},
+        {"nothing", [](Mirrored&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Mirrored built(300, 260, false), waiting(300, 260, false);
+        for (Mirrored* m : {&built, &waiting}) m->Append();
+        waiting.Mirror.Rebuild(waiting.Doc.Layers, true);
+        ASSERT_TRUE(waiting.Mirror.IsDeferred(waiting.L(0).Id));
+        ASSERT_FALSE(waiting.Mirror.IsDeferred(waiting.L(1).Id));  // transparent: its squares are empty
+        EXPECT_EQ(waiting.Tiles(0), nullptr);
+        for (Mirrored* m : {&built, &waiting}) {
+            m->Mirror.Sync(m->Doc);
+            c.Edit(*m);
+            m->Mirror.Sync(m->Doc);
+        }
+        EXPECT_EQ(waiting.Mirror.DocumentGeneration(), built.Mirror.DocumentGeneration());
+        for (size_t i = 0; i < 2; ++i) {
+            const uint64_t id = built.L(i).Id, waitingId = waiting.L(i).Id;
+            EXPECT_EQ(waiting.Mirror.LayerContentGeneration(waitingId), built.Mirror.LayerContentGeneration(id)) << i;
+            for (int32_t row = 0; row < 2; ++row)
+                for (int32_t column = 0; column < 2; ++column)
+                    EXPECT_EQ(waiting.Mirror.TileGeneration(waitingId, Key(column, row)),
+                              built.Mirror.TileGeneration(id, Key(column, row)))
+                        << i << " " << column << "," << row;
+        }
+        EXPECT_TRUE(waiting.Mirror.IsDeferred(waiting.L(0).Id));
+        waiting.Mirror.Materialize(waiting.Doc.Layers);
+        EXPECT_FALSE(waiting.Mirror.IsDeferred(waiting.L(0).Id));
+        EXPECT_TRUE(waiting.Matches(0));
+        EXPECT_TRUE(waiting.Matches(1));
+        // Made, the tiles follow the next edit as any do.
+        waiting.Paint(0, 5, 5, kRed);
+        waiting.Mirror.Sync(waiting.Doc);
+        EXPECT_TRUE(waiting.Matches(0));
+    }
+}
+
 TEST(TileMirrorTest, TileGenerationRegions) {
     struct Case {
         int32_t X0, Y0, X1, Y1;

@@ -7,6 +7,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "io/DocumentMemory.h"
 #include "io/library/FormatDecoder.h"
@@ -74,7 +75,9 @@ RgbaImage DecodeOpened(const OpenedDecoder& opened, uint32_t boxWidth, uint32_t 
     if (const CodecResult checked = decoder->CheckData(); checked != CodecResult::Success) throw DecodeFailure(checked);
 
     RgbaImage image;
-    image.Rgba.resize(size_t{decodedWidth} * decodedHeight * 4);
+    // A picture's worth of fresh pages, faulted in on all cores before the
+    // decoder writes its rows.
+    image.Rgba = NewLargeBuffer(size_t{decodedWidth} * decodedHeight * 4);
     const CodecResult result = decoder->DecodeInto(image.Rgba.data());
     if (result != CodecResult::Success && result != CodecResult::IncompleteInput) throw DecodeFailure(result);
     image.Width = static_cast<int32_t>(decodedWidth);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "engine/Engine.h"
@@ -236,10 +237,15 @@ bool EngineService::RefreshOnUiThread() {
     const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
     const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
     if (!fullNeeded && !document.Dirty && !excludedChanged) return false;
-    if (!previewHost_->Resize(w, h)) return false;
-    // A resize may have replaced the retained frame the composite views.
-    if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
+    // The CPU renderer draws into the bitmap's own pixels, so the composite
+    // is held once, where it is shown: the bitmap is made before the
+    // renderer would make a frame of its own.
+    if (previewHost_->IsDisposed() || !CpuPreviewRenderer::Fits(w, h)) return false;
     const bool newBitmap = EnsureBitmap(w, h);
+    previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
+    if (!previewHost_->Resize(w, h)) return false;
+    // A new bitmap replaced the retained frame the composite views.
+    if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
 
     const auto bounds = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
     displayTextLayerIds_ = std::move(text);
@@ -320,7 +326,9 @@ bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
     auto bitmap = std::make_shared<PresentationBitmap>();
     bitmap->Width = width;
     bitmap->Height = height;
-    bitmap->Pixels.resize(static_cast<size_t>(width) * height * 4);
+    // The renderer draws into these pages: faulted in on all cores first,
+    // not one at a time by the first frame.
+    bitmap->Pixels = NewLargeBuffer(static_cast<size_t>(width) * height * 4);
     bitmap->Id = nextBitmapId.fetch_add(1);
     bitmap_ = std::move(bitmap);
     return true;
@@ -431,8 +439,9 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
         return false;
 
     bitmap_ = CreatePresentationBitmap(*prepared.Pixels, w, h);
-    // The bitmap holds the adopted pixels; the host's frame is seeded from
-    // it by the next bounded frame.
+    // The bitmap holds the adopted pixels and becomes the CPU renderer's
+    // frame: the next bounded frame draws over them in place.
+    previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
     composite_ = {};
     compositeIsBitmap_ = true;
     displayTextLayerIds_ = prepared.DisplayTextLayerIds ? prepared.DisplayTextLayerIds : EmptyIds();
@@ -466,6 +475,9 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
     if (whole) {
         composite->Id = nextBitmapId.fetch_add(1);
         reusable = std::exchange(bitmap_, std::move(composite));
+        // The CPU renderer draws into the shown bitmap, never into the one
+        // handed back for the next frame.
+        previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
     } else {
         // Outside the region the presentation already shows the document
         // (the bitmap holds the host's frame after every CPU refresh).

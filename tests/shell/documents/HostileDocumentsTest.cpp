@@ -261,7 +261,7 @@ TEST(HostileDocuments, OnePixelLayersCostTheirPixelsInTheTileMirror) {
     Opener opener;
     const EngineManager::ServicePtr service =
         opener.Open(Psd(64, 64, std::vector<PsdRecord>(4000, PsdRecord{1, 1})), "pixels.psd");
-    const Engine& engine = service->Engine();
+    Engine& engine = MutableEngine(service);
     ASSERT_EQ(engine.GetDocument().Layers.size(), 4000u);
     size_t tileBytes = 0;
     for (int32_t i = 0; i < 4000; ++i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Files.h"
+#include "io/ImageCodecs.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
@@ -305,6 +306,60 @@ TEST(EngineManagerTest, ADocumentOpenedOnAWorkerIsPublishedThenRegistered) {
     f.Manager->Activate(service);
     EXPECT_EQ(f.Manager->Active(), service);
     EXPECT_EQ(*service->CompositeBytes(), MutableEngine(service).Rendering().GetCompositePixels());
+}
+
+// Pictures of several squares opened as the editor opens one: the first
+// frame shows the layer's pixels, held once (the CPU renderer draws into the
+// bitmap the canvas shows). A picture that shows something in every square
+// waits for its tiles (the compositor reads the layer itself) until they are
+// asked for, then they hold its pixels; one with an empty square has them
+// from the start. An edit and its undo are shown as the document holds them.
+TEST(EngineManagerTest, AnOpenedPictureIsShownAsItsPixelsHeldOnce) {
+    constexpr uint32_t w = 700, h = 530;
+    for (bool emptySquare : {true, false}) {
+        SCOPED_TRACE(emptySquare);
+        ManagerFixture f;
+        std::vector<uint8_t> pixels(size_t{w} * h * 4);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                if (emptySquare && x / 256 == 1 && y / 256 == 1) continue;
+                uint8_t* p = pixels.data() + (size_t{y} * w + x) * 4;
+                p[0] = static_cast<uint8_t>(x * 7 + y);
+                p[1] = static_cast<uint8_t>(y * 3);
+                p[2] = static_cast<uint8_t>(x ^ y);
+                p[3] = static_cast<uint8_t>(x % 5 == 0 ? 255 : 1 + (x + y) % 254);
+            }
+        }
+        const auto path = f.Write("photo.png", ImageCodecs::EncodePng(pixels, w, h));
+        const EngineManager::ServicePtr service = f.Manager->OpenFromFile(path);
+        Engine& engine = MutableEngine(service);
+        const Layer& layer = *engine.GetDocument().Layers.at(0);
+        ASSERT_EQ(layer.Pixels, pixels);
+        EXPECT_EQ(engine.Rendering().GetTileMirror().IsDeferred(layer.Id), !emptySquare);
+
+        const auto shownOnce = [&](const std::vector<uint8_t>& expected) {
+            const std::shared_ptr<const std::vector<uint8_t>> shown = service->CompositeBytes();
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(*shown == expected);
+            EXPECT_EQ(EngineServiceTestAccess::CpuFrame(*service).data(), service->Bitmap()->Pixels.data());
+        };
+        shownOnce(pixels);
+        const TiledLayer* mirror = engine.Rendering().TileMirrorAt(0);
+        ASSERT_TRUE(mirror);
+        EXPECT_TRUE(EngineRendering::TileMatchesDense(*mirror, layer));
+        EXPECT_EQ(mirror->Find(1, 1) == nullptr, emptySquare);
+
+        service->DrawRect(240, 240, 300, 290, kOpaqueRed, true, 1);
+        service->RefreshComposite();
+        ASSERT_NE(layer.Pixels, pixels);
+        shownOnce(engine.Rendering().GetCompositePixels());
+        service->Undo();
+        service->RefreshComposite();
+        shownOnce(pixels);
+        mirror = engine.Rendering().TileMirrorAt(0);
+        ASSERT_TRUE(mirror);
+        EXPECT_TRUE(EngineRendering::TileMatchesDense(*mirror, *engine.GetDocument().Layers.at(0)));
+    }
 }
 
 }  // namespace

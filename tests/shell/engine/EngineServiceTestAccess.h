@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 
 #include "shell/engine/EngineService.h"
@@ -12,6 +14,10 @@ namespace zamo {
 struct EngineServiceTestAccess {
     static Engine& Mutable(EngineService& service) { return *service.engine_; }
     static void Show(EngineService& service) { service.RefreshAndNotifyOnce(); }
+    // The frame the CPU renderer draws into.
+    static std::span<const uint8_t> CpuFrame(const EngineService& service) {
+        return service.previewHost_->Cpu().Frame();
+    }
 };
 
 inline Engine& MutableEngine(EngineService& service) { return EngineServiceTestAccess::Mutable(service); }
