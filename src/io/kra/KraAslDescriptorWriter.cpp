@@ -352,19 +352,19 @@ void AddGlowFill(Descriptor& d, const GlowStyle& g) {
 }
 
 template <typename GlowStyle>
-Descriptor Glow(std::string_view classId, const GlowStyle& g) {
+Descriptor Glow(std::string_view classId, std::string_view kind, const GlowStyle& g) {
     Descriptor d = Effect(classId, g);
     AddBlend(d, "Md  ", g.BlendMode);
     AddGlowFill(d, g);
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(g.Opacity));
     d.AddEnum("GlwT", "BETE", AslTechniqueKey(g.Technique));
     d.AddUnitFloat("Ckmt", "#Pxl", g.Spread);
-    d.AddUnitFloat("blur", "#Pxl", g.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws(kind, g.Size));
     return d;
 }
 
 void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
-    Descriptor d = Glow("OrGl", g);
+    Descriptor d = Glow("OrGl", "OuterGlow", g);
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddBool("AntA", g.AntiAlias);
@@ -375,7 +375,7 @@ void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
 }
 
 void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
-    Descriptor d = Glow("IrGl", g);
+    Descriptor d = Glow("IrGl", "InnerGlow", g);
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
     d.AddBool("AntA", g.AntiAlias);

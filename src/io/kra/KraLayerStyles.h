@@ -44,7 +44,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // Krita draws some effects of a given size as this system draws them at
 // another: it blurs a drop or inner shadow less (one it draws at 9 pixels
 // falls off as one drawn here at 6, at 30 as one at 20; up to 3 pixels the
-// two agree), and draws a stroke a pixel narrower.
+// two agree), an inner glow too (one it draws at 7.5 pixels falls off as
+// one drawn here at 6, at 28 as one at 20; it draws every inner glow
+// softly, whatever its technique), and draws a stroke a pixel narrower.
 namespace KraEffectSize {
 
 // The size Krita must be given to draw an effect of this kind and size as

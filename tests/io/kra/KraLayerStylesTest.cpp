@@ -225,8 +225,9 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     radial.Gradient = MakeGradient(1);
     GradientOverlayStyle diamond;
     diamond.GradientType = 4;
-    // Krita blurs a shadow less and draws a stroke a pixel narrower: it is
-    // given the size it draws alike.
+    // Krita blurs a shadow and an inner glow less and draws a stroke a pixel
+    // narrower: it is given the size it draws alike. It draws an outer glow
+    // as it is drawn here.
     StrokeStyle thin;
     thin.Size = 3;
     DropShadowStyle small, mid;
@@ -235,6 +236,10 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     drop.Size = 6;
     InnerShadowStyle broad;
     broad.Size = 20;
+    InnerGlowStyle glowing;
+    glowing.Size = 6;
+    OuterGlowStyle outside;
+    outside.Size = 10;
     const struct {
         const char* what;
         LayerStyle style;
@@ -261,6 +266,8 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
         {"shadow between", mid, "blur", 5.0},
         {"drop shadow size", drop, "blur", 9.0},
         {"inner shadow size", broad, "blur", 30.0},
+        {"inner glow size", glowing, "blur", 7.5},
+        {"outer glow size", outside, "blur", 10.0},
         {"stroke size", thin, "Sz  ", 4.0},
     };
     for (const auto& c : cases) {

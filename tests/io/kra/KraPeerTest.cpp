@@ -256,6 +256,23 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-shadows", std::move(layers), 4 * cell, 2 * cell});
     }
     {
+        // Inner glows of a few sizes, which Krita blurs less.
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, cell, {255, 255, 255, 255}, 1)};
+        const float sizes[] = {3, 6, 12, 20};
+        for (int32_t column = 0; column < 4; ++column) {
+            auto glow = Effect("InnerGlow");
+            glow->SetColor({250, 220, 40, 255});
+            glow->SetBlendMode(BlendMode::Screen);
+            glow->SetSize(sizes[column]);
+            auto layer = Filled("Glow " + FormatFloat(sizes[column]), column * cell + 10, 10, 60, 60,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(glow)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-glows", std::move(layers), 4 * cell, cell});
+    }
+    {
         // Strokes outside, inside and about the edge, which Krita draws a
         // pixel narrower.
         const int32_t cell = 60;
@@ -538,8 +555,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // Krita draws gradients from a table of steps, a few levels off a smooth
 // ramp, which shows most where they repeat. Pattern overlays are moved by
 // their phase in hundredths of their tile (pattern-phase). Krita blurs a
-// shadow less than this system does at the same size (shadows) and a
-// stroke a pixel narrower (strokes). Krita draws no mask on a
+// shadow and an inner glow less than this system does at the same size
+// (shadows, glows) and a stroke a pixel narrower (strokes). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
@@ -549,6 +566,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     const struct {
         const char* Name;
         double Mean;
+        double FarShare = 0.01;
     } cases[] = {{"shapes", 2},
                  {"opacity-fill", 2},
                  {"clipping-mask3", 2},
@@ -558,6 +576,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"pattern-phase", 1},
                  {"shadows", 1},
                  {"strokes", 1},
+                 // Krita leaves a corner of each inner glow unlit.
+                 {"glows", 2, 0.02},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
@@ -571,7 +591,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
         ASSERT_EQ(krita.Height, result.CanvasHeight);
         const Difference d = Compare(CompositeOf(result), krita.Rgba);
         EXPECT_LE(d.Mean, c.Mean);
-        EXPECT_LE(d.FarShare, 0.01);
+        EXPECT_LE(d.FarShare, c.FarShare);
     }
     const char* folder = std::getenv("ZAMO_KRA_PEER_IN");
     if (!folder) return;
