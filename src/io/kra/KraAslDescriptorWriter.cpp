@@ -325,13 +325,18 @@ Descriptor Shadow(std::string_view classId, const ShadowStyle& s) {
     d.AddColor("Clr ", s.Color);
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
     d.AddBool("uglg", false);
-    d.AddUnitFloat("lagl", "#Ang", s.Angle);
-    d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
+    const KraShadowOffset::Placement placement = KraShadowOffset::AsKritaDraws(s.Angle, s.Distance);
+    d.AddUnitFloat("lagl", "#Ang", placement.Angle);
+    d.AddUnitFloat("Dstn", "#Pxl", placement.Distance);
     d.AddUnitFloat("Ckmt", "#Pxl", s.Spread);
     d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws("DropShadow", s.Size));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(s.Noise));
     d.AddBool("AntA", s.AntiAlias);
     d.AddContour("TrnS", s.Contour);
+    if (placement != KraShadowOffset::Placement{s.Angle, s.Distance}) {
+        d.AddUnitFloat(KraShadowOffset::OwnAngleKey, "#Ang", s.Angle);
+        d.AddUnitFloat(KraShadowOffset::OwnDistanceKey, "#Pxl", s.Distance);
+    }
     return d;
 }
 

@@ -308,6 +308,54 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     EXPECT_EQ(standard.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}}));
 }
 
+// Krita moves a shadow by the offset of its whole distance rounded half away
+// from zero, this system by its offset rounded half to even: where the two
+// differ, Krita is given the direction of the pixels moved here at the
+// nearest whole distance, with the shadow's own angle and distance beside
+// them, which read back as they were.
+TEST(KraLayerStylesTest, ShadowsAreWrittenWhereKritaMovesThemAsTheyMoveHere) {
+    using namespace psd::DescriptorAccessors;
+    const struct {
+        float Angle, Distance, KritaAngle, KritaDistance;
+    } cases[] = {
+        {30, 2, 30, 2},         // moved (-2, 1) by both
+        {0, 2.6f, 0, 3},        // (-3, 0) here, (-2, 0) there
+        {60, 5, 63.435f, 4},    // (-2, 4) here, (-3, 4) there
+        {120, 5, 126.870f, 5},  // (3, 4) here, (2, 4) there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Distance);
+        DropShadowStyle drop;
+        drop.Angle = c.Angle, drop.Distance = c.Distance;
+        InnerShadowStyle inner;
+        inner.Angle = c.Angle, inner.Distance = c.Distance;
+        const bool moved = c.Angle != c.KritaAngle || c.Distance != c.KritaDistance;
+        for (const LayerStyle& style : {LayerStyle(drop), LayerStyle(inner)}) {
+            const psd::DescriptorStructure d = EffectObject(style);
+            EXPECT_NEAR(DescGetUnitF32(d, "lagl").value_or(NAN), c.KritaAngle, 1e-3);
+            EXPECT_EQ(DescGetUnitF32(d, "Dstn"), c.KritaDistance);
+            EXPECT_EQ(d.Find(KraShadowOffset::OwnAngleKey) != nullptr, moved);
+        }
+        const std::vector<KraAslStyleSource> sources = {{"s", {drop, inner}}};
+        const auto read = KraEffectReader::ParseAslStyles(KraAslDescriptorWriter::WriteAslStyles(sources));
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].Effects.size(), 2u);
+        for (const auto& effect : read[0].Effects) {
+            EXPECT_EQ(effect->Angle(), c.Angle) << effect->Kind();
+            EXPECT_EQ(effect->Distance(), c.Distance) << effect->Kind();
+        }
+    }
+    // Read from Krita, a shadow moves as Krita moves it.
+    const struct {
+        float Angle, Distance, Angle2, Distance2;
+    } fromKrita[] = {{0, 2.6f, 0, 2}, {60, 5, 53.130f, 5}, {30, 2, 30, 2}};
+    for (const auto& c : fromKrita) {
+        const KraShadowOffset::Placement here = KraShadowOffset::AsDrawnHere(c.Angle, c.Distance);
+        EXPECT_NEAR(here.Angle, c.Angle2, 1e-3) << c.Angle << " " << c.Distance;
+        EXPECT_NEAR(here.Distance, c.Distance2, 1e-4) << c.Angle << " " << c.Distance;
+    }
+}
+
 TEST(KraLayerStylesTest, EveryBlendLabelOfTheVocabularyComesBack) {
     for (int32_t m = 0; m <= 27; ++m) {
         const auto mode = static_cast<BlendMode>(m);
