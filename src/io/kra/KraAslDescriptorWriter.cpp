@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "document/Contours.h"
 #include "document/StyleLabels.h"
@@ -198,6 +199,14 @@ void Descriptor::AddContour(std::string_view key, const ContourPtr& contour) {
 
 int32_t StopLocation(uint32_t location) { return static_cast<int32_t>(std::min<uint32_t>(location, 4096)); }
 
+// A gradient's name, from the descriptor bytes of its stops.
+std::string GradientName(std::span<const uint8_t> stops) {
+    const uint64_t hash = Fnv1a64::Hash(stops);
+    char digits[16];
+    for (int i = 0; i < 16; ++i) digits[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
+    return "Gradient " + std::string(digits, 16);
+}
+
 // The "Mdpn" of stop `index`: the midpoint of the span that ends there (a
 // descriptor keeps it on the span's closing stop), 50 for the first stop.
 int32_t Midpoint(const std::vector<int32_t>& midpoints, size_t index) {
@@ -221,10 +230,6 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         gradient.ColorStops = GradientDef::BlackToWhite().ColorStops;
         gradient.ColorStopMidpoints.clear();
     }
-    Descriptor grad("Grdn");
-    grad.AddText("Nm  ", "");
-    grad.AddEnum("GrdF", "GrdF", "CstS");
-    grad.AddDouble("Intr", 4096);
     std::vector<Descriptor> colors;
     for (size_t i = 0; i < gradient.ColorStops.size(); ++i) {
         Descriptor stop("Clrt");
@@ -234,7 +239,6 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         stop.AddLong("Mdpn", Midpoint(gradient.ColorStopMidpoints, i));
         colors.push_back(std::move(stop));
     }
-    grad.AddList("Clrs", colors);
     std::vector<Descriptor> transparencies;
     for (size_t i = 0; i < std::max<size_t>(gradient.TransparencyStops.size(), 1); ++i) {
         Descriptor stop("TrnS");
@@ -249,6 +253,18 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         }
         transparencies.push_back(std::move(stop));
     }
+    // Krita takes the gradients of a file by name, so that gradients of one
+    // name draw alike: each is named after its stops.
+    Descriptor stops("Grdn");
+    stops.AddList("Clrs", colors);
+    stops.AddList("Trns", transparencies);
+    Bytes content;
+    stops.WriteTo(content);
+    Descriptor grad("Grdn");
+    grad.AddText("Nm  ", GradientName(content));
+    grad.AddEnum("GrdF", "GrdF", "CstS");
+    grad.AddDouble("Intr", 4096);
+    grad.AddList("Clrs", colors);
     grad.AddList("Trns", transparencies);
     Add(key, grad);
 }

@@ -308,6 +308,34 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     EXPECT_EQ(standard.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}}));
 }
 
+// Krita takes the gradients of a file by name (overlays of unnamed
+// gradients all drew with one of them): a gradient is named after its
+// stops, alike wherever they are alike.
+TEST(KraLayerStylesTest, GradientsAreNamedAfterTheirStops) {
+    const auto nameOf = [](const LayerStyle& style) {
+        return psd::DescriptorAccessors::DescGetText(*EffectObject(style).Child("Grad"), "Nm  ").value_or("");
+    };
+    GradientOverlayStyle overlay;
+    overlay.Gradient = MakeGradient(0);
+    StrokeStyle stroke;
+    stroke.FillType = "gradient";
+    stroke.Gradient = MakeGradient(1);
+    auto turned = std::make_shared<GradientDef>(*overlay.Gradient);
+    turned->ColorStopMidpoints[0] = 41;
+    GradientOverlayStyle other;
+    other.Gradient = turned;
+    auto faded = std::make_shared<GradientDef>(*overlay.Gradient);
+    faded->TransparencyStops[1].Opacity = 120;
+    GradientOverlayStyle fading;
+    fading.Gradient = faded;
+    const std::string name = nameOf(overlay);
+    EXPECT_TRUE(name.starts_with("Gradient ")) << name;
+    EXPECT_EQ(nameOf(stroke), name);
+    EXPECT_NE(nameOf(other), name);
+    EXPECT_NE(nameOf(fading), name);
+    EXPECT_NE(nameOf(fading), nameOf(other));
+}
+
 // Krita moves a shadow by the offset of its whole distance rounded half away
 // from zero, this system by its offset rounded half to even: where the two
 // differ, Krita is given the direction of the pixels moved here at the
