@@ -350,6 +350,25 @@ std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
     }
 }
 
+std::optional<std::string> PatternGeneratorName(std::string_view xml) {
+    try {
+        const auto [params, version] = ParseParams(xml);
+        for (const char* key : {"pattern", "fileName"}) {
+            const auto param = params.find(key);
+            if (param == params.end()) continue;
+            std::string_view name = Trim(param->second);
+            if (name.starts_with("$$$/")) {
+                const size_t shown = name.find('=');
+                name = shown == std::string_view::npos ? std::string_view() : Trim(name.substr(shown + 1));
+            }
+            if (!name.empty()) return std::string(name);
+        }
+        return std::nullopt;
+    } catch (const ZamoException&) {
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 struct GradientSegment {

@@ -42,6 +42,11 @@ std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
 // (as Krita writes a fill it made from another file's) is opaque black, as
 // Krita draws it.
 std::optional<Rgba> ParseColorGenerator(std::string_view xml);
+// The name of the pattern a fill layer's "pattern" generator configuration
+// draws (whose pixels the configuration does not hold): its shown name (of a
+// localised "$$$/...=Name"), else its resource file's; none when it names
+// none or cannot be read.
+std::optional<std::string> PatternGeneratorName(std::string_view xml);
 // Paints into straight RGBA pixels of width x height what a fill layer's
 // "gradient" generator configuration paints: a linear gradient of colour segments
 // blended linearly in RGB about their midpoints, from a start point to an

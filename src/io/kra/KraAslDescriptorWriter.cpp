@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "document/Contours.h"
 #include "document/StyleLabels.h"
@@ -198,6 +199,14 @@ void Descriptor::AddContour(std::string_view key, const ContourPtr& contour) {
 
 int32_t StopLocation(uint32_t location) { return static_cast<int32_t>(std::min<uint32_t>(location, 4096)); }
 
+// A gradient's name, from the descriptor bytes of its stops.
+std::string GradientName(std::span<const uint8_t> stops) {
+    const uint64_t hash = Fnv1a64::Hash(stops);
+    char digits[16];
+    for (int i = 0; i < 16; ++i) digits[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
+    return "Gradient " + std::string(digits, 16);
+}
+
 // The "Mdpn" of stop `index`: the midpoint of the span that ends there (a
 // descriptor keeps it on the span's closing stop), 50 for the first stop.
 int32_t Midpoint(const std::vector<int32_t>& midpoints, size_t index) {
@@ -221,10 +230,6 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         gradient.ColorStops = GradientDef::BlackToWhite().ColorStops;
         gradient.ColorStopMidpoints.clear();
     }
-    Descriptor grad("Grdn");
-    grad.AddText("Nm  ", "");
-    grad.AddEnum("GrdF", "GrdF", "CstS");
-    grad.AddDouble("Intr", 4096);
     std::vector<Descriptor> colors;
     for (size_t i = 0; i < gradient.ColorStops.size(); ++i) {
         Descriptor stop("Clrt");
@@ -234,7 +239,6 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         stop.AddLong("Mdpn", Midpoint(gradient.ColorStopMidpoints, i));
         colors.push_back(std::move(stop));
     }
-    grad.AddList("Clrs", colors);
     std::vector<Descriptor> transparencies;
     for (size_t i = 0; i < std::max<size_t>(gradient.TransparencyStops.size(), 1); ++i) {
         Descriptor stop("TrnS");
@@ -249,6 +253,18 @@ void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
         }
         transparencies.push_back(std::move(stop));
     }
+    // Krita takes the gradients of a file by name, so that gradients of one
+    // name draw alike: each is named after its stops.
+    Descriptor stops("Grdn");
+    stops.AddList("Clrs", colors);
+    stops.AddList("Trns", transparencies);
+    Bytes content;
+    stops.WriteTo(content);
+    Descriptor grad("Grdn");
+    grad.AddText("Nm  ", GradientName(content));
+    grad.AddEnum("GrdF", "GrdF", "CstS");
+    grad.AddDouble("Intr", 4096);
+    grad.AddList("Clrs", colors);
     grad.AddList("Trns", transparencies);
     Add(key, grad);
 }
@@ -325,13 +341,18 @@ Descriptor Shadow(std::string_view classId, const ShadowStyle& s) {
     d.AddColor("Clr ", s.Color);
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
     d.AddBool("uglg", false);
-    d.AddUnitFloat("lagl", "#Ang", s.Angle);
-    d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
+    const KraShadowOffset::Placement placement = KraShadowOffset::AsKritaDraws(s.Angle, s.Distance);
+    d.AddUnitFloat("lagl", "#Ang", placement.Angle);
+    d.AddUnitFloat("Dstn", "#Pxl", placement.Distance);
     d.AddUnitFloat("Ckmt", "#Pxl", s.Spread);
     d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws("DropShadow", s.Size));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(s.Noise));
     d.AddBool("AntA", s.AntiAlias);
     d.AddContour("TrnS", s.Contour);
+    if (placement != KraShadowOffset::Placement{s.Angle, s.Distance}) {
+        d.AddUnitFloat(KraShadowOffset::OwnAngleKey, "#Ang", s.Angle);
+        d.AddUnitFloat(KraShadowOffset::OwnDistanceKey, "#Pxl", s.Distance);
+    }
     return d;
 }
 
@@ -352,19 +373,19 @@ void AddGlowFill(Descriptor& d, const GlowStyle& g) {
 }
 
 template <typename GlowStyle>
-Descriptor Glow(std::string_view classId, const GlowStyle& g) {
+Descriptor Glow(std::string_view classId, std::string_view kind, const GlowStyle& g) {
     Descriptor d = Effect(classId, g);
     AddBlend(d, "Md  ", g.BlendMode);
     AddGlowFill(d, g);
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(g.Opacity));
     d.AddEnum("GlwT", "BETE", AslTechniqueKey(g.Technique));
     d.AddUnitFloat("Ckmt", "#Pxl", g.Spread);
-    d.AddUnitFloat("blur", "#Pxl", g.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws(kind, g.Size));
     return d;
 }
 
 void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
-    Descriptor d = Glow("OrGl", g);
+    Descriptor d = Glow("OrGl", "OuterGlow", g);
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddBool("AntA", g.AntiAlias);
@@ -375,7 +396,7 @@ void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
 }
 
 void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
-    Descriptor d = Glow("IrGl", g);
+    Descriptor d = Glow("IrGl", "InnerGlow", g);
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
     d.AddBool("AntA", g.AntiAlias);

@@ -68,6 +68,11 @@ std::string Describe(std::string_view note) {
         return "Fill layer " + Quoted(layer) + " uses the generator " + Quoted(generator) +
                ", which cannot be drawn; it was imported empty.";
     }
+    if (TrySplitTag(note, PatternNotInFile, rest)) {
+        const auto [layer, pattern] = SplitArrow(rest);
+        return "Fill layer " + Quoted(layer) + " draws the pattern " + Quoted(pattern) +
+               ", which is not in the file; it was imported empty.";
+    }
     if (TrySplitTag(note, StylesDamaged, rest))
         return "The layer styles in " + Quoted(rest) +
                " are damaged; the layers whose styles could not be read were imported without them.";
@@ -89,7 +94,8 @@ std::optional<std::string> ShortLabel(std::string_view note) {
     if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
     if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
     if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported) || note.starts_with(MaskMissing) ||
-        note.starts_with(MaskOnPassThrough) || note.starts_with(GeneratorUnsupported))
+        note.starts_with(MaskOnPassThrough) || note.starts_with(GeneratorUnsupported) ||
+        note.starts_with(PatternNotInFile))
         return "Pixels";
     if (note.starts_with(StylesDamaged) || note.starts_with(StyleMissing)) return "Layer style";
     return std::nullopt;

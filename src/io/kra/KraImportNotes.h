@@ -32,6 +32,10 @@ inline constexpr std::string_view MaskOnPassThrough = "kra.mask.pass-through:";
 // A fill layer whose generator this system does not draw: the layer name,
 // "->" and the generator's name. The layer is imported empty.
 inline constexpr std::string_view GeneratorUnsupported = "kra.generator.unsupported:";
+// A pattern fill whose pattern is not in the file (Krita keeps the patterns
+// it ships, and those it took from other files, among its own resources):
+// the layer name, "->" and the pattern's name. The layer is imported empty.
+inline constexpr std::string_view PatternNotInFile = "kra.generator.pattern-missing:";
 
 // A layer-style library that could not be read, wholly or in part (a
 // document note): the archive entry's name.

@@ -512,6 +512,16 @@ private:
     // whole canvas without one). A colour fills and a linear gradient of
     // colours paints; another generator keeps the pixels the file caches for
     // it, else the layer is empty with a note.
+    // The pattern a "pattern" fill draws, named by its configuration.
+    std::optional<std::string> PatternOf(const KritaLayerInfo& info) const {
+        if (info.GeneratorName != "pattern") return std::nullopt;
+        const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/");
+        if (!entry) return std::nullopt;
+        const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
+        return KraAdjustments::PatternGeneratorName(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+
     std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
         std::optional<std::vector<uint8_t>> paint;
         if (info.GeneratorName == "color" || info.GeneratorName == "gradient")
@@ -530,7 +540,11 @@ private:
             if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             ApplyCommon(*layer, info);
-            AddNote(*layer, std::string(KraImportNotes::GeneratorUnsupported) + info.Name + "->" + info.GeneratorName);
+            if (const std::optional<std::string> pattern = PatternOf(info))
+                AddNote(*layer, std::string(KraImportNotes::PatternNotInFile) + info.Name + "->" + *pattern);
+            else
+                AddNote(*layer,
+                        std::string(KraImportNotes::GeneratorUnsupported) + info.Name + "->" + info.GeneratorName);
             ApplyLayerStyles(*layer, info);
             return layer;
         }

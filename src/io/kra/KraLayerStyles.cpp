@@ -3,9 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "fx/EffectPipeline.h"
+#include "fx/FxMath.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 
@@ -17,13 +20,15 @@ namespace {
 using Alike = std::span<const std::array<float, 2>>;
 
 // Sizes here against the sizes Krita draws alike, as measured; past the
-// last point they go on as the last two do. Krita blurs a shadow less, and
-// draws a stroke a pixel narrower.
+// last point they go on as the last two do. Krita blurs a shadow and an
+// inner glow less, and draws a stroke a pixel narrower.
 constexpr std::array<std::array<float, 2>, 4> ShadowSizes{{{0, 0}, {3, 3}, {6, 9}, {20, 30}}};
+constexpr std::array<std::array<float, 2>, 4> GlowSizes{{{0, 0}, {3, 3}, {6, 7.5f}, {20, 28}}};
 constexpr std::array<std::array<float, 2>, 2> StrokeSizes{{{0, 1}, {1, 2}}};
 
 Alike SizesOf(std::string_view kind) {
     if (kind == "DropShadow" || kind == "InnerShadow") return ShadowSizes;
+    if (kind == "InnerGlow") return GlowSizes;
     if (kind == "Stroke") return StrokeSizes;
     return {};
 }
@@ -44,11 +49,95 @@ float AsDrawnHere(std::string_view kind, float kritaSize) { return Through(Sizes
 
 }  // namespace KraEffectSize
 
+namespace KraShadowOffset {
+namespace {
+
+using Offset = std::array<double, 2>;
+
+// The whole pixels the shadow renderer moves a shadow by: its offset
+// rounded, angle 0 casting it to the left and 90 straight down.
+Offset HereOf(float angle, float distance) {
+    const float a = FxMath::Radians(angle);
+    return {RoundHalfEven(-std::cos(a) * distance), RoundHalfEven(std::sin(a) * distance)};
+}
+
+// The whole pixels Krita moves it by: the offset of its whole distance, in
+// double precision, rounded half away from zero.
+Offset KritaOf(float angle, float distance) {
+    const double a = angle * std::numbers::pi / 180, d = std::trunc(static_cast<double>(distance));
+    return {std::round(-std::cos(a) * d), std::round(std::sin(a) * d)};
+}
+
+bool Finite(float angle, float distance) { return std::isfinite(angle) && std::isfinite(distance); }
+
+Placement Towards(float angle, const Offset& offset, bool wholeDistance) {
+    if (offset[0] == 0 && offset[1] == 0) return {angle, 0};
+    const double length = std::hypot(offset[0], offset[1]);
+    return {static_cast<float>(std::atan2(offset[1], -offset[0]) * 180 / std::numbers::pi),
+            static_cast<float>(wholeDistance ? std::round(length) : length)};
+}
+
+}  // namespace
+
+Placement AsKritaDraws(float angle, float distance) {
+    if (!Finite(angle, distance)) return {angle, distance};
+    const Offset here = HereOf(angle, distance);
+    if (KritaOf(angle, distance) == here) return {angle, distance};
+    // Krita moves by the whole distance's offset, rounded: the nearest whole
+    // distance towards the pixels moved here lands within half a pixel of
+    // each.
+    const Placement placement = Towards(angle, here, true);
+    return KritaOf(placement.Angle, placement.Distance) == here ? placement : Placement{angle, distance};
+}
+
+Placement AsDrawnHere(float angle, float distance) {
+    if (!Finite(angle, distance)) return {angle, distance};
+    const Offset krita = KritaOf(angle, distance);
+    if (HereOf(angle, distance) == krita) return {angle, distance};
+    return Towards(angle, krita, false);
+}
+
+}  // namespace KraShadowOffset
+
 namespace KraEffectReader {
 
 using namespace psd;
 
 namespace {
+
+// The first object under the key, at any depth.
+const DescriptorStructure* FindObject(const DescriptorStructure& d, std::string_view key) {
+    if (const DescriptorStructure* child = d.Child(key)) return child;
+    for (const std::string& name : d.Keys)
+        if (const DescriptorStructure* child = d.Child(name))
+            if (const DescriptorStructure* found = FindObject(*child, key)) return found;
+    return nullptr;
+}
+
+// A shadow is moved as Krita moves it, unless its object holds the angle
+// and distance its written ones were made from (the file is one of ours,
+// the shadow as it was written).
+void PlaceShadows(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    for (const auto& [key, kind] : {std::pair{"DrSh", "DropShadow"}, std::pair{"IrSh", "InnerShadow"}}) {
+        const DescriptorStructure* object = FindObject(d, key);
+        const auto* angle = object ? object->Get<UnitFloatStructure>(KraShadowOffset::OwnAngleKey) : nullptr;
+        const auto* distance = object ? object->Get<UnitFloatStructure>(KraShadowOffset::OwnDistanceKey) : nullptr;
+        bool first = true;
+        for (const auto& effect : effects) {
+            if (!effect || effect->Kind() != kind || effect->UseGlobalLight()) continue;
+            const KraShadowOffset::Placement written{effect->Angle(), effect->Distance()};
+            KraShadowOffset::Placement here = KraShadowOffset::AsDrawnHere(written.Angle, written.Distance);
+            if (first && angle && distance) {
+                const KraShadowOffset::Placement own{static_cast<float>(angle->Value),
+                                                     static_cast<float>(distance->Value)};
+                if (KraShadowOffset::AsKritaDraws(own.Angle, own.Distance) == written) here = own;
+            }
+            first = false;
+            effect->SetAngle(here.Angle);
+            effect->SetDistance(here.Distance);
+        }
+    }
+}
 
 std::string StyleUuid(const DescriptorStructure& identity) {
     const auto* text = identity.Get<std::string>("Idnt");
@@ -99,8 +188,11 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
             if (d.Truncated) library.Damaged = true;
             if (part == 0)
                 uuid = StyleUuid(d);
-            else
+            else {
+                const size_t before = effects.size();
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
+                PlaceShadows(d, std::span(effects).subspan(before));
+            }
             at = cursor.Position();
         }
         PsdFillLayers::AttachEmbeddedTextures(effects, patterns);

@@ -44,7 +44,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // Krita draws some effects of a given size as this system draws them at
 // another: it blurs a drop or inner shadow less (one it draws at 9 pixels
 // falls off as one drawn here at 6, at 30 as one at 20; up to 3 pixels the
-// two agree), and draws a stroke a pixel narrower.
+// two agree), an inner glow too (one it draws at 7.5 pixels falls off as
+// one drawn here at 6, at 28 as one at 20; it draws every inner glow
+// softly, whatever its technique), and draws a stroke a pixel narrower.
 namespace KraEffectSize {
 
 // The size Krita must be given to draw an effect of this kind and size as
@@ -54,6 +56,35 @@ float AsKritaDraws(std::string_view kind, float size);
 float AsDrawnHere(std::string_view kind, float kritaSize);
 
 }  // namespace KraEffectSize
+
+// Krita moves a drop or inner shadow by whole pixels otherwise than this
+// system: by the offset of its distance's whole pixels, rounded half away
+// from zero, where this system rounds the offset of the distance itself
+// half to even (a shadow of distance 2.6 at angle 0 moves 2 pixels there and
+// 3 here, one of 5 at 60 degrees 3 pixels across there and 2 here).
+namespace KraShadowOffset {
+
+struct Placement {
+    float Angle = 0;
+    float Distance = 0;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// Where the angle and distance written for Krita are not the shadow's own,
+// its own are written beside them under these keys, for reading back.
+inline constexpr const char* OwnAngleKey = "zamoLagl";
+inline constexpr const char* OwnDistanceKey = "zamoDstn";
+
+// An angle and distance that Krita moves a shadow by as far as it is moved
+// here: the given ones where the two move it alike, else the direction of
+// the pixels moved here at the nearest whole distance.
+Placement AsKritaDraws(float angle, float distance);
+// An angle and distance that move a shadow here as far as Krita moves it for
+// the given ones: the given ones where the two move it alike, else the whole
+// pixels Krita moves it by.
+Placement AsDrawnHere(float angle, float distance);
+
+}  // namespace KraShadowOffset
 
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and

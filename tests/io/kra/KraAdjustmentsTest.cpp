@@ -130,6 +130,33 @@ TEST(KraAdjustmentsTest, ColourFillsReadAsKritaDrawsThem) {
     }
 }
 
+// Pattern fills as Krita writes their configuration name their pattern
+// (a resource of Krita's own, whose pixels are not in the file) by its shown
+// name or its resource file.
+TEST(KraAdjustmentsTest, PatternFillsNameTheirPattern) {
+    const auto config = [](const std::string& params) {
+        return "<!DOCTYPE params>\n<params version=\"1\">\n" + params + "</params>\n";
+    };
+    const auto param = [](const std::string& name, const std::string& value) {
+        return " <param name=\"" + name + "\" type=\"string\"><![CDATA[" + value + "]]></param>\n";
+    };
+    const struct {
+        std::string Xml;
+        std::optional<std::string> Name;
+    } cases[] = {
+        {config(param("fileName", "01_canvas.png") + param("pattern", "01_canvas.png")), "01_canvas.png"},
+        {config(param("fileName", "b2fd.pat") + param("pattern", "$$$/Patterns/Defaults/YellowMums=Yellow Mums")),
+         "Yellow Mums"},
+        {config(param("fileName", "b2fd.pat") + param("pattern", "$$$/Patterns/Untitled")), "b2fd.pat"},
+        {config(param("transform_scale_x", "1")), std::nullopt},
+        {"<params", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        EXPECT_EQ(KraAdjustments::PatternGeneratorName(c.Xml), c.Name);
+    }
+}
+
 TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     struct Case {
         std::string filter;

@@ -871,6 +871,29 @@ TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
               "Malformed KRA adjustment layer 'A' has no filtername");
 }
 
+// A fill layer whose pattern Krita keeps among its own resources (its
+// configuration names it, the file holds no pixels of it) opens empty with
+// a note naming the pattern; a generator this system does not draw, with a
+// note naming the generator.
+TEST(KraExchangeTest, FillsThatCannotBeDrawnOpenEmptyWithANote) {
+    const std::string pattern =
+        "<params version=\"1\"><param name=\"fileName\" type=\"string\"><![CDATA[01_canvas.png]]></param>"
+        "<param name=\"pattern\" type=\"string\"><![CDATA[01_canvas.png]]></param></params>";
+    const Bytes file =
+        Archive(Maindoc("<layer name=\"Canvas\" filename=\"c\" nodetype=\"generatorlayer\" generatorname=\"pattern\"/>"
+                        "<layer name=\"Noise\" filename=\"n\" nodetype=\"generatorlayer\" generatorname=\"noise\"/>"),
+                {{"d/layers/c.filterconfig", Bytes(pattern.begin(), pattern.end())}});
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    std::map<std::string, std::vector<std::string>> notes;
+    for (const auto& layer : result.Layers) {
+        EXPECT_EQ(layer->Pixels, Bytes(32, 0)) << layer->Name;
+        notes[layer->Name] = layer->ImportNotes.value_or(std::vector<std::string>{});
+    }
+    EXPECT_EQ(notes["Canvas"], (std::vector<std::string>{"kra.generator.pattern-missing:Canvas->01_canvas.png"}));
+    EXPECT_EQ(notes["Noise"], (std::vector<std::string>{"kra.generator.unsupported:Noise->noise"}));
+}
+
 }  // namespace
 }  // namespace zamo::kra
 

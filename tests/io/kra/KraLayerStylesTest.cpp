@@ -225,8 +225,9 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     radial.Gradient = MakeGradient(1);
     GradientOverlayStyle diamond;
     diamond.GradientType = 4;
-    // Krita blurs a shadow less and draws a stroke a pixel narrower: it is
-    // given the size it draws alike.
+    // Krita blurs a shadow and an inner glow less and draws a stroke a pixel
+    // narrower: it is given the size it draws alike. It draws an outer glow
+    // as it is drawn here.
     StrokeStyle thin;
     thin.Size = 3;
     DropShadowStyle small, mid;
@@ -235,6 +236,10 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     drop.Size = 6;
     InnerShadowStyle broad;
     broad.Size = 20;
+    InnerGlowStyle glowing;
+    glowing.Size = 6;
+    OuterGlowStyle outside;
+    outside.Size = 10;
     const struct {
         const char* what;
         LayerStyle style;
@@ -261,6 +266,8 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
         {"shadow between", mid, "blur", 5.0},
         {"drop shadow size", drop, "blur", 9.0},
         {"inner shadow size", broad, "blur", 30.0},
+        {"inner glow size", glowing, "blur", 7.5},
+        {"outer glow size", outside, "blur", 10.0},
         {"stroke size", thin, "Sz  ", 4.0},
     };
     for (const auto& c : cases) {
@@ -299,6 +306,82 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     const GradientDef standard = ParseGradientFromEntries(EffectObject(GradientOverlayStyle{}));
     EXPECT_EQ(standard.ColorStops, GradientDef::BlackToWhite().ColorStops);
     EXPECT_EQ(standard.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}}));
+}
+
+// Krita takes the gradients of a file by name (overlays of unnamed
+// gradients all drew with one of them): a gradient is named after its
+// stops, alike wherever they are alike.
+TEST(KraLayerStylesTest, GradientsAreNamedAfterTheirStops) {
+    const auto nameOf = [](const LayerStyle& style) {
+        return psd::DescriptorAccessors::DescGetText(*EffectObject(style).Child("Grad"), "Nm  ").value_or("");
+    };
+    GradientOverlayStyle overlay;
+    overlay.Gradient = MakeGradient(0);
+    StrokeStyle stroke;
+    stroke.FillType = "gradient";
+    stroke.Gradient = MakeGradient(1);
+    auto turned = std::make_shared<GradientDef>(*overlay.Gradient);
+    turned->ColorStopMidpoints[0] = 41;
+    GradientOverlayStyle other;
+    other.Gradient = turned;
+    auto faded = std::make_shared<GradientDef>(*overlay.Gradient);
+    faded->TransparencyStops[1].Opacity = 120;
+    GradientOverlayStyle fading;
+    fading.Gradient = faded;
+    const std::string name = nameOf(overlay);
+    EXPECT_TRUE(name.starts_with("Gradient ")) << name;
+    EXPECT_EQ(nameOf(stroke), name);
+    EXPECT_NE(nameOf(other), name);
+    EXPECT_NE(nameOf(fading), name);
+    EXPECT_NE(nameOf(fading), nameOf(other));
+}
+
+// Krita moves a shadow by the offset of its whole distance rounded half away
+// from zero, this system by its offset rounded half to even: where the two
+// differ, Krita is given the direction of the pixels moved here at the
+// nearest whole distance, with the shadow's own angle and distance beside
+// them, which read back as they were.
+TEST(KraLayerStylesTest, ShadowsAreWrittenWhereKritaMovesThemAsTheyMoveHere) {
+    using namespace psd::DescriptorAccessors;
+    const struct {
+        float Angle, Distance, KritaAngle, KritaDistance;
+    } cases[] = {
+        {30, 2, 30, 2},         // moved (-2, 1) by both
+        {0, 2.6f, 0, 3},        // (-3, 0) here, (-2, 0) there
+        {60, 5, 63.435f, 4},    // (-2, 4) here, (-3, 4) there
+        {120, 5, 126.870f, 5},  // (3, 4) here, (2, 4) there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Distance);
+        DropShadowStyle drop;
+        drop.Angle = c.Angle, drop.Distance = c.Distance;
+        InnerShadowStyle inner;
+        inner.Angle = c.Angle, inner.Distance = c.Distance;
+        const bool moved = c.Angle != c.KritaAngle || c.Distance != c.KritaDistance;
+        for (const LayerStyle& style : {LayerStyle(drop), LayerStyle(inner)}) {
+            const psd::DescriptorStructure d = EffectObject(style);
+            EXPECT_NEAR(DescGetUnitF32(d, "lagl").value_or(NAN), c.KritaAngle, 1e-3);
+            EXPECT_EQ(DescGetUnitF32(d, "Dstn"), c.KritaDistance);
+            EXPECT_EQ(d.Find(KraShadowOffset::OwnAngleKey) != nullptr, moved);
+        }
+        const std::vector<KraAslStyleSource> sources = {{"s", {drop, inner}}};
+        const auto read = KraEffectReader::ParseAslStyles(KraAslDescriptorWriter::WriteAslStyles(sources));
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].Effects.size(), 2u);
+        for (const auto& effect : read[0].Effects) {
+            EXPECT_EQ(effect->Angle(), c.Angle) << effect->Kind();
+            EXPECT_EQ(effect->Distance(), c.Distance) << effect->Kind();
+        }
+    }
+    // Read from Krita, a shadow moves as Krita moves it.
+    const struct {
+        float Angle, Distance, Angle2, Distance2;
+    } fromKrita[] = {{0, 2.6f, 0, 2}, {60, 5, 53.130f, 5}, {30, 2, 30, 2}};
+    for (const auto& c : fromKrita) {
+        const KraShadowOffset::Placement here = KraShadowOffset::AsDrawnHere(c.Angle, c.Distance);
+        EXPECT_NEAR(here.Angle, c.Angle2, 1e-3) << c.Angle << " " << c.Distance;
+        EXPECT_NEAR(here.Distance, c.Distance2, 1e-4) << c.Angle << " " << c.Distance;
+    }
 }
 
 TEST(KraLayerStylesTest, EveryBlendLabelOfTheVocabularyComesBack) {

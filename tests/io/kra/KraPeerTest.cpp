@@ -233,9 +233,8 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
     }
     {
-        // Drop and inner shadows of a few sizes, which Krita blurs less. (It
-        // moves a shadow by its offset's whole pixels toward zero where this
-        // system rounds: the distance leaves no half pixel.)
+        // Drop and inner shadows of a few sizes, which Krita blurs less (their
+        // offset moves them alike in both).
         const int32_t cell = 100;
         LayerList layers{Filled("Back", 0, 0, 4 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
         const float sizes[] = {3, 6, 12, 20};
@@ -254,6 +253,45 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
                 layers.push_back(std::move(layer));
             }
         documents.push_back({"built-shadows", std::move(layers), 4 * cell, 2 * cell});
+    }
+    {
+        // Hard drop and inner shadows whose offsets end in fractions of a
+        // pixel, which Krita takes to whole pixels otherwise than this system.
+        const int32_t cell = 40;
+        const float angles[] = {0, 30, 60, 120, 150, 200, -45, -100};
+        const float distances[] = {2.6f, 5, 7};
+        LayerList layers{Filled("Back", 0, 0, 8 * cell, 6 * cell, {255, 255, 255, 255}, 1)};
+        for (int32_t row = 0; row < 6; ++row)
+            for (int32_t column = 0; column < 8; ++column) {
+                auto effect = Effect(row < 3 ? "DropShadow" : "InnerShadow");
+                effect->SetColor({20, 0, 60, 255});
+                effect->SetBlendMode(BlendMode::Multiply);
+                effect->SetAngle(angles[column]);
+                effect->SetDistance(distances[row % 3]);
+                effect->SetSize(0);
+                auto layer = Filled("Shadow " + std::to_string(row * 8 + column), column * cell + 10, row * cell + 10,
+                                    20, 20, {230, 190, 60, 255}, layers.size() + 1);
+                layer->Effects = {std::move(effect)};
+                layers.push_back(std::move(layer));
+            }
+        documents.push_back({"built-shadow-offsets", std::move(layers), 8 * cell, 6 * cell});
+    }
+    {
+        // Inner glows of a few sizes, which Krita blurs less.
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, cell, {255, 255, 255, 255}, 1)};
+        const float sizes[] = {3, 6, 12, 20};
+        for (int32_t column = 0; column < 4; ++column) {
+            auto glow = Effect("InnerGlow");
+            glow->SetColor({250, 220, 40, 255});
+            glow->SetBlendMode(BlendMode::Screen);
+            glow->SetSize(sizes[column]);
+            auto layer = Filled("Glow " + FormatFloat(sizes[column]), column * cell + 10, 10, 60, 60,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(glow)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-glows", std::move(layers), 4 * cell, cell});
     }
     {
         // Strokes outside, inside and about the edge, which Krita draws a
@@ -538,8 +576,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // Krita draws gradients from a table of steps, a few levels off a smooth
 // ramp, which shows most where they repeat. Pattern overlays are moved by
 // their phase in hundredths of their tile (pattern-phase). Krita blurs a
-// shadow less than this system does at the same size (shadows) and a
-// stroke a pixel narrower (strokes). Krita draws no mask on a
+// shadow and an inner glow less than this system does at the same size
+// (shadows, glows), moves a shadow by whole pixels of its own
+// (shadow-offsets) and draws a stroke a pixel narrower (strokes). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off.
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
@@ -549,6 +588,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     const struct {
         const char* Name;
         double Mean;
+        double FarShare = 0.01;
     } cases[] = {{"shapes", 2},
                  {"opacity-fill", 2},
                  {"clipping-mask3", 2},
@@ -558,6 +598,9 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"pattern-phase", 1},
                  {"shadows", 1},
                  {"strokes", 1},
+                 {"shadow-offsets", 0.5},
+                 // Krita leaves a corner of each inner glow unlit.
+                 {"glows", 2, 0.02},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
@@ -571,7 +614,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
         ASSERT_EQ(krita.Height, result.CanvasHeight);
         const Difference d = Compare(CompositeOf(result), krita.Rgba);
         EXPECT_LE(d.Mean, c.Mean);
-        EXPECT_LE(d.FarShare, 0.01);
+        EXPECT_LE(d.FarShare, c.FarShare);
     }
     const char* folder = std::getenv("ZAMO_KRA_PEER_IN");
     if (!folder) return;

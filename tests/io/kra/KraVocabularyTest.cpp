@@ -102,6 +102,10 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
         {"kra.generator.unsupported:Sky->gradient",
          "Fill layer \"Sky\" uses the generator \"gradient\", which cannot be drawn; it was imported empty.",
          ImportLossImpact::Content, "Pixels"},
+        {"kra.generator.pattern-missing:Canvas->01_canvas.png",
+         "Fill layer \"Canvas\" draws the pattern \"01_canvas.png\", which is not in the file; it was imported "
+         "empty.",
+         ImportLossImpact::Content, "Pixels"},
         {filter, filter, ImportLossImpact::Content, std::nullopt},
         {"KRA.BLEND.SUBSTITUTED:x->y", "KRA.BLEND.SUBSTITUTED:x->y", ImportLossImpact::Content, std::nullopt},
         {"  ", "", ImportLossImpact::Content, std::nullopt},

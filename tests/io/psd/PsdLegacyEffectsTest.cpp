@@ -178,7 +178,7 @@ TEST(KraLayerStylesTest, HeaderErrors) {
 
 TEST(KraLayerStylesTest, ReadsStylesWithTheirUuids) {
     using kra::KraEffectReader::ParseAslStyles;
-    const std::vector<Item> shadow{{"Lefx", Obj({{"DrSh", Obj({{"Dstn", UntF(9)}})}})}};
+    const std::vector<Item> shadow{{"Lefx", Obj({{"DrSh", Obj({{"Dstn", UntF(6)}})}})}};
     const Desc library =
         Library(5, {Style(u" abc ", shadow), Style(std::nullopt, shadow),
                     Style(u"empty", {{"masterFXSwitch", Bool(true)}, {"Scl ", UntF(100)}}),
@@ -187,7 +187,7 @@ TEST(KraLayerStylesTest, ReadsStylesWithTheirUuids) {
     ASSERT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[0].Uuid, "abc");
     EXPECT_TRUE(styles[0].IsUsable());
-    EXPECT_EQ(styles[0].Effects[0]->Distance(), 9);
+    EXPECT_EQ(styles[0].Effects[0]->Distance(), 6);
     EXPECT_EQ(styles[1].Uuid, "");
     EXPECT_FALSE(styles[1].IsUsable());
     EXPECT_EQ(styles[2].Uuid, "abc");
