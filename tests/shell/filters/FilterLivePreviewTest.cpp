@@ -50,6 +50,21 @@ protected:
         return copy->Pixels.Bytes();
     }
 
+    // The saved pixels with the preview frame of a blur of radius over the
+    // part of the layer view shows.
+    std::vector<uint8_t> FramedOverSaved(int radius, const PreviewView& view) {
+        const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
+        const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, view);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        const FilterPreviewFrame frame = RenderPreviewFrame(*saved, {}, "gaussian_blur", parameters, area);
+        EXPECT_EQ(saved->Pixels.Bytes(), saved_) << "the frame leaves the layer it reads as it was";
+        std::vector<uint8_t> bytes = saved_;
+        for (int32_t y = frame.Region.Y0; y < frame.Region.Y1; ++y)
+            std::copy_n(frame.Pixels.begin() + (y - frame.Region.Y0) * frame.Region.Width() * 4,
+                        frame.Region.Width() * 4, bytes.begin() + (y * 32 + frame.Region.X0) * 4);
+        return bytes;
+    }
+
     ManualUiDispatcher ui_;
     std::shared_ptr<EngineService> service_;
     std::vector<uint8_t> saved_;
@@ -236,17 +251,6 @@ TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThe
 // frame of a part of the layer between them leaves nothing behind, and a
 // restore brings back the saved bytes.
 TEST_F(FilterLivePreviewTest, WholeLayerFramesInTurnShowTheirSettingsAndRestoreExactly) {
-    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
-    const auto expected = [&](int radius, const PreviewView& view) {
-        const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, view);
-        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
-        const FilterPreviewFrame frame = RenderPreviewFrame(*saved, {}, "gaussian_blur", parameters, area);
-        std::vector<uint8_t> bytes = saved_;
-        for (int32_t y = frame.Region.Y0; y < frame.Region.Y1; ++y)
-            std::copy_n(frame.Pixels.begin() + (y - frame.Region.Y0) * frame.Region.Width() * 4,
-                        frame.Region.Width() * 4, bytes.begin() + (y * 32 + frame.Region.X0) * 4);
-        return bytes;
-    };
     const PreviewView fitted{0, 0, 32, 24, 0.5}, part{4, 4, 12, 10, 1.0};
     auto preview = Make(FilterLivePreview::SliderDebounce);
     struct Step {
@@ -258,10 +262,9 @@ TEST_F(FilterLivePreviewTest, WholeLayerFramesInTurnShowTheirSettingsAndRestoreE
         radius_ = step.Radius;
         preview->Render();
         ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
-        EXPECT_EQ(Target().Pixels.Bytes(), expected(step.Radius, step.View)) << "radius " << step.Radius;
+        EXPECT_EQ(Target().Pixels.Bytes(), FramedOverSaved(step.Radius, step.View)) << "radius " << step.Radius;
         EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).Rendering().GetCompositePixels());
     }
-    EXPECT_EQ(saved->Pixels.Bytes(), saved_);
     preview->Stop();
     preview->Restore();
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
@@ -295,17 +298,6 @@ TEST_F(FilterLivePreviewTest, FramesShowTheWorkersCompositeOfTheRegionTheyChange
     service_->SetActiveLayer(targetId);
     service_->RefreshComposite();
 
-    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
-    const auto expected = [&](int radius, const PreviewView& view) {
-        const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, view);
-        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
-        const FilterPreviewFrame frame = RenderPreviewFrame(*saved, {}, "gaussian_blur", parameters, area);
-        std::vector<uint8_t> bytes = saved_;
-        for (int32_t y = frame.Region.Y0; y < frame.Region.Y1; ++y)
-            std::copy_n(frame.Pixels.begin() + (y - frame.Region.Y0) * frame.Region.Width() * 4,
-                        frame.Region.Width() * 4, bytes.begin() + (y * 32 + frame.Region.X0) * 4);
-        return bytes;
-    };
     Engine& engine = MutableEngine(*service_);
     const auto mirrored = [&] {
         return EngineRendering::TileMatchesDense(*engine.Rendering().TileMirrorAt(0), Target());
@@ -334,7 +326,7 @@ TEST_F(FilterLivePreviewTest, FramesShowTheWorkersCompositeOfTheRegionTheyChange
         radius_ = f.Radius;
         preview->Render();
         ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
-        EXPECT_EQ(Target().Pixels.Bytes(), expected(f.Radius, f.View)) << "radius " << f.Radius;
+        EXPECT_EQ(Target().Pixels.Bytes(), FramedOverSaved(f.Radius, f.View)) << "radius " << f.Radius;
         EXPECT_FALSE(mirrored()) << "radius " << f.Radius << ": no tile synced for the frame";
         EXPECT_EQ(service_->LastPresentationUploadRegion, f.Presented) << "radius " << f.Radius;
         showsTheDocument();
@@ -348,7 +340,7 @@ TEST_F(FilterLivePreviewTest, FramesShowTheWorkersCompositeOfTheRegionTheyChange
     service_->SetLayerOpacity(over, 0.25f);
     const int entries = service_->HistoryLen();
     ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
-    EXPECT_EQ(Target().Pixels.Bytes(), expected(5, part));
+    EXPECT_EQ(Target().Pixels.Bytes(), FramedOverSaved(5, part));
     showsTheDocument();
 
     preview->Stop();
