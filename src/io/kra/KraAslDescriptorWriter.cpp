@@ -483,7 +483,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     // the record's own.
     const uint32_t type = g.Gradient && g.Gradient->GradientType != 0 ? g.Gradient->GradientType : g.GradientType;
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
-    d.AddBool("Rvrs", g.Reverse);
+    d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);
     d.AddUnitFloat("Scl ", "#Prc", ClampScale(g.Scale));
     d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);

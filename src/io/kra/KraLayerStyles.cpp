@@ -99,6 +99,14 @@ Placement AsDrawnHere(float angle, float distance) {
 
 }  // namespace KraShadowOffset
 
+namespace KraGradientDirection {
+
+bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse) {
+    return gradientType == static_cast<uint32_t>(GradientStyle::Reflected) ? !reverse : reverse;
+}
+
+}  // namespace KraGradientDirection
+
 namespace KraEffectReader {
 
 using namespace psd;
@@ -137,6 +145,15 @@ void PlaceShadows(const DescriptorStructure& d, std::span<const std::shared_ptr<
             effect->SetDistance(here.Distance);
         }
     }
+}
+
+// A gradient overlay draws as Krita draws it from its reverse flag (as it
+// was written, for the files of this system).
+void DirectGradients(std::span<const std::shared_ptr<LayerEffect>> effects) {
+    for (const auto& effect : effects)
+        if (effect && effect->Kind() == "GradientOverlay" && effect->Gradient())
+            effect->SetInvert(
+                KraGradientDirection::ReverseAsKritaDraws(effect->Gradient()->GradientType, effect->Invert()));
 }
 
 std::string StyleUuid(const DescriptorStructure& identity) {
@@ -192,6 +209,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 const size_t before = effects.size();
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
                 PlaceShadows(d, std::span(effects).subspan(before));
+                DirectGradients(std::span(effects).subspan(before));
             }
             at = cursor.Position();
         }

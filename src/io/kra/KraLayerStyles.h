@@ -86,6 +86,18 @@ Placement AsDrawnHere(float angle, float distance);
 
 }  // namespace KraShadowOffset
 
+// Krita draws a reflected gradient overlay from its last stop at the centre
+// line out to its first at the ends, where this system draws it from the
+// first stop at the centre: the two match with the reverse flag turned.
+namespace KraGradientDirection {
+
+// The reverse flag Krita must be given to draw an overlay of this
+// GradientStyle as it is drawn here with the given one; turning it back is
+// the same question, so a flag read from a file goes through it too.
+bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
+
+}  // namespace KraGradientDirection
+
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and
 // alignment (it reads neither), while this system tiles it from the layer's

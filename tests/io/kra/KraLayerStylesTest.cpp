@@ -384,6 +384,32 @@ TEST(KraLayerStylesTest, ShadowsAreWrittenWhereKritaMovesThemAsTheyMoveHere) {
     }
 }
 
+// Krita draws a reflected overlay from its last stop at the centre: the
+// flag it is given is turned, and a flag read turned back, so that an
+// overlay whose bytes say "not reversed" opens reversed.
+TEST(KraLayerStylesTest, ReflectedGradientOverlaysAreWrittenAsKritaDrawsThem) {
+    const struct {
+        uint32_t RecordType, GradientType;
+        bool Reverse, Written;
+    } cases[] = {
+        {3, 3, false, true},  {3, 3, true, false},  {3, 0, false, true},  // reflected, by the record alone too
+        {0, 0, true, true},   {1, 1, false, false}, {4, 4, true, true},   // the other styles as they are
+        {3, 1, false, false},                                             // the gradient's radial wins
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.RecordType << " " << c.GradientType << " " << c.Reverse);
+        GradientOverlayStyle overlay;
+        overlay.GradientType = c.RecordType, overlay.Gradient = MakeGradient(c.GradientType);
+        overlay.Reverse = c.Reverse;
+        EXPECT_EQ(psd::DescriptorAccessors::DescGetBool(EffectObject(overlay), "Rvrs"), c.Written);
+        const std::vector<KraAslStyleSource> sources = {{"s", {overlay}}};
+        const auto read = KraEffectReader::ParseAslStyles(KraAslDescriptorWriter::WriteAslStyles(sources));
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].Effects.size(), 1u);
+        EXPECT_EQ(read[0].Effects[0]->Invert(), c.Reverse);
+    }
+}
+
 TEST(KraLayerStylesTest, EveryBlendLabelOfTheVocabularyComesBack) {
     for (int32_t m = 0; m <= 27; ++m) {
         const auto mode = static_cast<BlendMode>(m);

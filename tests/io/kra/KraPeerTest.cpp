@@ -318,6 +318,29 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-strokes", std::move(layers), 3 * cell, 3 * cell});
     }
     {
+        // Two-stop gradient overlays, linear and reflected, at two angles and
+        // reversed: where Krita starts and mirrors them, and how it runs
+        // between the stops.
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 0; column < 4; ++column) {
+                GradientDef gradient;
+                gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+                gradient.GradientType = row == 0 ? 0 : 3;
+                auto overlay = Effect("GradientOverlay");
+                overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+                overlay->SetAngle(column % 2 == 0 ? 0 : 90);
+                overlay->SetInvert(column >= 2);
+                overlay->SetScale(100);
+                auto layer = Filled("Gradient " + std::to_string(row * 4 + column), column * cell + 10, row * cell + 10,
+                                    60, 60, {90, 90, 90, 255}, layers.size() + 1);
+                layer->Effects = {std::move(overlay)};
+                layers.push_back(std::move(layer));
+            }
+        documents.push_back({"built-gradients", std::move(layers), 4 * cell, 2 * cell});
+    }
+    {
         // Adjustments clipped to a masked layer (filtering it alone, not the
         // background around it), and one over a second layer's clipped
         // paint, which it filters with that paint.
