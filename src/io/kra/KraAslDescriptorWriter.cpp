@@ -477,7 +477,9 @@ GradientDef DefaultGradient(uint32_t type) { return GradientDef::BlackToWhite(ty
 
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     Descriptor d = Overlay("GrFl", g);
-    d.AddGradient("Grad", g.Gradient ? *g.Gradient : DefaultGradient(g.GradientType));
+    const std::optional<GradientDef> sampled =
+        g.Gradient ? KraGradientSmoothing::AsKritaDraws(*g.Gradient) : std::nullopt;
+    d.AddGradient("Grad", sampled ? *sampled : g.Gradient ? *g.Gradient : DefaultGradient(g.GradientType));
     d.AddUnitFloat("Angl", "#Ang", g.Angle);
     // The style the compositor draws: a type inside the gradient wins over
     // the record's own.
@@ -488,6 +490,11 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     d.AddUnitFloat("Scl ", "#Prc", ClampScale(g.Scale));
     d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
+    if (sampled) {
+        Descriptor own("Grdn");
+        own.AddGradient("Grad", *g.Gradient);
+        d.Add(KraGradientSmoothing::OwnGradientKey, own);
+    }
     lefx.Add("GrFl", d);
 }
 

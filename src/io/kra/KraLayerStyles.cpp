@@ -7,6 +7,8 @@
 
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/FxMath.h"
 #include "io/psd/PsdEffectReader.h"
@@ -107,6 +109,107 @@ bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse) {
 
 }  // namespace KraGradientDirection
 
+namespace KraGradientSmoothing {
+namespace {
+
+// Each half of a span, up to its midpoint and past it, is cut into this
+// many runs at least, and a run further in halves until a straight run
+// strays from the curve by at most half a level at its quarters.
+constexpr uint32_t Runs = 16;
+constexpr float Straight = 0.5f;
+
+Rgba ValueOf(const GradientColorStop& stop) { return stop.Color; }
+uint8_t ValueOf(const GradientTransparencyStop& stop) { return stop.Opacity; }
+
+// How far a stop lies from the straight run between two others.
+float Off(const GradientColorStop& lo, const GradientColorStop& hi, const GradientColorStop& at, float f) {
+    float off = 0;
+    for (size_t c = 0; c < 3; ++c)
+        off = std::max(off, std::abs(lo.Color[c] + f * (static_cast<float>(hi.Color[c]) - lo.Color[c]) - at.Color[c]));
+    return off;
+}
+float Off(const GradientTransparencyStop& lo, const GradientTransparencyStop& hi, const GradientTransparencyStop& at,
+          float f) {
+    return std::abs(lo.Opacity + f * (static_cast<float>(hi.Opacity) - lo.Opacity) - at.Opacity);
+}
+
+// The stops sampled inside the run from lo to hi (lo already in out).
+template <typename Stop, typename Sample>
+void Refine(std::vector<Stop>& out, const Stop& lo, const Stop& hi, Sample& sample) {
+    const uint32_t width = hi.Location - lo.Location;
+    if (width < 2) return;
+    bool straight = true;
+    for (const uint32_t quarter : {1u, 2u, 3u}) {
+        const uint32_t at = lo.Location + width * quarter / 4;
+        if (at == lo.Location) continue;
+        straight = straight && Off(lo, hi, sample(at), static_cast<float>(at - lo.Location) / width) <= Straight;
+    }
+    if (straight) return;
+    const Stop mid = sample(lo.Location + width / 2);
+    Refine(out, lo, mid, sample);
+    out.push_back(mid);
+    Refine(out, mid, hi, sample);
+}
+
+// Sorted stops with those sampled between each two of different values (the
+// midpoints of the spans given); the sample takes a location. Every location
+// is then brought into 0..4096 as the gradient is drawn here, the last at
+// the end. Tells whether it added any.
+template <typename Stop, typename Sample>
+bool Sampled(std::vector<Stop>& stops, const std::vector<int32_t>& midpoints, float length, Sample&& sample) {
+    std::vector<Stop> out;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        out.push_back(stops[i]);
+        if (i + 1 == stops.size() || ValueOf(stops[i]) == ValueOf(stops[i + 1])) continue;
+        const double a = stops[i].Location, b = stops[i + 1].Location;
+        const double mid = a + (b - a) * (i < midpoints.size() ? std::clamp(midpoints[i], 1, 99) / 100.0 : 0.5);
+        for (uint32_t j = 1; j <= 2 * Runs; ++j) {
+            const double p = j < Runs ? a + (mid - a) * j / Runs : mid + (b - mid) * (j - Runs) / Runs;
+            const auto at = static_cast<uint32_t>(std::lround(p));
+            if (at <= out.back().Location) continue;
+            const Stop next = at < b ? sample(at) : stops[i + 1];
+            Refine(out, Stop(out.back()), next, sample);
+            if (at < b) out.push_back(next);
+        }
+    }
+    const bool added = out.size() > stops.size();
+    if (length > 4096)
+        for (Stop& stop : out) stop.Location = static_cast<uint32_t>(std::lround(stop.Location * 4096.0 / length));
+    stops = std::move(out);
+    return added;
+}
+
+template <typename Stop>
+float Length(const std::vector<Stop>& stops) {
+    uint32_t largest = 4096;
+    for (const Stop& stop : stops) largest = std::max(largest, stop.Location);
+    return static_cast<float>(largest);
+}
+
+}  // namespace
+
+std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient) {
+    if (gradient.Noise || gradient.ColorStops.empty()) return std::nullopt;
+    const GradientPtr sorted = GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(gradient));
+    GradientDef out = *sorted;
+    const float colors = Length(out.ColorStops), opacities = Length(out.TransparencyStops);
+    const bool colorsAdded = Sampled(out.ColorStops, out.ColorStopMidpoints, colors, [&](uint32_t at) {
+        return GradientColorStop{at, EffectGenerators::SampleGradient(*sorted, static_cast<float>(at) / colors)};
+    });
+    const bool opacitiesAdded =
+        Sampled(out.TransparencyStops, out.TransparencyStopMidpoints, opacities, [&](uint32_t at) {
+            return GradientTransparencyStop{
+                at, EffectGenerators::SampleGradientTransparency(*sorted, static_cast<float>(at) / opacities)};
+        });
+    if (!colorsAdded && !opacitiesAdded) return std::nullopt;
+    // The samples hold the midpoints: every run is straight.
+    out.ColorStopMidpoints.clear();
+    out.TransparencyStopMidpoints.clear();
+    return out;
+}
+
+}  // namespace KraGradientSmoothing
+
 namespace KraEffectReader {
 
 using namespace psd;
@@ -148,12 +251,21 @@ void PlaceShadows(const DescriptorStructure& d, std::span<const std::shared_ptr<
 }
 
 // A gradient overlay draws as Krita draws it from its reverse flag (as it
-// was written, for the files of this system).
-void DirectGradients(std::span<const std::shared_ptr<LayerEffect>> effects) {
-    for (const auto& effect : effects)
-        if (effect && effect->Kind() == "GradientOverlay" && effect->Gradient())
-            effect->SetInvert(
-                KraGradientDirection::ReverseAsKritaDraws(effect->Gradient()->GradientType, effect->Invert()));
+// was written, for the files of this system), with the stops its object
+// keeps of its own where it keeps them (the file is one of ours).
+void ReadGradientOverlays(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    const DescriptorStructure* object = FindObject(d, "GrFl");
+    const DescriptorStructure* own = object ? object->Child(KraGradientSmoothing::OwnGradientKey) : nullptr;
+    for (const auto& effect : effects) {
+        if (!effect || effect->Kind() != "GradientOverlay" || !effect->Gradient()) continue;
+        const uint32_t type = effect->Gradient()->GradientType;
+        effect->SetInvert(KraGradientDirection::ReverseAsKritaDraws(type, effect->Invert()));
+        if (!own) continue;
+        GradientDef gradient = DescriptorAccessors::ParseGradientFromEntries(*own);
+        gradient.GradientType = type;
+        effect->SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
+        own = nullptr;
+    }
 }
 
 std::string StyleUuid(const DescriptorStructure& identity) {
@@ -209,7 +321,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 const size_t before = effects.size();
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
                 PlaceShadows(d, std::span(effects).subspan(before));
-                DirectGradients(std::span(effects).subspan(before));
+                ReadGradientOverlays(d, std::span(effects).subspan(before));
             }
             at = cursor.Position();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,21 @@ namespace KraGradientDirection {
 bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
 
 }  // namespace KraGradientDirection
+
+// Krita runs straight from stop to stop, where this system eases each span
+// between two stops of different values.
+namespace KraGradientSmoothing {
+
+// Where the stops an overlay's gradient was made of are written beside the
+// stops given to Krita, for reading back.
+inline constexpr const char* OwnGradientKey = "zamoGrad";
+
+// The gradient with stops sampled from this system's curve between its own,
+// close enough that Krita's straight runs between them fall within a level
+// of it; none where it adds none (no span of two values, a noise gradient).
+std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient);
+
+}  // namespace KraGradientSmoothing
 
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and

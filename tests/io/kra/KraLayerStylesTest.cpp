@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -10,6 +12,8 @@
 #include "core/Errors.h"
 #include "document/BlendModes.h"
 #include "document/Contours.h"
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraAslDescriptorWriter.h"
@@ -295,7 +299,8 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     wide->TransparencyStopMidpoints = {-4, 50};
     GradientOverlayStyle clamped;
     clamped.Gradient = wide;
-    const GradientDef read = ParseGradientFromEntries(EffectObject(clamped));
+    const GradientDef read =
+        ParseGradientFromEntries(*EffectObject(clamped).Child(KraGradientSmoothing::OwnGradientKey));
     EXPECT_EQ(read.ColorStops, (std::vector<GradientColorStop>{{0, {9, 9, 9, 255}}, {4096, {1, 2, 3, 255}}}));
     EXPECT_EQ(read.ColorStopMidpoints, (std::vector<int32_t>{100, 50}));
     EXPECT_EQ(read.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}, {4096, 51}}));
@@ -320,6 +325,8 @@ TEST(KraLayerStylesTest, GradientsAreNamedAfterTheirStops) {
     StrokeStyle stroke;
     stroke.FillType = "gradient";
     stroke.Gradient = MakeGradient(1);
+    InnerGlowStyle glow;
+    glow.Gradient = MakeGradient(0);
     auto turned = std::make_shared<GradientDef>(*overlay.Gradient);
     turned->ColorStopMidpoints[0] = 41;
     GradientOverlayStyle other;
@@ -330,7 +337,7 @@ TEST(KraLayerStylesTest, GradientsAreNamedAfterTheirStops) {
     fading.Gradient = faded;
     const std::string name = nameOf(overlay);
     EXPECT_TRUE(name.starts_with("Gradient ")) << name;
-    EXPECT_EQ(nameOf(stroke), name);
+    EXPECT_EQ(nameOf(stroke), nameOf(glow));
     EXPECT_NE(nameOf(other), name);
     EXPECT_NE(nameOf(fading), name);
     EXPECT_NE(nameOf(fading), nameOf(other));
@@ -407,6 +414,76 @@ TEST(KraLayerStylesTest, ReflectedGradientOverlaysAreWrittenAsKritaDrawsThem) {
         ASSERT_EQ(read.size(), 1u);
         ASSERT_EQ(read[0].Effects.size(), 1u);
         EXPECT_EQ(read[0].Effects[0]->Invert(), c.Reverse);
+    }
+}
+
+// The colour Krita draws at t: straight runs between the stops.
+std::array<float, 3> StraightBetween(const std::vector<GradientColorStop>& stops, float t) {
+    const float p = t * 4096;
+    size_t i = 0;
+    while (i + 2 < stops.size() && static_cast<float>(stops[i + 1].Location) < p) ++i;
+    const float a = static_cast<float>(stops[i].Location), b = static_cast<float>(stops[i + 1].Location);
+    const float f = b > a ? std::clamp((p - a) / (b - a), 0.0f, 1.0f) : 1.0f;
+    std::array<float, 3> out{};
+    for (size_t c = 0; c < 3; ++c)
+        out[c] = stops[i].Color[c] + f * (static_cast<float>(stops[i + 1].Color[c]) - stops[i].Color[c]);
+    return out;
+}
+
+// Krita runs straight between stops: an overlay's gradient is written with
+// stops sampled from the eased curve drawn here, close enough that Krita
+// lands within a level, and its own stops beside them come back exactly; a
+// gradient of one value is written as it is.
+TEST(KraLayerStylesTest, GradientOverlaysAreWrittenInStopsKritaRunsStraightBetween) {
+    auto two = std::make_shared<GradientDef>();
+    two->ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+    auto wide = std::make_shared<GradientDef>(*two);
+    wide->ColorStops = {{5000, {0, 0, 0, 255}}, {0, {255, 255, 255, 255}}, {1000, {40, 200, 90, 255}}};
+    wide->ColorStopMidpoints = {20, 80, 50};
+    auto flat = std::make_shared<GradientDef>();
+    flat->ColorStops = {{0, {7, 8, 9, 255}}, {4096, {7, 8, 9, 255}}};
+    // Its own stops come back as the gradient is written, capped at 4096.
+    std::vector<GradientColorStop> capped = wide->ColorStops;
+    capped[0].Location = 4096;
+    const struct {
+        const char* Name;
+        GradientPtr Gradient;
+        bool Sampled;
+        std::vector<GradientColorStop> Back;
+    } cases[] = {{"two stops", two, true, two->ColorStops},
+                 {"three stops with midpoints", MakeGradient(0), true, MakeGradient(0)->ColorStops},
+                 {"unsorted, past the end", wide, true, capped},
+                 {"one value", flat, false, flat->ColorStops}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GradientOverlayStyle overlay;
+        overlay.Gradient = c.Gradient;
+        const psd::DescriptorStructure d = EffectObject(overlay);
+        const GradientDef written = psd::DescriptorAccessors::ParseGradientFromEntries(d);
+        EXPECT_EQ(d.Child(KraGradientSmoothing::OwnGradientKey) != nullptr, c.Sampled);
+        float worst = 0;
+        for (int32_t i = 0; i <= 512; ++i) {
+            const float t = static_cast<float>(i) / 512;
+            const Rgba here = EffectGenerators::SampleGradient(*GradientStopOrder::SortedForSampling(c.Gradient), t);
+            const std::array<float, 3> there = StraightBetween(written.ColorStops, t);
+            for (size_t ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(there[ch] - here[ch]));
+        }
+        EXPECT_LE(worst, 1.0f);
+        const std::vector<KraAslStyleSource> sources = {{"s", {overlay}}};
+        Bytes bytes = KraAslDescriptorWriter::WriteAslStyles(sources);
+        const auto read = KraEffectReader::ParseAslStyles(bytes);
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].Effects.size(), 1u);
+        EXPECT_EQ(read[0].Effects[0]->Gradient()->ColorStops, c.Back);
+        // Without its own stops (a file Krita wrote) it reads as written.
+        const std::string_view key = KraGradientSmoothing::OwnGradientKey;
+        const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+        ASSERT_EQ(at != bytes.end(), c.Sampled);
+        if (!c.Sampled) continue;
+        *(at + 4) = 'X';
+        const auto krita = KraEffectReader::ParseAslStyles(bytes);
+        ASSERT_EQ(krita.size(), 1u);
+        EXPECT_EQ(krita[0].Effects[0]->Gradient()->ColorStops, written.ColorStops);
     }
 }
 
