@@ -262,10 +262,11 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         const auto [b, countB] = window(j);
         if constexpr (sizeof(Sum) == 4) {
             const I8 p = reinterpret_cast<I8>(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7));
+            const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
+            const I8 counts = {countA, countA, countA, countA, countB, countB, countB, countB};
             // No alpha in the window: no colour either, so any divisor gives 0.
-            const auto alphaA = std::max<int32_t>(static_cast<int32_t>(a[3]), 1),
-                       alphaB = std::max<int32_t>(static_cast<int32_t>(b[3]), 1);
-            return RoundedQuotients(p, I8{alphaA, alphaA, alphaA, countA, alphaB, alphaB, alphaB, countB});
+            const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+            return RoundedQuotients(p, alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1));
         } else {
             // A ratio of integers below 2^53 rounds exactly in double
             // precision; adding 2^52 rounds it half to even.
