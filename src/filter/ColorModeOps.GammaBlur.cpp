@@ -149,8 +149,8 @@ std::unique_ptr<float[]> Floats(size_t count) { return std::unique_ptr<float[]>(
 // values every weight is the same, so the blurred colour is the window's
 // sum of colour x alpha over its sum of alpha, and the blurred alpha the sum
 // of alpha over the pixel count: integer sums, kept by running totals
-// whatever the radius, and one division each in double precision, which
-// rounds a ratio of such integers exactly, half to even. That is the
+// whatever the radius, and one division each rounded exactly, half to
+// even (see RoundedQuotients and FinishImpl). That is the
 // real-valued result; the two float passes of the definition round on the
 // way and land a level off it where the ratio lies within their error of a
 // half. The sums are 32-bit where every window's total fits in 31 bits
