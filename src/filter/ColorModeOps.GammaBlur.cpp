@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/Parallel.h"
@@ -148,8 +149,8 @@ std::unique_ptr<float[]> Floats(size_t count) { return std::unique_ptr<float[]>(
 // values every weight is the same, so the blurred colour is the window's
 // sum of colour x alpha over its sum of alpha, and the blurred alpha the sum
 // of alpha over the pixel count: integer sums, kept by running totals
-// whatever the radius, and one division each in double precision, which
-// rounds a ratio of such integers exactly, half to even. That is the
+// whatever the radius, and one division each rounded exactly, half to
+// even (see RoundedQuotients and FinishImpl). That is the
 // real-valued result; the two float passes of the definition round on the
 // way and land a level off it where the ratio lies within their error of a
 // half. The sums are 32-bit where every window's total fits in 31 bits
@@ -219,6 +220,22 @@ ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
         return __builtin_convertvector(v, D4);
 }
 
+// The quotients p / q of two pixels' window totals rounded to the nearest
+// integer, half to even, for 0 <= p < 2^31 and 0 < q < 2^31 / 255 with
+// p / q at most 255. The float quotient lies well within a level of the
+// real one, so rounding it names the result or a neighbour, and the
+// remainder of the candidate, exact in wrapping 32-bit lanes since it is
+// smaller than 2 q, moves it up or down a level, a tie to the even side.
+ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
+    using SimdLanes::U8;
+    const I8 n = __builtin_convertvector(__builtin_convertvector(p, F8) / __builtin_convertvector(q, F8) + 0.5f, I8);
+    const I8 twice =
+        reinterpret_cast<I8>((reinterpret_cast<U8>(p) - reinterpret_cast<U8>(n) * reinterpret_cast<U8>(q)) << 1);
+    const I8 odd = (n & 1) != 0;
+    const I8 up = twice > q || (twice == q && odd), down = twice < -q || (twice == -q && odd);
+    return n - up + down;
+}
+
 // The output row: running totals of the column sums, then per pixel the
 // totals over its window of columns, cut at the row's edges, and the ratios.
 template <typename Sum>
@@ -231,25 +248,43 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         total += LoadVector<V>(columns + 4 * i);
         StoreVector(running + 4 * (i + 1), total);
     }
-    const I4 alphaLane = {0, 0, 0, -1};
-    const D4 magic = D4{} + 4503599627370496.0;  // 2^52: adding it rounds half to even
-    const auto pixel = [&](int32_t i) __attribute__((always_inline)) {
+    // The window's totals and its pixel count.
+    const auto window = [&](int32_t i) __attribute__((always_inline)) {
         const int32_t x = regionX0 + i;
         const int32_t left = std::max(0, x - r), right = std::min(w, x + r + 1);
-        const D4 sum = ToDoubles<Sum>(LoadVector<V>(running + 4 * static_cast<size_t>(right - x0)) -
-                                      LoadVector<V>(running + 4 * static_cast<size_t>(left - x0)));
-        const D4 by = alphaLane ? D4{} + static_cast<double>(rows) * (right - left) : D4{} + sum[3];
-        // No alpha in the window: no colour either.
-        return __builtin_convertvector(sum[3] > 0 ? ((sum / by) + magic) - magic : D4{}, I32x4);
+        const V sum = LoadVector<V>(running + 4 * static_cast<size_t>(right - x0)) -
+                      LoadVector<V>(running + 4 * static_cast<size_t>(left - x0));
+        return std::pair{sum, rows * (right - left)};
     };
-    const auto two = [&](int32_t i) __attribute__((always_inline)) {
-        const I32x4 a = pixel(i), b = pixel(i + 1);
-        return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+    // Pixels i and j, colour over the alpha total and alpha over the count.
+    const auto two = [&](int32_t i, int32_t j) __attribute__((always_inline)) {
+        const auto [a, countA] = window(i);
+        const auto [b, countB] = window(j);
+        if constexpr (sizeof(Sum) == 4) {
+            const I8 p = reinterpret_cast<I8>(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7));
+            const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
+            const I8 counts = {countA, countA, countA, countA, countB, countB, countB, countB};
+            // No alpha in the window: no colour either, so any divisor gives 0.
+            const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+            return RoundedQuotients(p, alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1));
+        } else {
+            // A ratio of integers below 2^53 rounds exactly in double
+            // precision; adding 2^52 rounds it half to even.
+            const I4 alphaLane = {0, 0, 0, -1};
+            const D4 magic = D4{} + 4503599627370496.0;
+            const auto ratio = [&](V sum, int32_t pixels) __attribute__((always_inline)) {
+                const D4 d = ToDoubles<Sum>(sum);
+                const D4 by = alphaLane ? D4{} + static_cast<double>(pixels) : D4{} + d[3];
+                return __builtin_convertvector(d[3] > 0 ? ((d / by) + magic) - magic : D4{}, I32x4);
+            };
+            const I32x4 x = ratio(a, countA), y = ratio(b, countB);
+            return __builtin_shufflevector(x, y, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
     };
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) NarrowFour(two(i), two(i + 2), out + 4 * i);
+    for (; i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
     for (; i < count; ++i) {
-        const I32x4 bytes = pixel(i);
+        const I8 bytes = two(i, i);
         for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint8_t>(bytes[c]);
     }
 }
@@ -284,6 +319,21 @@ const BoxLanes<Sum>& ActiveBoxLanes() {
     static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum>};
     static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum>};
     return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
+}
+
+// Asks for every cache line of rows y0..y1 between columns x0 and x1 at
+// once where they total little (a small selection's bounds): rows a layer's
+// width apart each lie on a page of their own, and the few rows the passes
+// ask for ahead leave most of their misses waiting in turn.
+void PrefetchSmallSpan(ConstRgbaView source, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+    constexpr size_t Budget = size_t{1} << 17;
+    const size_t bytes = 4 * static_cast<size_t>(x1 - x0);
+    if (y1 <= y0 || bytes * static_cast<size_t>(y1 - y0) > Budget) return;
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* row = source.Row(y, x0, x1).data();
+        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(row + at);
+        __builtin_prefetch(row + bytes - 1);
+    }
 }
 
 // The region's rows cut into bands for the pool: each band's first pass
@@ -387,6 +437,7 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
             // window; along a row, their running totals after a zero pixel.
             const std::unique_ptr<Sum[]> columns(new Sum[4 * cols]()), running(new Sum[4 * (cols + 1)]);
             int32_t top = std::max(0, y0 - r), bottom = top;
+            PrefetchSmallSpan(source, top, std::min(h, y1 + r), x0, x1);
             for (int32_t y = y0; y < y1; ++y) {
                 const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
                 for (int64_t ahead = bottom + RegionFilters::RowsAhead; ahead < hi + RegionFilters::RowsAhead; ++ahead)

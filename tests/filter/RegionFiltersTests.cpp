@@ -120,14 +120,16 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
 // The premultiplied box sums its windows exactly and rounds once; the two
 // float passes of its definition, rounding on the way, stay within one
 // level of that: on noise with transparent pixels, on faint and on opaque
-// images, at radii from 1 to wider than the image.
+// images, at radii from 1 to wider than the image, and on an opaque image
+// whose middle windows hold the largest totals the 32-bit sums take, past
+// what a float holds exactly.
 TEST(RegionFilters, TheExactBoxIsWithinALevelOfTheFloatPasses) {
     struct Case {
         int W, H, R;
         uint8_t AlphaMask, AlphaBase;
     };
-    const Case cases[] = {{61, 37, 1, 255, 0}, {61, 37, 5, 255, 0}, {40, 23, 40, 255, 0},
-                          {50, 30, 3, 3, 0},   {50, 30, 7, 0, 255}, {33, 41, 12, 15, 1}};
+    const Case cases[] = {{61, 37, 1, 255, 0}, {61, 37, 5, 255, 0}, {40, 23, 40, 255, 0},  {50, 30, 3, 3, 0},
+                          {50, 30, 7, 0, 255}, {33, 41, 12, 15, 1}, {182, 181, 90, 0, 255}};
     for (const Case& c : cases) {
         std::vector<uint8_t> src = test::NoisePixels(c.W, c.H, 17);
         for (size_t i = 3; i < src.size(); i += 4) src[i] = static_cast<uint8_t>((src[i] & c.AlphaMask) | c.AlphaBase);
