@@ -31,7 +31,9 @@ void LeaveDirtyMemory(size_t n) {
 // with a map that gives nothing in one band: on every SIMD level and on one
 // core or all, every output pixel is the scalar sampler's value at its
 // position, rounded, and transparent where the map or the layer gives none;
-// the same map written for eight pixels at once gives the same bytes.
+// the same map written for eight pixels at once gives the same bytes. The
+// outputs are wider and taller than a tile with a few columns left over, and
+// narrower than a tile.
 TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
     constexpr uint32_t W = 301, H = 157;
     auto layer = Layer::WithPixels("l", W, H, std::vector<uint8_t>(size_t{W} * H * 4), LayerType::Raster);
@@ -46,33 +48,37 @@ TEST(LayerResample, TilesAndSimdLevelsGiveTheSamplersBytes) {
         return true;
     };
     const auto map = [&](float x, float y, float& sx, float& sy) { return lanes(x, y, sx, sy); };
-    const LayerResample::OutputRect rect{-20, -15, 419, 230};
     const LayerResample::Source source{layer->Pixels.data(), static_cast<int32_t>(W), static_cast<int32_t>(H)};
-    for (const Interpolation interpolation : {Interpolation::Bilinear, Interpolation::Bicubic}) {
-        std::vector<uint8_t> expected(size_t{419} * 230 * 4, 0);
-        for (int32_t i = 0; i < rect.Height; ++i)
-            for (int32_t j = 0; j < rect.Width; ++j) {
-                float sx = 0, sy = 0, px[4];
-                if (!map(static_cast<float>(rect.Left + j), static_cast<float>(rect.Top + i), sx, sy)) continue;
-                const float lx = sx - layer->OffsetX, ly = sy - layer->OffsetY;
-                const bool inside = interpolation == Interpolation::Bicubic
-                                        ? LayerResample::SampleBicubic(source, lx, ly, px)
-                                        : LayerResample::SampleBilinear(source, lx, ly, px);
-                if (!inside) continue;
-                for (int k = 0; k < 4; ++k) expected[(size_t{419} * i + j) * 4 + k] = RoundToByte(px[k]);
-            }
-        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
-            for (const bool serial : {false, true}) {
-                const ScopedSimdLevel pin(level);
-                const ScopedForceSerial force(serial);
-                LeaveDirtyMemory(expected.size());
-                EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, map), expected)
-                    << static_cast<int>(interpolation) << " level " << static_cast<int>(level) << " serial " << serial;
-                LeaveDirtyMemory(expected.size());
-                EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, lanes), expected)
-                    << "lanes " << static_cast<int>(interpolation) << " level " << static_cast<int>(level);
-            }
-    }
+    for (const LayerResample::OutputRect rect :
+         {LayerResample::OutputRect{-20, -15, 419, 230}, LayerResample::OutputRect{140, -9, 21, 181}})
+        for (const Interpolation interpolation : {Interpolation::Bilinear, Interpolation::Bicubic}) {
+            const auto width = static_cast<size_t>(rect.Width);
+            std::vector<uint8_t> expected(width * static_cast<size_t>(rect.Height) * 4, 0);
+            for (int32_t i = 0; i < rect.Height; ++i)
+                for (int32_t j = 0; j < rect.Width; ++j) {
+                    float sx = 0, sy = 0, px[4];
+                    if (!map(static_cast<float>(rect.Left + j), static_cast<float>(rect.Top + i), sx, sy)) continue;
+                    const float lx = sx - layer->OffsetX, ly = sy - layer->OffsetY;
+                    const bool inside = interpolation == Interpolation::Bicubic
+                                            ? LayerResample::SampleBicubic(source, lx, ly, px)
+                                            : LayerResample::SampleBilinear(source, lx, ly, px);
+                    if (!inside) continue;
+                    for (int k = 0; k < 4; ++k) expected[(width * i + j) * 4 + k] = RoundToByte(px[k]);
+                }
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+                for (const bool serial : {false, true}) {
+                    const ScopedSimdLevel pin(level);
+                    const ScopedForceSerial force(serial);
+                    LeaveDirtyMemory(expected.size());
+                    EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, map), expected)
+                        << rect.Width << " wide, " << static_cast<int>(interpolation) << " level "
+                        << static_cast<int>(level) << " serial " << serial;
+                    LeaveDirtyMemory(expected.size());
+                    EXPECT_EQ(LayerResample::Resample(*layer, rect, interpolation, std::nullopt, 0, 0, lanes), expected)
+                        << rect.Width << " wide, lanes " << static_cast<int>(interpolation) << " level "
+                        << static_cast<int>(level);
+                }
+        }
 }
 
 }  // namespace
