@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "document/Layer.h"
 
 namespace zamo::FilterSupport {
@@ -73,42 +74,109 @@ bool StrictBool(std::string_view key, bool fallback, const JsonValue* parameters
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little);
+
 // Each pixel as one little-endian word, alpha the high byte: the three
-// colour bytes looked up and the word written back whole.
+// colour bytes looked up and the word written whole.
 template <bool Masked>
-bool MapWords(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table) {
-    static_assert(std::endian::native == std::endian::little);
+bool LookUpWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+                 const std::array<uint8_t, 256>& table) {
     uint32_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
         uint32_t own;
-        std::memcpy(&own, pixels + 4 * i, 4);
+        std::memcpy(&own, in + 4 * i, 4);
         uint32_t mapped = uint32_t{table[own & 0xFF]} | uint32_t{table[(own >> 8) & 0xFF]} << 8 |
                           uint32_t{table[(own >> 16) & 0xFF]} << 16 | (own & 0xFF000000u);
         if constexpr (Masked) mapped = mask[i] != 0 ? mapped : own;
         changed |= mapped ^ own;
-        std::memcpy(pixels + 4 * i, &mapped, 4);
+        std::memcpy(out + 4 * i, &mapped, 4);
     }
     return changed != 0;
 }
 
-}  // namespace
+using Words = uint32_t __attribute__((vector_size(32)));
+using MaskBytes = uint8_t __attribute__((vector_size(8)));
 
-bool MapColourRun(uint8_t* pixels, size_t count, const std::array<uint8_t, 256>& table) {
-    return MapWords<false>(pixels, nullptr, count, table);
+// The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
+// where the mask selects them.
+template <bool Masked>
+ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
+    Words flipped{};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Words words, flip = Words{} + key;
+        std::memcpy(&words, in + 4 * i, sizeof words);
+        if constexpr (Masked) {
+            MaskBytes m;
+            std::memcpy(&m, mask + i, sizeof m);
+            flip &= reinterpret_cast<Words>(__builtin_convertvector(m, Words) != 0);
+        }
+        words ^= flip;
+        flipped |= flip;
+        std::memcpy(out + 4 * i, &words, sizeof words);
+    }
+    uint32_t any = 0;
+    for (int lane = 0; lane < 8; ++lane) any |= flipped[lane];
+    for (; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, in + 4 * i, 4);
+        const uint32_t flip = !Masked || mask[i] != 0 ? key : 0;
+        any |= flip;
+        word ^= flip;
+        std::memcpy(out + 4 * i, &word, 4);
+    }
+    return any != 0;
 }
 
-bool MapSelectedColourRun(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table) {
-    return MapWords<true>(pixels, mask, count, table);
+#if ZAMO_HAS_AVX2_BUILD
+template <bool Masked>
+ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+}
+#endif
+
+template <bool Masked>
+bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+}
+
+template <bool Masked>
+bool MapWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table) {
+    if (!table.FlippedBits) return LookUpWords<Masked>(in, out, mask, count, table.Bytes);
+    const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
+#if ZAMO_HAS_AVX2_BUILD
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, mask, count, key);
+#endif
+    return FlipWordsBaseline<Masked>(in, out, mask, count, key);
+}
+
+}  // namespace
+
+ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
+    const auto flip = static_cast<uint8_t>(bytes[0]);
+    for (int v = 0; v < 256; ++v)
+        if (bytes[v] != static_cast<uint8_t>(v ^ flip)) return;
+    FlippedBits = flip;
+}
+
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table) {
+    return MapWords<false>(in, out, nullptr, count, table);
+}
+
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+                          const ColourTable& table) {
+    return MapWords<true>(in, out, mask, count, table);
 }
 
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {
     uint8_t* const px = layer.Pixels.data();
     const int64_t count = std::min<int64_t>(static_cast<int64_t>(layer.Width) * layer.Height,
                                             static_cast<int64_t>(layer.Pixels.size() / 4));
+    const ColourTable prepared(table);
     ParallelFor(
         0, count,
-        [px, &table](int64_t begin, int64_t end) {
-            MapColourRun(px + 4 * begin, static_cast<size_t>(end - begin), table);
+        [px, &prepared](int64_t begin, int64_t end) {
+            MapColourRun(px + 4 * begin, px + 4 * begin, static_cast<size_t>(end - begin), prepared);
         },
         4096);
 }

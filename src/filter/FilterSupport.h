@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -60,10 +61,22 @@ void ForEachRow(int64_t height, PerRow perRow) {
 // parallel: a colour operation of one channel value at a time costs its 256
 // values once rather than once per pixel.
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
-// The same over `count` pixels, a word at a time; returns whether a byte
-// changed. With a mask (a byte per pixel), only the pixels whose byte is not
-// zero are mapped.
-bool MapColourRun(uint8_t* pixels, size_t count, const std::array<uint8_t, 256>& table);
-bool MapSelectedColourRun(uint8_t* pixels, const uint8_t* mask, size_t count, const std::array<uint8_t, 256>& table);
+
+// A table of colour bytes ready for the runs below: when every entry is its
+// index with the same bits flipped (invert flips all eight, the identity
+// none), a run flips those bits of whole vectors of pixels rather than
+// looking each byte up.
+struct ColourTable {
+    explicit ColourTable(const std::array<uint8_t, 256>& bytes);
+    std::array<uint8_t, 256> Bytes;
+    std::optional<uint8_t> FlippedBits;
+};
+
+// Maps `count` pixels from `in` into `out` (the same pixels, or as many
+// others that do not overlap them); returns whether a byte changed. With a
+// mask (a byte per pixel), only the pixels whose byte is not zero are mapped
+// and the others are copied as they are.
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table);
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table);
 
 }  // namespace zamo::FilterSupport

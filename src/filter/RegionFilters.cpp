@@ -216,6 +216,7 @@ bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::ar
     const auto w = static_cast<size_t>(area.Width());
     uint8_t* const pixels = layer.Pixels.data();
     const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * view->Width + area.X0; };
+    const FilterSupport::ColourTable prepared(table);
     std::atomic<bool> changed{false};
     ParallelFor(
         area.Y0, area.Y1,
@@ -233,8 +234,8 @@ bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::ar
                 for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
                 if (unselected == w) continue;
                 uint8_t* row = pixels + 4 * rowOf(y);
-                any |= unselected == 0 ? FilterSupport::MapColourRun(row, w, table)
-                                       : FilterSupport::MapSelectedColourRun(row, m, w, table);
+                any |= unselected == 0 ? FilterSupport::MapColourRun(row, row, w, prepared)
+                                       : FilterSupport::MapSelectedColourRun(row, row, m, w, prepared);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },

@@ -9,6 +9,7 @@
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "filter/FilterSupport.h"
 #include "filter/RegionFilters.h"
 
 namespace zamo {
@@ -351,6 +352,61 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
     const JsonValue lift = test::Params(R"({"in_min": 0.5, "in_max": 1})");
     EXPECT_FALSE(FilterOps::ApplyFilterMasked(*white, "levels", mask, &lift, selected));
     EXPECT_FALSE(white->Dirty);
+}
+
+// A table that flips the same bits of every value (invert, the identity, a
+// flip of some bits) is run as a flip of whole pixels; it gives what looking
+// each byte up gives, over runs of every length around the vector's eight
+// pixels, with and without a mask of mixed bytes, in place and into another
+// buffer (the source left as it was), at every SIMD level.
+TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
+    std::array<uint8_t, 256> invert, identity, low, curve;
+    for (int v = 0; v < 256; ++v) {
+        invert[v] = static_cast<uint8_t>(255 - v);
+        identity[v] = static_cast<uint8_t>(v);
+        low[v] = static_cast<uint8_t>(v ^ 0x0F);
+        curve[v] = static_cast<uint8_t>(v * v / 255);
+    }
+    const std::pair<const std::array<uint8_t, 256>*, std::optional<uint8_t>> tables[] = {
+        {&invert, uint8_t{0xFF}}, {&identity, uint8_t{0}}, {&low, uint8_t{0x0F}}, {&curve, std::nullopt}};
+    constexpr size_t Longest = 27;
+    auto noise = NoiseLayer(static_cast<int>(Longest), 1, 4);
+    const std::vector<uint8_t> source = noise->Pixels;
+    std::vector<uint8_t> mask(Longest);
+    for (size_t i = 0; i < Longest; ++i) mask[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i * 40);
+    for (const auto& [bytes, flipped] : tables) {
+        const FilterSupport::ColourTable table(*bytes);
+        EXPECT_EQ(table.FlippedBits, flipped);
+        for (size_t count = 0; count <= Longest; ++count)
+            for (const bool masked : {false, true}) {
+                std::vector<uint8_t> expected = source;
+                bool changes = false;
+                for (size_t i = 0; i < count; ++i) {
+                    if (masked && mask[i] == 0) continue;
+                    for (int c = 0; c < 3; ++c) expected[4 * i + c] = (*bytes)[source[4 * i + c]];
+                    changes |=
+                        !std::equal(expected.begin() + 4 * i, expected.begin() + 4 * i + 4, source.begin() + 4 * i);
+                }
+                for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+                    for (const bool inPlace : {true, false}) {
+                        const ScopedSimdLevel pin(level);
+                        std::vector<uint8_t> in = source, out = inPlace ? source : std::vector<uint8_t>(source.size());
+                        if (!inPlace) std::copy(source.begin() + 4 * count, source.end(), out.begin() + 4 * count);
+                        uint8_t* target = inPlace ? in.data() : out.data();
+                        const bool changed =
+                            masked ? FilterSupport::MapSelectedColourRun(in.data(), target, mask.data(), count, table)
+                                   : FilterSupport::MapColourRun(in.data(), target, count, table);
+                        const std::string what = "count " + std::to_string(count) + (masked ? " masked" : "") +
+                                                 (inPlace ? " in place" : " into another") + " level " +
+                                                 std::to_string(static_cast<int>(level));
+                        EXPECT_EQ(changed, changes) << what;
+                        EXPECT_EQ(inPlace ? in : out, expected) << what;
+                        if (!inPlace) {
+                            EXPECT_EQ(in, source) << what;
+                        }
+                    }
+            }
+    }
 }
 
 }  // namespace
