@@ -309,22 +309,46 @@ std::shared_ptr<const ShrunkPixels> BlockMeans(const CoarseGrid& coarse,
     return means;
 }
 
-// The blur of a plan's blocks read between them along the squares' rows:
-// a square row is read between two of these when it is spread.
+// The blur of a plan's blocks, read between them at the squares: a square
+// row is read between two block rows, each read between its blocks along
+// the squares as it is first needed (a thread's rows run down the blocks,
+// so it keeps the last two).
 struct BlockRows {
-    std::vector<int16_t> Across;
+    std::vector<uint8_t> Blurred;
+    int32_t BlocksWide = 0;
+    std::vector<Between> Across;
     std::vector<Between> Down;
     size_t Values = 0;
 
+    // One thread's block rows read along the squares, and their indices.
+    struct Reading {
+        std::vector<int16_t> Rows[2];
+        int32_t Of[2] = {-1, -1};
+    };
+
     // Square row `y` (of the plan's squares) as bytes in `out`.
-    void Read(int32_t y, uint8_t* out) const {
+    void Read(int32_t y, Reading& reading, uint8_t* out) const {
         const Between& b = Down[y];
-        ReadDown(Across.data() + b.First * Values, Across.data() + b.Second * Values, b.Weight, Values, out);
+        const int16_t* first = Along(b.First, -1, reading);
+        ReadDown(first, Along(b.Second, b.First, reading), b.Weight, Values, out);
+    }
+
+private:
+    // Block row `blockRow` read along the squares, leaving row `keep`.
+    const int16_t* Along(int32_t blockRow, int32_t keep, Reading& reading) const {
+        for (int i = 0; i < 2; ++i)
+            if (reading.Of[i] == blockRow) return reading.Rows[i].data();
+        // The older of the two gives way (rows are asked for in order).
+        const int i = reading.Of[0] == keep ? 1 : reading.Of[1] == keep ? 0 : reading.Of[0] < reading.Of[1] ? 0 : 1;
+        reading.Rows[i].resize(Values);
+        reading.Of[i] = blockRow;
+        ReadAcross(Blurred.data() + static_cast<size_t>(blockRow) * BlocksWide * 4, Across, reading.Rows[i].data());
+        return reading.Rows[i].data();
     }
 };
 
-// The blur of the plan's blocks from their means, each block row read
-// between its columns at every square of `squares`.
+// The blur of the plan's blocks from their means, ready to be read at each
+// square of `squares`.
 BlockRows FilterCoarse(const FilterRow& row, const CoarseGrid& coarse, const ShrunkPixels& means,
                        const PixelRect& squares) {
     const PixelRect& held = means.Squares;
@@ -332,27 +356,17 @@ BlockRows FilterCoarse(const FilterRow& row, const CoarseGrid& coarse, const Shr
     const PixelRect &source = coarse.Source, &written = coarse.Blocks;
     const auto sw = static_cast<int32_t>(source.Width()), sh = static_cast<int32_t>(source.Height());
     const auto bw = static_cast<int32_t>(written.Width()), bh = static_cast<int32_t>(written.Height());
-    std::vector<uint8_t> blurred(static_cast<size_t>(bw) * bh * 4);
+    BlockRows rows;
+    rows.Blurred.resize(static_cast<size_t>(bw) * bh * 4);
+    rows.BlocksWide = bw;
     const size_t start = (static_cast<size_t>(source.Y0 - held.Y0) * mw + (source.X0 - held.X0)) * 4;
     row.Region(
         ConstRgbaView{std::span<const uint8_t>(means.Pixels).subspan(start), sw, sh, static_cast<size_t>(mw) * 4},
         PixelRect{written.X0 - source.X0, written.Y0 - source.Y0, written.X1 - source.X0, written.Y1 - source.Y0},
-        RgbaView{blurred, bw, bh, static_cast<size_t>(bw) * 4}, ParseFilterArgs(row, &coarse.Parameters));
-
-    BlockRows rows;
+        RgbaView{rows.Blurred, bw, bh, static_cast<size_t>(bw) * 4}, ParseFilterArgs(row, &coarse.Parameters));
+    rows.Across = BetweenOf(squares.X0, squares.X1, written.X0, written.X1, coarse.Factor, coarse.GridWidth);
     rows.Down = BetweenOf(squares.Y0, squares.Y1, written.Y0, written.Y1, coarse.Factor, coarse.GridHeight);
     rows.Values = static_cast<size_t>(squares.Width()) * 4;
-    rows.Across.resize(rows.Values * bh);
-    const std::vector<Between> across =
-        BetweenOf(squares.X0, squares.X1, written.X0, written.X1, coarse.Factor, coarse.GridWidth);
-    ParallelFor(
-        0, bh,
-        [&](int64_t first, int64_t last) {
-            for (int64_t r = first; r < last; ++r)
-                ReadAcross(blurred.data() + static_cast<size_t>(r) * bw * 4, across,
-                           rows.Across.data() + static_cast<size_t>(r) * rows.Values);
-        },
-        8);
     return rows;
 }
 
@@ -472,13 +486,14 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
             int32_t spread = -1;
             const uint8_t* spreadRow = nullptr;
             std::vector<uint8_t> read(blockRows ? blockRows->Values : 0);
+            BlockRows::Reading reading;
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
                 const int32_t sy = std::clamp(grid.Y.SquareOf(y) - squares.Y0, 0, rh - 1);
                 uint8_t* o = out.Row(y - region.Y0, 0, out.Width).data();
                 if (sy == spread) {
                     std::memcpy(o, spreadRow, rowBytes);
                 } else {
-                    if (blockRows) blockRows->Read(sy, read.data());
+                    if (blockRows) blockRows->Read(sy, reading, read.data());
                     const uint8_t* in = blockRows ? read.data() : small.data() + static_cast<size_t>(sy) * rw * 4;
                     for (int32_t x = 0; x < out.Width; ++x) std::memcpy(o + 4 * x, in + column[x], 4);
                     spread = sy;
