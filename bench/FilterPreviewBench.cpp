@@ -26,17 +26,26 @@
 // clock plus the render in real time; median, p95) and the interface
 // thread's own time over that stretch (its CPU time: starting the frame and
 // taking it in; median, p95).
+//
+// BM_SliderRunBehindBackground/<view>: the same run while the worker pool
+// is kept busy with background work (jobs of 10 ms on one thread each, as
+// thumbnails and recovery drafts are, kept 32 deep in the pool's queue), so
+// the latency shows whether a frame waits behind that work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
 #include "core/Json.h"
+#include "core/PoolWork.h"
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -135,11 +144,50 @@ BENCHMARK(BM_PreviewFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
-void BM_SliderRun(benchmark::State& state) {
+// Jobs of 10 ms of work on one thread each, queued on the pool and queued
+// again as each ends, until the object goes.
+class BackgroundWork {
+public:
+    explicit BackgroundWork(bool on) {
+        if (on)
+            for (int i = 0; i < kDepth; ++i) Queue();
+    }
+    ~BackgroundWork() {
+        stop_ = true;
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queued_ == 0; });
+    }
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+private:
+    static constexpr int kDepth = 32;
+    void Queue() {
+        {
+            std::lock_guard lock(mutex_);
+            ++queued_;
+        }
+        RunOnPool([this] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+            uint64_t spin = 0;
+            while (std::chrono::steady_clock::now() < end) benchmark::DoNotOptimize(++spin);
+            if (!stop_) Queue();
+            std::lock_guard lock(mutex_);
+            if (--queued_ == 0) idle_.notify_all();
+        });
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int queued_ = 0;
+};
+
+void SliderRun(benchmark::State& state, bool background) {
     ManualUiDispatcher ui;
     Preview p(ui, state.range(0));
     p.preview.SchedulePreview();
     p.Land(ui);
+    const BackgroundWork work(background);
     double renders = 0;
     int runs = 0;
     std::vector<double> latencies;
@@ -170,7 +218,12 @@ void BM_SliderRun(benchmark::State& state) {
     state.counters["ui_thread_p95_ms"] = Percentile(uiThread, 0.95);
     p.preview.Restore();
 }
+
+void BM_SliderRun(benchmark::State& state) { SliderRun(state, false); }
 BENCHMARK(BM_SliderRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SliderRunBehindBackground(benchmark::State& state) { SliderRun(state, true); }
+BENCHMARK(BM_SliderRunBehindBackground)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace zamo

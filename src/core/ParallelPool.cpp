@@ -32,4 +32,9 @@ void Enqueue(Task task, void* context) {
     tbb::this_task_arena::enqueue([task, context] { task(context); });
 }
 
+void EnqueueFirst(Task task, void* context) {
+    static tbb::task_arena first(tbb::task_arena::automatic, 1, tbb::task_arena::priority::high);
+    first.enqueue([task, context] { task(context); });
+}
+
 }  // namespace zamo::pool

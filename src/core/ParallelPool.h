@@ -26,5 +26,8 @@ void Ordered(int64_t count, int64_t inFlight, ItemTask work, ItemTask take, void
 
 // Calls task on a pool thread, without waiting for it.
 void Enqueue(Task task, void* context);
+// As Enqueue, in an arena of higher priority: the pool's threads take this
+// task, and the parallel loops it runs, before work queued by Enqueue.
+void EnqueueFirst(Task task, void* context);
 
 }  // namespace zamo::pool

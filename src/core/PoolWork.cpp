@@ -6,8 +6,9 @@
 #include "core/ParallelPool.h"
 
 namespace zamo {
+namespace {
 
-void RunOnPool(std::function<void()> work) {
+void Hand(std::function<void()> work, void (*enqueue)(pool::Task, void*)) {
     // The work goes to another thread through oneTBB's queue: the flag,
     // set before it is queued and read before it runs, shows the hand-over.
     struct Handed {
@@ -17,7 +18,7 @@ void RunOnPool(std::function<void()> work) {
     auto handed = std::make_unique<Handed>();
     handed->Work = std::move(work);
     handed->Ready.store(true, std::memory_order_release);
-    pool::Enqueue(
+    enqueue(
         [](void* context) {
             const std::unique_ptr<Handed> self(static_cast<Handed*>(context));
             self->Ready.load(std::memory_order_acquire);
@@ -25,5 +26,11 @@ void RunOnPool(std::function<void()> work) {
         },
         handed.release());
 }
+
+}  // namespace
+
+void RunOnPool(std::function<void()> work) { Hand(std::move(work), pool::Enqueue); }
+
+void RunOnPoolFirst(std::function<void()> work) { Hand(std::move(work), pool::EnqueueFirst); }
 
 }  // namespace zamo

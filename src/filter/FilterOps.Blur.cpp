@@ -200,17 +200,24 @@ struct FixedForm {
     }
 };
 
-// Bytes to the values of either form and back, sixteen at a time for the
-// fixed-point one (the compiler leaves such loops scalar at this level).
+// Bytes to the values of either form and back, sixteen at a time (the
+// compiler leaves such loops scalar at this level).
 template <typename T>
 void Widen(const uint8_t* from, T* to, int32_t count) {
     int32_t j = 0;
-    if constexpr (std::is_same_v<T, uint16_t>) {
-        const __m128i zero = _mm_setzero_si128();
-        for (; j + 16 <= count; j += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j + 8), _mm_unpackhi_epi8(v, zero));
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= count; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        if constexpr (std::is_same_v<T, uint16_t>) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j + 8), hi);
+        } else {
+            const __m128i halves[2] = {lo, hi};
+            for (int h = 0; h < 2; ++h) {
+                _mm_storeu_ps(to + j + 8 * h, _mm_cvtepi32_ps(_mm_unpacklo_epi16(halves[h], zero)));
+                _mm_storeu_ps(to + j + 8 * h + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(halves[h], zero)));
+            }
         }
     }
     for (; j < count; ++j) to[j] = from[j];
@@ -274,8 +281,17 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
             Form::Rows(s.Rows.data(), kernel, padded, s.Ring.data() + static_cast<size_t>(next % ringRows) * padded,
                        s.Fold);
         }
-        for (int32_t i = 0; i < taps; ++i)
-            s.Rows[i] = s.Ring.data() + static_cast<size_t>(std::clamp(y + i - k, 0, lastY) % ringRows) * padded;
+        // The ring slot of each row the taps read: the rows run on by one
+        // or repeat at an edge, so the slot steps without a division.
+        int32_t row = std::clamp(y - k, 0, lastY), slot = row % ringRows;
+        for (int32_t i = 0; i < taps; ++i) {
+            const int32_t next = std::clamp(y + i - k, 0, lastY);
+            if (next != row) {
+                row = next;
+                slot = slot + 1 == ringRows ? 0 : slot + 1;
+            }
+            s.Rows[i] = s.Ring.data() + static_cast<size_t>(slot) * padded;
+        }
         Form::Rows(s.Rows.data(), kernel, padded, s.Out.data(), s.Fold);
         Narrow(s.Out.data(), s.Bytes.data(), values);
         emit(y, s.Bytes.data());

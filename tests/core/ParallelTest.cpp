@@ -147,6 +147,40 @@ TEST(Parallel, ScopedSwitchRestoresThePreviousSetting) {
     EXPECT_FALSE(IsForceSerial());
 }
 
+// Work someone waits to see goes ahead of background work: with every pool
+// thread held and background jobs queued behind, work queued first runs
+// before that queue has drained (in the queue's order it would run last).
+TEST(PoolWork, WorkQueuedFirstRunsAheadOfQueuedBackgroundWork) {
+    constexpr int kBackground = 64;
+    const int holders = CoreCount() + 1;
+    std::atomic<bool> release{false};
+    std::atomic<int> background{0}, finished{0};
+    std::atomic<int> firstAfter{-1};
+    for (int i = 0; i < holders; ++i)
+        RunOnPool([&] {
+            while (!release.load()) std::this_thread::yield();
+            finished.fetch_add(1);
+        });
+    for (int i = 0; i < kBackground; ++i)
+        RunOnPool([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+            while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            background.fetch_add(1);
+            finished.fetch_add(1);
+        });
+    RunOnPoolFirst([&] {
+        firstAfter.store(background.load());
+        finished.fetch_add(1);
+    });
+    release.store(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (finished.load() < holders + kBackground + 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(finished.load(), holders + kBackground + 1) << "everything runs";
+    EXPECT_GE(firstAfter.load(), 0);
+    EXPECT_LT(firstAfter.load(), kBackground / 4);
+}
+
 #if defined(__SANITIZE_THREAD__)
 // Waits (a while at most) until two callers are here, then writes the shared
 // int with nothing to order the two writes: a race the sanitizer must see.

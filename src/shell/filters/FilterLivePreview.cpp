@@ -133,8 +133,8 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
     inFlightRevision_ = document.ChangeCounter;
     // The worker reads only the saved layer, the scene's copies and its own
     // buffers; the frame comes back through the dispatcher and finds the
-    // preview only while it lives.
-    detail::RunOnWorker([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
+    // preview only while it lives. It goes ahead of background work.
+    detail::RunPromptly([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
                          key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters, area,
                          shrunk = shrunk_, spare = std::move(spare_), scene = SceneOf(document, area.Region),
                          spares = std::move(spares_)]() mutable {

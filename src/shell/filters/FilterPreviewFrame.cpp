@@ -1,5 +1,7 @@
 #include "shell/filters/FilterPreviewFrame.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,9 +29,9 @@ bool HoldsItsSize(const Layer& layer) {
     return layer.Pixels.size() == static_cast<size_t>(layer.Width) * layer.Height * 4;
 }
 
-// The parameters with the length that sets the reach divided by the step
+// The parameters with the length that sets the reach divided by `divisor`
 // (whole numbers stay whole, and a reach stays a reach).
-JsonValue ShrunkParameters(const FilterRow& row, const JsonValue& parameters, double step) {
+JsonValue ShrunkParameters(const FilterRow& row, const JsonValue& parameters, double divisor) {
     if (!parameters.IsObject()) return parameters;
     const FilterParam* declared = FilterRows::FindParam(row, row.ReachKey);
     const bool whole = !declared || declared->Type != FilterParamType::Float;
@@ -38,7 +40,7 @@ JsonValue ShrunkParameters(const FilterRow& row, const JsonValue& parameters, do
         if (member.Key != row.ReachKey || !member.Value.IsNumber()) continue;
         const std::optional<double> value = member.Value.TryGetDouble();
         if (!value) continue;
-        const double shrunk = *value / step;
+        const double shrunk = *value / divisor;
         member.Value =
             whole ? JsonValue::Number(std::to_string(std::max<int64_t>(std::llround(shrunk), *value >= 1 ? 1 : 0)))
                   : JsonValue::Number(JsonWriter().Float(static_cast<float>(shrunk)).Take());
@@ -96,8 +98,10 @@ struct StepGrid {
     StepAxis X, Y;
 };
 
-// The mean of each square of the layer's step grid within `squares`.
-std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, const StepGrid& grid, double step) {
+// The mean of each square of the step grid within `squares`, from a source
+// whose pixel (0, 0) is the grid's pixel `origin` (the layer's own: 0, 0).
+std::shared_ptr<ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, const StepGrid& grid, double step,
+                                     std::pair<int32_t, int32_t> origin = {0, 0}) {
     auto shrunk = std::make_shared<ShrunkPixels>();
     shrunk->Step = step;
     shrunk->Squares = squares;
@@ -105,6 +109,7 @@ std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squar
     shrunk->Pixels.resize(static_cast<size_t>(width) * height * 4);
     if (width == 0 || height == 0) return shrunk;
     const int32_t x0 = grid.X.Edge(squares.X0), x1 = grid.X.Edge(squares.X1);
+    const auto [originX, originY] = origin;
     std::vector<int32_t> edges(static_cast<size_t>(width) + 1);
     for (int32_t x = 0; x <= width; ++x) edges[x] = grid.X.Edge(squares.X0 + x) - x0;
     uint8_t* pixels = shrunk->Pixels.data();
@@ -119,7 +124,7 @@ std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squar
                 const int32_t y0 = grid.Y.Edge(squares.Y0 + y), y1 = grid.Y.Edge(squares.Y0 + y + 1);
                 std::fill(columns.begin(), columns.end(), 0u);
                 for (int32_t sy = y0; sy < y1; ++sy) {
-                    const uint8_t* p = source.Row(sy, x0, x1).data();
+                    const uint8_t* p = source.Row(sy - originY, x0 - originX, x1 - originX).data();
                     uint32_t* column = columns.data();
                     for (size_t b = 0; b < bytes; ++b) column[b] += p[b];
                 }
@@ -148,6 +153,221 @@ void KeepUnselected(ConstRgbaView source, const std::vector<uint8_t>& mask, cons
         for (int32_t x = 0; x < out.Width; ++x)
             if (m[x] == 0) std::memcpy(o + 4 * x, in + 4 * x, 4);
     }
+}
+
+// A wide Gaussian blur previews on a grid coarser than the screen's: its
+// result holds no detail much finer than its sigma, so from a sigma of
+// twice CoarseSigma screen pixels it runs on blocks of Factor x Factor
+// screen squares (leaving it about CoarseSigma blocks wide), and each
+// square reads the blur between the four nearest block centres. Taking the
+// blocks' means and reading between centres widen the blur by about
+// Factor^2 / 4 square pixels of variance, which the blocks' sigma gives
+// back. What the screen shows stays within a level or two of the blur on
+// its own grid, for a small part of the work.
+constexpr double CoarseSigma = 4;
+
+struct CoarseGrid {
+    int32_t Factor = 1;
+    // The blur's parameters on the blocks.
+    JsonValue Parameters;
+    // In blocks: those the blur writes (the ones the screen squares read
+    // between) and those it reads (grown by its reach).
+    PixelRect Blocks;
+    PixelRect Source;
+    int32_t GridWidth = 0;
+    int32_t GridHeight = 0;
+
+    // The screen squares of a rectangle of blocks.
+    PixelRect SquaresOf(const PixelRect& blocks) const {
+        return {blocks.X0 * Factor, blocks.Y0 * Factor, std::min(blocks.X1 * Factor, GridWidth),
+                std::min(blocks.Y1 * Factor, GridHeight)};
+    }
+};
+
+// None where the filter is not that blur, its blur is narrow on the
+// screen's grid, or its parameters cannot be read (the frame then fails as
+// the filter does).
+std::optional<CoarseGrid> CoarseGridFor(const FilterRow& row, const JsonValue& parameters, double step,
+                                        const PixelRect& squares, int32_t gridWidth, int32_t gridHeight) {
+    if (row.Id != "gaussian_blur" || squares.IsEmpty()) return std::nullopt;
+    double sigma = 0;
+    try {
+        // The blur holds its sigma at the largest it takes.
+        sigma = std::min(ParseFilterArgs(row, &parameters).Float(row.ReachKey), FilterOps::MaxGaussianSigma) / step;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(sigma) || sigma < 2 * CoarseSigma || sigma > double{INT32_MAX}) return std::nullopt;
+    CoarseGrid coarse;
+    coarse.Factor = static_cast<int32_t>(std::min(std::floor(sigma / CoarseSigma), 1024.0));
+    const int32_t f = coarse.Factor;
+    const double widened = f * f / 4.0 - 1.0 / 12.0;
+    coarse.Parameters = ShrunkParameters(row, parameters, step * f * sigma / std::sqrt(sigma * sigma - widened));
+    coarse.GridWidth = gridWidth;
+    coarse.GridHeight = gridHeight;
+    const int32_t blocksWide = (gridWidth + f - 1) / f, blocksHigh = (gridHeight + f - 1) / f;
+    coarse.Blocks = PixelRect::Clamped(squares.X0 / f - 1, squares.Y0 / f - 1, (squares.X1 - 1) / f + 2,
+                                       (squares.Y1 - 1) / f + 2, blocksWide, blocksHigh);
+    const int64_t reach = row.Reach(ParseFilterArgs(row, &coarse.Parameters));
+    const PixelRect& b = coarse.Blocks;
+    coarse.Source = PixelRect::Clamped(b.X0 - reach, b.Y0 - reach, int64_t{b.X1} + reach, int64_t{b.Y1} + reach,
+                                       blocksWide, blocksHigh);
+    return coarse;
+}
+
+// Where a screen square reads between two blocks: their indices and the
+// second one's weight in 64ths, beyond 0 ... 64 where the square lies
+// outside the outermost centres at the grid's edges (the blur carried on in
+// a line, not held).
+struct Between {
+    int32_t First;
+    int32_t Second;
+    int16_t Weight;
+};
+constexpr int16_t WholeWeight = 64;
+
+// For squares [s0, s1) of a side of `side` squares, within blocks [b0, b1)
+// of `factor` squares (the last one cut by the side).
+std::vector<Between> BetweenOf(int32_t s0, int32_t s1, int32_t b0, int32_t b1, int32_t factor, int32_t side) {
+    const auto centre = [&](int32_t b) {
+        return (std::min(b * factor, side) + std::min((b + 1) * factor, side)) / 2.0;
+    };
+    std::vector<Between> out;
+    out.reserve(static_cast<size_t>(s1 - s0));
+    int32_t b = b0;
+    for (int32_t j = s0; j < s1; ++j) {
+        if (b1 - b0 < 2) {
+            out.push_back({0, 0, 0});
+            continue;
+        }
+        const double at = j + 0.5;
+        while (b + 2 < b1 && centre(b + 1) <= at) ++b;
+        const double w = (at - centre(b)) / (centre(b + 1) - centre(b));
+        out.push_back({b - b0, b + 1 - b0, static_cast<int16_t>(std::lround(w * WholeWeight))});
+    }
+    return out;
+}
+
+// One block row read between its pixels at each square: 16-bit values,
+// 64 times the bytes' mix (the weights lie within -32 ... 96, so they stay
+// within a signed 16 bits).
+void ReadAcross(const uint8_t* blocks, const std::vector<Between>& across, int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto pixel = [&](int32_t i) {
+        int32_t bytes = 0;
+        std::memcpy(&bytes, blocks + 4 * static_cast<size_t>(i), 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    };
+    for (const Between& b : across) {
+        const __m128i first =
+            _mm_mullo_epi16(pixel(b.First), _mm_set1_epi16(static_cast<int16_t>(WholeWeight - b.Weight)));
+        const __m128i second = _mm_mullo_epi16(pixel(b.Second), _mm_set1_epi16(b.Weight));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_add_epi16(first, second));
+        out += 4;
+    }
+}
+
+// A square's row between two rows of ReadAcross, rounded to bytes: sixteen
+// values a step, each pair of values multiplied by the pair of weights.
+void ReadDown(const int16_t* first, const int16_t* second, int16_t weight, size_t values, uint8_t* out) {
+    const __m128i weights =
+        _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(WholeWeight - weight)) |
+                                            static_cast<uint32_t>(static_cast<uint16_t>(weight)) << 16));
+    const __m128i half = _mm_set1_epi32(1 << 11);
+    const auto mix = [&](size_t at) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + at));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + at));
+        const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(p, q), weights), half), 12);
+        const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(p, q), weights), half), 12);
+        return _mm_packs_epi32(lo, hi);
+    };
+    size_t i = 0;
+    for (; i + 16 <= values; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mix(i), mix(i + 8)));
+    const int32_t wq = weight, wp = WholeWeight - weight;
+    for (; i < values; ++i)
+        out[i] = static_cast<uint8_t>(std::clamp((first[i] * wp + second[i] * wq + (1 << 11)) >> 12, 0, 255));
+}
+
+// The means of the blocks a screen shrink holds whole (or cut by the
+// grid's edge): those of an earlier frame while they cover the plan's.
+std::shared_ptr<const ShrunkPixels> BlockMeans(const CoarseGrid& coarse,
+                                               const std::shared_ptr<const ShrunkPixels>& shrunk,
+                                               std::shared_ptr<const ShrunkPixels> earlier) {
+    if (earlier && earlier->Of == shrunk && earlier->Step == coarse.Factor && Contains(earlier->Squares, coarse.Source))
+        return earlier;
+    const PixelRect& held = shrunk->Squares;
+    const int32_t f = coarse.Factor;
+    const auto lastBlock = [f](int32_t end, int32_t side) { return end == side ? (end + f - 1) / f : end / f; };
+    const PixelRect whole{(held.X0 + f - 1) / f, (held.Y0 + f - 1) / f, lastBlock(held.X1, coarse.GridWidth),
+                          lastBlock(held.Y1, coarse.GridHeight)};
+    const auto hw = static_cast<int32_t>(held.Width()), hh = static_cast<int32_t>(held.Height());
+    const StepGrid blocks(f, PixelRect{0, 0, coarse.GridWidth, coarse.GridHeight});
+    std::shared_ptr<ShrunkPixels> means = Shrink(ConstRgbaView{shrunk->Pixels, hw, hh, static_cast<size_t>(hw) * 4},
+                                                 whole, blocks, f, {held.X0, held.Y0});
+    means->Of = shrunk;
+    return means;
+}
+
+// The blur of a plan's blocks, read between them at the squares: a square
+// row is read between two block rows, each read between its blocks along
+// the squares as it is first needed (a thread's rows run down the blocks,
+// so it keeps the last two).
+struct BlockRows {
+    std::vector<uint8_t> Blurred;
+    int32_t BlocksWide = 0;
+    std::vector<Between> Across;
+    std::vector<Between> Down;
+    size_t Values = 0;
+
+    // One thread's block rows read along the squares, and their indices.
+    struct Reading {
+        std::vector<int16_t> Rows[2];
+        int32_t Of[2] = {-1, -1};
+    };
+
+    // Square row `y` (of the plan's squares) as bytes in `out`.
+    void Read(int32_t y, Reading& reading, uint8_t* out) const {
+        const Between& b = Down[y];
+        const int16_t* first = Along(b.First, -1, reading);
+        ReadDown(first, Along(b.Second, b.First, reading), b.Weight, Values, out);
+    }
+
+private:
+    // Block row `blockRow` read along the squares, leaving row `keep`.
+    const int16_t* Along(int32_t blockRow, int32_t keep, Reading& reading) const {
+        for (int i = 0; i < 2; ++i)
+            if (reading.Of[i] == blockRow) return reading.Rows[i].data();
+        // The older of the two gives way (rows are asked for in order).
+        const int i = reading.Of[0] == keep ? 1 : reading.Of[1] == keep ? 0 : reading.Of[0] < reading.Of[1] ? 0 : 1;
+        reading.Rows[i].resize(Values);
+        reading.Of[i] = blockRow;
+        ReadAcross(Blurred.data() + static_cast<size_t>(blockRow) * BlocksWide * 4, Across, reading.Rows[i].data());
+        return reading.Rows[i].data();
+    }
+};
+
+// The blur of the plan's blocks from their means, ready to be read at each
+// square of `squares`.
+BlockRows FilterCoarse(const FilterRow& row, const CoarseGrid& coarse, const ShrunkPixels& means,
+                       const PixelRect& squares) {
+    const PixelRect& held = means.Squares;
+    const auto mw = static_cast<int32_t>(held.Width());
+    const PixelRect &source = coarse.Source, &written = coarse.Blocks;
+    const auto sw = static_cast<int32_t>(source.Width()), sh = static_cast<int32_t>(source.Height());
+    const auto bw = static_cast<int32_t>(written.Width()), bh = static_cast<int32_t>(written.Height());
+    BlockRows rows;
+    rows.Blurred.resize(static_cast<size_t>(bw) * bh * 4);
+    rows.BlocksWide = bw;
+    const size_t start = (static_cast<size_t>(source.Y0 - held.Y0) * mw + (source.X0 - held.X0)) * 4;
+    row.Region(
+        ConstRgbaView{std::span<const uint8_t>(means.Pixels).subspan(start), sw, sh, static_cast<size_t>(mw) * 4},
+        PixelRect{written.X0 - source.X0, written.Y0 - source.Y0, written.X1 - source.X0, written.Y1 - source.Y0},
+        RgbaView{rows.Blurred, bw, bh, static_cast<size_t>(bw) * 4}, ParseFilterArgs(row, &coarse.Parameters));
+    rows.Across = BetweenOf(squares.X0, squares.X1, written.X0, written.X1, coarse.Factor, coarse.GridWidth);
+    rows.Down = BetweenOf(squares.Y0, squares.Y1, written.Y0, written.Y1, coarse.Factor, coarse.GridHeight);
+    rows.Values = static_cast<size_t>(squares.Width()) * 4;
+    return rows;
 }
 
 // A pointwise filter gives the mean of a square much as it gives the
@@ -221,7 +441,12 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     const int32_t gridWidth = grid.X.Count(), gridHeight = grid.Y.Count();
     const PixelRect read = FilterOps::FilterReadRect(filterId, &parameters, region, whole.X1, whole.Y1);
     const PixelRect squares = grid.SquaresOf(region);
-    const PixelRect readSquares = grid.SquaresOf(read).Union(squares);
+    const std::optional<CoarseGrid> coarse = CoarseGridFor(*row, parameters, step, squares, gridWidth, gridHeight);
+    PixelRect readSquares = grid.SquaresOf(read).Union(squares);
+    if (coarse) readSquares = readSquares.Union(coarse->SquaresOf(coarse->Source));
+    // The blocks' means of an earlier frame hold the shrink they came from.
+    std::shared_ptr<const ShrunkPixels> blocks;
+    if (shrunk && shrunk->Of) blocks = std::exchange(shrunk, shrunk->Of);
     if (!shrunk || shrunk->Step != step || !Contains(shrunk->Squares, readSquares)) {
         const int64_t grow = std::max(readSquares.Width(), readSquares.Height()) / 2;
         shrunk = Shrink(source,
@@ -233,10 +458,20 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     const PixelRect local{squares.X0 - held.X0, squares.Y0 - held.Y0, squares.X1 - held.X0, squares.Y1 - held.Y0};
     const auto rw = static_cast<int32_t>(local.Width()), rh = static_cast<int32_t>(local.Height());
     const auto hw = static_cast<int32_t>(held.Width()), hh = static_cast<int32_t>(held.Height());
-    std::vector<uint8_t> small(static_cast<size_t>(rw) * rh * 4);
-    const JsonValue shrunkParameters = ShrunkParameters(*row, parameters, step);
-    row->Region(ConstRgbaView{shrunk->Pixels, hw, hh, static_cast<size_t>(hw) * 4}, local,
-                RgbaView{small, rw, rh, static_cast<size_t>(rw) * 4}, ParseFilterArgs(*row, &shrunkParameters));
+    // The squares' filtered rows, or for a wide blur its blocks' rows that
+    // each square row is read from as it is spread.
+    std::vector<uint8_t> small;
+    std::optional<BlockRows> blockRows;
+    if (coarse) {
+        blocks = BlockMeans(*coarse, shrunk, std::move(blocks));
+        blockRows = FilterCoarse(*row, *coarse, *blocks, squares);
+        shrunk = std::move(blocks);
+    } else {
+        small.resize(static_cast<size_t>(rw) * rh * 4);
+        const JsonValue shrunkParameters = ShrunkParameters(*row, parameters, step);
+        row->Region(ConstRgbaView{shrunk->Pixels, hw, hh, static_cast<size_t>(hw) * 4}, local,
+                    RgbaView{small, rw, rh, static_cast<size_t>(rw) * 4}, ParseFilterArgs(*row, &shrunkParameters));
+    }
     frame.Shrunk = std::move(shrunk);
     // Each computed row fills the rows of its squares: the first is spread
     // from it, the rest copy that one.
@@ -250,13 +485,16 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
         [&](int64_t first, int64_t last) {
             int32_t spread = -1;
             const uint8_t* spreadRow = nullptr;
+            std::vector<uint8_t> read(blockRows ? blockRows->Values : 0);
+            BlockRows::Reading reading;
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
                 const int32_t sy = std::clamp(grid.Y.SquareOf(y) - squares.Y0, 0, rh - 1);
                 uint8_t* o = out.Row(y - region.Y0, 0, out.Width).data();
                 if (sy == spread) {
                     std::memcpy(o, spreadRow, rowBytes);
                 } else {
-                    const uint8_t* in = small.data() + static_cast<size_t>(sy) * rw * 4;
+                    if (blockRows) blockRows->Read(sy, reading, read.data());
+                    const uint8_t* in = blockRows ? read.data() : small.data() + static_cast<size_t>(sy) * rw * 4;
                     for (int32_t x = 0; x < out.Width; ++x) std::memcpy(o + 4 * x, in + column[x], 4);
                     spread = sy;
                     spreadRow = o;

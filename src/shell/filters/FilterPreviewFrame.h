@@ -48,6 +48,10 @@ struct ShrunkPixels {
     double Step = 1;
     PixelRect Squares;
     std::vector<uint8_t> Pixels;
+    // Set where these are the means of blocks of another shrink's squares
+    // (a wide blur previews on them, see RenderPreviewFrame): that shrink,
+    // Step then the blocks' side in its squares and Squares in blocks.
+    std::shared_ptr<const ShrunkPixels> Of;
 };
 
 struct FilterPreviewFrame {
@@ -65,7 +69,10 @@ struct FilterPreviewFrame {
 // larger step the filter runs on the saved pixels shrunk by the step (its
 // length parameter with it; `shrunk` is reused when it covers what the
 // filter reads) and each computed pixel fills its square of the layer's
-// step grid. A region frame is written into `spare` when that holds its
+// step grid; a Gaussian blur wide on that grid runs on blocks of its
+// squares instead, each square reading it between the blocks (within a
+// level or two of the blur on the squares; `shrunk` may then be the blocks'
+// means of an earlier frame). A region frame is written into `spare` when that holds its
 // size (a buffer of an earlier frame, so no new memory is touched). Fails
 // as the filter does.
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,

@@ -62,15 +62,14 @@ Outstanding& Workers() {
     static Outstanding workers;
     return workers;
 }
-}  // namespace
 
-void RunOnWorker(std::function<void()> work) {
+void Track(std::function<void()> work, void (*run)(std::function<void()>)) {
     Outstanding& workers = Workers();
     {
         std::lock_guard lock(workers.mutex);
         ++workers.count;
     }
-    RunOnPool([work = std::move(work), &workers] {
+    run([work = std::move(work), &workers] {
         struct Done {
             Outstanding& workers;
             ~Done() {
@@ -81,6 +80,11 @@ void RunOnWorker(std::function<void()> work) {
         work();
     });
 }
+}  // namespace
+
+void RunOnWorker(std::function<void()> work) { Track(std::move(work), RunOnPool); }
+
+void RunPromptly(std::function<void()> work) { Track(std::move(work), RunOnPoolFirst); }
 
 bool WaitForWorkers(std::chrono::milliseconds timeout) {
     Outstanding& workers = Workers();

@@ -66,6 +66,10 @@ inline YieldAwaiter Yielded(IUiDispatcher& ui) { return YieldAwaiter(ui); }
 namespace detail {
 // Runs work on the shared worker pool.
 void RunOnWorker(std::function<void()> work);
+// As RunOnWorker, ahead of the work queued by it (RunOnPoolFirst): for a
+// result the user is waiting to see, which must not wait behind background
+// work.
+void RunPromptly(std::function<void()> work);
 // Waits until every piece of work handed to RunOnWorker has finished, its
 // post back to the dispatcher included; false when `timeout` passed first.
 bool WaitForWorkers(std::chrono::milliseconds timeout);

@@ -499,6 +499,77 @@ TEST(FilterPreviewFrame, AStepThatIsNotWholeFiltersTheScreensGridCloseToTheWhole
         }
 }
 
+// A blur wide on the screen's grid runs on blocks of its squares: what the
+// screen shows stays close to the whole filter, as the blur on the squares
+// does, the next frames in the same band reuse the blocks' means, and a part
+// of the layer shows exactly what the whole frame shows there.
+TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWholeFilter) {
+    constexpr int32_t kW = 363, kH = 243;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t* p = pixels.data() + (static_cast<size_t>(y) * kW + x) * 4;
+            p[0] = static_cast<uint8_t>(x < 180 ? 20 : 235);
+            p[1] = static_cast<uint8_t>((x / 30 + y / 30) % 2 ? 210 : 30);
+            p[2] = static_cast<uint8_t>((x + y) / 3);
+            p[3] = static_cast<uint8_t>(y < 120 ? 255 : 160);
+        }
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
+    constexpr int32_t kGridW = 242, kGridH = 162;  // 363 / 1.5 and 243 / 1.5, rounded up
+    const auto screen = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out(static_cast<size_t>(kGridW) * kGridH * 4);
+        RasterGridOps::Resample({bytes, kW, kH}, {out, kGridW, kGridH}, 4, true);
+        return out;
+    };
+    const auto whole = [&](int radius) {
+        auto copy = Layer::WithPixels("copy", kW, kH, pixels, LayerType::Raster);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", {}, &parameters);
+        return screen(copy->Pixels.Bytes());
+    };
+    const auto meanError = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int64_t error = 0;
+        for (size_t i = 0; i < a.size(); ++i) error += std::abs(int{a[i]} - int{b[i]});
+        return static_cast<double>(error) / static_cast<double>(a.size());
+    };
+    const PreviewArea all{{0, 0, kW, kH}, 1.5};
+    // 12 and 30 layer pixels are 8 and 20 squares: blocks of 2 and of 5.
+    struct Wide {
+        int Radius;
+        int Next;
+        double Factor;
+    };
+    for (const Wide& wide : {Wide{12, 15, 2}, Wide{30, 36, 5}}) {
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(wide.Radius) + "}");
+        const FilterPreviewFrame frame = RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, all);
+        ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "radius " << wide.Radius;
+        EXPECT_EQ(frame.Shrunk->Step, wide.Factor);
+        EXPECT_EQ(frame.Shrunk->Of->Squares, (PixelRect{0, 0, kGridW, kGridH}));
+        const std::vector<uint8_t> onScreen = screen(frame.Pixels.Bytes()), reference = whole(wide.Radius);
+        EXPECT_LT(meanError(onScreen, reference), 0.5) << "radius " << wide.Radius;
+        EXPECT_GT(meanError(whole(wide.Next), reference), 0.5) << "the bound tells a wider blur apart";
+        int worst = 0;
+        for (size_t i = 0; i < onScreen.size(); ++i)
+            worst = std::max(worst, std::abs(int{onScreen[i]} - int{reference[i]}));
+        EXPECT_LE(worst, 4) << "radius " << wide.Radius;
+
+        const JsonValue near = ParseJson("{\"radius\":" + std::to_string(wide.Radius + 1) + "}");
+        const FilterPreviewFrame next = RenderPreviewFrame(*layer, {}, "gaussian_blur", near, all, frame.Shrunk);
+        EXPECT_EQ(next.Shrunk, frame.Shrunk) << "the blocks' means are kept";
+        EXPECT_EQ(next.Pixels.Bytes(), RenderPreviewFrame(*layer, {}, "gaussian_blur", near, all).Pixels.Bytes());
+
+        const PreviewArea part{{100, 50, 250, 190}, 1.5};
+        const std::vector<uint8_t> partBytes =
+            RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, part).Pixels.Bytes();
+        const std::vector<uint8_t> shown = frame.Pixels.Bytes();
+        for (int32_t y = part.Region.Y0; y < part.Region.Y1; ++y) {
+            const auto from = shown.begin() + (static_cast<ptrdiff_t>(y) * kW + part.Region.X0) * 4;
+            const auto at = partBytes.begin() + static_cast<ptrdiff_t>(y - part.Region.Y0) * part.Region.Width() * 4;
+            ASSERT_TRUE(std::equal(at, at + part.Region.Width() * 4, from)) << "row " << y;
+        }
+    }
+}
+
 // A screen of two device pixels per point with the layer fitted: the preview
 // filters the screen's grid, the canvas shows the frame, and closing without
 // applying gives back the saved bytes; Apply filters every pixel.
