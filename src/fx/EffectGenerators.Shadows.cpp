@@ -100,6 +100,20 @@ std::optional<PixelRect> NonZeroBounds(std::span<const uint8_t> alpha, int32_t w
     return bounds;
 }
 
+// A glow's size, the hard part its spread takes of it (g) and the rest
+// (soft), blurred as a Gaussian of sigma.
+struct GlowSpan {
+    float Size, G, Soft, Sigma;
+};
+
+GlowSpan GlowSpanOf(float spreadPercent, float sizePixels) {
+    const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
+    const float size = std::max(Finite(sizePixels), 0.0f);
+    const float g = spread / 100.0f * size;
+    const float soft = size - g;
+    return {size, g, soft, std::max(1.0f, 0.43f * std::max(soft, 0.0f))};
+}
+
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
 std::vector<float> HardPart(std::span<const float> distances, float g) {
     std::vector<float> out = ScratchBuffers::Floats(distances.size(), ScratchBuffers::Contents::Any);
@@ -190,6 +204,17 @@ int64_t ShadowSupport(float spread, float size) {
     return (grow > 0.0f ? static_cast<int64_t>(std::ceil(grow)) + 1 : 0) + int64_t{blur.Passes} * blur.Radius;
 }
 
+int64_t OuterGlowSupport(float spread, float size, bool precise) {
+    const GlowSpan span = GlowSpanOf(spread, size);
+    // A precise glow fades out size + 1/2 from the shape; a softer one blurs
+    // the shape grown by its hard part, which ends g + 1/2 from it.
+    if (precise) return static_cast<int64_t>(std::ceil(span.Size)) + 1;
+    int64_t reach = span.G > 0.0f ? static_cast<int64_t>(std::ceil(span.G)) + 1 : 0;
+    if (span.Soft > 0.0f)
+        for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, span.Sigma)) reach += std::max(0, r);
+    return reach;
+}
+
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const Rgba& color, float angle, float distance, float choke, float size,
                                          const ContourCurve* contour) {
@@ -231,11 +256,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     if (p.Gradient) gradient = NoiseGradient::ForSampling(*p.Gradient);
     const bool useGradient = gradient && !gradient->ColorStops.empty();
 
-    const float spread = std::clamp(Finite(p.Spread), 0.0f, 100.0f);
-    const float size = std::max(Finite(p.Size), 0.0f);
-    const float g = spread / 100.0f * size;
-    const float soft = size - g;
-    const float sigma = std::max(1.0f, 0.43f * std::max(soft, 0.0f));
+    const auto [size, g, soft, sigma] = GlowSpanOf(p.Spread, p.Size);
 
     std::vector<float> o;
     std::optional<std::vector<float>> position;
