@@ -172,6 +172,7 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
     // Blocks large enough that their surround of 5r costs little more than
     // themselves, drawn on all cores.
     constexpr int32_t Block = 512;
+    const uint32_t rgb = RgbWord(color);
     const auto dw = static_cast<int32_t>(drawn.Width()), dh = static_cast<int32_t>(drawn.Height());
     const int32_t columns = (dw + Block - 1) / Block;
     const int64_t blocks = int64_t{columns} * ((dh + Block - 1) / Block);
@@ -186,11 +187,10 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
             for (int32_t y = 0; y < bh; ++y) {
                 const uint8_t* row = levels.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
                 uint8_t* px = out.data() + 4 * (static_cast<size_t>(bx) + static_cast<size_t>(width) * (by + y));
-                for (int32_t x = 0; x < bw; ++x, px += 4) {
-                    const uint8_t a = shaped ? (*shaped)[row[x]] : row[x];
-                    if (a == 0) continue;
-                    px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
-                }
+                if (shaped)
+                    for (int32_t x = 0; x < bw; ++x) PutPainted(px + 4 * x, rgb, (*shaped)[row[x]]);
+                else
+                    for (int32_t x = 0; x < bw; ++x) PutPainted(px + 4 * x, rgb, row[x]);
             }
         }
     });
@@ -355,14 +355,16 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         }
         return out;
     }
+    const uint32_t rgb = RgbWord(color);
     FxMath::ForPixels(n, width, p.Within, [&](size_t begin, size_t end) {
+        if (!useGradient) {
+            for (size_t i = begin; i < end; ++i)
+                PutPainted(out.data() + 4 * i, rgb, ClampToByte(std::clamp(o[i], 0.0f, 255.0f)));
+            return;
+        }
         for (size_t i = begin; i < end; ++i) {
             const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
             if (m == 0) continue;
-            if (!useGradient) {
-                put(i, color, m);
-                continue;
-            }
             const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
             const float pos = p.Reverse ? q : 1.0f - q;
             put(i, SampleGradient(*gradient, pos),
