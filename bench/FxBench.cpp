@@ -1,10 +1,11 @@
 // Layer effects on a 4096 x 4096 canvas: one layer, a disc of radius 1500,
-// with a drop shadow (size 50) alone (`/1`), or with an outer glow, a stroke
-// (size 10) and a bevel (size 20) (`/0`). The first render composites the
-// layer with its effects from nothing; the re-render follows a one-tile
-// (256 x 256) stroke on the layer, recompositing what the engine marks dirty
-// for it (`dirty_px`): its median (`median_ms`) against one 16.7 ms frame
-// (`frames`). Each is compared
+// with a drop shadow (size 50), an outer glow (size 20), an inside stroke
+// (size 10) and an inner bevel (size 20) (`/0`), or the shadow alone (`/1`);
+// the re-render also takes each of the others alone (`/2` to `/4`). The first
+// render composites the layer with its effects from nothing; the re-render
+// follows a one-tile (256 x 256) stroke on the layer, recompositing what the
+// engine marks dirty for it (`dirty_px`): its median (`median_ms`) against
+// one 16.7 ms frame (`frames`). Each is compared
 // with the composite of the same document without effects (`x_plain`).
 // The stroke alone: inside, centred and outside (`/0` to `/2`) strokes of a
 // 4000 x 3000 layer with soft edges, of size 10 and 50.
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BenchPercentile.h"
@@ -42,19 +44,22 @@ std::shared_ptr<LayerEffect> Effect(const char* kind, float size) {
     return e;
 }
 
-std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
+// The four effects (`/0`), or one of them alone: the shadow (`/1`), the
+// glow (`/2`), the stroke (`/3`), the bevel (`/4`).
+EffectStack Styles(int64_t which) {
+    EffectStack all{Effect("DropShadow", 50), Effect("OuterGlow", 20), Effect("Stroke", 10), Effect("BevelEmboss", 20)};
+    if (which == 0) return all;
+    return {all[static_cast<size_t>(which - 1)]};
+}
+
+std::unique_ptr<Engine> StyledDocument(std::optional<int64_t> styles) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, true);
     engine->Painting().DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
     engine->History().CommitPendingStrokeHistory();
-    if (effects && shadowOnly) {
-        engine->Effects().CommitLayerEffects(engine->LayerList().ActiveLayerId(), {Effect("DropShadow", 50)});
-    } else if (effects) {
-        engine->Effects().CommitLayerEffects(
-            engine->LayerList().ActiveLayerId(),
-            {Effect("DropShadow", 50), Effect("OuterGlow", 20), Effect("Stroke", 10), Effect("BevelEmboss", 20)});
-    } else {
+    if (styles)
+        engine->Effects().CommitLayerEffects(engine->LayerList().ActiveLayerId(), Styles(*styles));
+    else
         engine->Rendering().SetCompositeServices({std::make_shared<const NoEffectRenderer>()});
-    }
     return engine;
 }
 
@@ -67,7 +72,7 @@ double Seconds(const std::function<void()>& run) {
 // The composite of the document without effects, once, in seconds.
 double PlainSeconds() {
     static const double seconds = [] {
-        auto plain = StyledDocument(false);
+        auto plain = StyledDocument(std::nullopt);
         std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
         plain->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas);
         double best = 1e9;
@@ -81,7 +86,7 @@ double PlainSeconds() {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 void BM_FirstRender(benchmark::State& state) {
-    auto engine = StyledDocument(true, state.range(0) == 1);
+    auto engine = StyledDocument(state.range(0));
     std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
     double total = 0;
     for (auto _ : state) {
@@ -94,7 +99,7 @@ void BM_FirstRender(benchmark::State& state) {
 }
 
 void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
-    auto engine = StyledDocument(true, state.range(0) == 1);
+    auto engine = StyledDocument(state.range(0));
     std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
     engine->Rendering().CompositeInto(out, 0, 0, kCanvas, kCanvas);
     double total = 0;
@@ -127,8 +132,7 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
 
 BENCHMARK(BM_FirstRender)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RerenderAfterOneTileStroke)
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, 4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);

@@ -100,6 +100,20 @@ std::optional<PixelRect> NonZeroBounds(std::span<const uint8_t> alpha, int32_t w
     return bounds;
 }
 
+// A glow's size, the hard part its spread takes of it (g) and the rest
+// (soft), blurred as a Gaussian of sigma.
+struct GlowSpan {
+    float Size, G, Soft, Sigma;
+};
+
+GlowSpan GlowSpanOf(float spreadPercent, float sizePixels) {
+    const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
+    const float size = std::max(Finite(sizePixels), 0.0f);
+    const float g = spread / 100.0f * size;
+    const float soft = size - g;
+    return {size, g, soft, std::max(1.0f, 0.43f * std::max(soft, 0.0f))};
+}
+
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
 std::vector<float> HardPart(std::span<const float> distances, float g) {
     std::vector<float> out = ScratchBuffers::Floats(distances.size(), ScratchBuffers::Contents::Any);
@@ -158,6 +172,7 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
     // Blocks large enough that their surround of 5r costs little more than
     // themselves, drawn on all cores.
     constexpr int32_t Block = 512;
+    const uint32_t rgb = RgbWord(color);
     const auto dw = static_cast<int32_t>(drawn.Width()), dh = static_cast<int32_t>(drawn.Height());
     const int32_t columns = (dw + Block - 1) / Block;
     const int64_t blocks = int64_t{columns} * ((dh + Block - 1) / Block);
@@ -172,11 +187,10 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
             for (int32_t y = 0; y < bh; ++y) {
                 const uint8_t* row = levels.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
                 uint8_t* px = out.data() + 4 * (static_cast<size_t>(bx) + static_cast<size_t>(width) * (by + y));
-                for (int32_t x = 0; x < bw; ++x, px += 4) {
-                    const uint8_t a = shaped ? (*shaped)[row[x]] : row[x];
-                    if (a == 0) continue;
-                    px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
-                }
+                if (shaped)
+                    for (int32_t x = 0; x < bw; ++x) PutPainted(px + 4 * x, rgb, (*shaped)[row[x]]);
+                else
+                    for (int32_t x = 0; x < bw; ++x) PutPainted(px + 4 * x, rgb, row[x]);
             }
         }
     });
@@ -188,6 +202,17 @@ int64_t ShadowSupport(float spread, float size) {
     const float grow = std::clamp(Finite(spread), 0.0f, 100.0f) / 100.0f * s;
     const ShadowBlur blur = ShadowBlurOf(s - grow);
     return (grow > 0.0f ? static_cast<int64_t>(std::ceil(grow)) + 1 : 0) + int64_t{blur.Passes} * blur.Radius;
+}
+
+int64_t OuterGlowSupport(float spread, float size, bool precise) {
+    const GlowSpan span = GlowSpanOf(spread, size);
+    // A precise glow fades out size + 1/2 from the shape; a softer one blurs
+    // the shape grown by its hard part, which ends g + 1/2 from it.
+    if (precise) return static_cast<int64_t>(std::ceil(span.Size)) + 1;
+    int64_t reach = span.G > 0.0f ? static_cast<int64_t>(std::ceil(span.G)) + 1 : 0;
+    if (span.Soft > 0.0f)
+        for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, span.Sigma)) reach += std::max(0, r);
+    return reach;
 }
 
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
@@ -231,11 +256,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     if (p.Gradient) gradient = NoiseGradient::ForSampling(*p.Gradient);
     const bool useGradient = gradient && !gradient->ColorStops.empty();
 
-    const float spread = std::clamp(Finite(p.Spread), 0.0f, 100.0f);
-    const float size = std::max(Finite(p.Size), 0.0f);
-    const float g = spread / 100.0f * size;
-    const float soft = size - g;
-    const float sigma = std::max(1.0f, 0.43f * std::max(soft, 0.0f));
+    const auto [size, g, soft, sigma] = GlowSpanOf(p.Spread, p.Size);
 
     std::vector<float> o;
     std::optional<std::vector<float>> position;
@@ -334,14 +355,16 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         }
         return out;
     }
+    const uint32_t rgb = RgbWord(color);
     FxMath::ForPixels(n, width, p.Within, [&](size_t begin, size_t end) {
+        if (!useGradient) {
+            for (size_t i = begin; i < end; ++i)
+                PutPainted(out.data() + 4 * i, rgb, ClampToByte(std::clamp(o[i], 0.0f, 255.0f)));
+            return;
+        }
         for (size_t i = begin; i < end; ++i) {
             const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
             if (m == 0) continue;
-            if (!useGradient) {
-                put(i, color, m);
-                continue;
-            }
             const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
             const float pos = p.Reverse ? q : 1.0f - q;
             put(i, SampleGradient(*gradient, pos),

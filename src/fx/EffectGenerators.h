@@ -52,6 +52,10 @@ struct GlowParams {
 };
 std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                   const GlowParams& params);
+// How far an outer glow in one colour (no gradient) of this spread
+// (percent), size and technique depends on the alpha around a pixel, in
+// whole pixels.
+int64_t OuterGlowSupport(float spread, float size, bool precise);
 
 // ---- Satin and overlays ----
 

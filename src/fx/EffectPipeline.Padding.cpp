@@ -109,6 +109,13 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
         const bool gradient = e.Gradient() && e.Gradient()->HasColors();
         // An inner gradient glow runs to the deepest point of the whole layer.
         if (kind == "InnerGlow" && gradient) return std::nullopt;
+        // A glow in one colour reads as far as its own passes do; two pixels
+        // more here, as for a smooth relief below, spare the measure its
+        // rounding.
+        if (kind == "OuterGlow" && !gradient) {
+            const bool precise = static_cast<int32_t>(e.Technique()) == 1;
+            return EffectGenerators::OuterGlowSupport(e.Spread(), e.Size(), precise) + 2;
+        }
         const float sigma = std::max(1.0f, 0.43f * e.Size());
         return size + 4 + GaussianReach(3, sigma) + GaussianReach(3, std::max(1.0f, 0.275f * e.Size()));
     }
@@ -119,6 +126,7 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
     if (kind == "BevelEmboss") {
         if (e.UseTexture()) return std::nullopt;
         ValidateNonNegativeFinite("Soften", e.Soften());
+        if (const std::optional<int64_t> smooth = EmbossRelief::SmoothReliefReach(BevelParamsOf(e))) return *smooth + 2;
         const float extent = std::max(e.Size(), e.Style() == BevelStyle::StrokeEmboss ? largestStroke : 0.0f);
         const int64_t soften = NonNegativeCeiling(e.Soften());
         return 3 * (NonNegativeCeiling(extent) + soften) + 8 +

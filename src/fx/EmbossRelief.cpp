@@ -40,6 +40,12 @@ std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
 // coverage and the heights derived from it lie within 0..1.5.
 constexpr float TentBound = 2.0f;
 
+// The total width a tent blur of blurWidth works at: 1..512.
+float TentWidth(float blurWidth) {
+    if (std::isnan(blurWidth) || blurWidth < 1.0f) return 1.0f;
+    return std::min(blurWidth, 512.0f);
+}
+
 // The tent blur's grid for a radius r: the sums of its windows of 2r + 1
 // taps are exact.
 FxMath::ExactGrid TentGrid(int32_t r) { return FxMath::ExactGrid::For(2 * int64_t{r} + 1, TentBound); }
@@ -65,6 +71,19 @@ ZAMO_SIMD_INLINE void BoxLine(const T* src, int32_t srcLength, int32_t start, T*
 
 BevelRasters Paint(const AmountMaps& maps, int32_t width, const BevelParams& p) {
     return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor, width, p.Within);
+}
+
+// The relief's size, the width a smooth height field is blurred over, and
+// whether it is an emboss (lit outside the shape too).
+struct ReliefSpan {
+    float Size, Radius;
+    bool EmbossLike;
+};
+
+ReliefSpan ReliefSpanOf(const BevelParams& p) {
+    const float s = std::max(1.0f, Finite(p.Size));
+    const bool embossLike = p.Style == BevelStyle::Emboss || p.Style == BevelStyle::PillowEmboss;
+    return {s, embossLike ? std::ceil(s / 2.0f) : s, embossLike};
 }
 
 // The one configuration whose relief is read from the measured stamp
@@ -126,13 +145,15 @@ ZAMO_TARGET_AVX2 void BlurColumnGroupWide(const TentColumns& t, int32_t x) { Blu
 
 }  // namespace
 
+int32_t TentRadius(float blurWidth) {
+    return std::max(0, static_cast<int32_t>(std::ceil(TentWidth(blurWidth) / 2.0f - 0.5f)));
+}
+
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(map, n, "map");
-    float w = blurWidth;
-    if (std::isnan(w) || w < 1.0f) w = 1.0f;
-    if (w > 512.0f) w = 512.0f;
-    const int32_t r = std::max(0, static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f)));
+    const float w = TentWidth(blurWidth);
+    const int32_t r = TentRadius(blurWidth);
     const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f);
     std::vector<float> out = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     std::copy_n(map.begin(), n, out.begin());
@@ -358,9 +379,7 @@ BevelRasters GenerateBevelEmboss(std::span<const uint8_t> alpha, int32_t width, 
 BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const BevelParams& p) {
     const size_t n = CheckedMask(alpha, width, height);
-    const float s = std::max(1.0f, Finite(p.Size));
-    const bool embossLike = p.Style == BevelStyle::Emboss || p.Style == BevelStyle::PillowEmboss;
-    const float radius = embossLike ? std::ceil(s / 2.0f) : s;
+    const auto [s, radius, embossLike] = ReliefSpanOf(p);
     const float heightScale = p.Technique == Technique::Smooth ? radius : s / 2.0f;
     const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
     const Light light = LightFrom(p.Angle, p.Altitude);
@@ -442,6 +461,18 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
     BevelRasters rasters = Paint(maps, width, p);
     for (std::vector<float>* spent : {&maps.first, &maps.second, &h, &c}) ScratchBuffers::Keep(std::move(*spent));
     return rasters;
+}
+
+std::optional<int64_t> SmoothReliefReach(const BevelParams& p) {
+    if (p.Technique != Technique::Smooth || p.Style == BevelStyle::StrokeEmboss) return std::nullopt;
+    const ReliefSpan span = ReliefSpanOf(p);
+    // A profile may send a bevel of size 14 to the stamp tables, whose
+    // reaches run along whole lines.
+    if (p.ProfileContour && span.Size == 14.0f) return std::nullopt;
+    // Each tent blur reads two box passes of its radius each way; the
+    // shading reads the heights next to a pixel.
+    const int64_t soften = Finite(p.Soften) >= 1.0f ? TentRadius(p.Soften) : 0;
+    return 2 * (int64_t{TentRadius(span.Radius)} + soften) + 1;
 }
 
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,

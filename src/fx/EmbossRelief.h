@@ -101,6 +101,13 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
 // result rounded to it once: a pixel depends on the map within reach of it
 // alone, so a block blurs to the bits the whole map gives it.
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
+// The radius of each of TentBlur's box passes for a total width.
+int32_t TentRadius(float blurWidth);
+// How far the relief of a smooth bevel or emboss depends on the alpha
+// around a pixel: its height field's blurs and the shading's neighbours.
+// None for the other techniques, a stroke emboss, and a profile that may
+// read the stamp tables.
+std::optional<int64_t> SmoothReliefReach(const BevelParams& p);
 
 // ---- Contour stamps ----
 

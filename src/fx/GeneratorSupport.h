@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -20,17 +22,25 @@ inline size_t CheckedMask(std::span<const uint8_t> alpha, int32_t width, int32_t
     return n;
 }
 
+// A colour's red, green and blue as the low three bytes of a pixel word.
+inline uint32_t RgbWord(const Rgba& colour) {
+    static_assert(std::endian::native == std::endian::little, "pixel words are written in memory order");
+    return uint32_t{colour[0]} | uint32_t{colour[1]} << 8 | uint32_t{colour[2]} << 16;
+}
+
+// The pixel of that colour at a strength: clear at strength 0. Written
+// whole, so a loop of them needs no cleared buffer and runs in lanes.
+inline void PutPainted(uint8_t* pixel, uint32_t rgb, uint8_t strength) {
+    const uint32_t word = strength == 0 ? 0u : rgb | uint32_t{strength} << 24;
+    std::memcpy(pixel, &word, sizeof word);
+}
+
 // An RGBA raster painting colour at every non-zero strength.
 inline std::vector<uint8_t> Paint(std::span<const uint8_t> strength, const Rgba& colour) {
-    std::vector<uint8_t> out = ScratchBuffers::Bytes(strength.size() * 4);
+    std::vector<uint8_t> out = ScratchBuffers::Bytes(strength.size() * 4, ScratchBuffers::Contents::Any);
+    const uint32_t rgb = RgbWord(colour);
     FxMath::ForChunks(strength.size(), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (strength[i] == 0) continue;
-            out[4 * i] = colour[0];
-            out[4 * i + 1] = colour[1];
-            out[4 * i + 2] = colour[2];
-            out[4 * i + 3] = strength[i];
-        }
+        for (size_t i = begin; i < end; ++i) PutPainted(out.data() + 4 * i, rgb, strength[i]);
     });
     return out;
 }

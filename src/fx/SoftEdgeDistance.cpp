@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "fx/Edt.h"
 #include "fx/ScratchBuffers.h"
 
@@ -56,6 +58,149 @@ NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, in
     return near;
 }
 
+// The steps a distance is carried by: to the eight neighbours and the
+// eight a knight's move away, each at its own length, so that an edge that
+// runs off the axes and diagonals is measured along those steps, a little
+// farther than in a straight line, as merged images show. Going down the
+// rows, a pixel takes the steps from the pixel before it and from the two
+// rows above; going up, from the pixel after it and the two rows below.
+// Those rows' steps are the same either way: from the row next to it, the
+// pixel there (1), beside it (sqrt 2) and two beside it (sqrt 5); from the
+// row beyond, the pixels beside it (sqrt 5).
+constexpr float Diagonal = 1.41421356f, Knight = 2.23606798f;
+
+// The distances of a window's rows, and which pixels take steps (those near
+// a seed: see SweepWindow).
+struct SweptRows {
+    float* D;
+    const uint8_t* Near;
+    int32_t Width, Rows;
+};
+
+constexpr int32_t Lanes = 8;
+using Floats = float __attribute__((vector_size(4 * Lanes)));
+using Ints = int32_t __attribute__((vector_size(4 * Lanes)));
+using Bytes = uint8_t __attribute__((vector_size(Lanes)));
+
+ZAMO_SIMD_INLINE Floats Load(const float* from) {
+    Floats v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The lanes whose pixels take steps, or none.
+ZAMO_SIMD_INLINE bool AnyNear(const uint8_t* near) {
+    uint64_t bits;
+    std::memcpy(&bits, near, sizeof bits);
+    return bits != 0;
+}
+
+ZAMO_SIMD_INLINE Ints NearLanes(const uint8_t* near) {
+    Bytes bytes;
+    std::memcpy(&bytes, near, sizeof bytes);
+    return __builtin_convertvector(bytes, Ints) != 0;
+}
+
+// std::min(best, offer) lane by lane: the offer where it is smaller.
+ZAMO_SIMD_INLINE Floats Least(Floats best, Floats offer) { return offer < best ? offer : best; }
+
+ZAMO_SIMD_INLINE bool NoLane(Ints m) {
+    int32_t any = 0;
+    for (int32_t l = 0; l < Lanes; ++l) any |= m[l];
+    return any == 0;
+}
+
+// One pixel's steps from the rows before it (next, and beyond when there is
+// one); the sides of the window end them.
+ZAMO_SIMD_INLINE void TakeFromRowsAt(float* row, const float* next, const float* beyond, int32_t width, int32_t x) {
+    float best = row[x];
+    auto offer = [&](const float* from, int32_t at, float length) __attribute__((always_inline)) {
+        if (at >= 0 && at < width) best = std::min(best, from[at] + length);
+    };
+    offer(next, x - 1, Diagonal);
+    offer(next, x, 1.0f);
+    offer(next, x + 1, Diagonal);
+    offer(next, x - 2, Knight);
+    offer(next, x + 2, Knight);
+    if (beyond) {
+        offer(beyond, x - 1, Knight);
+        offer(beyond, x + 1, Knight);
+    }
+    row[x] = best;
+}
+
+// Row y's steps from the rows before it, eight pixels at a time where every
+// step stays within the window; the distances there are final already.
+ZAMO_SIMD_INLINE void TakeFromRows(const SweptRows& s, int32_t y, int32_t sign) {
+    const int32_t y1 = y - sign, y2 = y - 2 * sign;
+    if (y1 < 0 || y1 >= s.Rows) return;
+    const auto w = static_cast<size_t>(s.Width);
+    float* row = s.D + w * static_cast<size_t>(y);
+    const uint8_t* near = s.Near + w * static_cast<size_t>(y);
+    const float* next = s.D + w * static_cast<size_t>(y1);
+    const float* beyond = y2 >= 0 && y2 < s.Rows ? s.D + w * static_cast<size_t>(y2) : nullptr;
+    int32_t x = 0;
+    for (; x < std::min(2, s.Width); ++x)
+        if (near[x]) TakeFromRowsAt(row, next, beyond, s.Width, x);
+    for (; x + Lanes <= s.Width - 2; x += Lanes) {
+        if (!AnyNear(near + x)) continue;
+        const Floats old = Load(row + x);
+        Floats best = Least(old, Load(next + x - 1) + Diagonal);
+        best = Least(best, Load(next + x) + 1.0f);
+        best = Least(best, Load(next + x + 1) + Diagonal);
+        best = Least(best, Load(next + x - 2) + Knight);
+        best = Least(best, Load(next + x + 2) + Knight);
+        if (beyond) {
+            best = Least(best, Load(beyond + x - 1) + Knight);
+            best = Least(best, Load(beyond + x + 1) + Knight);
+        }
+        const Floats taken = NearLanes(near + x) ? best : old;
+        std::memcpy(row + x, &taken, sizeof taken);
+    }
+    for (; x < s.Width; ++x)
+        if (near[x]) TakeFromRowsAt(row, next, beyond, s.Width, x);
+}
+
+// Row y's step from the pixel before it, in the sweep's order. A group of
+// eight pixels none of which gains by the step from the distance beside it
+// as it stands is passed over: the first that gains in a group has a
+// neighbour the step along the row has not changed (or one already final).
+ZAMO_SIMD_INLINE void TakeAlongRow(const SweptRows& s, int32_t y, int32_t sign) {
+    const auto w = static_cast<size_t>(s.Width);
+    float* row = s.D + w * static_cast<size_t>(y);
+    const uint8_t* near = s.Near + w * static_cast<size_t>(y);
+    auto take = [&](int32_t x) __attribute__((always_inline)) {
+        if (near[x]) row[x] = std::min(row[x], row[x - sign] + 1.0f);
+    };
+    if (sign > 0) {
+        int32_t x = 1;
+        for (; x + Lanes <= s.Width; x += Lanes) {
+            if (!AnyNear(near + x) || NoLane((Load(row + x - 1) + 1.0f < Load(row + x)) & NearLanes(near + x)))
+                continue;
+            for (int32_t i = x; i < x + Lanes; ++i) take(i);
+        }
+        for (; x < s.Width; ++x) take(x);
+    } else {
+        int32_t x = s.Width - 2;
+        for (; x + 1 >= Lanes; x -= Lanes) {
+            const int32_t first = x + 1 - Lanes;
+            if (!AnyNear(near + first) ||
+                NoLane((Load(row + first + 1) + 1.0f < Load(row + first)) & NearLanes(near + first)))
+                continue;
+            for (int32_t i = x; i >= first; --i) take(i);
+        }
+        for (; x >= 0; --x) take(x);
+    }
+}
+
+ZAMO_SIMD_INLINE void SweepRowBody(const SweptRows& s, int32_t y, int32_t sign) {
+    TakeFromRows(s, y, sign);
+    TakeAlongRow(s, y, sign);
+}
+
+void SweepRow(const SweptRows& s, int32_t y, int32_t sign) { SweepRowBody(s, y, sign); }
+ZAMO_TARGET_AVX2 void SweepRowWide(const SweptRows& s, int32_t y, int32_t sign) { SweepRowBody(s, y, sign); }
+
 // The two sweeps over rows [first, end) of the image, which act as if they
 // were the whole image; rows [keepFirst, keepEnd) of the result go to out.
 // Pixels farther than the margin from every seed are left out of the
@@ -85,42 +230,15 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         if (window[i] != 0) d[i] = -window[i] / 255.0f;
     const auto rows = static_cast<int32_t>(end - first);
     NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
-    // The steps a distance is carried by: to the eight neighbours and the
-    // eight a knight's move away, each at its own length, so that an edge
-    // that runs off the axes and diagonals is measured along those steps,
-    // a little farther than in a straight line, as merged images show.
-    struct Step {
-        int32_t Dx, Dy;
-        float Length;
-    };
-    constexpr float Diagonal = 1.41421356f, Knight = 2.23606798f;
-    constexpr Step Ahead[] = {{-1, 0, 1.0f},    {-1, -1, Diagonal}, {0, -1, 1.0f},    {1, -1, Diagonal},
-                              {-2, -1, Knight}, {2, -1, Knight},    {-1, -2, Knight}, {1, -2, Knight}};
-    auto take = [&](int32_t x, int32_t y, int32_t sign) {
-        float& to = d[static_cast<size_t>(x) + w * static_cast<size_t>(y)];
-        for (const Step& step : Ahead) {
-            const int32_t nx = x + sign * step.Dx, ny = y + sign * step.Dy;
-            if (nx < 0 || ny < 0 || nx >= width || ny >= rows) continue;
-            to = std::min(to, d[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)] + step.Length);
-        }
-    };
-    // Only pixels near a seed whose distance is above 0 take a step: a step
-    // is a pixel or more long and starts at -1 or more, so it brings 0 or
-    // more, and a distance of 0 or less (a seed's own) stays.
-    for (int32_t y = 0; y < rows; ++y) {
-        if (!near.Rows[static_cast<size_t>(y)]) continue;
-        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
-        const float* dRow = d.data() + static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < width; ++x)
-            if (nearRow[x] && dRow[x] > 0.0f) take(x, y, 1);
-    }
-    for (int32_t y = rows - 1; y >= 0; --y) {
-        if (!near.Rows[static_cast<size_t>(y)]) continue;
-        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
-        const float* dRow = d.data() + static_cast<size_t>(y) * w;
-        for (int32_t x = width - 1; x >= 0; --x)
-            if (nearRow[x] && dRow[x] > 0.0f) take(x, y, -1);
-    }
+    // Only pixels near a seed take steps. A seed's own distance (0 or less)
+    // gains nothing by one: a step is a pixel or more long and starts at -1
+    // or more.
+    const SweptRows swept{d.data(), near.Pixels.data(), width, rows};
+    const auto sweepRow = ActiveSimdLevel() == SimdLevel::Avx2 ? &SweepRowWide : &SweepRow;
+    for (int32_t y = 0; y < rows; ++y)
+        if (near.Rows[static_cast<size_t>(y)]) sweepRow(swept, y, 1);
+    for (int32_t y = rows - 1; y >= 0; --y)
+        if (near.Rows[static_cast<size_t>(y)]) sweepRow(swept, y, -1);
     for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];
         target[i] = v < reach ? v : Edt::Unreached;

@@ -240,6 +240,31 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         {"centre stroke", [&] { return EffectStack{stroke(StrokePosition::Center)}; }, true},
         {"inside stroke", [&] { return EffectStack{stroke(StrokePosition::Inside)}; }, true},
         {"smooth inner bevel", [&] { return EffectStack{bevel(BevelStyle::InnerBevel, Technique::Smooth)}; }, true},
+        {"smooth outer bevel", [&] { return EffectStack{bevel(BevelStyle::OuterBevel, Technique::Smooth)}; }, true},
+        {"smooth emboss lit in screen",
+         [&] {
+             EffectStack effects{bevel(BevelStyle::Emboss, Technique::Smooth)};
+             effects[0]->SetHighlightBlend(BlendMode::Screen);
+             effects[0]->SetShadowBlend(BlendMode::Multiply);
+             return effects;
+         },
+         true},
+        {"spread outer glow",
+         [&] {
+             return EffectStack{set("OuterGlow", [](LayerEffect& e) {
+                 e.SetSize(24);
+                 e.SetSpread(30);
+             })};
+         },
+         true},
+        {"precise outer glow",
+         [&] {
+             return EffectStack{set("OuterGlow", [](LayerEffect& e) {
+                 e.SetSize(9);
+                 e.SetTechnique(Technique::ChiselHard);
+             })};
+         },
+         true},
         {"hard outer bevel", [&] { return EffectStack{bevel(BevelStyle::OuterBevel, Technique::ChiselHard)}; }, true},
         {"emboss", [&] { return EffectStack{bevel(BevelStyle::Emboss, Technique::ChiselSoft)}; }, true},
         {"pillow emboss", [&] { return EffectStack{bevel(BevelStyle::PillowEmboss, Technique::Smooth)}; }, true},

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
@@ -320,6 +321,35 @@ std::vector<float> PlainSoftEdgeSteps(const std::vector<uint8_t>& weight, int32_
     return d;
 }
 
+// The two sweeps written plainly over the whole image: forward, each pixel
+// takes the steps from the neighbour before it and the rows above; backward,
+// from the neighbour after it and the rows below.
+std::vector<float> TwoPlainSweeps(const std::vector<uint8_t>& weight, int32_t width, int32_t height, float reach) {
+    std::vector<float> d(weight.size(), Edt::Unreached);
+    for (size_t i = 0; i < weight.size(); ++i)
+        if (weight[i] != 0) d[i] = -weight[i] / 255.0f;
+    const float diagonal = 1.41421356f, knight = 2.23606798f;
+    const struct {
+        int Dx, Dy;
+        float Length;
+    } ahead[] = {{-1, 0, 1.0f},    {-1, -1, diagonal}, {0, -1, 1.0f},    {1, -1, diagonal},
+                 {-2, -1, knight}, {2, -1, knight},    {-1, -2, knight}, {1, -2, knight}};
+    auto take = [&](int32_t x, int32_t y, int sign) {
+        float& to = d[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+        for (const auto& step : ahead) {
+            const int32_t nx = x + sign * step.Dx, ny = y + sign * step.Dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            to = std::min(to, d[static_cast<size_t>(nx) + static_cast<size_t>(width) * ny] + step.Length);
+        }
+    };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) take(x, y, 1);
+    for (int32_t y = height - 1; y >= 0; --y)
+        for (int32_t x = width - 1; x >= 0; --x) take(x, y, -1);
+    for (float& v : d) v = v < reach ? v : Edt::Unreached;
+    return d;
+}
+
 TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
     // A band fading in 0, 64, 191, 255 and out again, five rows tall: each
     // soft pixel places the edge inside itself by its coverage, so an outside
@@ -368,7 +398,8 @@ TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
 // The soft-edge distance worked in bands of rows gives, bit for bit, what one
 // sweep over the whole image gives, and that what the plain steps give, on random
 // shapes: soft discs, hard blocks and scattered specks, for short and long
-// reaches and bands of a few rows up to many.
+// reaches and bands of a few rows up to many; and the one sweep gives the
+// bits of the two sweeps written plainly, whichever pixels it leaves out.
 TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
     std::mt19937 random(20261230);
     for (const auto& [width, height] : {std::pair{97, 181}, std::pair{40, 300}, std::pair{211, 53}}) {
@@ -415,6 +446,15 @@ TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
                 for (size_t i = 0; i < whole.size(); ++i)
                     ASSERT_NEAR(plain[i], whole[i], 1e-4f)
                         << width << "x" << height << ", reach " << reach << ", at " << i;
+                const std::vector<float> swept = TwoPlainSweeps(*weight, width, height, reach);
+                EXPECT_EQ(std::memcmp(swept.data(), whole.data(), whole.size() * sizeof(float)), 0)
+                    << width << "x" << height << ", reach " << reach;
+                {
+                    const ScopedSimdLevel baseline(SimdLevel::Baseline);
+                    const std::vector<float> narrow = SoftEdge::Distance(*weight, width, height, reach, height);
+                    EXPECT_EQ(std::memcmp(narrow.data(), whole.data(), whole.size() * sizeof(float)), 0)
+                        << width << "x" << height << ", reach " << reach << ", without AVX2";
+                }
                 for (const int32_t band : {1, 5, 16, 0}) {
                     const std::vector<float> banded = SoftEdge::Distance(*weight, width, height, reach, band);
                     ASSERT_EQ(banded.size(), whole.size());

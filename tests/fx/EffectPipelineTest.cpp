@@ -1607,3 +1607,136 @@ TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// What the compositor does for a region an edit reaches: the layer within
+// the effects' reach of it, drawn on its own, gives the wanted pixels the
+// bytes of the whole surface.
+TEST(EffectPipelineTest, ARegionDrawnFromTheLayerWithinItsReachHasTheBytesOfTheWholeSurface) {
+    const auto profile =
+        std::make_shared<const ContourCurve>(ContourCurve{"ridge", {{0, 0}, {0.4f, 1}, {0.7f, 0.3f}, {1, 0.8f}}});
+    auto bevel = [](BevelStyle style, float size, float soften, std::function<void(LayerEffect&)> more = {}) {
+        return Effect("BevelEmboss", [=](LayerEffect& e) {
+            e.SetStyle(style);
+            e.SetSize(size);
+            e.SetSoften(soften);
+            e.SetDepth(140);
+            e.SetAngle(120);
+            e.SetAltitude(30);
+            if (more) more(e);
+        });
+    };
+    auto glow = [](float size, float spread, Technique technique) {
+        return Effect("OuterGlow", [=](LayerEffect& e) {
+            e.SetSize(size);
+            e.SetSpread(spread);
+            e.SetTechnique(technique);
+            e.SetColor({250, 230, 20, 255});
+        });
+    };
+    const struct {
+        const char* Name;
+        EffectList Effects;
+    } cases[] = {
+        {"smooth inner bevel", List({bevel(BevelStyle::InnerBevel, 20, 0)})},
+        {"thin inner bevel, softened", List({bevel(BevelStyle::InnerBevel, 1, 1)})},
+        {"wide inner bevel, softened", List({bevel(BevelStyle::InnerBevel, 37, 9.5f)})},
+        {"lowered inner bevel with a profile and a gloss", List({bevel(BevelStyle::InnerBevel, 13, 2,
+                                                                       [&](LayerEffect& e) {
+                                                                           e.SetDirection(Direction::Down);
+                                                                           e.SetContour(profile);
+                                                                           e.SetGlossContour(profile);
+                                                                       })})},
+        {"inner bevel of size 14 with a profile", List({bevel(BevelStyle::InnerBevel, 14, 0,
+                                                              [&](LayerEffect& e) {
+                                                                  e.SetDepth(100);
+                                                                  e.SetContour(profile);
+                                                              })})},
+        {"smooth outer bevel", List({bevel(BevelStyle::OuterBevel, 15, 4)})},
+        {"smooth emboss", List({bevel(BevelStyle::Emboss, 17, 0)})},
+        {"emboss lit in screen", List({bevel(BevelStyle::Emboss, 11, 3,
+                                             [](LayerEffect& e) {
+                                                 e.SetHighlightBlend(BlendMode::Screen);
+                                                 e.SetShadowBlend(BlendMode::Multiply);
+                                             })})},
+        {"smooth pillow emboss", List({bevel(BevelStyle::PillowEmboss, 21, 1.5f)})},
+        {"soft chiselled inner bevel",
+         List({bevel(BevelStyle::InnerBevel, 9, 2, [](LayerEffect& e) { e.SetTechnique(Technique::ChiselSoft); })})},
+        {"glow", List({glow(20, 0, Technique::Smooth)})},
+        {"small glow", List({glow(2, 0, Technique::Smooth)})},
+        {"spread glow", List({glow(17, 40, Technique::Smooth)})},
+        {"hard glow", List({glow(9, 100, Technique::Smooth)})},
+        {"precise glow", List({glow(13, 20, Technique::ChiselHard)})},
+        {"glow in a gradient", List({Effect("OuterGlow",
+                                            [](LayerEffect& e) {
+                                                e.SetSize(15);
+                                                e.SetGradient(
+                                                    std::make_shared<const GradientDef>(GradientDef::BlackToWhite(0)));
+                                            })})},
+        {"glow, stroke and bevel",
+         List({glow(20, 0, Technique::Smooth), Effect("Stroke", [](LayerEffect& e) { e.SetSize(10); }),
+               bevel(BevelStyle::InnerBevel, 20, 0)})},
+    };
+    constexpr int Lw = 150, Lh = 120;
+    const std::vector<uint8_t> pixels = EdgedLayer(Lw, Lh);
+    // Across the disc's soft rim, at the block's corner and side, over the
+    // faint speck, and off the layer.
+    const PixelRect wanted[] = {
+        {60, 60, 84, 71}, {150, 40, 190, 70}, {170, 80, 200, 130}, {95, 25, 125, 45}, {0, 0, 40, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<int32_t> reach = EffectPipeline::RegionReach(c.Effects);
+        ASSERT_TRUE(reach.has_value());
+        const EffectPadding padding = EffectPipeline::CalculateEffectPadding(c.Effects);
+        const int pw = Lw + padding.Left + padding.Right, ph = Lh + padding.Top + padding.Bottom;
+        std::vector<BehindStyleSurface> wholeBehind;
+        const std::vector<uint8_t> whole = EffectPipeline::ApplyLayerEffectsExpanded(
+            pixels, Lw, Lh, c.Effects, padding, 1, std::nullopt, false, &wholeBehind);
+        const PixelRect layerRect{padding.Left, padding.Top, padding.Left + Lw, padding.Top + Lh};
+        for (const PixelRect& rect : wanted) {
+            const PixelRect tile = rect.ClampTo(pw, ph);
+            SCOPED_TRACE(testing::Message() << tile.X0 << ", " << tile.Y0);
+            const PixelRect crop =
+                PixelRect{tile.X0 - *reach, tile.Y0 - *reach, tile.X1 + *reach, tile.Y1 + *reach}.ClampTo(pw, ph);
+            const PixelRect inside = layerRect.Intersect(crop);
+            std::vector<uint8_t> drawn(static_cast<size_t>(crop.Width() * crop.Height()) * 4);
+            std::vector<BehindStyleSurface> behind(wholeBehind.size());
+            for (BehindStyleSurface& surface : behind) surface.Pixels = drawn;
+            // Without a layer pixel within reach the region is clear.
+            if (!inside.IsEmpty()) {
+                const auto w = static_cast<int>(inside.Width()), h = static_cast<int>(inside.Height());
+                std::vector<uint8_t> part(static_cast<size_t>(w) * h * 4);
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(
+                        part.data() + static_cast<size_t>(y) * w * 4,
+                        pixels.data() +
+                            (static_cast<size_t>(inside.Y0 - padding.Top + y) * Lw + (inside.X0 - padding.Left)) * 4,
+                        static_cast<size_t>(w) * 4);
+                const EffectPadding around{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1,
+                                           crop.Y1 - inside.Y1};
+                const PixelRect within{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
+                behind.clear();
+                drawn = EffectPipeline::ApplyLayerEffectsExpanded(part, w, h, c.Effects, around, 1, std::nullopt, false,
+                                                                  &behind, within);
+            }
+            ASSERT_EQ(behind.size(), wholeBehind.size());
+            auto differing = [&](const std::vector<uint8_t>& region, const std::vector<uint8_t>& reference) {
+                int count = 0;
+                for (int y = tile.Y0; y < tile.Y1; ++y)
+                    for (int x = tile.X0; x < tile.X1; ++x)
+                        count += std::memcmp(region.data() +
+                                                 4 * (static_cast<size_t>(y - crop.Y0) * crop.Width() + (x - crop.X0)),
+                                             reference.data() + 4 * (static_cast<size_t>(y) * pw + x), 4) != 0;
+                return count;
+            };
+            EXPECT_EQ(differing(drawn, whole), 0);
+            for (size_t i = 0; i < behind.size(); ++i)
+                EXPECT_EQ(differing(behind[i].Pixels, wholeBehind[i].Pixels), 0) << "behind " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo
