@@ -123,6 +123,26 @@ std::vector<float> HardPart(std::span<const float> distances, float g) {
     return out;
 }
 
+// A blurred map through one more box two pixels wide on each axis, reaching
+// the pixel to the right and the one below: it lies half a pixel towards the
+// upper left. A gradient glow's colour follows the softer glow so, as merged
+// images show (around a disc its colour reaches a pixel further out on the
+// upper left than on the lower right).
+std::vector<float> TowardsUpperLeft(std::vector<float> map, int32_t width, int32_t height) {
+    if (width == 0 || height == 0) return map;
+    const auto w = static_cast<size_t>(width);
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        float* row = map.data() + w * static_cast<size_t>(y);
+        for (size_t x = 0; x + 1 < w; ++x) row[x] = 0.5f * (row[x] + row[x + 1]);
+    });
+    for (size_t y = 0; y + 1 < static_cast<size_t>(height); ++y) {
+        float* row = map.data() + w * y;
+        const float* below = row + w;
+        for (size_t x = 0; x < w; ++x) row[x] = 0.5f * (row[x] + below[x]);
+    }
+    return map;
+}
+
 }  // namespace
 
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
@@ -318,7 +338,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 o.resize(n);
                 for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
                 o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
-                position = softer();
+                position = soft > 0.0f ? TowardsUpperLeft(softer(), width, height) : softer();
             } else {
                 o = softer();
             }

@@ -190,21 +190,18 @@ void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& 
     FxHelpers::CompositeEffect(target, shadow, bevel.ShadowBlend(), n, scale * bevel.ShadowOpacity());
 }
 
-// The emboss relief split around the layer: its outside part below the
-// layer's own surface, its inside part over it.
-void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffect& bevel, const Buffer& padded,
-                      int32_t paddedWidth, int32_t paddedHeight, std::span<const uint8_t> internalSurface,
-                      int32_t width, int32_t height, EffectPadding padding, float edgeGamma) {
+// The emboss relief, lit inside and outside the layer, over the layer's own
+// surface. Its relief already shares each partly covered pixel between the
+// two sides by the coverage, so it is drawn once, as merged images show:
+// split again around the surface, an edge pixel kept only the square of
+// each side's share.
+void DrawEmbossOver(Buffer& result, const EffectList& effects, const LayerEffect& bevel, const Buffer& padded,
+                    int32_t paddedWidth, int32_t paddedHeight, std::span<const uint8_t> internalSurface, int32_t width,
+                    int32_t height, EffectPadding padding, float edgeGamma) {
     const size_t n = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
     const Buffer a = FxHelpers::ExtractAlpha(padded, n);
-    auto [highlight, shadow] = Bevel(effects, bevel, a, paddedWidth, paddedHeight, false);
-    Buffer outsideHighlight = highlight, outsideShadow = shadow;
-    SplitEmbossContribution(outsideHighlight, a, false);
-    SplitEmbossContribution(outsideShadow, a, false);
-    DrawPair(result, outsideHighlight, outsideShadow, bevel, n);
+    const auto [highlight, shadow] = Bevel(effects, bevel, a, paddedWidth, paddedHeight, false);
     CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top, edgeGamma);
-    SplitEmbossContribution(highlight, a, true);
-    SplitEmbossContribution(shadow, a, true);
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
@@ -726,8 +723,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 
     const LayerEffect* pillow = FirstEnabledBevel(effects, BevelStyle::PillowEmboss);
     if (embossBevel) {
-        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding,
-                         fill.EdgeGamma);
+        DrawEmbossOver(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding,
+                       fill.EdgeGamma);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
             const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false,
@@ -735,7 +732,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {
-        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding, fill.EdgeGamma);
+        DrawEmbossOver(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding, fill.EdgeGamma);
     } else {
         CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top,
                                  fill.EdgeGamma);
@@ -896,15 +893,6 @@ void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinatio
         else
             BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
                                                   BlendMode::Normal, nullptr, 1.0f);
-    }
-}
-
-void SplitEmbossContribution(std::span<uint8_t> map, std::span<const uint8_t> alpha, bool keepInside) {
-    FxMath::RequireLength(std::span<const uint8_t>(map), alpha.size() * 4, "map");
-    for (size_t i = 0; i < alpha.size(); ++i) {
-        const uint32_t w = keepInside ? alpha[i] : 255u - alpha[i];
-        uint8_t& a = map[4 * i + 3];
-        a = static_cast<uint8_t>((w * a + 127) / 255);
     }
 }
 

@@ -113,8 +113,6 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
 // at gamma (BlendOps::BlendNormalRowWithGamma).
 void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
                               int32_t width, int32_t height, int32_t offsetX, int32_t offsetY, float gamma = 1.0f);
-// Weights the map's alpha by the mask (keepInside) or its complement.
-void SplitEmbossContribution(std::span<uint8_t> map, std::span<const uint8_t> alpha, bool keepInside);
 // The stroke coverage a stroke emboss is limited to: none unless the bevel
 // is a stroke emboss and an enabled stroke exists.
 std::optional<std::vector<uint8_t>> BuildStrokeEmbossBand(const EffectList& effects, const LayerEffect& bevel,

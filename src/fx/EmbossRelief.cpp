@@ -443,9 +443,10 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
                                      light.Y, light.Z, light.Z, glossTable, p.Within);
     if (embossLike && !p.NormalBlend) {
         // Both modes non-Normal: the outside is lit too, a pillow in the
-        // opposite sense.
+        // opposite sense, where the relief itself reaches (not a pixel
+        // further, beside a diagonal neighbour's), as merged images show.
         const float k2 = p.Style == BevelStyle::PillowEmboss ? -k : k;
-        const AmountMaps outside = ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z,
+        const AmountMaps outside = ShadeBevelMaps(h, c, width, height, false, false, k2, light.X, light.Y, light.Z,
                                                   light.Z, glossTable, p.Within);
         for (size_t i = 0; i < n; ++i) {
             const float w = 1.0f - std::min(1.0f, c[i]);

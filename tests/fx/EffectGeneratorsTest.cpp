@@ -231,6 +231,31 @@ TEST(GlowGeneratorTest, RangeAndGradient) {
     EXPECT_EQ(glow[4 * (20 + W * 20) + 2], 255);
 }
 
+// A softer gradient glow's colour lies half a pixel towards the upper left:
+// around a square, the pixel j to the left of it (or above) takes the colour
+// of the pixel j - 1 to the right of it (or below), as merged images show.
+// Its strength stays centred.
+TEST(GlowGeneratorTest, AGradientGlowsColourLiesHalfAPixelTowardsTheUpperLeft) {
+    const auto mask = RectMask(W, H, 15, 15, 25, 25);
+    GradientDef g;
+    g.ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    EffectGenerators::GlowParams p;
+    p.Size = 10;
+    p.Range = 100;
+    p.Gradient = &g;
+    const auto glow = EffectGenerators::GenerateGlow(mask, W, H, Black, p);
+    auto at = [&](int x, int y, int c) { return static_cast<int>(glow[4 * static_cast<size_t>(x + W * y) + c]); };
+    for (int j = 1; j <= 5; ++j) {
+        SCOPED_TRACE(j);
+        for (int c : {0, 2}) {
+            EXPECT_NEAR(at(14 - j, 19, c), at(24 + j, 19, c), 1) << "across, channel " << c;
+            EXPECT_NEAR(at(19, 14 - j, c), at(19, 24 + j, c), 1) << "down, channel " << c;
+        }
+        EXPECT_GT(at(14 - j, 19, 0), at(25 + j, 19, 0));
+        EXPECT_EQ(at(14 - j, 19, 3), at(25 + j, 19, 3));
+    }
+}
+
 // A softer outer glow in a gradient keeps its strength out to nearly its
 // size, where the gradient's far end lies, and ends there.
 TEST(GlowGeneratorTest, AGradientGlowHoldsItsStrengthToNearlyItsSize) {

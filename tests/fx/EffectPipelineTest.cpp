@@ -14,6 +14,8 @@
 #include "document/Layer.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
+#include "fx/EmbossRelief.h"
+#include "fx/FxHelpers.h"
 #include "fx/FxTestSupport.h"
 #include "fx/LayerEffectRenderer.h"
 
@@ -764,6 +766,52 @@ TEST(EffectPipelineTest, TypeEdgesMixAtTheirGammaOverTheBackdropAndTheirEffects)
         }
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(edge, 20);
+    }
+}
+
+// An emboss lit on both sides shares each partly covered pixel between its
+// inside and outside relief by the coverage, and that share is laid once
+// over the layer: the styled layer is its own surface with the relief drawn
+// over it, edge pixels too (split again around the surface, a half-covered
+// pixel kept a quarter of each side's relief).
+TEST(EffectPipelineTest, AnEmbossLaysItsReliefOnceOverPartlyCoveredPixels) {
+    std::vector<uint8_t> mask = RectMask(W, H, 10, 10, 20, 20);
+    for (int y = 10; y < 20; ++y) mask[static_cast<size_t>(9 + W * y)] = mask[static_cast<size_t>(20 + W * y)] = 128;
+    const std::vector<uint8_t> pixels = RgbaOf(mask, {40, 40, 40, 255});
+    for (const BevelStyle style : {BevelStyle::Emboss, BevelStyle::PillowEmboss}) {
+        SCOPED_TRACE(style == BevelStyle::Emboss ? "emboss" : "pillow emboss");
+        const auto effects = List({Effect("BevelEmboss", [&](LayerEffect& e) {
+            e.SetStyle(style);
+            e.SetSize(4);
+            e.SetDepth(100);
+            e.SetAngle(0);
+            e.SetAltitude(30);
+            e.SetHighlightBlend(BlendMode::Screen);
+            e.SetShadowBlend(BlendMode::Multiply);
+            e.SetHighlightOpacity(1.0f);
+            e.SetShadowOpacity(1.0f);
+        })});
+        const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+        const int pw = W + padding.Left + padding.Right, ph = H + padding.Top + padding.Bottom;
+        const size_t n = static_cast<size_t>(pw) * static_cast<size_t>(ph);
+        const std::vector<uint8_t> styled = EffectPipeline::ApplyLayerEffectsExpanded(
+            pixels, W, H, effects, padding, 1.0f, std::nullopt, false, nullptr);
+        std::vector<uint8_t> expected = EffectPipeline::PadLayerPixels(pixels, W, H, padding);
+        const std::vector<uint8_t> alpha = AlphaOf(expected);
+        const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(
+            alpha, pw, ph, EffectPipeline::BevelParamsOf(*effects[0]), std::nullopt, false);
+        FxHelpers::CompositeEffect(expected, highlight, BlendMode::Screen, n, 1.0f);
+        FxHelpers::CompositeEffect(expected, shadow, BlendMode::Multiply, n, 1.0f);
+        ASSERT_EQ(styled.size(), expected.size());
+        int lit = 0;
+        for (int y = 10; y < 20; ++y)
+            for (const int x : {9, 20}) {
+                const size_t i = static_cast<size_t>(x + padding.Left) + static_cast<size_t>(pw) * (y + padding.Top);
+                lit += highlight[4 * i + 3] > 0 || shadow[4 * i + 3] > 0;
+                for (size_t c = 0; c < 4; ++c)
+                    EXPECT_NEAR(styled[4 * i + c], expected[4 * i + c], 1) << x << ", " << y << " channel " << c;
+            }
+        EXPECT_EQ(lit, 20);
     }
 }
 

@@ -83,6 +83,33 @@ TEST(BevelTest, WhereEachStylePaints) {
     EXPECT_TRUE(painted(lit.first, lit.second, false));
 }
 
+// An emboss lit on both sides lights the outside only where its relief (the
+// coverage through the tent blur) rises, not a pixel further beside a
+// diagonal neighbour that does.
+TEST(BevelTest, AnEmbossLightsTheOutsideOnlyWhereItsReliefReaches) {
+    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            disc[static_cast<size_t>(x + W * y)] =
+                RoundToByte(255.0f * std::clamp(9.0f - std::hypot(x - 19.5f, y - 19.5f), 0.0f, 1.0f));
+    std::vector<float> coverage(disc.size());
+    for (size_t i = 0; i < disc.size(); ++i) coverage[i] = disc[i] / 255.0f;
+    for (const BevelStyle style : {BevelStyle::Emboss, BevelStyle::PillowEmboss}) {
+        SCOPED_TRACE(style == BevelStyle::Emboss ? "emboss" : "pillow emboss");
+        const EmbossRelief::BevelParams p = Bevel(style);
+        const std::vector<float> relief = EmbossRelief::TentBlur(coverage, W, H, std::ceil(p.Size / 2.0f));
+        const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(disc, W, H, p, {}, false);
+        int lit = 0, beyond = 0;
+        for (size_t i = 0; i < disc.size(); ++i) {
+            if (disc[i] != 0 || (highlight[4 * i + 3] == 0 && shadow[4 * i + 3] == 0)) continue;
+            ++lit;
+            beyond += relief[i] <= 1.0f / 510.0f;
+        }
+        EXPECT_GT(lit, 0);
+        EXPECT_EQ(beyond, 0);
+    }
+}
+
 TEST(BevelTest, StrokeEmbossFollowsItsBand) {
     const auto mask = RectMask(W, H, 8, 8, 32, 32);
     const std::vector<uint8_t> band(mask.size(), 128);
@@ -120,8 +147,8 @@ TEST(BevelTest, ReferencePictures) {
     };
     for (const Case c : {Case{BevelStyle::InnerBevel, Technique::Smooth, 12208842366950864461ull},
                          Case{BevelStyle::OuterBevel, Technique::ChiselHard, 10151224268261484829ull},
-                         Case{BevelStyle::Emboss, Technique::ChiselSoft, 6335457153211257357ull},
-                         Case{BevelStyle::PillowEmboss, Technique::Smooth, 14245283438143134789ull},
+                         Case{BevelStyle::Emboss, Technique::ChiselSoft, 18095739244869473909ull},
+                         Case{BevelStyle::PillowEmboss, Technique::Smooth, 6680225808118679469ull},
                          Case{BevelStyle::StrokeEmboss, Technique::Smooth, 8713054820305559013ull}}) {
         EmbossRelief::BevelParams p = Bevel(c.Style, c.Tech);
         p.Soften = 2;

@@ -249,15 +249,19 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
          "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
          "the stack's error which box it wants cannot be read)"},
-        {"layer_params.psd", 0.33, 0.016,
-         "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
+        {"layer_params.psd", 0.29, 0.0107,
+         "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it), its "
+         "colour half a pixel towards the upper left (1.56 % far centred, the disc's glow 1,658 pixels far within 10 "
+         "of its edge, 479 then); the caption's pillow emboss lays its relief once over it, edge pixels "
+         "too (1.23 % far split again around the caption), and lights the outside only where its relief reaches "
+         "(1.21 % far a pixel further, beside diagonal neighbours: 3 pixels out 795 pixels far, 246 then); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
          "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
          "far with the contour left out), and the caption knocks it out under its translucent stroke too (0.44 "
          "levels and 2.30 % far showing through it); the disc's outer glow lies whole beneath its antialiased edge "
          "(1.74 % far faded there by the edge's coverage); the rest lies along the caption's pillow emboss and its "
-         "rims, the disc's glow a pixel short near its edge and its spread shadow's rim"},
-        {"layer_params.psb", 0.33, 0.016, "the same document as a PSB"},
+         "rims and the disc's spread shadow's rim"},
+        {"layer_params.psb", 0.29, 0.0107, "the same document as a PSB"},
         {"effects/shape-fx2.psd", 0.1, 0.001,
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
