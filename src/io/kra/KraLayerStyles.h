@@ -87,12 +87,13 @@ Placement AsDrawnHere(float angle, float distance);
 
 }  // namespace KraShadowOffset
 
-// Krita draws a reflected gradient overlay from its last stop at the centre
-// line out to its first at the ends, where this system draws it from the
-// first stop at the centre: the two match with the reverse flag turned.
+// Krita draws a reflected gradient (an overlay's or a stroke's) from its
+// last stop at the centre line out to its first at the ends, where this
+// system draws it from the first stop at the centre: the two match with the
+// reverse flag turned.
 namespace KraGradientDirection {
 
-// The reverse flag Krita must be given to draw an overlay of this
+// The reverse flag Krita must be given to draw a gradient of this
 // GradientStyle as it is drawn here with the given one; turning it back is
 // the same question, so a flag read from a file goes through it too.
 bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
@@ -100,17 +101,24 @@ bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
 }  // namespace KraGradientDirection
 
 // Krita runs straight from stop to stop, where this system eases each span
-// between two stops of different values.
+// between two stops of different values; it takes a colour and an opacity at
+// each place a stop lies, and draws nothing before the first stop, where
+// this system goes on with the first value.
 namespace KraGradientSmoothing {
 
-// Where the stops an overlay's gradient was made of are written beside the
-// stops given to Krita, for reading back.
+// Where the stops a gradient was made of are written beside the stops given
+// to Krita, for reading back.
 inline constexpr const char* OwnGradientKey = "zamoGrad";
 
 // The gradient with stops sampled from this system's curve between its own,
 // close enough that Krita's straight runs between them fall within a level
-// of it; none where it adds none (no span of two values, a noise gradient).
+// of it, colour and opacity at the same places (unless the opacity is one)
+// from 0 to 4096; none where it adds none (no span of two values, stops at
+// both ends, a noise gradient).
 std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient);
+// A gradient of a Krita file as one that draws here as Krita draws it:
+// straight runs, clear before the first stop.
+GradientDef AsDrawnHere(const GradientDef& gradient);
 
 }  // namespace KraGradientSmoothing
 

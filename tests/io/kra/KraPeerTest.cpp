@@ -8,6 +8,7 @@
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
+#include "document/Contours.h"
 #include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
@@ -393,6 +394,10 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         const auto glow = [&](std::string_view kind, int32_t source) {
             auto effect = Effect(kind);
             effect->SetGradient(gradient({{0, {250, 220, 40, 255}}, {4096, {200, 30, 160, 255}}}, {}, 0));
+            effect->SetColor({250, 220, 40, 255});
+            // As files hold them (this system draws a gradient inner glow
+            // without one otherwise).
+            effect->SetContour(Contours::LinearContour());
             effect->SetSize(12);
             effect->SetSource(source);
             return effect;
