@@ -490,9 +490,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     Descriptor d = Overlay("GrFl", g);
     AddDrawnGradient(d, g.Gradient, g.GradientType);
     d.AddUnitFloat("Angl", "#Ang", g.Angle);
-    // The style the compositor draws: a type inside the gradient wins over
-    // the record's own.
-    const uint32_t type = g.Gradient && g.Gradient->GradientType != 0 ? g.Gradient->GradientType : g.GradientType;
+    const uint32_t type = KraGradientDirection::StyleOf(g);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);

@@ -108,6 +108,28 @@ bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse) {
     return gradientType == static_cast<uint32_t>(GradientStyle::Reflected) ? !reverse : reverse;
 }
 
+uint32_t StyleOf(const GradientOverlayStyle& overlay) {
+    return overlay.Gradient && overlay.Gradient->GradientType != 0 ? overlay.Gradient->GradientType
+                                                                   : overlay.GradientType;
+}
+
+bool DrawsDiamond(const Layer& layer) {
+    constexpr auto Diamond = static_cast<uint32_t>(GradientStyle::Diamond);
+    const auto diamond = [](const GradientPtr& g) { return g && g->GradientType == Diamond; };
+    for (const auto& e : layer.Effects)
+        if (e && e->Enabled() && diamond(e->Gradient()) &&
+            (e->Kind() == "GradientOverlay" || (e->Kind() == "Stroke" && e->FillType() == StrokeFillType::Gradient)))
+            return true;
+    for (const LayerStyle& style : layer.Styles) {
+        if (const auto* overlay = std::get_if<GradientOverlayStyle>(&style))
+            if (overlay->Enabled && StyleOf(*overlay) == Diamond) return true;
+        if (const auto* stroke = std::get_if<StrokeStyle>(&style))
+            if (stroke->Enabled && ToLowerInvariant(stroke->FillType) == "gradient" && diamond(stroke->Gradient))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace KraGradientDirection
 
 namespace KraGradientSmoothing {

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Layer.h"
 #include "document/LayerEffect.h"
+#include "document/LayerStyles.h"
 #include "document/PixelRect.h"
 
 namespace zamo::kra {
@@ -97,6 +99,15 @@ namespace KraGradientDirection {
 // GradientStyle as it is drawn here with the given one; turning it back is
 // the same question, so a flag read from a file goes through it too.
 bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
+
+// The GradientStyle an overlay record draws in: a type inside its gradient
+// wins over the record's own.
+uint32_t StyleOf(const GradientOverlayStyle& overlay);
+
+// Whether the layer has a gradient overlay or gradient stroke (an effect or
+// a style record, switched on) in the diamond style, which Krita draws as a
+// linear one and has no other style or setting to draw alike.
+bool DrawsDiamond(const Layer& layer);
 
 }  // namespace KraGradientDirection
 
