@@ -343,8 +343,7 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
     }
     {
         // Gradients in the other styles and effects: angle and diamond
-        // overlays, gradient strokes, gradient glows, and overlays whose
-        // colour and transparency stops lie apart or start past the ends.
+        // overlays, gradient strokes and gradient glows.
         const int32_t cell = 80;
         LayerList layers{Filled("Back", 0, 0, 4 * cell, 4 * cell, {255, 255, 255, 255}, 1)};
         const auto gradient = [](std::vector<GradientColorStop> colors, std::vector<GradientTransparencyStop> opacities,
@@ -405,6 +404,11 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         add(glow("OuterGlow", 0));
         add(glow("InnerGlow", 0));
         add(glow("InnerGlow", 1));
+        documents.push_back({"built-gradient-styles", std::move(layers), 4 * cell, 3 * cell});
+        // Overlays whose stops start and end inside, opacities apart from
+        // the colours and a reflected one: how Krita pairs and draws the
+        // stops, and those of a file of its own.
+        layers = {Filled("Back", 0, 0, 4 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
         add(overlay(gradient({{1024, {230, 40, 30, 255}}, {3072, {20, 60, 220, 255}}}, {}, 0), 0, false));
         add(overlay(gradient(redBlue, {{0, 255}, {2048, 40}, {4096, 255}}, 0), 0, false));
         add(overlay(gradient({{0, {230, 40, 30, 255}}, {1500, {40, 200, 60, 255}}, {4096, {20, 60, 220, 255}}},
@@ -412,7 +416,7 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
                     90, false));
         add(overlay(gradient(redBlue, {{1024, 255}, {3072, 30}}, 0), 0, false));
         add(overlay(gradient(redBlue, {}, 3), 0, false));
-        documents.push_back({"built-gradient-styles", std::move(layers), 4 * cell, 4 * cell});
+        documents.push_back({"built-gradient-stops", std::move(layers), 4 * cell, 2 * cell});
     }
     {
         // Inner glows of one size under each of their settings: precise,
@@ -697,7 +701,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // shadow and an inner glow less than this system does at the same size
 // (shadows, glows), moves a shadow by whole pixels of its own
 // (shadow-offsets) and draws a stroke a pixel narrower (strokes). Krita draws no mask on a
-// pass-through group (masks3): the mask comes switched off.
+// pass-through group (masks3): the mask comes switched off. A layer style's
+// gradient runs straight between its stops, clear before the first
+// (gradient-stops).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -723,7 +729,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
                  {"gradient-forwards", 2.5},
-                 {"gradient-alternate", 2.5}};
+                 {"gradient-alternate", 2.5},
+                 {"gradient-stops", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
