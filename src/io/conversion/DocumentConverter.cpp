@@ -7,6 +7,7 @@
 #include "io/DocumentFormatKindName.h"
 #include "io/conversion/ConversionCapabilities.h"
 #include "io/kra/KraAdjustments.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 
 namespace zamo::DocumentConverter {
@@ -109,6 +110,10 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
                     return layer.Type == LayerType::Group && layer.BlendMode == BlendMode::PassThrough && layer.Mask &&
                            !layer.MaskDisabled && !kra::KraPreparedLayers::DrawsAlikeApart(layers, layer);
                 });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(layers, losses, "DiamondGradientStyle",
+                "A diamond gradient overlay or stroke is drawn as a linear one in this format.",
+                [](const Layer& layer) { return kra::KraGradientDirection::DrawsDiamond(layer); });
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",

@@ -364,10 +364,23 @@ void WriteDropShadow(Descriptor& lefx, const DropShadowStyle& s) {
 
 void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("IrSh", Shadow("IrSh", s)); }
 
+// A gradient as Krita must be given it to draw it as it is drawn here, and
+// the stops it was made of beside it where they differ, for reading back;
+// without one, the default gradient of the style.
+void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0) {
+    const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
+    const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(gradient);
+    d.AddGradient("Grad", sampled ? *sampled : gradient);
+    if (!sampled) return;
+    Descriptor own("Grdn");
+    own.AddGradient("Grad", gradient);
+    d.Add(KraGradientSmoothing::OwnGradientKey, own);
+}
+
 template <typename GlowStyle>
 void AddGlowFill(Descriptor& d, const GlowStyle& g) {
     if (g.Gradient && g.Gradient->HasColors())
-        d.AddGradient("Grad", *g.Gradient);
+        AddDrawnGradient(d, g.Gradient);
     else
         d.AddColor("Clr ", g.Color);
 }
@@ -473,28 +486,17 @@ void WriteColorOverlay(Descriptor& lefx, const ColorOverlayStyle& c) {
     lefx.Add("SoFi", d);
 }
 
-GradientDef DefaultGradient(uint32_t type) { return GradientDef::BlackToWhite(type); }
-
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     Descriptor d = Overlay("GrFl", g);
-    const std::optional<GradientDef> sampled =
-        g.Gradient ? KraGradientSmoothing::AsKritaDraws(*g.Gradient) : std::nullopt;
-    d.AddGradient("Grad", sampled ? *sampled : g.Gradient ? *g.Gradient : DefaultGradient(g.GradientType));
+    AddDrawnGradient(d, g.Gradient, g.GradientType);
     d.AddUnitFloat("Angl", "#Ang", g.Angle);
-    // The style the compositor draws: a type inside the gradient wins over
-    // the record's own.
-    const uint32_t type = g.Gradient && g.Gradient->GradientType != 0 ? g.Gradient->GradientType : g.GradientType;
+    const uint32_t type = KraGradientDirection::StyleOf(g);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);
     d.AddUnitFloat("Scl ", "#Prc", ClampScale(g.Scale));
     d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
-    if (sampled) {
-        Descriptor own("Grdn");
-        own.AddGradient("Grad", *g.Gradient);
-        d.Add(KraGradientSmoothing::OwnGradientKey, own);
-    }
     lefx.Add("GrFl", d);
 }
 
@@ -524,10 +526,11 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s, std::span<const KraAslP
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
     d.AddUnitFloat("Sz  ", "#Pxl", KraEffectSize::AsKritaDraws("Stroke", s.Size));
     if (EqualsIgnoringCase(s.FillType, "gradient")) {
-        d.AddGradient("Grad", s.Gradient ? *s.Gradient : DefaultGradient(0));
+        const uint32_t type = s.Gradient ? s.Gradient->GradientType : 0;
+        AddDrawnGradient(d, s.Gradient);
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
-        d.AddEnum("Type", "GrdT", GradientTypeKey(s.Gradient ? s.Gradient->GradientType : 0));
-        d.AddBool("Rvrs", s.Reverse);
+        d.AddEnum("Type", "GrdT", GradientTypeKey(type));
+        d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, s.Reverse));
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddBool("Algn", !s.Unaligned);
         d.AddOffsetPoint("Ofst", s.OffsetHorizontal, s.OffsetVertical);

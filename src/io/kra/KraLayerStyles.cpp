@@ -1,5 +1,6 @@
 #include "io/kra/KraLayerStyles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -107,35 +108,62 @@ bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse) {
     return gradientType == static_cast<uint32_t>(GradientStyle::Reflected) ? !reverse : reverse;
 }
 
+uint32_t StyleOf(const GradientOverlayStyle& overlay) {
+    return overlay.Gradient && overlay.Gradient->GradientType != 0 ? overlay.Gradient->GradientType
+                                                                   : overlay.GradientType;
+}
+
+bool DrawsDiamond(const Layer& layer) {
+    constexpr auto Diamond = static_cast<uint32_t>(GradientStyle::Diamond);
+    const auto diamond = [](const GradientPtr& g) { return g && g->GradientType == Diamond; };
+    for (const auto& e : layer.Effects)
+        if (e && e->Enabled() && diamond(e->Gradient()) &&
+            (e->Kind() == "GradientOverlay" || (e->Kind() == "Stroke" && e->FillType() == StrokeFillType::Gradient)))
+            return true;
+    for (const LayerStyle& style : layer.Styles) {
+        if (const auto* overlay = std::get_if<GradientOverlayStyle>(&style))
+            if (overlay->Enabled && StyleOf(*overlay) == Diamond) return true;
+        if (const auto* stroke = std::get_if<StrokeStyle>(&style))
+            if (stroke->Enabled && ToLowerInvariant(stroke->FillType) == "gradient" && diamond(stroke->Gradient))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace KraGradientDirection
 
 namespace KraGradientSmoothing {
 namespace {
 
-// Each half of a span, up to its midpoint and past it, is cut into this
-// many runs at least, and a run further in halves until a straight run
-// strays from the curve by at most half a level at its quarters.
-constexpr uint32_t Runs = 16;
+// Each span between two places where a stop lies is cut into this many runs
+// at least, and a run further in halves until a straight run strays from the
+// curve by at most half a level at its quarters.
+constexpr uint32_t Runs = 32;
 constexpr float Straight = 0.5f;
+constexpr uint32_t End = 4096;
 
-Rgba ValueOf(const GradientColorStop& stop) { return stop.Color; }
-uint8_t ValueOf(const GradientTransparencyStop& stop) { return stop.Opacity; }
+// A stop as Krita keeps it: a colour and an opacity at one place, 0..4096.
+struct Stop {
+    uint32_t Location = 0;
+    Rgba Color{};
+    uint8_t Opacity = 255;
+    bool SameValue(const Stop& o) const { return Color == o.Color && Opacity == o.Opacity; }
+};
 
-// How far a stop lies from the straight run between two others.
-float Off(const GradientColorStop& lo, const GradientColorStop& hi, const GradientColorStop& at, float f) {
-    float off = 0;
-    for (size_t c = 0; c < 3; ++c)
-        off = std::max(off, std::abs(lo.Color[c] + f * (static_cast<float>(hi.Color[c]) - lo.Color[c]) - at.Color[c]));
+// How far a stop lies from the straight run between two others, f of the
+// way along.
+float Off(const Stop& lo, const Stop& hi, const Stop& at, float f) {
+    const auto along = [f](float a, float b) { return a + f * (b - a); };
+    float off = std::abs(along(lo.Opacity, hi.Opacity) - at.Opacity);
+    for (size_t c = 0; c < 4; ++c) off = std::max(off, std::abs(along(lo.Color[c], hi.Color[c]) - at.Color[c]));
     return off;
 }
-float Off(const GradientTransparencyStop& lo, const GradientTransparencyStop& hi, const GradientTransparencyStop& at,
-          float f) {
-    return std::abs(lo.Opacity + f * (static_cast<float>(hi.Opacity) - lo.Opacity) - at.Opacity);
-}
+
+float Apart(const Stop& a, const Stop& b) { return Off(a, a, b, 0); }
 
 // The stops sampled inside the run from lo to hi (lo already in out).
-template <typename Stop, typename Sample>
-void Refine(std::vector<Stop>& out, const Stop& lo, const Stop& hi, Sample& sample) {
+template <typename Sample>
+void Refine(std::vector<Stop>& out, const Stop& lo, const Stop& hi, const Sample& sample) {
     const uint32_t width = hi.Location - lo.Location;
     if (width < 2) return;
     bool straight = true;
@@ -151,39 +179,68 @@ void Refine(std::vector<Stop>& out, const Stop& lo, const Stop& hi, Sample& samp
     Refine(out, mid, hi, sample);
 }
 
-// Sorted stops with those sampled between each two of different values (the
-// midpoints of the spans given); the sample takes a location. Every location
-// is then brought into 0..4096 as the gradient is drawn here, the last at
-// the end. Tells whether it added any.
-template <typename Stop, typename Sample>
-bool Sampled(std::vector<Stop>& stops, const std::vector<int32_t>& midpoints, float length, Sample&& sample) {
-    std::vector<Stop> out;
-    for (size_t i = 0; i < stops.size(); ++i) {
-        out.push_back(stops[i]);
-        if (i + 1 == stops.size() || ValueOf(stops[i]) == ValueOf(stops[i + 1])) continue;
-        const double a = stops[i].Location, b = stops[i + 1].Location;
-        const double mid = a + (b - a) * (i < midpoints.size() ? std::clamp(midpoints[i], 1, 99) / 100.0 : 0.5);
-        for (uint32_t j = 1; j <= 2 * Runs; ++j) {
-            const double p = j < Runs ? a + (mid - a) * j / Runs : mid + (b - mid) * (j - Runs) / Runs;
-            const auto at = static_cast<uint32_t>(std::lround(p));
-            if (at <= out.back().Location) continue;
-            const Stop next = at < b ? sample(at) : stops[i + 1];
-            Refine(out, Stop(out.back()), next, sample);
-            if (at < b) out.push_back(next);
-        }
-    }
-    const bool added = out.size() > stops.size();
-    if (length > 4096)
-        for (Stop& stop : out) stop.Location = static_cast<uint32_t>(std::lround(stop.Location * 4096.0 / length));
-    stops = std::move(out);
-    return added;
+template <typename Stops>
+float Length(const Stops& stops) {
+    uint32_t largest = End;
+    for (const auto& stop : stops) largest = std::max(largest, stop.Location);
+    return static_cast<float>(largest);
 }
 
-template <typename Stop>
-float Length(const std::vector<Stop>& stops) {
-    uint32_t largest = 4096;
-    for (const Stop& stop : stops) largest = std::max(largest, stop.Location);
-    return static_cast<float>(largest);
+uint32_t OnScale(uint32_t location, float length) {
+    return static_cast<uint32_t>(std::lround(location * static_cast<double>(End) / length));
+}
+
+// The value Krita draws at a place on the 0..4096 scale: straight from stop
+// to stop, the first before them and the last past them.
+template <typename Stops, typename Value>
+float StraightAt(const Stops& stops, uint32_t at, const Value& value) {
+    const float length = Length(stops);
+    size_t i = 0;
+    while (i + 1 < stops.size() && OnScale(stops[i + 1].Location, length) < at) ++i;
+    const auto lo = static_cast<float>(value(stops[i]));
+    if (i + 1 == stops.size()) return lo;
+    const auto a = static_cast<float>(OnScale(stops[i].Location, length));
+    const auto b = static_cast<float>(OnScale(stops[i + 1].Location, length));
+    const float f = b > a ? std::clamp((static_cast<float>(at) - a) / (b - a), 0.0f, 1.0f) : 1.0f;
+    return lo + f * (static_cast<float>(value(stops[i + 1])) - lo);
+}
+
+bool OneOpacity(const std::vector<GradientTransparencyStop>& stops) {
+    return std::all_of(stops.begin(), stops.end(), [&](const auto& s) { return s.Opacity == stops[0].Opacity; });
+}
+
+// The stops of both lists in place order on the 0..4096 scale, a colour
+// stop and a transparency stop at one place as one; each takes the value of
+// the other list it lacks from the given samplers.
+template <typename ColorAt, typename OpacityAt>
+std::vector<Stop> Merged(const GradientDef& g, bool withOpacities, const ColorAt& colorAt, const OpacityAt& opacityAt) {
+    const float lc = Length(g.ColorStops), lt = Length(g.TransparencyStops);
+    const size_t nc = g.ColorStops.size(), nt = withOpacities ? g.TransparencyStops.size() : 0;
+    std::vector<Stop> stops;
+    for (size_t i = 0, j = 0; i < nc || j < nt;) {
+        const uint32_t pc = i < nc ? OnScale(g.ColorStops[i].Location, lc) : UINT32_MAX;
+        const uint32_t pt = j < nt ? OnScale(g.TransparencyStops[j].Location, lt) : UINT32_MAX;
+        if (pc < pt)
+            stops.push_back({pc, g.ColorStops[i++].Color, opacityAt(pc)});
+        else if (pt < pc)
+            stops.push_back({pt, colorAt(pt), g.TransparencyStops[j++].Opacity});
+        else
+            stops.push_back({pc, g.ColorStops[i++].Color, g.TransparencyStops[j++].Opacity});
+    }
+    return stops;
+}
+
+GradientDef WithStops(GradientDef g, const std::vector<Stop>& stops, bool withOpacities) {
+    g.ColorStops.clear();
+    for (const Stop& s : stops) g.ColorStops.push_back({s.Location, s.Color});
+    if (withOpacities) {
+        g.TransparencyStops.clear();
+        for (const Stop& s : stops) g.TransparencyStops.push_back({s.Location, s.Opacity});
+    }
+    // The stops hold the curve: every run is straight.
+    g.ColorStopMidpoints.clear();
+    g.TransparencyStopMidpoints.clear();
+    return g;
 }
 
 }  // namespace
@@ -191,21 +248,95 @@ float Length(const std::vector<Stop>& stops) {
 std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient) {
     if (gradient.Noise || gradient.ColorStops.empty()) return std::nullopt;
     const GradientPtr sorted = GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(gradient));
-    GradientDef out = *sorted;
-    const float colors = Length(out.ColorStops), opacities = Length(out.TransparencyStops);
-    const bool colorsAdded = Sampled(out.ColorStops, out.ColorStopMidpoints, colors, [&](uint32_t at) {
-        return GradientColorStop{at, EffectGenerators::SampleGradient(*sorted, static_cast<float>(at) / colors)};
-    });
-    const bool opacitiesAdded =
-        Sampled(out.TransparencyStops, out.TransparencyStopMidpoints, opacities, [&](uint32_t at) {
-            return GradientTransparencyStop{
-                at, EffectGenerators::SampleGradientTransparency(*sorted, static_cast<float>(at) / opacities)};
-        });
-    if (!colorsAdded && !opacitiesAdded) return std::nullopt;
-    // The samples hold the midpoints: every run is straight.
-    out.ColorStopMidpoints.clear();
-    out.TransparencyStopMidpoints.clear();
-    return out;
+    const auto colorAt = [&](uint32_t at) {
+        return EffectGenerators::SampleGradient(*sorted, at / static_cast<float>(End));
+    };
+    const auto opacityAt = [&](uint32_t at) {
+        return EffectGenerators::SampleGradientTransparency(*sorted, at / static_cast<float>(End));
+    };
+    const auto sample = [&](uint32_t at) { return Stop{at, colorAt(at), opacityAt(at)}; };
+    // Krita takes a colour and an opacity at each place a stop lies, so both
+    // lists are written at the same places, unless the opacity is one.
+    const bool withOpacities = !OneOpacity(sorted->TransparencyStops);
+    std::vector<Stop> places = Merged(*sorted, withOpacities, colorAt, opacityAt);
+    // Krita draws nothing before the first stop, where this system goes on
+    // with its value, and past the last: both ends get one.
+    if (places.front().Location > 0) places.insert(places.begin(), sample(0));
+    if (places.back().Location < End) places.push_back(sample(End));
+    std::vector<Stop> out{places.front()};
+    for (size_t k = 1; k < places.size(); ++k) {
+        const Stop &lo = places[k - 1], &hi = places[k];
+        const uint32_t width = hi.Location - lo.Location;
+        bool varies = false;
+        for (uint32_t j = 1; j < Runs && width >= 2 && !varies; ++j)
+            varies = !sample(lo.Location + width * j / Runs).SameValue(lo);
+        if (varies || !lo.SameValue(hi)) {
+            for (uint32_t j = 1; j < Runs; ++j) {
+                const uint32_t at = lo.Location + width * j / Runs;
+                if (at <= out.back().Location) continue;
+                const Stop next = sample(at);
+                Refine(out, Stop(out.back()), next, sample);
+                out.push_back(next);
+            }
+            Refine(out, Stop(out.back()), hi, sample);
+        }
+        out.push_back(hi);
+    }
+    GradientDef written = WithStops(*sorted, out, withOpacities);
+    const bool same = written.ColorStops == sorted->ColorStops &&
+                      (!withOpacities || written.TransparencyStops == sorted->TransparencyStops);
+    if (same) return std::nullopt;
+    return written;
+}
+
+GradientDef AsDrawnHere(const GradientDef& gradient) {
+    if (gradient.Noise || gradient.ColorStops.empty()) return gradient;
+    const GradientPtr sorted = GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(gradient));
+    const auto colorAt = [&](uint32_t at) {
+        Rgba c{};
+        for (size_t ch = 0; ch < 4; ++ch)
+            c[ch] = RoundToByte(StraightAt(sorted->ColorStops, at, [ch](const auto& s) { return s.Color[ch]; }));
+        return c;
+    };
+    const auto opacityAt = [&](uint32_t at) {
+        if (sorted->TransparencyStops.empty()) return uint8_t{255};
+        return RoundToByte(StraightAt(sorted->TransparencyStops, at, [](const auto& s) { return s.Opacity; }));
+    };
+    const auto along = [&](uint32_t at) { return Stop{at, colorAt(at), opacityAt(at)}; };
+    std::vector<Stop> out = Merged(*sorted, true, colorAt, opacityAt);
+    // Nothing before the first stop: clear up to it.
+    const bool clearStart = out.front().Location > 0;
+    if (clearStart) {
+        const Rgba first = out.front().Color;
+        out.insert(out.begin(), {Stop{0, first, 0}, Stop{out.front().Location, first, 0}});
+    }
+    // Runs this system eases away from Krita's straight ones by more than
+    // half a level at their quarters are halved, until none is.
+    for (int pass = 0; pass < 16; ++pass) {
+        const GradientDef drawn = WithStops(*sorted, out, true);
+        std::vector<Stop> next{out.front()};
+        bool halved = false;
+        for (size_t k = 1; k < out.size(); ++k) {
+            const Stop &lo = out[k - 1], &hi = out[k];
+            const uint32_t width = hi.Location - lo.Location;
+            bool eased = false;
+            for (const uint32_t quarter : {1u, 2u, 3u}) {
+                if (width < 2 || lo.SameValue(hi) || eased) break;
+                const uint32_t at = lo.Location + width * quarter / 4;
+                const float t = static_cast<float>(at) / static_cast<float>(End);
+                const Stop here{at, EffectGenerators::SampleGradient(drawn, t),
+                                EffectGenerators::SampleGradientTransparency(drawn, t)};
+                eased = Apart(here, along(at)) > Straight;
+            }
+            if (eased) next.push_back(along(lo.Location + width / 2));
+            halved = halved || eased;
+            next.push_back(hi);
+        }
+        if (!halved && pass == 0 && !clearStart) return gradient;
+        out = std::move(next);
+        if (!halved) break;
+    }
+    return WithStops(*sorted, out, true);
 }
 
 }  // namespace KraGradientSmoothing
@@ -250,21 +381,26 @@ void PlaceShadows(const DescriptorStructure& d, std::span<const std::shared_ptr<
     }
 }
 
-// A gradient overlay draws as Krita draws it from its reverse flag (as it
-// was written, for the files of this system), with the stops its object
-// keeps of its own where it keeps them (the file is one of ours).
-void ReadGradientOverlays(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
-    const DescriptorStructure* object = FindObject(d, "GrFl");
-    const DescriptorStructure* own = object ? object->Child(KraGradientSmoothing::OwnGradientKey) : nullptr;
-    for (const auto& effect : effects) {
-        if (!effect || effect->Kind() != "GradientOverlay" || !effect->Gradient()) continue;
-        const uint32_t type = effect->Gradient()->GradientType;
-        effect->SetInvert(KraGradientDirection::ReverseAsKritaDraws(type, effect->Invert()));
-        if (!own) continue;
-        GradientDef gradient = DescriptorAccessors::ParseGradientFromEntries(*own);
-        gradient.GradientType = type;
-        effect->SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
-        own = nullptr;
+// The gradient of an overlay, a stroke or a glow draws as Krita draws it:
+// from its reverse flag (as it was written, for the files of this system)
+// and its stops, unless its object keeps the stops it was made of (the file
+// is one of ours).
+void ReadGradients(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    for (const auto& [key, kind] : {std::pair{"GrFl", "GradientOverlay"}, std::pair{"FrFX", "Stroke"},
+                                    std::pair{"OrGl", "OuterGlow"}, std::pair{"IrGl", "InnerGlow"}}) {
+        const DescriptorStructure* object = FindObject(d, key);
+        const DescriptorStructure* own = object ? object->Child(KraGradientSmoothing::OwnGradientKey) : nullptr;
+        const bool styled = kind == std::string_view("GradientOverlay") || kind == std::string_view("Stroke");
+        for (const auto& effect : effects) {
+            if (!effect || effect->Kind() != kind || !effect->Gradient()) continue;
+            const uint32_t type = effect->Gradient()->GradientType;
+            if (styled) effect->SetInvert(KraGradientDirection::ReverseAsKritaDraws(type, effect->Invert()));
+            GradientDef gradient = own ? DescriptorAccessors::ParseGradientFromEntries(*own)
+                                       : KraGradientSmoothing::AsDrawnHere(*effect->Gradient());
+            gradient.GradientType = type;
+            effect->SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
+            own = nullptr;
+        }
     }
 }
 
@@ -321,7 +457,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 const size_t before = effects.size();
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
                 PlaceShadows(d, std::span(effects).subspan(before));
-                ReadGradientOverlays(d, std::span(effects).subspan(before));
+                ReadGradients(d, std::span(effects).subspan(before));
             }
             at = cursor.Position();
         }

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Layer.h"
 #include "document/LayerEffect.h"
+#include "document/LayerStyles.h"
 #include "document/PixelRect.h"
 
 namespace zamo::kra {
@@ -87,30 +89,47 @@ Placement AsDrawnHere(float angle, float distance);
 
 }  // namespace KraShadowOffset
 
-// Krita draws a reflected gradient overlay from its last stop at the centre
-// line out to its first at the ends, where this system draws it from the
-// first stop at the centre: the two match with the reverse flag turned.
+// Krita draws a reflected gradient (an overlay's or a stroke's) from its
+// last stop at the centre line out to its first at the ends, where this
+// system draws it from the first stop at the centre: the two match with the
+// reverse flag turned.
 namespace KraGradientDirection {
 
-// The reverse flag Krita must be given to draw an overlay of this
+// The reverse flag Krita must be given to draw a gradient of this
 // GradientStyle as it is drawn here with the given one; turning it back is
 // the same question, so a flag read from a file goes through it too.
 bool ReverseAsKritaDraws(uint32_t gradientType, bool reverse);
 
+// The GradientStyle an overlay record draws in: a type inside its gradient
+// wins over the record's own.
+uint32_t StyleOf(const GradientOverlayStyle& overlay);
+
+// Whether the layer has a gradient overlay or gradient stroke (an effect or
+// a style record, switched on) in the diamond style, which Krita draws as a
+// linear one and has no other style or setting to draw alike.
+bool DrawsDiamond(const Layer& layer);
+
 }  // namespace KraGradientDirection
 
 // Krita runs straight from stop to stop, where this system eases each span
-// between two stops of different values.
+// between two stops of different values; it takes a colour and an opacity at
+// each place a stop lies, and draws nothing before the first stop, where
+// this system goes on with the first value.
 namespace KraGradientSmoothing {
 
-// Where the stops an overlay's gradient was made of are written beside the
-// stops given to Krita, for reading back.
+// Where the stops a gradient was made of are written beside the stops given
+// to Krita, for reading back.
 inline constexpr const char* OwnGradientKey = "zamoGrad";
 
 // The gradient with stops sampled from this system's curve between its own,
 // close enough that Krita's straight runs between them fall within a level
-// of it; none where it adds none (no span of two values, a noise gradient).
+// of it, colour and opacity at the same places (unless the opacity is one)
+// from 0 to 4096; none where it adds none (no span of two values, stops at
+// both ends, a noise gradient).
 std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient);
+// A gradient of a Krita file as one that draws here as Krita draws it:
+// straight runs, clear before the first stop.
+GradientDef AsDrawnHere(const GradientDef& gradient);
 
 }  // namespace KraGradientSmoothing
 

@@ -104,6 +104,8 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
 // with them, and a masked pass-through group whose layers blend with what
 // lies beneath it shows unmasked there; a faded layer without effects, a
 // masked group of normal layers and an unmasked one lose nothing of that.
+// Diamond gradient overlays and strokes, effects or records, draw as linear
+// ones there; other styles and switched-off ones lose nothing.
 TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
     const auto layer = [](const std::string& name, uint64_t id, std::optional<uint64_t> parent) {
         auto l = NamedLayer(name);
@@ -124,10 +126,29 @@ TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
     styled->Effects = {shadow};
     auto multiply = layer("Multiply", 3, 10), normal = layer("Normal", 4, 11), under = layer("Under", 5, 12);
     multiply->BlendMode = under->BlendMode = BlendMode::Multiply;
+    const auto gradient = [](uint32_t type) {
+        auto g = std::make_shared<GradientDef>(GradientDef::BlackToWhite(type));
+        return GradientPtr(g);
+    };
+    auto diamond = layer("Diamond", 20, std::nullopt), linear = layer("Linear", 21, std::nullopt);
+    auto stroked = layer("Stroked", 22, std::nullopt), off = layer("Off", 23, std::nullopt);
+    for (const auto& [target, type, enabled] :
+         {std::tuple{diamond, 4u, true}, std::tuple{linear, 0u, true}, std::tuple{off, 4u, false}}) {
+        auto overlay = std::make_shared<LayerEffect>();
+        overlay->SetKind("GradientOverlay");
+        overlay->SetEnabled(enabled);
+        overlay->SetGradient(gradient(type));
+        target->Effects = {overlay};
+    }
+    StrokeStyle stroke;
+    stroke.Enabled = true, stroke.FillType = "Gradient", stroke.Gradient = gradient(4);
+    stroked->Styles = {stroke};
     const LayerList layers{styled,   plain,
                            multiply, group("Blending", 10, true),
                            normal,   group("Normal group", 11, true),
-                           under,    group("Unmasked", 12, false)};
+                           under,    group("Unmasked", 12, false),
+                           diamond,  linear,
+                           stroked,  off};
     const ConversionResult result =
         DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Kra, layers);
     std::map<std::string, std::vector<std::string>> named;
@@ -135,6 +156,7 @@ TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
     EXPECT_EQ(named["FillOpacity"], std::vector<std::string>{"Plain"});
     EXPECT_EQ(named["FillOpacityUnderEffects"], std::vector<std::string>{"Styled"});
     EXPECT_EQ(named["PassThroughGroupMask"], std::vector<std::string>{"Blending"});
+    EXPECT_EQ(named["DiamondGradientStyle"], (std::vector<std::string>{"Diamond", "Stroked"}));
 }
 
 TEST(DocumentConverter, LayerResourcesAloneCountAsPhotoshopResources) {

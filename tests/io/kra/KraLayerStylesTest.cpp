@@ -180,7 +180,9 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
         {"drop shadow", DropShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
         {"inner shadow", InnerShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS"},
         {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr,Rvrs"},
-        {"inner glow with a gradient", inner, "enab,Md  ,Grad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,Rvrs"},
+        // The stops it was made of follow those given to Krita.
+        {"inner glow with a gradient", inner,
+         "enab,Md  ,Grad,zamoGrad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,Rvrs"},
         {"plain bevel", plain,
          "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
          "useTexture"},
@@ -189,10 +191,10 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
          "useShape,MpgS,AntA,Inpr,useTexture,InvT,Algn,Scl ,textureDepth,Ptrn,phase"},
         {"satin", SatinStyle{}, "enab,Md  ,Clr ,AntA,Invr,Opct,lagl,Dstn,blur,MpgS"},
         {"colour overlay", ColorOverlayStyle{}, "enab,Md  ,Opct,Clr "},
-        {"gradient overlay", GradientOverlayStyle{}, "enab,Md  ,Opct,Grad,Angl,Type,Rvrs,Algn,Scl ,Ofst,Dthr"},
+        {"gradient overlay", GradientOverlayStyle{}, "enab,Md  ,Opct,Grad,zamoGrad,Angl,Type,Rvrs,Algn,Scl ,Ofst,Dthr"},
         {"pattern overlay", PatternOverlayStyle{}, "enab,Md  ,Opct,Ptrn,Scl ,Angl,Algn,phase"},
         {"colour stroke", colour, "enab,Styl,PntT,Md  ,Opct,Sz  ,Clr "},
-        {"gradient stroke", gradient, "enab,Styl,PntT,Md  ,Opct,Sz  ,Grad,Angl,Type,Rvrs,Scl ,Algn,Ofst,Dthr"},
+        {"gradient stroke", gradient, "enab,Styl,PntT,Md  ,Opct,Sz  ,Grad,zamoGrad,Angl,Type,Rvrs,Scl ,Algn,Ofst,Dthr"},
         {"pattern stroke", pattern, "enab,Styl,PntT,Md  ,Opct,Sz  ,Ptrn,Scl ,Angl,Lnkd,phase"},
     };
     for (const auto& c : cases) {
@@ -308,7 +310,8 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     const psd::DescriptorStructure grad = *EffectObject(GradientOverlayStyle{}).Child("Grad");
     const auto* opacity = (*DescGetList(grad, "Trns"))[0].As<psd::FieldDescriptor>();
     EXPECT_EQ(DescGetUnitF32(*opacity->Value, "Opct"), 100.0f);
-    const GradientDef standard = ParseGradientFromEntries(EffectObject(GradientOverlayStyle{}));
+    const GradientDef standard =
+        ParseGradientFromEntries(*EffectObject(GradientOverlayStyle{}).Child(KraGradientSmoothing::OwnGradientKey));
     EXPECT_EQ(standard.ColorStops, GradientDef::BlackToWhite().ColorStops);
     EXPECT_EQ(standard.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}}));
 }
@@ -391,10 +394,10 @@ TEST(KraLayerStylesTest, ShadowsAreWrittenWhereKritaMovesThemAsTheyMoveHere) {
     }
 }
 
-// Krita draws a reflected overlay from its last stop at the centre: the
-// flag it is given is turned, and a flag read turned back, so that an
-// overlay whose bytes say "not reversed" opens reversed.
-TEST(KraLayerStylesTest, ReflectedGradientOverlaysAreWrittenAsKritaDrawsThem) {
+// Krita draws a reflected overlay or stroke from its last stop at the
+// centre: the flag it is given is turned, and a flag read turned back, so
+// that one whose bytes say "not reversed" opens reversed.
+TEST(KraLayerStylesTest, ReflectedGradientsAreWrittenAsKritaDrawsThem) {
     const struct {
         uint32_t RecordType, GradientType;
         bool Reverse, Written;
@@ -408,33 +411,74 @@ TEST(KraLayerStylesTest, ReflectedGradientOverlaysAreWrittenAsKritaDrawsThem) {
         GradientOverlayStyle overlay;
         overlay.GradientType = c.RecordType, overlay.Gradient = MakeGradient(c.GradientType);
         overlay.Reverse = c.Reverse;
+        // A stroke's style is its gradient's.
+        StrokeStyle stroke;
+        stroke.FillType = "Gradient", stroke.Gradient = MakeGradient(c.GradientType);
+        stroke.Reverse = c.Reverse;
+        const bool strokeWritten = c.GradientType == 3 ? !c.Reverse : c.Reverse;
         EXPECT_EQ(psd::DescriptorAccessors::DescGetBool(EffectObject(overlay), "Rvrs"), c.Written);
-        const std::vector<KraAslStyleSource> sources = {{"s", {overlay}}};
+        EXPECT_EQ(psd::DescriptorAccessors::DescGetBool(EffectObject(stroke), "Rvrs"), strokeWritten);
+        const std::vector<KraAslStyleSource> sources = {{"s", {overlay, stroke}}};
         const auto read = KraEffectReader::ParseAslStyles(KraAslDescriptorWriter::WriteAslStyles(sources));
         ASSERT_EQ(read.size(), 1u);
-        ASSERT_EQ(read[0].Effects.size(), 1u);
-        EXPECT_EQ(read[0].Effects[0]->Invert(), c.Reverse);
+        ASSERT_EQ(read[0].Effects.size(), 2u);
+        for (const auto& effect : read[0].Effects) EXPECT_EQ(effect->Invert(), c.Reverse) << effect->Kind();
     }
 }
 
-// The colour Krita draws at t: straight runs between the stops.
-std::array<float, 3> StraightBetween(const std::vector<GradientColorStop>& stops, float t) {
+// What Krita draws at t of a gradient it was given: straight runs between
+// the places of its stops, where it takes the colour and the opacity (a
+// single opacity stands for the whole), nothing before the first stop.
+std::array<float, 4> KritaDraws(const GradientDef& written, float t) {
+    const auto& colors = written.ColorStops;
+    const auto& opacities = written.TransparencyStops;
     const float p = t * 4096;
+    if (p < static_cast<float>(colors.front().Location)) return {0, 0, 0, 0};
     size_t i = 0;
-    while (i + 2 < stops.size() && static_cast<float>(stops[i + 1].Location) < p) ++i;
-    const float a = static_cast<float>(stops[i].Location), b = static_cast<float>(stops[i + 1].Location);
+    while (i + 2 < colors.size() && static_cast<float>(colors[i + 1].Location) < p) ++i;
+    const float a = static_cast<float>(colors[i].Location), b = static_cast<float>(colors[i + 1].Location);
     const float f = b > a ? std::clamp((p - a) / (b - a), 0.0f, 1.0f) : 1.0f;
-    std::array<float, 3> out{};
+    std::array<float, 4> out{};
     for (size_t c = 0; c < 3; ++c)
-        out[c] = stops[i].Color[c] + f * (static_cast<float>(stops[i + 1].Color[c]) - stops[i].Color[c]);
+        out[c] = colors[i].Color[c] + f * (static_cast<float>(colors[i + 1].Color[c]) - colors[i].Color[c]);
+    if (opacities.size() <= 1) {
+        out[3] = opacities.empty() ? 255 : opacities[0].Opacity;
+    } else {
+        EXPECT_EQ(opacities.size(), colors.size());
+        out[3] = opacities[i].Opacity + f * (static_cast<float>(opacities[i + 1].Opacity) - opacities[i].Opacity);
+    }
     return out;
 }
 
-// Krita runs straight between stops: an overlay's gradient is written with
-// stops sampled from the eased curve drawn here, close enough that Krita
-// lands within a level, and its own stops beside them come back exactly; a
-// gradient of one value is written as it is.
-TEST(KraLayerStylesTest, GradientOverlaysAreWrittenInStopsKritaRunsStraightBetween) {
+// The furthest two samplings of [0, 1] lie apart, colour and opacity (the
+// opacity alone where both are clear).
+template <typename Here, typename There>
+float Furthest(const Here& here, const There& there) {
+    float worst = 0;
+    for (int32_t i = 0; i <= 512; ++i) {
+        const float t = static_cast<float>(i) / 512;
+        const std::array<float, 4> a = here(t), b = there(t);
+        const bool clear = a[3] == 0 && b[3] == 0;
+        for (size_t ch = clear ? 3 : 0; ch < 4; ++ch) worst = std::max(worst, std::abs(a[ch] - b[ch]));
+    }
+    return worst;
+}
+
+std::array<float, 4> DrawnHere(const GradientDef& gradient, float t) {
+    const Rgba c = EffectGenerators::SampleGradient(gradient, t);
+    const float opacity = EffectGenerators::SampleGradientTransparency(gradient, t);
+    return {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), opacity};
+}
+
+// Krita runs straight between stops, takes a colour and an opacity at each
+// place a stop lies and draws nothing before the first: the gradient of an
+// overlay, a gradient stroke or a glow is written with stops sampled from
+// the eased curve drawn here, colour and opacity at the same places from 0
+// to 4096, close enough that Krita lands within a level, and its own stops
+// beside them come back exactly; a gradient of one value over the whole
+// is written as it is. A gradient of a file Krita wrote (without those
+// stops) reads as Krita draws it.
+TEST(KraLayerStylesTest, GradientsAreWrittenInStopsKritaRunsStraightBetween) {
     auto two = std::make_shared<GradientDef>();
     two->ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
     auto wide = std::make_shared<GradientDef>(*two);
@@ -442,6 +486,14 @@ TEST(KraLayerStylesTest, GradientOverlaysAreWrittenInStopsKritaRunsStraightBetwe
     wide->ColorStopMidpoints = {20, 80, 50};
     auto flat = std::make_shared<GradientDef>();
     flat->ColorStops = {{0, {7, 8, 9, 255}}, {4096, {7, 8, 9, 255}}};
+    // Stops inside the ends, opacities elsewhere than the colours, fading
+    // where the colour is one.
+    auto inside = std::make_shared<GradientDef>(*two);
+    inside->ColorStops = {{1024, {230, 40, 30, 255}}, {3072, {20, 60, 220, 255}}};
+    auto apart = std::make_shared<GradientDef>(*two);
+    apart->TransparencyStops = {{0, 255}, {1500, 40}, {4096, 200}};
+    auto fading = std::make_shared<GradientDef>(*flat);
+    fading->TransparencyStops = {{0, 255}, {4096, 0}};
     // Its own stops come back as the gradient is written, capped at 4096.
     std::vector<GradientColorStop> capped = wide->ColorStops;
     capped[0].Location = 4096;
@@ -453,38 +505,68 @@ TEST(KraLayerStylesTest, GradientOverlaysAreWrittenInStopsKritaRunsStraightBetwe
     } cases[] = {{"two stops", two, true, two->ColorStops},
                  {"three stops with midpoints", MakeGradient(0), true, MakeGradient(0)->ColorStops},
                  {"unsorted, past the end", wide, true, capped},
+                 {"inside the ends", inside, true, inside->ColorStops},
+                 {"opacities apart", apart, true, apart->ColorStops},
+                 {"one colour fading", fading, true, fading->ColorStops},
                  {"one value", flat, false, flat->ColorStops}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         GradientOverlayStyle overlay;
         overlay.Gradient = c.Gradient;
-        const psd::DescriptorStructure d = EffectObject(overlay);
-        const GradientDef written = psd::DescriptorAccessors::ParseGradientFromEntries(d);
-        EXPECT_EQ(d.Child(KraGradientSmoothing::OwnGradientKey) != nullptr, c.Sampled);
-        float worst = 0;
-        for (int32_t i = 0; i <= 512; ++i) {
-            const float t = static_cast<float>(i) / 512;
-            const Rgba here = EffectGenerators::SampleGradient(*GradientStopOrder::SortedForSampling(c.Gradient), t);
-            const std::array<float, 3> there = StraightBetween(written.ColorStops, t);
-            for (size_t ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(there[ch] - here[ch]));
+        StrokeStyle stroke;
+        stroke.FillType = "Gradient", stroke.Gradient = c.Gradient;
+        InnerGlowStyle glow;
+        glow.Gradient = c.Gradient;
+        const GradientPtr sorted = GradientStopOrder::SortedForSampling(c.Gradient);
+        for (const LayerStyle& style : {LayerStyle(overlay), LayerStyle(stroke), LayerStyle(glow)}) {
+            const psd::DescriptorStructure d = EffectObject(style);
+            const GradientDef written = psd::DescriptorAccessors::ParseGradientFromEntries(d);
+            EXPECT_EQ(d.Child(KraGradientSmoothing::OwnGradientKey) != nullptr, c.Sampled);
+            EXPECT_LE(Furthest([&](float t) { return DrawnHere(*sorted, t); },
+                               [&](float t) { return KritaDraws(written, t); }),
+                      1.0f);
+            const std::vector<KraAslStyleSource> sources = {{"s", {style}}};
+            Bytes bytes = KraAslDescriptorWriter::WriteAslStyles(sources);
+            const auto read = KraEffectReader::ParseAslStyles(bytes);
+            ASSERT_EQ(read.size(), 1u);
+            ASSERT_EQ(read[0].Effects.size(), 1u);
+            EXPECT_EQ(read[0].Effects[0]->Gradient()->ColorStops, c.Back);
+            const std::string_view key = KraGradientSmoothing::OwnGradientKey;
+            const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+            ASSERT_EQ(at != bytes.end(), c.Sampled);
+            if (!c.Sampled) continue;
+            *(at + 4) = 'X';
+            const auto krita = KraEffectReader::ParseAslStyles(bytes);
+            ASSERT_EQ(krita.size(), 1u);
+            // Within half a level more: the stops that hold the runs
+            // straight here are whole levels too.
+            const GradientDef& back = *krita[0].Effects[0]->Gradient();
+            EXPECT_LE(
+                Furthest([&](float t) { return DrawnHere(back, t); }, [&](float t) { return KritaDraws(written, t); }),
+                1.5f);
         }
-        EXPECT_LE(worst, 1.0f);
-        const std::vector<KraAslStyleSource> sources = {{"s", {overlay}}};
-        Bytes bytes = KraAslDescriptorWriter::WriteAslStyles(sources);
-        const auto read = KraEffectReader::ParseAslStyles(bytes);
-        ASSERT_EQ(read.size(), 1u);
-        ASSERT_EQ(read[0].Effects.size(), 1u);
-        EXPECT_EQ(read[0].Effects[0]->Gradient()->ColorStops, c.Back);
-        // Without its own stops (a file Krita wrote) it reads as written.
-        const std::string_view key = KraGradientSmoothing::OwnGradientKey;
-        const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
-        ASSERT_EQ(at != bytes.end(), c.Sampled);
-        if (!c.Sampled) continue;
-        *(at + 4) = 'X';
-        const auto krita = KraEffectReader::ParseAslStyles(bytes);
-        ASSERT_EQ(krita.size(), 1u);
-        EXPECT_EQ(krita[0].Effects[0]->Gradient()->ColorStops, written.ColorStops);
     }
+}
+
+// Krita draws nothing before the first stop of a gradient it wrote and
+// straight runs between its stops; this system draws the first value there
+// and eases the runs, so such a gradient opens as one that draws as Krita's.
+TEST(KraLayerStylesTest, KritaGradientsDrawClearBeforeTheirFirstStop) {
+    GradientDef krita;
+    krita.ColorStops = {{205, {249, 229, 0, 255}}, {1434, {111, 21, 108, 255}}, {3891, {0, 40, 116, 255}}};
+    krita.ColorStopMidpoints = {50, 50};
+    krita.TransparencyStops = {{205, 255}, {1434, 255}, {3891, 128}};
+    const GradientDef here = KraGradientSmoothing::AsDrawnHere(krita);
+    EXPECT_LE(Furthest([&](float t) { return DrawnHere(here, t); }, [&](float t) { return KritaDraws(krita, t); }),
+              1.5f);
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(here, 0.0f), 0);
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(here, 1.0f), 128);
+    // A gradient from 0 to 4096 keeps its ends.
+    GradientDef whole;
+    whole.ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    EXPECT_LE(Furthest([&](float t) { return DrawnHere(KraGradientSmoothing::AsDrawnHere(whole), t); },
+                       [&](float t) { return KritaDraws(whole, t); }),
+              1.5f);
 }
 
 TEST(KraLayerStylesTest, EveryBlendLabelOfTheVocabularyComesBack) {

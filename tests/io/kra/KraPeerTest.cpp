@@ -8,6 +8,7 @@
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
+#include "document/Contours.h"
 #include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
@@ -341,6 +342,104 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-gradients", std::move(layers), 4 * cell, 2 * cell});
     }
     {
+        // Gradients in the other styles and effects: angle and diamond
+        // overlays, gradient strokes and gradient glows.
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 4 * cell, {255, 255, 255, 255}, 1)};
+        const auto gradient = [](std::vector<GradientColorStop> colors, std::vector<GradientTransparencyStop> opacities,
+                                 uint32_t type) {
+            GradientDef g;
+            g.ColorStops = std::move(colors);
+            g.TransparencyStops = std::move(opacities);
+            g.GradientType = type;
+            return std::make_shared<const GradientDef>(std::move(g));
+        };
+        const std::vector<GradientColorStop> redBlue = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+        const auto add = [&](std::shared_ptr<LayerEffect> effect) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled(effect->Kind() + " " + std::to_string(i), (i % 4) * cell + 16, (i / 4) * cell + 16, 48,
+                                48, {90, 90, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(effect)};
+            layers.push_back(std::move(layer));
+        };
+        const auto overlay = [&](GradientPtr g, float angle, bool reverse) {
+            auto effect = Effect("GradientOverlay");
+            effect->SetGradient(std::move(g));
+            effect->SetAngle(angle);
+            effect->SetInvert(reverse);
+            effect->SetScale(100);
+            return effect;
+        };
+        add(overlay(gradient(redBlue, {}, 2), 0, false));
+        add(overlay(gradient(redBlue, {}, 2), 90, false));
+        add(overlay(gradient(redBlue, {}, 2), 30, true));
+        add(overlay(gradient(redBlue, {}, 4), 0, false));
+        const auto stroke = [&](uint32_t type, float angle, bool reverse) {
+            auto effect = Effect("Stroke");
+            effect->SetFillType(StrokeFillType::Gradient);
+            effect->SetPosition(StrokePosition::Outside);
+            effect->SetSize(8);
+            effect->SetGradient(gradient(redBlue, {}, type));
+            effect->SetAngle(angle);
+            effect->SetInvert(reverse);
+            effect->SetScale(100);
+            effect->SetAlignWithLayer(true);
+            return effect;
+        };
+        add(stroke(0, 0, false));
+        add(stroke(3, 0, false));
+        add(stroke(3, 90, true));
+        add(stroke(2, 0, false));
+        const auto glow = [&](std::string_view kind, int32_t source) {
+            auto effect = Effect(kind);
+            effect->SetGradient(gradient({{0, {250, 220, 40, 255}}, {4096, {200, 30, 160, 255}}}, {}, 0));
+            effect->SetColor({250, 220, 40, 255});
+            // As files hold them (this system draws a gradient inner glow
+            // without one otherwise).
+            effect->SetContour(Contours::LinearContour());
+            effect->SetSize(12);
+            effect->SetSource(source);
+            return effect;
+        };
+        add(glow("OuterGlow", 0));
+        add(glow("InnerGlow", 0));
+        add(glow("InnerGlow", 1));
+        documents.push_back({"built-gradient-styles", std::move(layers), 4 * cell, 3 * cell});
+        // Overlays whose stops start and end inside, opacities apart from
+        // the colours and a reflected one: how Krita pairs and draws the
+        // stops, and those of a file of its own.
+        layers = {Filled("Back", 0, 0, 4 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        add(overlay(gradient({{1024, {230, 40, 30, 255}}, {3072, {20, 60, 220, 255}}}, {}, 0), 0, false));
+        add(overlay(gradient(redBlue, {{0, 255}, {2048, 40}, {4096, 255}}, 0), 0, false));
+        add(overlay(gradient({{0, {230, 40, 30, 255}}, {1500, {40, 200, 60, 255}}, {4096, {20, 60, 220, 255}}},
+                             {{0, 255}, {4096, 60}}, 0),
+                    90, false));
+        add(overlay(gradient(redBlue, {{1024, 255}, {3072, 30}}, 0), 0, false));
+        add(overlay(gradient(redBlue, {}, 3), 0, false));
+        documents.push_back({"built-gradient-stops", std::move(layers), 4 * cell, 2 * cell});
+    }
+    {
+        // Inner glows of one size under each of their settings: precise,
+        // choked, of a narrow range and from the centre.
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 5 * cell, cell, {255, 255, 255, 255}, 1)};
+        for (int32_t column = 0; column < 5; ++column) {
+            auto glow = Effect("InnerGlow");
+            glow->SetColor({250, 220, 40, 255});
+            glow->SetBlendMode(BlendMode::Screen);
+            glow->SetSize(12);
+            if (column == 1) glow->SetTechnique(Technique::ChiselHard);
+            if (column == 2) glow->SetChoke(50);
+            if (column == 3) glow->SetRange(20);
+            if (column == 4) glow->SetSource(1);
+            auto layer = Filled("Glow " + std::to_string(column), column * cell + 10, 10, 60, 60, {60, 160, 90, 255},
+                                layers.size() + 1);
+            layer->Effects = {std::move(glow)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-inner-glows", std::move(layers), 5 * cell, cell});
+    }
+    {
         // Adjustments clipped to a masked layer (filtering it alone, not the
         // background around it), and one over a second layer's clipped
         // paint, which it filters with that paint.
@@ -602,7 +701,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // shadow and an inner glow less than this system does at the same size
 // (shadows, glows), moves a shadow by whole pixels of its own
 // (shadow-offsets) and draws a stroke a pixel narrower (strokes). Krita draws no mask on a
-// pass-through group (masks3): the mask comes switched off.
+// pass-through group (masks3): the mask comes switched off. A layer style's
+// gradient runs straight between its stops, clear before the first
+// (gradient-stops).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -628,7 +729,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
                  {"gradient-forwards", 2.5},
-                 {"gradient-alternate", 2.5}};
+                 {"gradient-alternate", 2.5},
+                 {"gradient-stops", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
