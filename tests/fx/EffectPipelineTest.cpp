@@ -1556,6 +1556,28 @@ std::vector<uint8_t> EdgedLayer(int w, int h) {
     return pixels;
 }
 
+// Every pixel of rect in a surface drawn over crop, and in its surfaces
+// behind the layer, has the bytes of the whole surface (wholeWidth pixels
+// wide) there.
+void ExpectTheWholeSurfaceWithin(const PixelRect& rect, const PixelRect& crop, const std::vector<uint8_t>& drawn,
+                                 const std::vector<BehindStyleSurface>& drawnBehind, int wholeWidth,
+                                 const std::vector<uint8_t>& whole,
+                                 const std::vector<BehindStyleSurface>& wholeBehind) {
+    auto differing = [&](const std::vector<uint8_t>& region, const std::vector<uint8_t>& reference) {
+        int count = 0;
+        for (int y = rect.Y0; y < rect.Y1; ++y)
+            for (int x = rect.X0; x < rect.X1; ++x)
+                count +=
+                    std::memcmp(region.data() + 4 * (static_cast<size_t>(y - crop.Y0) * crop.Width() + (x - crop.X0)),
+                                reference.data() + 4 * (static_cast<size_t>(y) * wholeWidth + x), 4) != 0;
+        return count;
+    };
+    EXPECT_EQ(differing(drawn, whole), 0);
+    ASSERT_EQ(drawnBehind.size(), wholeBehind.size());
+    for (size_t i = 0; i < drawnBehind.size(); ++i)
+        EXPECT_EQ(differing(drawnBehind[i].Pixels, wholeBehind[i].Pixels), 0) << "behind " << i;
+}
+
 TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
     auto stroke = [](StrokePosition position, float size, BlendMode mode, float opacity) {
         return Effect("Stroke", [=](LayerEffect& e) {
@@ -1638,17 +1660,7 @@ TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
             const std::vector<uint8_t> part = EffectPipeline::ApplyLayerEffectsExpanded(
                 pixels, Lw, Lh, c.Effects, padding, 1, std::nullopt, false, &behind, within);
             ASSERT_EQ(behind.size(), wholeBehind.size());
-            auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-                int count = 0;
-                for (int y = within.Y0; y < within.Y1; ++y)
-                    for (int x = within.X0; x < within.X1; ++x)
-                        count += std::memcmp(a.data() + 4 * (static_cast<size_t>(y) * pw + x),
-                                             b.data() + 4 * (static_cast<size_t>(y) * pw + x), 4) != 0;
-                return count;
-            };
-            EXPECT_EQ(differing(part, whole), 0);
-            for (size_t i = 0; i < behind.size(); ++i)
-                EXPECT_EQ(differing(behind[i].Pixels, wholeBehind[i].Pixels), 0) << "behind " << i;
+            ExpectTheWholeSurfaceWithin(within, {0, 0, pw, ph}, part, behind, pw, whole, wholeBehind);
         }
     }
 }
@@ -1769,19 +1781,7 @@ TEST(EffectPipelineTest, ARegionDrawnFromTheLayerWithinItsReachHasTheBytesOfTheW
                 drawn = EffectPipeline::ApplyLayerEffectsExpanded(part, w, h, c.Effects, around, 1, std::nullopt, false,
                                                                   &behind, within);
             }
-            ASSERT_EQ(behind.size(), wholeBehind.size());
-            auto differing = [&](const std::vector<uint8_t>& region, const std::vector<uint8_t>& reference) {
-                int count = 0;
-                for (int y = tile.Y0; y < tile.Y1; ++y)
-                    for (int x = tile.X0; x < tile.X1; ++x)
-                        count += std::memcmp(region.data() +
-                                                 4 * (static_cast<size_t>(y - crop.Y0) * crop.Width() + (x - crop.X0)),
-                                             reference.data() + 4 * (static_cast<size_t>(y) * pw + x), 4) != 0;
-                return count;
-            };
-            EXPECT_EQ(differing(drawn, whole), 0);
-            for (size_t i = 0; i < behind.size(); ++i)
-                EXPECT_EQ(differing(behind[i].Pixels, wholeBehind[i].Pixels), 0) << "behind " << i;
+            ExpectTheWholeSurfaceWithin(tile, crop, drawn, behind, pw, whole, wholeBehind);
         }
     }
 }
