@@ -162,6 +162,10 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
     } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
+        if (!layer.IsGroup)
+            if (const auto box = KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                             static_cast<int32_t>(layer.Height), MaskOverLayer(layer)))
+                stroke->Scale = KraStrokeGradient::AsKritaDraws(effect, box->Width(), box->Height());
         if (effect.FillType() == StrokeFillType::Pattern)
             if (const KraAslPattern* p =
                     library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))

@@ -548,6 +548,41 @@ TEST(KraLayerStylesTest, GradientsAreWrittenInStopsKritaRunsStraightBetween) {
     }
 }
 
+// Krita spans a gradient stroke over its layer's box, this system over the
+// box widened by the part of the stroke outside it: the scale Krita is given
+// spans it as far (for a 48 x 48 box and a stroke of 8 outside, 64 pixels
+// against 48 across; at an angle, by the side the gradient's line meets
+// first), and turns back exactly; other strokes keep their scale.
+TEST(KraLayerStylesTest, GradientStrokesAreScaledToSpanAsTheySpanHere) {
+    const struct {
+        StrokePosition Position;
+        StrokeFillType Fill;
+        bool Aligned;
+        float Angle, Scale;
+        int64_t Width, Height;
+        double Krita;
+    } cases[] = {
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 0, 100, 48, 48, 100.0 * 64 / 48},
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 90, 80, 48, 30, 80.0 * 46 / 30},
+        {StrokePosition::Center, StrokeFillType::Gradient, true, 45, 100, 48, 48, 100.0 * 56 / 48},
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 30, 150, 100, 20, 150.0 * 36 / 20},
+        {StrokePosition::Inside, StrokeFillType::Gradient, true, 0, 100, 48, 48, 100},
+        {StrokePosition::Outside, StrokeFillType::Color, true, 0, 100, 48, 48, 100},
+        {StrokePosition::Outside, StrokeFillType::Gradient, false, 0, 100, 48, 48, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.Position) << " " << c.Angle << " " << c.Width);
+        LayerEffect stroke;
+        stroke.SetKind("Stroke");
+        stroke.SetPosition(c.Position), stroke.SetFillType(c.Fill), stroke.SetAlignWithLayer(c.Aligned);
+        stroke.SetSize(8), stroke.SetAngle(c.Angle), stroke.SetScale(c.Scale);
+        const float krita = KraStrokeGradient::AsKritaDraws(stroke, c.Width, c.Height);
+        EXPECT_NEAR(krita, c.Krita, 1e-3);
+        stroke.SetScale(krita);
+        EXPECT_EQ(KraStrokeGradient::AsDrawnHere(stroke, c.Width, c.Height), c.Scale);
+    }
+}
+
 // Krita draws nothing before the first stop of a gradient it wrote and
 // straight runs between its stops; this system draws the first value there
 // and eases the runs, so such a gradient opens as one that draws as Krita's.
