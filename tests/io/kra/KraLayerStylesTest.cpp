@@ -900,6 +900,32 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
     EXPECT_TRUE(result.Layers.back()->Effects.empty());
 }
 
+// A gradient stroke of a layer with pixels, as an effect or as a stored
+// record, is written at the scale Krita spans it at over those pixels' box
+// (20 x 10, a stroke of 4 outside: 28 pixels against 20 across) and opens at
+// its own.
+TEST(KraLayerStylesTest, GradientStrokesOfLayersWithPixelsComeBackAtTheirScale) {
+    StrokeStyle stroke;
+    stroke.Enabled = true, stroke.Position = "Outside", stroke.FillType = "Gradient", stroke.Size = 4;
+    stroke.Scale = 100, stroke.Gradient = MakeGradient(0);
+    const auto filled = [](const std::string& name, uint64_t id) {
+        auto layer = Layer::WithPixels(name, 20, 10, Bytes(20 * 10 * 4, 255), LayerType::Raster);
+        layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
+        return layer;
+    };
+    auto asEffect = filled("Effect", 1), asRecord = filled("Record", 2);
+    asEffect->Effects = {CompositeOps::StyleToEffect(stroke)};
+    asRecord->Styles = {stroke};
+    const Bytes file = KraExporter::BuildKra({asEffect, asRecord}, 32, 24, Bytes(32 * 24 * 4, 0), "d", std::nullopt);
+    const auto styles =
+        KraEffectReader::ParseAslStyles(KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24));
+    ASSERT_EQ(styles.size(), 2u);
+    for (const auto& style : styles) EXPECT_NEAR(style.Effects.at(0)->Scale(), 140, 1e-3);
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    for (const auto& layer : result.Layers) EXPECT_EQ(layer->Effects.at(0)->Scale(), 100) << layer->Name;
+}
+
 TEST(KraLayerStylesTest, EffectsWithoutARecordKindAddNone) {
     LayerEffect extrude;
     extrude.SetKind("Extrude3D");
