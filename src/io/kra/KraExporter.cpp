@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "composite/CompositeOps.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/SystemRandom.h"
@@ -134,6 +135,15 @@ std::vector<uint8_t> MaskOverLayer(const Layer& layer) {
     return over;
 }
 
+// The scale a stroke of the layer is written at: a gradient stroke's spans
+// the layer's pixels' box as Krita spans it.
+float StrokeScale(const LayerEffect& stroke, const Layer& layer) {
+    if (layer.IsGroup) return stroke.Scale();
+    const auto box = KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                 static_cast<int32_t>(layer.Height), MaskOverLayer(layer));
+    return box ? KraStrokeGradient::AsKritaDraws(stroke, box->Width(), box->Height()) : stroke.Scale();
+}
+
 // The record of an effect, its patterns entered in the library under the
 // identifiers the record names. A pattern overlay of a layer with pixels
 // enters its pattern as Krita must be given it to tile it where the overlay
@@ -162,6 +172,7 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
     } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
+        stroke->Scale = StrokeScale(effect, layer);
         if (effect.FillType() == StrokeFillType::Pattern)
             if (const KraAslPattern* p =
                     library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
@@ -183,7 +194,11 @@ std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library
         if (effect)
             if (std::optional<LayerStyle> record = EffectRecord(*effect, layer, library))
                 records.push_back(std::move(*record));
-    records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
+    for (const LayerStyle& style : layer.Styles) {
+        LayerStyle& record = records.emplace_back(style);
+        if (auto* stroke = std::get_if<StrokeStyle>(&record))
+            if (const auto effect = CompositeOps::StyleToEffect(style)) stroke->Scale = StrokeScale(*effect, layer);
+    }
     return records;
 }
 

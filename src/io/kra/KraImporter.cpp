@@ -374,8 +374,9 @@ private:
     }
 
     // Krita draws a style over the box of its layer's pixels (a gradient
-    // aligned with the layer spans it); a layer read here holds the whole
-    // canvas, so that box is its effect frame. It tiles a pattern overlay
+    // aligned with the layer spans it, a gradient stroke too, unwidened by
+    // the stroke); a layer read here holds the whole canvas, so that box is
+    // its effect frame. It tiles a pattern overlay
     // from minus that box's corner, moved back by the style's phase in
     // hundredths of the tile as drawn.
     void SetEffectFrame(Layer& layer) const {
@@ -384,6 +385,9 @@ private:
             layer.Pixels, width_, height_, masked ? std::span<const uint8_t>(*layer.Mask) : std::span<const uint8_t>{});
         if (!box) return;
         layer.EffectFrame = Layer::EffectFrameBox{*box, layer.ContentGeneration()};
+        for (const auto& effect : layer.Effects)
+            if (effect && effect->Kind() == "Stroke")
+                effect->SetScale(KraStrokeGradient::AsDrawnHere(*effect, box->Width(), box->Height()));
         for (const auto& effect : layer.Effects)
             if (effect && effect->Kind() == "PatternOverlay") {
                 const PixelSourcePtr& pattern = effect->PatternSource();

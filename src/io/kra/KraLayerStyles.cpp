@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "core/Numerics.h"
@@ -131,6 +132,53 @@ bool DrawsDiamond(const Layer& layer) {
 }
 
 }  // namespace KraGradientDirection
+
+namespace KraStrokeGradient {
+namespace {
+
+// How far a gradient spans a box of this size at the angle (its half, as the
+// overlay's span is taken), in pixels.
+double Span(double width, double height, double angle) {
+    const double a = angle * std::numbers::pi / 180, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const double largest = std::numeric_limits<double>::max();
+    return std::min(c > 1e-6 ? width / 2 / c : largest, s > 1e-6 ? height / 2 / s : largest);
+}
+
+// Krita's span over this system's for the stroke; none where they agree or
+// cannot be told.
+std::optional<double> Ratio(const LayerEffect& stroke, int64_t width, int64_t height) {
+    if (stroke.Kind() != "Stroke" || stroke.FillType() != StrokeFillType::Gradient || !stroke.AlignWithLayer() ||
+        width <= 0 || height <= 0 || !std::isfinite(stroke.Size()) || !std::isfinite(stroke.Angle()) ||
+        !std::isfinite(stroke.Scale()))
+        return std::nullopt;
+    const double size = std::max(1.0f, stroke.Size());
+    const double beyond = stroke.Position() == StrokePosition::Outside  ? size
+                          : stroke.Position() == StrokePosition::Center ? size / 2
+                                                                        : 0;
+    if (beyond == 0) return std::nullopt;
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    return Span(w + 2 * beyond, h + 2 * beyond, stroke.Angle()) / Span(w, h, stroke.Angle());
+}
+
+}  // namespace
+
+float AsKritaDraws(const LayerEffect& stroke, int64_t width, int64_t height) {
+    const std::optional<double> ratio = Ratio(stroke, width, height);
+    const float scale = stroke.Scale();
+    if (!ratio) return scale;
+    float krita = static_cast<float>(scale * *ratio);
+    // The float nearest the product can turn back an ulp off the scale.
+    for (int i = 0; i < 4 && static_cast<float>(krita / *ratio) != scale; ++i)
+        krita = std::nextafter(krita, static_cast<float>(krita / *ratio) < scale ? INFINITY : -INFINITY);
+    return krita;
+}
+
+float AsDrawnHere(const LayerEffect& stroke, int64_t width, int64_t height) {
+    const std::optional<double> ratio = Ratio(stroke, width, height);
+    return ratio ? static_cast<float>(stroke.Scale() / *ratio) : stroke.Scale();
+}
+
+}  // namespace KraStrokeGradient
 
 namespace KraGradientSmoothing {
 namespace {

@@ -133,6 +133,22 @@ GradientDef AsDrawnHere(const GradientDef& gradient);
 
 }  // namespace KraGradientSmoothing
 
+// Krita spans the gradient of a stroke aligned with its layer over the box of
+// the layer's pixels, where this system spans it over that box widened by
+// the part of the stroke outside it: at one scale Krita's runs the steeper.
+namespace KraStrokeGradient {
+
+// The scale Krita must be given to span a gradient stroke of this system
+// (its position and size as drawn here) over a layer whose pixels' box is
+// width x height as far as it spans here; the scale itself for any other
+// stroke. Chosen so that turning it back gives the stroke's own scale.
+float AsKritaDraws(const LayerEffect& stroke, int64_t width, int64_t height);
+// The scale that spans a stroke here as far as Krita spans it at the
+// stroke's scale.
+float AsDrawnHere(const LayerEffect& stroke, int64_t width, int64_t height);
+
+}  // namespace KraStrokeGradient
+
 // Krita tiles a pattern overlay from minus the top-left corner of its
 // layer's pixels that are not clear, whatever the overlay's phase and
 // alignment (it reads neither), while this system tiles it from the layer's

@@ -548,6 +548,41 @@ TEST(KraLayerStylesTest, GradientsAreWrittenInStopsKritaRunsStraightBetween) {
     }
 }
 
+// Krita spans a gradient stroke over its layer's box, this system over the
+// box widened by the part of the stroke outside it: the scale Krita is given
+// spans it as far (for a 48 x 48 box and a stroke of 8 outside, 64 pixels
+// against 48 across; at an angle, by the side the gradient's line meets
+// first), and turns back exactly; other strokes keep their scale.
+TEST(KraLayerStylesTest, GradientStrokesAreScaledToSpanAsTheySpanHere) {
+    const struct {
+        StrokePosition Position;
+        StrokeFillType Fill;
+        bool Aligned;
+        float Angle, Scale;
+        int64_t Width, Height;
+        double Krita;
+    } cases[] = {
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 0, 100, 48, 48, 100.0 * 64 / 48},
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 90, 80, 48, 30, 80.0 * 46 / 30},
+        {StrokePosition::Center, StrokeFillType::Gradient, true, 45, 100, 48, 48, 100.0 * 56 / 48},
+        {StrokePosition::Outside, StrokeFillType::Gradient, true, 30, 150, 100, 20, 150.0 * 36 / 20},
+        {StrokePosition::Inside, StrokeFillType::Gradient, true, 0, 100, 48, 48, 100},
+        {StrokePosition::Outside, StrokeFillType::Color, true, 0, 100, 48, 48, 100},
+        {StrokePosition::Outside, StrokeFillType::Gradient, false, 0, 100, 48, 48, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.Position) << " " << c.Angle << " " << c.Width);
+        LayerEffect stroke;
+        stroke.SetKind("Stroke");
+        stroke.SetPosition(c.Position), stroke.SetFillType(c.Fill), stroke.SetAlignWithLayer(c.Aligned);
+        stroke.SetSize(8), stroke.SetAngle(c.Angle), stroke.SetScale(c.Scale);
+        const float krita = KraStrokeGradient::AsKritaDraws(stroke, c.Width, c.Height);
+        EXPECT_NEAR(krita, c.Krita, 1e-3);
+        stroke.SetScale(krita);
+        EXPECT_EQ(KraStrokeGradient::AsDrawnHere(stroke, c.Width, c.Height), c.Scale);
+    }
+}
+
 // Krita draws nothing before the first stop of a gradient it wrote and
 // straight runs between its stops; this system draws the first value there
 // and eases the runs, so such a gradient opens as one that draws as Krita's.
@@ -863,6 +898,32 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
     }
     EXPECT_TRUE(result.Layers.back()->Styles.empty());
     EXPECT_TRUE(result.Layers.back()->Effects.empty());
+}
+
+// A gradient stroke of a layer with pixels, as an effect or as a stored
+// record, is written at the scale Krita spans it at over those pixels' box
+// (20 x 10, a stroke of 4 outside: 28 pixels against 20 across) and opens at
+// its own.
+TEST(KraLayerStylesTest, GradientStrokesOfLayersWithPixelsComeBackAtTheirScale) {
+    StrokeStyle stroke;
+    stroke.Enabled = true, stroke.Position = "Outside", stroke.FillType = "Gradient", stroke.Size = 4;
+    stroke.Scale = 100, stroke.Gradient = MakeGradient(0);
+    const auto filled = [](const std::string& name, uint64_t id) {
+        auto layer = Layer::WithPixels(name, 20, 10, Bytes(20 * 10 * 4, 255), LayerType::Raster);
+        layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
+        return layer;
+    };
+    auto asEffect = filled("Effect", 1), asRecord = filled("Record", 2);
+    asEffect->Effects = {CompositeOps::StyleToEffect(stroke)};
+    asRecord->Styles = {stroke};
+    const Bytes file = KraExporter::BuildKra({asEffect, asRecord}, 32, 24, Bytes(32 * 24 * 4, 0), "d", std::nullopt);
+    const auto styles =
+        KraEffectReader::ParseAslStyles(KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24));
+    ASSERT_EQ(styles.size(), 2u);
+    for (const auto& style : styles) EXPECT_NEAR(style.Effects.at(0)->Scale(), 140, 1e-3);
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    for (const auto& layer : result.Layers) EXPECT_EQ(layer->Effects.at(0)->Scale(), 100) << layer->Name;
 }
 
 TEST(KraLayerStylesTest, EffectsWithoutARecordKindAddNone) {
