@@ -1026,12 +1026,7 @@ TEST(EffectPipelineTest, AClipBasesOverlaysLieOverItsClippedLayers) {
 // Reference pictures of ours for the effects whose maths the tests do not
 // restate: a full style on a soft-edged disc.
 TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
-    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            disc[static_cast<size_t>(x + W * y)] =
-                RoundToByte(255.0f * std::clamp(9.0f - std::hypot(x - 14.5f, y - 14.5f), 0.0f, 1.0f));
-    const auto pixels = RgbaOf(disc, {200, 120, 40, 255});
+    const auto pixels = RgbaOf(fxtest::DiscMask(W, H, 14.5f, 14.5f, 9.0f), {200, 120, 40, 255});
     auto gradient = std::make_shared<GradientDef>();
     gradient->ColorStops = {{0, {255, 255, 0, 255}}, {4096, {0, 128, 255, 255}}};
     auto contour = std::make_shared<ContourCurve>(ContourCurve{"Cone", {{0, 0}, {0.5f, 1}, {1, 0}}});
