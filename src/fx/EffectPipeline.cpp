@@ -547,15 +547,21 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
         Buffer shadow = ShadowSurface(*e, alpha, width, height, wanted);
         // A shadow the layer knocks out is cut away under the outside stroke
-        // too: it does not show through a stroke that is not opaque.
+        // too, as far as the stroke covers each pixel: it does not show
+        // through a stroke that is not opaque, nor through the transparency
+        // of a gradient or pattern stroke's fill, as merged images show.
         if (e->KnockOut() && outsideStroke) {
             const float o = Clamped01(stroke->Opacity());
+            std::optional<Buffer> band;
+            if (stroke->FillType() != StrokeFillType::Color)
+                band =
+                    EffectGenerators::GenerateStrokeCoverage(alpha, width, height, stroke->Position(), stroke->Size());
             for (size_t i = 0; i < n; ++i) {
                 uint8_t& a = shadow[4 * i + 3];
+                if (a == 0) continue;
                 const uint8_t s = (*outsideStroke)[4 * i + 3];
-                if (a == 0 || s == 0) continue;
-                const float cover = o > 0.0f ? std::min(1.0f, s / (255.0f * o)) : 0.0f;
-                a = RoundToByte(a * (1.0f - cover));
+                const float cover = band ? (*band)[i] / 255.0f : o > 0.0f ? std::min(1.0f, s / (255.0f * o)) : 0.0f;
+                if (cover > 0.0f) a = RoundToByte(a * (1.0f - cover));
             }
         }
         behindEffect(std::move(shadow), *e);

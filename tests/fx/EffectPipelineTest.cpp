@@ -380,40 +380,61 @@ TEST(EffectPipelineTest, ACentreStrokesOuterHalfIsAsStrongWithinTheLayerAsBeyond
 }
 
 // A drop shadow the layer knocks out is cut away under the layer's outside
-// stroke as well as under its content: a stroke below full opacity shows
-// what lies behind the layer through it, not the shadow. A shadow that is
-// not knocked out shows through.
+// stroke as well as under its content, as far as the stroke covers each
+// pixel: a stroke below full opacity, or a gradient stroke whose gradient is
+// half transparent, shows what lies behind the layer through it, not the
+// shadow. A shadow that is not knocked out shows through.
 TEST(EffectPipelineTest, AKnockedOutShadowDoesNotShowThroughTheOutsideStroke) {
     const std::vector<uint8_t> pixels = RgbaOf(RectMask(10, 10, 3, 3, 7, 7), Red);
     const LayerEffectRenderer renderer;
-    for (const bool knockOut : {true, false}) {
-        const auto effects = List({Effect("DropShadow",
-                                          [&](LayerEffect& e) {
-                                              e.SetDistance(0);
-                                              e.SetSpread(100);
-                                              e.SetSize(3);
-                                              e.SetKnockOut(knockOut);
-                                          }),
-                                   Effect("Stroke", [](LayerEffect& e) {
-                                       e.SetPosition(StrokePosition::Outside);
-                                       e.SetSize(2);
-                                       e.SetOpacity(0.5f);
-                                       e.SetColor({0, 0, 255, 255});
-                                   })});
-        const EffectPadding padding = renderer.CalculateEffectPadding(effects);
-        const auto out =
-            renderer.ApplyLayerEffectsExpanded(pixels, 10, 10, effects, padding, 1, std::nullopt, false, nullptr);
-        const int pw = 10 + padding.Left + padding.Right;
-        // One pixel left of the content, under the whole stroke and shadow.
-        const uint8_t* px = out.data() + 4 * static_cast<size_t>(padding.Left + 2 + pw * (padding.Top + 5));
-        if (knockOut) {
-            EXPECT_EQ(px[3], 128) << "the half-opaque stroke alone";
-            EXPECT_EQ(px[2], 255);
-        } else {
-            EXPECT_EQ(px[3], 255) << "the stroke over the shadow";
-            EXPECT_EQ(px[2], 128);
+    auto halfClear = std::make_shared<GradientDef>();
+    halfClear->ColorStops = {{0, {0, 0, 255, 255}}, {4096, {0, 0, 255, 255}}};
+    halfClear->TransparencyStops = {{0, 128}, {4096, 128}};
+    const struct {
+        const char* Name;
+        std::function<void(LayerEffect&)> Fill;
+    } strokes[] = {
+        {"colour at half opacity",
+         [](LayerEffect& e) {
+             e.SetOpacity(0.5f);
+             e.SetColor({0, 0, 255, 255});
+         }},
+        {"half transparent gradient",
+         [&](LayerEffect& e) {
+             e.SetOpacity(1.0f);
+             e.SetFillType(StrokeFillType::Gradient);
+             e.SetGradient(halfClear);
+         }},
+    };
+    for (const auto& stroke : strokes)
+        for (const bool knockOut : {true, false}) {
+            SCOPED_TRACE(stroke.Name);
+            const auto effects = List({Effect("DropShadow",
+                                              [&](LayerEffect& e) {
+                                                  e.SetDistance(0);
+                                                  e.SetSpread(100);
+                                                  e.SetSize(3);
+                                                  e.SetKnockOut(knockOut);
+                                              }),
+                                       Effect("Stroke", [&](LayerEffect& e) {
+                                           e.SetPosition(StrokePosition::Outside);
+                                           e.SetSize(2);
+                                           stroke.Fill(e);
+                                       })});
+            const EffectPadding padding = renderer.CalculateEffectPadding(effects);
+            const auto out =
+                renderer.ApplyLayerEffectsExpanded(pixels, 10, 10, effects, padding, 1, std::nullopt, false, nullptr);
+            const int pw = 10 + padding.Left + padding.Right;
+            // One pixel left of the content, under the whole stroke and shadow.
+            const uint8_t* px = out.data() + 4 * static_cast<size_t>(padding.Left + 2 + pw * (padding.Top + 5));
+            if (knockOut) {
+                EXPECT_EQ(px[3], 128) << "the half-opaque stroke alone";
+                EXPECT_EQ(px[2], 255);
+            } else {
+                EXPECT_EQ(px[3], 255) << "the stroke over the shadow";
+                EXPECT_EQ(px[2], 128);
+            }
         }
-    }
 }
 
 TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
@@ -1005,12 +1026,7 @@ TEST(EffectPipelineTest, AClipBasesOverlaysLieOverItsClippedLayers) {
 // Reference pictures of ours for the effects whose maths the tests do not
 // restate: a full style on a soft-edged disc.
 TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
-    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            disc[static_cast<size_t>(x + W * y)] =
-                RoundToByte(255.0f * std::clamp(9.0f - std::hypot(x - 14.5f, y - 14.5f), 0.0f, 1.0f));
-    const auto pixels = RgbaOf(disc, {200, 120, 40, 255});
+    const auto pixels = RgbaOf(fxtest::DiscMask(W, H, 14.5f, 14.5f, 9.0f), {200, 120, 40, 255});
     auto gradient = std::make_shared<GradientDef>();
     gradient->ColorStops = {{0, {255, 255, 0, 255}}, {4096, {0, 128, 255, 255}}};
     auto contour = std::make_shared<ContourCurve>(ContourCurve{"Cone", {{0, 0}, {0.5f, 1}, {1, 0}}});

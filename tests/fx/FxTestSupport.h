@@ -2,8 +2,10 @@
 
 // Small masks and effects for the effect renderer's tests.
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "composite/IEffectRenderer.h"
+#include "core/Numerics.h"
 #include "document/LayerEffect.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,18 @@ inline std::vector<uint8_t> RectMask(int w, int h, int x0, int y0, int x1, int y
     std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) mask[static_cast<size_t>(x) + static_cast<size_t>(w) * y] = value;
+    return mask;
+}
+
+// A width x height mask of a disc of the radius around (cx, cy), each pixel
+// covered by how far its centre lies inside the rim, up to a whole pixel.
+inline std::vector<uint8_t> DiscMask(int w, int h, float cx, float cy, float radius) {
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            mask[static_cast<size_t>(x) + static_cast<size_t>(w) * y] = RoundToByte(
+                255.0f *
+                std::clamp(radius - std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy), 0.0f, 1.0f));
     return mask;
 }
 

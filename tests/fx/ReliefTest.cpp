@@ -87,11 +87,7 @@ TEST(BevelTest, WhereEachStylePaints) {
 // coverage through the tent blur) rises, not a pixel further beside a
 // diagonal neighbour that does.
 TEST(BevelTest, AnEmbossLightsTheOutsideOnlyWhereItsReliefReaches) {
-    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            disc[static_cast<size_t>(x + W * y)] =
-                RoundToByte(255.0f * std::clamp(9.0f - std::hypot(x - 19.5f, y - 19.5f), 0.0f, 1.0f));
+    const std::vector<uint8_t> disc = fxtest::DiscMask(W, H, 19.5f, 19.5f, 9.0f);
     std::vector<float> coverage(disc.size());
     for (size_t i = 0; i < disc.size(); ++i) coverage[i] = disc[i] / 255.0f;
     for (const BevelStyle style : {BevelStyle::Emboss, BevelStyle::PillowEmboss}) {
@@ -134,12 +130,7 @@ TEST(BevelTest, StrokeEmbossFollowsItsBand) {
 // Reference pictures of ours: the relief of a disc for each style and
 // technique, fingerprinted. A change here is a change of the rendering.
 TEST(BevelTest, ReferencePictures) {
-    std::vector<uint8_t> disc(static_cast<size_t>(W * H));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float d = std::hypot(x - 19.5f, y - 19.5f);
-            disc[static_cast<size_t>(x + W * y)] = RoundToByte(255.0f * std::clamp(14.0f - d, 0.0f, 1.0f));
-        }
+    const std::vector<uint8_t> disc = fxtest::DiscMask(W, H, 19.5f, 19.5f, 14.0f);
     struct Case {
         BevelStyle Style;
         Technique Tech;
@@ -374,11 +365,7 @@ TEST(ContourStampTest, NearEdgesAreWithinThirteenPixels) {
 
 TEST(ContourStampTest, OneBevelConfigurationReadsTheTables) {
     constexpr int S = 60;
-    std::vector<uint8_t> disc(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x)
-            disc[static_cast<size_t>(x + S * y)] =
-                RoundToByte(255.0f * std::clamp(22.0f - std::hypot(x - 29.5f, y - 29.5f), 0.0f, 1.0f));
+    const std::vector<uint8_t> disc = fxtest::DiscMask(S, S, 29.5f, 29.5f, 22.0f);
     std::vector<float> coverage(disc.size());
     for (size_t i = 0; i < disc.size(); ++i) coverage[i] = disc[i] / 255.0f;
     ContourCurve cone{"", {{0, 0}, {0.5f, 1}, {1, 0}}};

@@ -152,7 +152,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 185);
+    EXPECT_GE(within, 187);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -219,6 +219,9 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "shows (1.76 % far mixed plainly); a layer that leaves the blue channel out of its blend keeps the blue "
          "below (3.3 % far with blue blended)"},
         {"layer_comps.psb", "a shape's aligned gradient overlay spans the whole pixels its path touches"},
+        {"layer_params.psd",
+         "a drop shadow the layer knocks out is cut away under the whole coverage of its translucent gradient stroke"},
+        {"layer_params.psb", "the same document as a PSB"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -249,7 +252,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
          "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
          "the stack's error which box it wants cannot be read)"},
-        {"layer_params.psd", 0.29, 0.0107,
+        {"layer_params.psd", 0.28, 0.0099,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it), its "
          "colour half a pixel towards the upper left (1.56 % far centred, the disc's glow 1,658 pixels far within 10 "
          "of its edge, 479 then); the caption's pillow emboss lays its relief once over it, edge pixels "
@@ -258,10 +261,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
          "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
          "far with the contour left out), and the caption knocks it out under its translucent stroke too (0.44 "
-         "levels and 2.30 % far showing through it); the disc's outer glow lies whole beneath its antialiased edge "
+         "levels and 2.30 % far showing through it) as far as the stroke covers each pixel, whatever its gradient's "
+         "transparency (1.06 % far where the gradient lets it through); the disc's outer glow lies whole beneath its "
+         "antialiased edge "
          "(1.74 % far faded there by the edge's coverage); the rest lies along the caption's pillow emboss and its "
          "rims and the disc's spread shadow's rim"},
-        {"layer_params.psb", 0.29, 0.0107, "the same document as a PSB"},
+        {"layer_params.psb", 0.28, 0.0099, "the same document as a PSB"},
         {"effects/shape-fx2.psd", 0.1, 0.001,
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
