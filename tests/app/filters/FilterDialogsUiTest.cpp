@@ -402,6 +402,56 @@ TEST_F(FilterDialogsUiTest, ZoomedInThePreviewFiltersTheShownPartAndOkFiltersAll
     EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
 }
 
+// Zoomed out on a blur many screen pixels wide, the preview runs it on
+// blocks of the screen's grid: the layer holds that frame, Cancel gives back
+// its own bytes, and OK filters every pixel.
+TEST_F(FilterDialogsUiTest, ZoomedOutAWideBlurPreviewsOnBlocksAndOkFiltersAll) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    GaussianBlurView* view = OpenGaussianBlur(panel);
+    ASSERT_NE(view, nullptr);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    CanvasCamera& camera = canvas->Controller().Camera();
+    camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, 0.4, CanvasCameraMode::Manual);
+    canvas->repaint();
+    const std::optional<PreviewView> shown = Engine().LastShownView();
+    ASSERT_TRUE(shown);
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
+    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, shown);
+    ASSERT_GT(area.Step, 2);
+
+    auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+    radius->setDoubleValue(24);
+    const FilterPreviewFrame frame =
+        RenderPreviewFrame(*saved, {}, "gaussian_blur", ParseJson(R"({"radius":24})"), area);
+    ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "the blur runs on blocks of the grid";
+    std::vector<uint8_t> expected = original_;
+    const std::vector<uint8_t> rows = frame.Pixels.Bytes();
+    const PixelRect& r = frame.Region;
+    for (int32_t y = r.Y0; y < r.Y1; ++y)
+        std::copy_n(rows.begin() + (y - r.Y0) * r.Width() * 4, r.Width() * 4, expected.begin() + (y * W + r.X0) * 4);
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == expected; }));
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == original_; }));
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    // Opened again zoomed out (its first frame on the grid too), OK filters
+    // every pixel.
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(24);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":24})"));
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
+}
+
 // Gaussian Blur, Hue / Saturation and Curves put Apply (OK) and Cancel the
 // same way round, the desktop's, and Enter applies even with the focus on
 // Cancel.
