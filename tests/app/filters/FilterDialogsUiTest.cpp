@@ -1,7 +1,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,21 @@ protected:
         auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
         const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
         return view && SpinUntil([&] { return Pixels() == opened; }) ? view : nullptr;
+    }
+
+    // The canvas zoomed about its centre (`zoom` of the zoom it has) and the
+    // area of the layer the blur's preview then filters; none when the
+    // canvas is not shown or reports no view.
+    std::optional<PreviewArea> BlurAreaZoomed(const std::function<double(double)>& zoom) {
+        CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+        if (!canvas) return std::nullopt;
+        CanvasCamera& camera = canvas->Controller().Camera();
+        camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, zoom(camera.Zoom()),
+                                 CanvasCameraMode::Manual);
+        canvas->repaint();
+        const std::optional<PreviewView> shown = Engine().LastShownView();
+        if (!shown) return std::nullopt;
+        return PreviewAreaFor("gaussian_blur", *Layer::WithPixels("saved", W, H, original_, LayerType::Raster), shown);
     }
 
     std::unique_ptr<ApplicationRuntime> runtime_;
@@ -372,16 +389,9 @@ TEST_F(FilterDialogsUiTest, ZoomedInThePreviewFiltersTheShownPartAndOkFiltersAll
     ASSERT_NE(panel, nullptr);
     GaussianBlurView* view = OpenGaussianBlur(panel);
     ASSERT_NE(view, nullptr);
-    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
-    ASSERT_NE(canvas, nullptr);
-    CanvasCamera& camera = canvas->Controller().Camera();
-    camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, camera.Zoom() * 6,
-                             CanvasCameraMode::Manual);
-    canvas->repaint();
-    const std::optional<PreviewView> shown = Engine().LastShownView();
-    ASSERT_TRUE(shown);
-    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
-    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, shown);
+    const std::optional<PreviewArea> zoomed = BlurAreaZoomed([](double zoom) { return zoom * 6; });
+    ASSERT_TRUE(zoomed);
+    const PreviewArea& area = *zoomed;
     ASSERT_EQ(area.Step, 1);
     ASSERT_FALSE(area.Region.IsEmpty());
     ASSERT_NE(area.Region, (PixelRect{0, 0, W, H})) << "the canvas shows a part of the layer";
@@ -411,16 +421,11 @@ TEST_F(FilterDialogsUiTest, ZoomedOutAWideBlurPreviewsOnBlocksAndOkFiltersAll) {
     ASSERT_NE(panel, nullptr);
     GaussianBlurView* view = OpenGaussianBlur(panel);
     ASSERT_NE(view, nullptr);
-    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
-    ASSERT_NE(canvas, nullptr);
-    CanvasCamera& camera = canvas->Controller().Camera();
-    camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, 0.4, CanvasCameraMode::Manual);
-    canvas->repaint();
-    const std::optional<PreviewView> shown = Engine().LastShownView();
-    ASSERT_TRUE(shown);
-    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
-    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, shown);
+    const std::optional<PreviewArea> zoomed = BlurAreaZoomed([](double) { return 0.4; });
+    ASSERT_TRUE(zoomed);
+    const PreviewArea& area = *zoomed;
     ASSERT_GT(area.Step, 2);
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
 
     auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
     radius->setDoubleValue(24);
