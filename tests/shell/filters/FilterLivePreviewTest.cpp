@@ -558,7 +558,8 @@ TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWhol
         EXPECT_EQ(next.Shrunk, frame.Shrunk) << "the blocks' means are kept";
         EXPECT_EQ(next.Pixels.Bytes(), RenderPreviewFrame(*layer, {}, "gaussian_blur", near, all).Pixels.Bytes());
 
-        const PreviewArea part{{100, 50, 250, 190}, 1.5};
+        // A part at the far corner: cut blocks, and squares beyond the last centres.
+        const PreviewArea part{{100, 50, kW, kH}, 1.5};
         const std::vector<uint8_t> partBytes =
             RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, part).Pixels.Bytes();
         const std::vector<uint8_t> shown = frame.Pixels.Bytes();
