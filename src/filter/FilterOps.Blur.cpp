@@ -110,6 +110,44 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
     FloatRowsImpl(rows, kernel, values, out);
 }
 
+// Two neighbouring outputs of the vertical pass at once: out0 from rows
+// 0 .. 2k and out1 from rows 1 .. 2k + 1 of `rows`, each summed in the
+// kernel's order as FloatRowsImpl sums it, so the values are the same; each
+// row read serves both, which halves what the pass reads from the ring.
+ZAMO_SIMD_INLINE void FloatRowPairImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                       float* out0, float* out1) {
+    using SimdLanes::F8;
+    const float* taps = kernel.Taps.data();
+    const auto count = static_cast<int32_t>(kernel.Taps.size());
+    for (int32_t j = 0; j < values; j += Block) {
+        F8 a[4] = {}, b[4] = {};
+        for (int32_t v = 0; v < 4; ++v) a[v] += Load(rows[0] + j + 8 * v) * (F8{} + taps[0]);
+        for (int32_t i = 1; i < count; ++i) {
+            const float* p = rows[i] + j;
+            const F8 wa = F8{} + taps[i], wb = F8{} + taps[i - 1];
+            for (int32_t v = 0; v < 4; ++v) {
+                const F8 x = Load(p + 8 * v);
+                a[v] += x * wa;
+                b[v] += x * wb;
+            }
+        }
+        for (int32_t v = 0; v < 4; ++v) b[v] += Load(rows[count] + j + 8 * v) * (F8{} + taps[count - 1]);
+        for (int32_t v = 0; v < 4; ++v) {
+            Store(out0 + j + 8 * v, RoundClamped(a[v]));
+            Store(out1 + j + 8 * v, RoundClamped(b[v]));
+        }
+    }
+}
+
+void FloatRowPairBaseline(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out0,
+                          float* out1) {
+    FloatRowPairImpl(rows, kernel, values, out0, out1);
+}
+ZAMO_TARGET_AVX2 void FloatRowPairAvx2(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                       float* out0, float* out1) {
+    FloatRowPairImpl(rows, kernel, values, out0, out1);
+}
+
 // The fixed-point rows: the rows of taps i and 2k - i are added as 16-bit
 // values (at most 510), two such folds are interleaved and multiplied by
 // their pair of weights into 32-bit sums (pmaddwd), and the sums round to
@@ -178,14 +216,22 @@ ZAMO_TARGET_AVX2 void FixedRowsAvx2(const uint16_t* const* fold, const GaussianK
 // taps' rows, or 16-bit values with the folds' rows.
 struct FloatForm {
     using Value = float;
+    // The vertical pass makes two rows at a time (RowPair).
+    static constexpr bool Pairs = true;
     static void Rows(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out,
                      std::vector<const float*>&) {
         (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowsAvx2 : FloatRowsBaseline)(rows, kernel, values, out);
+    }
+    static void RowPair(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out0,
+                        float* out1) {
+        (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowPairAvx2 : FloatRowPairBaseline)(rows, kernel, values, out0,
+                                                                                         out1);
     }
 };
 
 struct FixedForm {
     using Value = uint16_t;
+    static constexpr bool Pairs = false;
     static void Rows(const uint16_t* const* rows, const GaussianKernel& kernel, int32_t values, uint16_t* out,
                      std::vector<const uint16_t*>& fold) {
         const int32_t k = kernel.K;
@@ -263,19 +309,22 @@ struct TileScratch {
 template <typename Form, typename Fill, typename Emit>
 void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, TileScratch<typename Form::Value>& s,
                   const Fill& fill, const Emit& emit) {
-    const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps;
+    // A form that makes two rows at a time keeps one more row in the ring.
+    const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps + (Form::Pairs ? 1 : 0);
     const int32_t values = 4 * static_cast<int32_t>(tile.Width());
     const int32_t padded = RoundUp(values, Block);
     s.In.resize(static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
     s.Ring.resize(static_cast<size_t>(ringRows) * padded);
-    s.Out.resize(static_cast<size_t>(padded));
-    s.Bytes.resize(static_cast<size_t>(values));
-    s.Rows.resize(static_cast<size_t>(taps));
+    s.Out.resize(static_cast<size_t>(padded) * (Form::Pairs ? 2 : 1));
+    s.Bytes.resize(static_cast<size_t>(values) * (Form::Pairs ? 2 : 1));
+    s.Rows.resize(static_cast<size_t>(taps) + 1);
 
     const int32_t lastY = height - 1;
     int32_t next = std::max(0, tile.Y0 - k);
-    for (int32_t y = tile.Y0; y < tile.Y1; ++y) {
-        for (; next <= std::min(lastY, y + k); ++next) {
+    for (int32_t y = tile.Y0; y < tile.Y1;) {
+        const bool pair = Form::Pairs && y + 1 < tile.Y1;
+        const int32_t made = pair ? 2 : 1;
+        for (; next <= std::min(lastY, y + made - 1 + k); ++next) {
             fill(next, s.In.data());
             for (int32_t i = 0; i < taps; ++i) s.Rows[i] = s.In.data() + 4 * i;
             Form::Rows(s.Rows.data(), kernel, padded, s.Ring.data() + static_cast<size_t>(next % ringRows) * padded,
@@ -284,7 +333,7 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
         // The ring slot of each row the taps read: the rows run on by one
         // or repeat at an edge, so the slot steps without a division.
         int32_t row = std::clamp(y - k, 0, lastY), slot = row % ringRows;
-        for (int32_t i = 0; i < taps; ++i) {
+        for (int32_t i = 0; i < taps + made - 1; ++i) {
             const int32_t next = std::clamp(y + i - k, 0, lastY);
             if (next != row) {
                 row = next;
@@ -292,9 +341,21 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
             }
             s.Rows[i] = s.Ring.data() + static_cast<size_t>(slot) * padded;
         }
+        if constexpr (Form::Pairs) {
+            if (pair) {
+                Form::RowPair(s.Rows.data(), kernel, padded, s.Out.data(), s.Out.data() + padded);
+                Narrow(s.Out.data(), s.Bytes.data(), values);
+                Narrow(s.Out.data() + padded, s.Bytes.data() + values, values);
+                emit(y, s.Bytes.data());
+                emit(y + 1, s.Bytes.data() + values);
+                y += 2;
+                continue;
+            }
+        }
         Form::Rows(s.Rows.data(), kernel, padded, s.Out.data(), s.Fold);
         Narrow(s.Out.data(), s.Bytes.data(), values);
         emit(y, s.Bytes.data());
+        ++y;
     }
 }
 

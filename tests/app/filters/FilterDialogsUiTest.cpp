@@ -1,7 +1,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,21 @@ protected:
         auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
         const std::vector<uint8_t> opened = Filtered("gaussian_blur", R"({"radius":2})");
         return view && SpinUntil([&] { return Pixels() == opened; }) ? view : nullptr;
+    }
+
+    // The canvas zoomed about its centre (`zoom` of the zoom it has) and the
+    // area of the layer the blur's preview then filters; none when the
+    // canvas is not shown or reports no view.
+    std::optional<PreviewArea> BlurAreaZoomed(const std::function<double(double)>& zoom) {
+        CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+        if (!canvas) return std::nullopt;
+        CanvasCamera& camera = canvas->Controller().Camera();
+        camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, zoom(camera.Zoom()),
+                                 CanvasCameraMode::Manual);
+        canvas->repaint();
+        const std::optional<PreviewView> shown = Engine().LastShownView();
+        if (!shown) return std::nullopt;
+        return PreviewAreaFor("gaussian_blur", *Layer::WithPixels("saved", W, H, original_, LayerType::Raster), shown);
     }
 
     std::unique_ptr<ApplicationRuntime> runtime_;
@@ -372,16 +389,9 @@ TEST_F(FilterDialogsUiTest, ZoomedInThePreviewFiltersTheShownPartAndOkFiltersAll
     ASSERT_NE(panel, nullptr);
     GaussianBlurView* view = OpenGaussianBlur(panel);
     ASSERT_NE(view, nullptr);
-    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
-    ASSERT_NE(canvas, nullptr);
-    CanvasCamera& camera = canvas->Controller().Camera();
-    camera.SetPhysicalZoomAt({canvas->width() / 2.0, canvas->height() / 2.0}, camera.Zoom() * 6,
-                             CanvasCameraMode::Manual);
-    canvas->repaint();
-    const std::optional<PreviewView> shown = Engine().LastShownView();
-    ASSERT_TRUE(shown);
-    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
-    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, shown);
+    const std::optional<PreviewArea> zoomed = BlurAreaZoomed([](double zoom) { return zoom * 6; });
+    ASSERT_TRUE(zoomed);
+    const PreviewArea& area = *zoomed;
     ASSERT_EQ(area.Step, 1);
     ASSERT_FALSE(area.Region.IsEmpty());
     ASSERT_NE(area.Region, (PixelRect{0, 0, W, H})) << "the canvas shows a part of the layer";
@@ -399,6 +409,51 @@ TEST_F(FilterDialogsUiTest, ZoomedInThePreviewFiltersTheShownPartAndOkFiltersAll
     ASSERT_TRUE(DialogGone("GaussianBlurView"));
     ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
     EXPECT_EQ(Pixels(), blurred);
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
+}
+
+// Zoomed out on a blur many screen pixels wide, the preview runs it on
+// blocks of the screen's grid: the layer holds that frame, Cancel gives back
+// its own bytes, and OK filters every pixel.
+TEST_F(FilterDialogsUiTest, ZoomedOutAWideBlurPreviewsOnBlocksAndOkFiltersAll) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    GaussianBlurView* view = OpenGaussianBlur(panel);
+    ASSERT_NE(view, nullptr);
+    const std::optional<PreviewArea> zoomed = BlurAreaZoomed([](double) { return 0.4; });
+    ASSERT_TRUE(zoomed);
+    const PreviewArea& area = *zoomed;
+    ASSERT_GT(area.Step, 2);
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", W, H, original_, LayerType::Raster);
+
+    auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+    radius->setDoubleValue(24);
+    const FilterPreviewFrame frame =
+        RenderPreviewFrame(*saved, {}, "gaussian_blur", ParseJson(R"({"radius":24})"), area);
+    ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "the blur runs on blocks of the grid";
+    std::vector<uint8_t> expected = original_;
+    const std::vector<uint8_t> rows = frame.Pixels.Bytes();
+    const PixelRect& r = frame.Region;
+    for (int32_t y = r.Y0; y < r.Y1; ++y)
+        std::copy_n(rows.begin() + (y - r.Y0) * r.Width() * 4, r.Width() * 4, expected.begin() + (y * W + r.X0) * 4);
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == expected; }));
+    EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == original_; }));
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    // Opened again zoomed out (its first frame on the grid too), OK filters
+    // every pixel.
+    QTest::mouseClick(Entry(panel, "FilterEntry_gaussian_blur"), Qt::LeftButton);
+    view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(24);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":24})"));
     EXPECT_EQ(*Engine().CompositeBytes(), MutableEngine(tab_->Engine()).Rendering().GetCompositePixels());
 }
 

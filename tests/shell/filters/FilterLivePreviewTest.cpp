@@ -412,6 +412,39 @@ TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
     EXPECT_TRUE(std::equal(shown.begin() + 40 * kW * 4, shown.begin() + 41 * kW * 4, pixels.begin() + 40 * kW * 4));
 }
 
+// A layer's pixels as a screen of GridWidth x GridHeight pixels shows them
+// (resampled bilinearly), the whole filter's blur of them shown so, and how
+// far two such pictures lie apart.
+struct Screen {
+    int32_t Width, Height, GridWidth, GridHeight;
+    std::vector<uint8_t> Shows(const std::vector<uint8_t>& bytes) const {
+        std::vector<uint8_t> out(static_cast<size_t>(GridWidth) * GridHeight * 4);
+        RasterGridOps::Resample({bytes, Width, Height}, {out, GridWidth, GridHeight}, 4, true);
+        return out;
+    }
+    std::vector<uint8_t> ShowsBlurred(const std::vector<uint8_t>& pixels, int radius) const {
+        auto copy = Layer::WithPixels("copy", Width, Height, pixels, LayerType::Raster);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", {}, &parameters);
+        return Shows(copy->Pixels.Bytes());
+    }
+};
+struct Apart {
+    double Mean = 0;
+    int Worst = 0;
+};
+Apart ApartOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int64_t total = 0;
+    Apart apart;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(int{a[i]} - int{b[i]});
+        total += d;
+        apart.Worst = std::max(apart.Worst, d);
+    }
+    apart.Mean = static_cast<double>(total) / static_cast<double>(a.size());
+    return apart;
+}
+
 // Below 100 % a frame filters one pixel per screen pixel, whole or not: the
 // step is the screen's pixel in layer pixels, its squares have the whole
 // sides between its multiples, and what the screen shows of the frame is
@@ -460,29 +493,12 @@ TEST(FilterPreviewFrame, AStepThatIsNotWholeFiltersTheScreensGridCloseToTheWhole
     // The screen's view of the frame against its view of the whole filter:
     // the same picture within a few levels, where the whole filter at the next
     // radius is further off.
-    const auto screen = [&](const std::vector<uint8_t>& bytes) {
-        std::vector<uint8_t> out(65 * 42 * 4);
-        RasterGridOps::Resample({bytes, kW, kH}, {out, 65, 42}, 4, true);
-        return out;
-    };
-    const auto whole = [&](int radius) {
-        auto copy = Layer::WithPixels("copy", kW, kH, pixels, LayerType::Raster);
-        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
-        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", {}, &parameters);
-        return screen(copy->Pixels.Bytes());
-    };
-    const auto meanError = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        int64_t error = 0;
-        for (size_t i = 0; i < a.size(); ++i) error += std::abs(int{a[i]} - int{b[i]});
-        return static_cast<double>(error) / static_cast<double>(a.size());
-    };
-    const std::vector<uint8_t> onScreen = screen(shown), reference = whole(6);
-    EXPECT_LT(meanError(onScreen, reference), 0.6);
-    EXPECT_GT(meanError(whole(5), reference), 1.0) << "the bound tells the next radius apart";
-    int worst = 0;
-    for (size_t i = 0; i < onScreen.size(); ++i)
-        worst = std::max(worst, std::abs(int{onScreen[i]} - int{reference[i]}));
-    EXPECT_LE(worst, 6);
+    const Screen screen{kW, kH, 65, 42};
+    const std::vector<uint8_t> reference = screen.ShowsBlurred(pixels, 6);
+    const Apart apart = ApartOf(screen.Shows(shown), reference);
+    EXPECT_LT(apart.Mean, 0.6);
+    EXPECT_GT(ApartOf(screen.ShowsBlurred(pixels, 5), reference).Mean, 1.0) << "the bound tells the next radius apart";
+    EXPECT_LE(apart.Worst, 6);
 
     // A part of the layer on that grid reuses the shrink and equals a fresh frame.
     const PreviewArea part{{31, 20, 70, 50}, 1.5};
@@ -516,22 +532,7 @@ TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWhol
         }
     const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
     constexpr int32_t kGridW = 242, kGridH = 162;  // 363 / 1.5 and 243 / 1.5, rounded up
-    const auto screen = [&](const std::vector<uint8_t>& bytes) {
-        std::vector<uint8_t> out(static_cast<size_t>(kGridW) * kGridH * 4);
-        RasterGridOps::Resample({bytes, kW, kH}, {out, kGridW, kGridH}, 4, true);
-        return out;
-    };
-    const auto whole = [&](int radius) {
-        auto copy = Layer::WithPixels("copy", kW, kH, pixels, LayerType::Raster);
-        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
-        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", {}, &parameters);
-        return screen(copy->Pixels.Bytes());
-    };
-    const auto meanError = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        int64_t error = 0;
-        for (size_t i = 0; i < a.size(); ++i) error += std::abs(int{a[i]} - int{b[i]});
-        return static_cast<double>(error) / static_cast<double>(a.size());
-    };
+    const Screen screen{kW, kH, kGridW, kGridH};
     const PreviewArea all{{0, 0, kW, kH}, 1.5};
     // 12 and 30 layer pixels are 8 and 20 squares: blocks of 2 and of 5.
     struct Wide {
@@ -545,20 +546,20 @@ TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWhol
         ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "radius " << wide.Radius;
         EXPECT_EQ(frame.Shrunk->Step, wide.Factor);
         EXPECT_EQ(frame.Shrunk->Of->Squares, (PixelRect{0, 0, kGridW, kGridH}));
-        const std::vector<uint8_t> onScreen = screen(frame.Pixels.Bytes()), reference = whole(wide.Radius);
-        EXPECT_LT(meanError(onScreen, reference), 0.5) << "radius " << wide.Radius;
-        EXPECT_GT(meanError(whole(wide.Next), reference), 0.5) << "the bound tells a wider blur apart";
-        int worst = 0;
-        for (size_t i = 0; i < onScreen.size(); ++i)
-            worst = std::max(worst, std::abs(int{onScreen[i]} - int{reference[i]}));
-        EXPECT_LE(worst, 4) << "radius " << wide.Radius;
+        const std::vector<uint8_t> reference = screen.ShowsBlurred(pixels, wide.Radius);
+        const Apart apart = ApartOf(screen.Shows(frame.Pixels.Bytes()), reference);
+        EXPECT_LT(apart.Mean, 0.5) << "radius " << wide.Radius;
+        EXPECT_LE(apart.Worst, 4) << "radius " << wide.Radius;
+        EXPECT_GT(ApartOf(screen.ShowsBlurred(pixels, wide.Next), reference).Mean, 0.5)
+            << "the bound tells a wider blur apart";
 
         const JsonValue near = ParseJson("{\"radius\":" + std::to_string(wide.Radius + 1) + "}");
         const FilterPreviewFrame next = RenderPreviewFrame(*layer, {}, "gaussian_blur", near, all, frame.Shrunk);
         EXPECT_EQ(next.Shrunk, frame.Shrunk) << "the blocks' means are kept";
         EXPECT_EQ(next.Pixels.Bytes(), RenderPreviewFrame(*layer, {}, "gaussian_blur", near, all).Pixels.Bytes());
 
-        const PreviewArea part{{100, 50, 250, 190}, 1.5};
+        // A part at the far corner: cut blocks, and squares beyond the last centres.
+        const PreviewArea part{{100, 50, kW, kH}, 1.5};
         const std::vector<uint8_t> partBytes =
             RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, part).Pixels.Bytes();
         const std::vector<uint8_t> shown = frame.Pixels.Bytes();
