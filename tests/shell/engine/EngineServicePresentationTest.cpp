@@ -44,6 +44,60 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
     EXPECT_EQ(f.Service->PublishedPresentation(), state);
 }
 
+// The first frame shares the layer's bytes only where the composite is
+// exactly them: one visible, opaque raster layer over the whole canvas, drawn
+// plainly. Every document a step away from that composites its first frame,
+// and each shows what a fresh composite gives.
+TEST(EngineServicePresentationTest, OnlyALayerThatCompositesAsItselfIsShownFromItsOwnBytes) {
+    constexpr uint32_t w = 20, h = 12;
+    struct Case {
+        const char* Name;
+        void (*Change)(Engine&, Layer&);
+        bool Shared;
+    };
+    const Case cases[] = {
+        {"opaque", [](Engine&, Layer&) {}, true},
+        {"one pixel not opaque", [](Engine&, Layer& l) { l.Pixels[(5 * w + 7) * 4 + 3] = 254; }, false},
+        {"opacity", [](Engine&, Layer& l) { l.Opacity = 0.99f; }, false},
+        {"fill opacity", [](Engine&, Layer& l) { l.FillOpacity = 0.5f; }, false},
+        {"blend mode", [](Engine&, Layer& l) { l.BlendMode = BlendMode::Multiply; }, false},
+        {"hidden", [](Engine&, Layer& l) { l.Visible = false; }, false},
+        {"offset", [](Engine&, Layer& l) { l.OffsetX = 3; }, false},
+        {"mask",
+         [](Engine&, Layer& l) {
+             l.Mask = std::vector<uint8_t>(size_t{w} * h, 90);
+             l.MaskBounds = LayerMaskBounds{0, 0, int32_t{h}, int32_t{w}};
+         },
+         false},
+        {"channels", [](Engine&, Layer& l) { l.BlendChannels = 1; }, false},
+        {"second layer",
+         [](Engine& e, Layer&) {
+             const uint64_t id = e.LayerList().AddLayer("Above");
+             for (const std::shared_ptr<Layer>& above : e.MutableDocument().Layers) {
+                 if (above->Id != id) continue;
+                 above->Pixels[3] = 40;
+                 above->MarkContentChanged();
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ServiceFixture f(w, h, false);
+        Layer& layer = *f.Doc().Layers.at(0);
+        std::vector<uint8_t> pixels(size_t{w} * h * 4);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 29);
+        layer.Pixels = pixels;
+        c.Change(f.E(), layer);
+        layer.MarkContentChanged();
+        f.Service->RefreshComposite();
+        const std::vector<uint8_t> fresh = f.FreshComposite();
+        EXPECT_EQ(f.Shown(), fresh);
+        EXPECT_EQ(f.Service->Bitmap()->Pixels.SharesStorageWith(f.Doc().Layers.at(0)->Pixels), c.Shared);
+        EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, w, h));
+    }
+}
+
 TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCountsTransparencyByDifference) {
     ServiceFixture f(64, 48);
     f.E().Painting().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
