@@ -118,6 +118,21 @@ public:
     bool SharesStorageWith(const PixelBuffer& other) const noexcept {
         return Current() != nullptr && Current() == other.Current();
     }
+    // True when another buffer reads the same storage: this one's next
+    // mutable access copies the bytes.
+    bool IsShared() const noexcept {
+        const Storage* s = Current();
+        return s != nullptr && s->Refs.load(std::memory_order_acquire) > 1;
+    }
+    // The vector the storage keeps its bytes in, for a reader that takes
+    // them as a vector without a copy; null when empty or when the bytes
+    // live in a block made for overwrite. It stays this buffer's until the
+    // buffer is copied into (a mutable access while shared), replaced,
+    // resized or released.
+    const std::vector<uint8_t>* HeldVector() const noexcept {
+        const Storage* s = Current();
+        return s != nullptr && !s->Block ? &s->Bytes : nullptr;
+    }
 
     friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) noexcept;
     friend bool operator==(const PixelBuffer& a, const std::vector<uint8_t>& b) noexcept;

@@ -1,11 +1,63 @@
 #include "engine/EngineRendering.h"
 
+#include <atomic>
+#include <cstring>
+#include <variant>
+
 #include "composite/CanvasRegionOps.h"
 #include "composite/CompositeOps.h"
+#include "core/Parallel.h"
 #include "engine/Engine.h"
 
 // The document composited whole or by region, from the tile mirror.
 namespace zamo {
+namespace {
+
+// Whether a lone layer at the canvas's top left composites to its own bytes:
+// it draws as a plain copy wherever it is opaque.
+bool CompositesAsItsPixels(const Layer& layer, int32_t width, int32_t height) {
+    return layer.Type == LayerType::Raster && std::holds_alternative<RasterData>(layer.Data) && layer.Visible &&
+           !layer.IsGroup && !layer.IsSectionDivider && !layer.ParentId && layer.Opacity >= 1.0f &&
+           layer.FillOpacity >= 1.0f && layer.BlendMode == BlendMode::Normal && !layer.ClippingMask && !layer.BlendIf &&
+           layer.BlendChannels == Layer::AllBlendChannels && !layer.Mask && layer.Styles.empty() &&
+           layer.Effects.empty() && !layer.Adjustment && !layer.AdjustmentRawKey && !layer.Heightmap &&
+           Layer::WholePixels(layer.OffsetX) == 0 && Layer::WholePixels(layer.OffsetY) == 0 &&
+           static_cast<int64_t>(layer.Width) == width && static_cast<int64_t>(layer.Height) == height &&
+           layer.Pixels.size() == static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+}
+
+bool EveryPixelOpaque(std::span<const uint8_t> rgba) {
+    std::atomic<bool> opaque{true};
+    ParallelFor(
+        0, static_cast<int64_t>(rgba.size() / 4),
+        [&](int64_t first, int64_t last) {
+            if (!opaque.load(std::memory_order_relaxed)) return;
+            // Whole pixels as words (alpha the high byte), a loop the
+            // compiler vectorises.
+            uint32_t all = 0xFFFFFFFFu;
+            for (int64_t i = first; i < last; ++i) {
+                uint32_t pixel;
+                std::memcpy(&pixel, rgba.data() + i * 4, 4);
+                all &= pixel;
+            }
+            if ((all >> 24) != 255u) opaque.store(false, std::memory_order_relaxed);
+        },
+        int64_t{1} << 18);
+    return opaque.load();
+}
+
+}  // namespace
+
+std::optional<PixelBuffer> EngineRendering::CompositeSharedWithLayer() {
+    SyncTileLayers();
+    const Document& document = Doc();
+    if (document.Layers.size() != 1) return std::nullopt;
+    const Layer& layer = *document.Layers.front();
+    if (!CompositesAsItsPixels(layer, document.Width, document.Height) || !layer.Pixels.HeldVector() ||
+        !EveryPixelOpaque(layer.Pixels))
+        return std::nullopt;
+    return layer.Pixels;
+}
 
 std::vector<uint8_t> EngineRendering::GetCompositePixels() {
     SyncTileLayers();

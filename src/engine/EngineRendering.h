@@ -94,6 +94,13 @@ public:
     // nothing is excluded.
     void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                              const LayerIdSet* excludedIds = nullptr);
+    // The whole-document composite without a composite, where it is exactly
+    // one layer's pixels: the only layer, a visible, opaque raster layer
+    // covering the canvas at full opacity in Normal, with no mask, blend-if,
+    // style, effect or relief. The buffer shares that layer's bytes (a write
+    // to either then copies them first); none for any other document. The
+    // mirror is synced first, as for a composite.
+    std::optional<PixelBuffer> CompositeSharedWithLayer();
     // Drops the region composites kept for a brush stroke.
     void ForgetStrokeComposite() { strokeComposite_.Clear(); }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/LargeBuffer.h"
@@ -43,6 +44,13 @@ bool SameIds(const LayerIdSetPtr& a, const LayerIdSetPtr& b) {
 }
 
 std::atomic<uint64_t> nextBitmapId{1};
+
+// The bitmap's pixels as the composite's bytes, kept alive by the bitmap.
+std::shared_ptr<const std::vector<uint8_t>> BytesOf(const std::shared_ptr<PresentationBitmap>& bitmap) {
+    const std::vector<uint8_t>* bytes = bitmap ? bitmap->Pixels.HeldVector() : nullptr;
+    if (!bytes) return nullptr;
+    return {bitmap, bytes};
+}
 
 }  // namespace
 
@@ -118,7 +126,7 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::CompositeBytes() cons
     if (state && state->Composite) return state->Composite;
     // The service's composite always equals its bitmap's pixels once a
     // frame was uploaded, so the bitmap's buffer is what a reader gets.
-    if (!Composite().empty() && bitmap_) return {bitmap_, &bitmap_->Pixels};
+    if (!Composite().empty()) return BytesOf(bitmap_);
     return nullptr;
 }
 
@@ -241,6 +249,13 @@ bool EngineService::RefreshOnUiThread() {
     // is held once, where it is shown: the bitmap is made before the
     // renderer would make a frame of its own.
     if (previewHost_->IsDisposed() || !CpuPreviewRenderer::Fits(w, h)) return false;
+    // A first frame that is one layer's pixels shows them without a copy (an
+    // opened picture is then held once until it or the frame changes).
+    if (fullNeeded && excluded->empty() && previewHost_->ActiveBackend() == PreviewBackendKind::Cpu) {
+        if (std::optional<PixelBuffer> shared = engine_->Rendering().CompositeSharedWithLayer())
+            return PresentSharedLayer(std::move(*shared), w, h, std::move(text), std::move(vector));
+    }
+    OwnBitmapPixels();
     const bool newBitmap = EnsureBitmap(w, h);
     previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
     if (!previewHost_->Resize(w, h)) return false;
@@ -334,6 +349,39 @@ bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
     return true;
 }
 
+bool EngineService::PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint32_t height, LayerIdSetPtr text,
+                                       LayerIdSetPtr vector) {
+    bitmap_.reset();
+    auto bitmap = std::make_shared<PresentationBitmap>();
+    bitmap->Width = width;
+    bitmap->Height = height;
+    bitmap->Pixels = std::move(pixels);
+    bitmap->Id = nextBitmapId.fetch_add(1);
+    bitmap_ = std::move(bitmap);
+    // The renderer is lent no frame until the bitmap's pixels are its own
+    // (OwnBitmapPixels, at the next frame): it must never write the layer's.
+    previewHost_->Cpu().Reset();
+    composite_ = {};
+    compositeIsBitmap_ = true;
+    displayTextLayerIds_ = std::move(text);
+    displayVectorLayerIds_ = std::move(vector);
+    excludedLayerIds_ = EmptyIds();
+    // The layer is opaque.
+    transparentPixelCount_ = 0;
+    hasTransparency_ = false;
+    LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, width, height};
+    engine_->MutableDocument().ClearDirty();
+    publishedGeneration_.store(++presentationGeneration_);
+    PublishPresentationState();
+    Changed();
+    return true;
+}
+
+void EngineService::OwnBitmapPixels() {
+    if (!bitmap_ || !bitmap_->Pixels.IsShared()) return;
+    bitmap_ = CreatePresentationBitmap(bitmap_->Pixels, bitmap_->Width, bitmap_->Height);
+}
+
 void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1) {
     const uint32_t w = CanvasWidth();
     const uint32_t h = CanvasHeight();
@@ -350,7 +398,7 @@ void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t
     y1 = std::min(y1, h);
     const std::span<const uint8_t> composite = Composite();
     if (x0 >= x1 || y0 >= y1 || composite.size() < static_cast<size_t>(w) * h * 4) return;
-    if (composite.data() != bitmap_->Pixels.data()) {
+    if (composite.data() != std::as_const(bitmap_->Pixels).data()) {
         const size_t stride = bitmap_->Stride();
         const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
         uint8_t* bitmap = bitmap_->Pixels.data();
@@ -370,7 +418,7 @@ void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t
 void EngineService::PublishPresentationState() {
     auto state = std::make_shared<PublishedPresentationState>();
     state->Bitmap = bitmap_;
-    if (bitmap_ && !Composite().empty()) state->Composite = {bitmap_, &bitmap_->Pixels};
+    if (!Composite().empty()) state->Composite = BytesOf(bitmap_);
     state->TransparentPixelCount = transparentPixelCount_;
     const zamo::Document& document = engine_->GetDocument();
     state->Width = Side(document.Width);
@@ -489,6 +537,7 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
                        (*dirty)[3] > region.Y1)))
             return std::nullopt;
         transparentPixelCount += transparentPixelCount_ - CountTransparentPixels(shown, w, h, region);
+        OwnBitmapPixels();
         const size_t stride = bitmap_->Stride();
         const size_t rowBytes = static_cast<size_t>(region.X1 - region.X0) * 4;
         uint8_t* out = bitmap_->Pixels.data();
@@ -590,7 +639,7 @@ std::shared_ptr<PresentationBitmap> EngineService::CreatePresentationBitmap(std:
     auto bitmap = std::make_shared<PresentationBitmap>();
     bitmap->Width = width;
     bitmap->Height = height;
-    bitmap->Pixels.assign(pixels.begin(), pixels.begin() + static_cast<ptrdiff_t>(bytes));
+    bitmap->Pixels = CopyLargeBuffer(pixels.first(bytes));
     bitmap->Id = nextBitmapId.fetch_add(1);
     return bitmap;
 }

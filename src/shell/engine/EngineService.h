@@ -223,6 +223,12 @@ private:
     void ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,
                       const LayerIdSetPtr& excluded);
     bool EnsureBitmap(uint32_t width, uint32_t height);
+    // Shows the layer's bytes, shared, as the document's first frame.
+    bool PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint32_t height, LayerIdSetPtr text,
+                            LayerIdSetPtr vector);
+    // Before the bitmap is written: one that shares a layer's bytes is left
+    // to the readers holding it, and a copy of its pixels is shown instead.
+    void OwnBitmapPixels();
     void UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1);
     void PublishPresentationState();
     // The document's composite bytes: the host's retained frame, or the

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/PixelBuffer.h"
+
 namespace zamo {
 
 // A read-only set of layer ids shared between the service and its
@@ -22,11 +24,14 @@ using DirtyBounds = std::array<uint32_t, 4>;
 // presentation that refers to it, so a bitmap the service lets go stays
 // valid for a reader still holding an older presentation. While it is the
 // service's current bitmap, each refresh uploads its dirty region into the
-// pixels in place, on the user-interface thread: read them there.
+// pixels in place, on the user-interface thread: read them there. The first
+// frame of a document that is one opaque layer shares that layer's bytes
+// (read them through a const bitmap, which never copies); the service
+// writes such a bitmap never, it shows a copy of its own instead.
 struct PresentationBitmap {
     uint32_t Width = 0;
     uint32_t Height = 0;
-    std::vector<uint8_t> Pixels;
+    PixelBuffer Pixels;
     // A per-object number for diagnostics.
     uint64_t Id = 0;
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -359,6 +360,67 @@ TEST(EngineManagerTest, AnOpenedPictureIsShownAsItsPixelsHeldOnce) {
         mirror = engine.Rendering().TileMirrorAt(0);
         ASSERT_TRUE(mirror);
         EXPECT_TRUE(EngineRendering::TileMatchesDense(*mirror, *engine.GetDocument().Layers.at(0)));
+    }
+}
+
+// An opaque picture opened as the editor opens one: its first frame is the
+// layer's own bytes, shared rather than copied. Whichever changes first, the
+// layer (a stroke) or the frame alone (the layer's opacity), the sharing ends
+// before anything is written: the frame does not show a stroke it has not
+// drawn yet, the layer keeps its pixels under a new opacity, the change
+// shows, and undoing the stroke (or the opacity set back) shows the opened
+// pixels again.
+TEST(EngineManagerTest, AnOpenedOpaquePictureIsShownFromTheLayersOwnBytes) {
+    constexpr uint32_t w = 300, h = 200;
+    std::vector<uint8_t> pixels(size_t{w} * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 37 / 11);
+    for (const bool strokeFirst : {true, false}) {
+        SCOPED_TRACE(strokeFirst);
+        ManagerFixture f;
+        const EngineManager::ServicePtr service =
+            f.Manager->OpenFromFile(f.Write("photo.png", ImageCodecs::EncodePng(pixels, w, h)));
+        Engine& engine = MutableEngine(service);
+        const std::shared_ptr<Layer> layer = engine.GetDocument().Layers.at(0);
+        const std::shared_ptr<const std::vector<uint8_t>> first = service->CompositeBytes();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(*first, pixels);
+        EXPECT_TRUE(service->Bitmap()->Pixels.SharesStorageWith(layer->Pixels));
+        EXPECT_EQ(first->data(), std::as_const(layer->Pixels).data());
+        EXPECT_FALSE(service->HasTransparency());
+        const size_t at = (size_t{20} * w + 10) * 4;
+        EXPECT_EQ(service->PickCompositePixel(10, 20, 1), (Rgba{pixels[at], pixels[at + 1], pixels[at + 2], 255}));
+
+        if (strokeFirst) {
+            engine.Painting().BeginStroke(40, 40, 1);
+            engine.Painting().StrokeTo(160, 120, 1);
+            EXPECT_NE(layer->Pixels, pixels);
+            EXPECT_EQ(*service->CompositeBytes(), pixels) << "the layer's paint went into the shown frame";
+            service->EndStroke();
+        } else {
+            service->SetLayerOpacity(layer->Id, 0.5f);
+        }
+        service->RefreshComposite();
+        EXPECT_EQ(layer->Pixels == pixels, !strokeFirst) << "the frame was drawn into the layer";
+        const std::vector<uint8_t> composite = engine.Rendering().GetCompositePixels();
+        EXPECT_NE(composite, pixels);
+        EXPECT_EQ(*service->CompositeBytes(), composite);
+        EXPECT_FALSE(service->Bitmap()->Pixels.SharesStorageWith(layer->Pixels));
+        // The renderer draws into the shown bitmap again.
+        EXPECT_EQ(EngineServiceTestAccess::CpuFrame(*service).data(), std::as_const(service->Bitmap()->Pixels).data());
+
+        if (strokeFirst)
+            service->Undo();
+        else
+            service->SetLayerOpacity(layer->Id, 1.0f);
+        service->RefreshComposite();
+        EXPECT_EQ(engine.GetDocument().Layers.at(0)->Pixels, pixels);
+        EXPECT_EQ(*service->CompositeBytes(), pixels);
+        if (!strokeFirst) {
+            // The first frame, which the service let go unwritten, is still
+            // what a reader holding it saw once the layer is painted.
+            service->DrawRect(5, 5, 50, 50, kOpaqueRed, true, 1);
+            EXPECT_EQ(*first, pixels);
+        }
     }
 }
 

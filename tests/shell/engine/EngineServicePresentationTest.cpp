@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,92 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
     f.Service->RefreshComposite();
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->PublishedPresentation(), state);
+}
+
+// The first frame shares the layer's bytes only where the composite is
+// exactly them: one visible, opaque raster layer over the whole canvas, drawn
+// plainly. Every document a step away from that composites its first frame,
+// and each shows what a fresh composite gives.
+TEST(EngineServicePresentationTest, OnlyALayerThatCompositesAsItselfIsShownFromItsOwnBytes) {
+    constexpr uint32_t w = 20, h = 12;
+    struct Case {
+        const char* Name;
+        void (*Change)(Engine&, Layer&);
+        bool Shared;
+    };
+    const Case cases[] = {
+        {"opaque", [](Engine&, Layer&) {}, true},
+        {"one pixel not opaque", [](Engine&, Layer& l) { l.Pixels[(5 * w + 7) * 4 + 3] = 254; }, false},
+        {"opacity", [](Engine&, Layer& l) { l.Opacity = 0.99f; }, false},
+        {"fill opacity", [](Engine&, Layer& l) { l.FillOpacity = 0.5f; }, false},
+        {"blend mode", [](Engine&, Layer& l) { l.BlendMode = BlendMode::Multiply; }, false},
+        {"hidden", [](Engine&, Layer& l) { l.Visible = false; }, false},
+        {"offset", [](Engine&, Layer& l) { l.OffsetX = 3; }, false},
+        {"mask",
+         [](Engine&, Layer& l) {
+             l.Mask = std::vector<uint8_t>(size_t{w} * h, 90);
+             l.MaskBounds = LayerMaskBounds{0, 0, int32_t{h}, int32_t{w}};
+         },
+         false},
+        {"channels", [](Engine&, Layer& l) { l.BlendChannels = 1; }, false},
+        {"second layer",
+         [](Engine& e, Layer&) {
+             const uint64_t id = e.LayerList().AddLayer("Above");
+             for (const std::shared_ptr<Layer>& above : e.MutableDocument().Layers) {
+                 if (above->Id != id) continue;
+                 above->Pixels[3] = 40;
+                 above->MarkContentChanged();
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ServiceFixture f(w, h, false);
+        Layer& layer = *f.Doc().Layers.at(0);
+        std::vector<uint8_t> pixels(size_t{w} * h * 4);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 29);
+        layer.Pixels = pixels;
+        c.Change(f.E(), layer);
+        layer.MarkContentChanged();
+        f.Service->RefreshComposite();
+        const std::vector<uint8_t> fresh = f.FreshComposite();
+        EXPECT_EQ(f.Shown(), fresh);
+        EXPECT_EQ(f.Service->Bitmap()->Pixels.SharesStorageWith(f.Doc().Layers.at(0)->Pixels), c.Shared);
+        EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, w, h));
+    }
+}
+
+// A live preview's frame handed over for part of the canvas after a first
+// frame that shares the layer's bytes: the rows go into a copy of the frame,
+// never into the layer, and a reader of the first frame keeps what it saw
+// once the layer is painted.
+TEST(EngineServicePresentationTest, APartOfAFrameHandedOverAfterASharedFirstFrameLeavesTheLayerAlone) {
+    constexpr uint32_t w = 20, h = 12;
+    ServiceFixture f(w, h, false);
+    std::vector<uint8_t> pixels(size_t{w} * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 13);
+    f.Doc().Layers.at(0)->Pixels = pixels;
+    f.Doc().Layers.at(0)->MarkContentChanged();
+    f.Service->RefreshComposite();
+    const std::shared_ptr<const std::vector<uint8_t>> first = f.Service->CompositeBytes();
+    ASSERT_TRUE(f.Service->Bitmap()->Pixels.SharesStorageWith(f.Doc().Layers.at(0)->Pixels));
+
+    auto frame = std::make_shared<PresentationBitmap>();
+    frame->Width = w;
+    frame->Height = h;
+    frame->Pixels = std::vector<uint8_t>(size_t{w} * h * 4, 7);
+    const PreviewDirtyRegion region{2, 3, 9, 6};
+    const auto excluded = std::make_shared<const std::unordered_set<uint64_t>>();
+    ASSERT_TRUE(f.Service->PresentComposite(frame, region, (9 - 2) * (6 - 3), excluded));
+
+    EXPECT_EQ(f.Doc().Layers.at(0)->Pixels, pixels);
+    std::vector<uint8_t> expected = pixels;
+    for (uint32_t y = region.Y0; y < region.Y1; ++y)
+        std::fill_n(expected.begin() + (size_t{y} * w + region.X0) * 4, (region.X1 - region.X0) * 4, uint8_t{7});
+    EXPECT_EQ(f.Shown(), expected);
+    f.E().Painting().DrawRect(0, 0, 5, 5, kOpaqueRed, true, 1);
+    EXPECT_EQ(*first, pixels);
 }
 
 TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCountsTransparencyByDifference) {
