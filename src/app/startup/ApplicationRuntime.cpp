@@ -36,7 +36,9 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FilterDialogCommands.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
@@ -136,6 +138,7 @@ public:
             CommandFeature::SvgEditing,
             std::make_shared<SvgEditModeCommands>(viewModel->Features().SvgEditFeature(), viewModel->Context()));
         FilterDialogCommands::Install(viewModel->Context());
+        viewModel->Features().HistogramFeature().HoldUntilFirstFrame();
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
@@ -244,6 +247,10 @@ bool ApplicationRuntime::eventFilter(QObject* watched, QEvent* event) {
         // The first frame the user sees; start-up timing is read from here.
         firstFrameLogged_ = true;
         FullscreenDiagnostics::Write("[startup] first frame painted");
+        // Once the frame is on the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (state_.ViewModel) state_.ViewModel->Features().HistogramFeature().ReleaseAfterFirstFrame();
+        });
     } else if (event->type() == QEvent::Close && watched == window_.data()) {
         // Decided after the window has handled the event (a close guard
         // may refuse it).

@@ -43,7 +43,7 @@ void HistogramViewModel::MarkHistogramDirty() {
 }
 
 void HistogramViewModel::RunHistogramTimerTick() {
-    if (!histogramDirty_) {
+    if (!histogramDirty_ || histogramHeld_) {
         if (histogramTimer_) histogramTimer_->Stop();
         return;
     }
@@ -51,6 +51,12 @@ void HistogramViewModel::RunHistogramTimerTick() {
     if (IsPanelHidden()) return;
     histogramDirty_ = false;
     RecomputeHistogramNow();
+}
+
+void HistogramViewModel::ReleaseAfterFirstFrame() {
+    histogramHeld_ = false;
+    if (histogramDirty_) MarkHistogramDirty();
+    RunHistogramTimerTick();
 }
 
 void HistogramViewModel::RecomputeHistogramNow() {

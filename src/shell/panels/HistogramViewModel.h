@@ -56,6 +56,11 @@ public:
     void RefreshHistogramPresentation();
     static std::string FormatHistogramStats(const ChannelStatistics& statistics);
     bool IsHistogramTimerRunning() const;
+    // The editor's start-up holds the passes until its first frame is
+    // painted (a pass over a large picture would delay it): changes wait as
+    // for a hidden panel, and the release runs the one pass they wait for.
+    void HoldUntilFirstFrame() { histogramHeld_ = true; }
+    void ReleaseAfterFirstFrame();
 
 private:
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
@@ -63,6 +68,7 @@ private:
     bool IsPanelHidden() const;
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
+    bool histogramHeld_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
 };
 

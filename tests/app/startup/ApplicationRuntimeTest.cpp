@@ -1,4 +1,6 @@
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +16,9 @@
 #include "app/platform/QtPlacementWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {
@@ -53,6 +57,48 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
     const std::string log = ReadAll(*DiagnosticsLog::Process().LogPath());
     EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
+
+// Notes the histogram's pass count when the main window first paints.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(ApplicationRuntime& runtime) : runtime_(runtime) {}
+    std::optional<int> PassesAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !PassesAtFirstPaint && runtime_.Window() && watched == runtime_.Window())
+            PassesAtFirstPaint = runtime_.ViewModel().Features().HistogramFeature().HistogramRecomputeCount;
+        return false;
+    }
+
+private:
+    ApplicationRuntime& runtime_;
+};
+
+TEST(ApplicationRuntimeTest, TheHistogramReadsTheOpenedPictureOnceAfterTheFirstFrame) {
+    QtTestApplication::Ensure();
+    ApplicationRuntime runtime([](int) {});
+    FirstPaintWatch watch(runtime);
+    qApp->installEventFilter(&watch);
+    runtime.Start({Fixture("app/red-3x2.png")});
+    HistogramViewModel& histogram = runtime.ViewModel().Features().HistogramFeature();
+    // A start-up that holds the thread past the throttle (a large picture's
+    // decode) finds the histogram's timer overdue when the loop first turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(HistogramViewModel::HistogramThrottleMilliseconds + 100));
+    ASSERT_TRUE(SpinUntil([&] { return histogram.HistogramRecomputeCount > 0; }));
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(watch.PassesAtFirstPaint.has_value());
+    EXPECT_EQ(*watch.PassesAtFirstPaint, 0) << "the frame is shown before the histogram reads the picture";
+    EXPECT_EQ(histogram.HistogramStatsText(), "6 px \xC2\xB7 256 bins");
+    histogram.SetHistogramChannel("Red");
+    EXPECT_EQ(histogram.HistogramStatsText(),
+              "Mean 255.0 \xC2\xB7 Std 0.0 \xC2\xB7 255\xE2\x80\x93"
+              "255");
+    QElapsedTimer settle;
+    settle.start();
+    SpinUntil([&] { return settle.elapsed() > 2 * HistogramViewModel::HistogramThrottleMilliseconds; });
+    EXPECT_EQ(histogram.HistogramRecomputeCount, 1) << "one pass for the opened picture";
 }
 
 TEST(ApplicationRuntimeTest, OutsideWaylandEveryOpenedWindowLogsTheSkippedApplicationId) {
