@@ -113,6 +113,20 @@ void EngineFilters::RunFilter(FilterJob& job) {
     // The selection's bounds in the copy: all of the mask the filter reads.
     const PixelRect& b = job.Bounds;
     const PixelRect selected{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0, b.Y1 - job.Window.Y0};
+    const bool windowed = job.Copy->Width != job.LayerWidth || job.Copy->Height != job.LayerHeight;
+    if (windowed && !job.CanvasPart) {
+        // The selection's bounds are filtered into a buffer of their own,
+        // which the history entry keeps as it is, beside the copy's pixels
+        // there as they were.
+        std::vector<uint8_t> result(static_cast<size_t>(selected.Width()) * selected.Height() * 4);
+        const auto out = RgbaView::Tight(result, selected.Width(), selected.Height());
+        if (const auto changed =
+                FilterOps::ApplyFilterMaskedInto(*job.Copy, job.Id, mask, job.Parameters.get(), selected, *out)) {
+            job.Changed = *changed;
+            job.Result = std::move(result);
+            return;
+        }
+    }
     std::shared_ptr<Layer> shown;
     if (job.CanvasPart) {
         const PixelRect& part = *job.CanvasPart;
@@ -147,8 +161,14 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
                                    b.Y1 - job.Window.Y0};
-            std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
-            std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
+            // A copy the filter wrote apart from, and read no farther than
+            // the bounds of, is the bounds' pixels as they were.
+            std::vector<uint8_t> before = job.Result && job.Window == b
+                                              ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
+                                              : LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
+            std::vector<uint8_t> after = job.Result
+                                             ? std::move(*job.Result)
+                                             : LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
             LayerOps::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
             engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
                                                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt,

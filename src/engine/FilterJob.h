@@ -35,6 +35,10 @@ struct FilterJob {
     // as on a layer of the canvas's size, however far the layer reaches (and
     // whatever its antialiased rim holds) beyond them.
     std::optional<PixelRect> CanvasPart;
+    // The filtered pixels of Bounds, row by row, when the filter wrote them
+    // apart (a filter with a region form within a selection): the copy
+    // then still holds the layer's pixels as they were.
+    std::optional<std::vector<uint8_t>> Result;
     bool Changed = false;
     // The history entry's name; empty: "Filter: " + Id.
     std::string Label;

@@ -67,14 +67,22 @@ PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, Pix
                               int64_t{bounds.Y1} + reach, width, height);
 }
 
-bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
-                       std::optional<PixelRect> selected) {
+namespace {
+
+// A mask from another coordinate space would select the wrong pixels.
+void CheckMaskSize(const Layer& layer, std::span<const uint8_t> mask) {
     const size_t pixelCount = static_cast<size_t>(layer.Width) * layer.Height;
-    // A mask from another coordinate space would select the wrong pixels.
     if (!mask.empty() && mask.size() != pixelCount)
         throw ArgumentError("malformed filter mask: expected " + std::to_string(pixelCount) + " bytes, got " +
                                 std::to_string(mask.size()),
                             "mask");
+}
+
+}  // namespace
+
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
+                       std::optional<PixelRect> selected) {
+    CheckMaskSize(layer, mask);
     if (id == "auto_tone") return AutoAdjustOps::ApplyAutoTone(layer, mask, parameters);
     if (id == "auto_contrast") return AutoAdjustOps::ApplyAutoContrast(layer, mask, parameters);
     if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
@@ -114,6 +122,23 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     const bool changed = layer.Pixels != snapshot;
     if (changed) layer.Dirty = true;
     return changed;
+}
+
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out) {
+    const FilterRow* row = FilterRows::Find(id);
+    if (!row || !row->Region || !row->Reach || mask.empty()) return std::nullopt;
+    CheckMaskSize(layer, mask);
+    const FilterArgs args = ParseFilterArgs(*row, parameters);
+    if (row->ColourTable)
+        if (const auto table = row->ColourTable(args))
+            return RegionFilters::MapColoursMaskedInto(layer, mask, *table, selected, out);
+    return RegionFilters::FilterMaskedInto(
+        layer, mask,
+        [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+            row->Region(source, region, destination, args);
+        },
+        selected, out);
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

@@ -10,6 +10,7 @@
 
 #include "core/Json.h"
 #include "document/PixelRect.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 
@@ -41,6 +42,16 @@ bool IsBuiltInFilterId(std::string_view id);
 // rest of the mask.
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
                        std::optional<PixelRect> selected = std::nullopt);
+// The same within a selection for a filter with a region form (one that
+// FilterReadRect lets read less than the whole layer), kept apart from the
+// layer: the result of `selected` (a rectangle inside the layer holding every
+// selected pixel) is written into `out`, a view of its size, the layer's own
+// pixels where the mask selects none, and the layer is left as it is.
+// Returns whether `out` differs from the layer there; none, with nothing
+// written, for a filter without a region form or an empty mask, which
+// ApplyFilterMasked runs.
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

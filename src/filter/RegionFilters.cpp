@@ -31,20 +31,66 @@ int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {
     return std::max<int64_t>(1, BytesPerTask / std::max<int64_t>(1, width * bytesPerPixel));
 }
 
-// Puts the filtered pixels of a row where its mask bytes select them and
-// reports whether that changed a byte; every pixel is written (the others
-// with their own value), so the loop runs without branches.
-bool PutSelected(uint8_t* pixels, const uint8_t* filtered, const uint8_t* mask, int32_t count) {
+// Writes into `out` the filtered pixel where the row's mask byte selects it
+// and the layer's own elsewhere (`out` may be either of the two), and
+// reports whether that differs from the layer's own; every pixel is written,
+// so the loop runs without branches.
+bool Select(const uint8_t* own, const uint8_t* filtered, const uint8_t* mask, uint8_t* out, int32_t count) {
     uint32_t changed = 0;
     for (int32_t x = 0; x < count; ++x) {
-        uint32_t own, result;
-        std::memcpy(&own, pixels + 4 * static_cast<size_t>(x), 4);
+        uint32_t kept, result;
+        std::memcpy(&kept, own + 4 * static_cast<size_t>(x), 4);
         std::memcpy(&result, filtered + 4 * static_cast<size_t>(x), 4);
-        const uint32_t kept = mask[x] != 0 ? result : own;
-        changed |= kept ^ own;
-        std::memcpy(pixels + 4 * static_cast<size_t>(x), &kept, 4);
+        const uint32_t chosen = mask[x] != 0 ? result : kept;
+        changed |= chosen ^ kept;
+        std::memcpy(out + 4 * static_cast<size_t>(x), &chosen, 4);
     }
     return changed != 0;
+}
+
+// Maps the table over the selected pixels of the rows of `area` of a layer
+// `width` pixels wide, from `from` into `to` (the layer itself, or a buffer
+// of the area's rows, `toStride` bytes apart, that takes the unselected
+// pixels as they are), reading each row of the mask once with its pixels: a
+// row that selects nothing is left (or copied), one that selects every pixel
+// is mapped whole. Returns whether any byte changed.
+bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::span<const uint8_t> mask, int32_t width,
+                     PixelRect area, const std::array<uint8_t, 256>& table) {
+    const auto w = static_cast<size_t>(area.Width());
+    const bool inPlace = from == to;
+    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * width + area.X0; };
+    const auto target = [&](int64_t y) {
+        return inPlace ? to + 4 * rowOf(y) : to + static_cast<size_t>(y - area.Y0) * toStride;
+    };
+    const FilterSupport::ColourTable prepared(table);
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        area.Y0, area.Y1,
+        [&](int64_t begin, int64_t end) {
+            const auto fetch = [&](int64_t y) {
+                __builtin_prefetch(mask.data() + rowOf(y));
+                __builtin_prefetch(from + 4 * rowOf(y), inPlace ? 1 : 0);
+            };
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
+                const uint8_t* m = mask.data() + rowOf(y);
+                const uint8_t* in = from + 4 * rowOf(y);
+                uint8_t* out = target(y);
+                size_t unselected = 0;
+                for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
+                if (unselected == w) {
+                    if (!inPlace) std::memcpy(out, in, 4 * w);
+                    continue;
+                }
+                any |= unselected == 0 ? FilterSupport::MapColourRun(in, out, w, prepared)
+                                       : FilterSupport::MapSelectedColourRun(in, out, m, w, prepared);
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        RowsPerTask(static_cast<int64_t>(w), 4));
+    return changed.load();
 }
 
 std::optional<ConstRgbaView> LayerView(const Layer& layer) {
@@ -197,13 +243,37 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
             uint8_t* pixels = layer.Pixels.data();
             for (int64_t y = begin; y < end; ++y) {
                 const size_t first = static_cast<size_t>(bounds.Y0 + y) * source->Width + bounds.X0;
-                any |= PutSelected(pixels + 4 * first, out.data() + 4 * static_cast<size_t>(y) * w, mask.data() + first,
-                                   w);
+                any |= Select(pixels + 4 * first, out.data() + 4 * static_cast<size_t>(y) * w, mask.data() + first,
+                              pixels + 4 * first, w);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },
         RowsPerTask(w, 4));
     if (changed.load()) layer.Dirty = true;
+    return changed.load();
+}
+
+bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                      RgbaView out) {
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    const bool fits = source && mask.size() == static_cast<size_t>(source->Width) * source->Height &&
+                      region.ClampTo(source->Width, source->Height) == region && out.Width == region.Width() &&
+                      out.Height == region.Height();
+    if (!fits) region = {};
+    filter(source.value_or(ConstRgbaView{}), region, out);
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        region.Y0, region.Y1,
+        [&](int64_t begin, int64_t end) {
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                const size_t first = static_cast<size_t>(y) * source->Width + region.X0;
+                uint8_t* row = out.Row(static_cast<int32_t>(y - region.Y0), 0, out.Width).data();
+                any |= Select(layer.Pixels.data() + 4 * first, row, mask.data() + first, row, out.Width);
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        RowsPerTask(region.Width(), 4));
     return changed.load();
 }
 
@@ -213,35 +283,21 @@ bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::ar
     if (!view || mask.size() != static_cast<size_t>(view->Width) * view->Height) return false;
     const PixelRect area = selected.value_or(view->Bounds()).ClampTo(view->Width, view->Height);
     if (area.IsEmpty()) return false;
-    const auto w = static_cast<size_t>(area.Width());
     uint8_t* const pixels = layer.Pixels.data();
-    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * view->Width + area.X0; };
-    const FilterSupport::ColourTable prepared(table);
-    std::atomic<bool> changed{false};
-    ParallelFor(
-        area.Y0, area.Y1,
-        [&](int64_t begin, int64_t end) {
-            const auto fetch = [&](int64_t y) {
-                __builtin_prefetch(mask.data() + rowOf(y));
-                __builtin_prefetch(pixels + 4 * rowOf(y), 1);
-            };
-            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
-            bool any = false;
-            for (int64_t y = begin; y < end; ++y) {
-                if (y + RowsAhead < end) fetch(y + RowsAhead);
-                const uint8_t* m = mask.data() + rowOf(y);
-                size_t unselected = 0;
-                for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
-                if (unselected == w) continue;
-                uint8_t* row = pixels + 4 * rowOf(y);
-                any |= unselected == 0 ? FilterSupport::MapColourRun(row, row, w, prepared)
-                                       : FilterSupport::MapSelectedColourRun(row, row, m, w, prepared);
-            }
-            if (any) changed.store(true, std::memory_order_relaxed);
-        },
-        RowsPerTask(static_cast<int64_t>(w), 4));
-    if (changed.load()) layer.Dirty = true;
-    return changed.load();
+    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, area, table);
+    if (changed) layer.Dirty = true;
+    return changed;
+}
+
+bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                          PixelRect region, RgbaView out) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || mask.size() != static_cast<size_t>(view->Width) * view->Height || region.IsEmpty() ||
+        region.ClampTo(view->Width, view->Height) != region || out.Width != region.Width() ||
+        out.Height != region.Height())
+        return false;
+    return MapSelectedRows(layer.Pixels.data(), out.Row(0, 0, out.Width).data(), out.Stride, mask, view->Width, region,
+                           table);
 }
 
 bool FilterRegions(Layer& layer, std::span<const PixelRect> regions, const Filter& filter) {

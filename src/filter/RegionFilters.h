@@ -78,6 +78,17 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
 bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
                       std::optional<PixelRect> selected = std::nullopt);
 
+// The same two kept apart from the layer: the result of `region` (a
+// rectangle inside the layer that holds every pixel the mask selects) is
+// written into `out`, a view of its size, the filtered pixels where the mask
+// selects and the layer's own elsewhere, and the layer is left as it is.
+// Returns whether `out` differs from the layer's pixels there. An empty
+// region still runs the filter, so bad parameters fail alike.
+bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                      RgbaView out);
+bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                          PixelRect region, RgbaView out);
+
 // Runs a region filter on each of `regions` (disjoint rectangles inside the
 // layer), all read from the layer as it is, then writes their results back:
 // the whole-layer result there, the layer's own pixels elsewhere. Returns

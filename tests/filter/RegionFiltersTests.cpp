@@ -184,7 +184,24 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         EXPECT_TRUE(FilterOps::ApplyFilterMasked(*masked, id, mask, &params)) << id;
         EXPECT_EQ(masked->Pixels, expected) << id << " " << text;
         EXPECT_TRUE(masked->Dirty);
+
+        // Kept apart, over a rectangle holding the selection: the same
+        // pixels in the rectangle, and the layer as it was.
+        const PixelRect rect{0, 3, W, H};
+        std::vector<uint8_t> out(static_cast<size_t>(rect.Width()) * rect.Height() * 4, 7);
+        auto apart = NoiseLayer(W, H, 5);
+        const auto changed = FilterOps::ApplyFilterMaskedInto(*apart, id, mask, &params, rect,
+                                                              *RgbaView::Tight(out, rect.Width(), rect.Height()));
+        ASSERT_TRUE(changed.has_value()) << id;
+        EXPECT_TRUE(*changed) << id;
+        EXPECT_EQ(apart->Pixels, source) << id;
+        EXPECT_FALSE(apart->Dirty) << id;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4 * rect.Y0 * W)) << id << " " << text;
     }
+    // A filter without a region form is left to the masked run.
+    std::vector<uint8_t> spare(4 * W * H);
+    EXPECT_FALSE(FilterOps::ApplyFilterMaskedInto(*NoiseLayer(W, H, 5), "auto_contrast", mask, nullptr, {0, 0, W, H},
+                                                  *RgbaView::Tight(spare, W, H)));
 
     // Nothing selected: nothing changes, but bad parameters still fail.
     const std::vector<uint8_t> none(W * H, 0);
