@@ -102,7 +102,12 @@ FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<co
         job.Copy = Layer::WithPixels(
             layer->Name, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height()),
             LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, job.Window), LayerType::Raster);
-        job.Mask = LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, job.Window);
+        // The selection's runs, where it keeps them, spare a read of the
+        // mask's rows.
+        if (const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(*layer))
+            job.Runs = runs->Cut(job.Window);
+        else
+            job.Mask = LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, job.Window);
     }
     return job;
 }
@@ -110,6 +115,7 @@ FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<co
 void EngineFilters::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
+    const RegionFilters::MaskRuns* runs = job.Runs ? &*job.Runs : nullptr;
     // The selection's bounds in the copy: all of the mask the filter reads.
     const PixelRect& b = job.Bounds;
     const PixelRect selected{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0, b.Y1 - job.Window.Y0};
@@ -121,7 +127,7 @@ void EngineFilters::RunFilter(FilterJob& job) {
         std::vector<uint8_t> result(static_cast<size_t>(selected.Width()) * selected.Height() * 4);
         const auto out = RgbaView::Tight(result, selected.Width(), selected.Height());
         if (const auto changed =
-                FilterOps::ApplyFilterMaskedInto(*job.Copy, job.Id, mask, job.Parameters.get(), selected, *out)) {
+                FilterOps::ApplyFilterMaskedInto(*job.Copy, job.Id, mask, job.Parameters.get(), selected, *out, runs)) {
             job.Changed = *changed;
             job.Result = std::move(result);
             return;
@@ -136,7 +142,7 @@ void EngineFilters::RunFilter(FilterJob& job) {
     }
     // The part beyond the canvas is filtered as in the whole layer, the canvas's part on its own.
     job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
-                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
+                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
     if (shown) {
         job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
         LayerOps::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
