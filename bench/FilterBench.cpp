@@ -238,8 +238,8 @@ void BM_SelectionAdjustment(benchmark::State& state) {
 }
 
 // The least an edit of the same 64 x 64 selection through the engine costs
-// besides its filter: the bounds' pixels before copied out, the result
-// written into a buffer of its own and into the layer, the history entry
+// besides its filter: the bounds' pixels before copied out, a result (their
+// copy) written into a buffer of its own and into the layer, the history entry
 // holding both and the layer's changed region marked, on a fresh document
 // as the engine rows run (so the entry's buffers take fresh pages), beside
 // OpenCV's invert of the bounds.
@@ -260,8 +260,10 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
             state,
             [&] {
                 std::vector<uint8_t> before = zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds);
-                std::vector<uint8_t> after(before.size());
-                for (size_t i = 0; i < before.size(); ++i) after[i] = static_cast<uint8_t>(before[i] ^ 0xFF);
+                // The result's bytes are not the point: the pixels before, one
+                // changed so that the entry is kept, stand in.
+                std::vector<uint8_t> after = before;
+                after[0] ^= 0xFF;
                 zamo::LayerOps::RestoreSubrectInto(layer.Pixels, after, bounds, W);
                 doc.PushDrawSnapshotSubRect(0, std::move(before), std::move(after), bounds, "Filter: invert");
                 doc.MarkLayerPixelsChanged(layer, bounds);
