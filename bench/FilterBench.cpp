@@ -5,7 +5,7 @@
 // counters give both medians and their ratio (below 1: Zamo is faster).
 // BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
 // invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone with the
-// selection's bounds (/0) and as the filter menu applies it through the
+// selection's bounds and runs (/0) and as the filter menu applies it through the
 // engine with its history entry (/1, `history_kb` per entry), beside OpenCV
 // filtering only that selection's bounds grown by the filter's reach.
 // BM_SelectionAdjustment does the same for the colour adjustments
@@ -15,7 +15,8 @@
 // and levels, with its conversion to three channels) and dehaze (a table
 // lookup, a lower bound), with the selection's bounds (/0), through the
 // engine (/1), and over the whole layer (/2), the least a selection cost
-// while these filters had no region form.
+// while these filters had no region form. BM_SelectionRecordFloor times
+// what such an edit costs through the engine besides its filter.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,9 +29,12 @@
 #include "core/Json.h"
 #include "core/Parallel.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "engine/Engine.h"
+#include "engine/LayerPixelOps.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 
@@ -135,8 +139,9 @@ void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family,
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
     for (int y = Y0; y < Y0 + Sel; ++y)
         for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
-    // The selection's bounds, which a selection keeps with its mask.
+    // The selection's bounds and runs, which a selection keeps with its mask.
     const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
+    const auto runs = zamo::RegionFilters::MaskRuns::Of(mask, W, H, selected, Sel * Sel);
     const zamo::JsonValue params = zamo::ParseJson(family.Parameters);
     const std::string id = family.Id;
     auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
@@ -158,7 +163,7 @@ void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family,
                 if (throughEngine)
                     engine.Filters().ApplyFilter(id, &params);
                 else
-                    zamo::FilterOps::ApplyFilterMasked(*layer, id, masked, &params, selected);
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, masked, &params, selected, &*runs);
             },
             [&] { peer(grown, dst); });
         benchmark::DoNotOptimize(layer->Pixels.data());
@@ -232,11 +237,48 @@ void BM_SelectionAdjustment(benchmark::State& state) {
     });
 }
 
+// The least an edit of the same 64 x 64 selection through the engine costs
+// besides its filter: the bounds' pixels before copied out, a result (their
+// copy) written into a buffer of its own and into the layer, the history entry
+// holding both and the layer's changed region marked, on a fresh document
+// as the engine rows run (so the entry's buffers take fresh pages), beside
+// OpenCV's invert of the bounds.
+void BM_SelectionRecordFloor(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    static const std::vector<uint8_t> source = Noise(W, H);
+    const zamo::PixelRect bounds{X0, Y0, X0 + Sel, Y0 + Sel};
+    zamo::Engine engine("bench", W, H, false);
+    zamo::Document& doc = zamo::EngineTestAccess::Doc(engine);
+    zamo::Layer& layer = *doc.Layers[0];
+    layer.Pixels = source;
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const cv::Mat region = src(cv::Rect(X0, Y0, Sel, Sel));
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        timings.Iterate(
+            state,
+            [&] {
+                std::vector<uint8_t> before = zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds);
+                // The result's bytes are not the point: the pixels before, one
+                // changed so that the entry is kept, stand in.
+                std::vector<uint8_t> after = before;
+                after[0] ^= 0xFF;
+                zamo::LayerOps::RestoreSubrectInto(layer.Pixels, after, bounds, W);
+                doc.PushDrawSnapshotSubRect(0, std::move(before), std::move(after), bounds, "Filter: invert");
+                doc.MarkLayerPixelsChanged(layer, bounds);
+            },
+            [&] { cv::bitwise_not(region, dst); });
+    }
+    timings.Report(state, "opencv");
+}
+
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
 
 }  // namespace

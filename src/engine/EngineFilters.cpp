@@ -102,7 +102,12 @@ FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<co
         job.Copy = Layer::WithPixels(
             layer->Name, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height()),
             LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, job.Window), LayerType::Raster);
-        job.Mask = LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, job.Window);
+        // The selection's runs, where it keeps them, spare a read of the
+        // mask's rows.
+        if (const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(*layer))
+            job.Runs = runs->Cut(job.Window);
+        else
+            job.Mask = LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, job.Window);
     }
     return job;
 }
@@ -110,9 +115,24 @@ FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<co
 void EngineFilters::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
+    const RegionFilters::MaskRuns* runs = job.Runs ? &*job.Runs : nullptr;
     // The selection's bounds in the copy: all of the mask the filter reads.
     const PixelRect& b = job.Bounds;
     const PixelRect selected{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0, b.Y1 - job.Window.Y0};
+    const bool windowed = job.Copy->Width != job.LayerWidth || job.Copy->Height != job.LayerHeight;
+    if (windowed && !job.CanvasPart) {
+        // The selection's bounds are filtered into a buffer of their own,
+        // which the history entry keeps as it is, beside the copy's pixels
+        // there as they were.
+        std::vector<uint8_t> result(static_cast<size_t>(selected.Width()) * selected.Height() * 4);
+        const auto out = RgbaView::Tight(result, selected.Width(), selected.Height());
+        if (const auto changed =
+                FilterOps::ApplyFilterMaskedInto(*job.Copy, job.Id, mask, job.Parameters.get(), selected, *out, runs)) {
+            job.Changed = *changed;
+            job.Result = std::move(result);
+            return;
+        }
+    }
     std::shared_ptr<Layer> shown;
     if (job.CanvasPart) {
         const PixelRect& part = *job.CanvasPart;
@@ -122,7 +142,7 @@ void EngineFilters::RunFilter(FilterJob& job) {
     }
     // The part beyond the canvas is filtered as in the whole layer, the canvas's part on its own.
     job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
-                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected);
+                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
     if (shown) {
         job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
         LayerOps::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
@@ -147,8 +167,14 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
                                    b.Y1 - job.Window.Y0};
-            std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
-            std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
+            // A copy the filter wrote apart from, and read no farther than
+            // the bounds of, is the bounds' pixels as they were.
+            std::vector<uint8_t> before = job.Result && job.Window == b
+                                              ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
+                                              : LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
+            std::vector<uint8_t> after = job.Result
+                                             ? std::move(*job.Result)
+                                             : LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
             LayerOps::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
             engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
                                                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt,

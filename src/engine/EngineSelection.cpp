@@ -222,6 +222,24 @@ PixelRect EngineSelection::LayerLocalSelectionBounds(const Layer& layer, std::sp
     return RegionFilters::MaskBounds(local, lw, lh, moved);
 }
 
+const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const Layer& layer) {
+    const int64_t w = Doc().Width, h = Doc().Height;
+    if (!selection_ || Layer::WholePixels(layer.OffsetX) != 0 || Layer::WholePixels(layer.OffsetY) != 0 ||
+        layer.Width != w || layer.Height != h || selection_->size() != static_cast<uint64_t>(w) * h)
+        return nullptr;
+    if (!selectionRuns_ || selectionRuns_->first != selectionGeneration_) {
+        const PixelRect bounds = LayerLocalSelectionBounds(layer, *selection_);
+        // Runs cost eight bytes each: a few a row, or a sixteenth of the
+        // bounds' bytes, are worth keeping beside the mask.
+        const size_t most = std::max<size_t>(4 * static_cast<size_t>(bounds.Height()),
+                                             static_cast<size_t>(bounds.Width() * bounds.Height() / 16));
+        selectionRuns_.emplace(
+            selectionGeneration_,
+            RegionFilters::MaskRuns::Of(*selection_, static_cast<int32_t>(w), static_cast<int32_t>(h), bounds, most));
+    }
+    return selectionRuns_->second ? &*selectionRuns_->second : nullptr;
+}
+
 void EngineSelection::ReplaceSelection(std::optional<SelectionMask> mask) {
     selection_ = std::move(mask);
     ++selectionGeneration_;

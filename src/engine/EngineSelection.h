@@ -11,6 +11,7 @@
 #include "document/DocumentTransforms.h"
 #include "document/PixelRect.h"
 #include "engine/SelectionOps.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 
@@ -75,6 +76,11 @@ public:
     // selection's own bounds, found once per selection and kept with it,
     // moved into the layer's pixels.
     PixelRect LayerLocalSelectionBounds(const Layer& layer, std::span<const uint8_t> local);
+    // The selection's runs (RegionFilters::MaskRuns) in the layer's pixels,
+    // found once per selection within its bounds and kept with it: for a
+    // layer that lies on the canvas exactly; none for another layer, or for
+    // a selection of more runs than are worth keeping beside its mask.
+    const RegionFilters::MaskRuns* LayerLocalSelectionRuns(const Layer& layer);
     // A layer that moved or grew: its cut is made again when next asked for.
     void DropLayerLocalCut() { localSelection_.reset(); }
 
@@ -143,6 +149,8 @@ private:
     // The bounds of the selection's non-zero bytes, and the selection
     // generation they were found for.
     std::optional<std::pair<uint64_t, PixelRect>> selectionBounds_;
+    // The selection's runs, and the selection generation they were found for.
+    std::optional<std::pair<uint64_t, std::optional<RegionFilters::MaskRuns>>> selectionRuns_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
     uint64_t quickMaskGeneration_ = 0;

@@ -9,6 +9,7 @@
 #include "core/Json.h"
 #include "document/Layer.h"
 #include "document/PixelRect.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 
@@ -29,12 +30,19 @@ struct FilterJob {
     PixelRect Bounds;
     std::shared_ptr<Layer> Copy;
     std::optional<std::vector<uint8_t>> Mask;
+    // In place of the mask where the selection keeps its runs: the runs
+    // within the window, in the copy's pixels.
+    std::optional<RegionFilters::MaskRuns> Runs;
     // The part of the copy the canvas shows, when the layer reaches past the
     // canvas and the filter reads a neighbourhood: the filter runs there
     // again with the canvas's edges as its own, so what shows keeps its edges
     // as on a layer of the canvas's size, however far the layer reaches (and
     // whatever its antialiased rim holds) beyond them.
     std::optional<PixelRect> CanvasPart;
+    // The filtered pixels of Bounds, row by row, when the filter wrote them
+    // apart (a filter with a region form within a selection): the copy
+    // then still holds the layer's pixels as they were.
+    std::optional<std::vector<uint8_t>> Result;
     bool Changed = false;
     // The history entry's name; empty: "Filter: " + Id.
     std::string Label;

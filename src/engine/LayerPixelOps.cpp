@@ -27,10 +27,13 @@ std::vector<uint8_t> ExtractRows(std::span<const uint8_t> bytes, uint32_t width,
     const std::optional<PixelRect> clipped = ClipTo(rect, width, height);
     if (!clipped) return {};
     const size_t rowBytes = static_cast<size_t>(clipped->X1 - clipped->X0) * bytesPerPixel;
-    std::vector<uint8_t> out(rowBytes * static_cast<size_t>(clipped->Y1 - clipped->Y0));
+    // Each row appended to the reserved bytes, which are written once.
+    std::vector<uint8_t> out;
+    out.reserve(rowBytes * static_cast<size_t>(clipped->Y1 - clipped->Y0));
     for (int32_t y = clipped->Y0; y < clipped->Y1; ++y) {
-        const size_t from = (static_cast<size_t>(y) * width + static_cast<size_t>(clipped->X0)) * bytesPerPixel;
-        std::memcpy(out.data() + static_cast<size_t>(y - clipped->Y0) * rowBytes, bytes.data() + from, rowBytes);
+        const uint8_t* from =
+            bytes.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(clipped->X0)) * bytesPerPixel;
+        out.insert(out.end(), from, from + rowBytes);
     }
     return out;
 }

@@ -67,31 +67,47 @@ PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, Pix
                               int64_t{bounds.Y1} + reach, width, height);
 }
 
-bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
-                       std::optional<PixelRect> selected) {
+namespace {
+
+// A mask from another coordinate space would select the wrong pixels.
+void CheckMaskSize(const Layer& layer, std::span<const uint8_t> mask) {
     const size_t pixelCount = static_cast<size_t>(layer.Width) * layer.Height;
-    // A mask from another coordinate space would select the wrong pixels.
     if (!mask.empty() && mask.size() != pixelCount)
         throw ArgumentError("malformed filter mask: expected " + std::to_string(pixelCount) + " bytes, got " +
                                 std::to_string(mask.size()),
                             "mask");
+}
+
+}  // namespace
+
+bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
+                       std::optional<PixelRect> selected, const RegionFilters::MaskRuns* runs) {
+    CheckMaskSize(layer, mask);
+    const FilterRow* row = FilterRows::Find(id);
+    const bool regionPath = row && row->Region && (!mask.empty() || runs);
+    // The operations that read a mask of their own get the runs as one.
+    std::vector<uint8_t> painted;
+    if (runs && mask.empty() && !regionPath) {
+        painted = runs->Paint(static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+        mask = painted;
+    }
     if (id == "auto_tone") return AutoAdjustOps::ApplyAutoTone(layer, mask, parameters);
     if (id == "auto_contrast") return AutoAdjustOps::ApplyAutoContrast(layer, mask, parameters);
     if (id == "auto_color") return AutoAdjustOps::ApplyAutoColor(layer, mask, parameters);
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
-    if (const FilterRow* row = FilterRows::Find(id); row && row->Region && !mask.empty()) {
+    if (regionPath) {
         const FilterArgs args = ParseFilterArgs(*row, parameters);
         if (row->ColourTable)
             if (const auto table = row->ColourTable(args))
-                return RegionFilters::MapColoursMasked(layer, mask, *table, selected);
+                return RegionFilters::MapColoursMasked(layer, mask, *table, selected, runs);
         return RegionFilters::FilterMasked(
             layer, mask,
             [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
                 row->Region(source, region, destination, args);
             },
-            selected);
+            selected, runs);
     }
 
     const std::vector<uint8_t> snapshot = layer.Pixels;
@@ -114,6 +130,24 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     const bool changed = layer.Pixels != snapshot;
     if (changed) layer.Dirty = true;
     return changed;
+}
+
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
+                                          const RegionFilters::MaskRuns* runs) {
+    const FilterRow* row = FilterRows::Find(id);
+    if (!row || !row->Region || !row->Reach || (mask.empty() && !runs)) return std::nullopt;
+    CheckMaskSize(layer, mask);
+    const FilterArgs args = ParseFilterArgs(*row, parameters);
+    if (row->ColourTable)
+        if (const auto table = row->ColourTable(args))
+            return RegionFilters::MapColoursMaskedInto(layer, mask, *table, selected, out, runs);
+    return RegionFilters::FilterMaskedInto(
+        layer, mask,
+        [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+            row->Region(source, region, destination, args);
+        },
+        selected, out, runs);
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

@@ -10,10 +10,14 @@
 
 #include "core/Json.h"
 #include "document/PixelRect.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 
 class Layer;
+namespace RegionFilters {
+struct MaskRuns;
+}
 
 // The single door through which every filter reaches a layer's pixels: the
 // built-in catalogue in menu order, the dispatcher with its parameter
@@ -39,8 +43,22 @@ bool IsBuiltInFilterId(std::string_view id);
 // holds every selected pixel: a neighbourhood or pointwise filter then reads
 // and writes that rectangle (and its reach) alone, without a look at the
 // rest of the mask.
+// `runs`, where the caller keeps them with the mask, are the selection's
+// runs (RegionFilters::MaskRuns), which such a filter reads in place of the
+// mask; the mask may then be empty.
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
-                       std::optional<PixelRect> selected = std::nullopt);
+                       std::optional<PixelRect> selected = std::nullopt, const RegionFilters::MaskRuns* runs = nullptr);
+// The same within a selection for a filter with a region form (one that
+// FilterReadRect lets read less than the whole layer), kept apart from the
+// layer: the result of `selected` (a rectangle inside the layer holding every
+// selected pixel) is written into `out`, a view of its size, the layer's own
+// pixels where the mask selects none, and the layer is left as it is.
+// Returns whether `out` differs from the layer there; none, with nothing
+// written, for a filter without a region form or without a mask or runs,
+// which ApplyFilterMasked runs.
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
+                                          const RegionFilters::MaskRuns* runs = nullptr);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

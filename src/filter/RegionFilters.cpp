@@ -31,20 +31,103 @@ int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {
     return std::max<int64_t>(1, BytesPerTask / std::max<int64_t>(1, width * bytesPerPixel));
 }
 
-// Puts the filtered pixels of a row where its mask bytes select them and
-// reports whether that changed a byte; every pixel is written (the others
-// with their own value), so the loop runs without branches.
-bool PutSelected(uint8_t* pixels, const uint8_t* filtered, const uint8_t* mask, int32_t count) {
+// Writes into `out` the filtered pixel where the row's mask byte selects it
+// and the layer's own elsewhere (`out` may be either of the two), and
+// reports whether that differs from the layer's own; every pixel is written,
+// so the loop runs without branches.
+bool Select(const uint8_t* own, const uint8_t* filtered, const uint8_t* mask, uint8_t* out, int32_t count) {
     uint32_t changed = 0;
     for (int32_t x = 0; x < count; ++x) {
-        uint32_t own, result;
-        std::memcpy(&own, pixels + 4 * static_cast<size_t>(x), 4);
+        uint32_t kept, result;
+        std::memcpy(&kept, own + 4 * static_cast<size_t>(x), 4);
         std::memcpy(&result, filtered + 4 * static_cast<size_t>(x), 4);
-        const uint32_t kept = mask[x] != 0 ? result : own;
-        changed |= kept ^ own;
-        std::memcpy(pixels + 4 * static_cast<size_t>(x), &kept, 4);
+        const uint32_t chosen = mask[x] != 0 ? result : kept;
+        changed |= chosen ^ kept;
+        std::memcpy(out + 4 * static_cast<size_t>(x), &chosen, 4);
     }
     return changed != 0;
+}
+
+// Select for a row `count` pixels from column x0 whose selected pixels are
+// the runs (in the row's columns), without a mask.
+bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const MaskRuns::Run> runs, uint8_t* out,
+                int32_t x0, int32_t count) {
+    bool changed = false;
+    int32_t at = 0;
+    const auto keep = [&](int32_t from, int32_t to) {
+        if (out != own && to > from)
+            std::memcpy(out + 4 * static_cast<size_t>(from), own + 4 * static_cast<size_t>(from),
+                        4 * static_cast<size_t>(to - from));
+    };
+    for (const auto& [first, end] : runs) {
+        const int32_t a = std::clamp(first - x0, at, count), b = std::clamp(end - x0, a, count);
+        if (a == b) continue;
+        keep(at, a);
+        const size_t offset = 4 * static_cast<size_t>(a), bytes = 4 * static_cast<size_t>(b - a);
+        changed = changed || std::memcmp(filtered + offset, own + offset, bytes) != 0;
+        if (out != filtered) std::memcpy(out + offset, filtered + offset, bytes);
+        at = b;
+    }
+    keep(at, count);
+    return changed;
+}
+
+// Maps the table over the selected pixels of the rows of `area` of a layer
+// `width` pixels wide, from `from` into `to` (the layer itself, or a buffer
+// of the area's rows, `toStride` bytes apart, that takes the unselected
+// pixels as they are), reading each row of the mask once with its pixels: a
+// row that selects nothing is left (or copied), one that selects every pixel
+// is mapped whole. Returns whether any byte changed.
+bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::span<const uint8_t> mask, int32_t width,
+                     PixelRect area, const std::array<uint8_t, 256>& table, const MaskRuns* runs) {
+    const auto w = static_cast<size_t>(area.Width());
+    const bool inPlace = from == to;
+    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * width + area.X0; };
+    const auto target = [&](int64_t y) {
+        return inPlace ? to + 4 * rowOf(y) : to + static_cast<size_t>(y - area.Y0) * toStride;
+    };
+    const FilterSupport::ColourTable prepared(table);
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        area.Y0, area.Y1,
+        [&](int64_t begin, int64_t end) {
+            const auto fetch = [&](int64_t y) {
+                if (!runs) __builtin_prefetch(mask.data() + rowOf(y));
+                __builtin_prefetch(from + 4 * rowOf(y), inPlace ? 1 : 0);
+            };
+            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                if (y + RowsAhead < end) fetch(y + RowsAhead);
+                const uint8_t* in = from + 4 * rowOf(y);
+                uint8_t* out = target(y);
+                if (runs) {
+                    int32_t at = area.X0;
+                    for (const auto& [first, last] : runs->Row(static_cast<int32_t>(y))) {
+                        const int32_t a = std::clamp(first, at, area.X1), b = std::clamp(last, a, area.X1);
+                        if (a == b) continue;
+                        if (!inPlace) std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (a - at));
+                        any |= FilterSupport::MapColourRun(in + 4 * (a - area.X0), out + 4 * (a - area.X0),
+                                                           static_cast<size_t>(b - a), prepared);
+                        at = b;
+                    }
+                    if (!inPlace) std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (area.X1 - at));
+                    continue;
+                }
+                const uint8_t* m = mask.data() + rowOf(y);
+                size_t unselected = 0;
+                for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
+                if (unselected == w) {
+                    if (!inPlace) std::memcpy(out, in, 4 * w);
+                    continue;
+                }
+                any |= unselected == 0 ? FilterSupport::MapColourRun(in, out, w, prepared)
+                                       : FilterSupport::MapSelectedColourRun(in, out, m, w, prepared);
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        RowsPerTask(static_cast<int64_t>(w), 4));
+    return changed.load();
 }
 
 std::optional<ConstRgbaView> LayerView(const Layer& layer) {
@@ -179,11 +262,80 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
     return MaskBounds(mask, width, height, {0, 0, width, height});
 }
 
-bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
-                  std::optional<PixelRect> selected) {
+std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
+                                     size_t most) {
+    if (width < 0 || height < 0 || mask.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return std::nullopt;
+    const PixelRect bounds = MaskBounds(mask, width, height, within);
+    MaskRuns runs;
+    runs.Bounds = bounds;
+    runs.RowStarts.reserve(static_cast<size_t>(bounds.Height()) + 1);
+    runs.RowStarts.push_back(0);
+    for (int32_t y = bounds.Y0; y < bounds.Y1; ++y) {
+        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        for (int32_t x = bounds.X0; x < bounds.X1;) {
+            while (x < bounds.X1 && row[x] == 0) ++x;
+            if (x == bounds.X1) break;
+            const int32_t first = x;
+            while (x < bounds.X1 && row[x] != 0) ++x;
+            if (runs.Runs.size() == most) return std::nullopt;
+            runs.Runs.emplace_back(first, x);
+        }
+        runs.RowStarts.push_back(static_cast<uint32_t>(runs.Runs.size()));
+    }
+    return runs;
+}
+
+std::span<const MaskRuns::Run> MaskRuns::Row(int32_t y) const {
+    if (y < Bounds.Y0 || y >= Bounds.Y1) return {};
+    const auto i = static_cast<size_t>(y - Bounds.Y0);
+    return std::span<const Run>(Runs).subspan(RowStarts[i], RowStarts[i + 1] - RowStarts[i]);
+}
+
+MaskRuns MaskRuns::Cut(PixelRect rect) const {
+    MaskRuns cut;
+    cut.RowStarts.push_back(0);
+    PixelRect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    const PixelRect rows = Bounds.Intersect(rect);
+    for (int32_t y = rows.Y0; y < rows.Y1; ++y) {
+        for (const auto& [first, end] : Row(y)) {
+            const int32_t a = std::max(first, rect.X0), b = std::min(end, rect.X1);
+            if (a >= b) continue;
+            cut.Runs.emplace_back(a - rect.X0, b - rect.X0);
+            bounds = bounds.Union({a - rect.X0, y - rect.Y0, b - rect.X0, y - rect.Y0 + 1});
+        }
+        // Rows are counted from the first that holds a run.
+        if (cut.Runs.empty()) continue;
+        cut.RowStarts.push_back(static_cast<uint32_t>(cut.Runs.size()));
+    }
+    if (cut.Runs.empty()) return {PixelRect{}, {0}, {}};
+    // Drop the rows past the last that holds a run.
+    cut.Bounds = bounds;
+    cut.RowStarts.resize(static_cast<size_t>(bounds.Height()) + 1);
+    return cut;
+}
+
+std::vector<uint8_t> MaskRuns::Paint(int32_t width, int32_t height) const {
+    std::vector<uint8_t> mask(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), 0);
+    const PixelRect rows = Bounds.ClampTo(width, height);
+    for (int32_t y = rows.Y0; y < rows.Y1; ++y)
+        for (const auto& [first, end] : Row(y)) {
+            const int32_t a = std::clamp(first, 0, width), b = std::clamp(end, a, width);
+            std::fill(mask.begin() + static_cast<ptrdiff_t>(y) * width + a,
+                      mask.begin() + static_cast<ptrdiff_t>(y) * width + b, uint8_t{255});
+        }
+    return mask;
+}
+
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter, std::optional<PixelRect> selected,
+                  const MaskRuns* runs) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
-    const PixelRect bounds = source && mask.size() == static_cast<size_t>(source->Width) * source->Height
-                                 ? MaskBounds(mask, source->Width, source->Height, selected.value_or(source->Bounds()))
+    const PixelRect within =
+        source ? selected.value_or(source->Bounds()).ClampTo(source->Width, source->Height) : PixelRect{};
+    const PixelRect bounds = !source ? PixelRect{}
+                             : runs  ? runs->Bounds.Intersect(within)
+                             : mask.size() == static_cast<size_t>(source->Width) * source->Height
+                                 ? MaskBounds(mask, source->Width, source->Height, within)
                                  : PixelRect{};
     const int32_t w = static_cast<int32_t>(bounds.Width()), h = static_cast<int32_t>(bounds.Height());
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
@@ -197,8 +349,10 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
             uint8_t* pixels = layer.Pixels.data();
             for (int64_t y = begin; y < end; ++y) {
                 const size_t first = static_cast<size_t>(bounds.Y0 + y) * source->Width + bounds.X0;
-                any |= PutSelected(pixels + 4 * first, out.data() + 4 * static_cast<size_t>(y) * w, mask.data() + first,
-                                   w);
+                const uint8_t* filtered = out.data() + 4 * static_cast<size_t>(y) * w;
+                any |= runs ? SelectRuns(pixels + 4 * first, filtered, runs->Row(static_cast<int32_t>(bounds.Y0 + y)),
+                                         pixels + 4 * first, bounds.X0, w)
+                            : Select(pixels + 4 * first, filtered, mask.data() + first, pixels + 4 * first, w);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },
@@ -207,41 +361,53 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
     return changed.load();
 }
 
-bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
-                      std::optional<PixelRect> selected) {
-    const std::optional<ConstRgbaView> view = LayerView(layer);
-    if (!view || mask.size() != static_cast<size_t>(view->Width) * view->Height) return false;
-    const PixelRect area = selected.value_or(view->Bounds()).ClampTo(view->Width, view->Height);
-    if (area.IsEmpty()) return false;
-    const auto w = static_cast<size_t>(area.Width());
-    uint8_t* const pixels = layer.Pixels.data();
-    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * view->Width + area.X0; };
-    const FilterSupport::ColourTable prepared(table);
+bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                      RgbaView out, const MaskRuns* runs) {
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    const bool fits = source && (runs || mask.size() == static_cast<size_t>(source->Width) * source->Height) &&
+                      region.ClampTo(source->Width, source->Height) == region && out.Width == region.Width() &&
+                      out.Height == region.Height();
+    if (!fits) region = {};
+    filter(source.value_or(ConstRgbaView{}), region, out);
     std::atomic<bool> changed{false};
     ParallelFor(
-        area.Y0, area.Y1,
+        region.Y0, region.Y1,
         [&](int64_t begin, int64_t end) {
-            const auto fetch = [&](int64_t y) {
-                __builtin_prefetch(mask.data() + rowOf(y));
-                __builtin_prefetch(pixels + 4 * rowOf(y), 1);
-            };
-            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             bool any = false;
             for (int64_t y = begin; y < end; ++y) {
-                if (y + RowsAhead < end) fetch(y + RowsAhead);
-                const uint8_t* m = mask.data() + rowOf(y);
-                size_t unselected = 0;
-                for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
-                if (unselected == w) continue;
-                uint8_t* row = pixels + 4 * rowOf(y);
-                any |= unselected == 0 ? FilterSupport::MapColourRun(row, row, w, prepared)
-                                       : FilterSupport::MapSelectedColourRun(row, row, m, w, prepared);
+                const size_t first = static_cast<size_t>(y) * source->Width + region.X0;
+                uint8_t* row = out.Row(static_cast<int32_t>(y - region.Y0), 0, out.Width).data();
+                const uint8_t* own = layer.Pixels.data() + 4 * first;
+                any |= runs ? SelectRuns(own, row, runs->Row(static_cast<int32_t>(y)), row, region.X0, out.Width)
+                            : Select(own, row, mask.data() + first, row, out.Width);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },
-        RowsPerTask(static_cast<int64_t>(w), 4));
-    if (changed.load()) layer.Dirty = true;
+        RowsPerTask(region.Width(), 4));
     return changed.load();
+}
+
+bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                      std::optional<PixelRect> selected, const MaskRuns* runs) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || (!runs && mask.size() != static_cast<size_t>(view->Width) * view->Height)) return false;
+    const PixelRect area = selected.value_or(view->Bounds()).ClampTo(view->Width, view->Height);
+    if (area.IsEmpty()) return false;
+    uint8_t* const pixels = layer.Pixels.data();
+    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, area, table, runs);
+    if (changed) layer.Dirty = true;
+    return changed;
+}
+
+bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                          PixelRect region, RgbaView out, const MaskRuns* runs) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || (!runs && mask.size() != static_cast<size_t>(view->Width) * view->Height) || region.IsEmpty() ||
+        region.ClampTo(view->Width, view->Height) != region || out.Width != region.Width() ||
+        out.Height != region.Height())
+        return false;
+    return MapSelectedRows(layer.Pixels.data(), out.Row(0, 0, out.Width).data(), out.Stride, mask, view->Width, region,
+                           table, runs);
 }
 
 bool FilterRegions(Layer& layer, std::span<const PixelRect> regions, const Filter& filter) {

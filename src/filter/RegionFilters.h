@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "document/PixelRect.h"
 #include "document/RgbaView.h"
@@ -38,6 +40,33 @@ inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
         __builtin_prefetch(row + at);
 }
 
+// The selected (non-zero) pixels of a mask as runs along its rows: all a
+// filter needs of a selection, read without the mask's bytes (each row of a
+// wide mask lies on a page of its own, a second plane to fetch beside the
+// pixels). A selection keeps them beside its bounds.
+struct MaskRuns {
+    using Run = std::pair<int32_t, int32_t>;  // columns [first, end)
+
+    // The bounds of the selected pixels; empty when there are none.
+    PixelRect Bounds;
+    // Row y's runs, left to right, are Runs[RowStarts[y - Bounds.Y0]] up to
+    // Runs[RowStarts[y - Bounds.Y0 + 1]].
+    std::vector<uint32_t> RowStarts;
+    std::vector<Run> Runs;
+
+    // The runs of the mask (width x height) within `within`; none when they
+    // would number more than `most`, or the mask is not of that size.
+    static std::optional<MaskRuns> Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
+                                      size_t most);
+    // The runs of row y (none outside the bounds).
+    std::span<const Run> Row(int32_t y) const;
+    // The runs inside `rect`, moved so that its corner is the origin.
+    MaskRuns Cut(PixelRect rect) const;
+    // A mask of width x height bytes, 255 on the runs (whose own corner lies
+    // at the origin) and 0 elsewhere.
+    std::vector<uint8_t> Paint(int32_t width, int32_t height) const;
+};
+
 // Runs a region filter over the whole layer into a scratch buffer and copies
 // the result back, so the layer keeps its buffer. A layer whose buffer does
 // not hold its size is left alone.
@@ -67,8 +96,11 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 // byte changed (and marks the layer dirty then). The mask holds one byte per
 // layer pixel; `selected`, where the caller knows it, is a rectangle that
 // holds every selected pixel, so that only it is read.
+//
+// Where the caller keeps the selection's runs, `runs` gives them (each of
+// these then reads them in place of the mask, which may be empty).
 bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
-                  std::optional<PixelRect> selected = std::nullopt);
+                  std::optional<PixelRect> selected = std::nullopt, const MaskRuns* runs = nullptr);
 
 // Maps the colour bytes of the mask's selected pixels through the table (a
 // point operation of one channel value at a time), reading each row of the
@@ -76,7 +108,18 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
 // selects every pixel is mapped whole. `selected` as for FilterMasked.
 // Returns whether any byte changed (and marks the layer dirty then).
 bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
-                      std::optional<PixelRect> selected = std::nullopt);
+                      std::optional<PixelRect> selected = std::nullopt, const MaskRuns* runs = nullptr);
+
+// The same two kept apart from the layer: the result of `region` (a
+// rectangle inside the layer that holds every pixel the mask selects) is
+// written into `out`, a view of its size, the filtered pixels where the mask
+// selects and the layer's own elsewhere, and the layer is left as it is.
+// Returns whether `out` differs from the layer's pixels there. An empty
+// region still runs the filter, so bad parameters fail alike.
+bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                      RgbaView out, const MaskRuns* runs = nullptr);
+bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                          PixelRect region, RgbaView out, const MaskRuns* runs = nullptr);
 
 // Runs a region filter on each of `regions` (disjoint rectangles inside the
 // layer), all read from the layer as it is, then writes their results back:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
@@ -184,7 +185,24 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         EXPECT_TRUE(FilterOps::ApplyFilterMasked(*masked, id, mask, &params)) << id;
         EXPECT_EQ(masked->Pixels, expected) << id << " " << text;
         EXPECT_TRUE(masked->Dirty);
+
+        // Kept apart, over a rectangle holding the selection: the same
+        // pixels in the rectangle, and the layer as it was.
+        const PixelRect rect{0, 3, W, H};
+        std::vector<uint8_t> out(static_cast<size_t>(rect.Width()) * rect.Height() * 4, 7);
+        auto apart = NoiseLayer(W, H, 5);
+        const auto changed = FilterOps::ApplyFilterMaskedInto(*apart, id, mask, &params, rect,
+                                                              *RgbaView::Tight(out, rect.Width(), rect.Height()));
+        ASSERT_TRUE(changed.has_value()) << id;
+        EXPECT_TRUE(*changed) << id;
+        EXPECT_EQ(apart->Pixels, source) << id;
+        EXPECT_FALSE(apart->Dirty) << id;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4 * rect.Y0 * W)) << id << " " << text;
     }
+    // A filter without a region form is left to the masked run.
+    std::vector<uint8_t> spare(4 * W * H);
+    EXPECT_FALSE(FilterOps::ApplyFilterMaskedInto(*NoiseLayer(W, H, 5), "auto_contrast", mask, nullptr, {0, 0, W, H},
+                                                  *RgbaView::Tight(spare, W, H)));
 
     // Nothing selected: nothing changes, but bad parameters still fail.
     const std::vector<uint8_t> none(W * H, 0);
@@ -407,6 +425,80 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
                     }
             }
     }
+}
+
+// A selection's runs give its pixels as the mask does: across the corner
+// where four 256-pixel tiles meet, in rows it fills in part, in pieces or
+// from edge to edge, with rows inside its bounds that it misses, and for no
+// selection and a full one; cut to a rectangle they are the rectangle's part
+// of the mask; too many of them are not kept. A filter reading the runs (the
+// mask left empty) gives what it gives with the mask, in place and apart.
+TEST(RegionFilters, MaskRunsSelectThePixelsTheMaskSelects) {
+    constexpr int W = 300, H = 280;
+    const auto selected = [](const std::vector<uint8_t>& mask) {
+        std::vector<uint8_t> painted(mask.size());
+        for (size_t i = 0; i < mask.size(); ++i) painted[i] = mask[i] != 0 ? 255 : 0;
+        return painted;
+    };
+    std::vector<uint8_t> corner(W * H, 0);
+    for (int y = 248; y < 266; ++y) {
+        if (y == 255 || y == 260) continue;
+        for (int x = 250 - y % 4; x < 262 + y % 5; ++x)
+            if (x % 7 != 3) corner[y * W + x] = static_cast<uint8_t>(1 + (x * 13 + y) % 255);
+    }
+    std::fill(corner.begin() + 270 * W, corner.begin() + 271 * W, uint8_t{40});
+    const std::vector<uint8_t> none(W * H, 0), full(W * H, 255);
+    for (const std::vector<uint8_t>* mask : {&std::as_const(corner), &none, &full}) {
+        const auto runs = RegionFilters::MaskRuns::Of(*mask, W, H, {0, 0, W, H}, W * H);
+        ASSERT_TRUE(runs.has_value());
+        EXPECT_EQ(runs->Bounds, RegionFilters::MaskBounds(*mask, W, H));
+        EXPECT_EQ(runs->Paint(W, H), selected(*mask));
+        for (const PixelRect rect :
+             {PixelRect{250, 250, 262, 262}, PixelRect{0, 256, W, H}, PixelRect{10, 10, 20, 20}}) {
+            const auto cut = runs->Cut(rect);
+            const auto w = static_cast<int32_t>(rect.Width()), h = static_cast<int32_t>(rect.Height());
+            std::vector<uint8_t> part(static_cast<size_t>(w) * h);
+            for (int32_t y = 0; y < h; ++y)
+                std::copy_n(mask->begin() + (rect.Y0 + y) * W + rect.X0, w, part.begin() + y * w);
+            EXPECT_EQ(cut.Paint(w, h), selected(part)) << rect.X0 << "," << rect.Y0;
+            EXPECT_EQ(cut.Bounds, RegionFilters::MaskBounds(part, w, h)) << rect.X0 << "," << rect.Y0;
+        }
+    }
+    const auto counted = RegionFilters::MaskRuns::Of(corner, W, H, {0, 0, W, H}, W * H);
+    EXPECT_FALSE(RegionFilters::MaskRuns::Of(corner, W, H, {0, 0, W, H}, counted->Runs.size() - 1));
+    EXPECT_TRUE(RegionFilters::MaskRuns::Of(corner, W, H, {0, 0, W, H}, counted->Runs.size()));
+
+    const std::pair<const char*, const char*> filters[] = {{"invert", "{}"},
+                                                           {"curves", R"({"points": [[0, 30], [255, 200]]})"},
+                                                           {"box_blur", R"({"radius": 3})"},
+                                                           {"median_filter", R"({"radius": 1})"}};
+    for (const auto& [id, text] : filters) {
+        const JsonValue params = test::Params(text);
+        auto expected = NoiseLayer(W, H, 6);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, id, corner, &params)) << id;
+        auto layer = NoiseLayer(W, H, 6);
+        EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, id, {}, &params, std::nullopt, &*counted)) << id;
+        EXPECT_EQ(layer->Pixels, expected->Pixels) << id;
+
+        const PixelRect& b = counted->Bounds;
+        std::vector<uint8_t> out(static_cast<size_t>(b.Width()) * b.Height() * 4);
+        auto apart = NoiseLayer(W, H, 6);
+        EXPECT_EQ(FilterOps::ApplyFilterMaskedInto(*apart, id, {}, &params, b,
+                                                   *RgbaView::Tight(out, b.Width(), b.Height()), &*counted),
+                  std::optional(true))
+            << id;
+        for (int32_t y = b.Y0; y < b.Y1; ++y)
+            EXPECT_TRUE(std::equal(out.begin() + (y - b.Y0) * b.Width() * 4,
+                                   out.begin() + (y - b.Y0 + 1) * b.Width() * 4,
+                                   expected->Pixels.begin() + (y * W + b.X0) * 4))
+                << id << " row " << y;
+    }
+    // An operation that reads a mask of its own gets the runs as one.
+    auto expected = NoiseLayer(W, H, 6);
+    FilterOps::ApplyFilterMasked(*expected, "auto_contrast", selected(corner), nullptr);
+    auto layer = NoiseLayer(W, H, 6);
+    FilterOps::ApplyFilterMasked(*layer, "auto_contrast", {}, nullptr, std::nullopt, &*counted);
+    EXPECT_EQ(layer->Pixels, expected->Pixels);
 }
 
 }  // namespace
