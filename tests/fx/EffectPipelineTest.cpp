@@ -1831,6 +1831,18 @@ TEST(EffectPipelineTest, InsideEffectsDrawTheSameWhetherTheLayerFillsItsBoundsOr
                                     e.SetDistance(3);
                                     e.SetSize(3);
                                 })},
+        {"satin", Effect("Satin",
+                         [](LayerEffect& e) {
+                             e.SetAngle(30);
+                             e.SetDistance(3);
+                             e.SetSize(3);
+                         })},
+        {"wide satin", Effect("Satin",
+                              [](LayerEffect& e) {
+                                  e.SetAngle(-50);
+                                  e.SetDistance(4.5f);
+                                  e.SetSize(9);
+                              })},
         {"inside stroke", Effect("Stroke",
                                  [](LayerEffect& e) {
                                      e.SetPosition(StrokePosition::Inside);
