@@ -18,6 +18,20 @@ std::vector<float> ThreeBoxPasses(std::vector<float> field, int32_t width, int32
     return FxHelpers::RepeatedBoxBlurF32(std::move(field), width, height, radius, 3);
 }
 
+// The bilinear sample at (x, y), in the coordinates of the surface the map
+// pads by margin on every side; clear beyond the map.
+float SamplePadded(std::span<const float> map, int32_t pw, int32_t ph, int32_t margin, float x, float y) {
+    const float left = std::floor(x), top = std::floor(y);
+    if (!(left >= static_cast<float>(-margin)) || !(top >= static_cast<float>(-margin)) ||
+        !(left < static_cast<float>(pw - margin)) || !(top < static_cast<float>(ph - margin)))
+        return 0;
+    const int32_t x0 = static_cast<int32_t>(left) + margin, y0 = static_cast<int32_t>(top) + margin;
+    const int32_t x1 = std::min(x0 + 1, pw - 1), y1 = std::min(y0 + 1, ph - 1);
+    const float fx = x - left, fy = y - top;
+    auto v = [&](int32_t px, int32_t py) { return map[static_cast<size_t>(px) + static_cast<size_t>(pw) * py]; };
+    return (1.0f - fy) * ((1.0f - fx) * v(x0, y0) + fx * v(x1, y0)) + fy * ((1.0f - fx) * v(x0, y1) + fx * v(x1, y1));
+}
+
 }  // namespace
 
 GradientBox LayerGradientBox(int32_t width, int32_t height) {
@@ -33,19 +47,28 @@ std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width
     const float a = FxMath::Radians(Finite(angle));
     std::vector<uint8_t> m(n);
     if (!wholePixels) {
-        std::vector<float> f = FxHelpers::ToFloats(alpha.first(n));
-        if (const int32_t r1 = static_cast<int32_t>(s / 4.5f + 0.5f); r1 > 0) f = ThreeBoxPasses(f, width, height, r1);
+        // Beyond the surface lies clear: both blurs run on a surface padded
+        // beyond their reach, so content that reaches the surface's side
+        // fades there as at any other edge.
+        const int32_t r1 = static_cast<int32_t>(s / 4.5f + 0.5f), r2 = static_cast<int32_t>(s / 3.5f + 0.5f);
+        const int32_t margin = 3 * (r1 + r2) + 2;
+        const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
+        std::vector<float> f = FxHelpers::ToFloats(PadMask(alpha, width, height, margin));
+        if (r1 > 0) f = ThreeBoxPasses(f, pw, ph, r1);
         const float c = std::cos(a) * d, sn = std::sin(a) * d;
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-                const float diff = SampleBilinear(f, width, height, fx - c, fy + sn) -
-                                   SampleBilinear(f, width, height, fx + c, fy - sn);
-                m[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = RoundToByte(std::abs(diff));
+        std::vector<float> padded(f.size());
+        FxMath::ForRows(ph, pw, [&](int32_t y) {
+            const float fy = static_cast<float>(y - margin);
+            for (int32_t x = 0; x < pw; ++x) {
+                const float fx = static_cast<float>(x - margin);
+                const float diff =
+                    SamplePadded(f, pw, ph, margin, fx - c, fy + sn) - SamplePadded(f, pw, ph, margin, fx + c, fy - sn);
+                padded[static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)] =
+                    RoundToByte(std::abs(diff));
             }
-        }
-        if (const int32_t r2 = static_cast<int32_t>(s / 3.5f + 0.5f); r2 > 0)
-            m = FxHelpers::TruncatedBytes(ThreeBoxPasses(FxHelpers::ToFloats(m), width, height, r2));
+        });
+        if (r2 > 0) padded = ThreeBoxPasses(std::move(padded), pw, ph, r2);
+        m = FxHelpers::TruncatedBytes(Crop(padded, width, height, margin));
     } else {
         // The shape blurred as the glows and shadows blur (0.43 x size), on a
         // surface padded beyond the blur's and the move's reach, then two

@@ -361,8 +361,11 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         out[4 * i + 3] = strength;
     };
     if (p.Inner && useGradient) {
-        // The gradient runs from the edge to the deepest point of the layer.
-        const std::vector<float> e = Roots(Edt::EdtInside(alpha, width, height));
+        // The gradient runs from the edge to the deepest point of the layer;
+        // beyond the surface lies clear, so content that reaches its side has
+        // an edge there too.
+        const std::vector<float> e =
+            Crop(Roots(Edt::EdtInside(PadMask(alpha, width, height, 1), width + 2, height + 2)), width, height, 1);
         float deepest = 0;
         for (float v : e) deepest = std::max(deepest, v);
         if (!(deepest > 0.0f)) deepest = 1.0f;

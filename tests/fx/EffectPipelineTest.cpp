@@ -1802,5 +1802,91 @@ TEST(EffectPipelineTest, ARegionDrawnFromTheLayerWithinItsReachHasTheBytesOfTheW
     }
 }
 
+// Beyond a layer's stored rectangle lies clear: the effects that read its
+// edge from inside draw the same on a layer whose pixels fill their bounds
+// (an import cropped to its content) as on a canvas-sized layer holding the
+// same pixels with clear around them.
+TEST(EffectPipelineTest, InsideEffectsDrawTheSameWhetherTheLayerFillsItsBoundsOrTheCanvas) {
+    struct Content {
+        const char* name;
+        int w, h;
+        std::vector<uint8_t> alpha;
+    };
+    std::vector<uint8_t> disc(11 * 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x)
+            disc[static_cast<size_t>(x + 11 * y)] =
+                RoundToByte(255.0f * std::clamp(6.0f - std::hypot(x - 5.0f, y - 5.0f), 0.0f, 1.0f));
+    std::vector<uint8_t> holed = RectMask(14, 10, 0, 0, 14, 10);
+    for (int y = 4; y < 6; ++y)
+        for (int x = 9; x < 11; ++x) holed[static_cast<size_t>(x + 14 * y)] = 0;
+    const Content contents[] = {{"an opaque rectangle", 12, 9, RectMask(12, 9, 0, 0, 12, 9)},
+                                {"a disc touching its sides", 11, 11, disc},
+                                {"a rectangle with a hole", 14, 10, holed}};
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    const auto glow = [&](bool withGradient, int32_t source, Technique technique) {
+        return Effect("InnerGlow", [=](LayerEffect& e) {
+            e.SetSize(4);
+            e.SetColor({255, 255, 0, 255});
+            e.SetSource(source);
+            e.SetTechnique(technique);
+            if (withGradient) e.SetGradient(gradient);
+        });
+    };
+    const std::pair<const char*, std::shared_ptr<LayerEffect>> effects[] = {
+        {"gradient inner glow from the edge", glow(true, 0, Technique::Smooth)},
+        {"gradient inner glow from the centre", glow(true, 1, Technique::Smooth)},
+        {"precise gradient inner glow", glow(true, 0, Technique::ChiselHard)},
+        {"inner glow from the edge", glow(false, 0, Technique::Smooth)},
+        {"inner glow from the centre", glow(false, 1, Technique::Smooth)},
+        {"precise inner glow", glow(false, 0, Technique::ChiselHard)},
+        {"inner shadow", Effect("InnerShadow",
+                                [](LayerEffect& e) {
+                                    e.SetAngle(120);
+                                    e.SetDistance(3);
+                                    e.SetSize(3);
+                                })},
+        {"satin", Effect("Satin",
+                         [](LayerEffect& e) {
+                             e.SetAngle(30);
+                             e.SetDistance(3);
+                             e.SetSize(3);
+                         })},
+        {"wide satin", Effect("Satin",
+                              [](LayerEffect& e) {
+                                  e.SetAngle(-50);
+                                  e.SetDistance(4.5f);
+                                  e.SetSize(9);
+                              })},
+        {"inside stroke", Effect("Stroke",
+                                 [](LayerEffect& e) {
+                                     e.SetPosition(StrokePosition::Inside);
+                                     e.SetSize(2);
+                                     e.SetColor({0, 200, 0, 255});
+                                 })},
+    };
+    constexpr int X0 = 8, Y0 = 7;
+    for (const Content& content : contents) {
+        const auto own = RgbaOf(content.alpha, Red);
+        std::vector<uint8_t> canvas(static_cast<size_t>(W) * H * 4);
+        for (int y = 0; y < content.h; ++y)
+            std::copy_n(own.begin() + 4 * y * content.w, 4 * content.w, canvas.begin() + 4 * (X0 + W * (Y0 + y)));
+        for (const auto& [name, effect] : effects) {
+            const auto drawnOwn =
+                EffectPipeline::ApplyInternalLayerEffects(own, content.w, content.h, List({effect}), false, 1.0f);
+            const auto drawnCanvas =
+                EffectPipeline::ApplyInternalLayerEffects(canvas, W, H, List({effect}), false, 1.0f);
+            int differing = 0;
+            for (int y = 0; y < content.h; ++y)
+                for (int x = 0; x < content.w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        differing += drawnOwn[4 * static_cast<size_t>(x + content.w * y) + c] !=
+                                     drawnCanvas[4 * static_cast<size_t>(X0 + x + W * (Y0 + y)) + c];
+            EXPECT_EQ(differing, 0) << name << " on " << content.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo
