@@ -395,22 +395,40 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
                      width, p);
     }
 
+    // Beyond the surface lies clear: an inner bevel, drawn on the layer's own
+    // surface, is built on one padded beyond the reach of its softening and
+    // of the shading's neighbours, so content that reaches the surface's side
+    // is lit there as at any other edge. The styles lit outside the shape are
+    // drawn on a surface already padded beyond their relief.
+    const bool pillowBlur = p.Technique != Technique::Smooth && ((p.Technique == Technique::ChiselSoft && embossLike) ||
+                                                                 p.Style == BevelStyle::PillowEmboss);
+    const float pillowWidth = std::max(1.0f, s / 4.0f);
+    const int32_t margin =
+        p.Style == BevelStyle::InnerBevel ? 1 + (Finite(p.Soften) >= 1.0f ? 2 * TentRadius(p.Soften) : 0) : 0;
+    const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
+    const size_t pn = FxMath::PixelCount(pw, ph);
+    const std::vector<uint8_t> padded = PadMask(alpha.first(n), width, height, margin);
+    ScratchBuffers::Keep(std::move(c));
+    c = Coverage(padded, pn);
+
     std::vector<float> h;
     if (p.Technique == Technique::Smooth) {
-        h = TentBlur(c, width, height, radius);
+        h = TentBlur(c, pw, ph, radius);
     } else {
         // Distances measured on a framed copy (so the surface's border counts
-        // as outside) or on the thresholded alpha.
+        // as outside; the padding frames an inner bevel's) or on the
+        // thresholded alpha.
         const bool framed = p.Style == BevelStyle::InnerBevel || (p.Technique == Technique::ChiselHard && embossLike);
-        const int32_t margin = framed ? 1 : 0;
-        std::vector<uint8_t> mask =
-            framed ? PadMask(alpha, width, height, 1) : EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
-        const int32_t mw = width + 2 * margin, mh = height + 2 * margin;
-        const std::vector<float> inside = Crop(Roots(Edt::EdtInside(mask, mw, mh)), width, height, margin);
-        const std::vector<float> outside = Crop(Roots(Edt::EdtOutside(mask, mw, mh)), width, height, margin);
-        h.resize(n);
+        const int32_t frame = framed && margin == 0 ? 1 : 0;
+        const std::vector<uint8_t> mask = frame    ? PadMask(padded, pw, ph, 1)
+                                          : framed ? padded
+                                                   : EffectGenerators::BuildCoverageMask(padded, 128);
+        const int32_t mw = pw + 2 * frame, mh = ph + 2 * frame;
+        const std::vector<float> inside = Crop(Roots(Edt::EdtInside(mask, mw, mh)), pw, ph, frame);
+        const std::vector<float> outside = Crop(Roots(Edt::EdtOutside(mask, mw, mh)), pw, ph, frame);
+        h.resize(pn);
         const bool soft = p.Technique == Technique::ChiselSoft;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < pn; ++i) {
             const float di = inside[i] - 0.5f, dout = outside[i] - 0.5f;
             float v;
             if (p.Style == BevelStyle::InnerBevel) {
@@ -428,27 +446,28 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
             h[i] = v;
         }
-        if ((soft && embossLike) || p.Style == BevelStyle::PillowEmboss)
-            h = TentBlur(h, width, height, std::max(1.0f, s / 4.0f));
+        if (pillowBlur) h = TentBlur(h, pw, ph, pillowWidth);
     }
     if (profile)
         for (float& v : h) v = SampleContourLut(*profile, v);
-    if (Finite(p.Soften) >= 1.0f) h = TentBlur(h, width, height, p.Soften);
+    if (Finite(p.Soften) >= 1.0f) h = TentBlur(h, pw, ph, p.Soften);
     std::optional<std::vector<float>> gloss;
     if (p.GlossContour) gloss = ContourCurveLut(p.GlossContour, 4096);
     const std::vector<float>* glossTable = gloss ? &*gloss : nullptr;
 
-    AmountMaps maps = ShadeBevelMaps(h, c, width, height, p.Style != BevelStyle::OuterBevel,
+    const PixelRect wanted = p.Within.value_or(PixelRect{0, 0, width, height});
+    const PixelRect window{wanted.X0 + margin, wanted.Y0 + margin, wanted.X1 + margin, wanted.Y1 + margin};
+    AmountMaps maps = ShadeBevelMaps(h, c, pw, ph, p.Style != BevelStyle::OuterBevel,
                                      p.Style == BevelStyle::OuterBevel && p.Technique != Technique::Smooth, k, light.X,
-                                     light.Y, light.Z, light.Z, glossTable, p.Within);
+                                     light.Y, light.Z, light.Z, glossTable, window);
     if (embossLike && !p.NormalBlend) {
         // Both modes non-Normal: the outside is lit too, a pillow in the
         // opposite sense, where the relief itself reaches (not a pixel
         // further, beside a diagonal neighbour's), as merged images show.
         const float k2 = p.Style == BevelStyle::PillowEmboss ? -k : k;
-        const AmountMaps outside = ShadeBevelMaps(h, c, width, height, false, false, k2, light.X, light.Y, light.Z,
-                                                  light.Z, glossTable, p.Within);
-        for (size_t i = 0; i < n; ++i) {
+        const AmountMaps outside =
+            ShadeBevelMaps(h, c, pw, ph, false, false, k2, light.X, light.Y, light.Z, light.Z, glossTable, window);
+        for (size_t i = 0; i < pn; ++i) {
             const float w = 1.0f - std::min(1.0f, c[i]);
             if (c[i] > ReliefThreshold) {
                 maps.first[i] += w * outside.first[i];
@@ -459,7 +478,8 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
         }
     }
-    BevelRasters rasters = Paint(maps, width, p);
+    const AmountMaps cropped{Crop(maps.first, width, height, margin), Crop(maps.second, width, height, margin)};
+    BevelRasters rasters = Paint(cropped, width, p);
     for (std::vector<float>* spent : {&maps.first, &maps.second, &h, &c}) ScratchBuffers::Keep(std::move(*spent));
     return rasters;
 }

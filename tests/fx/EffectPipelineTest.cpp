@@ -1834,7 +1834,22 @@ TEST(EffectPipelineTest, InsideEffectsDrawTheSameWhetherTheLayerFillsItsBoundsOr
             if (withGradient) e.SetGradient(gradient);
         });
     };
+    const auto bevel = [](Technique technique, float soften) {
+        return Effect("BevelEmboss", [=](LayerEffect& e) {
+            e.SetStyle(BevelStyle::InnerBevel);
+            e.SetTechnique(technique);
+            e.SetSize(4);
+            e.SetSoften(soften);
+            e.SetDepth(100);
+            e.SetAngle(120);
+            e.SetAltitude(30);
+        });
+    };
     const std::pair<const char*, std::shared_ptr<LayerEffect>> effects[] = {
+        {"smooth inner bevel", bevel(Technique::Smooth, 0)},
+        {"softened smooth inner bevel", bevel(Technique::Smooth, 3)},
+        {"chiselled inner bevel", bevel(Technique::ChiselHard, 0)},
+        {"softly chiselled inner bevel", bevel(Technique::ChiselSoft, 2)},
         {"gradient inner glow from the edge", glow(true, 0, Technique::Smooth)},
         {"gradient inner glow from the centre", glow(true, 1, Technique::Smooth)},
         {"precise gradient inner glow", glow(true, 0, Technique::ChiselHard)},
