@@ -45,9 +45,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 }  // namespace KraEffectReader
 
 // Krita draws some effects of a given size as this system draws them at
-// another: it blurs a drop or inner shadow less (one it draws at 9 pixels
-// falls off as one drawn here at 6, at 30 as one at 20; up to 3 pixels the
-// two agree), an inner glow too (one it draws at 7.5 pixels falls off as
+// another: it blurs a drop or inner shadow and an outer glow less (one it
+// draws at 9 pixels falls off as one drawn here at 6, at 30 as one at 20; up
+// to 3 pixels the two agree), an inner glow too (one it draws at 7.5 pixels falls off as
 // one drawn here at 6, at 28 as one at 20; it draws every inner glow
 // softly, whatever its technique), and draws a stroke a pixel narrower.
 namespace KraEffectSize {

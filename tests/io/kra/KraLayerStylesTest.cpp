@@ -231,9 +231,9 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     radial.Gradient = MakeGradient(1);
     GradientOverlayStyle diamond;
     diamond.GradientType = 4;
-    // Krita blurs a shadow and an inner glow less and draws a stroke a pixel
-    // narrower: it is given the size it draws alike. It draws an outer glow
-    // as it is drawn here.
+    // Krita blurs a shadow and a glow less and draws a stroke a pixel
+    // narrower: it is given the size it draws alike, a gradient glow's as a
+    // glow of a colour's.
     StrokeStyle thin;
     thin.Size = 3;
     DropShadowStyle small, mid;
@@ -246,6 +246,9 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     glowing.Size = 6;
     OuterGlowStyle outside;
     outside.Size = 10;
+    OuterGlowStyle graded;
+    graded.Size = 20;
+    graded.Gradient = MakeGradient(0);
     const struct {
         const char* what;
         LayerStyle style;
@@ -273,7 +276,8 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
         {"drop shadow size", drop, "blur", 9.0},
         {"inner shadow size", broad, "blur", 30.0},
         {"inner glow size", glowing, "blur", 7.5},
-        {"outer glow size", outside, "blur", 10.0},
+        {"outer glow size", outside, "blur", 15.0},
+        {"gradient outer glow size", graded, "blur", 30.0},
         {"stroke size", thin, "Sz  ", 4.0},
     };
     for (const auto& c : cases) {

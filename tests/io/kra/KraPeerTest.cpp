@@ -295,6 +295,44 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-glows", std::move(layers), 4 * cell, cell});
     }
     {
+        // Outer glows of a colour of a few sizes, which Krita blurs less;
+        // and, apart, those Krita draws otherwise whatever their size: with
+        // a spread or a narrow range (strengths past full wrap round to
+        // clear beside the shape) and of a gradient (clear where its colours
+        // near their end).
+        const int32_t cell = 120;
+        GradientDef yellowMagenta;
+        yellowMagenta.ColorStops = {{0, {250, 220, 40, 255}}, {4096, {200, 30, 160, 255}}};
+        const auto gradient = std::make_shared<const GradientDef>(yellowMagenta);
+        struct Glow {
+            float Size, Spread, Range;
+            bool Gradient;
+        };
+        const auto document = [&](const std::string& name, std::initializer_list<Glow> glows) {
+            const auto count = static_cast<int32_t>(glows.size());
+            LayerList layers{Filled("Back", 0, 0, count * cell, cell, {255, 255, 255, 255}, 1)};
+            for (const Glow& g : glows) {
+                const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+                auto glow = Effect("OuterGlow");
+                glow->SetColor({220, 60, 40, 255});
+                if (g.Gradient) glow->SetGradient(gradient);
+                glow->SetContour(Contours::LinearContour());
+                glow->SetSize(g.Size);
+                glow->SetSpread(g.Spread);
+                glow->SetRange(g.Range);
+                auto layer = Filled("Glow " + std::to_string(i), i * cell + 45, 45, 30, 30, {60, 160, 90, 255},
+                                    layers.size() + 1);
+                layer->Effects = {std::move(glow)};
+                layers.push_back(std::move(layer));
+            }
+            documents.push_back({name, std::move(layers), count * cell, cell});
+        };
+        document("built-outer-glows",
+                 {{3, 0, 50, false}, {6, 0, 50, false}, {12, 0, 50, false}, {20, 0, 50, false}, {32, 0, 50, false}});
+        document("built-outer-glow-settings",
+                 {{12, 30, 50, false}, {12, 0, 25, false}, {6, 0, 50, true}, {12, 0, 50, true}, {20, 0, 50, true}});
+    }
+    {
         // Strokes outside, inside and about the edge, which Krita draws a
         // pixel narrower.
         const int32_t cell = 60;
@@ -700,7 +738,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // their phase in hundredths of their tile (pattern-phase). Krita blurs a
 // shadow and an inner glow less than this system does at the same size
 // (shadows, glows), moves a shadow by whole pixels of its own
-// (shadow-offsets) and draws a stroke a pixel narrower (strokes). Krita draws no mask on a
+// (shadow-offsets) and draws a stroke a pixel narrower (strokes). It blurs
+// an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
 // (gradient-stops).
@@ -725,6 +764,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"shadow-offsets", 0.5},
                  // Krita leaves a corner of each inner glow unlit.
                  {"glows", 2, 0.02},
+                 {"outer-glows", 0.5},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
                  {"gradient-relative", 2},
