@@ -251,7 +251,13 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "where ours reach 6; the best curve per channel in place of the colour balance and photo filter would leave "
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
          "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
-         "the stack's error which box it wants cannot be read)"},
+         "the stack's error which box it wants cannot be read); the fills are not the cause: from no fill colour "
+         "does the chain reach the merged image's saturated reds or its white (about 8 levels short of both), while "
+         "an affine map of the hue/saturation result alone comes within 1.39 levels and 0.67 % far of the merged "
+         "image (1.88 levels and 4.6 % far from the colour balance's result), its blue gaining about 0.13 R - "
+         "0.11 G: what follows hue/saturation acts near-linearly on these colours, which no form of the colour "
+         "balance and photo filter tried (tonal weights per channel or per pixel; lightness, luma or Lab L kept; "
+         "the filter in light or in encoded values, shifted, scaled or mixed back) does (5.3 levels at best)"},
         {"layer_params.psd", 0.28, 0.0099,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it), its "
          "colour half a pixel towards the upper left (1.56 % far centred, the disc's glow 1,658 pixels far within 10 "
