@@ -402,6 +402,19 @@ TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
     const FilterPreviewFrame sized =
         RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), corner, nullptr, PixelBuffer(16));
     EXPECT_EQ(sized.Pixels.Bytes(), fresh(6, corner)) << "a spare of another size is left";
+    // The squares are filtered into an earlier frame's scratch when it is
+    // large enough (what it held is not read), else into new memory.
+    FilterPreviewFrame wide = RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), all);
+    EXPECT_EQ(wide.Scratch.size(), size_t{33} * 21 * 4) << "97 / 3 and 63 / 3 squares, rounded up";
+    const uint8_t* held = std::as_const(wide.Scratch).data();
+    const FilterPreviewFrame within =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(5), corner, nullptr, {}, std::move(wide.Scratch));
+    EXPECT_EQ(std::as_const(within.Scratch).data(), held);
+    EXPECT_EQ(within.Pixels.Bytes(), fresh(5, corner));
+    const FilterPreviewFrame grown =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), all, nullptr, {}, PixelBuffer(16));
+    EXPECT_EQ(grown.Scratch.size(), size_t{33} * 21 * 4);
+    EXPECT_EQ(grown.Pixels.Bytes(), fresh(6, all));
     auto reference = Layer::WithPixels("reference", kW, kH, pixels, LayerType::Raster);
     const JsonValue six = parameters(6);
     FilterOps::ApplyFilterMasked(*reference, "gaussian_blur", mask, &six);
@@ -534,13 +547,13 @@ TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWhol
     constexpr int32_t kGridW = 242, kGridH = 162;  // 363 / 1.5 and 243 / 1.5, rounded up
     const Screen screen{kW, kH, kGridW, kGridH};
     const PreviewArea all{{0, 0, kW, kH}, 1.5};
-    // 12 and 30 layer pixels are 8 and 20 squares: blocks of 2 and of 5.
+    // 9, 12 and 30 layer pixels are 6, 8 and 20 squares: blocks of 2, 2 and 5.
     struct Wide {
         int Radius;
         int Next;
         double Factor;
     };
-    for (const Wide& wide : {Wide{12, 15, 2}, Wide{30, 36, 5}}) {
+    for (const Wide& wide : {Wide{9, 11, 2}, Wide{12, 15, 2}, Wide{30, 36, 5}}) {
         const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(wide.Radius) + "}");
         const FilterPreviewFrame frame = RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, all);
         ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "radius " << wide.Radius;
