@@ -117,29 +117,40 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
 // (held in the per-core cache, not the nearest) to a quarter. Two vectors of
 // eight values per output a step keep eight independent sums.
 constexpr int32_t RunRows = 4;
+constexpr int32_t RunVectors = 2;
+using RunSums = SimdLanes::F8[RunRows][RunVectors];
+
+// Row i of the run's rows into the sums of outputs First .. Last - 1, of
+// which it is tap i - o; the bounds are constants so the sums stay in
+// registers.
+template <int32_t First, int32_t Last>
+ZAMO_SIMD_INLINE void WeighRunRow(const float* row, const float* taps, int32_t i, RunSums& a) {
+    using SimdLanes::F8;
+    F8 x[RunVectors];
+    for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(row + 8 * v);
+    for (int32_t o = First; o < Last; ++o) {
+        const float t = taps[i - o];
+        const F8 w = {t, t, t, t, t, t, t, t};
+        for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
+    }
+}
+
 ZAMO_SIMD_INLINE void FloatRowRunImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
                                       float* const* out) {
-    using SimdLanes::F8;
-    constexpr int32_t Vectors = 2;
+    static_assert(RunRows == 4);
     const float* taps = kernel.Taps.data();
     const auto count = static_cast<int32_t>(kernel.Taps.size());
-    for (int32_t j = 0; j < values; j += 8 * Vectors) {
-        F8 a[RunRows][Vectors] = {};
-        // Row i is tap i - o of output o, where that is a tap.
-        const auto weigh = [&](int32_t i, int32_t first, int32_t last) {
-            const float* p = rows[i] + j;
-            F8 x[Vectors];
-            for (int32_t v = 0; v < Vectors; ++v) x[v] = Load(p + 8 * v);
-            for (int32_t o = first; o < last; ++o) {
-                const F8 w = F8{} + taps[i - o];
-                for (int32_t v = 0; v < Vectors; ++v) a[o][v] += x[v] * w;
-            }
-        };
-        for (int32_t i = 0; i < RunRows - 1; ++i) weigh(i, 0, i + 1);
-        for (int32_t i = RunRows - 1; i < count; ++i) weigh(i, 0, RunRows);
-        for (int32_t i = count; i < count + RunRows - 1; ++i) weigh(i, i - count + 1, RunRows);
+    for (int32_t j = 0; j < values; j += 8 * RunVectors) {
+        RunSums a = {};
+        WeighRunRow<0, 1>(rows[0] + j, taps, 0, a);
+        WeighRunRow<0, 2>(rows[1] + j, taps, 1, a);
+        WeighRunRow<0, 3>(rows[2] + j, taps, 2, a);
+        for (int32_t i = RunRows - 1; i < count; ++i) WeighRunRow<0, 4>(rows[i] + j, taps, i, a);
+        WeighRunRow<1, 4>(rows[count] + j, taps, count, a);
+        WeighRunRow<2, 4>(rows[count + 1] + j, taps, count + 1, a);
+        WeighRunRow<3, 4>(rows[count + 2] + j, taps, count + 2, a);
         for (int32_t o = 0; o < RunRows; ++o)
-            for (int32_t v = 0; v < Vectors; ++v) Store(out[o] + j + 8 * v, RoundClamped(a[o][v]));
+            for (int32_t v = 0; v < RunVectors; ++v) Store(out[o] + j + 8 * v, RoundClamped(a[o][v]));
     }
 }
 
