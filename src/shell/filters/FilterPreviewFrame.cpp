@@ -167,12 +167,11 @@ void KeepUnselected(ConstRgbaView source, const std::vector<uint8_t>& mask, cons
 // result holds no detail much finer than its sigma, so from a sigma of
 // 1.5 CoarseSigma screen pixels it runs on blocks of Factor x Factor
 // screen squares (at least 2, leaving it 3 to 4 or about CoarseSigma blocks
-// wide), and each
-// square reads the blur between the four nearest block centres. Taking the
-// blocks' means and reading between centres widen the blur by about
-// Factor^2 / 4 square pixels of variance, which the blocks' sigma gives
-// back. What the screen shows stays within a level or two of the blur on
-// its own grid, for a small part of the work.
+// wide), and each square reads the blur between the four nearest block
+// centres. Taking the blocks' means and reading between centres widen the
+// blur by about Factor^2 / 4 square pixels of variance, which the blocks'
+// sigma gives back. What the screen shows stays within a level or two of
+// the blur on its own grid, for a small part of the work.
 constexpr double CoarseSigma = 4;
 
 struct CoarseGrid {
