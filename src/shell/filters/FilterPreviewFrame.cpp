@@ -538,10 +538,12 @@ ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& f
     } else if (frame.Region.IsEmpty()) {
         composed.LayerPixels = baseline.Pixels;
     } else {
-        // The saved pixels where the buffer may differ from them, then the
-        // frame's rows.
+        // The saved pixels where the buffer may differ from them, unless the
+        // frame covers all of that (the same view again), then the frame's
+        // rows.
         const bool reuse = spares.Layer.size() == baseline.Pixels.size();
-        const PixelRect restore = reuse ? spares.LayerChanged.Intersect(whole) : whole;
+        const PixelRect changed = reuse ? spares.LayerChanged.Intersect(whole) : whole;
+        const PixelRect restore = Contains(frame.Region, changed) ? PixelRect{} : changed;
         composed.LayerPixels = reuse ? std::move(spares.Layer) : PixelBuffer(baseline.Pixels.size());
         const auto stride = static_cast<size_t>(baseline.Width) * 4;
         const ConstRgbaView saved = SavedPixels(baseline);

@@ -621,6 +621,38 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
 // its reach is a length that shrinks with the step, or when with the given
 // parameters it reads no neighbour; a fixed reach of a pixel or more, or a
 // reach its parameters set without a length key, keeps every layer pixel.
+// A region frame goes into an earlier frame's layer buffer, which differs
+// from the saved pixels only in its changed part: that part is put back
+// where the frame does not cover it, and the result is the saved pixels with
+// the frame's rows, whatever the earlier frame left.
+TEST(FilterPreviewFrame, ARegionFrameInAnEarlierBufferLeavesNothingOfIt) {
+    constexpr int32_t kW = 12, kH = 10;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
+    const PixelRect region{2, 3, 9, 8};
+    struct Earlier {
+        const char* Name;
+        PixelRect Changed;
+    };
+    for (const Earlier& earlier : {Earlier{"the same part", region}, Earlier{"inside it", {4, 4, 6, 7}},
+                                   Earlier{"partly beyond it", {0, 5, 5, 10}}, Earlier{"apart from it", {10, 0, 12, 2}},
+                                   Earlier{"nothing", {}}}) {
+        PixelBuffer buffer(pixels);
+        for (int32_t y = earlier.Changed.Y0; y < earlier.Changed.Y1; ++y)
+            for (int32_t x = earlier.Changed.X0; x < earlier.Changed.X1; ++x)
+                std::fill_n(buffer.data() + (static_cast<size_t>(y) * kW + x) * 4, 4, uint8_t{0xEE});
+        FilterPreviewFrame frame{region, PixelBuffer(static_cast<size_t>(region.Width() * region.Height() * 4), 0x55)};
+        const ComposedPreview composed =
+            ComposePreviewFrame(*layer, frame, nullptr, PreviewBuffers{std::move(buffer), earlier.Changed, nullptr});
+        std::vector<uint8_t> expected = pixels;
+        for (int32_t y = region.Y0; y < region.Y1; ++y)
+            std::fill_n(expected.begin() + (static_cast<ptrdiff_t>(y) * kW + region.X0) * 4, region.Width() * 4,
+                        uint8_t{0x55});
+        EXPECT_EQ(composed.LayerPixels.Bytes(), expected) << earlier.Name;
+    }
+}
+
 TEST(FilterPreviewArea, PointwiseFiltersAndLengthReachesShrinkOthersKeepEveryPixel) {
     const std::shared_ptr<Layer> layer =
         Layer::WithPixels("l", 32, 24, std::vector<uint8_t>(32 * 24 * 4, 100), LayerType::Raster);
