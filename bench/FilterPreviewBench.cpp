@@ -31,6 +31,10 @@
 // is kept busy with background work (jobs of 10 ms on one thread each, as
 // thumbnails and recovery drafts are, kept 32 deep in the pool's queue), so
 // the latency shows whether a frame waits behind that work.
+//
+// BM_ShownRegionBlur/<radius>: the blur alone, as the 100 % view runs it
+// on the 1600 x 1000 region it shows of the layer (exact, every pixel),
+// reading the layer around it as far as the blur reaches (median, p95).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +50,8 @@
 #include "BenchPercentile.h"
 #include "core/Json.h"
 #include "core/PoolWork.h"
+#include "document/RgbaView.h"
+#include "filter/RegionFilters.h"
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -224,6 +230,28 @@ BENCHMARK(BM_SliderRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_SliderRunBehindBackground(benchmark::State& state) { SliderRun(state, true); }
 BENCHMARK(BM_SliderRunBehindBackground)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The blur alone on the region the 100 % view shows, at the radius given.
+void BM_ShownRegionBlur(benchmark::State& state) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    const ConstRgbaView source{pixels, static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight), kWidth * 4};
+    const auto w = static_cast<int32_t>(kCanvasWidth), h = static_cast<int32_t>(kCanvasHeight);
+    const auto x0 = static_cast<int32_t>(kWidth) / 2 - w / 2, y0 = static_cast<int32_t>(kHeight) / 2 - h / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RegionFilters::GaussianBlur(source, {x0, y0, x0 + w, y0 + h}, RgbaView{out, w, h, static_cast<size_t>(w) * 4},
+                                    static_cast<float>(state.range(0)));
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        times.push_back(elapsed.count());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+}
+BENCHMARK(BM_ShownRegionBlur)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace zamo

@@ -110,42 +110,56 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
     FloatRowsImpl(rows, kernel, values, out);
 }
 
-// Two neighbouring outputs of the vertical pass at once: out0 from rows
-// 0 .. 2k and out1 from rows 1 .. 2k + 1 of `rows`, each summed in the
-// kernel's order as FloatRowsImpl sums it, so the values are the same; each
-// row read serves both, which halves what the pass reads from the ring.
-ZAMO_SIMD_INLINE void FloatRowPairImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
-                                       float* out0, float* out1) {
+// RunRows neighbouring outputs of the vertical pass at once: out[o] from
+// rows o .. o + 2k of `rows`, each summed in the kernel's order as
+// FloatRowsImpl sums it, so the values are the same; each row read serves
+// every output it is a tap of, which cuts what the pass reads from the ring
+// (held in the per-core cache, not the nearest) to a quarter. Two vectors of
+// eight values per output a step keep eight independent sums.
+constexpr int32_t RunRows = 4;
+constexpr int32_t RunVectors = 2;
+using RunSums = SimdLanes::F8[RunRows][RunVectors];
+
+// Row i of the run's rows into the sums of outputs First .. Last - 1, of
+// which it is tap i - o; the bounds are constants so the sums stay in
+// registers.
+template <int32_t First, int32_t Last>
+ZAMO_SIMD_INLINE void WeighRunRow(const float* row, const float* taps, int32_t i, RunSums& a) {
     using SimdLanes::F8;
-    const float* taps = kernel.Taps.data();
-    const auto count = static_cast<int32_t>(kernel.Taps.size());
-    for (int32_t j = 0; j < values; j += Block) {
-        F8 a[4] = {}, b[4] = {};
-        for (int32_t v = 0; v < 4; ++v) a[v] += Load(rows[0] + j + 8 * v) * (F8{} + taps[0]);
-        for (int32_t i = 1; i < count; ++i) {
-            const float* p = rows[i] + j;
-            const F8 wa = F8{} + taps[i], wb = F8{} + taps[i - 1];
-            for (int32_t v = 0; v < 4; ++v) {
-                const F8 x = Load(p + 8 * v);
-                a[v] += x * wa;
-                b[v] += x * wb;
-            }
-        }
-        for (int32_t v = 0; v < 4; ++v) b[v] += Load(rows[count] + j + 8 * v) * (F8{} + taps[count - 1]);
-        for (int32_t v = 0; v < 4; ++v) {
-            Store(out0 + j + 8 * v, RoundClamped(a[v]));
-            Store(out1 + j + 8 * v, RoundClamped(b[v]));
-        }
+    F8 x[RunVectors];
+    for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(row + 8 * v);
+    for (int32_t o = First; o < Last; ++o) {
+        const float t = taps[i - o];
+        const F8 w = {t, t, t, t, t, t, t, t};
+        for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
     }
 }
 
-void FloatRowPairBaseline(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out0,
-                          float* out1) {
-    FloatRowPairImpl(rows, kernel, values, out0, out1);
+ZAMO_SIMD_INLINE void FloatRowRunImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                      float* const* out) {
+    static_assert(RunRows == 4);
+    const float* taps = kernel.Taps.data();
+    const auto count = static_cast<int32_t>(kernel.Taps.size());
+    for (int32_t j = 0; j < values; j += 8 * RunVectors) {
+        RunSums a = {};
+        WeighRunRow<0, 1>(rows[0] + j, taps, 0, a);
+        WeighRunRow<0, 2>(rows[1] + j, taps, 1, a);
+        WeighRunRow<0, 3>(rows[2] + j, taps, 2, a);
+        for (int32_t i = RunRows - 1; i < count; ++i) WeighRunRow<0, 4>(rows[i] + j, taps, i, a);
+        WeighRunRow<1, 4>(rows[count] + j, taps, count, a);
+        WeighRunRow<2, 4>(rows[count + 1] + j, taps, count + 1, a);
+        WeighRunRow<3, 4>(rows[count + 2] + j, taps, count + 2, a);
+        for (int32_t o = 0; o < RunRows; ++o)
+            for (int32_t v = 0; v < RunVectors; ++v) Store(out[o] + j + 8 * v, RoundClamped(a[o][v]));
+    }
 }
-ZAMO_TARGET_AVX2 void FloatRowPairAvx2(const float* const* rows, const GaussianKernel& kernel, int32_t values,
-                                       float* out0, float* out1) {
-    FloatRowPairImpl(rows, kernel, values, out0, out1);
+
+void FloatRowRunBaseline(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* const* out) {
+    FloatRowRunImpl(rows, kernel, values, out);
+}
+ZAMO_TARGET_AVX2 void FloatRowRunAvx2(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                      float* const* out) {
+    FloatRowRunImpl(rows, kernel, values, out);
 }
 
 // The fixed-point rows: the rows of taps i and 2k - i are added as 16-bit
@@ -216,22 +230,20 @@ ZAMO_TARGET_AVX2 void FixedRowsAvx2(const uint16_t* const* fold, const GaussianK
 // taps' rows, or 16-bit values with the folds' rows.
 struct FloatForm {
     using Value = float;
-    // The vertical pass makes two rows at a time (RowPair).
-    static constexpr bool Pairs = true;
+    // The vertical pass makes RunRows rows at a time (RowRun).
+    static constexpr int32_t Run = RunRows;
     static void Rows(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out,
                      std::vector<const float*>&) {
         (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowsAvx2 : FloatRowsBaseline)(rows, kernel, values, out);
     }
-    static void RowPair(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out0,
-                        float* out1) {
-        (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowPairAvx2 : FloatRowPairBaseline)(rows, kernel, values, out0,
-                                                                                         out1);
+    static void RowRun(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* const* out) {
+        (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowRunAvx2 : FloatRowRunBaseline)(rows, kernel, values, out);
     }
 };
 
 struct FixedForm {
     using Value = uint16_t;
-    static constexpr bool Pairs = false;
+    static constexpr int32_t Run = 1;
     static void Rows(const uint16_t* const* rows, const GaussianKernel& kernel, int32_t values, uint16_t* out,
                      std::vector<const uint16_t*>& fold) {
         const int32_t k = kernel.K;
@@ -309,21 +321,22 @@ struct TileScratch {
 template <typename Form, typename Fill, typename Emit>
 void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, TileScratch<typename Form::Value>& s,
                   const Fill& fill, const Emit& emit) {
-    // A form that makes two rows at a time keeps one more row in the ring.
-    const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps + (Form::Pairs ? 1 : 0);
+    // A form that makes several rows at a time keeps as many more, less
+    // one, in the ring.
+    constexpr int32_t run = Form::Run;
+    const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps + run - 1;
     const int32_t values = 4 * static_cast<int32_t>(tile.Width());
     const int32_t padded = RoundUp(values, Block);
     s.In.resize(static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
     s.Ring.resize(static_cast<size_t>(ringRows) * padded);
-    s.Out.resize(static_cast<size_t>(padded) * (Form::Pairs ? 2 : 1));
-    s.Bytes.resize(static_cast<size_t>(values) * (Form::Pairs ? 2 : 1));
-    s.Rows.resize(static_cast<size_t>(taps) + 1);
+    s.Out.resize(static_cast<size_t>(padded) * run);
+    s.Bytes.resize(static_cast<size_t>(values) * run);
+    s.Rows.resize(static_cast<size_t>(taps + run - 1));
 
     const int32_t lastY = height - 1;
     int32_t next = std::max(0, tile.Y0 - k);
     for (int32_t y = tile.Y0; y < tile.Y1;) {
-        const bool pair = Form::Pairs && y + 1 < tile.Y1;
-        const int32_t made = pair ? 2 : 1;
+        const int32_t made = y + run <= tile.Y1 ? run : 1;
         for (; next <= std::min(lastY, y + made - 1 + k); ++next) {
             fill(next, s.In.data());
             for (int32_t i = 0; i < taps; ++i) s.Rows[i] = s.In.data() + 4 * i;
@@ -341,14 +354,17 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
             }
             s.Rows[i] = s.Ring.data() + static_cast<size_t>(slot) * padded;
         }
-        if constexpr (Form::Pairs) {
-            if (pair) {
-                Form::RowPair(s.Rows.data(), kernel, padded, s.Out.data(), s.Out.data() + padded);
-                Narrow(s.Out.data(), s.Bytes.data(), values);
-                Narrow(s.Out.data() + padded, s.Bytes.data() + values, values);
-                emit(y, s.Bytes.data());
-                emit(y + 1, s.Bytes.data() + values);
-                y += 2;
+        if constexpr (run > 1) {
+            if (made == run) {
+                typename Form::Value* out[run];
+                for (int32_t o = 0; o < run; ++o) out[o] = s.Out.data() + static_cast<size_t>(o) * padded;
+                Form::RowRun(s.Rows.data(), kernel, padded, out);
+                for (int32_t o = 0; o < run; ++o) {
+                    uint8_t* bytes = s.Bytes.data() + static_cast<size_t>(o) * values;
+                    Narrow(out[o], bytes, values);
+                    emit(y + o, bytes);
+                }
+                y += run;
                 continue;
             }
         }

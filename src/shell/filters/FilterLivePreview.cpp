@@ -110,8 +110,8 @@ void FilterLivePreview::Render() {
             StartFrame(std::move(key), *parameters, area);
         } else {
             ++renderApplyCount_;
-            FilterPreviewFrame frame =
-                RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_, std::move(spare_));
+            FilterPreviewFrame frame = RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_,
+                                                          std::move(spare_), std::move(scratch_));
             ComposedPreview composed = ComposePreviewFrame(*baseline_, frame, nullptr, std::move(spares_));
             Show(std::move(frame), std::move(composed), nullptr, {});
             renderedKey_ = std::move(key);
@@ -136,13 +136,13 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
     // preview only while it lives. It goes ahead of background work.
     detail::RunPromptly([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
                          key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters, area,
-                         shrunk = shrunk_, spare = std::move(spare_), scene = SceneOf(document, area.Region),
-                         spares = std::move(spares_)]() mutable {
+                         shrunk = shrunk_, spare = std::move(spare_), scratch = std::move(scratch_),
+                         scene = SceneOf(document, area.Region), spares = std::move(spares_)]() mutable {
         std::optional<Landing> landing;
         try {
             if (const FrameGate gate = FrameGateSlot().load()) (*gate)();
-            FilterPreviewFrame frame =
-                RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk), std::move(spare));
+            FilterPreviewFrame frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk),
+                                                          std::move(spare), std::move(scratch));
             ComposedPreview composed =
                 ComposePreviewFrame(*baseline, frame, scene ? &*scene : nullptr, std::move(spares));
             landing = Landing{std::move(frame), std::move(composed), scene ? scene->Region : PixelRect(),
@@ -250,6 +250,7 @@ void FilterLivePreview::Keep(FilterPreviewFrame& frame, ComposedPreview composed
                              const PixelRect& layerChanged) {
     if (frame.Shrunk) shrunk_ = std::move(frame.Shrunk);
     if (!frame.Pixels.empty()) spare_ = std::move(frame.Pixels);
+    if (!frame.Scratch.empty()) scratch_ = std::move(frame.Scratch);
     // A whole-layer buffer: the next frame of the whole layer is made in it,
     // the next of a part of it puts the saved pixels back where it changed.
     PixelBuffer& buffer = composed.LayerPixels;
@@ -326,6 +327,7 @@ void FilterLivePreview::Dispose() {
     channel_.reset();
     shrunk_.reset();
     spare_ = PixelBuffer();
+    scratch_ = PixelBuffer();
     spares_ = {};
 }
 

@@ -138,9 +138,10 @@ private:
     std::shared_ptr<const Layer> baseline_;
     std::shared_ptr<const std::vector<uint8_t>> mask_;
     // The last shrink of the saved pixels and the buffers of earlier frames
-    // (rows, a whole layer, a composite), handed to the next frame.
+    // (rows, squares, a whole layer, a composite), handed to the next frame.
     std::shared_ptr<const ShrunkPixels> shrunk_;
     PixelBuffer spare_;
+    PixelBuffer scratch_;
     PreviewBuffers spares_;
     // Frames that land after the preview went find no owner.
     std::shared_ptr<Channel> channel_;

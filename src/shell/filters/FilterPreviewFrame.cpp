@@ -52,6 +52,12 @@ bool Contains(const PixelRect& outer, const PixelRect& inner) {
     return inner.IsEmpty() || outer.Intersect(inner) == inner;
 }
 
+// A buffer of at least `bytes` to write before reading: an earlier frame's
+// when it is large enough (its memory is already there), else a new one.
+PixelBuffer AtLeast(PixelBuffer buffer, size_t bytes) {
+    return buffer.size() >= bytes ? std::move(buffer) : PixelBuffer::ForOverwrite(bytes);
+}
+
 // One side of the step grid: square i runs from Edge(i) to Edge(i + 1), the
 // whole numbers below the multiples of the step (a whole step gives squares
 // of that side), cut at the layer's side.
@@ -106,7 +112,9 @@ std::shared_ptr<ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, co
     shrunk->Step = step;
     shrunk->Squares = squares;
     const auto width = static_cast<int32_t>(squares.Width()), height = static_cast<int32_t>(squares.Height());
-    shrunk->Pixels.resize(static_cast<size_t>(width) * height * 4);
+    // Each byte is written below, on the loop's threads, which touch the
+    // new memory themselves.
+    shrunk->Pixels = PixelBuffer::ForOverwrite(static_cast<size_t>(width) * height * 4);
     if (width == 0 || height == 0) return shrunk;
     const int32_t x0 = grid.X.Edge(squares.X0), x1 = grid.X.Edge(squares.X1);
     const auto [originX, originY] = origin;
@@ -157,13 +165,13 @@ void KeepUnselected(ConstRgbaView source, const std::vector<uint8_t>& mask, cons
 
 // A wide Gaussian blur previews on a grid coarser than the screen's: its
 // result holds no detail much finer than its sigma, so from a sigma of
-// twice CoarseSigma screen pixels it runs on blocks of Factor x Factor
-// screen squares (leaving it about CoarseSigma blocks wide), and each
-// square reads the blur between the four nearest block centres. Taking the
-// blocks' means and reading between centres widen the blur by about
-// Factor^2 / 4 square pixels of variance, which the blocks' sigma gives
-// back. What the screen shows stays within a level or two of the blur on
-// its own grid, for a small part of the work.
+// 1.5 CoarseSigma screen pixels it runs on blocks of Factor x Factor
+// screen squares (at least 2, leaving it 3 to 4 or about CoarseSigma blocks
+// wide), and each square reads the blur between the four nearest block
+// centres. Taking the blocks' means and reading between centres widen the
+// blur by about Factor^2 / 4 square pixels of variance, which the blocks'
+// sigma gives back. What the screen shows stays within a level or two of
+// the blur on its own grid, for a small part of the work.
 constexpr double CoarseSigma = 4;
 
 struct CoarseGrid {
@@ -197,9 +205,9 @@ std::optional<CoarseGrid> CoarseGridFor(const FilterRow& row, const JsonValue& p
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (!std::isfinite(sigma) || sigma < 2 * CoarseSigma || sigma > double{INT32_MAX}) return std::nullopt;
+    if (!std::isfinite(sigma) || sigma < 1.5 * CoarseSigma || sigma > double{INT32_MAX}) return std::nullopt;
     CoarseGrid coarse;
-    coarse.Factor = static_cast<int32_t>(std::min(std::floor(sigma / CoarseSigma), 1024.0));
+    coarse.Factor = static_cast<int32_t>(std::clamp(std::floor(sigma / CoarseSigma), 2.0, 1024.0));
     const int32_t f = coarse.Factor;
     const double widened = f * f / 4.0 - 1.0 / 12.0;
     coarse.Parameters = ShrunkParameters(row, parameters, step * f * sigma / std::sqrt(sigma * sigma - widened));
@@ -314,7 +322,8 @@ std::shared_ptr<const ShrunkPixels> BlockMeans(const CoarseGrid& coarse,
 // the squares as it is first needed (a thread's rows run down the blocks,
 // so it keeps the last two).
 struct BlockRows {
-    std::vector<uint8_t> Blurred;
+    // The blurred blocks, in the first bytes of the frame's scratch.
+    PixelBuffer Blurred;
     int32_t BlocksWide = 0;
     std::vector<Between> Across;
     std::vector<Between> Down;
@@ -342,7 +351,8 @@ private:
         const int i = reading.Of[0] == keep ? 1 : reading.Of[1] == keep ? 0 : reading.Of[0] < reading.Of[1] ? 0 : 1;
         reading.Rows[i].resize(Values);
         reading.Of[i] = blockRow;
-        ReadAcross(Blurred.data() + static_cast<size_t>(blockRow) * BlocksWide * 4, Across, reading.Rows[i].data());
+        ReadAcross(std::as_const(Blurred).data() + static_cast<size_t>(blockRow) * BlocksWide * 4, Across,
+                   reading.Rows[i].data());
         return reading.Rows[i].data();
     }
 };
@@ -350,20 +360,22 @@ private:
 // The blur of the plan's blocks from their means, ready to be read at each
 // square of `squares`.
 BlockRows FilterCoarse(const FilterRow& row, const CoarseGrid& coarse, const ShrunkPixels& means,
-                       const PixelRect& squares) {
+                       const PixelRect& squares, PixelBuffer scratch) {
     const PixelRect& held = means.Squares;
     const auto mw = static_cast<int32_t>(held.Width());
     const PixelRect &source = coarse.Source, &written = coarse.Blocks;
     const auto sw = static_cast<int32_t>(source.Width()), sh = static_cast<int32_t>(source.Height());
     const auto bw = static_cast<int32_t>(written.Width()), bh = static_cast<int32_t>(written.Height());
     BlockRows rows;
-    rows.Blurred.resize(static_cast<size_t>(bw) * bh * 4);
+    rows.Blurred = AtLeast(std::move(scratch), static_cast<size_t>(bw) * bh * 4);
     rows.BlocksWide = bw;
     const size_t start = (static_cast<size_t>(source.Y0 - held.Y0) * mw + (source.X0 - held.X0)) * 4;
     row.Region(
         ConstRgbaView{std::span<const uint8_t>(means.Pixels).subspan(start), sw, sh, static_cast<size_t>(mw) * 4},
         PixelRect{written.X0 - source.X0, written.Y0 - source.Y0, written.X1 - source.X0, written.Y1 - source.Y0},
-        RgbaView{rows.Blurred, bw, bh, static_cast<size_t>(bw) * 4}, ParseFilterArgs(row, &coarse.Parameters));
+        RgbaView{std::span<uint8_t>(rows.Blurred.data(), static_cast<size_t>(bw) * bh * 4), bw, bh,
+                 static_cast<size_t>(bw) * 4},
+        ParseFilterArgs(row, &coarse.Parameters));
     rows.Across = BetweenOf(squares.X0, squares.X1, written.X0, written.X1, coarse.Factor, coarse.GridWidth);
     rows.Down = BetweenOf(squares.Y0, squares.Y1, written.Y0, written.Y1, coarse.Factor, coarse.GridHeight);
     rows.Values = static_cast<size_t>(squares.Width()) * 4;
@@ -413,23 +425,25 @@ PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, cons
 
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
                                       const std::string& filterId, const JsonValue& parameters, PreviewArea area,
-                                      std::shared_ptr<const ShrunkPixels> shrunk, PixelBuffer spare) {
+                                      std::shared_ptr<const ShrunkPixels> shrunk, PixelBuffer spare,
+                                      PixelBuffer scratch) {
     const PixelRect whole = WholeOf(baseline);
     const FilterRow* row = FilterRows::Find(filterId);
     const bool regional = row && row->Region && row->Reach && HoldsItsSize(baseline);
     if (!regional || (area.Region == whole && area.Step == 1)) {
         const std::shared_ptr<Layer> copy = Layer::CloneLayer(baseline);
         FilterOps::ApplyFilterMasked(*copy, filterId, mask, &parameters);
-        return {whole, std::move(copy->Pixels)};
+        return {whole, std::move(copy->Pixels), nullptr, std::move(scratch)};
     }
     const PixelRect region = area.Region.Intersect(whole);
     const auto bytes = static_cast<size_t>(region.Width() * region.Height() * 4);
     FilterPreviewFrame frame{region, spare.size() == bytes ? std::move(spare) : PixelBuffer(bytes)};
+    const double step = std::isfinite(area.Step) ? std::clamp(area.Step, 1.0, 64.0) : 1.0;
+    if (region.IsEmpty() || step == 1) frame.Scratch = std::move(scratch);
     if (region.IsEmpty()) return frame;
     const ConstRgbaView source = SavedPixels(baseline);
     const RgbaView out{std::span<uint8_t>(frame.Pixels.data(), frame.Pixels.size()), region.X1 - region.X0,
                        region.Y1 - region.Y0, static_cast<size_t>(region.X1 - region.X0) * 4};
-    const double step = std::isfinite(area.Step) ? std::clamp(area.Step, 1.0, 64.0) : 1.0;
     if (step == 1) {
         row->Region(source, region, out, ParseFilterArgs(*row, &parameters));
         KeepUnselected(source, mask, region, out);
@@ -460,17 +474,19 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     const auto hw = static_cast<int32_t>(held.Width()), hh = static_cast<int32_t>(held.Height());
     // The squares' filtered rows, or for a wide blur its blocks' rows that
     // each square row is read from as it is spread.
-    std::vector<uint8_t> small;
+    PixelBuffer small;
     std::optional<BlockRows> blockRows;
     if (coarse) {
         blocks = BlockMeans(*coarse, shrunk, std::move(blocks));
-        blockRows = FilterCoarse(*row, *coarse, *blocks, squares);
+        blockRows = FilterCoarse(*row, *coarse, *blocks, squares, std::move(scratch));
         shrunk = std::move(blocks);
     } else {
-        small.resize(static_cast<size_t>(rw) * rh * 4);
+        small = AtLeast(std::move(scratch), static_cast<size_t>(rw) * rh * 4);
         const JsonValue shrunkParameters = ShrunkParameters(*row, parameters, step);
         row->Region(ConstRgbaView{shrunk->Pixels, hw, hh, static_cast<size_t>(hw) * 4}, local,
-                    RgbaView{small, rw, rh, static_cast<size_t>(rw) * 4}, ParseFilterArgs(*row, &shrunkParameters));
+                    RgbaView{std::span<uint8_t>(small.data(), static_cast<size_t>(rw) * rh * 4), rw, rh,
+                             static_cast<size_t>(rw) * 4},
+                    ParseFilterArgs(*row, &shrunkParameters));
     }
     frame.Shrunk = std::move(shrunk);
     // Each computed row fills the rows of its squares: the first is spread
@@ -494,7 +510,8 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
                     std::memcpy(o, spreadRow, rowBytes);
                 } else {
                     if (blockRows) blockRows->Read(sy, reading, read.data());
-                    const uint8_t* in = blockRows ? read.data() : small.data() + static_cast<size_t>(sy) * rw * 4;
+                    const uint8_t* in =
+                        blockRows ? read.data() : std::as_const(small).data() + static_cast<size_t>(sy) * rw * 4;
                     for (int32_t x = 0; x < out.Width; ++x) std::memcpy(o + 4 * x, in + column[x], 4);
                     spread = sy;
                     spreadRow = o;
@@ -507,6 +524,7 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
                                     static_cast<int32_t>(last - first), out.Stride});
         },
         32);
+    frame.Scratch = blockRows ? std::move(blockRows->Blurred) : std::move(small);
     return frame;
 }
 
@@ -520,10 +538,12 @@ ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& f
     } else if (frame.Region.IsEmpty()) {
         composed.LayerPixels = baseline.Pixels;
     } else {
-        // The saved pixels where the buffer may differ from them, then the
-        // frame's rows.
+        // The saved pixels where the buffer may differ from them, unless the
+        // frame covers all of that (the same view again), then the frame's
+        // rows.
         const bool reuse = spares.Layer.size() == baseline.Pixels.size();
-        const PixelRect restore = reuse ? spares.LayerChanged.Intersect(whole) : whole;
+        const PixelRect changed = reuse ? spares.LayerChanged.Intersect(whole) : whole;
+        const PixelRect restore = Contains(frame.Region, changed) ? PixelRect{} : changed;
         composed.LayerPixels = reuse ? std::move(spares.Layer) : PixelBuffer(baseline.Pixels.size());
         const auto stride = static_cast<size_t>(baseline.Width) * 4;
         const ConstRgbaView saved = SavedPixels(baseline);

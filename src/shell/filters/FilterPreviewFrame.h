@@ -47,7 +47,7 @@ PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, cons
 struct ShrunkPixels {
     double Step = 1;
     PixelRect Squares;
-    std::vector<uint8_t> Pixels;
+    PixelBuffer Pixels;
     // Set where these are the means of blocks of another shrink's squares
     // (a wide blur previews on them, see RenderPreviewFrame): that shrink,
     // Step then the blocks' side in its squares and Squares in blocks.
@@ -60,6 +60,11 @@ struct FilterPreviewFrame {
     PixelBuffer Pixels;
     // The shrink a frame at a larger step read, for the next frames to reuse.
     std::shared_ptr<const ShrunkPixels> Shrunk;
+    // Memory a frame at a larger step writes its filtered squares (or
+    // blocks) into before it spreads them, handed on to the next frame so
+    // that one need not touch new memory: the `scratch` it was given, grown
+    // where it was too small.
+    PixelBuffer Scratch;
 };
 
 // The filtered pixels of the area: over the whole layer exactly what the
@@ -73,11 +78,12 @@ struct FilterPreviewFrame {
 // squares instead, each square reading it between the blocks (within a
 // level or two of the blur on the squares; `shrunk` may then be the blocks'
 // means of an earlier frame). A region frame is written into `spare` when that holds its
-// size (a buffer of an earlier frame, so no new memory is touched). Fails
-// as the filter does.
+// size, and the squares into `scratch` when that is large enough (buffers of
+// an earlier frame, so no new memory is touched). Fails as the filter does.
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
                                       const std::string& filterId, const JsonValue& parameters, PreviewArea area,
-                                      std::shared_ptr<const ShrunkPixels> shrunk = nullptr, PixelBuffer spare = {});
+                                      std::shared_ptr<const ShrunkPixels> shrunk = nullptr, PixelBuffer spare = {},
+                                      PixelBuffer scratch = {});
 
 // The document as a frame's worker composites it, taken on the
 // user-interface thread when the frame starts: copies of its layers (sharing

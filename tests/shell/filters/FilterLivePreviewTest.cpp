@@ -402,6 +402,19 @@ TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
     const FilterPreviewFrame sized =
         RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), corner, nullptr, PixelBuffer(16));
     EXPECT_EQ(sized.Pixels.Bytes(), fresh(6, corner)) << "a spare of another size is left";
+    // The squares are filtered into an earlier frame's scratch when it is
+    // large enough (what it held is not read), else into new memory.
+    FilterPreviewFrame wide = RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), all);
+    EXPECT_EQ(wide.Scratch.size(), size_t{33} * 21 * 4) << "97 / 3 and 63 / 3 squares, rounded up";
+    const uint8_t* held = std::as_const(wide.Scratch).data();
+    const FilterPreviewFrame within =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(5), corner, nullptr, {}, std::move(wide.Scratch));
+    EXPECT_EQ(std::as_const(within.Scratch).data(), held);
+    EXPECT_EQ(within.Pixels.Bytes(), fresh(5, corner));
+    const FilterPreviewFrame grown =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), all, nullptr, {}, PixelBuffer(16));
+    EXPECT_EQ(grown.Scratch.size(), size_t{33} * 21 * 4);
+    EXPECT_EQ(grown.Pixels.Bytes(), fresh(6, all));
     auto reference = Layer::WithPixels("reference", kW, kH, pixels, LayerType::Raster);
     const JsonValue six = parameters(6);
     FilterOps::ApplyFilterMasked(*reference, "gaussian_blur", mask, &six);
@@ -534,13 +547,13 @@ TEST(FilterPreviewFrame, AWideBlurPreviewsOnBlocksOfTheScreensGridCloseToTheWhol
     constexpr int32_t kGridW = 242, kGridH = 162;  // 363 / 1.5 and 243 / 1.5, rounded up
     const Screen screen{kW, kH, kGridW, kGridH};
     const PreviewArea all{{0, 0, kW, kH}, 1.5};
-    // 12 and 30 layer pixels are 8 and 20 squares: blocks of 2 and of 5.
+    // 9, 12 and 30 layer pixels are 6, 8 and 20 squares: blocks of 2, 2 and 5.
     struct Wide {
         int Radius;
         int Next;
         double Factor;
     };
-    for (const Wide& wide : {Wide{12, 15, 2}, Wide{30, 36, 5}}) {
+    for (const Wide& wide : {Wide{9, 11, 2}, Wide{12, 15, 2}, Wide{30, 36, 5}}) {
         const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(wide.Radius) + "}");
         const FilterPreviewFrame frame = RenderPreviewFrame(*layer, {}, "gaussian_blur", parameters, all);
         ASSERT_TRUE(frame.Shrunk && frame.Shrunk->Of) << "radius " << wide.Radius;
@@ -608,6 +621,38 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
 // its reach is a length that shrinks with the step, or when with the given
 // parameters it reads no neighbour; a fixed reach of a pixel or more, or a
 // reach its parameters set without a length key, keeps every layer pixel.
+// A region frame goes into an earlier frame's layer buffer, which differs
+// from the saved pixels only in its changed part: that part is put back
+// where the frame does not cover it, and the result is the saved pixels with
+// the frame's rows, whatever the earlier frame left.
+TEST(FilterPreviewFrame, ARegionFrameInAnEarlierBufferLeavesNothingOfIt) {
+    constexpr int32_t kW = 12, kH = 10;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
+    const PixelRect region{2, 3, 9, 8};
+    struct Earlier {
+        const char* Name;
+        PixelRect Changed;
+    };
+    for (const Earlier& earlier : {Earlier{"the same part", region}, Earlier{"inside it", {4, 4, 6, 7}},
+                                   Earlier{"partly beyond it", {0, 5, 5, 10}}, Earlier{"apart from it", {10, 0, 12, 2}},
+                                   Earlier{"nothing", {}}}) {
+        PixelBuffer buffer(pixels);
+        for (int32_t y = earlier.Changed.Y0; y < earlier.Changed.Y1; ++y)
+            for (int32_t x = earlier.Changed.X0; x < earlier.Changed.X1; ++x)
+                std::fill_n(buffer.data() + (static_cast<size_t>(y) * kW + x) * 4, 4, uint8_t{0xEE});
+        FilterPreviewFrame frame{region, PixelBuffer(static_cast<size_t>(region.Width() * region.Height() * 4), 0x55)};
+        const ComposedPreview composed =
+            ComposePreviewFrame(*layer, frame, nullptr, PreviewBuffers{std::move(buffer), earlier.Changed, nullptr});
+        std::vector<uint8_t> expected = pixels;
+        for (int32_t y = region.Y0; y < region.Y1; ++y)
+            std::fill_n(expected.begin() + (static_cast<ptrdiff_t>(y) * kW + region.X0) * 4, region.Width() * 4,
+                        uint8_t{0x55});
+        EXPECT_EQ(composed.LayerPixels.Bytes(), expected) << earlier.Name;
+    }
+}
+
 TEST(FilterPreviewArea, PointwiseFiltersAndLengthReachesShrinkOthersKeepEveryPixel) {
     const std::shared_ptr<Layer> layer =
         Layer::WithPixels("l", 32, 24, std::vector<uint8_t>(32 * 24 * 4, 100), LayerType::Raster);
