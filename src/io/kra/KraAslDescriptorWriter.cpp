@@ -486,17 +486,35 @@ void WriteColorOverlay(Descriptor& lefx, const ColorOverlayStyle& c) {
     lefx.Add("SoFi", d);
 }
 
-void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
+void AddPlacement(Descriptor& d, const KraGradientPlacement::Placement& p) {
+    d.AddUnitFloat("Angl", "#Ang", p.Angle);
+    d.AddUnitFloat("Scl ", "#Prc", ClampScale(p.Scale));
+    d.AddOffsetPoint("Ofst", p.OffsetHorizontal, p.OffsetVertical);
+}
+
+// A linear overlay aligned with a layer of pixels keeps its own placement
+// beside the one written where reading that back as Krita lays it would not
+// give it.
+void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
+                          const std::optional<KraGradientBoxes>& boxes) {
     Descriptor d = Overlay("GrFl", g);
     AddDrawnGradient(d, g.Gradient, g.GradientType);
-    d.AddUnitFloat("Angl", "#Ang", g.Angle);
     const uint32_t type = KraGradientDirection::StyleOf(g);
+    const KraGradientPlacement::Placement own{g.Angle, static_cast<float>(ClampScale(g.Scale)), g.OffsetHorizontal,
+                                              g.OffsetVertical};
+    d.AddUnitFloat("Angl", "#Ang", own.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);
-    d.AddUnitFloat("Scl ", "#Prc", ClampScale(g.Scale));
-    d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);
+    d.AddUnitFloat("Scl ", "#Prc", own.Scale);
+    d.AddOffsetPoint("Ofst", own.OffsetHorizontal, own.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
+    const bool placed = boxes && g.AlignWithLayer && type == static_cast<uint32_t>(GradientStyle::Linear);
+    if (placed && KraGradientPlacement::AsDrawnHere(own, boxes->Frame, boxes->Box) != own) {
+        Descriptor placement("null");
+        AddPlacement(placement, own);
+        d.Add(KraGradientPlacement::OwnPlacementKey, placement);
+    }
     lefx.Add("GrFl", d);
 }
 
@@ -550,6 +568,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s, std::span<const KraAslP
 struct StyleWriters {
     Descriptor& Lefx;
     std::span<const KraAslPattern> Patterns;
+    const std::optional<KraGradientBoxes>& Boxes;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s); }
@@ -557,7 +576,7 @@ struct StyleWriters {
     void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s); }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
-    void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s); }
+    void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s, Boxes); }
     void operator()(const PatternOverlayStyle& s) const { WritePatternOverlay(Lefx, s); }
     void operator()(const StrokeStyle& s) const { WriteStroke(Lefx, s, Patterns); }
 };
@@ -603,7 +622,8 @@ std::string_view AslBlendKey(std::string_view label) {
 }
 
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
-                                     std::span<const KraAslPattern> patterns) {
+                                     std::span<const KraAslPattern> patterns,
+                                     const std::optional<KraGradientBoxes>& boxes) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -614,7 +634,7 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     Descriptor lefx("Lefx");
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns}, style);
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -666,10 +686,10 @@ Bytes PatternBytes(const KraAslPattern& pattern) {
 
 std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPerLayer,
                                     std::span<const KraAslPattern> patterns) {
-    for (const auto& [identifier, styles] : stylesPerLayer) {
-        if (styles.empty())
+    for (const KraAslStyleSource& source : stylesPerLayer) {
+        if (source.Styles.empty())
             throw ArgumentError("Every ASL style entry must carry at least one style", "stylesPerLayer");
-        if (IsNullOrWhiteSpace(identifier))
+        if (IsNullOrWhiteSpace(source.Uuid))
             throw ArgumentError("Every ASL style entry must carry a uuid", "stylesPerLayer");
     }
     if (stylesPerLayer.empty()) throw ArgumentError("At least one ASL style entry is required", "stylesPerLayer");
@@ -687,8 +707,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     WriteUInt32(out, static_cast<uint32_t>(section.size()));
     out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
-    for (const auto& [identifier, styles] : stylesPerLayer) {
-        const Bytes block = BuildStyleBlock(identifier, styles, patterns);
+    for (const KraAslStyleSource& source : stylesPerLayer) {
+        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,12 +10,27 @@
 
 #include "document/EffectPixelSource.h"
 #include "document/LayerStyles.h"
+#include "document/PixelRect.h"
 
 namespace zamo::kra {
 
+// Where a layer's gradients lie: the frame this system lays an aligned
+// gradient on and the box of the layer's pixels Krita lays it on, in the
+// same pixels.
+struct KraGradientBoxes {
+    PixelRect Frame;
+    PixelRect Box;
+};
+
 // One layer's style as the layer-style library stores it: the identifier its
-// `layerstyle` attribute names (without braces) and its records in order.
-using KraAslStyleSource = std::pair<std::string, std::vector<LayerStyle>>;
+// `layerstyle` attribute names (without braces), its records in order and,
+// for a layer with pixels, where its gradients lie (a linear overlay aligned
+// with it is written as Krita must be given it to lay it as it lies here).
+struct KraAslStyleSource {
+    std::string Uuid;
+    std::vector<LayerStyle> Styles;
+    std::optional<KraGradientBoxes> Boxes = std::nullopt;
+};
 
 // A pattern the styles refer to: its identifier and name (as the records
 // name it) and its pixels, RGBA or, for a bevel's texture, one grey byte a
@@ -43,7 +59,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
 // One style block without its length prefix: the identity descriptor and the
 // "Styl" descriptor holding the effects.
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
-                                     std::span<const KraAslPattern> patterns = {});
+                                     std::span<const KraAslPattern> patterns = {},
+                                     const std::optional<KraGradientBoxes>& boxes = std::nullopt);
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");
 // labels outside the vocabulary give "Nrml".

@@ -135,12 +135,27 @@ std::vector<uint8_t> MaskOverLayer(const Layer& layer) {
     return over;
 }
 
+// The box of the pixels the layer shows through its mask, where Krita lays
+// its styles; none for a group or a layer whose pixels are all clear.
+std::optional<PixelRect> InkBoxOf(const Layer& layer) {
+    if (layer.IsGroup) return std::nullopt;
+    return KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                       static_cast<int32_t>(layer.Height), MaskOverLayer(layer));
+}
+
+// Where the layer's gradients lie here and in Krita, in its own pixels.
+std::optional<KraGradientBoxes> GradientBoxesOf(const Layer& layer) {
+    const std::optional<PixelRect> box = InkBoxOf(layer);
+    if (!box) return std::nullopt;
+    const PixelRect whole{0, 0, static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX)),
+                          static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX))};
+    return KraGradientBoxes{layer.CurrentEffectFrame().value_or(whole), *box};
+}
+
 // The scale a stroke of the layer is written at: a gradient stroke's spans
 // the layer's pixels' box as Krita spans it.
 float StrokeScale(const LayerEffect& stroke, const Layer& layer) {
-    if (layer.IsGroup) return stroke.Scale();
-    const auto box = KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
-                                                 static_cast<int32_t>(layer.Height), MaskOverLayer(layer));
+    const std::optional<PixelRect> box = InkBoxOf(layer);
     return box ? KraStrokeGradient::AsKritaDraws(stroke, box->Width(), box->Height()) : stroke.Scale();
 }
 
@@ -154,21 +169,18 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
     if (auto* overlay = std::get_if<PatternOverlayStyle>(&*record)) {
         PixelSourcePtr pattern = effect.PatternSource();
         std::string id = effect.PatternId();
-        if (!layer.IsGroup)
-            if (const auto box =
-                    KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
-                                                static_cast<int32_t>(layer.Height), MaskOverLayer(layer))) {
-                const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
-                const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
-                    effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
-                    static_cast<float>(left) + effect.OffsetHorizontal(),
-                    static_cast<float>(top) + effect.OffsetVertical());
-                if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
-                overlay->Scale = placed.Scale;
-                // The pattern written holds the phase (Krita would move it
-                // again by the phase, in hundredths of the tile).
-                overlay->Phase = {0, 0};
-            }
+        if (const std::optional<PixelRect> box = InkBoxOf(layer)) {
+            const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+            const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
+                effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
+                static_cast<float>(left) + effect.OffsetHorizontal(),
+                static_cast<float>(top) + effect.OffsetVertical());
+            if (placed.Pattern != pattern) pattern = placed.Pattern, id.clear();
+            overlay->Scale = placed.Scale;
+            // The pattern written holds the phase (Krita would move it
+            // again by the phase, in hundredths of the tile).
+            overlay->Phase = {0, 0};
+        }
         if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
     } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
@@ -230,7 +242,7 @@ public:
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
-            styles_.emplace_back(identifier, std::move(styles));
+            styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer)});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

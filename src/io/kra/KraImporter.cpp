@@ -388,6 +388,8 @@ private:
         for (const auto& effect : layer.Effects)
             if (effect && effect->Kind() == "Stroke")
                 effect->SetScale(KraStrokeGradient::AsDrawnHere(*effect, box->Width(), box->Height()));
+            else if (effect && KraGradientPlacement::Applies(*effect))
+                PlaceOverlay(*effect, *box);
         for (const auto& effect : layer.Effects)
             if (effect && effect->Kind() == "PatternOverlay") {
                 const PixelSourcePtr& pattern = effect->PatternSource();
@@ -398,6 +400,20 @@ private:
                 effect->SetOffsetHorizontal(static_cast<float>(-box->X0) - phase(effect->OffsetHorizontal()) * w);
                 effect->SetOffsetVertical(static_cast<float>(-box->Y0) - phase(effect->OffsetVertical()) * h);
             }
+    }
+
+    // An aligned linear overlay draws on the box as Krita lays it, unless it
+    // keeps its own placement, the one written (the file is one of ours).
+    void PlaceOverlay(LayerEffect& overlay, const PixelRect& box) const {
+        const KraGradientPlacement::Placement written{overlay.Angle(), overlay.Scale(), overlay.OffsetHorizontal(),
+                                                      overlay.OffsetVertical()};
+        KraGradientPlacement::Placement here = KraGradientPlacement::AsDrawnHere(written, box, box);
+        if (const auto own = ownPlacements_.find(&overlay); own != ownPlacements_.end() && own->second == written)
+            here = own->second;
+        overlay.SetAngle(here.Angle);
+        overlay.SetScale(here.Scale);
+        overlay.SetOffsetHorizontal(here.OffsetHorizontal);
+        overlay.SetOffsetVertical(here.OffsetVertical);
     }
 
     uint64_t CanvasBytes(uint64_t channels) const {
@@ -745,7 +761,7 @@ private:
         }
         if (library.Damaged) result.ImportNotes.push_back(std::string(KraImportNotes::StylesDamaged) + *entry);
         for (KraAslStyleEntry& style : library.Styles)
-            if (style.IsUsable()) styles_[style.Uuid] = std::move(style.Effects);
+            if (style.IsUsable()) styles_[style.Uuid] = std::move(style);
     }
 
     // A layer naming a style takes its effects; one whose style is not in
@@ -762,8 +778,10 @@ private:
             return;
         }
         if (!usedStyles_.insert(info.LayerStyleUuid).second)
-            for (auto& effect : style->second) effect = effect->CloneWithAngle(effect->Angle());
-        layer.Effects = style->second;
+            for (auto& effect : style->second.Effects) effect = effect->CloneWithAngle(effect->Angle());
+        layer.Effects = style->second.Effects;
+        for (const auto& [index, placement] : style->second.OwnPlacements)
+            ownPlacements_[layer.Effects[index].get()] = placement;
     }
 
     void LoadSidecarManifest() {
@@ -875,7 +893,10 @@ private:
     int32_t height_ = 0;
     uint64_t used_ = 0;
     std::map<std::string, std::string> sidecarKeys_;
-    std::map<std::string, std::vector<std::shared_ptr<LayerEffect>>, std::less<>> styles_;
+    std::map<std::string, KraAslStyleEntry, std::less<>> styles_;
+    // The placements the overlays of this system were made with (the file
+    // is one of ours), until their layers' boxes are known.
+    std::map<const LayerEffect*, KraGradientPlacement::Placement> ownPlacements_;
     std::set<std::string> usedStyles_;
 };
 

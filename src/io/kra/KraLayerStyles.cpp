@@ -182,6 +182,89 @@ float AsDrawnHere(const LayerEffect& stroke, int64_t width, int64_t height) {
 
 }  // namespace KraStrokeGradient
 
+namespace KraGradientPlacement {
+namespace {
+
+// A gradient's two ends, in pixels where pixel x lies at x.
+using Point = std::array<double, 2>;
+using Ends = std::array<Point, 2>;
+
+// The centre a gradient is laid from and the sides its span and offsets
+// are measured on.
+struct Frame {
+    double X, Y, Width, Height;
+};
+
+// The ends of a gradient laid from the frame's centre (moved by the
+// offsets, in percent of its sides) out along the angle as far as the
+// scale takes the half of the frame's span at that angle.
+Ends EndsOn(const Placement& p, const Frame& f) {
+    const double a = static_cast<double>(p.Angle) * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const double k = p.Scale > 0 ? static_cast<double>(p.Scale) / 100 : 1;
+    const double largest = std::numeric_limits<double>::max();
+    const double reach = std::min(std::abs(c) > 1e-6 ? f.Width / 2 / std::abs(c) : largest,
+                                  std::abs(s) > 1e-6 ? f.Height / 2 / std::abs(s) : largest);
+    const double half = std::max(1e-4, k * reach);
+    const double x = f.X + static_cast<double>(p.OffsetHorizontal) / 100 * f.Width;
+    const double y = f.Y + static_cast<double>(p.OffsetVertical) / 100 * f.Height;
+    return {Point{x - c * half, y + s * half}, Point{x + c * half, y - s * half}};
+}
+
+// This system lays a gradient from its frame's first pixel to its last.
+Frame Here(const PixelRect& frame) {
+    const double w = static_cast<double>(std::max<int64_t>(frame.Width(), 1) - 1);
+    const double h = static_cast<double>(std::max<int64_t>(frame.Height(), 1) - 1);
+    return {frame.X0 + w / 2, frame.Y0 + h / 2, w, h};
+}
+
+// Krita measures the span on the box's edges, from the centre pixel of the
+// box (the one left of and above the middle of an even side).
+Frame Krita(const PixelRect& box) {
+    const auto centre = [](int32_t from, int64_t size) {
+        return std::floor((2 * static_cast<double>(from) + static_cast<double>(size) - 1) / 2);
+    };
+    return {centre(box.X0, box.Width()), centre(box.Y0, box.Height()), static_cast<double>(box.Width()),
+            static_cast<double>(box.Height())};
+}
+
+// The placement whose ends on the frame are the given ones; none where the
+// ends meet or the frame has no width or height to place them on.
+std::optional<Placement> Through(const Ends& e, const Frame& f) {
+    const double dx = e[1][0] - e[0][0], dy = e[1][1] - e[0][1];
+    if ((dx == 0 && dy == 0) || !(f.Width > 0) || !(f.Height > 0)) return std::nullopt;
+    const double a = std::atan2(-dy, dx), c = std::cos(a), s = std::sin(a);
+    const double largest = std::numeric_limits<double>::max();
+    const double reach = std::min(std::abs(c) > 1e-6 ? f.Width / 2 / std::abs(c) : largest,
+                                  std::abs(s) > 1e-6 ? f.Height / 2 / std::abs(s) : largest);
+    const double x = (e[0][0] + e[1][0]) / 2, y = (e[0][1] + e[1][1]) / 2;
+    return Placement{static_cast<float>(a * 180 / std::numbers::pi),
+                     static_cast<float>(std::hypot(dx, dy) / 2 / reach * 100),
+                     static_cast<float>((x - f.X) / f.Width * 100), static_cast<float>((y - f.Y) / f.Height * 100)};
+}
+
+bool Finite(const Placement& p) {
+    return std::isfinite(p.Angle) && std::isfinite(p.Scale) && std::isfinite(p.OffsetHorizontal) &&
+           std::isfinite(p.OffsetVertical);
+}
+
+}  // namespace
+
+bool Applies(const LayerEffect& overlay) {
+    return overlay.Kind() == "GradientOverlay" && overlay.AlignWithLayer() && overlay.Gradient() &&
+           overlay.Gradient()->GradientType == static_cast<uint32_t>(GradientStyle::Linear);
+}
+
+Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box) {
+    if (!Finite(krita) || frame.IsEmpty() || box.IsEmpty()) return krita;
+    Ends ends = EndsOn(krita, Krita(box));
+    // Krita rounds each end half away from zero.
+    for (Point& end : ends)
+        for (double& v : end) v = std::round(v);
+    return Through(ends, Here(frame)).value_or(krita);
+}
+
+}  // namespace KraGradientPlacement
+
 namespace KraGradientSmoothing {
 namespace {
 
@@ -454,6 +537,27 @@ void ReadGradients(const DescriptorStructure& d, std::span<const std::shared_ptr
     }
 }
 
+// The placement an overlay of this system was made with, where its object
+// keeps one (the file is one of ours), by the overlay's index.
+std::map<size_t, KraGradientPlacement::Placement> OwnPlacements(const DescriptorStructure& d,
+                                                                std::span<const std::shared_ptr<LayerEffect>> effects,
+                                                                size_t first) {
+    const DescriptorStructure* object = FindObject(d, "GrFl");
+    const DescriptorStructure* own = object ? object->Child(KraGradientPlacement::OwnPlacementKey) : nullptr;
+    const auto* angle = own ? own->Get<UnitFloatStructure>("Angl") : nullptr;
+    const auto* scale = own ? own->Get<UnitFloatStructure>("Scl ") : nullptr;
+    const DescriptorStructure* offset = own ? own->Child("Ofst") : nullptr;
+    const auto* horizontal = offset ? offset->Get<UnitFloatStructure>("Hrzn") : nullptr;
+    const auto* vertical = offset ? offset->Get<UnitFloatStructure>("Vrtc") : nullptr;
+    if (!angle || !scale || !horizontal || !vertical) return {};
+    for (size_t i = 0; i < effects.size(); ++i)
+        if (effects[i] && effects[i]->Kind() == "GradientOverlay")
+            return {{first + i,
+                     {static_cast<float>(angle->Value), static_cast<float>(scale->Value),
+                      static_cast<float>(horizontal->Value), static_cast<float>(vertical->Value)}}};
+    return {};
+}
+
 std::string StyleUuid(const DescriptorStructure& identity) {
     const auto* text = identity.Get<std::string>("Idnt");
     if (!text) return {};
@@ -486,6 +590,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
         const std::span<const uint8_t> record = data.first(static_cast<size_t>(std::min(end, size)));
         std::string uuid;
         std::vector<std::shared_ptr<LayerEffect>> effects;
+        std::map<size_t, KraGradientPlacement::Placement> placements;
         uint64_t at = start + 4;
         for (int part = 0; part < 2; ++part) {
             if (at > record.size() || record.size() - at < 8) {
@@ -508,13 +613,14 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
                 PlaceShadows(d, std::span(effects).subspan(before));
                 ReadGradients(d, std::span(effects).subspan(before));
+                placements.merge(OwnPlacements(d, std::span(effects).subspan(before), before));
             }
             at = cursor.Position();
         }
         PsdFillLayers::AttachEmbeddedTextures(effects, patterns);
         for (const auto& effect : effects)
             if (effect) effect->SetSize(KraEffectSize::AsDrawnHere(effect->Kind(), effect->Size()));
-        if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects)});
+        if (!effects.empty()) library.Styles.push_back({std::move(uuid), std::move(effects), std::move(placements)});
         start = end;
     }
     // Fewer records than the count promised: the file was cut short.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,11 +15,50 @@
 
 namespace zamo::kra {
 
+// Krita lays a linear gradient overlay aligned with its layer from the
+// centre pixel of the box of the layer's pixels (the one left of and above
+// the middle of an even side), moved by the offsets in percent of the box's
+// sides, out along the angle as far as the scale takes the half of the
+// box's span (over its edges) at that angle, and rounds both ends to whole
+// pixels; this system lays it from the centre of its frame's first pixel to
+// that of its last, unrounded. On a long, thin layer Krita's rounded ends
+// turn it (87 degrees on a 200 x 30 layer draws at 86.2).
+namespace KraGradientPlacement {
+
+// An overlay's angle (degrees), scale and offsets (percent).
+struct Placement {
+    float Angle = 0;
+    float Scale = 100;
+    float OffsetHorizontal = 0;
+    float OffsetVertical = 0;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// Where reading an overlay's placement back as Krita lays it would not give
+// its own, its own is written beside it under this key, for reading back.
+inline constexpr const char* OwnPlacementKey = "zamoPlce";
+
+// Whether Krita places an overlay of this kind so: a linear one aligned
+// with its layer.
+bool Applies(const LayerEffect& overlay);
+
+// The placement that draws here on the frame as Krita draws the given one
+// on the box (both in the same pixels: the frame this system lays the
+// overlay on, the box of the pixels Krita lays it on); the given one where
+// it cannot be told.
+Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box);
+
+}  // namespace KraGradientPlacement
+
 // One style of a KRA document's layer-style library: the uuid by which
 // layers name it and its effects in file order.
 struct KraAslStyleEntry {
     std::string Uuid;
     std::vector<std::shared_ptr<LayerEffect>> Effects;
+    // The placements overlays of this system were made with (the file is
+    // one of ours), by their index in Effects; each effect holds the
+    // placement written for Krita until its layer's box is known.
+    std::map<size_t, KraGradientPlacement::Placement> OwnPlacements;
 
     bool IsUsable() const { return !Uuid.empty() && !Effects.empty(); }
 };

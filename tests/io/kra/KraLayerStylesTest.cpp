@@ -930,6 +930,86 @@ TEST(KraLayerStylesTest, GradientStrokesOfLayersWithPixelsComeBackAtTheirScale) 
     for (const auto& layer : result.Layers) EXPECT_EQ(layer->Effects.at(0)->Scale(), 100) << layer->Name;
 }
 
+// Krita lays an aligned linear overlay from the centre pixel of its layer's
+// box out to ends it rounds to whole pixels: read from a file of its own, an
+// overlay is placed to run between those ends here (at 87 degrees on a
+// 200 x 30 layer, ends 2 pixels across and 30 down: 86.19 degrees).
+TEST(KraLayerStylesTest, KritaOverlaysAreLaidBetweenTheirRoundedEnds) {
+    using KraGradientPlacement::Placement;
+    const struct {
+        Placement Krita;
+        PixelRect Box;
+        Placement Here;
+    } cases[] = {
+        {{87, 100, 0, 0}, {0, 0, 200, 30}, {86.1859f, 103.448f, -0.25126f, -1.72414f}},
+        {{87, 100, 0, 0}, {10, 5, 210, 35}, {86.1859f, 103.448f, -0.25126f, -1.72414f}},
+        {{0, 100, 0, 0}, {0, 0, 48, 48}, {0, 102.128f, -1.06383f, -1.06383f}},
+        {{-93, 100, 0, 0}, {0, 0, 201, 31}, {-93.5763f, 106.667f, 0, 0}},
+        // Moved by a fifth of the box's width and a tenth of its height.
+        {{87, 100, 20, -10}, {0, 0, 200, 30}, {86.1859f, 103.448f, 19.8492f, -12.0690f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Krita.Angle << " " << c.Box.Width() << "x" << c.Box.Height());
+        const Placement here = KraGradientPlacement::AsDrawnHere(c.Krita, c.Box, c.Box);
+        EXPECT_NEAR(here.Angle, c.Here.Angle, 1e-3);
+        EXPECT_NEAR(here.Scale, c.Here.Scale, 1e-3);
+        EXPECT_NEAR(here.OffsetHorizontal, c.Here.OffsetHorizontal, 1e-3);
+        EXPECT_NEAR(here.OffsetVertical, c.Here.OffsetVertical, 1e-3);
+    }
+    // Nothing to round on an empty box, or with a placement past numbers.
+    const Placement odd{NAN, 100, 0, 0};
+    EXPECT_TRUE(std::isnan(KraGradientPlacement::AsDrawnHere(odd, {0, 0, 20, 10}, {0, 0, 20, 10}).Angle));
+    EXPECT_EQ(KraGradientPlacement::AsDrawnHere({87, 100, 0, 0}, {0, 0, 20, 10}, {}), (Placement{87, 100, 0, 0}));
+}
+
+// An aligned linear overlay of ours, as an effect or a stored record, keeps
+// its own placement beside the one written and opens at it exactly; one
+// that is reflected or not aligned is read as written.
+TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
+    const struct {
+        float Angle, Scale, OffsetX, OffsetY;
+        uint32_t Type;
+        bool Aligned;
+        bool Kept;
+    } cases[] = {
+        {87, 100, 0, 0, 0, true, true},  {80, 80, 0, 0, 0, true, true},    {3, 100, 20, -10, 0, true, true},
+        {87, 100, 0, 0, 3, true, false}, {87, 100, 0, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Type << " " << c.Aligned);
+        GradientOverlayStyle overlay;
+        overlay.Enabled = true, overlay.Opacity = 1, overlay.Angle = c.Angle, overlay.Scale = c.Scale;
+        overlay.OffsetHorizontal = c.OffsetX, overlay.OffsetVertical = c.OffsetY;
+        overlay.AlignWithLayer = c.Aligned, overlay.Gradient = MakeGradient(c.Type);
+        const auto thin = [](const std::string& name, uint64_t id) {
+            auto layer = Layer::WithPixels(name, 200, 30, Bytes(200 * 30 * 4, 255), LayerType::Raster);
+            layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
+            return layer;
+        };
+        auto asEffect = thin("Effect", 1), asRecord = thin("Record", 2);
+        asEffect->Effects = {CompositeOps::StyleToEffect(overlay)};
+        asRecord->Styles = {overlay};
+        const Bytes file =
+            KraExporter::BuildKra({asEffect, asRecord}, 220, 40, Bytes(220 * 40 * 4, 0), "d", std::nullopt);
+        const auto styles =
+            KraEffectReader::ParseAslStyles(KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24));
+        ASSERT_EQ(styles.size(), 2u);
+        for (const auto& style : styles) {
+            EXPECT_EQ(style.OwnPlacements.size(), c.Kept ? 1u : 0u);
+            EXPECT_EQ(style.Effects.at(0)->Angle(), c.Angle);
+        }
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+        ASSERT_EQ(result.Layers.size(), 2u);
+        for (const auto& layer : result.Layers) {
+            const LayerEffect& back = *layer->Effects.at(0);
+            EXPECT_EQ(back.Angle(), c.Angle) << layer->Name;
+            EXPECT_EQ(back.Scale(), c.Scale) << layer->Name;
+            EXPECT_EQ(back.OffsetHorizontal(), c.OffsetX) << layer->Name;
+            EXPECT_EQ(back.OffsetVertical(), c.OffsetY) << layer->Name;
+        }
+    }
+}
+
 TEST(KraLayerStylesTest, EffectsWithoutARecordKindAddNone) {
     LayerEffect extrude;
     extrude.SetKind("Extrude3D");

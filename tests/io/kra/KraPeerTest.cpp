@@ -380,6 +380,40 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-gradients", std::move(layers), 4 * cell, 2 * cell});
     }
     {
+        // Linear overlays on long, thin layers, where Krita's whole-pixel
+        // ends turn the gradient: steep angles, a smaller scale, an offset,
+        // a tall layer, one not aligned with its layer and a reflected one.
+        const struct {
+            float Angle, Scale, OffsetX, OffsetY;
+            uint32_t Width, Height;
+            bool Aligned = true;
+            uint32_t Type = 0;
+        } cells[] = {{87, 100, 0, 0, 200, 30}, {80, 100, 0, 0, 200, 30},        {60, 100, 0, 0, 200, 30},
+                     {30, 100, 0, 0, 200, 30}, {87, 80, 0, 0, 200, 30},         {87, 100, 20, -10, 200, 30},
+                     {3, 100, 0, 0, 30, 120},  {87, 100, 0, 0, 200, 30, false}, {87, 100, 0, 0, 200, 30, true, 3},
+                     {-93, 100, 0, 0, 201, 31}};
+        const int32_t cellWidth = 220, cellHeight = 140;
+        LayerList layers{Filled("Back", 0, 0, 5 * cellWidth, 2 * cellHeight, {255, 255, 255, 255}, 1)};
+        for (const auto& c : cells) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            GradientDef gradient;
+            gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+            gradient.GradientType = c.Type;
+            auto overlay = Effect("GradientOverlay");
+            overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+            overlay->SetAngle(c.Angle);
+            overlay->SetScale(c.Scale);
+            overlay->SetOffsetHorizontal(c.OffsetX);
+            overlay->SetOffsetVertical(c.OffsetY);
+            overlay->SetAlignWithLayer(c.Aligned);
+            auto layer = Filled("Thin " + std::to_string(i), (i % 5) * cellWidth + 10, (i / 5) * cellHeight + 10,
+                                c.Width, c.Height, {90, 90, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(overlay)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-thin-gradients", std::move(layers), 5 * cellWidth, 2 * cellHeight});
+    }
+    {
         // Gradients in the other styles and effects: angle and diamond
         // overlays, gradient strokes and gradient glows.
         const int32_t cell = 80;
@@ -742,7 +776,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
-// (gradient-stops).
+// (gradient-stops); an aligned linear overlay runs between whole-pixel ends
+// about the centre pixel of its layer's box (thin-gradients).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -770,7 +805,9 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-relative", 2},
                  {"gradient-forwards", 2.5},
                  {"gradient-alternate", 2.5},
-                 {"gradient-stops", 1}};
+                 {"gradient-stops", 1},
+                 // Krita ends a reflected overlay elsewhere.
+                 {"thin-gradients", 0.5, 0.015}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
