@@ -136,6 +136,20 @@ std::optional<ConstRgbaView> LayerView(const Layer& layer) {
 
 }  // namespace
 
+void PrefetchArea(ConstRgbaView view, PixelRect area) {
+    const PixelRect cut = area.ClampTo(view.Width, view.Height);
+    const size_t rowBytes = 4 * static_cast<size_t>(cut.Width());
+    if (cut.IsEmpty() || rowBytes * static_cast<size_t>(cut.Height()) > PrefetchedAreaBytes) return;
+    constexpr uintptr_t Line = 64;
+    for (int32_t y = cut.Y0; y < cut.Y1; ++y) {
+        const uint8_t* first =
+            view.Pixels.data() + static_cast<size_t>(y) * view.Stride + 4 * static_cast<size_t>(cut.X0);
+        const auto end = reinterpret_cast<uintptr_t>(first + rowBytes);
+        for (uintptr_t at = reinterpret_cast<uintptr_t>(first) & ~(Line - 1); at < end; at += Line)
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+    }
+}
+
 void FilterWholeLayer(Layer& layer, const Filter& filter) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
     if (!source || source->Bounds().IsEmpty()) return;

@@ -40,6 +40,17 @@ inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
         __builtin_prefetch(row + at);
 }
 
+// The most bytes of pixels PrefetchArea asks for at once: what stays in the
+// core's own cache until the pass that reads them comes to it.
+inline constexpr size_t PrefetchedAreaBytes = 192 * 1024;
+
+// Asks for every cache line of the view's pixels within `area` (cut to the
+// view) at once, when they number at most PrefetchedAreaBytes, and for none
+// otherwise. A small area's rows lie a layer's width apart, each on a page of
+// its own: asked for together, their fetches overlap one another and the
+// set-up that runs before the pass instead of each waiting in turn.
+void PrefetchArea(ConstRgbaView view, PixelRect area);
+
 // The selected (non-zero) pixels of a mask as runs along its rows: all a
 // filter needs of a selection, read without the mask's bytes (each row of a
 // wide mask lies on a page of its own, a second plane to fetch beside the
