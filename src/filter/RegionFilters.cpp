@@ -72,6 +72,15 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
     return changed;
 }
 
+// Asks for the first line of the pixel at `at` and, where there is a mask,
+// of its byte. Always inlined: the compiler takes a function that only asks
+// for lines for one without effects and drops its calls, hints and all,
+// unless it is inlined before it looks.
+[[gnu::always_inline]] inline void FetchRow(const uint8_t* pixels, const uint8_t* mask, size_t at) {
+    if (mask) __builtin_prefetch(mask + at);
+    __builtin_prefetch(pixels + 4 * at);
+}
+
 // Maps the table over the selected pixels of the rows of `area` of a layer
 // `width` pixels wide, from `from` into `to` (the layer itself, or a buffer
 // of the area's rows, `toStride` bytes apart, that takes the unselected
@@ -87,14 +96,12 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
         return inPlace ? to + 4 * rowOf(y) : to + static_cast<size_t>(y - area.Y0) * toStride;
     };
     const FilterSupport::ColourTable prepared(table);
+    const uint8_t* const maskRows = runs ? nullptr : mask.data();
     std::atomic<bool> changed{false};
     ParallelFor(
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
-            const auto fetch = [&](int64_t y) {
-                if (!runs) __builtin_prefetch(mask.data() + rowOf(y));
-                __builtin_prefetch(from + 4 * rowOf(y), inPlace ? 1 : 0);
-            };
+            const auto fetch = [&](int64_t y) { FetchRow(from, maskRows, rowOf(y)); };
             for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             bool any = false;
             for (int64_t y = begin; y < end; ++y) {
