@@ -359,7 +359,10 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
                                  ? MaskBounds(mask, source->Width, source->Height, within)
                                  : PixelRect{};
     const int32_t w = static_cast<int32_t>(bounds.Width()), h = static_cast<int32_t>(bounds.Height());
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    // Left uninitialised, as the filter writes every byte.
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    const std::unique_ptr<uint8_t[]> result(new uint8_t[bytes]);
+    const std::span<uint8_t> out(result.get(), bytes);
     // Run even on an empty selection, so bad parameters fail as they would on the layer.
     filter(source.value_or(ConstRgbaView{}), bounds, *RgbaView::Tight(out, w, h));
     std::atomic<bool> changed{false};
