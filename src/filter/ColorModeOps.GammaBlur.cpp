@@ -321,21 +321,6 @@ const BoxLanes<Sum>& ActiveBoxLanes() {
     return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
 }
 
-// Asks for every cache line of rows y0..y1 between columns x0 and x1 at
-// once where they total little (a small selection's bounds): rows a layer's
-// width apart each lie on a page of their own, and the few rows the passes
-// ask for ahead leave most of their misses waiting in turn.
-void PrefetchSmallSpan(ConstRgbaView source, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
-    constexpr size_t Budget = size_t{1} << 17;
-    const size_t bytes = 4 * static_cast<size_t>(x1 - x0);
-    if (y1 <= y0 || bytes * static_cast<size_t>(y1 - y0) > Budget) return;
-    for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* row = source.Row(y, x0, x1).data();
-        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(row + at);
-        __builtin_prefetch(row + bytes - 1);
-    }
-}
-
 // The region's rows cut into bands for the pool: each band's first pass
 // also covers the reach above and below it, so bands are at least twice the
 // reach tall, and a region with little work is one band.
@@ -437,7 +422,7 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
             // window; along a row, their running totals after a zero pixel.
             const std::unique_ptr<Sum[]> columns(new Sum[4 * cols]()), running(new Sum[4 * (cols + 1)]);
             int32_t top = std::max(0, y0 - r), bottom = top;
-            PrefetchSmallSpan(source, top, std::min(h, y1 + r), x0, x1);
+            RegionFilters::PrefetchArea(source, {x0, top, x1, std::min(h, y1 + r)});
             for (int32_t y = y0; y < y1; ++y) {
                 const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
                 for (int64_t ahead = bottom + RegionFilters::RowsAhead; ahead < hi + RegionFilters::RowsAhead; ++ahead)

@@ -78,6 +78,24 @@ void CheckMaskSize(const Layer& layer, std::span<const uint8_t> mask) {
                             "mask");
 }
 
+// Asks for the pixels a filter with a region form reads within `bounds` (the
+// bounds grown by its reach) before its set-up runs (a table built, the
+// selection's rows looked up), so that their fetch overlaps it. Parameters
+// whose reach cannot be read ask for nothing: the filter reports them.
+void PrefetchReads(const Layer& layer, const FilterRow& row, const FilterArgs& args, PixelRect bounds) {
+    const auto view =
+        ConstRgbaView::Tight(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    if (!view || !row.Reach || bounds.IsEmpty()) return;
+    int64_t reach = 0;
+    try {
+        reach = std::clamp<int64_t>(row.Reach(args), 0, INT32_MAX);
+    } catch (const std::exception&) {
+        return;
+    }
+    RegionFilters::PrefetchArea(*view, PixelRect::Clamped(bounds.X0 - reach, bounds.Y0 - reach, bounds.X1 + reach,
+                                                          bounds.Y1 + reach, view->Width, view->Height));
+}
+
 }  // namespace
 
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
@@ -99,6 +117,9 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
     if (regionPath) {
         const FilterArgs args = ParseFilterArgs(*row, parameters);
+        if (const std::optional<PixelRect> bounds =
+                runs ? runs->Bounds.Intersect(selected.value_or(runs->Bounds)) : selected)
+            PrefetchReads(layer, *row, args, *bounds);
         if (row->ColourTable)
             if (const auto table = row->ColourTable(args))
                 return RegionFilters::MapColoursMasked(layer, mask, *table, selected, runs);
@@ -139,6 +160,7 @@ std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string&
     if (!row || !row->Region || !row->Reach || (mask.empty() && !runs)) return std::nullopt;
     CheckMaskSize(layer, mask);
     const FilterArgs args = ParseFilterArgs(*row, parameters);
+    PrefetchReads(layer, *row, args, selected);
     if (row->ColourTable)
         if (const auto table = row->ColourTable(args))
             return RegionFilters::MapColoursMaskedInto(layer, mask, *table, selected, out, runs);

@@ -72,6 +72,15 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
     return changed;
 }
 
+// Asks for the first line of the pixel at `at` and, where there is a mask,
+// of its byte. Always inlined: the compiler takes a function that only asks
+// for lines for one without effects and drops its calls, hints and all,
+// unless it is inlined before it looks.
+[[gnu::always_inline]] inline void FetchRow(const uint8_t* pixels, const uint8_t* mask, size_t at) {
+    if (mask) __builtin_prefetch(mask + at);
+    __builtin_prefetch(pixels + 4 * at);
+}
+
 // Maps the table over the selected pixels of the rows of `area` of a layer
 // `width` pixels wide, from `from` into `to` (the layer itself, or a buffer
 // of the area's rows, `toStride` bytes apart, that takes the unselected
@@ -87,14 +96,12 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
         return inPlace ? to + 4 * rowOf(y) : to + static_cast<size_t>(y - area.Y0) * toStride;
     };
     const FilterSupport::ColourTable prepared(table);
+    const uint8_t* const maskRows = runs ? nullptr : mask.data();
     std::atomic<bool> changed{false};
     ParallelFor(
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
-            const auto fetch = [&](int64_t y) {
-                if (!runs) __builtin_prefetch(mask.data() + rowOf(y));
-                __builtin_prefetch(from + 4 * rowOf(y), inPlace ? 1 : 0);
-            };
+            const auto fetch = [&](int64_t y) { FetchRow(from, maskRows, rowOf(y)); };
             for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             bool any = false;
             for (int64_t y = begin; y < end; ++y) {
@@ -135,6 +142,20 @@ std::optional<ConstRgbaView> LayerView(const Layer& layer) {
 }
 
 }  // namespace
+
+void PrefetchArea(ConstRgbaView view, PixelRect area) {
+    const PixelRect cut = area.ClampTo(view.Width, view.Height);
+    const size_t rowBytes = 4 * static_cast<size_t>(cut.Width());
+    if (cut.IsEmpty() || rowBytes * static_cast<size_t>(cut.Height()) > PrefetchedAreaBytes) return;
+    constexpr uintptr_t Line = 64;
+    for (int32_t y = cut.Y0; y < cut.Y1; ++y) {
+        const uint8_t* first =
+            view.Pixels.data() + static_cast<size_t>(y) * view.Stride + 4 * static_cast<size_t>(cut.X0);
+        const auto end = reinterpret_cast<uintptr_t>(first + rowBytes);
+        for (uintptr_t at = reinterpret_cast<uintptr_t>(first) & ~(Line - 1); at < end; at += Line)
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+    }
+}
 
 void FilterWholeLayer(Layer& layer, const Filter& filter) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
@@ -338,7 +359,10 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
                                  ? MaskBounds(mask, source->Width, source->Height, within)
                                  : PixelRect{};
     const int32_t w = static_cast<int32_t>(bounds.Width()), h = static_cast<int32_t>(bounds.Height());
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    // Left uninitialised, as the filter writes every byte.
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    const std::unique_ptr<uint8_t[]> result(new uint8_t[bytes]);
+    const std::span<uint8_t> out(result.get(), bytes);
     // Run even on an empty selection, so bad parameters fail as they would on the layer.
     filter(source.value_or(ConstRgbaView{}), bounds, *RgbaView::Tight(out, w, h));
     std::atomic<bool> changed{false};

@@ -33,12 +33,25 @@ inline constexpr int64_t RowsAhead = 8;
 
 // Asks for the first few cache lines of row y of the view from column x0 to
 // x1 (the hardware streams the rest); a row outside the view is ignored.
-inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
+// Always inlined: the compiler takes a function that only asks for lines for
+// one without effects and drops its calls unless it is inlined before it looks.
+[[gnu::always_inline]] inline void PrefetchRow(ConstRgbaView view, int64_t y, int32_t x0, int32_t x1) {
     if (y < 0 || y >= view.Height || x1 <= x0) return;
     const uint8_t* row = view.Pixels.data() + static_cast<size_t>(y) * view.Stride + 4 * static_cast<size_t>(x0);
     for (size_t at = 0; at < std::min<size_t>(4 * static_cast<size_t>(x1 - x0), 256); at += 64)
         __builtin_prefetch(row + at);
 }
+
+// The most bytes of pixels PrefetchArea asks for at once: what stays in the
+// core's own cache until the pass that reads them comes to it.
+inline constexpr size_t PrefetchedAreaBytes = 128 * 1024;
+
+// Asks for every cache line of the view's pixels within `area` (cut to the
+// view) at once, when they number at most PrefetchedAreaBytes, and for none
+// otherwise. A small area's rows lie a layer's width apart, each on a page of
+// its own: asked for together, their fetches overlap one another and the
+// set-up that runs before the pass instead of each waiting in turn.
+void PrefetchArea(ConstRgbaView view, PixelRect area);
 
 // The selected (non-zero) pixels of a mask as runs along its rows: all a
 // filter needs of a selection, read without the mask's bytes (each row of a
