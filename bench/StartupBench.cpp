@@ -14,8 +14,9 @@
 // 300 ms goal.
 //
 // BM_OpenPngToFirstFrame starts it with a photographic 6000 x 4000 PNG on
-// the command line (opened before the window shows, so the first frame
-// shows it) and, in the same iteration, a process that decodes the same
+// the command line (decoded while the window is built and shown empty; the
+// first frame timed is the first that shows the picture) and, in the same
+// iteration, a process that decodes the same
 // file with libvips (VipsDecode.cpp) to its exit: median_ms and vips_ms are
 // the medians of both, x_vips_decode their ratio, peak_mb the editor's peak
 // resident memory at its first frame and x_pixels that peak over the

@@ -307,7 +307,7 @@ void DockHost::replaceDeferredPage(const std::string& panelId, QWidget* panel) {
 
 void DockHost::realizeNextDeferred() {
     realizeQueued_ = false;
-    if (detached_) return;
+    if (detached_ || realizeHeld_) return;
     std::erase_if(deferredPages_, [](const auto& entry) { return !entry.second; });
     if (deferredPages_.empty()) return;
     panelWidget(deferredPages_.begin()->first);
@@ -321,11 +321,20 @@ void DockHost::realizeDeferredPanels() {
     while (!detached_ && !deferredPages_.empty()) panelWidget(deferredPages_.begin()->first);
 }
 
-void DockHost::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (deferredPages_.empty() || realizeQueued_ || detached_) return;
+void DockHost::holdDeferredPanels(bool hold) {
+    realizeHeld_ = hold;
+    if (!hold) queueDeferredRealization();
+}
+
+void DockHost::queueDeferredRealization() {
+    if (deferredPages_.empty() || realizeQueued_ || realizeHeld_ || detached_) return;
     realizeQueued_ = true;
     QTimer::singleShot(0, this, [this] { realizeNextDeferred(); });
+}
+
+void DockHost::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    queueDeferredRealization();
 }
 
 void DockHost::syncPane(ToolDock* pane) {

@@ -60,6 +60,10 @@ public:
     static void SetDeferHiddenPanels(bool defer);
     // Builds every panel that still waits.
     void realizeDeferredPanels();
+    // While held, the waiting panels are not built after a paint (a start
+    // whose document is still being decoded: panels built before it arrives
+    // would all follow it again); released, they are built as after a paint.
+    void holdDeferredPanels(bool hold);
     // The zone a tab dropped at this point of the host goes to: the pane
     // under it, the edge strip of a collapsed column, or "" over the
     // documents; "Floating" outside the host.
@@ -89,6 +93,7 @@ private:
     QWidget* pageFor(const std::string& panelId, bool shown);
     void replaceDeferredPage(const std::string& panelId, QWidget* panel);
     void realizeNextDeferred();
+    void queueDeferredRealization();
     void syncDocuments();
     void syncColumn(ProportionalDock* column, QSplitter* splitter, ToolDock* top, ToolDock* bottom);
     void applyMainSizes();
@@ -111,6 +116,7 @@ private:
     // Stand-in pages of panels not built yet.
     std::map<std::string, QPointer<QWidget>> deferredPages_;
     bool realizeQueued_ = false;
+    bool realizeHeld_ = false;
     std::map<const Dockable*, QPointer<QWidget>> documentWidgets_;
     // Each document tab's label follows its title (the unsaved marker comes and goes).
     std::map<const Dockable*, ScopedSubscription> documentTitles_;

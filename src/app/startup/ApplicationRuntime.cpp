@@ -17,7 +17,9 @@
 
 #include "app/brush/BrushNameDialog.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/canvas/CanvasView.h"
 #include "app/color/ColorDialogCommands.h"
+#include "app/dock/DockHost.h"
 #include "app/documents/QtClipboardHost.h"
 #include "app/documents/QtExternalEditorHost.h"
 #include "app/documents/QtFileCommandHost.h"
@@ -162,11 +164,6 @@ public:
         std::error_code ec;
         return std::filesystem::is_regular_file(path, ec);
     }
-    std::shared_ptr<EngineService> LoadDocument(EngineManager& engines, const std::string& path) override {
-        auto service = engines.LoadFileEngine(path);
-        service->RefreshComposite();
-        return service;
-    }
     void CreateMainWindow(MainViewModel& viewModel) override {
         // The theme the preferences chose is applied before there are widgets
         // to restyle (restyling the built window costs half the start-up).
@@ -235,6 +232,11 @@ IBindingSource& ApplicationRuntime::Names() { return *state_.ViewModel; }
 
 void ApplicationRuntime::Start(const std::vector<std::string>& arguments) {
     state_ = ApplicationStartup::Run(*services_, arguments);
+    // While the documents named on the command line are decoded, the panels
+    // nobody sees yet wait for the first of them, as they would follow it
+    // all again when it arrives.
+    if (DockHost* dock = window_ && !state_.Opening.IsCompleted() ? window_->findChild<DockHost*>() : nullptr)
+        dock->holdDeferredPanels(true);
     if (window_) window_->show();
 }
 
@@ -243,13 +245,14 @@ void ApplicationRuntime::RequestClose() {
 }
 
 bool ApplicationRuntime::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched == window_.data() && !firstFrameLogged_) {
-        // The first frame the user sees; start-up timing is read from here.
+    if (event->type() == QEvent::Paint && !firstFrameLogged_ && IsFirstDocumentFrame(watched)) {
+        // The first frame that shows a document; start-up timing is read from here.
         firstFrameLogged_ = true;
         FullscreenDiagnostics::Write("[startup] first frame painted");
         // Once the frame is on the screen.
         QTimer::singleShot(0, this, [this] {
             if (state_.ViewModel) state_.ViewModel->Features().HistogramFeature().ReleaseAfterFirstFrame();
+            if (DockHost* dock = window_ ? window_->findChild<DockHost*>() : nullptr) dock->holdDeferredPanels(false);
         });
     } else if (event->type() == QEvent::Close && watched == window_.data()) {
         // Decided after the window has handled the event (a close guard
@@ -265,6 +268,13 @@ bool ApplicationRuntime::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ApplicationRuntime::IsFirstDocumentFrame(const QObject* painted) const {
+    // The window paints before a document named on the command line has
+    // been decoded; that document's canvas then paints on its own.
+    if (painted != window_.data() && !qobject_cast<const CanvasView*>(painted)) return false;
+    return state_.ViewModel && !state_.ViewModel->Tabs().OpenDocuments().empty();
 }
 
 void ApplicationRuntime::OnMainWindowClosed() {

@@ -41,6 +41,8 @@ public:
     IBindingSource& Names();
     EngineManager& Engines() { return *state_.Engines; }
     MainWindow* Window() const { return window_; }
+    // The opening of the documents named on the command line.
+    const Task<>& Opening() const { return state_.Opening; }
     QtUiDispatcher& Dispatcher() { return dispatcher_; }
 
     // Closes the main window, which ends the application.
@@ -55,6 +57,7 @@ private:
     class Services;
 
     void OnMainWindowClosed();
+    bool IsFirstDocumentFrame(const QObject* painted) const;
 
     ExitHandler exit_;
     // The look of the interface: installed before the view model restores

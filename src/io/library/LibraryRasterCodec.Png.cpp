@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
+#include "io/png/PngPlainDecoder.h"
 
 namespace zamo::LibraryRasterCodec {
 namespace {
@@ -103,6 +104,15 @@ public:
 
     CodecResult DecodeInto(uint8_t* rgba) override {
         out_ = rgba;
+        // The kinds photographs come in are read without libpng, faster; a
+        // file of any other kind, or one of those that is not well formed,
+        // is read by libpng from where its header ended.
+        if (plainChannels_ != 0) {
+            const auto read = [this](uint64_t offset, size_t length) { return source_.Piece(offset, length); };
+            if (PngPlainDecoder::Decode(read, source_.Size(), width_, height_, plainChannels_, rgba))
+                return CodecResult::Success;
+            std::memset(rgba, 0, size_t{width_} * height_ * 4);
+        }
         if (setjmp(png_jmpbuf(png_))) return CodecResult::ErrorInInput;
         Feed();
         return ended_ ? CodecResult::Success : CodecResult::IncompleteInput;
@@ -148,6 +158,8 @@ private:
         if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
         if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         self->interlaced_ = png_set_interlace_handling(png) > 1;
+        if (PngPlainDecoder::ReadsKind(bitDepth, colorType, self->interlaced_, hasTransparency))
+            self->plainChannels_ = channels;
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != static_cast<size_t>(self->width_) * 4) png_error(png, "unexpected row size");
         self->headerRead_ = true;
@@ -183,6 +195,7 @@ private:
     png_uint_32 height_ = 0;
     uint32_t bitsPerPixel_ = 0;
     bool interlaced_ = false;
+    int plainChannels_ = 0;
     bool headerRead_ = false;
     bool ended_ = false;
     png_uint_32 rowsDecoded_ = 0;

@@ -311,7 +311,7 @@ void FilesViewModel::OpenViewerImageInEditor(const std::string& path) {
     OpenDocumentAsync(path);
 }
 
-Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
+Task<bool> FilesViewModel::OpenDocumentAsync(std::string path, FailureReport report) {
     // Encrypted images open through their password prompt.
     if (EncryptedImagesViewModel::IsEncryptedImagePath(path))
         co_return co_await encryptedImages_->DecryptAndOpenEncryptedFileAsync(std::move(path));
@@ -394,6 +394,11 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
     if (failure.empty()) {
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
+    }
+    if (report == FailureReport::StatusLine) {
+        SetStatusMessage(
+            Context().Translations().GetString("Code.Status.OpenFailed01", std::vector<std::string>{path, failure}));
+        co_return false;
     }
     SetStatusMessage(I18n::T("Code.Status.OpenFailed0", failure));
     if (HasDialogHost()) co_await Host()->ShowMessage("Open failed", FileName(path) + ": " + failure);

@@ -107,9 +107,13 @@ public:
     Task<> OpenCanvasSizeDialog();
     Task<> OpenImageSizeDialog();
     Task<> OpenFile();
+    // How an open that fails is reported: in a prompt naming the file and
+    // in the status line, or in the status line alone, with the file's path
+    // (for the files named on the command line, which the start goes on past).
+    enum class FailureReport { Prompt, StatusLine };
     // Decodes on a worker, then adds the tab; a file that cannot be opened
-    // is named in a prompt and the status line, and opens nothing.
-    Task<bool> OpenDocumentAsync(std::string path);
+    // is reported and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path, FailureReport report = FailureReport::Prompt);
     // What saving as SVG drops, and who agrees to it.
     SvgExportLossCheck& SvgExportLosses() const { return *svgLosses_; }
 

@@ -52,6 +52,14 @@ std::shared_ptr<const std::vector<uint8_t>> BytesOf(const std::shared_ptr<Presen
     return {bitmap, bytes};
 }
 
+// A layer's pixels as bytes that keep the layer's storage alive, without a copy.
+std::shared_ptr<const std::vector<uint8_t>> BytesOf(PixelBuffer pixels) {
+    auto held = std::make_shared<const PixelBuffer>(std::move(pixels));
+    const std::vector<uint8_t>* bytes = held->HeldVector();
+    if (!bytes) return nullptr;
+    return {held, bytes};
+}
+
 }  // namespace
 
 bool operator==(const PublishedPresentationState& a, const PublishedPresentationState& b) {
@@ -253,7 +261,8 @@ bool EngineService::RefreshOnUiThread() {
     // opened picture is then held once until it or the frame changes).
     if (fullNeeded && excluded->empty() && previewHost_->ActiveBackend() == PreviewBackendKind::Cpu) {
         if (std::optional<PixelBuffer> shared = engine_->Rendering().CompositeSharedWithLayer())
-            return PresentSharedLayer(std::move(*shared), w, h, std::move(text), std::move(vector));
+            return PresentSharedLayer(std::move(*shared), w, h, std::move(text), std::move(vector),
+                                      ++presentationGeneration_);
     }
     OwnBitmapPixels();
     const bool newBitmap = EnsureBitmap(w, h);
@@ -350,7 +359,7 @@ bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
 }
 
 bool EngineService::PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint32_t height, LayerIdSetPtr text,
-                                       LayerIdSetPtr vector) {
+                                       LayerIdSetPtr vector, int64_t generation) {
     bitmap_.reset();
     auto bitmap = std::make_shared<PresentationBitmap>();
     bitmap->Width = width;
@@ -371,7 +380,7 @@ bool EngineService::PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint3
     hasTransparency_ = false;
     LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, width, height};
     engine_->MutableDocument().ClearDirty();
-    publishedGeneration_.store(++presentationGeneration_);
+    publishedGeneration_.store(generation);
     PublishPresentationState();
     Changed();
     return true;
@@ -446,19 +455,29 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         // The composite, the bitmap and the frame are weighed before the
         // first of them is made.
         DocumentMemory::Require("document", w, h, 0);
-        auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 4);
-        engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                                           excluded->empty() ? nullptr : excluded.get());
-        if (engine_->GetDocument().ChangeCounter != revision) continue;
         PreparedPresentation prepared;
         prepared.Generation = generation;
         prepared.DocumentRevision = revision;
         prepared.Width = w;
         prepared.Height = h;
-        prepared.TransparentPixelCount = CountTransparentPixels(*pixels, w, h, {0, 0, w, h});
-        prepared.Pixels = std::move(pixels);
         prepared.DisplayTextLayerIds = text;
         prepared.DisplayVectorLayerIds = vector;
+        // A document that is one opaque layer drawn plainly is presented as
+        // that layer's own bytes, which publishing keeps shared (an opened
+        // picture is then held once, as a refresh on this thread holds it).
+        if (excluded->empty() && previewHost_->ActiveBackend() == PreviewBackendKind::Cpu &&
+            CpuPreviewRenderer::Fits(w, h)) {
+            if (std::optional<PixelBuffer> shared = engine_->Rendering().CompositeSharedWithLayer()) {
+                prepared.Pixels = BytesOf(std::move(*shared));
+                if (prepared.Pixels && engine_->GetDocument().ChangeCounter == revision) return prepared;
+            }
+        }
+        auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 4);
+        engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                                           excluded->empty() ? nullptr : excluded.get());
+        if (engine_->GetDocument().ChangeCounter != revision) continue;
+        prepared.TransparentPixelCount = CountTransparentPixels(*pixels, w, h, {0, 0, w, h});
+        prepared.Pixels = std::move(pixels);
         return prepared;
     }
     // The document kept changing: a presentation that is never adopted.
@@ -485,6 +504,10 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
         !prepared.Pixels || prepared.Pixels->size() != static_cast<size_t>(w) * h * 4 ||
         prepared.DocumentRevision != document.ChangeCounter)
         return false;
+    // Prepared as the one layer's bytes, unchanged since: shown shared.
+    if (document.Layers.size() == 1 && document.Layers.front()->Pixels.HeldVector() == prepared.Pixels.get())
+        return PresentSharedLayer(document.Layers.front()->Pixels, w, h, prepared.DisplayTextLayerIds,
+                                  prepared.DisplayVectorLayerIds, prepared.Generation);
 
     bitmap_ = CreatePresentationBitmap(*prepared.Pixels, w, h);
     // The bitmap holds the adopted pixels and becomes the CPU renderer's

@@ -223,9 +223,10 @@ private:
     void ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,
                       const LayerIdSetPtr& excluded);
     bool EnsureBitmap(uint32_t width, uint32_t height);
-    // Shows the layer's bytes, shared, as the document's first frame.
+    // Shows the layer's bytes, shared, as the document's first frame, and
+    // publishes it as the given generation.
     bool PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint32_t height, LayerIdSetPtr text,
-                            LayerIdSetPtr vector);
+                            LayerIdSetPtr vector, int64_t generation);
     // Before the bitmap is written: one that shares a layer's bytes is left
     // to the readers holding it, and a copy of its pixels is shown instead.
     void OwnBitmapPixels();

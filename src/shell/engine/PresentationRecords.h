@@ -67,7 +67,8 @@ struct PreparedPresentation {
     uint32_t Width = 0;
     uint32_t Height = 0;
     // Width x Height x 4 bytes, or empty for a presentation that can never
-    // be adopted.
+    // be adopted. For a document that is one opaque layer drawn plainly,
+    // the layer's own bytes (kept shared when published).
     std::shared_ptr<const std::vector<uint8_t>> Pixels;
     int64_t TransparentPixelCount = 0;
     LayerIdSetPtr DisplayTextLayerIds;

@@ -2,6 +2,7 @@
 
 #include "shell/main/EditorContext.h"
 #include "shell/main/HostCapabilities.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/plugins/PluginMenuHost.h"
 
@@ -30,7 +31,14 @@ void RegisterViewBindings(BindingRegistry& names, const EditorContext& editor, c
                       {"PluginFilters", "PluginsMenuPluginItems"});
     // Values their owners announce by hand, read by the window's binders and
     // the key dispatch (the title is the editor's own).
-    names.AddComputed("IsStartSurfaceVisible", [context] { return BindingValue(context->OpenTabs().empty()); });
+    // Not while a document opens: the window shows before the documents
+    // named on the command line arrive.
+    names.AddComputed("IsStartSurfaceVisible",
+                      [context] {
+                          const IDocumentFileOptions* files = context->Find<IDocumentFileOptions>();
+                          return BindingValue(context->OpenTabs().empty() && !(files && files->IsFileOperationBusy()));
+                      },
+                      {"IsFileOperationBusy"});
     names.AddComputed("SmartSelectUsageNote", [&host] { return BindingValue(host.SmartSelectUsageNote()); });
 }
 

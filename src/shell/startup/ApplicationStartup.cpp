@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "filter/ExamplePlugins.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/plugins/PluginsViewModel.h"
 #include "shell/startup/Program.h"
@@ -18,6 +19,25 @@ void Optional(IStartupServices& services, std::string_view step, const std::func
         services.Log("[startup] " + std::string(step) + " failed: " + DescribeException(std::current_exception()),
                      true);
     }
+}
+
+// Ends at once, before the window is built, when there is nothing to open.
+Task<> OpenDocuments(MainViewModel& vm, EngineManager& engines, std::vector<std::string> existing,
+                     std::vector<std::string> missing) {
+    const std::shared_ptr<const bool> alive = vm.Context().Alive();
+    for (const std::string& path : existing) {
+        co_await vm.Features().FilesFeature().OpenDocumentAsync(path, FilesViewModel::FailureReport::StatusLine);
+        if (!*alive) co_return;
+    }
+    if (vm.Tabs().OpenDocuments().empty()) {
+        auto service = engines.OpenEmpty(StartDocumentWidth, StartDocumentHeight);
+        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    }
+    I18nService& i18n = I18nService::Instance();
+    for (const std::string& path : missing)
+        vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));
+    // The plugins that crashed, last, so that no other message of the start hides it.
+    vm.Features().PluginsFeature().AnnounceCrashes();
 }
 
 }  // namespace
@@ -51,32 +71,13 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     // The preferences were restored by the constructor; without a stored
     // theme the default one is applied (and not saved).
     vm.Features().ViewFeature().ApplyDefaultAppearanceIfUnchosen();
-    I18nService& i18n = I18nService::Instance();
-    for (const std::string& path : missing)
-        vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));
-
-    for (const std::string& path : existing) {
-        try {
-            auto service = services.LoadDocument(*result.Engines, path);
-            result.Engines->AddAndActivate(service);
-            vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
-        } catch (...) {
-            vm.SetStatusMessage(
-                i18n.GetString("Code.Status.OpenFailed01",
-                               std::vector<std::string>{path, DescribeException(std::current_exception())}));
-        }
-    }
-    if (vm.Tabs().OpenDocuments().empty()) {
-        auto service = result.Engines->OpenEmpty(StartDocumentWidth, StartDocumentHeight);
-        vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
-    }
+    // The files are decoded while the window is built.
+    result.Opening = OpenDocuments(vm, *result.Engines, std::move(existing), std::move(missing));
 
     services.CreateMainWindow(vm);
     Optional(services, "application id", [&] { services.SetMainWindowAppId(Program::WaylandAppId); });
     Optional(services, "window watch", [&] { services.WatchOpenedWindows(Program::WaylandAppId); });
     Optional(services, "renderer diagnostics", [&] { services.LogRendererDiagnostics(); });
-    // The plugins that crashed, last, so that no other message of the start hides it.
-    vm.Features().PluginsFeature().AnnounceCrashes();
     return result;
 }
 

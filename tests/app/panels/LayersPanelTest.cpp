@@ -651,7 +651,7 @@ TEST(LayersPanelStartupTest, TheShownDocumentsActiveLayerIsHighlightedAndMarked)
     ApplicationRuntime runtime([](int) {});
     runtime.Start({std::string(ZAMO_TEST_DATA_DIR) + "/io/inspection/imagemagick.psd",
                    std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png"});
-    QApplication::processEvents();
+    ASSERT_TRUE(SpinUntil([&] { return runtime.Opening().IsCompleted(); }));
     auto* panel = runtime.Window()->findChild<LayersPanel*>();
     auto* documents = runtime.Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
     ASSERT_NE(panel, nullptr);

@@ -19,6 +19,7 @@
 #include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistogramViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {
@@ -33,48 +34,77 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 std::string Fixture(const std::string& name) { return std::string(ZAMO_TEST_DATA_DIR) + "/" + name; }
 
-TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) {
-    QtTestApplication::Ensure();
-    std::optional<int> exitCode;
-    {
-        ApplicationRuntime runtime([&](int code) { exitCode = code; });
-        const auto damaged = test::AppTestHome() / "damaged.png";
-        std::ofstream(damaged) << "\x89PNG\r\n\x1a\n not really";
-        runtime.Start({"/no/such/file.png", Fixture("app/red-3x2.png"), damaged.string()});
-        ASSERT_NE(runtime.Window(), nullptr);
-        EXPECT_TRUE(runtime.Window()->isVisible());
-        MainViewModel& vm = runtime.ViewModel();
-        ASSERT_EQ(vm.Tabs().OpenDocuments().size(), 1u);
-        EXPECT_EQ(vm.Tabs().OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
-        EXPECT_EQ(vm.Title(), "red-3x2.png @ 100%");
-        EXPECT_TRUE(vm.StatusMessage().starts_with("Open failed: " + damaged.string() + ": ")) << vm.StatusMessage();
-
-        runtime.RequestClose();
-        ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
-        EXPECT_EQ(*exitCode, 0);
-        EXPECT_FALSE(runtime.Window()->isVisible());
-    }
-    const std::string log = ReadAll(*DiagnosticsLog::Process().LogPath());
-    EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
-    EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
-}
-
-// Notes the histogram's pass count when the main window first paints.
+// What the main window's first paint showed, and the histogram's pass count then.
 class FirstPaintWatch final : public QObject {
 public:
     explicit FirstPaintWatch(ApplicationRuntime& runtime) : runtime_(runtime) {}
     std::optional<int> PassesAtFirstPaint;
+    bool StartSurfaceAtFirstPaint = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !PassesAtFirstPaint && runtime_.Window() && watched == runtime_.Window())
+        if (event->type() == QEvent::Paint && !PassesAtFirstPaint && runtime_.Window() &&
+            watched == runtime_.Window()) {
             PassesAtFirstPaint = runtime_.ViewModel().Features().HistogramFeature().HistogramRecomputeCount;
+            const auto* start = runtime_.Window()->findChild<QWidget*>(QStringLiteral("StartSurface"));
+            StartSurfaceAtFirstPaint = start && start->isVisible();
+        }
         return false;
     }
 
 private:
     ApplicationRuntime& runtime_;
 };
+
+TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) {
+    QtTestApplication::Ensure();
+    std::optional<int> exitCode;
+    const auto logPath = *DiagnosticsLog::Process().LogPath();
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    {
+        ApplicationRuntime runtime([&](int code) { exitCode = code; });
+        FirstPaintWatch watch(runtime);
+        qApp->installEventFilter(&watch);
+        const auto damaged = test::AppTestHome() / "damaged.png";
+        std::ofstream(damaged) << "\x89PNG\r\n\x1a\n not really";
+        runtime.Start({"/no/such/file.png", Fixture("app/red-3x2.png"), damaged.string()});
+        ASSERT_NE(runtime.Window(), nullptr);
+        EXPECT_TRUE(runtime.Window()->isVisible());
+        MainViewModel& vm = runtime.ViewModel();
+        // The files open once the window is up, one after the other.
+        EXPECT_TRUE(vm.Tabs().OpenDocuments().empty());
+        std::vector<std::string> statuses;
+        const ScopedSubscription follow(vm.PropertyChanged, [&](std::string_view name) {
+            if (name == "StatusMessage") statuses.push_back(vm.StatusMessage());
+        });
+        ASSERT_TRUE(SpinUntil([&] { return runtime.Opening().IsCompleted(); }));
+        qApp->removeEventFilter(&watch);
+        // Whether or not the picture had arrived by the window's first
+        // paint, that paint showed no start surface.
+        ASSERT_TRUE(watch.PassesAtFirstPaint.has_value());
+        EXPECT_FALSE(watch.StartSurfaceAtFirstPaint);
+        ASSERT_EQ(vm.Tabs().OpenDocuments().size(), 1u);
+        EXPECT_EQ(vm.Tabs().OpenDocuments()[0]->Engine()->CanvasWidth(), 3u);
+        EXPECT_TRUE(vm.Title().starts_with("red-3x2.png @ ")) << vm.Title();
+        EXPECT_EQ(vm.Features().LayersFeature().Layers().size(), 1u);
+        ASSERT_EQ(statuses.size(), 3u);
+        EXPECT_EQ(statuses[0], "Opened red-3x2.png");
+        EXPECT_TRUE(statuses[1].starts_with("Open failed: " + damaged.string() + ": ")) << statuses[1];
+        EXPECT_EQ(statuses[2], "File not found: /no/such/file.png");
+        // The start's first frame is the one that shows the picture.
+        EXPECT_TRUE(
+            SpinUntil([&] { return ReadAll(logPath).find("[startup] first frame painted") != std::string::npos; }));
+
+        runtime.RequestClose();
+        ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
+        EXPECT_EQ(*exitCode, 0);
+        EXPECT_FALSE(runtime.Window()->isVisible());
+    }
+    const std::string log = ReadAll(logPath);
+    EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
+    EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
 
 TEST(ApplicationRuntimeTest, TheHistogramReadsTheOpenedPictureOnceAfterTheFirstFrame) {
     QtTestApplication::Ensure();
