@@ -91,15 +91,16 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     const uint64_t generation = layer.ContentGeneration();
     // On the engine's thread the filter reads the layer itself, which it
     // leaves as it is, and writes the bounds into the entry's buffer.
-    std::vector<uint8_t> after(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4);
+    HistoryBufferPool& buffers = *Doc().HistoryBuffers;
+    std::vector<uint8_t> after = buffers.Take(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4);
     const auto out = RgbaView::Tight(after, bounds.Width(), bounds.Height());
     const std::optional<bool> changed = FilterOps::ApplyFilterMaskedInto(
         std::as_const(layer), id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, *out, runs);
     if (!changed) return false;
     if (*changed)
         CommitRegion(layer, Doc().ActiveLayerIndex, bounds,
-                     LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, bounds), std::move(after),
-                     "Filter: " + id, generation);
+                     LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, bounds, buffers),
+                     std::move(after), "Filter: " + id, generation);
     PublishFilterApplied(id, *changed);
     return true;
 }
@@ -219,12 +220,14 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
                                    b.Y1 - job.Window.Y0};
             // A copy the filter wrote apart from, and read no farther than
             // the bounds of, is the bounds' pixels as they were.
-            std::vector<uint8_t> before = job.Result && job.Window == b
-                                              ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
-                                              : LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
-            std::vector<uint8_t> after = job.Result
-                                             ? std::move(*job.Result)
-                                             : LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
+            HistoryBufferPool& buffers = *Doc().HistoryBuffers;
+            std::vector<uint8_t> before =
+                job.Result && job.Window == b
+                    ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
+                    : LayerPixelOps::ExtractSubRect(std::as_const(*layer).Pixels, layer->Width, b, buffers);
+            std::vector<uint8_t> after = job.Result ? std::move(*job.Result)
+                                                    : LayerPixelOps::ExtractSubRect(std::as_const(*job.Copy).Pixels,
+                                                                                    job.Copy->Width, inCopy, buffers);
             CommitRegion(*layer, index, b, std::move(before), std::move(after), label, job.ContentGeneration);
         }
     }
