@@ -273,6 +273,50 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
     timings.Report(state, "opencv");
 }
 
+// The engine rows' invert (0) and box blur 5 (1) on the same 64 x 64
+// selection once the history is full, so that every edit evicts the oldest
+// entry and its buffers serve the next edit's (argument 1: 0), and with an
+// undo before every other edit (untimed), so that the history keeps a branch
+// for each (1): a long session's repeated edit, beside OpenCV's operation on
+// the selection's grown bounds.
+void BM_SelectionEditFullHistory(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    const bool box = state.range(0) == 1, branching = state.range(1) == 1;
+    const int reach = box ? 5 : 0;
+    static const std::vector<uint8_t> source = Noise(W, H);
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+    const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
+    const std::string id = box ? "box_blur" : "invert";
+    zamo::Engine engine("bench", W, H, false);
+    zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
+    engine.Selection().SetSelectionMask(mask);
+    int edits = 0;
+    const auto edit = [&] {
+        if (branching && edits++ % 2 == 0) engine.History().Undo();
+        engine.Filters().ApplyFilter(id, &params);
+    };
+    // Past the entry cap and, branching, past the cap of kept branches too.
+    for (int i = 0; i < 3 * zamo::Document::HistoryMaxEntries; ++i) edit();
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const cv::Mat grown = src(cv::Rect(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach));
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        if (branching && edits++ % 2 == 0) engine.History().Undo();
+        timings.Iterate(
+            state, [&] { engine.Filters().ApplyFilter(id, &params); },
+            [&] {
+                if (box)
+                    cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+                else
+                    cv::bitwise_not(grown, dst);
+            });
+    }
+    timings.Report(state, "opencv");
+    state.SetLabel(std::string(box ? "box 5" : "invert") + (branching ? ", branching history" : ", full history"));
+}
+
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
@@ -280,5 +324,6 @@ ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3)
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
 
 }  // namespace

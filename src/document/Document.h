@@ -21,6 +21,7 @@
 #include "document/DocumentPaths.h"
 #include "document/DocumentSlices.h"
 #include "document/FadeOperation.h"
+#include "document/HistoryBufferPool.h"
 #include "document/HistoryManager.h"
 #include "document/Layer.h"
 #include "document/LayerOps.h"
@@ -109,6 +110,9 @@ public:
     // entry.
     HistoryManager<LayerList> History{HistoryMaxEntries, HistoryByteBudget};
     std::shared_ptr<DeclaredMetadataBox> TopDeclaredMetadata;
+    // The pixel entries' buffers, recycled from the entries the history
+    // drops; edits take the buffers they record from it.
+    std::shared_ptr<HistoryBufferPool> HistoryBuffers = std::make_shared<HistoryBufferPool>();
 
     // The engine keeps the selection (one byte per canvas pixel, or none);
     // an entry that changes the canvas or moves the selection carries it, so

@@ -58,9 +58,9 @@ PixelRect ChangedBounds(const Bytes& before, const Bytes& after, uint32_t width)
             static_cast<int32_t>(bottom)};
 }
 
-Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
+Bytes CopyRows(HistoryBufferPool& pool, const Bytes& pixels, uint32_t width, const PixelRect& rect) {
     const size_t rowBytes = static_cast<size_t>(rect.Width()) * 4;
-    Bytes rows(rowBytes * static_cast<size_t>(rect.Height()));
+    Bytes rows = pool.Take(rowBytes * static_cast<size_t>(rect.Height()));
     for (int64_t y = rect.Y0; y < rect.Y1; ++y)
         std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
                     pixels.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(rect.X0)) * 4, rowBytes);
@@ -173,11 +173,9 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
     auto record = std::make_shared<Record>();
     record->Wetness = std::move(wetness);
     record->Heightmap = std::move(heightmap);
-    record->Before = {std::make_shared<const Bytes>(std::move(before)),
-                      record->Wetness ? &record->Wetness->Before : nullptr,
+    record->Before = {HistoryBuffers->Share(std::move(before)), record->Wetness ? &record->Wetness->Before : nullptr,
                       record->Heightmap ? &record->Heightmap->Before : nullptr, paramsBefore};
-    record->After = {std::make_shared<const Bytes>(std::move(after)),
-                     record->Wetness ? &record->Wetness->After : nullptr,
+    record->After = {HistoryBuffers->Share(std::move(after)), record->Wetness ? &record->Wetness->After : nullptr,
                      record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
 
     auto apply = [this, layerId, layerIndex, rect](const Side& side, std::optional<uint64_t>& left,
@@ -223,8 +221,8 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
         const PixelRect changed = ChangedBounds(before, after, layer->Width);
         if (changed.IsEmpty()) return;
         if (changed != PixelRect{0, 0, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)}) {
-            Bytes savedRows = CopyRows(before, layer->Width, changed);
-            Bytes resultRows = CopyRows(after, layer->Width, changed);
+            Bytes savedRows = CopyRows(*HistoryBuffers, before, layer->Width, changed);
+            Bytes resultRows = CopyRows(*HistoryBuffers, after, layer->Width, changed);
             PushDrawSnapshotSubRect(layerIndex, std::move(savedRows), std::move(resultRows), changed,
                                     std::move(description), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                     beforeGeneration);
@@ -233,8 +231,8 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
     }
     if (before == after) return;
     const uint64_t layerId = layer->Id;
-    auto saved = std::make_shared<const Bytes>(std::move(before));
-    auto result = std::make_shared<const Bytes>(std::move(after));
+    SharedBytes saved = HistoryBuffers->Share(std::move(before));
+    SharedBytes result = HistoryBuffers->Share(std::move(after));
     const int64_t bytes = static_cast<int64_t>(saved->size() + result->size()) + 256;
 
     auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});

@@ -336,7 +336,9 @@ private:
         return nullptr;
     }
 
-    bool OnLinearList(int32_t id) const { return std::find(nodeIds_.begin(), nodeIds_.end(), id) != nodeIds_.end(); }
+    // The linear list runs from a root down the parents' children, and a
+    // parent is older than its children, so its ids ascend.
+    bool OnLinearList(int32_t id) const { return std::binary_search(nodeIds_.begin(), nodeIds_.end(), id); }
 
     struct CheckoutPlan {
         // Root first.
@@ -464,31 +466,45 @@ private:
     // not evicted still needs, with their ancestors.
     void PruneGraph() {
         if (nodes_.empty()) return;
-        std::vector<int32_t> keep(nodeIds_.begin(), nodeIds_.end());
-        std::sort(keep.begin(), keep.end());
-        auto kept = [&](int32_t id) { return std::binary_search(keep.begin(), keep.end(), id); };
+        // One flag per id between the oldest node and the newest, so that a
+        // push into a history with branches marks what it keeps without a
+        // sorted insert per node.
+        const int32_t lowest = nodes_.begin()->first;
+        std::vector<char> keep(static_cast<size_t>(nodes_.rbegin()->first - lowest) + 1, 0);
+        auto flag = [&](int32_t id) -> char* {
+            return id >= lowest && static_cast<size_t>(id - lowest) < keep.size()
+                       ? &keep[static_cast<size_t>(id - lowest)]
+                       : nullptr;
+        };
+        auto kept = [&](int32_t id) {
+            const char* f = flag(id);
+            return f != nullptr && *f != 0;
+        };
+        for (const int32_t id : nodeIds_)
+            if (char* f = flag(id)) *f = 1;
         auto keepWithAncestors = [&](int32_t id) {
             while (id != -1 && !kept(id)) {
                 auto it = nodes_.find(id);
                 if (it == nodes_.end()) return;
-                keep.insert(std::upper_bound(keep.begin(), keep.end(), id), id);
+                *flag(id) = 1;
                 id = it->second.Info.ParentId;
             }
         };
         for (const HistorySnapshot& snapshot : snapshots_) keepWithAncestors(snapshot.NodeId);
         for (const auto& [id, node] : nodes_)
             if (!node.Info.Detached && !kept(id)) keepWithAncestors(id);
-        if (keep.size() == nodes_.size()) return;
 
+        bool pruned = false;
         for (auto it = nodes_.begin(); it != nodes_.end();) {
             if (kept(it->first)) {
                 ++it;
             } else {
                 graphBytes_ -= it->second.Info.Size;
                 it = nodes_.erase(it);
+                pruned = true;
             }
         }
-        DropDanglingLinks();
+        if (pruned) DropDanglingLinks();
     }
 
     void DropDanglingLinks() {

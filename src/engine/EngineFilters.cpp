@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
@@ -61,18 +62,66 @@ void CheckOpacity(float opacity) {
 Document& EngineFilters::Doc() const { return engine_.MutableDocument(); }
 
 void EngineFilters::ApplyFilter(const std::string& id, const JsonValue* parameters) {
+    if (ApplyFilterToSelectionBounds(FilterTarget(id), id, parameters)) return;
     // Borrowed for the call: the job does not outlive it.
     FilterJob job = PrepareFilter(id, std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), parameters));
     RunFilter(job);
     CommitFilter(job);
 }
 
-FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
+Layer& EngineFilters::FilterTarget(const std::string& id) const {
     Layer* layer = Doc().ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
     if (!IsRasterLayer(layer))
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
+    return *layer;
+}
+
+bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters) {
+    const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    const auto mask = engine_.Selection().LayerLocalSelectionMask(layer);
+    if (!mask || !HoldsPixels(layer, layer.Width, layer.Height) || mask->size() != static_cast<size_t>(w) * h)
+        return false;
+    const PixelRect bounds = engine_.Selection().LayerLocalSelectionBounds(layer, *mask);
+    // An empty selection takes the job's road, which still runs the filter
+    // so that bad parameters fail as they do on the layer.
+    if (bounds.IsEmpty()) return false;
+    const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(layer);
+    const uint64_t generation = layer.ContentGeneration();
+    // On the engine's thread the filter reads the layer itself, which it
+    // leaves as it is, and writes the bounds into the entry's buffer.
+    HistoryBufferPool& buffers = *Doc().HistoryBuffers;
+    std::vector<uint8_t> after = buffers.Take(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4);
+    const auto out = RgbaView::Tight(after, bounds.Width(), bounds.Height());
+    const std::optional<bool> changed = FilterOps::ApplyFilterMaskedInto(
+        std::as_const(layer), id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, *out, runs);
+    if (!changed) return false;
+    if (*changed)
+        CommitRegion(layer, Doc().ActiveLayerIndex, bounds,
+                     LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, bounds, buffers),
+                     std::move(after), "Filter: " + id, generation);
+    PublishFilterApplied(id, *changed);
+    return true;
+}
+
+void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> before,
+                                 std::vector<uint8_t> after, const std::string& label, uint64_t generation) {
+    LayerOps::RestoreSubrectInto(layer.Pixels, after, bounds, layer.Width);
+    engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), bounds, label,
+                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                        generation);
+    engine_.MarkPaintedRegion(layer, bounds);
+    engine_.MarkDocumentChanged();
+}
+
+void EngineFilters::PublishFilterApplied(const std::string& id, bool changed) {
+    using namespace EngineEventPayload;
+    engine_.PublishEngineEvent("filter_applied", Object({String("filter", id), Bool("changed", changed)}));
+}
+
+FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
+    Layer* layer = &FilterTarget(id);
     FilterJob job;
     job.Id = id;
     job.Parameters = std::move(parameters);
@@ -163,29 +212,27 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
             std::vector<uint8_t> before = std::move(layer->Pixels);
             layer->Pixels = std::move(job.Copy->Pixels);
             engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label, job.ContentGeneration);
+            engine_.MarkPaintedRegion(*layer, job.Bounds);
+            engine_.MarkDocumentChanged();
         } else {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
                                    b.Y1 - job.Window.Y0};
             // A copy the filter wrote apart from, and read no farther than
             // the bounds of, is the bounds' pixels as they were.
-            std::vector<uint8_t> before = job.Result && job.Window == b
-                                              ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
-                                              : LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
-            std::vector<uint8_t> after = job.Result
-                                             ? std::move(*job.Result)
-                                             : LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
-            LayerOps::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
-            engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
-                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                                job.ContentGeneration);
+            HistoryBufferPool& buffers = *Doc().HistoryBuffers;
+            std::vector<uint8_t> before =
+                job.Result && job.Window == b
+                    ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
+                    : LayerPixelOps::ExtractSubRect(std::as_const(*layer).Pixels, layer->Width, b, buffers);
+            std::vector<uint8_t> after = job.Result ? std::move(*job.Result)
+                                                    : LayerPixelOps::ExtractSubRect(std::as_const(*job.Copy).Pixels,
+                                                                                    job.Copy->Width, inCopy, buffers);
+            CommitRegion(*layer, index, b, std::move(before), std::move(after), label, job.ContentGeneration);
         }
-        engine_.MarkPaintedRegion(*layer, job.Bounds);
-        engine_.MarkDocumentChanged();
     }
     job.Copy.reset();
-    using namespace EngineEventPayload;
-    engine_.PublishEngineEvent("filter_applied", Object({String("filter", job.Id), Bool("changed", job.Changed)}));
+    PublishFilterApplied(job.Id, job.Changed);
     return true;
 }
 

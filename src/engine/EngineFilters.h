@@ -97,6 +97,20 @@ public:
 
 private:
     Document& Doc() const;
+    // The active layer, when a filter may change it; otherwise the error
+    // ApplyFilter names.
+    Layer& FilterTarget(const std::string& id) const;
+    // ApplyFilter within a selection, for a filter with a region form: the
+    // filter reads the layer in place and writes the selection's bounds into
+    // the buffer the history entry keeps, with no copy of what it reads.
+    // False, with nothing done, where the filter job's road serves instead
+    // (no selection, an empty one, a filter without a region form).
+    bool ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters);
+    // Puts the bounds' result into the layer, records both sides of them
+    // and marks them changed.
+    void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> before,
+                      std::vector<uint8_t> after, const std::string& label, uint64_t generation);
+    void PublishFilterApplied(const std::string& id, bool changed);
 
     Engine& engine_;
 };

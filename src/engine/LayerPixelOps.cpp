@@ -20,20 +20,25 @@ std::optional<PixelRect> ClipTo(const PixelRect& rect, int64_t width, int64_t he
                      static_cast<int32_t>(y1)};
 }
 
+// Without a pool, each row is appended to reserved bytes, which are written
+// once; a pool's buffer comes at its size and is written over.
 std::vector<uint8_t> ExtractRows(std::span<const uint8_t> bytes, uint32_t width, const PixelRect& rect,
-                                 size_t bytesPerPixel) {
+                                 size_t bytesPerPixel, HistoryBufferPool* pool = nullptr) {
     if (width == 0) return {};
     const int64_t height = static_cast<int64_t>(bytes.size() / bytesPerPixel / width);
     const std::optional<PixelRect> clipped = ClipTo(rect, width, height);
     if (!clipped) return {};
     const size_t rowBytes = static_cast<size_t>(clipped->X1 - clipped->X0) * bytesPerPixel;
-    // Each row appended to the reserved bytes, which are written once.
-    std::vector<uint8_t> out;
-    out.reserve(rowBytes * static_cast<size_t>(clipped->Y1 - clipped->Y0));
+    const size_t total = rowBytes * static_cast<size_t>(clipped->Y1 - clipped->Y0);
+    std::vector<uint8_t> out = pool ? pool->Take(total) : std::vector<uint8_t>();
+    if (!pool) out.reserve(total);
     for (int32_t y = clipped->Y0; y < clipped->Y1; ++y) {
         const uint8_t* from =
             bytes.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(clipped->X0)) * bytesPerPixel;
-        out.insert(out.end(), from, from + rowBytes);
+        if (pool)
+            std::memcpy(out.data() + static_cast<size_t>(y - clipped->Y0) * rowBytes, from, rowBytes);
+        else
+            out.insert(out.end(), from, from + rowBytes);
     }
     return out;
 }
@@ -121,6 +126,11 @@ PixelRect LayerRectOfCanvasBox(const Layer& layer, float left, float top, float 
 
 std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect) {
     return ExtractRows(pixels, width, rect, 4);
+}
+
+std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect,
+                                    HistoryBufferPool& pool) {
+    return ExtractRows(pixels, width, rect, 4, &pool);
 }
 
 std::vector<uint8_t> ExtractMaskSubRect(std::span<const uint8_t> mask, uint32_t width, const PixelRect& rect) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "document/HistoryBufferPool.h"
 #include "document/Layer.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
@@ -46,6 +47,9 @@ PixelRect LayerRectOfCanvasBox(const Layer& layer, float left, float top, float 
 // The rows of the rectangle, clipped to the buffer (whose height is its
 // length / width); empty when nothing is left.
 std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect);
+// The same into a buffer taken from a history's pool, for an entry to keep.
+std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t width, const PixelRect& rect,
+                                    HistoryBufferPool& pool);
 // The same of a one-byte-per-pixel mask.
 std::vector<uint8_t> ExtractMaskSubRect(std::span<const uint8_t> mask, uint32_t width, const PixelRect& rect);
 std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map, uint32_t width,

@@ -95,54 +95,58 @@ TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsI
         {"dehaze", R"({"strength": 0.7})", {1, 1, 9, 6}, 0},
         {"bitmap", R"({"threshold": 100})", {2, 31, 10, 36}, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Id);
-        Engine engine{"Untitled", W, H, true};
-        Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
-        for (size_t i = 0; i < layer.Pixels.size(); ++i)
-            layer.Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 5) * 131) % 256);
-        const Bytes original = layer.Pixels;
-        // A soft-edged, ragged selection: its bounds are the case's rectangle.
-        Bytes selection(W * H, 0);
-        const PixelRect& r = c.Selected;
-        for (int32_t y = r.Y0; y < r.Y1; ++y)
-            for (int32_t x = r.X0; x < r.X1; ++x)
-                if ((x + y) % 3 != 0 || x == r.X0 || y == r.Y0 || x == r.X1 - 1 || y == r.Y1 - 1)
-                    selection[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(1 + (x * 5 + y) % 255);
-        EngineTestAccess::SetSelection(engine, selection);
-        const JsonValue params = ParseJson(c.Params);
+    // The filter job (the Filter menu's road, its pixel work on a worker)
+    // and ApplyFilter (the dialogs' road, which filters the layer in place).
+    for (const bool throughJob : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Id) + (throughJob ? ", job" : ", in place"));
+            Engine engine{"Untitled", W, H, true};
+            Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+            for (size_t i = 0; i < layer.Pixels.size(); ++i)
+                layer.Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 5) * 131) % 256);
+            const Bytes original = layer.Pixels;
+            // A soft-edged, ragged selection: its bounds are the case's rectangle.
+            Bytes selection(W * H, 0);
+            const PixelRect& r = c.Selected;
+            for (int32_t y = r.Y0; y < r.Y1; ++y)
+                for (int32_t x = r.X0; x < r.X1; ++x)
+                    if ((x + y) % 3 != 0 || x == r.X0 || y == r.Y0 || x == r.X1 - 1 || y == r.Y1 - 1)
+                        selection[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(1 + (x * 5 + y) % 255);
+            EngineTestAccess::SetSelection(engine, selection);
+            const JsonValue params = ParseJson(c.Params);
 
-        auto reference = Layer::CloneLayer(layer);
-        ASSERT_TRUE(FilterOps::ApplyFilterRegistered(*reference, c.Id, &params));
-        for (size_t i = 0; i < selection.size(); ++i)
-            if (selection[i] == 0) std::copy_n(original.begin() + 4 * i, 4, reference->Pixels.begin() + 4 * i);
-        ASSERT_NE(reference->Pixels, original) << "the case changes the selected pixels";
-        const FilterJob job = [&] {
-            FilterJob prepared = engine.Filters().PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
-            EXPECT_EQ(prepared.Bounds, r);
-            EXPECT_EQ(prepared.Window,
-                      PixelRect::Clamped(r.X0 - c.Reach, r.Y0 - c.Reach, r.X1 + c.Reach, r.Y1 + c.Reach, W, H))
-                << "the job copies the bounds grown by the filter's reach";
-            EngineFilters::RunFilter(prepared);
-            EXPECT_TRUE(engine.Filters().CommitFilter(prepared));
-            return prepared;
-        }();
-        EXPECT_EQ(layer.Pixels, reference->Pixels);
+            auto reference = Layer::CloneLayer(layer);
+            ASSERT_TRUE(FilterOps::ApplyFilterRegistered(*reference, c.Id, &params));
+            for (size_t i = 0; i < selection.size(); ++i)
+                if (selection[i] == 0) std::copy_n(original.begin() + 4 * i, 4, reference->Pixels.begin() + 4 * i);
+            ASSERT_NE(reference->Pixels, original) << "the case changes the selected pixels";
+            if (throughJob) {
+                FilterJob prepared = engine.Filters().PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
+                EXPECT_EQ(prepared.Bounds, r);
+                EXPECT_EQ(prepared.Window,
+                          PixelRect::Clamped(r.X0 - c.Reach, r.Y0 - c.Reach, r.X1 + c.Reach, r.Y1 + c.Reach, W, H))
+                    << "the job copies the bounds grown by the filter's reach";
+                EngineFilters::RunFilter(prepared);
+                EXPECT_TRUE(engine.Filters().CommitFilter(prepared));
+            } else {
+                engine.Filters().ApplyFilter(c.Id, &params);
+            }
+            EXPECT_EQ(layer.Pixels, reference->Pixels);
 
-        const auto& history = EngineTestAccess::Doc(engine).History;
-        ASSERT_EQ(history.EntryCount(), 1);
-        const int64_t boundsBytes = r.Width() * r.Height() * 4;
-        EXPECT_LE(history.TotalBytes(), 2 * boundsBytes + 1024) << "the entry holds the bounds, not the layer";
-        ASSERT_TRUE(engine.Filters().CanFade());
-        engine.Filters().PreviewFade(BlendMode::Normal, 0.0f);
-        EXPECT_EQ(layer.Pixels, original) << "the fade blends over the bounds";
-        engine.Filters().CancelFade();
-        EXPECT_EQ(layer.Pixels, reference->Pixels);
-        engine.History().Undo();
-        EXPECT_EQ(layer.Pixels, original);
-        engine.History().Redo();
-        EXPECT_EQ(layer.Pixels, reference->Pixels);
-    }
+            const auto& history = EngineTestAccess::Doc(engine).History;
+            ASSERT_EQ(history.EntryCount(), 1);
+            const int64_t boundsBytes = r.Width() * r.Height() * 4;
+            EXPECT_LE(history.TotalBytes(), 2 * boundsBytes + 1024) << "the entry holds the bounds, not the layer";
+            ASSERT_TRUE(engine.Filters().CanFade());
+            engine.Filters().PreviewFade(BlendMode::Normal, 0.0f);
+            EXPECT_EQ(layer.Pixels, original) << "the fade blends over the bounds";
+            engine.Filters().CancelFade();
+            EXPECT_EQ(layer.Pixels, reference->Pixels);
+            engine.History().Undo();
+            EXPECT_EQ(layer.Pixels, original);
+            engine.History().Redo();
+            EXPECT_EQ(layer.Pixels, reference->Pixels);
+        }
 }
 
 // A small selection across the corner where four 256-pixel tiles meet, on a
