@@ -904,6 +904,15 @@ TEST(KraLayerStylesTest, EveryKindRoundTripsThroughExportAndImportWithItsFields)
     EXPECT_TRUE(result.Layers.back()->Effects.empty());
 }
 
+// An opaque raster layer of the given size whose pixels fill their own
+// bounds, placed at (3, 4).
+std::shared_ptr<Layer> OpaqueAt3And4(const std::string& name, uint64_t id, uint32_t width, uint32_t height) {
+    auto layer =
+        Layer::WithPixels(name, width, height, Bytes(static_cast<size_t>(width) * height * 4, 255), LayerType::Raster);
+    layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
+    return layer;
+}
+
 // A gradient stroke of a layer with pixels, as an effect or as a stored
 // record, is written at the scale Krita spans it at over those pixels' box
 // (20 x 10, a stroke of 4 outside: 28 pixels against 20 across) and opens at
@@ -912,12 +921,7 @@ TEST(KraLayerStylesTest, GradientStrokesOfLayersWithPixelsComeBackAtTheirScale) 
     StrokeStyle stroke;
     stroke.Enabled = true, stroke.Position = "Outside", stroke.FillType = "Gradient", stroke.Size = 4;
     stroke.Scale = 100, stroke.Gradient = MakeGradient(0);
-    const auto filled = [](const std::string& name, uint64_t id) {
-        auto layer = Layer::WithPixels(name, 20, 10, Bytes(20 * 10 * 4, 255), LayerType::Raster);
-        layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
-        return layer;
-    };
-    auto asEffect = filled("Effect", 1), asRecord = filled("Record", 2);
+    auto asEffect = OpaqueAt3And4("Effect", 1, 20, 10), asRecord = OpaqueAt3And4("Record", 2, 20, 10);
     asEffect->Effects = {CompositeOps::StyleToEffect(stroke)};
     asRecord->Styles = {stroke};
     const Bytes file = KraExporter::BuildKra({asEffect, asRecord}, 32, 24, Bytes(32 * 24 * 4, 0), "d", std::nullopt);
@@ -981,12 +985,7 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         overlay.Enabled = true, overlay.Opacity = 1, overlay.Angle = c.Angle, overlay.Scale = c.Scale;
         overlay.OffsetHorizontal = c.OffsetX, overlay.OffsetVertical = c.OffsetY;
         overlay.AlignWithLayer = c.Aligned, overlay.Gradient = MakeGradient(c.Type);
-        const auto thin = [](const std::string& name, uint64_t id) {
-            auto layer = Layer::WithPixels(name, 200, 30, Bytes(200 * 30 * 4, 255), LayerType::Raster);
-            layer->Id = id, layer->OffsetX = 3, layer->OffsetY = 4;
-            return layer;
-        };
-        auto asEffect = thin("Effect", 1), asRecord = thin("Record", 2);
+        auto asEffect = OpaqueAt3And4("Effect", 1, 200, 30), asRecord = OpaqueAt3And4("Record", 2, 200, 30);
         asEffect->Effects = {CompositeOps::StyleToEffect(overlay)};
         asRecord->Styles = {overlay};
         const Bytes file =
