@@ -159,7 +159,9 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
                                                                     const std::vector<PluginPanelRow>& rows) {
         return OpenPluginPanelWindow(title, rows, this);
     };
-    LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
+    // Shot once the documents named on the command line have opened.
+    LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance(),
+                                    [this] { return !viewModel_.IsFileOperationBusy(); });
 }
 
 MainWindow::~MainWindow() {

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -40,6 +41,48 @@ TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
     EXPECT_EQ(shot.pixel(9, 10), bar);
     EXPECT_EQ(shot.pixel(9, shot.height() - 10), bar);
     EXPECT_NE(shot.pixel(shot.width() / 3, shot.height() / 2), bar);
+}
+
+// A picture named on the command line opens while the window is already up:
+// the layout shot waits for it, so the canvas in the shot shows its pixels.
+TEST(ExecutableTest, TheLayoutShotShowsTheDocumentNamedOnTheCommandLine) {
+    QtTestApplication::Ensure();
+    QTemporaryDir shots;
+    QTemporaryDir config;
+    QTemporaryDir pictures;
+    ASSERT_TRUE(shots.isValid() && config.isValid() && pictures.isValid());
+    // Noise in red and blue, which deflate cannot shrink, so its decode
+    // outlasts the window's first turns; green is 200 throughout, which any
+    // scaling of the view keeps.
+    QImage noise(4000, 3000, QImage::Format_RGB32);
+    uint32_t state = 2463534242u;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            row[x] = qRgb(static_cast<int>(state & 0xFF), 200, static_cast<int>((state >> 8) & 0xFF));
+        }
+    }
+    const QString picture = pictures.filePath("noise.png");
+    QImageWriter writer(picture);
+    writer.setQuality(90);  // little compression: quick to write
+    ASSERT_TRUE(writer.write(noise)) << writer.errorString().toStdString();
+    QProcess zamo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("ZAMO_LAYOUT_SHOT", "1");
+    environment.insert("ZAMO_LAYOUT_SHOT_DIR", shots.path());
+    zamo.setProcessEnvironment(environment);
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {picture});
+    ASSERT_TRUE(zamo.waitForFinished(30000)) << zamo.readAllStandardError().toStdString();
+    EXPECT_EQ(zamo.exitCode(), 0);
+
+    const QImage shot(shots.filePath("main-window.png"));
+    ASSERT_FALSE(shot.isNull());
+    // The middle of the workspace is the fitted picture, not the empty
+    // workspace the window shows while the picture is decoded.
+    EXPECT_EQ(qGreen(shot.pixel(shot.width() / 3, shot.height() / 2)), 200);
 }
 
 }  // namespace
