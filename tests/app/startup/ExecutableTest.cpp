@@ -11,22 +11,29 @@
 namespace zamo {
 namespace {
 
-// The real executable in the layout-shot mode: it opens its main window,
-// paints it once, writes it as a PNG and quits on its own.
-TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
+// Runs the real executable in the layout-shot mode, with its own settings
+// folder, until it quits; the shot goes to shots as main-window.png.
+void RunLayoutShot(QProcess& zamo, const QString& shots, const QStringList& arguments) {
     QtTestApplication::Ensure();
-    QTemporaryDir shots;
     QTemporaryDir config;
-    ASSERT_TRUE(shots.isValid() && config.isValid());
-    QProcess zamo;
+    ASSERT_TRUE(config.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("ZAMO_LAYOUT_SHOT", "1");
-    environment.insert("ZAMO_LAYOUT_SHOT_DIR", shots.path());
+    environment.insert("ZAMO_LAYOUT_SHOT_DIR", shots);
     zamo.setProcessEnvironment(environment);
-    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {});
+    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), arguments);
     ASSERT_TRUE(zamo.waitForFinished(30000)) << zamo.readAllStandardError().toStdString();
+}
+
+// The real executable in the layout-shot mode: it opens its main window,
+// paints it once, writes it as a PNG and quits on its own.
+TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    QProcess zamo;
+    ASSERT_NO_FATAL_FAILURE(RunLayoutShot(zamo, shots.path(), {}));
     EXPECT_EQ(zamo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zamo.exitCode(), 0);
 
@@ -46,11 +53,9 @@ TEST(ExecutableTest, PaintsTheMainWindowAndQuitsInLayoutShotMode) {
 // A picture named on the command line opens while the window is already up:
 // the layout shot waits for it, so the canvas in the shot shows its pixels.
 TEST(ExecutableTest, TheLayoutShotShowsTheDocumentNamedOnTheCommandLine) {
-    QtTestApplication::Ensure();
     QTemporaryDir shots;
-    QTemporaryDir config;
     QTemporaryDir pictures;
-    ASSERT_TRUE(shots.isValid() && config.isValid() && pictures.isValid());
+    ASSERT_TRUE(shots.isValid() && pictures.isValid());
     // Noise in red and blue, which deflate cannot shrink, so its decode
     // outlasts the window's first turns; green is 200 throughout, which any
     // scaling of the view keeps.
@@ -68,14 +73,7 @@ TEST(ExecutableTest, TheLayoutShotShowsTheDocumentNamedOnTheCommandLine) {
     writer.setQuality(90);  // little compression: quick to write
     ASSERT_TRUE(writer.write(noise)) << writer.errorString().toStdString();
     QProcess zamo;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", config.path());
-    environment.insert("ZAMO_LAYOUT_SHOT", "1");
-    environment.insert("ZAMO_LAYOUT_SHOT_DIR", shots.path());
-    zamo.setProcessEnvironment(environment);
-    zamo.start(QStringLiteral(ZAMO_EXECUTABLE), {picture});
-    ASSERT_TRUE(zamo.waitForFinished(30000)) << zamo.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunLayoutShot(zamo, shots.path(), {picture}));
     EXPECT_EQ(zamo.exitCode(), 0);
 
     const QImage shot(shots.filePath("main-window.png"));
