@@ -50,8 +50,10 @@ inline constexpr size_t PrefetchedAreaBytes = 128 * 1024;
 // view) at once, when they number at most PrefetchedAreaBytes, and for none
 // otherwise. A small area's rows lie a layer's width apart, each on a page of
 // its own: asked for together, their fetches overlap one another and the
-// set-up that runs before the pass instead of each waiting in turn.
-void PrefetchArea(ConstRgbaView view, PixelRect area);
+// set-up that runs before the pass instead of each waiting in turn. Kept out
+// of interprocedural analysis, which would take a function that only asks
+// for lines for one without effects and drop its calls.
+[[gnu::noipa]] void PrefetchArea(ConstRgbaView view, PixelRect area);
 
 // The selected (non-zero) pixels of a mask as runs along its rows: all a
 // filter needs of a selection, read without the mask's bytes (each row of a
