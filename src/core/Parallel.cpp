@@ -103,6 +103,8 @@ int32_t CoreCount() {
     return count;
 }
 
+int32_t PoolThreads() { return std::max(1, pool::Concurrency()); }
+
 int32_t StripesForBands(int32_t bands, int32_t rows, int32_t minRows) {
     const int32_t threads = CoreCount();
     if (bands <= 0 || bands >= 2 * threads) return 1;

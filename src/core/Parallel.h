@@ -24,6 +24,12 @@ void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(i
 // file read each time, as much as a small region's whole filter.
 int32_t CoreCount();
 
+// The threads a ParallelFor started here shares its range among: the
+// processors the process may run on, which under taskset is fewer than
+// CoreCount. Work cut into a multiple of it as equal pieces keeps every
+// thread busy to the end.
+int32_t PoolThreads();
+
 // How many stripes of rows to cut each of `bands` column bands into, so that
 // there are about two tasks per core: one while the bands alone are enough,
 // else as many as the rows allow with at least minRows rows each. Each extra

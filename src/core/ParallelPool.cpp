@@ -28,6 +28,8 @@ void Ordered(int64_t count, int64_t inFlight, ItemTask work, ItemTask take, void
         }) & tbb::make_filter<int64_t, void>(tbb::filter_mode::serial_in_order, [&](int64_t i) { take(context, i); }));
 }
 
+int32_t Concurrency() { return tbb::this_task_arena::max_concurrency(); }
+
 void Enqueue(Task task, void* context) {
     tbb::this_task_arena::enqueue([task, context] { task(context); });
 }

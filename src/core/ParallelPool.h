@@ -24,6 +24,10 @@ void ForRanges(int64_t begin, int64_t end, int64_t grain, RangeTask task, void* 
 // after each, one at a time in the order of i; returns once all are taken.
 void Ordered(int64_t count, int64_t inFlight, ItemTask work, ItemTask take, void* context);
 
+// The threads a loop started on the calling thread can run on: the
+// processors the process may use (under taskset fewer than the machine has).
+int32_t Concurrency();
+
 // Calls task on a pool thread, without waiting for it.
 void Enqueue(Task task, void* context);
 // As Enqueue, in an arena of higher priority: the pool's threads take this

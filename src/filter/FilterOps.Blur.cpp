@@ -58,7 +58,22 @@ struct GaussianKernel {
     // fold of itself with itself at half its weight) the two 16-bit weights
     // packed low, high. Empty for the float form.
     std::vector<int32_t> Pairs;
+    // The float form's taps for the vertical pass's runs (FloatRowRunImpl):
+    // for each row i of a run's 2k + RunRows rows, the tap it is of each
+    // output o of the run, i - o, or 0 where it is none.
+    std::vector<float> RunTaps;
 };
+
+// RunRows neighbouring outputs of the vertical pass at once: out[o] from
+// rows o .. o + 2k of `rows`, each summed in the kernel's order as
+// FloatRowsImpl sums it, so the values are the same; each row read serves
+// every output it is a tap of, which cuts what the pass reads from the ring
+// (held in the per-core cache, not the nearest) to a sixth. A row that is
+// no tap of an output adds it 0 x value, which leaves its sum as it is (the
+// values are whole numbers from 0 to 255, the sums never negative). Two
+// vectors of eight values per output a step keep twelve independent sums.
+constexpr int32_t RunRows = 6;
+constexpr int32_t RunVectors = 2;
 
 GaussianKernel MakeKernel(float radius) {
     // NaN counts as the smallest sigma; huge radii are bounded so the kernel
@@ -86,7 +101,15 @@ GaussianKernel MakeKernel(float radius) {
     double error = 0;
     for (int32_t i = 0; i <= 2 * k; ++i)
         error += std::abs(static_cast<double>(q[std::min(i, 2 * k - i)]) / one - kernel.Taps[i]);
-    if (q[k] < 0 || 255.0 * error > 0.125) return kernel;
+    if (q[k] < 0 || 255.0 * error > 0.125) {
+        const int32_t taps = 2 * k + 1;
+        kernel.RunTaps.assign(static_cast<size_t>(RunRows) * (taps + RunRows - 1), 0.0f);
+        for (int32_t i = 0; i < taps + RunRows - 1; ++i)
+            for (int32_t o = 0; o < RunRows; ++o)
+                if (i - o >= 0 && i - o < taps)
+                    kernel.RunTaps[static_cast<size_t>(RunRows) * i + o] = kernel.Taps[i - o];
+        return kernel;
+    }
     q[k] /= 2;
     q.push_back(0);  // the partner of the last distance when there is none
     for (int32_t i = 0; i <= k; i += 2)
@@ -110,46 +133,31 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
     FloatRowsImpl(rows, kernel, values, out);
 }
 
-// RunRows neighbouring outputs of the vertical pass at once: out[o] from
-// rows o .. o + 2k of `rows`, each summed in the kernel's order as
-// FloatRowsImpl sums it, so the values are the same; each row read serves
-// every output it is a tap of, which cuts what the pass reads from the ring
-// (held in the per-core cache, not the nearest) to a quarter. Two vectors of
-// eight values per output a step keep eight independent sums.
-constexpr int32_t RunRows = 4;
-constexpr int32_t RunVectors = 2;
-using RunSums = SimdLanes::F8[RunRows][RunVectors];
-
-// Row i of the run's rows into the sums of outputs First .. Last - 1, of
-// which it is tap i - o; the bounds are constants so the sums stay in
-// registers.
-template <int32_t First, int32_t Last>
-ZAMO_SIMD_INLINE void WeighRunRow(const float* row, const float* taps, int32_t i, RunSums& a) {
-    using SimdLanes::F8;
-    F8 x[RunVectors];
-    for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(row + 8 * v);
-    for (int32_t o = First; o < Last; ++o) {
-        const float t = taps[i - o];
-        const F8 w = {t, t, t, t, t, t, t, t};
-        for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
-    }
-}
-
 ZAMO_SIMD_INLINE void FloatRowRunImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
                                       float* const* out) {
-    static_assert(RunRows == 4);
-    const float* taps = kernel.Taps.data();
-    const auto count = static_cast<int32_t>(kernel.Taps.size());
+    const float* runTaps = kernel.RunTaps.data();
+    const auto count = static_cast<int32_t>(kernel.Taps.size()) + RunRows - 1;
     for (int32_t j = 0; j < values; j += 8 * RunVectors) {
-        RunSums a = {};
-        WeighRunRow<0, 1>(rows[0] + j, taps, 0, a);
-        WeighRunRow<0, 2>(rows[1] + j, taps, 1, a);
-        WeighRunRow<0, 3>(rows[2] + j, taps, 2, a);
-        for (int32_t i = RunRows - 1; i < count; ++i) WeighRunRow<0, 4>(rows[i] + j, taps, i, a);
-        WeighRunRow<1, 4>(rows[count] + j, taps, count, a);
-        WeighRunRow<2, 4>(rows[count + 1] + j, taps, count + 1, a);
-        WeighRunRow<3, 4>(rows[count + 2] + j, taps, count + 2, a);
+        F8 a[RunRows][RunVectors] = {};
+        // A step at a time: unrolled, the steps would want more registers
+        // than there are besides the sums.
+#pragma GCC unroll 1
+        for (int32_t i = 0; i < count; ++i) {
+            F8 x[RunVectors];
+#pragma GCC unroll 2
+            for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(rows[i] + j + 8 * v);
+            const float* taps = runTaps + RunRows * i;
+#pragma GCC unroll 6
+            for (int32_t o = 0; o < RunRows; ++o) {
+                const float t = taps[o];
+                const F8 w = {t, t, t, t, t, t, t, t};
+#pragma GCC unroll 2
+                for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
+            }
+        }
+#pragma GCC unroll 6
         for (int32_t o = 0; o < RunRows; ++o)
+#pragma GCC unroll 2
             for (int32_t v = 0; v < RunVectors; ++v) Store(out[o] + j + 8 * v, RoundClamped(a[o][v]));
     }
 }
@@ -304,11 +312,24 @@ void Prefetch(const uint8_t* p, size_t bytes) {
     if (bytes > 0) _mm_prefetch(reinterpret_cast<const char*>(p + bytes - 1), _MM_HINT_T0);
 }
 
+// `count` values of `buffer` from a cache-line boundary on: a register's
+// load from a row then never straddles two lines, and a block of a ring row
+// the vertical pass reads is one line, not parts of two.
+template <typename T>
+T* LineAligned(std::vector<T>& buffer, size_t count) {
+    constexpr size_t line = 64;
+    buffer.resize(count + line / sizeof(T));
+    const auto at = reinterpret_cast<uintptr_t>(buffer.data());
+    return buffer.data() + ((line - at % line) % line) / sizeof(T);
+}
+
 // One thread's buffers, reused from tile to tile.
 template <typename T>
 struct TileScratch {
     std::vector<T> In, Ring, Out;
-    std::vector<const T*> Rows, Fold;
+    // The taps of the horizontal pass (tap i of a value lies 4i values on in
+    // In), and those of the vertical pass (rows of the ring).
+    std::vector<const T*> Across, Rows, Fold;
     std::vector<uint8_t> Bytes;
 };
 
@@ -327,21 +348,22 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
     const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps + run - 1;
     const int32_t values = 4 * static_cast<int32_t>(tile.Width());
     const int32_t padded = RoundUp(values, Block);
-    s.In.resize(static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
-    s.Ring.resize(static_cast<size_t>(ringRows) * padded);
-    s.Out.resize(static_cast<size_t>(padded) * run);
+    using T = typename Form::Value;
+    T* const in = LineAligned(s.In, static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
+    T* const ring = LineAligned(s.Ring, static_cast<size_t>(ringRows) * padded);
+    T* const result = LineAligned(s.Out, static_cast<size_t>(padded) * run);
     s.Bytes.resize(static_cast<size_t>(values) * run);
     s.Rows.resize(static_cast<size_t>(taps + run - 1));
+    s.Across.resize(static_cast<size_t>(taps));
+    for (int32_t i = 0; i < taps; ++i) s.Across[i] = in + 4 * i;
 
     const int32_t lastY = height - 1;
     int32_t next = std::max(0, tile.Y0 - k);
     for (int32_t y = tile.Y0; y < tile.Y1;) {
         const int32_t made = y + run <= tile.Y1 ? run : 1;
         for (; next <= std::min(lastY, y + made - 1 + k); ++next) {
-            fill(next, s.In.data());
-            for (int32_t i = 0; i < taps; ++i) s.Rows[i] = s.In.data() + 4 * i;
-            Form::Rows(s.Rows.data(), kernel, padded, s.Ring.data() + static_cast<size_t>(next % ringRows) * padded,
-                       s.Fold);
+            fill(next, in);
+            Form::Rows(s.Across.data(), kernel, padded, ring + static_cast<size_t>(next % ringRows) * padded, s.Fold);
         }
         // The ring slot of each row the taps read: the rows run on by one
         // or repeat at an edge, so the slot steps without a division.
@@ -352,12 +374,12 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
                 row = next;
                 slot = slot + 1 == ringRows ? 0 : slot + 1;
             }
-            s.Rows[i] = s.Ring.data() + static_cast<size_t>(slot) * padded;
+            s.Rows[i] = ring + static_cast<size_t>(slot) * padded;
         }
         if constexpr (run > 1) {
             if (made == run) {
-                typename Form::Value* out[run];
-                for (int32_t o = 0; o < run; ++o) out[o] = s.Out.data() + static_cast<size_t>(o) * padded;
+                T* out[run];
+                for (int32_t o = 0; o < run; ++o) out[o] = result + static_cast<size_t>(o) * padded;
                 Form::RowRun(s.Rows.data(), kernel, padded, out);
                 for (int32_t o = 0; o < run; ++o) {
                     uint8_t* bytes = s.Bytes.data() + static_cast<size_t>(o) * values;
@@ -368,8 +390,8 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
                 continue;
             }
         }
-        Form::Rows(s.Rows.data(), kernel, padded, s.Out.data(), s.Fold);
-        Narrow(s.Out.data(), s.Bytes.data(), values);
+        Form::Rows(s.Rows.data(), kernel, padded, result, s.Fold);
+        Narrow(result, s.Bytes.data(), values);
         emit(y, s.Bytes.data());
         ++y;
     }
@@ -397,8 +419,16 @@ void RunGaussian(const TileJob& job) {
     const ConstRgbaView& src = job.Source;
     const int32_t k = job.Kernel->K, w = static_cast<int32_t>(region.Width()),
                   h = static_cast<int32_t>(region.Height());
-    const int32_t tileWidth = BandWidth<Form>(*job.Kernel, w, 1024);
-    const int32_t bands = (w + tileWidth - 1) / tileWidth;
+    // As many bands as the cache asks for, rounded up to a multiple of the
+    // threads, of widths in blocks of 8 pixels that differ by one block at
+    // most, so that the threads end together (a thread costs what its
+    // bands' widths add up to; narrower bands cost no more per pixel).
+    const int32_t blocks = (w + 7) / 8;
+    const int32_t widest = BandWidth<Form>(*job.Kernel, w, 1024);
+    const int32_t bands = std::min(blocks, RoundUp((w + widest - 1) / widest, PoolThreads()));
+    auto bandX = [&](int32_t band) {
+        return std::min(region.X1, region.X0 + 8 * static_cast<int32_t>(static_cast<int64_t>(band) * blocks / bands));
+    };
     // Rows are split only when there are too few bands to share out: each
     // split repeats the horizontal pass of 2k rows.
     const int32_t stripes = StripesForBands(bands, h, std::max(64, 2 * k));
@@ -406,8 +436,7 @@ void RunGaussian(const TileJob& job) {
         TileScratch<typename Form::Value> scratch;
         for (int64_t t = begin; t < end; ++t) {
             const int32_t band = static_cast<int32_t>(t % bands), stripe = static_cast<int32_t>(t / bands);
-            const PixelRect tile{region.X0 + band * tileWidth, region.Y0 + stripe * h / stripes,
-                                 std::min(region.X1, region.X0 + (band + 1) * tileWidth),
+            const PixelRect tile{bandX(band), region.Y0 + stripe * h / stripes, bandX(band + 1),
                                  region.Y0 + (stripe + 1) * h / stripes};
             const int32_t nx = static_cast<int32_t>(tile.Width()), lastX = src.Width - 1;
             const int32_t inside0 = std::clamp(tile.X0 - k, 0, lastX), inside1 = std::clamp(tile.X1 + k, 0, src.Width);
