@@ -62,6 +62,10 @@ struct GaussianKernel {
     // for each row i of a run's 2k + RunRows rows, the tap it is of each
     // output o of the run, i - o, or 0 where it is none.
     std::vector<float> RunTaps;
+    // The float form's taps for the horizontal pass (FloatAcrossImpl): for
+    // each step s of its 2k + 2 AcrossBlocks - 1 steps, the tap s - 2b of
+    // each block b, or 0 where it is none.
+    std::vector<float> AcrossTaps;
 };
 
 // RunRows neighbouring outputs of the vertical pass at once: out[o] from
@@ -74,6 +78,14 @@ struct GaussianKernel {
 // vectors of eight values per output a step keep twelve independent sums.
 constexpr int32_t RunRows = 6;
 constexpr int32_t RunVectors = 2;
+
+// The horizontal pass of AcrossRows rows at once, in blocks of AcrossBlocks
+// vectors of eight values: value j + 8b + lane of a block at j takes its
+// tap t from the row's values at 4t on, so the load of the values at j + 4s
+// serves tap s - 2b of every block b, and each tap's weight serves every
+// row. Steps where a block has no tap add it 0 x value, as in the runs.
+constexpr int32_t AcrossRows = 2;
+constexpr int32_t AcrossBlocks = 4;
 
 GaussianKernel MakeKernel(float radius) {
     // NaN counts as the smallest sigma; huge radii are bounded so the kernel
@@ -103,11 +115,12 @@ GaussianKernel MakeKernel(float radius) {
         error += std::abs(static_cast<double>(q[std::min(i, 2 * k - i)]) / one - kernel.Taps[i]);
     if (q[k] < 0 || 255.0 * error > 0.125) {
         const int32_t taps = 2 * k + 1;
-        kernel.RunTaps.assign(static_cast<size_t>(RunRows) * (taps + RunRows - 1), 0.0f);
+        // Tap `at` of the kernel, 0 beyond its ends.
+        auto tap = [&](int32_t at) { return at >= 0 && at < taps ? kernel.Taps[at] : 0.0f; };
         for (int32_t i = 0; i < taps + RunRows - 1; ++i)
-            for (int32_t o = 0; o < RunRows; ++o)
-                if (i - o >= 0 && i - o < taps)
-                    kernel.RunTaps[static_cast<size_t>(RunRows) * i + o] = kernel.Taps[i - o];
+            for (int32_t o = 0; o < RunRows; ++o) kernel.RunTaps.push_back(tap(i - o));
+        for (int32_t step = 0; step < taps + 2 * (AcrossBlocks - 1); ++step)
+            for (int32_t b = 0; b < AcrossBlocks; ++b) kernel.AcrossTaps.push_back(tap(step - 2 * b));
         return kernel;
     }
     q[k] /= 2;
@@ -131,6 +144,54 @@ void FloatRowsBaseline(const float* const* rows, const GaussianKernel& kernel, i
 ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKernel& kernel, int32_t values,
                                     float* out) {
     FloatRowsImpl(rows, kernel, values, out);
+}
+
+// The horizontal pass of `Rows` rows (AcrossRows or 1): out[r][j] =
+// round(sum over t of in[r][j + 4t] x taps[t]), summed in the order t = 0,
+// 1, ... as FloatRowsImpl sums it, for j below `values` (a multiple of
+// Block). Each in[r] holds values + 8k values.
+template <int32_t Rows>
+ZAMO_SIMD_INLINE void FloatAcrossImpl(const float* const* in, const GaussianKernel& kernel, int32_t values,
+                                      float* const* out) {
+    static_assert(Block % (8 * AcrossBlocks) == 0);
+    const float* acrossTaps = kernel.AcrossTaps.data();
+    const auto steps = static_cast<int32_t>(kernel.Taps.size()) + 2 * (AcrossBlocks - 1);
+    for (int32_t j = 0; j < values; j += 8 * AcrossBlocks) {
+        F8 a[Rows][AcrossBlocks] = {};
+#pragma GCC unroll 1
+        for (int32_t step = 0; step < steps; ++step) {
+            F8 x[Rows];
+#pragma GCC unroll 2
+            for (int32_t r = 0; r < Rows; ++r) x[r] = Load(in[r] + j + 4 * step);
+            const float* taps = acrossTaps + AcrossBlocks * step;
+#pragma GCC unroll 4
+            for (int32_t b = 0; b < AcrossBlocks; ++b) {
+                const float t = taps[b];
+                const F8 w = {t, t, t, t, t, t, t, t};
+#pragma GCC unroll 2
+                for (int32_t r = 0; r < Rows; ++r) a[r][b] += x[r] * w;
+            }
+        }
+#pragma GCC unroll 2
+        for (int32_t r = 0; r < Rows; ++r)
+#pragma GCC unroll 4
+            for (int32_t b = 0; b < AcrossBlocks; ++b) Store(out[r] + j + 8 * b, RoundClamped(a[r][b]));
+    }
+}
+
+void FloatAcrossBaseline(const float* const* in, int32_t rows, const GaussianKernel& kernel, int32_t values,
+                         float* const* out) {
+    if (rows == AcrossRows)
+        FloatAcrossImpl<AcrossRows>(in, kernel, values, out);
+    else
+        FloatAcrossImpl<1>(in, kernel, values, out);
+}
+ZAMO_TARGET_AVX2 void FloatAcrossAvx2(const float* const* in, int32_t rows, const GaussianKernel& kernel,
+                                      int32_t values, float* const* out) {
+    if (rows == AcrossRows)
+        FloatAcrossImpl<AcrossRows>(in, kernel, values, out);
+    else
+        FloatAcrossImpl<1>(in, kernel, values, out);
 }
 
 ZAMO_SIMD_INLINE void FloatRowRunImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
@@ -240,6 +301,12 @@ struct FloatForm {
     using Value = float;
     // The vertical pass makes RunRows rows at a time (RowRun).
     static constexpr int32_t Run = RunRows;
+    // The horizontal pass takes AcrossRows rows at a time (Across).
+    static constexpr int32_t Pair = AcrossRows;
+    static void Across(const float* const* in, int32_t rows, const GaussianKernel& kernel, int32_t values,
+                       float* const* out, std::vector<const float*>&) {
+        (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatAcrossAvx2 : FloatAcrossBaseline)(in, rows, kernel, values, out);
+    }
     static void Rows(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out,
                      std::vector<const float*>&) {
         (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowsAvx2 : FloatRowsBaseline)(rows, kernel, values, out);
@@ -252,15 +319,26 @@ struct FloatForm {
 struct FixedForm {
     using Value = uint16_t;
     static constexpr int32_t Run = 1;
+    static constexpr int32_t Pair = 1;
+    // Tap i of a value of the horizontal pass lies 4i values on in the row.
+    static void Across(const uint16_t* const* in, int32_t, const GaussianKernel& kernel, int32_t values,
+                       uint16_t* const* out, std::vector<const uint16_t*>& fold) {
+        Weigh([&](int32_t i) { return in[0] + 4 * i; }, kernel, values, out[0], fold);
+    }
     static void Rows(const uint16_t* const* rows, const GaussianKernel& kernel, int32_t values, uint16_t* out,
                      std::vector<const uint16_t*>& fold) {
+        Weigh([&](int32_t i) { return rows[i]; }, kernel, values, out, fold);
+    }
+    template <typename Row>
+    static void Weigh(const Row& row, const GaussianKernel& kernel, int32_t values, uint16_t* out,
+                      std::vector<const uint16_t*>& fold) {
         const int32_t k = kernel.K;
         fold.resize(4 * kernel.Pairs.size());
         for (size_t d = 0; d < 2 * kernel.Pairs.size(); ++d) {
             // A distance beyond the centre has weight 0: any row will do.
             const int32_t i = std::min(static_cast<int32_t>(d), k);
-            fold[2 * d] = rows[i];
-            fold[2 * d + 1] = rows[2 * k - i];
+            fold[2 * d] = row(i);
+            fold[2 * d + 1] = row(2 * k - i);
         }
         (ActiveSimdLevel() == SimdLevel::Avx2 ? FixedRowsAvx2 : FixedRowsBaseline)(fold.data(), kernel, values, out);
     }
@@ -327,17 +405,15 @@ T* LineAligned(std::vector<T>& buffer, size_t count) {
 template <typename T>
 struct TileScratch {
     std::vector<T> In, Ring, Out;
-    // The taps of the horizontal pass (tap i of a value lies 4i values on in
-    // In), and those of the vertical pass (rows of the ring).
-    std::vector<const T*> Across, Rows, Fold;
+    std::vector<const T*> Rows, Fold;
     std::vector<uint8_t> Bytes;
 };
 
 // The blur of the columns x0..x1 of rows y0..y1 on one thread: the
 // horizontal pass of each row it reads goes into a ring of 2k + 1 rows, the
 // vertical pass reads the ring. fill(sy, in) puts the pixels of source row sy
-// from x0 - k to x1 + k (edge pixels repeated) into `in`, which the pass
-// reads before the next fill; emit(y, bytes) takes the blurred bytes of row
+// from x0 - k to x1 + k (edge pixels repeated) into `in`, one of the rows the
+// pass reads next; emit(y, bytes) takes the blurred bytes of row
 // y, after every row it needs has been filled.
 template <typename Form, typename Fill, typename Emit>
 void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, TileScratch<typename Form::Value>& s,
@@ -349,21 +425,30 @@ void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, 
     const int32_t values = 4 * static_cast<int32_t>(tile.Width());
     const int32_t padded = RoundUp(values, Block);
     using T = typename Form::Value;
-    T* const in = LineAligned(s.In, static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
+    // Form::Pair source rows for the horizontal pass, each from a line on.
+    constexpr int32_t pair = Form::Pair;
+    const auto inValues = static_cast<size_t>(RoundUp(padded + 8 * k, Block));
+    T* const in0 = LineAligned(s.In, inValues * pair);
     T* const ring = LineAligned(s.Ring, static_cast<size_t>(ringRows) * padded);
     T* const result = LineAligned(s.Out, static_cast<size_t>(padded) * run);
     s.Bytes.resize(static_cast<size_t>(values) * run);
     s.Rows.resize(static_cast<size_t>(taps + run - 1));
-    s.Across.resize(static_cast<size_t>(taps));
-    for (int32_t i = 0; i < taps; ++i) s.Across[i] = in + 4 * i;
+    const T* in[pair];
+    T* across[pair];
+    for (int32_t r = 0; r < pair; ++r) in[r] = in0 + r * inValues;
 
     const int32_t lastY = height - 1;
     int32_t next = std::max(0, tile.Y0 - k);
     for (int32_t y = tile.Y0; y < tile.Y1;) {
         const int32_t made = y + run <= tile.Y1 ? run : 1;
-        for (; next <= std::min(lastY, y + made - 1 + k); ++next) {
-            fill(next, in);
-            Form::Rows(s.Across.data(), kernel, padded, ring + static_cast<size_t>(next % ringRows) * padded, s.Fold);
+        for (const int32_t last = std::min(lastY, y + made - 1 + k); next <= last;) {
+            const int32_t rows = std::min(pair, last + 1 - next);
+            for (int32_t r = 0; r < rows; ++r) {
+                fill(next + r, in0 + r * inValues);
+                across[r] = ring + static_cast<size_t>((next + r) % ringRows) * padded;
+            }
+            Form::Across(in, rows, kernel, padded, across, s.Fold);
+            next += rows;
         }
         // The ring slot of each row the taps read: the rows run on by one
         // or repeat at an edge, so the slot steps without a division.
