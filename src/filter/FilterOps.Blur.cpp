@@ -504,13 +504,15 @@ void RunGaussian(const TileJob& job) {
     const ConstRgbaView& src = job.Source;
     const int32_t k = job.Kernel->K, w = static_cast<int32_t>(region.Width()),
                   h = static_cast<int32_t>(region.Height());
-    // As many bands as the cache asks for, rounded up to a multiple of the
-    // threads, of widths in blocks of 8 pixels that differ by one block at
-    // most, so that the threads end together (a thread costs what its
-    // bands' widths add up to; narrower bands cost no more per pixel).
+    // As many bands as the cache asks for, of widths in blocks of 8 pixels
+    // that differ by one block at most. Where they are enough to go round
+    // the threads, their count is rounded up to a multiple of the threads,
+    // so that the threads end together (a thread costs what its bands'
+    // widths add up to; narrower bands cost little more per pixel).
     const int32_t blocks = (w + 7) / 8;
     const int32_t widest = BandWidth<Form>(*job.Kernel, w, 1024);
-    const int32_t bands = std::min(blocks, RoundUp((w + widest - 1) / widest, PoolThreads()));
+    const int32_t least = (w + widest - 1) / widest, threads = PoolThreads();
+    const int32_t bands = least < threads ? least : std::min(blocks, RoundUp(least, threads));
     auto bandX = [&](int32_t band) {
         return std::min(region.X1, region.X0 + 8 * static_cast<int32_t>(static_cast<int64_t>(band) * blocks / bands));
     };
