@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <utility>
 
 #include "FilterTestSupport.h"
@@ -115,6 +117,45 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
                 c.Run(*layer);
                 EXPECT_EQ(layer->Pixels, expected)
                     << c.Name << (serial ? " serial" : " parallel") << " level " << static_cast<int>(level);
+            }
+    }
+}
+
+// The float blur's region form on random regions of random images, at radii
+// from 8 to 30, and on regions wide enough for more column bands than there
+// are threads: the definition's bytes over the region, the blur reading the
+// image around it, at every SIMD level, serial and parallel.
+TEST(RegionFilters, TheFloatBlurOfAnyRegionIsTheDefinition) {
+    struct Case {
+        int W, H;
+        float Sigma;
+        PixelRect Region;
+    };
+    std::vector<Case> cases = {{2000, 12, 30, {0, 0, 2000, 12}}, {1203, 9, 9.5f, {5, 2, 1198, 9}}};
+    std::mt19937 random(29);
+    for (int i = 0; i < 12; ++i) {
+        const int w = 1 + static_cast<int>(random() % 97), h = 1 + static_cast<int>(random() % 61);
+        const int x0 = static_cast<int>(random() % w), y0 = static_cast<int>(random() % h);
+        const int x1 = x0 + 1 + static_cast<int>(random() % (w - x0)),
+                  y1 = y0 + 1 + static_cast<int>(random() % (h - y0));
+        cases.push_back({w, h, 8.0f + static_cast<float>(random() % 221) / 10.0f, {x0, y0, x1, y1}});
+    }
+    for (const Case& c : cases) {
+        const auto source = test::NoisePixels(c.W, c.H, 5);
+        const auto expected = test::NaiveGaussian(source, c.W, c.H, c.Sigma);
+        const int rw = c.Region.X1 - c.Region.X0, rh = c.Region.Y1 - c.Region.Y0;
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+            for (const bool serial : {false, true}) {
+                const ScopedSimdLevel pin(level);
+                const ScopedForceSerial force(serial);
+                std::vector<uint8_t> out(static_cast<size_t>(rw) * rh * 4);
+                RegionFilters::GaussianBlur(*ConstRgbaView::Tight(source, c.W, c.H), c.Region,
+                                            *RgbaView::Tight(out, rw, rh), c.Sigma);
+                for (int y = 0; y < rh; ++y)
+                    ASSERT_TRUE(std::equal(out.begin() + 4 * y * rw, out.begin() + 4 * (y + 1) * rw,
+                                           expected.begin() + 4 * ((c.Region.Y0 + y) * c.W + c.Region.X0)))
+                        << c.W << " x " << c.H << " sigma " << c.Sigma << " row " << c.Region.Y0 + y
+                        << (serial ? " serial" : " parallel") << " level " << static_cast<int>(level);
             }
     }
 }
