@@ -203,7 +203,9 @@ public:
             nodeIds_.push_back(node.Info.Id);
             totalBytes_ += node.Info.Size;
         }
-        for (int32_t position = k; position <= target; ++position) {
+        // From the first entry not applied: with the current entry before
+        // the fork, the common part up to it is redone first.
+        for (int32_t position = current_ + 1; position <= target; ++position) {
             entries_[static_cast<size_t>(position)]->Redo(state);
             current_ = position;
         }
@@ -379,10 +381,19 @@ private:
         return path;
     }
 
+    // Erases the node with the links to it: its parent forgets it as a
+    // child, and its children become roots. Every removal goes through
+    // here, so no link ever names a node the graph no longer has, and a
+    // removal costs the node's neighbours rather than a walk over the graph.
     void RemoveNode(int32_t id) {
         auto it = nodes_.find(id);
         if (it == nodes_.end()) return;
-        graphBytes_ -= it->second.Info.Size;
+        const HistoryGraphNode& info = it->second.Info;
+        if (auto parent = nodes_.find(info.ParentId); parent != nodes_.end())
+            std::erase(parent->second.Info.Children, id);
+        for (const int32_t child : info.Children)
+            if (auto c = nodes_.find(child); c != nodes_.end()) c->second.Info.ParentId = -1;
+        graphBytes_ -= info.Size;
         nodes_.erase(it);
     }
 
@@ -411,19 +422,37 @@ private:
             PruneGraph();
             return;
         }
-        // A plain history (every other node on the list, no snapshots): no
-        // one needs the entry any more and only its children point at it, so
-        // it goes without a walk over the whole graph at every push once the
-        // history is full.
-        if (snapshots_.empty() && nodes_.size() == entries_.size() + 1) {
-            for (const int32_t child : node->second.Info.Children)
-                if (auto c = nodes_.find(child); c != nodes_.end()) c->second.Info.ParentId = -1;
-            graphBytes_ -= node->second.Info.Size;
-            nodes_.erase(node);
-            return;
-        }
         node->second.Info.Detached = true;
-        PruneGraph();
+        // Only the evicted node can have lost its reason to stay: it kept
+        // none of its ancestors while it was on the list.
+        PruneUpFrom(id);
+    }
+
+    // Whether a node off the linear list has a reason to stay (PruneGraph's
+    // rule): a snapshot names it, it lies on a branch that was cut rather
+    // than evicted, or a node off the list below it stays.
+    bool KeepsOffLine(int32_t id, const Node& node) const {
+        if (!node.Info.Detached) return true;
+        for (const HistorySnapshot& snapshot : snapshots_)
+            if (snapshot.NodeId == id) return true;
+        for (const int32_t child : node.Info.Children)
+            if (!OnLinearList(child)) return true;
+        return false;
+    }
+
+    // After a change to a graph in which every node had a reason to stay
+    // that can take away only the reason of `id` and of its ancestors
+    // through it, drops them, nearest first, for as long as they have none:
+    // what PruneGraph would drop, found from where the change was rather than
+    // by a walk over the whole graph at every push of a long session.
+    void PruneUpFrom(int32_t id) {
+        while (id != -1 && !OnLinearList(id)) {
+            auto it = nodes_.find(id);
+            if (it == nodes_.end() || KeepsOffLine(id, it->second)) return;
+            const int32_t parent = it->second.Info.ParentId;
+            RemoveNode(id);
+            id = parent;
+        }
     }
 
     // The oldest node that is not on the linear list, or -1.
@@ -443,9 +472,9 @@ private:
             for (int32_t child : node.Info.Children)
                 if (!OnLinearList(child)) doomed.push_back(child);
         }
+        const int32_t parent = nodes_.at(id).Info.ParentId;
         for (int32_t gone : doomed) RemoveNode(gone);
-        DropDanglingLinks();
-        PruneGraph();
+        PruneUpFrom(parent);
     }
 
     void EnforceBudget() {
@@ -494,24 +523,10 @@ private:
         for (const auto& [id, node] : nodes_)
             if (!node.Info.Detached && !kept(id)) keepWithAncestors(id);
 
-        bool pruned = false;
-        for (auto it = nodes_.begin(); it != nodes_.end();) {
-            if (kept(it->first)) {
-                ++it;
-            } else {
-                graphBytes_ -= it->second.Info.Size;
-                it = nodes_.erase(it);
-                pruned = true;
-            }
-        }
-        if (pruned) DropDanglingLinks();
-    }
-
-    void DropDanglingLinks() {
-        for (auto& [id, node] : nodes_) {
-            std::erase_if(node.Info.Children, [&](int32_t child) { return !nodes_.contains(child); });
-            if (node.Info.ParentId != -1 && !nodes_.contains(node.Info.ParentId)) node.Info.ParentId = -1;
-        }
+        std::vector<int32_t> unkept;
+        for (const auto& [id, node] : nodes_)
+            if (!kept(id)) unkept.push_back(id);
+        for (const int32_t id : unkept) RemoveNode(id);
     }
 
     std::vector<std::shared_ptr<const Action>> entries_;

@@ -154,9 +154,11 @@ bool MapWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count
 
 ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     const auto flip = static_cast<uint8_t>(bytes[0]);
-    for (int v = 0; v < 256; ++v)
-        if (bytes[v] != static_cast<uint8_t>(v ^ flip)) return;
-    FlippedBits = flip;
+    // Every entry compared, without an early way out, so that the loop runs
+    // on whole vectors: it comes before each pass over a selection.
+    uint8_t differs = 0;
+    for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
+    if (differs == 0) FlippedBits = flip;
 }
 
 bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table) {

@@ -113,12 +113,14 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
                     for (const auto& [first, last] : runs->Row(static_cast<int32_t>(y))) {
                         const int32_t a = std::clamp(first, at, area.X1), b = std::clamp(last, a, area.X1);
                         if (a == b) continue;
-                        if (!inPlace) std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (a - at));
+                        if (!inPlace && a > at)
+                            std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (a - at));
                         any |= FilterSupport::MapColourRun(in + 4 * (a - area.X0), out + 4 * (a - area.X0),
                                                            static_cast<size_t>(b - a), prepared);
                         at = b;
                     }
-                    if (!inPlace) std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (area.X1 - at));
+                    if (!inPlace && area.X1 > at)
+                        std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (area.X1 - at));
                     continue;
                 }
                 const uint8_t* m = mask.data() + rowOf(y);

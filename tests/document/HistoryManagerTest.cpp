@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,23 @@ TEST(HistoryManagerTest, CheckoutAlongTheCurrentLineKeepsTheRedoTail) {
     ASSERT_TRUE(history.CheckoutNode(-1, state));
     EXPECT_TRUE(state.empty());
     EXPECT_EQ(history.Current(), -1);
+}
+
+// A checkout of a branch from a current entry before the fork redoes the
+// part the two lines share before the branch's own entries.
+TEST(HistoryManagerTest, CheckoutFromBeforeTheForkRedoesTheSharedPart) {
+    History history(128, 536870912);
+    Applied state;
+    for (const char* name : {"A", "B", "C", "D"}) Do(history, state, name);
+    history.Undo(state);
+    Do(history, state, "E");
+    const int32_t branch = 3;
+    history.JumpTo(0, state);
+    ASSERT_EQ(state, (Applied{"A"}));
+    ASSERT_TRUE(history.CheckoutNode(branch, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "C", "D"}));
+    EXPECT_EQ(history.Current(), 3);
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 TEST(HistoryManagerTest, PushWithNothingAppliedMakesASecondRoot) {
@@ -385,6 +403,86 @@ TEST(HistoryManagerTest, EvictingAnOldBranchDropsItsWholeSubtree) {
     EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"D", "E", "F"}));
     EXPECT_EQ(history.HeldBytes(), 1500);
     EXPECT_EQ(history.BranchPointCount(), 0);
+}
+
+// The graph after any step of a session: links name nodes the graph has, in
+// both directions; every node off the linear list has a reason to stay (a
+// snapshot names it, it heads a cut branch, or a node off the list below it
+// stays), so nothing is kept that a prune of the whole graph would drop; and
+// the sizes held are those of the nodes, as the entries' bytes alive are.
+void ExpectGraphHoldsWhatItNeeds(const History& history, const std::string& step) {
+    const std::vector<int32_t>& line = history.EntryNodeIds();
+    const auto onLine = [&](int32_t id) { return std::find(line.begin(), line.end(), id) != line.end(); };
+    int64_t held = 0;
+    for (const int32_t id : history.NodeIds()) {
+        const HistoryGraphNode* node = history.FindNode(id);
+        ASSERT_NE(node, nullptr) << step;
+        held += node->Size;
+        if (node->ParentId != -1) {
+            const HistoryGraphNode* parent = history.FindNode(node->ParentId);
+            ASSERT_NE(parent, nullptr) << step << ": node " << id << " names a parent that is gone";
+            EXPECT_EQ(std::count(parent->Children.begin(), parent->Children.end(), id), 1) << step;
+        }
+        bool offLineChild = false;
+        for (const int32_t child : node->Children) {
+            const HistoryGraphNode* below = history.FindNode(child);
+            ASSERT_NE(below, nullptr) << step << ": node " << id << " names a child that is gone";
+            EXPECT_EQ(below->ParentId, id) << step;
+            offLineChild = offLineChild || !onLine(child);
+        }
+        const bool named = std::any_of(history.Snapshots().begin(), history.Snapshots().end(),
+                                       [&](const HistorySnapshot& s) { return s.NodeId == id; });
+        EXPECT_TRUE(onLine(id) || named || !node->Detached || offLineChild)
+            << step << ": node " << id << " is kept for nothing";
+    }
+    EXPECT_EQ(history.HeldBytes(), held) << step;
+    // A merged entry holds its parts' bytes, which part nodes kept for a
+    // snapshot count again.
+    EXPECT_LE(g_liveBytes, held) << step;
+}
+
+// A long seeded session of edits, undos, redos, checkouts of any node,
+// snapshots, truncations and merges against small caps: the graph holds
+// exactly what it needs after every step, and whatever is reachable replays.
+TEST(HistoryManagerTest, LongSessionsKeepOnlyTheNodesTheyNeed) {
+    g_liveBytes = 0;
+    {
+        History history(6, 4000);
+        Applied state;
+        uint32_t seed = 12345;
+        const auto draw = [&](uint32_t bound) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % bound;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t kind = draw(100);
+            const std::string what = "step " + std::to_string(step) + ", kind " + std::to_string(kind);
+            if (kind < 45) {
+                Do(history, state, "s" + std::to_string(step), 100 + draw(400));
+            } else if (kind < 70) {
+                history.Undo(state);
+            } else if (kind < 80) {
+                history.Redo(state);
+            } else if (kind < 90) {
+                const std::vector<int32_t> ids = history.NodeIds();
+                if (!ids.empty()) history.CheckoutNode(ids[draw(static_cast<uint32_t>(ids.size()))], state);
+            } else if (kind < 95) {
+                history.CreateSnapshot("");
+            } else if (kind < 97) {
+                history.TruncateTo(history.Current() + 1);
+            } else {
+                history.MergeFrom(std::max(history.EntryCount() - 2, 0), "merged");
+            }
+            ExpectGraphHoldsWhatItNeeds(history, what);
+            if (HasFatalFailure()) return;
+        }
+        for (const HistorySnapshot& snapshot : history.Snapshots()) {
+            if (!history.IsSnapshotResolvable(snapshot.Id)) continue;
+            ASSERT_TRUE(history.RestoreSnapshot(snapshot.Id, state));
+            history.JumpTo(-1, state);
+        }
+    }
+    EXPECT_EQ(g_liveBytes, 0);
 }
 
 }  // namespace
