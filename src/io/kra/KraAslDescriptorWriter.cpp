@@ -511,7 +511,9 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     d.AddBool("Dthr", g.Dither);
     const bool placed = boxes && g.AlignWithLayer && type == static_cast<uint32_t>(GradientStyle::Linear);
     if (placed && KraGradientPlacement::AsDrawnHere(own, boxes->Frame, boxes->Box) != own) {
-        Descriptor placement("null");
+        // Krita reads no further effects of a style past an object of class
+        // "null" inside one: the placement has a class of its own.
+        Descriptor placement(KraGradientPlacement::OwnPlacementClass);
         AddPlacement(placement, own);
         d.Add(KraGradientPlacement::OwnPlacementKey, placement);
     }

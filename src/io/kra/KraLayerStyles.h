@@ -37,6 +37,7 @@ struct Placement {
 // Where reading an overlay's placement back as Krita lays it would not give
 // its own, its own is written beside it under this key, for reading back.
 inline constexpr const char* OwnPlacementKey = "zamoPlce";
+inline constexpr const char* OwnPlacementClass = "zamoPlacement";
 
 // Whether Krita places an overlay of this kind so: a linear one aligned
 // with its layer.

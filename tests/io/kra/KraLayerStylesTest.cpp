@@ -966,9 +966,21 @@ TEST(KraLayerStylesTest, KritaOverlaysAreLaidBetweenTheirRoundedEnds) {
     EXPECT_EQ(KraGradientPlacement::AsDrawnHere({87, 100, 0, 0}, {0, 0, 20, 10}, {}), (Placement{87, 100, 0, 0}));
 }
 
+// The classes of the objects a descriptor holds, at any depth.
+void NestedClasses(const psd::DescriptorStructure& d, std::vector<std::string>& classes) {
+    for (const std::string& key : d.Keys)
+        if (const psd::DescriptorStructure* child = d.Child(key)) {
+            classes.emplace_back(child->ClassId.begin(), child->ClassId.end());
+            NestedClasses(*child, classes);
+        }
+}
+
 // An aligned linear overlay of ours, as an effect or a stored record, keeps
 // its own placement beside the one written and opens at it exactly; one
-// that is reflected or not aligned is read as written.
+// that is reflected or not aligned is read as written. Krita reads no
+// effect of a style past an object of class "null" inside one (a pattern
+// overlay after a switched-off gradient overlay was not drawn): none is
+// written there.
 TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
     const struct {
         float Angle, Scale, OffsetX, OffsetY;
@@ -985,6 +997,20 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         overlay.Enabled = true, overlay.Opacity = 1, overlay.Angle = c.Angle, overlay.Scale = c.Scale;
         overlay.OffsetHorizontal = c.OffsetX, overlay.OffsetVertical = c.OffsetY;
         overlay.AlignWithLayer = c.Aligned, overlay.Gradient = MakeGradient(c.Type);
+        StrokeStyle stroke;
+        stroke.Enabled = true, stroke.Size = 3;
+        const std::vector<LayerStyle> records = {overlay, stroke};
+        const Bytes block = KraAslDescriptorWriter::BuildStyleBlock("x", records, {},
+                                                                    KraGradientBoxes{{0, 0, 200, 30}, {0, 0, 200, 30}});
+        psd::SliceCursor cursor(block, 4);
+        std::vector<std::string> classes;
+        NestedClasses(psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {}), classes);
+        cursor.ReadU32();
+        const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+        NestedClasses(styl, classes);
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), "null"), 0);
+        EXPECT_EQ(Keys(*styl.Child("Lefx")), "Scl ,masterFXSwitch,GrFl,FrFX");
+        EXPECT_EQ(styl.Child("Lefx")->Child("GrFl")->Child(KraGradientPlacement::OwnPlacementKey) != nullptr, c.Kept);
         auto asEffect = OpaqueAt3And4("Effect", 1, 200, 30), asRecord = OpaqueAt3And4("Record", 2, 200, 30);
         asEffect->Effects = {CompositeOps::StyleToEffect(overlay)};
         asRecord->Styles = {overlay};
