@@ -781,7 +781,10 @@ Bytes CompositeOf(const KraImportResult& result) {
 // fills draw the pattern the file carries, scaled, moved and turned. Krita blurs a
 // shadow and an inner glow less than this system does at the same size
 // (shadows, glows), moves a shadow by whole pixels of its own
-// (shadow-offsets) and draws a stroke a pixel narrower (strokes). It blurs
+// (shadow-offsets) and draws a stroke a pixel narrower (strokes). A glow's
+// strength starts over past its range, which leaves the corners of an inner
+// glow of range 50 % unlit (glows) and draws rings at narrower ranges
+// (glow-ranges). It blurs
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
@@ -807,8 +810,10 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"shadows", 1},
                  {"strokes", 1},
                  {"shadow-offsets", 0.5},
-                 // Krita leaves a corner of each inner glow unlit.
-                 {"glows", 2, 0.02},
+                 {"glows", 1},
+                 // Rings a pixel wide, where the strength starts over,
+                 // fall a pixel apart.
+                 {"glow-ranges", 1.5, 0.07},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
