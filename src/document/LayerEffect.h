@@ -74,6 +74,9 @@
     P(std::string, TexturePatternName, "")                                 \
     P(::zamo::PixelSourcePtr, TextureSource, nullptr)                      \
     P(float, Range, 50.0f)                                                 \
+    /* A glow's strength past its range starts over from none, as Krita */ \
+    /* draws it, rather than holding full. */                              \
+    P(bool, RangeWraps, false)                                             \
     P(float, Jitter, 0.0f)                                                 \
     P(bool, AntiAlias, false)                                              \
     P(bool, AntiAliasGloss, false)                                         \

@@ -53,20 +53,24 @@ ShadowBlur ShadowBlurOf(float size) {
 }
 
 // The glow values through the range and the contour, in place.
-void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* contour) {
+void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* contour, bool wraps) {
     const float r = std::clamp(Finite(range) / 100.0f, 0.01f, 1.0f);
+    // Past the range the strength holds full, or starts over from none as
+    // the byte it is kept in overflows.
+    const auto ranged = [r, wraps](float v) {
+        const float t = std::clamp(v / 255.0f, 0.0f, 1.0f) / r;
+        if (!wraps) return std::min(1.0f, t);
+        return static_cast<float>(static_cast<int32_t>(t * 255.0f) & 255) / 255.0f;
+    };
     if (contour) {
         const std::vector<float> table = EmbossRelief::ContourCurveLut(contour, 4096);
         FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
-                values[i] = EmbossRelief::SampleContourLut(
-                                table, std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r)) *
-                            255.0f;
+                values[i] = EmbossRelief::SampleContourLut(table, ranged(values[i])) * 255.0f;
         });
     } else if (r < 0.999f) {
         FxMath::ForChunks(values.size(), [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                values[i] = 255.0f * std::min(1.0f, std::clamp(values[i] / 255.0f, 0.0f, 1.0f) / r);
+            for (size_t i = begin; i < end; ++i) values[i] = 255.0f * ranged(values[i]);
         });
     }
 }
@@ -345,8 +349,10 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         }
     }
 
-    ShapeByRange(o, p.Range, p.Contour);
-    if (position) ShapeByRange(*position, p.Range, p.Contour);
+    // A gradient glow's strength holds out to its size: only a glow of one
+    // colour starts over past its range.
+    ShapeByRange(o, p.Range, p.Contour, p.RangeWraps && !useGradient);
+    if (position) ShapeByRange(*position, p.Range, p.Contour, false);
     if (p.Inner && p.Centre)
         for (float& v : o) v = 255.0f - v;
     if (p.Inner)

@@ -42,6 +42,9 @@ struct GlowParams {
     float Spread = 0;  // percent; the choke of an inner glow
     float Size = 0;
     float Range = 100;  // percent
+    // Past the range the strength of a glow of one colour starts over from
+    // none.
+    bool RangeWraps = false;
     bool Centre = false;
     const GradientDef* Gradient = nullptr;
     bool Reverse = false;

@@ -231,6 +231,44 @@ TEST(GlowGeneratorTest, RangeAndGradient) {
     EXPECT_EQ(glow[4 * (20 + W * 20) + 2], 255);
 }
 
+// A glow whose range wraps starts over from none past its range, where one
+// that does not holds full; within the range the two agree. A gradient
+// glow holds out to its size either way.
+TEST(GlowGeneratorTest, RangeThatWrapsStartsOverPastIt) {
+    const auto mask = RectMask(W, H, 15, 15, 25, 25);
+    EffectGenerators::GlowParams p;
+    p.Precise = true;
+    p.Size = 6;
+    const auto full = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    p.Range = 25;
+    const auto held = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    p.RangeWraps = true;
+    const auto wrapped = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    int within = 0, past = 0;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const int t = 4 * full[i];
+        if (mask[i] != 0 || (t > 245 && t < 270)) continue;
+        if (t <= 245) {
+            ++within;
+            EXPECT_EQ(wrapped[i], held[i]) << i;
+        } else {
+            ++past;
+            EXPECT_EQ(held[i], 255) << i;
+            EXPECT_NEAR(wrapped[i], t - 256, 6) << i;
+        }
+    }
+    EXPECT_GT(within, 0);
+    EXPECT_GT(past, 0);
+
+    GradientDef g;
+    g.ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    p.Precise = false;
+    p.Gradient = &g;
+    const auto gradient = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    p.RangeWraps = false;
+    EXPECT_EQ(gradient, AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p)));
+}
+
 // A softer gradient glow's colour lies half a pixel towards the upper left:
 // around a square, the pixel j to the left of it (or above) takes the colour
 // of the pixel j - 1 to the right of it (or below), as merged images show.

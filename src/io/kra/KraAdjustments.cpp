@@ -369,6 +369,76 @@ std::optional<std::string> PatternGeneratorName(std::string_view xml) {
     }
 }
 
+std::optional<PatternResource> PatternGeneratorResource(std::string_view xml) {
+    try {
+        const auto [params, version] = ParseParams(xml);
+        PatternResource resource;
+        if (const auto md5 = params.find("md5sum"); md5 != params.end()) resource.Md5 = Trim(md5->second);
+        if (resource.Md5.empty())
+            if (const auto md5 = params.find("md5"); md5 != params.end()) resource.Md5 = Trim(md5->second);
+        if (const auto file = params.find("fileName"); file != params.end()) resource.FileName = Trim(file->second);
+        return resource;
+    } catch (const ZamoException&) {
+        return std::nullopt;
+    }
+}
+
+bool DrawPatternGenerator(std::string_view xml, std::span<const uint8_t> pattern, int32_t patternWidth,
+                          int32_t patternHeight, int32_t width, int32_t height, std::span<uint8_t> pixels) {
+    if (patternWidth <= 0 || patternHeight <= 0 || width < 0 || height < 0 ||
+        pattern.size() < static_cast<size_t>(patternWidth) * static_cast<size_t>(patternHeight) * 4 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
+    try {
+        const auto [params, version] = ParseParams(xml);
+        const auto number = [&](const char* name, double otherwise) {
+            const auto found = params.find(name);
+            if (found == params.end()) return otherwise;
+            const std::optional<double> value = KraText::ParseDouble(found->second);
+            if (!value || !std::isfinite(*value)) Fail(std::string("Invalid KRA pattern parameter '") + name + "'");
+            return *value;
+        };
+        const double sx = number("transform_scale_x", 1), sy = number("transform_scale_y", 1);
+        const double turn = number("transform_rotation_z", 0) * std::numbers::pi / 180;
+        const auto whole = [](double degrees) { return std::fmod(degrees, 360.0) == 0; };
+        if (!(std::abs(sx) > 0) || !(std::abs(sy) > 0) || !whole(number("transform_rotation_x", 0)) ||
+            !whole(number("transform_rotation_y", 0)) || number("transform_shear_x", 0) != 0 ||
+            number("transform_shear_y", 0) != 0)
+            return false;
+        const double ox = number("transform_offset_x", 0), oy = number("transform_offset_y", 0);
+        const double c = std::cos(turn), s = std::sin(turn);
+        const int64_t pw = patternWidth, ph = patternHeight;
+        const auto wrap = [](double v, int64_t size) {
+            const double m = std::fmod(v, static_cast<double>(size));
+            return static_cast<int64_t>(m < 0 ? m + static_cast<double>(size) : m) % size;
+        };
+        const auto texel = [&](int64_t u, int64_t v) { return pattern.data() + (v * pw + u) * 4; };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double X = x - ox, Y = y - oy;
+                const double u = (c * X + s * Y) / sx, v = (c * Y - s * X) / sy;
+                const double fu = u - std::floor(u), fv = v - std::floor(v);
+                const int64_t u0 = wrap(std::floor(u), pw), v0 = wrap(std::floor(v), ph);
+                const int64_t u1 = (u0 + 1) % pw, v1 = (v0 + 1) % ph;
+                const uint8_t* corners[4] = {texel(u0, v0), texel(u1, v0), texel(u0, v1), texel(u1, v1)};
+                const double weights[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+                // Colours are blended weighted by their alpha.
+                double sum[4] = {};
+                for (size_t k = 0; k < 4; ++k) {
+                    const double a = weights[k] * corners[k][3];
+                    for (size_t ch = 0; ch < 3; ++ch) sum[ch] += a * corners[k][ch];
+                    sum[3] += a;
+                }
+                uint8_t* out = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4;
+                for (size_t ch = 0; ch < 3; ++ch) out[ch] = sum[3] > 0 ? RoundByte(sum[ch] / sum[3]) : 0;
+                out[3] = RoundByte(sum[3]);
+            }
+        return true;
+    } catch (const ZamoException&) {
+        return false;
+    }
+}
+
 namespace {
 
 struct GradientSegment {

@@ -47,6 +47,23 @@ std::optional<Rgba> ParseColorGenerator(std::string_view xml);
 // localised "$$$/...=Name"), else its resource file's; none when it names
 // none or cannot be read.
 std::optional<std::string> PatternGeneratorName(std::string_view xml);
+// The resource a "pattern" generator configuration draws, as Krita finds it
+// among the resources a file carries: by its md5 sum, else by its file name
+// (either may be empty); none when the configuration cannot be read.
+struct PatternResource {
+    std::string Md5;
+    std::string FileName;
+};
+std::optional<PatternResource> PatternGeneratorResource(std::string_view xml);
+// Paints into straight RGBA pixels of width x height a "pattern" generator's
+// pattern (straight RGBA of patternWidth x patternHeight) as Krita tiles it:
+// canvas point p (pixel x at x) takes the pattern at S^-1 R^-1 (p - offset),
+// for the configuration's scales S and turn R, blended between the four
+// texels about it (a scale of 0.01, as Krita gives fills it made from
+// another file's, samples every hundredth texel). False, painting nothing,
+// for what it cannot draw so (a turn out of the plane, a shear, no scale).
+bool DrawPatternGenerator(std::string_view xml, std::span<const uint8_t> pattern, int32_t patternWidth,
+                          int32_t patternHeight, int32_t width, int32_t height, std::span<uint8_t> pixels);
 // Paints into straight RGBA pixels of width x height what a fill layer's
 // "gradient" generator configuration paints: a linear gradient of colour segments
 // blended linearly in RGB about their midpoints, from a start point to an

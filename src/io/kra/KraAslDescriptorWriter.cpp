@@ -404,6 +404,7 @@ void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
     d.AddBool("AntA", g.AntiAlias);
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
     d.AddBool("Rvrs", g.Reverse);
     lefx.Add("OrGl", d);
 }
@@ -416,6 +417,7 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
     d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
     d.AddBool("Rvrs", g.Reverse);
     lefx.Add("IrGl", d);
 }
@@ -504,6 +506,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
                                               g.OffsetVertical};
     d.AddUnitFloat("Angl", "#Ang", own.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
+    if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
     d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);
     d.AddUnitFloat("Scl ", "#Prc", own.Scale);
@@ -550,6 +553,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s, std::span<const KraAslP
         AddDrawnGradient(d, s.Gradient);
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddEnum("Type", "GrdT", GradientTypeKey(type));
+        if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
         d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, s.Reverse));
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddBool("Algn", !s.Unaligned);

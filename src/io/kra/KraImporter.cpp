@@ -40,6 +40,9 @@ constexpr uint64_t MaxMaindocBytes = uint64_t{64} << 20;
 constexpr uint64_t MaxArchiveBytes = uint64_t{16} << 30;
 // Deeper layer nesting than any editor writes is not descended into.
 constexpr int MaxNesting = 256;
+// A pattern resource larger than any Krita ships is not drawn.
+constexpr uint64_t MaxPatternBytes = uint64_t{64} << 20;
+constexpr int32_t MaxPatternSide = 8192;
 
 struct KritaLayerInfo {
     std::string Name;
@@ -309,6 +312,7 @@ private:
             ppi && std::isfinite(*ppi) && *ppi > 0)
             result.ResolutionPpi = *ppi;
         LoadAslStyles(result);
+        if (image) ReadResources(image);
 
         std::vector<KritaLayerInfo> infos;
         CollectLayerInfos(root, std::nullopt, documentProfile, infos, 0);
@@ -376,9 +380,11 @@ private:
     // Krita draws a style over the box of its layer's pixels (a gradient
     // aligned with the layer spans it, a gradient stroke too, unwidened by
     // the stroke); a layer read here holds the whole canvas, so that box is
-    // its effect frame. It tiles a pattern overlay
-    // from minus that box's corner, moved back by the style's phase in
-    // hundredths of the tile as drawn.
+    // its effect frame. It tiles a pattern overlay from minus that box's
+    // corner, taken within the pattern's own size before the scale (a line
+    // pattern four texels tall at 200 % on a box from row 118 starts two rows
+    // in, not three), moved back by the style's phase in hundredths of the
+    // tile as drawn.
     void SetEffectFrame(Layer& layer) const {
         const bool masked = layer.Mask && !layer.MaskDisabled && layer.Mask->size() == CanvasBytes(1);
         const std::optional<PixelRect> box = KraPatternPlacement::InkBox(
@@ -397,8 +403,13 @@ private:
                 const float w = pattern ? static_cast<float>(pattern->Width) * tile : 0;
                 const float h = pattern ? static_cast<float>(pattern->Height) * tile : 0;
                 const auto phase = [](float value) { return std::isfinite(value) ? value : 0.0f; };
-                effect->SetOffsetHorizontal(static_cast<float>(-box->X0) - phase(effect->OffsetHorizontal()) * w);
-                effect->SetOffsetVertical(static_cast<float>(-box->Y0) - phase(effect->OffsetVertical()) * h);
+                const auto corner = [&](int32_t at, uint32_t size) {
+                    return static_cast<float>(pattern && size > 0 ? at % static_cast<int64_t>(size) : at);
+                };
+                effect->SetOffsetHorizontal(-corner(box->X0, pattern ? pattern->Width : 0) -
+                                            phase(effect->OffsetHorizontal()) * w);
+                effect->SetOffsetVertical(-corner(box->Y0, pattern ? pattern->Height : 0) -
+                                          phase(effect->OffsetVertical()) * h);
             }
     }
 
@@ -528,10 +539,6 @@ private:
         return BuildPaint(info);
     }
 
-    // A fill layer: its generator's paint over its pixel selection (the
-    // whole canvas without one). A colour fills and a linear gradient of
-    // colours paints; another generator keeps the pixels the file caches for
-    // it, else the layer is empty with a note.
     // The pattern a "pattern" fill draws, named by its configuration.
     std::optional<std::string> PatternOf(const KritaLayerInfo& info) const {
         if (info.GeneratorName != "pattern") return std::nullopt;
@@ -542,13 +549,60 @@ private:
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
+    // The pattern a "pattern" fill draws, where the file carries it: Krita
+    // keeps the resources its layers use under resources/, listed in the
+    // document with their md5 sums, and finds a fill's pattern by its sum,
+    // else by its file name.
+    std::optional<RgbaImage> CarriedPattern(std::string_view xml) const {
+        const std::optional<KraAdjustments::PatternResource> wanted = KraAdjustments::PatternGeneratorResource(xml);
+        if (!wanted) return std::nullopt;
+        const auto listed = [&](auto matches) {
+            return std::find_if(patternResources_.begin(), patternResources_.end(), matches);
+        };
+        auto found = listed([&](const auto& r) { return !wanted->Md5.empty() && r.first == wanted->Md5; });
+        if (found == patternResources_.end())
+            found = listed([&](const auto& r) { return !wanted->FileName.empty() && r.second == wanted->FileName; });
+        if (found == patternResources_.end()) return std::nullopt;
+        const std::string* fileName = &found->second;
+        if (fileName->find('/') != std::string::npos) return std::nullopt;
+        const std::string entry = "resources/patterns/" + *fileName;
+        if (!archive_.Contains(entry) || !ToLowerInvariant(*fileName).ends_with(".png")) return std::nullopt;
+        try {
+            RgbaImage image = ImageCodecs::LoadRgba(archive_.Read(entry, MaxPatternBytes), "png");
+            if (image.Width <= 0 || image.Height <= 0 || image.Width > MaxPatternSide || image.Height > MaxPatternSide)
+                return std::nullopt;
+            return image;
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+    }
+
+    // The patterns the document lists among its resources, by md5 sum.
+    void ReadResources(const pugi::xml_node& image) {
+        for (const pugi::xml_node resource : FirstChild(image, "resources").children())
+            if (LocalName(resource) == "resource" && std::string_view(resource.attribute("type").value()) == "patterns")
+                patternResources_.emplace_back(resource.attribute("md5sum").value(),
+                                               resource.attribute("filename").value());
+    }
+
+    // A fill layer: its generator's paint over its pixel selection (the
+    // whole canvas without one). A colour fills, a linear gradient of
+    // colours and a pattern the file carries paint; another generator keeps
+    // the pixels the file caches for it, else the layer is empty with a note.
     std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
         std::optional<std::vector<uint8_t>> paint;
-        if (info.GeneratorName == "color" || info.GeneratorName == "gradient")
+        if (info.GeneratorName == "color" || info.GeneratorName == "gradient" || info.GeneratorName == "pattern")
             if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
                 const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
                 const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                if (info.GeneratorName == "gradient") {
+                if (info.GeneratorName == "pattern") {
+                    if (const std::optional<RgbaImage> pattern = CarriedPattern(xml)) {
+                        paint = TakeCanvas(4);
+                        if (!KraAdjustments::DrawPatternGenerator(xml, pattern->Rgba, pattern->Width, pattern->Height,
+                                                                  width_, height_, *paint))
+                            paint.reset();
+                    }
+                } else if (info.GeneratorName == "gradient") {
                     paint = TakeCanvas(4);
                     if (!KraAdjustments::DrawGradientGenerator(xml, width_, height_, *paint)) paint.reset();
                 } else if (const std::optional<Rgba> color = KraAdjustments::ParseColorGenerator(xml)) {
@@ -898,6 +952,7 @@ private:
     // is one of ours), until their layers' boxes are known.
     std::map<const LayerEffect*, KraGradientPlacement::Placement> ownPlacements_;
     std::set<std::string> usedStyles_;
+    std::vector<std::pair<std::string, std::string>> patternResources_;
 };
 
 }  // namespace

@@ -524,15 +524,33 @@ void ReadGradients(const DescriptorStructure& d, std::span<const std::shared_ptr
         const DescriptorStructure* object = FindObject(d, key);
         const DescriptorStructure* own = object ? object->Child(KraGradientSmoothing::OwnGradientKey) : nullptr;
         const bool styled = kind == std::string_view("GradientOverlay") || kind == std::string_view("Stroke");
+        const bool* ownDiamond = object ? object->Get<bool>(KraGradientDirection::OwnDiamondKey) : nullptr;
+        const bool diamond = ownDiamond && *ownDiamond;
         for (const auto& effect : effects) {
             if (!effect || effect->Kind() != kind || !effect->Gradient()) continue;
-            const uint32_t type = effect->Gradient()->GradientType;
+            uint32_t type = effect->Gradient()->GradientType;
+            if (styled && type == static_cast<uint32_t>(GradientStyle::Diamond) && !diamond)
+                type = static_cast<uint32_t>(GradientStyle::Linear);
             if (styled) effect->SetInvert(KraGradientDirection::ReverseAsKritaDraws(type, effect->Invert()));
             GradientDef gradient = own ? DescriptorAccessors::ParseGradientFromEntries(*own)
                                        : KraGradientSmoothing::AsDrawnHere(*effect->Gradient());
             gradient.GradientType = type;
             effect->SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
             own = nullptr;
+        }
+    }
+}
+
+// A glow draws as Krita draws it, unless its object holds the range it was
+// written with (the file is one of ours).
+void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    for (const auto& [key, kind] : {std::pair{"OrGl", "OuterGlow"}, std::pair{"IrGl", "InnerGlow"}}) {
+        const DescriptorStructure* object = FindObject(d, key);
+        if (object && object->Get<UnitFloatStructure>(KraGlowRange::OwnRangeKey)) continue;
+        for (const auto& effect : effects) {
+            if (!effect || effect->Kind() != kind) continue;
+            effect->SetRangeWraps(true);
+            if (kind == std::string_view("InnerGlow")) effect->SetTechnique(Technique::Smooth);
         }
     }
 }
@@ -613,6 +631,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 EffectWalker::CollectEffects(EffectFamily::Kra, d, effects);
                 PlaceShadows(d, std::span(effects).subspan(before));
                 ReadGradients(d, std::span(effects).subspan(before));
+                ReadGlows(d, std::span(effects).subspan(before));
                 placements.merge(OwnPlacements(d, std::span(effects).subspan(before), before));
             }
             at = cursor.Position();

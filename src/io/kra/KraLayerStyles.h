@@ -150,7 +150,24 @@ uint32_t StyleOf(const GradientOverlayStyle& overlay);
 // linear one and has no other style or setting to draw alike.
 bool DrawsDiamond(const Layer& layer);
 
+// A diamond overlay or stroke of this system is written with this key beside
+// its style; one read without it (the file is Krita's) draws linear, as
+// Krita draws it.
+inline constexpr const char* OwnDiamondKey = "zamoDmnd";
+
 }  // namespace KraGradientDirection
+
+// Krita keeps a glow's strength in a byte that overflows past the glow's
+// range, so the strength starts over from none there (the corners of an
+// inner glow of range 50 %, the rim of an outer glow of a narrow range go
+// unlit, rings follow further in), and draws every inner glow softly,
+// whatever its technique. A glow read from a file draws so unless its object
+// holds the range it was written with (the file is one of ours).
+namespace KraGlowRange {
+
+inline constexpr const char* OwnRangeKey = "zamoRnge";
+
+}  // namespace KraGlowRange
 
 // Krita runs straight from stop to stop, where this system eases each span
 // between two stops of different values; it takes a colour and an opacity at

@@ -157,6 +157,36 @@ TEST(KraAdjustmentsTest, PatternFillsNameTheirPattern) {
     }
 }
 
+// A pattern fill draws its pattern under its configuration's offset, scales
+// and turn, blended between texels; what Krita's generator would turn out
+// of the plane or shear is left undrawn, as is a pattern too small for its
+// size.
+TEST(KraAdjustmentsTest, PatternFillsDrawTheirPatternUnderTheirTransform) {
+    const auto config = [](const std::string& sx, const std::string& extra = "") {
+        return "<params version=\"1\"><param name=\"transform_scale_x\">" + sx +
+               "</param><param name=\"transform_scale_y\">" + sx + "</param>" + extra + "</params>";
+    };
+    // A 2 x 1 pattern: an opaque red texel and a clear one.
+    const std::vector<uint8_t> pattern{200, 0, 0, 255, 0, 0, 0, 0};
+    std::vector<uint8_t> pixels(4 * 4, 7);
+    ASSERT_TRUE(KraAdjustments::DrawPatternGenerator(config("1", "<param name=\"transform_offset_x\">1</param>"),
+                                                     pattern, 2, 1, 4, 1, pixels));
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{0, 0, 0, 0, 200, 0, 0, 255, 0, 0, 0, 0, 200, 0, 0, 255}));
+    // Half-way between the two at twice the size: the colour of the one
+    // with alpha, at half its alpha.
+    ASSERT_TRUE(KraAdjustments::DrawPatternGenerator(config("2"), pattern, 2, 1, 2, 1, pixels));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
+              (std::vector<uint8_t>{200, 0, 0, 255, 200, 0, 0, 128}));
+    for (const std::string& xml :
+         {config("0"), config("1", "<param name=\"transform_shear_x\">0.5</param>"),
+          config("1", "<param name=\"transform_rotation_x\">30</param>"), config("nan"), std::string("<params")}) {
+        SCOPED_TRACE(xml);
+        std::vector<uint8_t> untouched(4 * 4, 7);
+        EXPECT_FALSE(KraAdjustments::DrawPatternGenerator(xml, pattern, 2, 1, 4, 1, untouched));
+    }
+    EXPECT_FALSE(KraAdjustments::DrawPatternGenerator(config("1"), std::span(pattern).first(4), 2, 1, 4, 1, pixels));
+}
+
 TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     struct Case {
         std::string filter;

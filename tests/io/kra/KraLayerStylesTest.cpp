@@ -179,10 +179,11 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
     } cases[] = {
         {"drop shadow", DropShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
         {"inner shadow", InnerShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS"},
-        {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr,Rvrs"},
+        {"outer glow without stops", outer,
+         "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr,zamoRnge,Rvrs"},
         // The stops it was made of follow those given to Krita.
         {"inner glow with a gradient", inner,
-         "enab,Md  ,Grad,zamoGrad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,Rvrs"},
+         "enab,Md  ,Grad,zamoGrad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,zamoRnge,Rvrs"},
         {"plain bevel", plain,
          "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
          "useTexture"},
@@ -550,6 +551,44 @@ TEST(KraLayerStylesTest, GradientsAreWrittenInStopsKritaRunsStraightBetween) {
                 1.5f);
         }
     }
+}
+
+// Glows and diamond gradients of this system's files come back as they were
+// written; without the keys beside them (the file is Krita's) glows start
+// over past their range, inner glows draw softly and diamonds draw linear,
+// as Krita draws them.
+TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
+    OuterGlowStyle outer;
+    InnerGlowStyle inner;
+    inner.Technique = "Precise";
+    GradientOverlayStyle overlay;
+    overlay.Gradient = MakeGradient(static_cast<uint32_t>(GradientStyle::Diamond));
+    StrokeStyle stroke;
+    stroke.FillType = "Gradient", stroke.Gradient = overlay.Gradient;
+    const std::vector<KraAslStyleSource> sources = {{"s", {outer, inner, overlay, stroke}}};
+    Bytes bytes = KraAslDescriptorWriter::WriteAslStyles(sources);
+    const auto check = [](const std::vector<KraAslStyleEntry>& read, bool krita) {
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].Effects.size(), 4u);
+        for (const auto& effect : read[0].Effects) {
+            SCOPED_TRACE(effect->Kind());
+            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->RangeWraps(), krita);
+            if (effect->Kind() == "InnerGlow")
+                EXPECT_EQ(effect->Technique(), krita ? Technique::Smooth : Technique::ChiselHard);
+            if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke")
+                EXPECT_EQ(effect->Gradient()->GradientType,
+                          static_cast<uint32_t>(krita ? GradientStyle::Linear : GradientStyle::Diamond));
+        }
+    };
+    check(KraEffectReader::ParseAslStyles(bytes), false);
+    int taken = 0;
+    for (const std::string_view key :
+         {std::string_view(KraGlowRange::OwnRangeKey), std::string_view(KraGradientDirection::OwnDiamondKey)})
+        for (auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()); at != bytes.end();
+             at = std::search(at, bytes.end(), key.begin(), key.end()))
+            *(at + 4) = 'X', ++taken;
+    EXPECT_EQ(taken, 4);
+    check(KraEffectReader::ParseAslStyles(bytes), true);
 }
 
 // Krita spans a gradient stroke over its layer's box, this system over the

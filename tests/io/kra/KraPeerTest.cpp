@@ -730,6 +730,13 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
     } cases[] = {
         {"shapes", {"0 vector Vector Layer"}, {}},
         {"opacity-fill", {"0 paint Color Fill 1"}, {}},
+        // Pattern fills draw the pattern the file carries.
+        {"pattern-fills",
+         {"0 paint Background", "0 paint Rectangle 1", "0 paint Rectangle 1 copy", "0 paint Rectangle 1 copy 2",
+          "0 paint Rectangle 1 copy 3", "0 paint Rectangle 1 copy 4", "0 paint Rectangle 1 copy 5",
+          "0 paint Rectangle 1 copy 6", "0 paint Rectangle 1 copy 7", "0 paint Rectangle 1 copy 8",
+          "0 paint Rectangle 1 copy 9"},
+         {}},
         // A gradient fill; Krita keeps a group's mask as a mask.
         {"masks3",
          {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
@@ -769,10 +776,15 @@ Bytes CompositeOf(const KraImportResult& result) {
 // end given from their start, and repeated forwards and back and forth;
 // Krita draws gradients from a table of steps, a few levels off a smooth
 // ramp, which shows most where they repeat. Pattern overlays are moved by
-// their phase in hundredths of their tile (pattern-phase). Krita blurs a
+// their phase in hundredths of their tile (pattern-phase) and start from
+// their layer's corner within the pattern's own size (pattern-fills); pattern
+// fills draw the pattern the file carries, scaled, moved and turned. Krita blurs a
 // shadow and an inner glow less than this system does at the same size
 // (shadows, glows), moves a shadow by whole pixels of its own
-// (shadow-offsets) and draws a stroke a pixel narrower (strokes). It blurs
+// (shadow-offsets) and draws a stroke a pixel narrower (strokes). A glow's
+// strength starts over past its range, which leaves the corners of an inner
+// glow of range 50 % unlit (glows) and draws rings at narrower ranges
+// (glow-ranges). It blurs
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
@@ -794,11 +806,14 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipped-adjustments", 2},
                  {"masks3", 2},
                  {"pattern-phase", 1},
+                 {"pattern-fills", 0.5},
                  {"shadows", 1},
                  {"strokes", 1},
                  {"shadow-offsets", 0.5},
-                 // Krita leaves a corner of each inner glow unlit.
-                 {"glows", 2, 0.02},
+                 {"glows", 1},
+                 // Rings a pixel wide, where the strength starts over,
+                 // fall a pixel apart.
+                 {"glow-ranges", 1.5, 0.07},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
