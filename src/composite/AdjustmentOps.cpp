@@ -105,15 +105,21 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(MovePercent(rgb[i], lightness));
 }
 
-PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density) {
+PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density, bool preserveLuminosity) {
     // A filter passes a share of each channel's light: the pixel's linear
     // light times the filter's, weighted by the density (the warming filter
     // over white keeps blue at 0.75 of its light, not of its encoded value).
     auto transmission = [&](size_t i) { return colour.size() > i ? ColorOps::GammaDecode(colour[i] / 255.0f) : 1.0f; };
     const float delta = static_cast<float>(std::clamp(density, 0, 100)) / 100.0f;
-    const float kr = 1.0f - delta + delta * transmission(0);
-    const float kg = 1.0f - delta + delta * transmission(1);
-    const float kb = 1.0f - delta + delta * transmission(2);
+    float kr = 1.0f - delta + delta * transmission(0);
+    float kg = 1.0f - delta + delta * transmission(1);
+    float kb = 1.0f - delta + delta * transmission(2);
+    // Keeping luminosity divides the filter by its own luminance, so that a
+    // neutral keeps its light while the channels the filter favours gain:
+    // merged images show saturated reds under a warming filter brighter than
+    // they were, which no shift back to the input's luminance gives.
+    if (const float luminance = 0.2126f * kr + 0.7152f * kg + 0.0722f * kb; preserveLuminosity && luminance > 0.0f)
+        kr /= luminance, kg /= luminance, kb /= luminance;
     PhotoFilterTables tables;
     for (int i = 0; i < 256; ++i) {
         const float light = ColorOps::GammaDecode(static_cast<float>(i) * (1.0f / 255.0f));
@@ -124,16 +130,11 @@ PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t 
     return tables;
 }
 
-void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
-                          std::span<uint8_t> output) {
+void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, std::span<uint8_t> output) {
     RequireThreeBytes(output);
-    std::array<float, 3> c{tables.Red[r], tables.Green[g], tables.Blue[b]};
-    // The luminosity lost to the filter comes back as one shift of all
-    // channels, as the Luminosity mode would lay the original over it: a
-    // lift towards white would raise a yellow's empty blue channel, which
-    // merged images keep low.
-    if (preserveLuminosity) c = BlendOps::WithLuminosity(c, (0.3f * r + 0.59f * g + 0.11f * b) / 255.0f);
-    for (int i = 0; i < 3; ++i) output[i] = UnitToByte(c[i]);
+    output[0] = UnitToByte(tables.Red[r]);
+    output[1] = UnitToByte(tables.Green[g]);
+    output[2] = UnitToByte(tables.Blue[b]);
 }
 
 void ApplyVibranceInto(uint8_t r, uint8_t g, uint8_t b, float amount, std::span<uint8_t> output) {
@@ -150,32 +151,31 @@ uint8_t MixChannel(float r, float g, float b, const std::array<float, 4>& row) {
 
 namespace {
 
-// How much a tonal range counts at a lightness: shadows peak at a quarter,
+// How much a tonal range counts at a value: shadows peak at a quarter,
 // midtones at a half, highlights at three quarters, each fading to nothing
 // at its neighbours' peaks, so black and white stay and every tone between
 // is shared by at most two ranges whose weights add to one.
-float RangeWeight(float lightness, float peak) { return std::max(0.0f, 1.0f - std::abs(lightness - peak) * 4.0f); }
+float RangeWeight(float value, float peak) { return std::max(0.0f, 1.0f - std::abs(value - peak) * 4.0f); }
 
 }  // namespace
 
 void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceShifts& shifts, bool preserveLuminosity,
                            std::span<uint8_t> output) {
     RequireThreeBytes(output);
-    const float c[3] = {r / 255.0f, g / 255.0f, b / 255.0f};
-    const float lightness = (std::max({c[0], c[1], c[2]}) + std::min({c[0], c[1], c[2]})) / 2.0f;
-    const float ws = RangeWeight(lightness, 0.25f), wm = RangeWeight(lightness, 0.5f),
-                wh = RangeWeight(lightness, 0.75f);
+    const std::array<float, 3> c{r / 255.0f, g / 255.0f, b / 255.0f};
     // A slider at its end moves a channel by half the scale.
     auto percent = [](int32_t v) { return static_cast<float>(std::clamp(v, -100, 100)) / 200.0f; };
+    // Each channel is shifted by the ranges its own value lies in: a
+    // saturated red's empty channels take the shadows' shifts, its full one
+    // the highlights', as merged images show (weighting all three by the
+    // pixel's lightness moved a red's empty blue by the midtones' shift).
     std::array<float, 3> out{};
     for (size_t i = 0; i < 3; ++i)
-        out[i] = std::clamp(c[i] + ws * percent(shifts.Shadows[i]) + wm * percent(shifts.Midtones[i]) +
-                                wh * percent(shifts.Highlights[i]),
+        out[i] = std::clamp(c[i] + RangeWeight(c[i], 0.25f) * percent(shifts.Shadows[i]) +
+                                RangeWeight(c[i], 0.5f) * percent(shifts.Midtones[i]) +
+                                RangeWeight(c[i], 0.75f) * percent(shifts.Highlights[i]),
                             0.0f, 1.0f);
-    if (preserveLuminosity) {
-        const auto hsl = RgbToHsl(out[0], out[1], out[2]);
-        out = HslToRgb(hsl[0], hsl[1], lightness);
-    }
+    if (preserveLuminosity) out = BlendOps::WithLuminosity(out, 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]);
     for (size_t i = 0; i < 3; ++i) output[i] = UnitToByte(out[i]);
 }
 

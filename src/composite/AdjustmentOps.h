@@ -43,14 +43,14 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
 
 // The tables of a filter colour (R, G, B; a missing channel counts as 255) at
 // a density of 0..100 percent (clamped): each channel's linear light times
-// the filter's, weighted by the density.
-PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density);
-// The filtered colour; with preserveLuminosity the input's luminance
-// (0.3 R + 0.59 G + 0.11 B) is restored by shifting all channels alike, then
-// pulled into range as the Luminosity mode does. output needs three bytes
-// (argument error otherwise).
-void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
-                          std::span<uint8_t> output);
+// the filter's, weighted by the density. With preserveLuminosity the filter
+// is divided by its own luminance (0.2126 R + 0.7152 G + 0.0722 B of its
+// light), so a neutral keeps its light and each channel is clamped to 1.
+PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density,
+                                       bool preserveLuminosity = false);
+// The filtered colour, each channel through its table. output needs three
+// bytes (argument error otherwise).
+void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, std::span<uint8_t> output);
 
 // Vibrance at amount (1 is full): each channel moves away from the smallest
 // by (1 - (max - min)) x amount of its distance, so dull colours gain most
@@ -62,9 +62,10 @@ void ApplyVibranceInto(uint8_t r, uint8_t g, uint8_t b, float amount, std::span<
 uint8_t MixChannel(float r, float g, float b, const std::array<float, 4>& row);
 
 // Colour balance: per channel, the shadows, midtones and highlights shifts
-// (-100..100, cyan-red, magenta-green, yellow-blue) weighted by how far the
-// pixel's lightness lies in each range; with preserveLuminosity the HSL
-// lightness is kept. output needs three bytes.
+// (-100..100, cyan-red, magenta-green, yellow-blue) weighted by how far that
+// channel's own value lies in each range; with preserveLuminosity the input's
+// luminance (0.3 R + 0.59 G + 0.11 B) is restored as the Luminosity mode
+// does. output needs three bytes.
 struct ColorBalanceShifts {
     std::array<int32_t, 3> Shadows{};
     std::array<int32_t, 3> Midtones{};

@@ -68,7 +68,8 @@ PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std:
                                   : BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
     }
     if (adjustment_.Kind == AdjustmentKind::PhotoFilter && adjustment_.FilterColor) {
-        photoFilter_ = AdjustmentOps::BuildPhotoFilterLuts(*adjustment_.FilterColor, adjustment_.Density);
+        photoFilter_ = AdjustmentOps::BuildPhotoFilterLuts(*adjustment_.FilterColor, adjustment_.Density,
+                                                           adjustment_.PreserveLuminosity);
         if (!adjustment_.PreserveLuminosity) {
             auto& bytes = photoFilterBytes_.emplace();
             for (int i = 0; i < 256; ++i) {
@@ -112,7 +113,7 @@ void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<ui
             return;
         case AdjustmentKind::PhotoFilter:
             if (photoFilter_) {
-                AdjustmentOps::ApplyPhotoFilterInto(r, g, b, *photoFilter_, adjustment_.PreserveLuminosity, output);
+                AdjustmentOps::ApplyPhotoFilterInto(r, g, b, *photoFilter_, output);
                 return;
             }
             break;

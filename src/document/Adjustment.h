@@ -67,7 +67,8 @@ struct Adjustment {
     std::optional<std::vector<uint8_t>> FilterColor;
     // PhotoFilter: percent 0..100, clamped where used.
     int32_t Density = 0;
-    // PhotoFilter: keep each pixel's luminance; ColorBalance: its HSL lightness.
+    // PhotoFilter: the filter divided by its own luminance, so a neutral keeps
+    // its light; ColorBalance: each pixel's luminance restored.
     bool PreserveLuminosity = false;
     // Vibrance: -100..100 percent each; vibrance favours the duller colours,
     // saturation moves all alike.

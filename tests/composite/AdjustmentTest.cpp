@@ -8,6 +8,7 @@
 
 #include "composite/AdjustmentLayerOps.h"
 #include "composite/AdjustmentOps.h"
+#include "composite/ColorOps.h"
 #include "composite/CubicSpline.h"
 #include "composite/PreparedAdjustment.h"
 #include "core/Errors.h"
@@ -288,24 +289,30 @@ TEST(AdjustmentOps, PhotoFilter) {
     EXPECT_EQ(Apply(none, {1, 2, 3}), (Rgb{1, 2, 3}));
     EXPECT_FALSE(none.Luts());
 
-    // Preserved luminosity keeps the input's luminance.
+    // Preserved luminosity divides the filter by its own luminance: a
+    // neutral keeps its light (within rounding) while it takes the filter's
+    // tint, and the channels the filter favours gain, so a saturated red
+    // under a warming filter comes out brighter, as merged images show it (a
+    // shift back to the input's luminance kept it at 233).
     PreparedAdjustment preserved(PhotoFilter({236, 138, 0}, 80, true));
-    for (Rgb c : SampleColours()) {
-        Rgb out = Apply(preserved, c);
-        const double before = 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
-        const double after = 0.3 * out[0] + 0.59 * out[1] + 0.11 * out[2];
-        EXPECT_NEAR(after, before, 1.0) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+    const auto light = [](Rgb c) {
+        return 0.2126 * ColorOps::GammaDecode(c[0] / 255.0f) + 0.7152 * ColorOps::GammaDecode(c[1] / 255.0f) +
+               0.0722 * ColorOps::GammaDecode(c[2] / 255.0f);
+    };
+    // Up to where the favoured channel reaches full scale.
+    for (int v = 0; v <= 192; v += 16) {
+        const Rgb grey{uint8_t(v), uint8_t(v), uint8_t(v)};
+        const Rgb out = Apply(preserved, grey);
+        EXPECT_NEAR(light(out), light(grey), 0.004) << v;
+        EXPECT_GE(out[0], out[1]) << v;
+        EXPECT_GE(out[1], out[2]) << v;
     }
     EXPECT_FALSE(preserved.Luts());
     EXPECT_TRUE(warm.Luts());
-
-    // The lost luminosity comes back as one shift of all channels: a
-    // saturated yellow keeps its blue channel nearly empty, as merged images
-    // show it (a lift towards white gave 40), and white stays white.
     PreparedAdjustment preservedWarm(PhotoFilter({236, 138, 0}, 25, true));
-    EXPECT_EQ(Apply(preservedWarm, {243, 175, 4}), (Rgb{249, 170, 14}));
-    EXPECT_EQ(Apply(preservedWarm, {128, 128, 128}), (Rgb{135, 126, 121}));
-    EXPECT_EQ(Apply(preservedWarm, {255, 255, 255}), (Rgb{255, 255, 255}));
+    EXPECT_EQ(Apply(preservedWarm, {228, 20, 21}), (Rgb{242, 20, 19}));
+    EXPECT_EQ(Apply(preservedWarm, {128, 128, 128}), (Rgb{136, 126, 121}));
+    EXPECT_EQ(Apply(preservedWarm, {255, 255, 255}), (Rgb{255, 251, 243}));
 }
 
 // Vibrance, colour balance, channel mixer and selective colour: each leaves
@@ -332,6 +339,8 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
     darkYellow.ShadowsBalance = {0, 0, -100};
     redShadows.ShadowsBalance = {100, 0, 0};
     kept = redShadows, kept.PreserveLuminosity = true;
+    Adjustment yellowMidtones = kind(AdjustmentKind::ColorBalance);
+    yellowMidtones.MidtonesBalance = {0, 0, -100};
     Adjustment everywhere = kind(AdjustmentKind::ColorBalance);
     everywhere.ShadowsBalance = everywhere.MidtonesBalance = everywhere.HighlightsBalance = {100, -100, 100};
     Adjustment swap = kind(AdjustmentKind::ChannelMixer), lift = swap, mono = swap;
@@ -353,10 +362,13 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
         {"negative vibrance", dull, {200, 100, 100}, {139, 100, 100}},
         {"saturation to grey", grey, {200, 100, 0}, {100, 100, 100}},
         {"saturation of grey", saturated, {128, 128, 128}, {128, 128, 128}},
-        // Shadows peak at a quarter of the lightness; black and white stay.
+        // Each channel takes the ranges of its own value: shadows peak at a
+        // quarter, midtones at a half; black and white stay.
         {"yellow shadows of dark grey", darkYellow, {64, 64, 64}, {64, 64, 0}},
         {"red shadows of dark grey", redShadows, {64, 64, 64}, {191, 64, 64}},
-        {"red shadows keeping lightness", kept, {64, 64, 64}, {96, 32, 32}},
+        {"red shadows keeping luminance", kept, {64, 64, 64}, {153, 26, 26}},
+        {"yellow midtones of mid grey", yellowMidtones, {128, 128, 128}, {128, 128, 2}},
+        {"yellow midtones of a saturated red", yellowMidtones, {228, 20, 21}, {228, 20, 21}},
         {"every range on black", everywhere, {0, 0, 0}, {0, 0, 0}},
         {"every range on white", everywhere, {255, 255, 255}, {255, 255, 255}},
         {"red shadows of a highlight", redShadows, {230, 230, 230}, {230, 230, 230}},
@@ -417,7 +429,7 @@ TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     };
     expectRefused([&] { curves.ApplyInto(1, 2, 3, two); });
     expectRefused([&] { AdjustmentOps::ApplyHueSaturationInto(1, 2, 3, 0, 0, 0, two); });
-    expectRefused([&] { AdjustmentOps::ApplyPhotoFilterInto(1, 2, 3, tables, true, two); });
+    expectRefused([&] { AdjustmentOps::ApplyPhotoFilterInto(1, 2, 3, tables, two); });
     expectRefused([&] { AdjustmentOps::ApplyVibranceInto(1, 2, 3, 0.5f, two); });
     expectRefused([&] { AdjustmentOps::ApplyColorBalanceInto(1, 2, 3, {}, true, two); });
     expectRefused([&] { AdjustmentOps::ApplySelectiveColorInto(1, 2, 3, {}, false, two); });
