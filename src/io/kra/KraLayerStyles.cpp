@@ -249,9 +249,14 @@ bool Finite(const Placement& p) {
 
 }  // namespace
 
+bool LaysBetweenEnds(uint32_t gradientStyle) {
+    return gradientStyle == static_cast<uint32_t>(GradientStyle::Linear) ||
+           gradientStyle == static_cast<uint32_t>(GradientStyle::Reflected);
+}
+
 bool Applies(const LayerEffect& overlay) {
     return overlay.Kind() == "GradientOverlay" && overlay.AlignWithLayer() && overlay.Gradient() &&
-           overlay.Gradient()->GradientType == static_cast<uint32_t>(GradientStyle::Linear);
+           LaysBetweenEnds(overlay.Gradient()->GradientType);
 }
 
 Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box) {

@@ -15,7 +15,7 @@
 
 namespace zamo::kra {
 
-// Krita lays a linear gradient overlay aligned with its layer from the
+// Krita lays a linear or reflected gradient overlay aligned with its layer from the
 // centre pixel of the box of the layer's pixels (the one left of and above
 // the middle of an even side), moved by the offsets in percent of the box's
 // sides, out along the angle as far as the scale takes the half of the
@@ -38,8 +38,11 @@ struct Placement {
 // its own, its own is written beside it under this key, for reading back.
 inline constexpr const char* OwnPlacementKey = "zamoPlce";
 
-// Whether Krita places an overlay of this kind so: a linear one aligned
-// with its layer.
+// Whether Krita lays a gradient of this GradientStyle between two ends so:
+// a linear or a reflected one.
+bool LaysBetweenEnds(uint32_t gradientStyle);
+// Whether Krita places an overlay of this kind so: a linear or reflected
+// one aligned with its layer.
 bool Applies(const LayerEffect& overlay);
 
 // The placement that draws here on the frame as Krita draws the given one

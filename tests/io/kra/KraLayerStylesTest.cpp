@@ -1005,9 +1005,9 @@ TEST(KraLayerStylesTest, KritaOverlaysAreLaidBetweenTheirRoundedEnds) {
     EXPECT_EQ(KraGradientPlacement::AsDrawnHere({87, 100, 0, 0}, {0, 0, 20, 10}, {}), (Placement{87, 100, 0, 0}));
 }
 
-// An aligned linear overlay of ours, as an effect or a stored record, keeps
-// its own placement beside the one written and opens at it exactly; one
-// that is reflected or not aligned is read as written.
+// An aligned linear or reflected overlay of ours, as an effect or a stored
+// record, keeps its own placement beside the one written and opens at it
+// exactly; one that is radial or not aligned is read as written.
 TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
     const struct {
         float Angle, Scale, OffsetX, OffsetY;
@@ -1015,8 +1015,8 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         bool Aligned;
         bool Kept;
     } cases[] = {
-        {87, 100, 0, 0, 0, true, true},  {80, 80, 0, 0, 0, true, true},    {3, 100, 20, -10, 0, true, true},
-        {87, 100, 0, 0, 3, true, false}, {87, 100, 0, 0, 0, false, false},
+        {87, 100, 0, 0, 0, true, true}, {80, 80, 0, 0, 0, true, true},   {3, 100, 20, -10, 0, true, true},
+        {87, 100, 0, 0, 3, true, true}, {87, 100, 0, 0, 1, true, false}, {87, 100, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Type << " " << c.Aligned);

@@ -788,8 +788,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
-// (gradient-stops); an aligned linear overlay runs between whole-pixel ends
-// about the centre pixel of its layer's box (thin-gradients).
+// (gradient-stops); an aligned linear or reflected overlay runs between
+// whole-pixel ends about the centre pixel of its layer's box
+// (thin-gradients).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -821,8 +822,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-forwards", 2.5},
                  {"gradient-alternate", 2.5},
                  {"gradient-stops", 1},
-                 // Krita ends a reflected overlay elsewhere.
-                 {"thin-gradients", 0.5, 0.015}};
+                 {"thin-gradients", 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
