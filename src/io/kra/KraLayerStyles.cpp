@@ -554,7 +554,7 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
         if (object && object->Get<UnitFloatStructure>(KraGlowRange::OwnRangeKey)) continue;
         for (const auto& effect : effects) {
             if (!effect || effect->Kind() != kind) continue;
-            effect->SetRangeWraps(true);
+            effect->SetKritaGlow(true);
             if (kind == std::string_view("InnerGlow")) effect->SetTechnique(Technique::Smooth);
         }
     }

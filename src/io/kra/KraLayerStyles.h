@@ -162,9 +162,10 @@ inline constexpr const char* OwnDiamondKey = "zamoDmnd";
 // Krita keeps a glow's strength in a byte that overflows past the glow's
 // range, so the strength starts over from none there (the corners of an
 // inner glow of range 50 %, the rim of an outer glow of a narrow range go
-// unlit, rings follow further in), and draws every inner glow softly,
-// whatever its technique. A glow read from a file draws so unless its object
-// holds the range it was written with (the file is one of ours).
+// unlit, rings follow further in), runs an inner glow's gradient as an outer
+// glow's and draws every inner glow softly, whatever its technique. A glow
+// read from a file draws so unless its object holds the range it was written
+// with (the file is one of ours).
 namespace KraGlowRange {
 
 inline constexpr const char* OwnRangeKey = "zamoRnge";

@@ -572,7 +572,7 @@ TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
         ASSERT_EQ(read[0].Effects.size(), 4u);
         for (const auto& effect : read[0].Effects) {
             SCOPED_TRACE(effect->Kind());
-            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->RangeWraps(), krita);
+            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->KritaGlow(), krita);
             if (effect->Kind() == "InnerGlow")
                 EXPECT_EQ(effect->Technique(), krita ? Technique::Smooth : Technique::ChiselHard);
             if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke")
