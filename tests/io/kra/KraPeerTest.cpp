@@ -784,7 +784,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // (shadow-offsets) and draws a stroke a pixel narrower (strokes). A glow's
 // strength starts over past its range, which leaves the corners of an inner
 // glow of range 50 % unlit (glows) and draws rings at narrower ranges
-// (glow-ranges). It blurs
+// (glow-ranges); an inner glow's gradient runs as an outer glow's, and a
+// diamond overlay draws linear (gradient-glows). It blurs
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
@@ -815,6 +816,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Rings a pixel wide, where the strength starts over,
                  // fall a pixel apart.
                  {"glow-ranges", 1.5, 0.07},
+                 {"gradient-glows", 0.5},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
