@@ -74,9 +74,10 @@
     P(std::string, TexturePatternName, "")                                 \
     P(::zamo::PixelSourcePtr, TextureSource, nullptr)                      \
     P(float, Range, 50.0f)                                                 \
-    /* A glow's strength past its range starts over from none, as Krita */ \
-    /* draws it, rather than holding full. */                              \
-    P(bool, RangeWraps, false)                                             \
+    /* A glow drawn as Krita draws it: its strength starts over from */    \
+    /* none past its range, and an inner glow's gradient runs as an */     \
+    /* outer glow's does. */                                               \
+    P(bool, KritaGlow, false)                                              \
     P(float, Jitter, 0.0f)                                                 \
     P(bool, AntiAlias, false)                                              \
     P(bool, AntiAliasGloss, false)                                         \

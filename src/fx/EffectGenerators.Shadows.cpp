@@ -306,6 +306,20 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             }
             if (soft > 0.0f) q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
             o = Crop(q, width, height, margin);
+            if (useGradient && p.KritaGlow) {
+                // Krita runs an inner glow's gradient as an outer glow's: the
+                // position follows the softer glow, the strength holds out to
+                // nearly the size from the edge (over the whole layer from
+                // the centre).
+                position = std::move(o);
+                o.assign(n, 255.0f);
+                if (!p.Centre) {
+                    const std::vector<float> d = Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin);
+                    const float wide = size - std::max(0.0f, 0.15f * size - g);
+                    for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
+                    o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
+                }
+            }
         }
     } else {
         std::optional<std::vector<float>> distances;
@@ -350,11 +364,12 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     }
 
     // A gradient glow's strength holds out to its size: only a glow of one
-    // colour starts over past its range.
-    ShapeByRange(o, p.Range, p.Contour, p.RangeWraps && !useGradient);
-    if (position) ShapeByRange(*position, p.Range, p.Contour, false);
+    // colour (and the position in an inner glow's gradient) starts over past
+    // its range.
+    ShapeByRange(o, p.Range, p.Contour, p.KritaGlow && !useGradient);
+    if (position) ShapeByRange(*position, p.Range, p.Contour, p.KritaGlow && p.Inner);
     if (p.Inner && p.Centre)
-        for (float& v : o) v = 255.0f - v;
+        for (float& v : position ? *position : o) v = 255.0f - v;
     if (p.Inner)
         for (size_t i = 0; i < n; ++i) o[i] = o[i] * static_cast<float>(alpha[i]) / 255.0f;
 
@@ -366,7 +381,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         out[4 * i + 2] = c[2];
         out[4 * i + 3] = strength;
     };
-    if (p.Inner && useGradient) {
+    if (p.Inner && useGradient && !position) {
         // The gradient runs from the edge to the deepest point of the layer;
         // beyond the surface lies clear, so content that reaches its side has
         // an edge there too.

@@ -42,9 +42,10 @@ struct GlowParams {
     float Spread = 0;  // percent; the choke of an inner glow
     float Size = 0;
     float Range = 100;  // percent
-    // Past the range the strength of a glow of one colour starts over from
-    // none.
-    bool RangeWraps = false;
+    // Drawn as Krita draws it: past the range the strength of a glow of
+    // one colour starts over from none (the position in an inner glow's
+    // gradient too), and an inner glow's gradient runs as an outer glow's.
+    bool KritaGlow = false;
     bool Centre = false;
     const GradientDef* Gradient = nullptr;
     bool Reverse = false;

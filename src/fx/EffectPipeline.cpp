@@ -152,7 +152,7 @@ EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner,
     p.Spread = inner ? e.Choke() : e.Spread();
     p.Size = e.Size();
     p.Range = e.Range();
-    p.RangeWraps = e.RangeWraps();
+    p.KritaGlow = e.KritaGlow();
     p.Centre = inner && e.Source() == 1;
     p.Gradient = e.Gradient().get();
     p.Reverse = e.Invert();

@@ -231,10 +231,12 @@ TEST(GlowGeneratorTest, RangeAndGradient) {
     EXPECT_EQ(glow[4 * (20 + W * 20) + 2], 255);
 }
 
-// A glow whose range wraps starts over from none past its range, where one
-// that does not holds full; within the range the two agree. A gradient
-// glow holds out to its size either way.
-TEST(GlowGeneratorTest, RangeThatWrapsStartsOverPastIt) {
+// A glow drawn as Krita draws it starts over from none past its range,
+// where this system's holds full; within the range the two agree. An outer
+// gradient glow holds out to its size either way; an inner one runs its
+// gradient from the edge as far as its size, clear deeper in, where this
+// system's runs to the deepest point.
+TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     const auto mask = RectMask(W, H, 15, 15, 25, 25);
     EffectGenerators::GlowParams p;
     p.Precise = true;
@@ -242,7 +244,7 @@ TEST(GlowGeneratorTest, RangeThatWrapsStartsOverPastIt) {
     const auto full = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
     p.Range = 25;
     const auto held = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
-    p.RangeWraps = true;
+    p.KritaGlow = true;
     const auto wrapped = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
     int within = 0, past = 0;
     for (size_t i = 0; i < mask.size(); ++i) {
@@ -265,8 +267,24 @@ TEST(GlowGeneratorTest, RangeThatWrapsStartsOverPastIt) {
     p.Precise = false;
     p.Gradient = &g;
     const auto gradient = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
-    p.RangeWraps = false;
+    p.KritaGlow = false;
     EXPECT_EQ(gradient, AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p)));
+
+    const auto square = RectMask(W, H, 4, 4, 36, 36);
+    p.Inner = true;
+    p.Size = 8;
+    p.Range = 100;
+    const auto ours = EffectGenerators::GenerateGlow(square, W, H, Black, p);
+    p.KritaGlow = true;
+    const auto krita = EffectGenerators::GenerateGlow(square, W, H, Black, p);
+    const size_t centre = 4 * (20 + W * 20), edge = 4 * (4 + W * 20), in = 4 * (6 + W * 20);
+    EXPECT_EQ(ours[centre + 3], 255);
+    EXPECT_EQ(krita[centre + 3], 0);
+    EXPECT_GT(krita[edge + 3], 200);
+    EXPECT_GT(krita[in + 3], 200);
+    // Towards the last stop going in.
+    EXPECT_GT(krita[edge], krita[in] + 20);
+    EXPECT_LT(krita[edge + 2], krita[in + 2] - 20);
 }
 
 // A softer gradient glow's colour lies half a pixel towards the upper left:

@@ -401,7 +401,9 @@ bool DrawPatternGenerator(std::string_view xml, std::span<const uint8_t> pattern
         const double sx = number("transform_scale_x", 1), sy = number("transform_scale_y", 1);
         const double turn = number("transform_rotation_z", 0) * std::numbers::pi / 180;
         const auto whole = [](double degrees) { return std::fmod(degrees, 360.0) == 0; };
-        if (!(std::abs(sx) > 0) || !(std::abs(sy) > 0) || !whole(number("transform_rotation_x", 0)) ||
+        // A scale too small to tell apart from none stretches no pattern.
+        constexpr double Smallest = 1e-6;
+        if (!(std::abs(sx) >= Smallest) || !(std::abs(sy) >= Smallest) || !whole(number("transform_rotation_x", 0)) ||
             !whole(number("transform_rotation_y", 0)) || number("transform_shear_x", 0) != 0 ||
             number("transform_shear_y", 0) != 0)
             return false;

@@ -512,7 +512,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     d.AddUnitFloat("Scl ", "#Prc", own.Scale);
     d.AddOffsetPoint("Ofst", own.OffsetHorizontal, own.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
-    const bool placed = boxes && g.AlignWithLayer && type == static_cast<uint32_t>(GradientStyle::Linear);
+    const bool placed = boxes && g.AlignWithLayer && KraGradientPlacement::LaysBetweenEnds(type);
     if (placed && KraGradientPlacement::AsDrawnHere(own, boxes->Frame, boxes->Box) != own) {
         // Krita reads no further effects of a style past an object of class
         // "null" inside one: the placement has a class of its own.

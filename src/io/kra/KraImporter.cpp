@@ -591,12 +591,15 @@ private:
     // the pixels the file caches for it, else the layer is empty with a note.
     std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
         std::optional<std::vector<uint8_t>> paint;
+        // A pattern the file carries but that cannot be drawn as configured.
+        bool carried = false;
         if (info.GeneratorName == "color" || info.GeneratorName == "gradient" || info.GeneratorName == "pattern")
             if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
                 const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
                 const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
                 if (info.GeneratorName == "pattern") {
                     if (const std::optional<RgbaImage> pattern = CarriedPattern(xml)) {
+                        carried = true;
                         paint = TakeCanvas(4);
                         if (!KraAdjustments::DrawPatternGenerator(xml, pattern->Rgba, pattern->Width, pattern->Height,
                                                                   width_, height_, *paint))
@@ -614,7 +617,7 @@ private:
             if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             ApplyCommon(*layer, info);
-            if (const std::optional<std::string> pattern = PatternOf(info))
+            if (const std::optional<std::string> pattern = carried ? std::nullopt : PatternOf(info))
                 AddNote(*layer, std::string(KraImportNotes::PatternNotInFile) + info.Name + "->" + *pattern);
             else
                 AddNote(*layer,

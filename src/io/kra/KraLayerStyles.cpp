@@ -249,9 +249,14 @@ bool Finite(const Placement& p) {
 
 }  // namespace
 
+bool LaysBetweenEnds(uint32_t gradientStyle) {
+    return gradientStyle == static_cast<uint32_t>(GradientStyle::Linear) ||
+           gradientStyle == static_cast<uint32_t>(GradientStyle::Reflected);
+}
+
 bool Applies(const LayerEffect& overlay) {
     return overlay.Kind() == "GradientOverlay" && overlay.AlignWithLayer() && overlay.Gradient() &&
-           overlay.Gradient()->GradientType == static_cast<uint32_t>(GradientStyle::Linear);
+           LaysBetweenEnds(overlay.Gradient()->GradientType);
 }
 
 Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box) {
@@ -549,7 +554,7 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
         if (object && object->Get<UnitFloatStructure>(KraGlowRange::OwnRangeKey)) continue;
         for (const auto& effect : effects) {
             if (!effect || effect->Kind() != kind) continue;
-            effect->SetRangeWraps(true);
+            effect->SetKritaGlow(true);
             if (kind == std::string_view("InnerGlow")) effect->SetTechnique(Technique::Smooth);
         }
     }

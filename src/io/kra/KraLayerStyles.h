@@ -15,7 +15,7 @@
 
 namespace zamo::kra {
 
-// Krita lays a linear gradient overlay aligned with its layer from the
+// Krita lays a linear or reflected gradient overlay aligned with its layer from the
 // centre pixel of the box of the layer's pixels (the one left of and above
 // the middle of an even side), moved by the offsets in percent of the box's
 // sides, out along the angle as far as the scale takes the half of the
@@ -39,8 +39,11 @@ struct Placement {
 inline constexpr const char* OwnPlacementKey = "zamoPlce";
 inline constexpr const char* OwnPlacementClass = "zamoPlacement";
 
-// Whether Krita places an overlay of this kind so: a linear one aligned
-// with its layer.
+// Whether Krita lays a gradient of this GradientStyle between two ends so:
+// a linear or a reflected one.
+bool LaysBetweenEnds(uint32_t gradientStyle);
+// Whether Krita places an overlay of this kind so: a linear or reflected
+// one aligned with its layer.
 bool Applies(const LayerEffect& overlay);
 
 // The placement that draws here on the frame as Krita draws the given one
@@ -160,9 +163,10 @@ inline constexpr const char* OwnDiamondKey = "zamoDmnd";
 // Krita keeps a glow's strength in a byte that overflows past the glow's
 // range, so the strength starts over from none there (the corners of an
 // inner glow of range 50 %, the rim of an outer glow of a narrow range go
-// unlit, rings follow further in), and draws every inner glow softly,
-// whatever its technique. A glow read from a file draws so unless its object
-// holds the range it was written with (the file is one of ours).
+// unlit, rings follow further in), runs an inner glow's gradient as an outer
+// glow's and draws every inner glow softly, whatever its technique. A glow
+// read from a file draws so unless its object holds the range it was written
+// with (the file is one of ours).
 namespace KraGlowRange {
 
 inline constexpr const char* OwnRangeKey = "zamoRnge";

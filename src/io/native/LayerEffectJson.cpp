@@ -61,7 +61,7 @@ void VisitProperties(Visit&& visit) {
     visit("texture_pattern_name", &LayerEffect::TexturePatternName, &LayerEffect::SetTexturePatternName);
     visit("texture_source", &LayerEffect::TextureSource, &LayerEffect::SetTextureSource);
     visit("range", &LayerEffect::Range, &LayerEffect::SetRange);
-    visit("range_wraps", &LayerEffect::RangeWraps, &LayerEffect::SetRangeWraps);
+    visit("krita_glow", &LayerEffect::KritaGlow, &LayerEffect::SetKritaGlow);
     visit("jitter", &LayerEffect::Jitter, &LayerEffect::SetJitter);
     visit("anti_alias", &LayerEffect::AntiAlias, &LayerEffect::SetAntiAlias);
     visit("anti_alias_gloss", &LayerEffect::AntiAliasGloss, &LayerEffect::SetAntiAliasGloss);

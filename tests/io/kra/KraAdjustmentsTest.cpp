@@ -178,11 +178,12 @@ TEST(KraAdjustmentsTest, PatternFillsDrawTheirPatternUnderTheirTransform) {
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
               (std::vector<uint8_t>{200, 0, 0, 255, 200, 0, 0, 128}));
     for (const std::string& xml :
-         {config("0"), config("1", "<param name=\"transform_shear_x\">0.5</param>"),
+         {config("0"), config("1e-300"), config("1", "<param name=\"transform_shear_x\">0.5</param>"),
           config("1", "<param name=\"transform_rotation_x\">30</param>"), config("nan"), std::string("<params")}) {
         SCOPED_TRACE(xml);
         std::vector<uint8_t> untouched(4 * 4, 7);
         EXPECT_FALSE(KraAdjustments::DrawPatternGenerator(xml, pattern, 2, 1, 4, 1, untouched));
+        EXPECT_EQ(untouched, std::vector<uint8_t>(4 * 4, 7));
     }
     EXPECT_FALSE(KraAdjustments::DrawPatternGenerator(config("1"), std::span(pattern).first(4), 2, 1, 4, 1, pixels));
 }

@@ -873,18 +873,26 @@ TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
 
 // A fill layer whose pattern Krita keeps among its own resources (its
 // configuration names it, the file holds no pixels of it) opens empty with
-// a note naming the pattern; a generator this system does not draw, with a
-// note naming the generator.
+// a note naming the pattern; a generator this system does not draw, or a
+// pattern the file carries under a transform it cannot draw, with a note
+// naming the generator.
 TEST(KraExchangeTest, FillsThatCannotBeDrawnOpenEmptyWithANote) {
     const std::string pattern =
         "<params version=\"1\"><param name=\"fileName\" type=\"string\"><![CDATA[01_canvas.png]]></param>"
         "<param name=\"pattern\" type=\"string\"><![CDATA[01_canvas.png]]></param></params>";
-    const Bytes file =
-        Archive(Maindoc("<layer name=\"Canvas\" filename=\"c\" nodetype=\"generatorlayer\" generatorname=\"pattern\"/>"
-                        "<layer name=\"Noise\" filename=\"n\" nodetype=\"generatorlayer\" generatorname=\"noise\"/>"),
-                {{"d/layers/c.filterconfig", Bytes(pattern.begin(), pattern.end())}});
+    const std::string sheared =
+        "<params version=\"1\"><param name=\"fileName\" type=\"string\"><![CDATA[p.png]]></param>"
+        "<param name=\"transform_shear_x\" type=\"string\"><![CDATA[0.5]]></param></params>";
+    const Bytes file = Archive(
+        Maindoc("<layer name=\"Canvas\" filename=\"c\" nodetype=\"generatorlayer\" generatorname=\"pattern\"/>"
+                "<layer name=\"Noise\" filename=\"n\" nodetype=\"generatorlayer\" generatorname=\"noise\"/>"
+                "<layer name=\"Sheared\" filename=\"s\" nodetype=\"generatorlayer\" generatorname=\"pattern\"/>"
+                "</layers><resources><resource filename=\"p.png\" type=\"patterns\" md5sum=\"\"/></resources><layers>"),
+        {{"d/layers/c.filterconfig", Bytes(pattern.begin(), pattern.end())},
+         {"d/layers/s.filterconfig", Bytes(sheared.begin(), sheared.end())},
+         {"resources/patterns/p.png", Png(2, 2, 7)}});
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
-    ASSERT_EQ(result.Layers.size(), 2u);
+    ASSERT_EQ(result.Layers.size(), 3u);
     std::map<std::string, std::vector<std::string>> notes;
     for (const auto& layer : result.Layers) {
         EXPECT_EQ(layer->Pixels, Bytes(32, 0)) << layer->Name;
@@ -892,6 +900,7 @@ TEST(KraExchangeTest, FillsThatCannotBeDrawnOpenEmptyWithANote) {
     }
     EXPECT_EQ(notes["Canvas"], (std::vector<std::string>{"kra.generator.pattern-missing:Canvas->01_canvas.png"}));
     EXPECT_EQ(notes["Noise"], (std::vector<std::string>{"kra.generator.unsupported:Noise->noise"}));
+    EXPECT_EQ(notes["Sheared"], (std::vector<std::string>{"kra.generator.unsupported:Sheared->pattern"}));
 }
 
 }  // namespace

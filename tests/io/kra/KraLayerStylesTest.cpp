@@ -572,7 +572,7 @@ TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
         ASSERT_EQ(read[0].Effects.size(), 4u);
         for (const auto& effect : read[0].Effects) {
             SCOPED_TRACE(effect->Kind());
-            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->RangeWraps(), krita);
+            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->KritaGlow(), krita);
             if (effect->Kind() == "InnerGlow")
                 EXPECT_EQ(effect->Technique(), krita ? Technique::Smooth : Technique::ChiselHard);
             if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke")
@@ -1014,9 +1014,9 @@ void NestedClasses(const psd::DescriptorStructure& d, std::vector<std::string>& 
         }
 }
 
-// An aligned linear overlay of ours, as an effect or a stored record, keeps
-// its own placement beside the one written and opens at it exactly; one
-// that is reflected or not aligned is read as written. Krita reads no
+// An aligned linear or reflected overlay of ours, as an effect or a stored
+// record, keeps its own placement beside the one written and opens at it
+// exactly; one that is radial or not aligned is read as written. Krita reads no
 // effect of a style past an object of class "null" inside one (a pattern
 // overlay after a switched-off gradient overlay was not drawn): none is
 // written there.
@@ -1027,8 +1027,8 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         bool Aligned;
         bool Kept;
     } cases[] = {
-        {87, 100, 0, 0, 0, true, true},  {80, 80, 0, 0, 0, true, true},    {3, 100, 20, -10, 0, true, true},
-        {87, 100, 0, 0, 3, true, false}, {87, 100, 0, 0, 0, false, false},
+        {87, 100, 0, 0, 0, true, true}, {80, 80, 0, 0, 0, true, true},   {3, 100, 20, -10, 0, true, true},
+        {87, 100, 0, 0, 3, true, true}, {87, 100, 0, 0, 1, true, false}, {87, 100, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Type << " " << c.Aligned);

@@ -784,12 +784,14 @@ Bytes CompositeOf(const KraImportResult& result) {
 // (shadow-offsets) and draws a stroke a pixel narrower (strokes). A glow's
 // strength starts over past its range, which leaves the corners of an inner
 // glow of range 50 % unlit (glows) and draws rings at narrower ranges
-// (glow-ranges). It blurs
+// (glow-ranges); an inner glow's gradient runs as an outer glow's, and a
+// diamond overlay draws linear (gradient-glows). It blurs
 // an outer glow as it blurs a shadow (outer-glows). Krita draws no mask on a
 // pass-through group (masks3): the mask comes switched off. A layer style's
 // gradient runs straight between its stops, clear before the first
-// (gradient-stops); an aligned linear overlay runs between whole-pixel ends
-// about the centre pixel of its layer's box (thin-gradients).
+// (gradient-stops); an aligned linear or reflected overlay runs between
+// whole-pixel ends about the centre pixel of its layer's box
+// (thin-gradients).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -814,6 +816,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Rings a pixel wide, where the strength starts over,
                  // fall a pixel apart.
                  {"glow-ranges", 1.5, 0.07},
+                 {"gradient-glows", 0.5},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
                  {"gradient-reversed", 2},
@@ -821,8 +824,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-forwards", 2.5},
                  {"gradient-alternate", 2.5},
                  {"gradient-stops", 1},
-                 // Krita ends a reflected overlay elsewhere.
-                 {"thin-gradients", 0.5, 0.015}};
+                 {"thin-gradients", 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
