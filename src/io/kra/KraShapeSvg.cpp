@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "document/Layer.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
 #include "io/psd/PsdDescriptor.h"
@@ -566,6 +567,18 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         const TextPlacement placement = PlacementOf(text);
         x = text.X + placement.Start.X + placement.AlignmentShift(alignment);
         y = text.Y + placement.Start.Y;
+        // The renderer lays its raster at whole pixels, the raster's offset
+        // from the anchor cut to them, and turns it about the middle of the
+        // anchor's pixel.
+        const auto cut = [](float offset) {
+            return std::isfinite(offset) ? static_cast<float>(Layer::WholePixels(offset)) - offset : 0.0f;
+        };
+        const float shiftX = cut(text.OffsetX), shiftY = cut(text.OffsetY);
+        if (shiftX != 0 || shiftY != 0) transform = "translate(" + Num(shiftX) + " " + Num(shiftY) + ")";
+        if (text.Angle != 0 || std::isnan(text.Angle))
+            transform += std::string(transform.empty() ? "" : " ") + "rotate(" + Num(text.Angle) + " " +
+                         Num(text.X + 0.5f) + " " + Num(text.Y + 0.5f) + ")";
+        if (!transform.empty()) transform = " transform='" + transform + "'";
     }
     if (transform.empty() && (text.Angle != 0 || std::isnan(text.Angle)))
         transform = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
@@ -664,13 +677,14 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     if (std::fabs(text.Angle) < 1e-4f) text.Angle = 0;
     // The layer keeps its layout anchor, which lies up and left of the
     // baseline by the renderer's inset and the font's ascent, in the
-    // text's turned axes.
+    // text's turned axes; the renderer turns the text about the middle of
+    // the anchor's pixel.
     const TextPlacement placement = PlacementOf(text);
-    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment);
-    const float dy = placement.Start.Y;
+    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment) - 0.5f;
+    const float dy = placement.Start.Y - 0.5f;
     const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
-    text.X = start.X - (cos * dx - sin * dy);
-    text.Y = start.Y - (sin * dx + cos * dy);
+    text.X = start.X - (cos * dx - sin * dy) - 0.5f;
+    text.Y = start.Y - (sin * dx + cos * dy) - 0.5f;
     return text;
 }
 
