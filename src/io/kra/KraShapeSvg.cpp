@@ -186,8 +186,13 @@ TextAlignment FirstLineAlignment(const TextData& data) {
     return paragraph ? paragraph->Alignment : data.Alignment;
 }
 
-TextPlacement PlacementOf(const TextData& data) {
+const text::TextRenderer& Renderer() {
     static const text::TextRenderer renderer;
+    return renderer;
+}
+
+TextPlacement PlacementOf(const TextData& data) {
+    const text::TextRenderer& renderer = Renderer();
     TextPlacement placement;
     const float size = data.Size >= 1 ? data.Size : 1;
     placement.Start.Y = 4 + size * 0.8f;
@@ -640,6 +645,35 @@ std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth
     return std::move(layer->Pixels);
 }
 
+namespace {
+
+// The renderer lays a text's raster at its offset from the anchor cut to
+// whole pixels. An anchor read where that offset is whole (a text written
+// where the renderer drew it) would be laid a pixel over by a rounding
+// error short of it: such an anchor is moved a hundredth of a pixel into
+// the pixel it was drawn at. A text laid out larger than a few canvases is
+// left as read rather than drawn for this.
+void KeepInsideItsPixel(TextData& text, int32_t canvasWidth, int32_t canvasHeight) {
+    try {
+        const text::TextLayoutResult layout = Renderer().Layout(text);
+        const double area = (static_cast<double>(layout.Width) + 64) * (static_cast<double>(layout.Height) + 64);
+        if (!(area <= 4.0 * std::max(canvasWidth, 1) * std::max(canvasHeight, 1))) return;
+        const text::TextRasterResult raster = Renderer().RasterizeTextData(text, false);
+        const auto inside = [](float& anchor, float origin) {
+            const float offset = anchor - origin, whole = std::round(offset);
+            const bool below = whole >= 0 ? offset < whole : offset > whole;
+            if (std::isfinite(offset) && below && std::abs(offset - whole) < 1e-3f)
+                anchor += whole - offset + (whole >= 0 ? 0.01f : -0.01f);
+        };
+        inside(text.X, raster.OriginX);
+        inside(text.Y, raster.OriginY);
+    } catch (const Exception&) {
+        // Without fonts there is no raster to lay.
+    }
+}
+
+}  // namespace
+
 std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
     pugi::xml_document document;
     if (!document.load_buffer(svg.data(), svg.size())) return std::nullopt;
@@ -685,6 +719,7 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
     text.X = start.X - (cos * dx - sin * dy) - 0.5f;
     text.Y = start.Y - (sin * dx + cos * dy) - 0.5f;
+    KeepInsideItsPixel(text, canvasWidth, canvasHeight);
     return text;
 }
 

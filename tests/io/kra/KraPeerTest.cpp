@@ -832,6 +832,27 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     }
 }
 
+// Text Krita wrote (text: each line span under a matrix of its own, one
+// turned) opens as text that this system's renderer lays where Krita draws
+// it: the turned word about the middle of its anchor's pixel, as the
+// renderer turns it (read about the anchor itself it lay a third of a pixel
+// off, 0.98 levels apart over the document), and a word whose raster lies
+// at a whole pixel in that pixel.
+TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile("text.kra"));
+    const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile("text.krita.png"), "png");
+    const text::TextRenderer renderer;
+    LayerList layers;
+    for (const auto& layer : result.Layers) {
+        const auto* data = std::get_if<TextData>(&layer->Data);
+        layers.push_back(data ? renderer.CreateTextLayer(*data) : layer);
+    }
+    ASSERT_EQ(layers.size(), 6u);
+    const Difference d =
+        Compare(CompositeOps::CompositeTiled(layers, {}, result.CanvasWidth, result.CanvasHeight), krita.Rgba);
+    EXPECT_LE(d.Mean, 0.5);
+}
+
 // A vector layer draws as the SVG Krita made it from (librsvg's rendering:
 // within 2 levels on average, edges anti-aliased apart on 1.5 % of the
 // pixels), with the shapes' matrices; a file whose only layer is a colour
