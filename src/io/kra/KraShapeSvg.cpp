@@ -553,7 +553,9 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         }
         y -= text.ResolveStyle(0).BaselineShift;
         // The first run's horizontal scale widens the text's axes; its
-        // tracking, in thousandths of the size, spaces the letters.
+        // tracking, in thousandths of the size, spaces the letters. Krita
+        // spaces them by the letter spacing as it stands, not widened with
+        // the axes.
         const psd::EngineDataValue* sheet = dict ? At(dict->Get("StyleRun"), {"RunArray"}) : nullptr;
         sheet = sheet && !sheet->Items.empty() ? At(sheet->Items[0].get(), {"StyleSheet", "StyleSheetData"}) : nullptr;
         const auto number = [&](const char* key, float otherwise) {
@@ -561,7 +563,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             return value && std::isfinite(value->Number) ? static_cast<float>(value->Number) : otherwise;
         };
         const float widen = std::clamp(number("HorizontalScale", 1), 0.01f, 100.0f);
-        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size) / widen;
+        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size);
         if (tracking != 0) spacing = " letter-spacing='" + Num(tracking) + "'";
         x /= widen;
         transform = " transform='matrix(" + Num(m->A * widen) + " " + Num(m->B * widen) + " " + Num(m->C) + " " +

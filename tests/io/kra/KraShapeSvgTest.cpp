@@ -185,8 +185,10 @@ TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
 
 // Type widened and tracked in its engine data (here "clipping" of a PSD
 // file: 120 % wide, tracking 20 thousandths of its 25-pixel size) is written
-// in axes widened by its matrix, its letters spaced by the tracking (which
-// does not widen).
+// in axes widened by its matrix, its letters spaced by the tracking, which
+// does not widen: Krita spaces letters by the spacing as written, whatever
+// the matrix (written a sixth smaller, to be widened, its words ran short
+// by a tenth of a pixel a letter).
 TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
@@ -202,7 +204,7 @@ TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     EXPECT_NE(svg.find(" transform='matrix(1.2 0 0 1 147.04535 207.03629)'"), std::string::npos) << svg;
     const size_t spacing = svg.find(" letter-spacing='");
     ASSERT_NE(spacing, std::string::npos) << svg;
-    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
+    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25, 1e-4);
 }
 
 // Krita draws no capitals of its own: runs set in small capitals are
