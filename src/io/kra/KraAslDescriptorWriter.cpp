@@ -494,9 +494,10 @@ void AddPlacement(Descriptor& d, const KraGradientPlacement::Placement& p) {
     d.AddOffsetPoint("Ofst", p.OffsetHorizontal, p.OffsetVertical);
 }
 
-// A linear overlay aligned with a layer of pixels keeps its own placement
-// beside the one written where reading that back as Krita lays it would not
-// give it.
+// A linear overlay aligned with a layer of pixels is written at the
+// placement whose whole-pixel ends Krita lays nearest to it; it and a
+// reflected one keep their own placement beside that where reading it back
+// as Krita lays it would not give it.
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
                           const std::optional<KraGradientBoxes>& boxes) {
     Descriptor d = Overlay("GrFl", g);
@@ -504,16 +505,20 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     const uint32_t type = KraGradientDirection::StyleOf(g);
     const KraGradientPlacement::Placement own{g.Angle, static_cast<float>(ClampScale(g.Scale)), g.OffsetHorizontal,
                                               g.OffsetVertical};
-    d.AddUnitFloat("Angl", "#Ang", own.Angle);
+    const bool placed = boxes && g.AlignWithLayer && KraGradientPlacement::LaysBetweenEnds(type);
+    const KraGradientPlacement::Placement written =
+        placed && type == static_cast<uint32_t>(GradientStyle::Linear)
+            ? KraGradientPlacement::AsKritaDraws(own, boxes->Frame, boxes->Box)
+            : own;
+    d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
     d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
     d.AddBool("Algn", g.AlignWithLayer);
-    d.AddUnitFloat("Scl ", "#Prc", own.Scale);
-    d.AddOffsetPoint("Ofst", own.OffsetHorizontal, own.OffsetVertical);
+    d.AddUnitFloat("Scl ", "#Prc", ClampScale(written.Scale));
+    d.AddOffsetPoint("Ofst", written.OffsetHorizontal, written.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
-    const bool placed = boxes && g.AlignWithLayer && KraGradientPlacement::LaysBetweenEnds(type);
-    if (placed && KraGradientPlacement::AsDrawnHere(own, boxes->Frame, boxes->Box) != own) {
+    if (placed && KraGradientPlacement::AsDrawnHere(written, boxes->Frame, boxes->Box) != own) {
         // Krita reads no further effects of a style past an object of class
         // "null" inside one: the placement has a class of its own.
         Descriptor placement(KraGradientPlacement::OwnPlacementClass);

@@ -414,12 +414,15 @@ private:
     }
 
     // An aligned linear overlay draws on the box as Krita lays it, unless it
-    // keeps its own placement, the one written (the file is one of ours).
+    // keeps its own placement, the one written or the one written for it
+    // (the file is one of ours).
     void PlaceOverlay(LayerEffect& overlay, const PixelRect& box) const {
         const KraGradientPlacement::Placement written{overlay.Angle(), overlay.Scale(), overlay.OffsetHorizontal(),
                                                       overlay.OffsetVertical()};
         KraGradientPlacement::Placement here = KraGradientPlacement::AsDrawnHere(written, box, box);
-        if (const auto own = ownPlacements_.find(&overlay); own != ownPlacements_.end() && own->second == written)
+        if (const auto own = ownPlacements_.find(&overlay);
+            own != ownPlacements_.end() &&
+            (own->second == written || KraGradientPlacement::AsKritaDraws(own->second, box, box) == written))
             here = own->second;
         overlay.SetAngle(here.Angle);
         overlay.SetScale(here.Scale);

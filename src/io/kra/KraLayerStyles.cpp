@@ -247,11 +247,79 @@ bool Finite(const Placement& p) {
            std::isfinite(p.OffsetVertical);
 }
 
+// How far apart two gradients lie over the box's pixels: the mean
+// difference of their positions (0 at the first end, 1 at the last), on at
+// most 64 pixels across and down.
+double Apart(const Ends& a, const Ends& b, const PixelRect& box) {
+    const auto at = [](const Ends& e, double x, double y) {
+        const double dx = e[1][0] - e[0][0], dy = e[1][1] - e[0][1];
+        return std::clamp(((x - e[0][0]) * dx + (y - e[0][1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    };
+    const auto samples = [](int64_t size) { return std::clamp<int64_t>(size, 1, 64); };
+    const int64_t nx = samples(box.Width()), ny = samples(box.Height());
+    double sum = 0;
+    for (int64_t j = 0; j < ny; ++j)
+        for (int64_t i = 0; i < nx; ++i) {
+            const double x = box.X0 + (nx > 1 ? std::round(static_cast<double>(i * (box.Width() - 1)) / (nx - 1)) : 0);
+            const double y = box.Y0 + (ny > 1 ? std::round(static_cast<double>(j * (box.Height() - 1)) / (ny - 1)) : 0);
+            sum += std::abs(at(a, x, y) - at(b, x, y));
+        }
+    return sum / static_cast<double>(nx * ny);
+}
+
+// Krita's whole-pixel ends for a placement on the box.
+Ends Rounded(const Placement& p, const PixelRect& box) {
+    // Krita moves an overlay down by the whole pixels of its vertical offset
+    // alone, cut towards zero.
+    const Frame krita = Krita(box);
+    Placement whole = p;
+    whole.OffsetVertical =
+        static_cast<float>(std::trunc(static_cast<double>(p.OffsetVertical) / 100 * krita.Height) / krita.Height * 100);
+    Ends ends = EndsOn(whole, krita);
+    // Krita rounds each end half away from zero.
+    for (Point& end : ends)
+        for (double& v : end) v = std::round(v);
+    return ends;
+}
+
 }  // namespace
 
 bool LaysBetweenEnds(uint32_t gradientStyle) {
     return gradientStyle == static_cast<uint32_t>(GradientStyle::Linear) ||
            gradientStyle == static_cast<uint32_t>(GradientStyle::Reflected);
+}
+
+Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box) {
+    if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return own;
+    const Ends here = EndsOn(own, Here(frame));
+    double closest = Apart(Rounded(own, box), here, box);
+    // The ends Krita can be given lie about its centre pixel moved down or
+    // up by whole pixels, each a whole pixel from it: those nearest this
+    // system's over the box, where they lie nearer than Krita's rounding of
+    // the overlay's own placement. The overlay is moved by half a pixel past
+    // the whole ones, which Krita cuts away.
+    const Frame krita = Krita(box);
+    const Point half = {std::round((here[1][0] - here[0][0]) / 2), std::round((here[1][1] - here[0][1]) / 2)};
+    constexpr int Reach = 2;
+    std::optional<Placement> best;
+    for (int down = -Reach; down <= Reach; ++down)
+        for (int dx = -Reach; dx <= Reach; ++dx)
+            for (int dy = -Reach; dy <= Reach; ++dy) {
+                const Point d = {half[0] + dx, half[1] + dy};
+                const Ends ends = {Point{krita.X - d[0], krita.Y + down - d[1]},
+                                   Point{krita.X + d[0], krita.Y + down + d[1]}};
+                if (ends[0] == ends[1]) continue;
+                const double apart = Apart(ends, here, box);
+                if (!(apart < closest - 1e-9)) continue;
+                std::optional<Placement> placed = Through(ends, krita);
+                if (!placed || !Finite(*placed)) continue;
+                placed->OffsetHorizontal = 0;
+                placed->OffsetVertical =
+                    down == 0 ? 0 : static_cast<float>((down + (down > 0 ? 0.5 : -0.5)) / krita.Height * 100);
+                if (Rounded(*placed, box) != ends) continue;
+                closest = apart, best = placed;
+            }
+    return best.value_or(own);
 }
 
 bool Applies(const LayerEffect& overlay) {
@@ -261,11 +329,7 @@ bool Applies(const LayerEffect& overlay) {
 
 Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box) {
     if (!Finite(krita) || frame.IsEmpty() || box.IsEmpty()) return krita;
-    Ends ends = EndsOn(krita, Krita(box));
-    // Krita rounds each end half away from zero.
-    for (Point& end : ends)
-        for (double& v : end) v = std::round(v);
-    return Through(ends, Here(frame)).value_or(krita);
+    return Through(Rounded(krita, box), Here(frame)).value_or(krita);
 }
 
 }  // namespace KraGradientPlacement

@@ -18,7 +18,8 @@ namespace zamo::kra {
 // Krita lays a linear or reflected gradient overlay aligned with its layer from the
 // centre pixel of the box of the layer's pixels (the one left of and above
 // the middle of an even side), moved by the offsets in percent of the box's
-// sides, out along the angle as far as the scale takes the half of the
+// sides (the vertical one by its whole pixels alone, cut towards zero),
+// out along the angle as far as the scale takes the half of the
 // box's span (over its edges) at that angle, and rounds both ends to whole
 // pixels; this system lays it from the centre of its frame's first pixel to
 // that of its last, unrounded. On a long, thin layer Krita's rounded ends
@@ -51,6 +52,11 @@ bool Applies(const LayerEffect& overlay);
 // overlay on, the box of the pixels Krita lays it on); the given one where
 // it cannot be told.
 Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const PixelRect& box);
+// The placement Krita must be given on the box to draw an overlay laid here
+// on the frame at the given one as closely as its whole-pixel ends can: the
+// ends nearest this system's over the box's pixels; the given one where
+// Krita's rounding of it lies as near or it cannot be told.
+Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box);
 
 }  // namespace KraGradientPlacement
 

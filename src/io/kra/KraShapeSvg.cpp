@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "document/Layer.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
 #include "io/psd/PsdDescriptor.h"
@@ -185,8 +186,13 @@ TextAlignment FirstLineAlignment(const TextData& data) {
     return paragraph ? paragraph->Alignment : data.Alignment;
 }
 
-TextPlacement PlacementOf(const TextData& data) {
+const text::TextRenderer& Renderer() {
     static const text::TextRenderer renderer;
+    return renderer;
+}
+
+TextPlacement PlacementOf(const TextData& data) {
+    const text::TextRenderer& renderer = Renderer();
     TextPlacement placement;
     const float size = data.Size >= 1 ? data.Size : 1;
     placement.Start.Y = 4 + size * 0.8f;
@@ -547,7 +553,9 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         }
         y -= text.ResolveStyle(0).BaselineShift;
         // The first run's horizontal scale widens the text's axes; its
-        // tracking, in thousandths of the size, spaces the letters.
+        // tracking, in thousandths of the size, spaces the letters. Krita
+        // spaces them by the letter spacing as it stands, not widened with
+        // the axes.
         const psd::EngineDataValue* sheet = dict ? At(dict->Get("StyleRun"), {"RunArray"}) : nullptr;
         sheet = sheet && !sheet->Items.empty() ? At(sheet->Items[0].get(), {"StyleSheet", "StyleSheetData"}) : nullptr;
         const auto number = [&](const char* key, float otherwise) {
@@ -555,7 +563,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             return value && std::isfinite(value->Number) ? static_cast<float>(value->Number) : otherwise;
         };
         const float widen = std::clamp(number("HorizontalScale", 1), 0.01f, 100.0f);
-        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size) / widen;
+        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size);
         if (tracking != 0) spacing = " letter-spacing='" + Num(tracking) + "'";
         x /= widen;
         transform = " transform='matrix(" + Num(m->A * widen) + " " + Num(m->B * widen) + " " + Num(m->C) + " " +
@@ -566,6 +574,18 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         const TextPlacement placement = PlacementOf(text);
         x = text.X + placement.Start.X + placement.AlignmentShift(alignment);
         y = text.Y + placement.Start.Y;
+        // The renderer lays its raster at whole pixels, the raster's offset
+        // from the anchor cut to them, and turns it about the middle of the
+        // anchor's pixel.
+        const auto cut = [](float offset) {
+            return std::isfinite(offset) ? static_cast<float>(Layer::WholePixels(offset)) - offset : 0.0f;
+        };
+        const float shiftX = cut(text.OffsetX), shiftY = cut(text.OffsetY);
+        if (shiftX != 0 || shiftY != 0) transform = "translate(" + Num(shiftX) + " " + Num(shiftY) + ")";
+        if (text.Angle != 0 || std::isnan(text.Angle))
+            transform += std::string(transform.empty() ? "" : " ") + "rotate(" + Num(text.Angle) + " " +
+                         Num(text.X + 0.5f) + " " + Num(text.Y + 0.5f) + ")";
+        if (!transform.empty()) transform = " transform='" + transform + "'";
     }
     if (transform.empty() && (text.Angle != 0 || std::isnan(text.Angle)))
         transform = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
@@ -627,6 +647,35 @@ std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth
     return std::move(layer->Pixels);
 }
 
+namespace {
+
+// The renderer lays a text's raster at its offset from the anchor cut to
+// whole pixels. An anchor read where that offset is whole (a text written
+// where the renderer drew it) would be laid a pixel over by a rounding
+// error short of it: such an anchor is moved a hundredth of a pixel into
+// the pixel it was drawn at. A text laid out larger than a few canvases is
+// left as read rather than drawn for this.
+void KeepInsideItsPixel(TextData& text, int32_t canvasWidth, int32_t canvasHeight) {
+    try {
+        const text::TextLayoutResult layout = Renderer().Layout(text);
+        const double area = (static_cast<double>(layout.Width) + 64) * (static_cast<double>(layout.Height) + 64);
+        if (!(area <= 4.0 * std::max(canvasWidth, 1) * std::max(canvasHeight, 1))) return;
+        const text::TextRasterResult raster = Renderer().RasterizeTextData(text, false);
+        const auto inside = [](float& anchor, float origin) {
+            const float offset = anchor - origin, whole = std::round(offset);
+            const bool below = whole >= 0 ? offset < whole : offset > whole;
+            if (std::isfinite(offset) && below && std::abs(offset - whole) < 1e-3f)
+                anchor += whole - offset + (whole >= 0 ? 0.01f : -0.01f);
+        };
+        inside(text.X, raster.OriginX);
+        inside(text.Y, raster.OriginY);
+    } catch (const Exception&) {
+        // Without fonts there is no raster to lay.
+    }
+}
+
+}  // namespace
+
 std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
     pugi::xml_document document;
     if (!document.load_buffer(svg.data(), svg.size())) return std::nullopt;
@@ -664,13 +713,15 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     if (std::fabs(text.Angle) < 1e-4f) text.Angle = 0;
     // The layer keeps its layout anchor, which lies up and left of the
     // baseline by the renderer's inset and the font's ascent, in the
-    // text's turned axes.
+    // text's turned axes; the renderer turns the text about the middle of
+    // the anchor's pixel.
     const TextPlacement placement = PlacementOf(text);
-    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment);
-    const float dy = placement.Start.Y;
+    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment) - 0.5f;
+    const float dy = placement.Start.Y - 0.5f;
     const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
-    text.X = start.X - (cos * dx - sin * dy);
-    text.Y = start.Y - (sin * dx + cos * dy);
+    text.X = start.X - (cos * dx - sin * dy) - 0.5f;
+    text.Y = start.Y - (sin * dx + cos * dy) - 0.5f;
+    KeepInsideItsPixel(text, canvasWidth, canvasHeight);
     return text;
 }
 

@@ -1058,9 +1058,14 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         const auto styles =
             KraEffectReader::ParseAslStyles(KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24));
         ASSERT_EQ(styles.size(), 2u);
+        // Written at the whole-pixel ends Krita lays nearest to it.
+        const KraGradientPlacement::Placement own{c.Angle, c.Scale, c.OffsetX, c.OffsetY};
+        const PixelRect whole{0, 0, 200, 30};
+        const float written =
+            c.Aligned && c.Type == 0 ? KraGradientPlacement::AsKritaDraws(own, whole, whole).Angle : c.Angle;
         for (const auto& style : styles) {
             EXPECT_EQ(style.OwnPlacements.size(), c.Kept ? 1u : 0u);
-            EXPECT_EQ(style.Effects.at(0)->Angle(), c.Angle);
+            EXPECT_EQ(style.Effects.at(0)->Angle(), written);
         }
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
         ASSERT_EQ(result.Layers.size(), 2u);

@@ -16,6 +16,7 @@
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -700,6 +701,61 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
     }
 }
 
+// Krita lays an aligned linear overlay between whole-pixel ends about its
+// layer's centre pixel (as it draws thin-gradients), moved by the whole
+// pixels of its vertical offset alone (as it drew overlays moved by tenths
+// of a pixel): the placement written is the one whose ends, about that pixel
+// moved by whole pixels, lie nearest this system's over the layer's pixels.
+// On long, thin layers, where Krita's rounding of the overlay's own
+// placement turned it by a degree, its overlay comes nearer ours (at 80
+// degrees on a 200 x 30 layer 22 % of the pixels were far, now 9 %); where
+// no such ends lie nearer, the overlay's own placement is written.
+TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
+    using KraGradientPlacement::Placement;
+    const ScopedEffects effects;
+    const struct {
+        Placement Own;
+        uint32_t Width, Height;
+        double Far;
+        bool Moved = true;
+    } cases[] = {
+        {{80, 100, 0, 0}, 200, 30, 0.09},
+        {{87, 80, 0, 0}, 200, 30, 0.45},
+        {{3, 100, 0, 0}, 30, 120, 0.08},
+        {{87, 100, 0, 0}, 200, 30, 0.21, false},
+        {{87, 100, 20, -10}, 200, 30, 0.32, false},
+        {{0, 100, 0, 0}, 48, 48, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
+                                        << c.Width << "x" << c.Height);
+        auto layer = Filled("Thin", 0, 0, c.Width, c.Height, {90, 90, 90, 255}, 1);
+        GradientDef gradient;
+        gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+        auto overlay = Effect("GradientOverlay");
+        overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+        overlay->SetAlignWithLayer(true);
+        layer->Effects = {overlay};
+        const auto draw = [&](const Placement& p) {
+            overlay->SetAngle(p.Angle), overlay->SetScale(p.Scale);
+            overlay->SetOffsetHorizontal(p.OffsetHorizontal), overlay->SetOffsetVertical(p.OffsetVertical);
+            layer->EffectCache.Invalidate();
+            return CompositeOps::CompositeTiled({layer}, {}, static_cast<int32_t>(c.Width),
+                                                static_cast<int32_t>(c.Height));
+        };
+        const PixelRect box{0, 0, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)};
+        const Placement written = KraGradientPlacement::AsKritaDraws(c.Own, box, box);
+        const Bytes ours = draw(c.Own);
+        const Difference krita = Compare(draw(KraGradientPlacement::AsDrawnHere(written, box, box)), ours);
+        const Difference before = Compare(draw(KraGradientPlacement::AsDrawnHere(c.Own, box, box)), ours);
+        EXPECT_LE(krita.FarShare, c.Far);
+        if (c.Moved)
+            EXPECT_LT(krita.Mean, before.Mean);
+        else
+            EXPECT_EQ(written, c.Own);
+    }
+}
+
 Bytes KritaFile(const std::string& name) { return ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "kra" / name, 1 << 24); }
 
 // One line per layer, bottom first: its depth in the tree, kind and name.
@@ -847,6 +903,27 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
         target.replace_extension(".zamo.png");
         AtomicWriteFile(target, ImageCodecs::EncodePng(CompositeOf(result), result.CanvasWidth, result.CanvasHeight));
     }
+}
+
+// Text Krita wrote (text: each line span under a matrix of its own, one
+// turned) opens as text that this system's renderer lays where Krita draws
+// it: the turned word about the middle of its anchor's pixel, as the
+// renderer turns it (read about the anchor itself it lay a third of a pixel
+// off, 0.98 levels apart over the document), and a word whose raster lies
+// at a whole pixel in that pixel.
+TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile("text.kra"));
+    const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile("text.krita.png"), "png");
+    const text::TextRenderer renderer;
+    LayerList layers;
+    for (const auto& layer : result.Layers) {
+        const auto* data = std::get_if<TextData>(&layer->Data);
+        layers.push_back(data ? renderer.CreateTextLayer(*data) : layer);
+    }
+    ASSERT_EQ(layers.size(), 6u);
+    const Difference d =
+        Compare(CompositeOps::CompositeTiled(layers, {}, result.CanvasWidth, result.CanvasHeight), krita.Rgba);
+    EXPECT_LE(d.Mean, 0.5);
 }
 
 // A vector layer draws as the SVG Krita made it from (librsvg's rendering:

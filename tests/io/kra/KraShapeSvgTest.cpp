@@ -103,8 +103,16 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
         EXPECT_NE(KraShapeSvg::TextToSvg(named, 40, 30).find(std::string(" font-family='") + family + "' "),
                   std::string::npos);
     }
+    // Turned about the middle of the anchor's pixel, as the renderer turns
+    // its raster, and moved as the renderer's raster is cut to whole pixels.
     text.Angle = 30;
-    EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
+    EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5.5 6.5)'>"), std::string::npos);
+    TextData cut = text;
+    cut.OffsetX = 2.25f, cut.OffsetY = -1.5f;
+    EXPECT_NE(KraShapeSvg::TextToSvg(cut, 40, 30).find(" transform='translate(-0.25 0.5) rotate(30 5.5 6.5)'>"),
+              std::string::npos);
+    cut.Angle = 0;
+    EXPECT_NE(KraShapeSvg::TextToSvg(cut, 40, 30).find(" transform='translate(-0.25 0.5)'>"), std::string::npos);
     // Lines are spans of their own, each a line's advance below the last.
     TextData lines = text;
     lines.Text = "One\r\nTwo\rThree";
@@ -177,8 +185,10 @@ TEST(KraShapeSvgTest, PsdParagraphTypeStartsAtItsBox) {
 
 // Type widened and tracked in its engine data (here "clipping" of a PSD
 // file: 120 % wide, tracking 20 thousandths of its 25-pixel size) is written
-// in axes widened by its matrix, its letters spaced by the tracking (which
-// does not widen).
+// in axes widened by its matrix, its letters spaced by the tracking, which
+// does not widen: Krita spaces letters by the spacing as written, whatever
+// the matrix (written a sixth smaller, to be widened, its words ran short
+// by a tenth of a pixel a letter).
 TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     const std::optional<std::filesystem::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
@@ -194,7 +204,7 @@ TEST(KraShapeSvgTest, PsdTypeKeepsItsWidthAndTracking) {
     EXPECT_NE(svg.find(" transform='matrix(1.2 0 0 1 147.04535 207.03629)'"), std::string::npos) << svg;
     const size_t spacing = svg.find(" letter-spacing='");
     ASSERT_NE(spacing, std::string::npos) << svg;
-    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25 / 1.2f, 1e-4);
+    EXPECT_NEAR(std::stof(svg.substr(spacing + 17)), 0.02f * 25, 1e-4);
 }
 
 // Krita draws no capitals of its own: runs set in small capitals are
@@ -249,15 +259,19 @@ TEST(KraShapeSvgTest, KritaTextIsReadUnderItsTransforms) {
     EXPECT_EQ(text->Alignment, TextAlignment::Center);
     EXPECT_NEAR(text->Size, 40, 1e-4);
     EXPECT_NEAR(text->Angle, 90, 1e-4);
-    // Written again: turned about the anchor, whose offset to the baseline
-    // start is the x and y it writes.
+    // Written again: turned a quarter about the middle of the anchor's
+    // pixel, from the x and y it writes.
     const std::string written = KraShapeSvg::TextToSvg(*text, 200, 100);
     const size_t x = written.find(" x='"), y = written.find(" y='");
     ASSERT_NE(y, std::string::npos) << written;
-    const float dx = std::stof(written.substr(x + 4)) - text->X, dy = std::stof(written.substr(y + 4)) - text->Y;
+    EXPECT_NE(written.find("rotate(90 " + FormatFloat(text->X + 0.5f) + " " + FormatFloat(text->Y + 0.5f) + ")"),
+              std::string::npos)
+        << written;
+    const float dx = std::stof(written.substr(x + 4)) - text->X - 0.5f;
+    const float dy = std::stof(written.substr(y + 4)) - text->Y - 0.5f;
     // (1, 2) under the matrix, the group's shift and the view box's scale.
-    EXPECT_NEAR(text->X - dy, 2 * (10 + 30 - 2 * 2), 1e-3);
-    EXPECT_NEAR(text->Y + dx, 2 * (20 + 2 * 1), 1e-3);
+    EXPECT_NEAR(text->X + 0.5f - dy, 2 * (10 + 30 - 2 * 2), 1e-3);
+    EXPECT_NEAR(text->Y + 0.5f + dx, 2 * (20 + 2 * 1), 1e-3);
     EXPECT_GT(dy, 0);
 }
 
