@@ -381,7 +381,19 @@ std::vector<FilterRow> BuildRows() {
                           FilterDialog::None,
                           [](Layer& layer, const FilterArgs& args) { ApplyAddNoise(layer, args.Float("amount")); }}));
     rows.push_back({"clouds", "Clouds", {}, {}, FilterDialog::None, Whole(ColorModeOps::ApplyClouds)});
-    rows.push_back(Pointwise({"dehaze", "Dehaze", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplyDehaze)}));
+    // Dehaze reads each pixel alone: its region form reads the source's rows
+    // straight into the result, without a copy of the region to run on.
+    rows.push_back(WithRegion(
+        {"dehaze", "Dehaze", {}, {}, FilterDialog::None, Whole(StylizeOps::ApplyDehaze)},
+        [](ConstRgbaView source, PixelRect rect, RgbaView out, const FilterArgs& args) {
+            if (rect.IsEmpty()) return;
+            RegionFilters::PrefetchArea(source, rect);
+            const float strength = StylizeOps::DehazeStrength(args.Object());
+            for (int32_t y = rect.Y0; y < rect.Y1; ++y)
+                StylizeOps::DehazeRow(source.Row(y, rect.X0, rect.X1).data(), out.Row(y - rect.Y0, 0, out.Width).data(),
+                                      static_cast<size_t>(rect.Width()), strength);
+        },
+        [](const FilterArgs&) { return int64_t{0}; }, {}));
     rows.push_back(
         {"noise_pattern", "Noise Pattern", {}, {}, FilterDialog::None, Whole(NoisePatternOps::ApplyNoisePattern)});
     for (const auto& [id, name] : std::initializer_list<std::pair<const char*, const char*>>{

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "document/Layer.h"
 #include "filter/FilterSupport.h"
 
@@ -154,22 +156,57 @@ void ApplySolarize(Layer& layer, const JsonValue* parameters) {
         }
 }
 
-void ApplyDehaze(Layer& layer, const JsonValue* parameters) {
-    const float strength = std::clamp(GetFloat("strength", 0.5f, parameters), 0.0f, 1.0f);
-    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    if (w <= 0 || h <= 0) return;
-    uint8_t* px = layer.Pixels.data();
+float DehazeStrength(const JsonValue* parameters) {
+    return std::clamp(GetFloat("strength", 0.5f, parameters), 0.0f, 1.0f);
+}
+
+void DehazeRow(const uint8_t* in, uint8_t* out, size_t count, float strength) {
     // The atmospheric light is a fixed level; the dark channel is the
     // pixel's own darkest channel, so each pixel depends only on itself.
     constexpr float Atmosphere = 220.0f;
+    size_t i = 0;
+    // Four pixels a step, each value by the same operations in the same
+    // order as one at a time below (a true division, not a reciprocal), so
+    // the same bytes.
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128 scale = _mm_set1_ps(255.0f), amount = _mm_set1_ps(strength), light = _mm_set1_ps(Atmosphere);
+    const __m128 one = _mm_set1_ps(1.0f), least = _mm_set1_ps(0.1f), zero = _mm_setzero_ps();
+    const auto level = [&](__m128i v, __m128 b, __m128 t) {
+        const __m128 d = _mm_div_ps(_mm_sub_ps(_mm_cvtepi32_ps(v), _mm_mul_ps(b, light)), t);
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, zero), scale));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i));
+        const __m128i r = _mm_and_si128(p, low), g = _mm_and_si128(_mm_srli_epi32(p, 8), low);
+        const __m128i bl = _mm_and_si128(_mm_srli_epi32(p, 16), low);
+        const __m128 dark = _mm_min_ps(_mm_cvtepi32_ps(r), _mm_min_ps(_mm_cvtepi32_ps(g), _mm_cvtepi32_ps(bl)));
+        const __m128 b = _mm_mul_ps(_mm_div_ps(dark, scale), amount);
+        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_sub_ps(one, b), least), one);
+        const __m128i alpha = _mm_andnot_si128(_mm_srli_epi32(_mm_set1_epi32(-1), 8), p);
+        const __m128i q = _mm_or_si128(_mm_or_si128(level(r, b, t), _mm_slli_epi32(level(g, b, t), 8)),
+                                       _mm_or_si128(_mm_slli_epi32(level(bl, b, t), 16), alpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), q);
+    }
+    for (; i < count; ++i) {
+        const uint8_t* p = in + 4 * i;
+        uint8_t* q = out + 4 * i;
+        const float dark = static_cast<float>(std::min({p[0], p[1], p[2]}));
+        const float b = dark / 255.0f * strength;
+        const float t = std::clamp(1.0f - b, 0.1f, 1.0f);
+        const std::array<uint8_t, 4> from{p[0], p[1], p[2], p[3]};
+        for (int c = 0; c < 3; ++c) q[c] = TruncByte((static_cast<float>(from[c]) - b * Atmosphere) / t);
+        q[3] = from[3];
+    }
+}
+
+void ApplyDehaze(Layer& layer, const JsonValue* parameters) {
+    const float strength = DehazeStrength(parameters);
+    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+    if (w <= 0 || h <= 0) return;
+    uint8_t* px = layer.Pixels.data();
     ForEachRow(h, [&](int32_t y) {
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t* p = px + 4 * (static_cast<size_t>(y) * w + x);
-            const float dark = static_cast<float>(std::min({p[0], p[1], p[2]}));
-            const float b = dark / 255.0f * strength;
-            const float t = std::clamp(1.0f - b, 0.1f, 1.0f);
-            for (int c = 0; c < 3; ++c) p[c] = TruncByte((static_cast<float>(p[c]) - b * Atmosphere) / t);
-        }
+        uint8_t* row = px + 4 * static_cast<size_t>(y) * w;
+        DehazeRow(row, row, static_cast<size_t>(w), strength);
     });
 }
 

@@ -22,6 +22,12 @@ void ApplyVignette(Layer& layer, const JsonValue* parameters);
 void ApplySolarize(Layer& layer, const JsonValue* parameters);
 void ApplyDehaze(Layer& layer, const JsonValue* parameters);
 
+// Dehaze of `count` pixels from `in` into `out` (which may be `in`): each
+// pixel depends only on itself and keeps its alpha. `strength` as
+// DehazeStrength reads it.
+void DehazeRow(const uint8_t* in, uint8_t* out, size_t count, float strength);
+float DehazeStrength(const JsonValue* parameters);
+
 // The oil brush's radius as ApplyOilPaint reads it (1 to 30): how far it
 // reads beyond a pixel.
 int32_t OilPaintRadius(const JsonValue* parameters);
