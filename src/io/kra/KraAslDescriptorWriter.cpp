@@ -397,19 +397,19 @@ Descriptor Glow(std::string_view classId, std::string_view kind, const GlowStyle
     return d;
 }
 
-void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
+void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g, bool krita) {
     Descriptor d = Glow("OrGl", "OuterGlow", g);
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddBool("AntA", g.AntiAlias);
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
-    d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
+    if (!krita) d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
     d.AddBool("Rvrs", g.Reverse);
     lefx.Add("OrGl", d);
 }
 
-void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
+void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
     Descriptor d = Glow("IrGl", "InnerGlow", g);
     d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
     d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
@@ -417,7 +417,7 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
     d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
-    d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
+    if (!krita) d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
     d.AddBool("Rvrs", g.Reverse);
     lefx.Add("IrGl", d);
 }
@@ -580,10 +580,11 @@ struct StyleWriters {
     Descriptor& Lefx;
     std::span<const KraAslPattern> Patterns;
     const std::optional<KraGradientBoxes>& Boxes;
+    KraKritaGlows KritaGlows;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
-    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s); }
-    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s); }
+    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
+    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
     void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s); }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
@@ -634,7 +635,7 @@ std::string_view AslBlendKey(std::string_view label) {
 
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns,
-                                     const std::optional<KraGradientBoxes>& boxes) {
+                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -645,7 +646,7 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     Descriptor lefx("Lefx");
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes}, style);
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -719,7 +720,7 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const KraAslStyleSource& source : stylesPerLayer) {
-        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes);
+        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

@@ -22,6 +22,14 @@ struct KraGradientBoxes {
     PixelRect Box;
 };
 
+// Which of a layer's glows came from a Krita file and draw as Krita draws
+// them: they are written without the key that marks a glow of this system's,
+// so that reading the file back draws them as Krita does again.
+struct KraKritaGlows {
+    bool Outer = false;
+    bool Inner = false;
+};
+
 // One layer's style as the layer-style library stores it: the identifier its
 // `layerstyle` attribute names (without braces), its records in order and,
 // for a layer with pixels, where its gradients lie (a linear overlay aligned
@@ -30,6 +38,7 @@ struct KraAslStyleSource {
     std::string Uuid;
     std::vector<LayerStyle> Styles;
     std::optional<KraGradientBoxes> Boxes = std::nullopt;
+    KraKritaGlows KritaGlows{};
 };
 
 // A pattern the styles refer to: its identifier and name (as the records
@@ -60,7 +69,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
 // "Styl" descriptor holding the effects.
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns = {},
-                                     const std::optional<KraGradientBoxes>& boxes = std::nullopt);
+                                     const std::optional<KraGradientBoxes>& boxes = std::nullopt,
+                                     KraKritaGlows kritaGlows = {});
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");
 // labels outside the vocabulary give "Nrml".

@@ -152,6 +152,17 @@ std::optional<KraGradientBoxes> GradientBoxesOf(const Layer& layer) {
     return KraGradientBoxes{layer.CurrentEffectFrame().value_or(whole), *box};
 }
 
+// The layer's glows that draw as Krita draws them (read from a Krita file).
+KraKritaGlows KritaGlowsOf(const Layer& layer) {
+    KraKritaGlows glows;
+    for (const auto& effect : layer.Effects) {
+        if (!effect || !effect->KritaGlow()) continue;
+        if (effect->Kind() == "OuterGlow") glows.Outer = true;
+        if (effect->Kind() == "InnerGlow") glows.Inner = true;
+    }
+    return glows;
+}
+
 // The scale a stroke of the layer is written at: a gradient stroke's spans
 // the layer's pixels' box as Krita spans it.
 float StrokeScale(const LayerEffect& stroke, const Layer& layer) {
@@ -242,7 +253,7 @@ public:
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
-            styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer)});
+            styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer), KritaGlowsOf(*layer)});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

@@ -15,6 +15,7 @@
 #include "io/ImageCodecs.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
+#include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdFillLayers.h"
@@ -924,6 +925,23 @@ TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
     const Difference d =
         Compare(CompositeOps::CompositeTiled(layers, {}, result.CanvasWidth, result.CanvasHeight), krita.Rgba);
     EXPECT_LE(d.Mean, 0.5);
+}
+
+// A Krita file's glows saved again as KRA and opened once more draw as
+// they did when the Krita file was opened: their strength still starts over
+// past their range, as Krita's does.
+TEST(KraPeerTest, KritaGlowsSavedAgainDrawAsBefore) {
+    const ScopedEffects effects;
+    for (const char* name : {"glows", "glow-ranges", "gradient-glows"}) {
+        SCOPED_TRACE(name);
+        const KraImportResult krita = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
+        const Bytes saved = KraExporter::BuildKra(krita.Layers, krita.CanvasWidth, krita.CanvasHeight,
+                                                  CompositeOf(krita), "again", std::nullopt);
+        const KraImportResult again = KraImporter::ImportKraDocumentFromBytes(saved);
+        const Difference d = Compare(CompositeOf(again), CompositeOf(krita));
+        EXPECT_LE(d.Mean, 0.05);
+        EXPECT_LE(d.FarShare, 0.001);
+    }
 }
 
 // A vector layer draws as the SVG Krita made it from (librsvg's rendering:
