@@ -1,6 +1,7 @@
 #include "composite/CompositeOps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "composite/CompositeCall.h"
@@ -259,7 +260,8 @@ namespace {
 // the output is cleared as the walk reaches it instead of blended over.
 void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height, int32_t x0,
                  int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output, int32_t rangeStart, int32_t rangeEnd,
-                 const LayerIdSet* excludedIds, const CompositeServices& services, bool replace) {
+                 const LayerIdSet* excludedIds, const CompositeServices& services, bool replace,
+                 std::atomic<int64_t>* transparent = nullptr) {
     // Both sides below 2^31: the product fits in 64 bits.
     if (rangeStart < 0 || rangeEnd < rangeStart || static_cast<size_t>(rangeEnd) > layers.size() || width < 0 ||
         height < 0 || !RgbaView::Tight(output, width, height)) {
@@ -304,6 +306,7 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
     }
     if (replace) plan.Add(ClearStep{CompositePlan::OutputSurface});
     ComposeRange(call, rangeStart, rangeEnd, Nesting{}, CompositePlan::OutputSurface);
+    if (transparent) plan.Add(CountTransparentStep{CompositePlan::OutputSurface, transparent});
     plan.Run();
 }
 
@@ -322,6 +325,15 @@ void CompositeTiledRegionInto(const LayerList& layers, TileMirrorList tileMirror
                               const LayerIdSet* excludedIds, const CompositeServices& services) {
     ComposeInto(layers, tileMirrors, width, height, x0, y0, x1, y1, output, 0, static_cast<int32_t>(layers.size()),
                 excludedIds, services, true);
+}
+
+int64_t CompositeTiledRegionCounting(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                                     const LayerIdSet* excludedIds, const CompositeServices& services) {
+    std::atomic<int64_t> transparent{0};
+    ComposeInto(layers, tileMirrors, width, height, x0, y0, x1, y1, output, 0, static_cast<int32_t>(layers.size()),
+                excludedIds, services, true, &transparent);
+    return transparent.load();
 }
 
 void CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,

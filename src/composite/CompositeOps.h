@@ -112,6 +112,12 @@ void CompositeTiledRegionInto(const LayerList& layers, TileMirrorList tileMirror
                               int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
                               const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
 
+// CompositeTiledRegionInto, and the region's count of pixels that are not
+// opaque afterwards, taken band by band as the walk leaves each.
+int64_t CompositeTiledRegionCounting(const LayerList& layers, TileMirrorList tileMirrors, int32_t width, int32_t height,
+                                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::span<uint8_t> output,
+                                     const LayerIdSet* excludedIds = nullptr, const CompositeServices& services = {});
+
 // Composites layers rangeStart (inclusive) to rangeEnd (exclusive) over the
 // region x0, y0 inclusive to x1, y1 exclusive, clamped to the canvas, onto
 // output (a canvas of width x height, rows of width x 4 bytes), blending over

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -194,8 +195,15 @@ struct TakeOutBackdropStep {
     float Share = 0;
 };
 
-using PlanStep =
-    std::variant<BlendStep, AdjustStep, ClearStep, FillStep, DeferredTextureStep, RevealStep, TakeOutBackdropStep>;
+// Adds the surface's count of pixels that are not opaque over the region to
+// Count, band by band as the walk leaves each (its rows are still at hand).
+struct CountTransparentStep {
+    int32_t Surface = 0;
+    std::atomic<int64_t>* Count = nullptr;
+};
+
+using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, FillStep, DeferredTextureStep, RevealStep,
+                              TakeOutBackdropStep, CountTransparentStep>;
 
 class CompositePlan {
 public:

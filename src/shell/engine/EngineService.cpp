@@ -60,6 +60,28 @@ std::shared_ptr<const std::vector<uint8_t>> BytesOf(PixelBuffer pixels) {
     return {held, bytes};
 }
 
+// The rows of a canvas-sized image `width` wide outside `region` (above,
+// below and on either side of it), from `from` into `to`.
+void CopyAround(std::span<const uint8_t> from, uint8_t* to, uint32_t width, PreviewDirtyRegion region) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const auto height = static_cast<int64_t>(from.size() / stride);
+    const size_t left = static_cast<size_t>(region.X0) * 4, right = static_cast<size_t>(region.X1) * 4;
+    ParallelFor(
+        0, height,
+        [&](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y) {
+                const size_t offset = static_cast<size_t>(y) * stride;
+                if (y < region.Y0 || y >= region.Y1) {
+                    std::memcpy(to + offset, from.data() + offset, stride);
+                } else {
+                    std::memcpy(to + offset, from.data() + offset, left);
+                    std::memcpy(to + offset + right, from.data() + offset + right, stride - right);
+                }
+            }
+        },
+        std::max<int64_t>(1, (int64_t{1} << 20) / static_cast<int64_t>(stride)));
+}
+
 }  // namespace
 
 bool operator==(const PublishedPresentationState& a, const PublishedPresentationState& b) {
@@ -543,6 +565,7 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
     if (!SameIds(excluded, UnionDisplayLayerIds(text, vector))) return std::nullopt;
     const bool whole = region.X0 == 0 && region.Y0 == 0 && region.X1 == w && region.Y1 == h;
     std::shared_ptr<PresentationBitmap> reusable;
+    const int64_t regionCount = transparentPixelCount;
     if (whole) {
         composite->Id = nextBitmapId.fetch_add(1);
         reusable = std::exchange(bitmap_, std::move(composite));
@@ -559,22 +582,18 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
             (dirty && ((*dirty)[0] < region.X0 || (*dirty)[1] < region.Y0 || (*dirty)[2] > region.X1 ||
                        (*dirty)[3] > region.Y1)))
             return std::nullopt;
-        transparentPixelCount += transparentPixelCount_ - CountTransparentPixels(shown, w, h, region);
-        OwnBitmapPixels();
-        const size_t stride = bitmap_->Stride();
-        const size_t rowBytes = static_cast<size_t>(region.X1 - region.X0) * 4;
-        uint8_t* out = bitmap_->Pixels.data();
-        const uint8_t* in = composite->Pixels.data();
-        ParallelFor(
-            region.Y0, region.Y1,
-            [&](int64_t first, int64_t last) {
-                for (int64_t y = first; y < last; ++y) {
-                    const size_t offset = static_cast<size_t>(y) * stride + static_cast<size_t>(region.X0) * 4;
-                    std::memcpy(out + offset, in + offset, rowBytes);
-                }
-            },
-            std::max<int64_t>(1, (int64_t{1} << 20) / static_cast<int64_t>(rowBytes)));
-        reusable = std::move(composite);
+        // The bitmap the last frame of this part handed back differs from
+        // the shown one there alone, and the shown one's count there is
+        // known; any other takes the shown pixels around the part first.
+        // Either way it is shown as it is, and the one it replaces, which
+        // differs from it in the part alone, goes back for the next frame.
+        const bool known = regionSpare_.Generation == publishedGeneration_.load() && regionSpare_.Region == region;
+        transparentPixelCount +=
+            transparentPixelCount_ - (known ? regionSpare_.Transparent : CountTransparentPixels(shown, w, h, region));
+        if (!known || regionSpare_.Bitmap.lock() != composite) CopyAround(shown, composite->Pixels.data(), w, region);
+        composite->Id = nextBitmapId.fetch_add(1);
+        reusable = std::exchange(bitmap_, std::move(composite));
+        previewHost_->Cpu().LendFrame(bitmap_->Pixels, w, h);
     }
     // As after an adopted presentation, the next bounded frame seeds the
     // host's frame from the bitmap.
@@ -594,7 +613,9 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
     document.EffectDirtyRect.reset();
     PublishPresentationState();
     Changed();
-    if (whole && reusable && reusable.use_count() > 1) reusable.reset();
+    if (reusable && reusable.use_count() > 1) reusable.reset();
+    regionSpare_ = {};
+    if (!whole) regionSpare_ = {reusable, region, publishedGeneration_.load(), regionCount};
     return reusable;
 }
 

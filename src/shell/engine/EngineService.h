@@ -158,13 +158,16 @@ public:
     // (a live preview's frame, on its worker), a canvas-sized bitmap that
     // left out `excluded`, with nothing composited here: over the whole
     // canvas it is adopted as it is, and then transparentPixelCount is its
-    // count; over a part of it, that part's rows go into the presentation
-    // (their count in transparentPixelCount) and the document's dirty area
-    // must lie inside it. The changed layers' tiles are synced by the next
-    // composite. User-interface thread. None, changing nothing, when the
-    // size, the layers left out or the dirty area do not fit; else a bitmap
-    // the caller may reuse: the one given, for a part, or the one it
-    // replaced when nothing else holds that (else null).
+    // count; over a part of it (their count in transparentPixelCount, the
+    // document's dirty area inside it) it is adopted too, the presentation's
+    // pixels around the part copied in first unless it is the bitmap the
+    // last frame of that part got back (which holds them already). The
+    // changed layers' tiles are synced by the next composite.
+    // User-interface thread. None, changing nothing, when the size, the
+    // layers left out or the dirty area do not fit; else a bitmap the caller
+    // may reuse, the one it replaced, when nothing else holds that (else
+    // null); for a part it differs from the one shown there alone, so the
+    // next frame of that part need write nothing else into it.
     std::optional<std::shared_ptr<PresentationBitmap>> PresentComposite(std::shared_ptr<PresentationBitmap> composite,
                                                                         PreviewDirtyRegion region,
                                                                         int64_t transparentPixelCount,
@@ -263,6 +266,17 @@ private:
     uint64_t previewFrameGeneration_ = 0;
     bool hasTransparency_ = false;
     int64_t transparentPixelCount_ = 0;
+    // The bitmap the last frame of a part of the canvas handed back: while
+    // the presentation stays at Generation it differs from the shown one in
+    // Region alone, where the shown one holds Transparent pixels that are
+    // not opaque.
+    struct RegionSpare {
+        std::weak_ptr<PresentationBitmap> Bitmap;
+        PreviewDirtyRegion Region;
+        int64_t Generation = -1;
+        int64_t Transparent = 0;
+    };
+    RegionSpare regionSpare_;
     std::atomic<int64_t> presentationGeneration_{0};
     std::atomic<int64_t> publishedGeneration_{0};
     std::atomic<uint64_t> changeCount_{0};

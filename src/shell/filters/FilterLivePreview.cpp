@@ -197,7 +197,12 @@ std::optional<PreviewScene> FilterLivePreview::SceneOf(const Document& document,
 void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional<Landing> landing) {
     inFlight_ = false;
     if (generation != generation_) {
-        if (landing) Keep(landing->Frame, std::move(landing->Composed), false);
+        if (landing) {
+            // The presentation takes back a bitmap as differing from what it
+            // shows in the part the last frame showed alone.
+            if (landing->Region != shownRegion_) landing->Composed.Composite.reset();
+            Keep(landing->Frame, std::move(landing->Composed), false);
+        }
         if (rerun_) {
             rerun_ = false;
             Render();
@@ -243,6 +248,7 @@ void FilterLivePreview::Show(FilterPreviewFrame frame, ComposedPreview composed,
         engine.RefreshComposite();
         return;
     }
+    shownRegion_ = region;
     if (*reusable) spares_.Composite = std::move(*reusable);
 }
 

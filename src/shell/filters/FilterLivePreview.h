@@ -143,6 +143,8 @@ private:
     PixelBuffer spare_;
     PixelBuffer scratch_;
     PreviewBuffers spares_;
+    // The part of the canvas the last composite shown held.
+    PixelRect shownRegion_;
     // Frames that land after the preview went find no owner.
     std::shared_ptr<Channel> channel_;
     uint64_t generation_ = 0;

@@ -592,12 +592,9 @@ ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& f
     bitmap->Height = h;
     const PixelRect& r = scene->Region;
     const auto* excluded = scene->Excluded && !scene->Excluded->empty() ? scene->Excluded.get() : nullptr;
-    CompositeOps::CompositeTiledRegionInto(layers, {}, static_cast<int32_t>(w), static_cast<int32_t>(h), r.X0, r.Y0,
-                                           r.X1, r.Y1, bitmap->Pixels, excluded, scene->Services);
     composed.TransparentPixels =
-        EngineService::CountTransparentPixels(bitmap->Pixels, w, h,
-                                              {static_cast<uint32_t>(r.X0), static_cast<uint32_t>(r.Y0),
-                                               static_cast<uint32_t>(r.X1), static_cast<uint32_t>(r.Y1)});
+        CompositeOps::CompositeTiledRegionCounting(layers, {}, static_cast<int32_t>(w), static_cast<int32_t>(h), r.X0,
+                                                   r.Y0, r.X1, r.Y1, bitmap->Pixels, excluded, scene->Services);
     composed.Composite = std::move(bitmap);
     return composed;
 }

@@ -132,6 +132,60 @@ TEST(EngineServicePresentationTest, APartOfAFrameHandedOverAfterASharedFirstFram
     EXPECT_EQ(*first, pixels);
 }
 
+// Frames of one part of the canvas, each written into the bitmap the last
+// one handed back: the canvas around the part shows the document whatever
+// that bitmap held there (a new one, the one shown before, one from before
+// a refresh that changed the document around the part), and the count of
+// pixels that are not opaque stays that of the canvas shown.
+TEST(EngineServicePresentationTest, FramesOfAPartShowTheDocumentAroundItWhateverTheirBitmapHeldThere) {
+    constexpr uint32_t w = 20, h = 12;
+    ServiceFixture f(w, h);
+    f.E().Painting().DrawRect(0, 0, 5, 5, kOpaqueRed, true, 1);
+    f.Service->RefreshComposite();
+    const PreviewDirtyRegion region{2, 3, 9, 6};
+    const auto excluded = std::make_shared<const std::unordered_set<uint64_t>>();
+    auto present = [&](std::shared_ptr<PresentationBitmap> frame, uint8_t value, uint8_t alpha) {
+        for (uint32_t y = region.Y0; y < region.Y1; ++y)
+            for (uint32_t x = region.X0; x < region.X1; ++x)
+                for (int c = 0; c < 4; ++c) frame->Pixels[(size_t{y} * w + x) * 4 + c] = c == 3 ? alpha : value;
+        const int64_t count = alpha == 255 ? 0 : region.PixelCount();
+        std::optional<std::shared_ptr<PresentationBitmap>> reusable =
+            f.Service->PresentComposite(std::move(frame), region, count, excluded);
+        std::vector<uint8_t> expected = f.FreshComposite();
+        for (uint32_t y = region.Y0; y < region.Y1; ++y)
+            for (uint32_t x = region.X0; x < region.X1; ++x)
+                for (int c = 0; c < 4; ++c) expected[(size_t{y} * w + x) * 4 + c] = c == 3 ? alpha : value;
+        EXPECT_EQ(f.Shown(), expected);
+        EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(expected, w, h));
+        return reusable && *reusable ? *reusable : nullptr;
+    };
+    auto fresh = std::make_shared<PresentationBitmap>();
+    fresh->Width = w;
+    fresh->Height = h;
+    fresh->Pixels = std::vector<uint8_t>(size_t{w} * h * 4, 7);
+    {
+        SCOPED_TRACE("a new bitmap");
+        fresh = present(std::move(fresh), 9, 255);
+        ASSERT_TRUE(fresh);
+    }
+    {
+        SCOPED_TRACE("the one handed back");
+        fresh = present(std::move(fresh), 40, 100);
+        ASSERT_TRUE(fresh);
+    }
+    {
+        SCOPED_TRACE("handed back before a refresh");
+        f.E().Painting().DrawRect(12, 7, 18, 11, kOpaqueRed, true, 1);
+        f.Service->RefreshComposite();
+        fresh = present(std::move(fresh), 60, 255);
+        ASSERT_TRUE(fresh);
+    }
+    {
+        SCOPED_TRACE("the one handed back after that");
+        present(std::move(fresh), 80, 0);
+    }
+}
+
 TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCountsTransparencyByDifference) {
     ServiceFixture f(64, 48);
     f.E().Painting().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
