@@ -408,18 +408,7 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
     } else if (const auto* count = std::get_if<CountTransparentStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(count->Surface)];
         int64_t band = 0;
-        for (int32_t y = y0; y < y1; ++y) {
-            // Whole pixels as words (alpha the high byte), a loop the
-            // compiler vectorises.
-            const uint8_t* row = target.At(x0_, y);
-            uint32_t rowCount = 0;
-            for (int32_t x = 0; x < x1_ - x0_; ++x) {
-                uint32_t pixel;
-                std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
-                rowCount += (pixel >> 24) != 255u;
-            }
-            band += rowCount;
-        }
+        for (int32_t y = y0; y < y1; ++y) band += CountNotOpaque(target.At(x0_, y), static_cast<size_t>(x1_ - x0_));
         count->Count->fetch_add(band, std::memory_order_relaxed);
     } else if (const auto* fill = std::get_if<FillStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(fill->Surface)];

@@ -79,6 +79,19 @@ inline uint8_t RoundToByte(float v) {
 }
 inline uint8_t RoundToByte(double v) { return ClampToByte(RoundHalfEven(v)); }
 
+// How many of the `pixels` RGBA pixels from `row` on are not opaque (alpha
+// below 255). Whole pixels as words (alpha the high byte), a loop the
+// compiler vectorises.
+inline uint32_t CountNotOpaque(const uint8_t* row, size_t pixels) {
+    uint32_t count = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t pixel;
+        __builtin_memcpy(&pixel, row + i * 4, 4);
+        count += (pixel >> 24) != 255u;
+    }
+    return count;
+}
+
 // Minimum and maximum that propagate NaN (a NaN operand gives NaN) and order
 // -0 below +0, so a NaN setting stays visible instead of silently becoming a
 // bound. std::min/std::max do neither.

@@ -147,6 +147,18 @@ std::vector<float> TowardsUpperLeft(std::vector<float> map, int32_t width, int32
     return map;
 }
 
+// The strength of a gradient glow, from each pixel's distance to the edge
+// (`distances`): it holds out to nearly the glow's size and then falls off
+// quickly, as the merged images show (the gradient's far end carries the
+// tail).
+std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float size, float g, int32_t width,
+                                    int32_t height) {
+    const float wide = size - std::max(0.0f, 0.15f * size - g);
+    std::vector<float> o(distances.size());
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(wide - (distances[i] - 0.5f), 0.0f, 1.0f);
+    return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
+}
+
 }  // namespace
 
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
@@ -312,13 +324,9 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // nearly the size from the edge (over the whole layer from
                 // the centre).
                 position = std::move(o);
-                o.assign(n, 255.0f);
-                if (!p.Centre) {
-                    const std::vector<float> d = Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin);
-                    const float wide = size - std::max(0.0f, 0.15f * size - g);
-                    for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
-                    o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
-                }
+                o = p.Centre ? std::vector<float>(n, 255.0f)
+                             : HeldGlowStrength(Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin),
+                                                size, g, width, height);
             }
         }
     } else {
@@ -347,15 +355,8 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 return map;
             };
             if (useGradient) {
-                // The strength of a gradient glow holds out to nearly its
-                // size and then falls off quickly, as the merged images show
-                // (the gradient's far end carries the tail); the position in
-                // the gradient follows the softer glow.
-                const float wide = size - std::max(0.0f, 0.15f * size - g);
-                const std::vector<float>& d = outside();
-                o.resize(n);
-                for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
-                o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
+                // The position in the gradient follows the softer glow.
+                o = HeldGlowStrength(outside(), size, g, width, height);
                 position = soft > 0.0f ? TowardsUpperLeft(softer(), width, height) : softer();
             } else {
                 o = softer();

@@ -646,16 +646,7 @@ int64_t EngineService::CountTransparentPixels(std::span<const uint8_t> composite
         [&](int64_t first, int64_t last) {
             int64_t band = 0;
             for (int64_t y = first; y < last; ++y) {
-                // Whole pixels as words (alpha the high byte), a loop the
-                // compiler vectorises.
-                const uint8_t* row = composite.data() + static_cast<size_t>(y) * stride + size_t{x0} * 4;
-                uint32_t rowCount = 0;
-                for (uint32_t i = 0; i < x1 - x0; ++i) {
-                    uint32_t pixel;
-                    std::memcpy(&pixel, row + size_t{i} * 4, 4);
-                    rowCount += (pixel >> 24) != 255u;
-                }
-                band += rowCount;
+                band += CountNotOpaque(composite.data() + static_cast<size_t>(y) * stride + size_t{x0} * 4, x1 - x0);
             }
             count.fetch_add(band, std::memory_order_relaxed);
         },
