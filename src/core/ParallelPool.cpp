@@ -1,6 +1,8 @@
 #include "core/ParallelPool.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -35,7 +37,15 @@ void Enqueue(Task task, void* context) {
 }
 
 void EnqueueFirst(Task task, void* context) {
-    static tbb::task_arena first(tbb::task_arena::automatic, 1, tbb::task_arena::priority::high);
+    // The thread that asks for such work goes on with its own (or waits), so
+    // the work may have every processor: oneTBB starts one worker fewer than
+    // there are, leaving a place to the thread that starts a loop, and an
+    // arena with no place kept for such a thread runs on as many workers as
+    // it has places. Loops of this arena that split their work by
+    // PoolThreads then have a worker for each part.
+    static tbb::global_control workers(tbb::global_control::max_allowed_parallelism,
+                                       static_cast<size_t>(tbb::info::default_concurrency()) + 1);
+    static tbb::task_arena first(tbb::task_arena::automatic, 0, tbb::task_arena::priority::high);
     first.enqueue([task, context] { task(context); });
 }
 

@@ -31,7 +31,8 @@ int32_t Concurrency();
 // Calls task on a pool thread, without waiting for it.
 void Enqueue(Task task, void* context);
 // As Enqueue, in an arena of higher priority: the pool's threads take this
-// task, and the parallel loops it runs, before work queued by Enqueue.
+// task, and the parallel loops it runs, before work queued by Enqueue. Its
+// loops run on a worker for each processor the process may use.
 void EnqueueFirst(Task task, void* context);
 
 }  // namespace zamo::pool

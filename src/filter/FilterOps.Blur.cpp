@@ -18,6 +18,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -73,9 +74,8 @@ struct GaussianKernel {
 // FloatRowsImpl sums it, so the values are the same; each row read serves
 // every output it is a tap of, which cuts what the pass reads from the ring
 // (held in the per-core cache, not the nearest) to a sixth. A row that is
-// no tap of an output adds it 0 x value, which leaves its sum as it is (the
-// values are whole numbers from 0 to 255, the sums never negative). Two
-// vectors of eight values per output a step keep twelve independent sums.
+// no tap of an output is left out of its sum. Two vectors of eight values
+// per output a step keep twelve independent sums.
 constexpr int32_t RunRows = 6;
 constexpr int32_t RunVectors = 2;
 
@@ -83,7 +83,7 @@ constexpr int32_t RunVectors = 2;
 // vectors of eight values: value j + 8b + lane of a block at j takes its
 // tap t from the row's values at 4t on, so the load of the values at j + 4s
 // serves tap s - 2b of every block b, and each tap's weight serves every
-// row. Steps where a block has no tap add it 0 x value, as in the runs.
+// row. Steps where a block has no tap leave it out, as in the runs.
 constexpr int32_t AcrossRows = 2;
 constexpr int32_t AcrossBlocks = 4;
 
@@ -114,7 +114,11 @@ GaussianKernel MakeKernel(float radius) {
     for (int32_t i = 0; i <= 2 * k; ++i)
         error += std::abs(static_cast<double>(q[std::min(i, 2 * k - i)]) / one - kernel.Taps[i]);
     if (q[k] < 0 || 255.0 * error > 0.125) {
+        // Each weight but the centre's is off by at most 2^-16 and the
+        // centre by their sum, so this takes 2k > 2^12 / 255: at least 19
+        // taps, more than the runs and blocks share out at their ends.
         const int32_t taps = 2 * k + 1;
+        assert(taps >= 2 * RunRows && taps >= 2 * (AcrossBlocks - 1));
         // Tap `at` of the kernel, 0 beyond its ends.
         auto tap = [&](int32_t at) { return at >= 0 && at < taps ? kernel.Taps[at] : 0.0f; };
         for (int32_t i = 0; i < taps + RunRows - 1; ++i)
@@ -146,32 +150,62 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
     FloatRowsImpl(rows, kernel, values, out);
 }
 
+// One step of the horizontal pass: the values at `at` of each row, weighed
+// by the step's tap of each block First..Last (the blocks it is a tap of).
+template <int32_t Rows, int32_t First, int32_t Last>
+ZAMO_SIMD_INLINE void AcrossStep(const float* const* in, int32_t at, const float* taps, F8 (&a)[Rows][AcrossBlocks]) {
+    F8 x[Rows];
+#pragma GCC unroll 2
+    for (int32_t r = 0; r < Rows; ++r) x[r] = Load(in[r] + at);
+#pragma GCC unroll 4
+    for (int32_t b = First; b <= Last; ++b) {
+        const float t = taps[b];
+        const F8 w = {t, t, t, t, t, t, t, t};
+#pragma GCC unroll 2
+        for (int32_t r = 0; r < Rows; ++r) a[r][b] += x[r] * w;
+    }
+}
+
+// The first steps, which reach the blocks from 0 to step / 2 alone (block b
+// starts at step 2b), and the last ones, past the last tap of the blocks
+// below (step - taps + 2) / 2.
+template <int32_t Rows, int32_t Step = 0>
+ZAMO_SIMD_INLINE void AcrossHead(const float* const* in, int32_t j, const float* acrossTaps,
+                                 F8 (&a)[Rows][AcrossBlocks]) {
+    if constexpr (Step < 2 * (AcrossBlocks - 1)) {
+        AcrossStep<Rows, 0, Step / 2>(in, j + 4 * Step, acrossTaps + AcrossBlocks * Step, a);
+        AcrossHead<Rows, Step + 1>(in, j, acrossTaps, a);
+    }
+}
+template <int32_t Rows, int32_t Past = 1>
+ZAMO_SIMD_INLINE void AcrossTail(const float* const* in, int32_t j, int32_t taps, const float* acrossTaps,
+                                 F8 (&a)[Rows][AcrossBlocks]) {
+    if constexpr (Past <= 2 * (AcrossBlocks - 1)) {
+        const int32_t step = taps - 1 + Past;
+        AcrossStep<Rows, (Past + 1) / 2, AcrossBlocks - 1>(in, j + 4 * step, acrossTaps + AcrossBlocks * step, a);
+        AcrossTail<Rows, Past + 1>(in, j, taps, acrossTaps, a);
+    }
+}
+
 // The horizontal pass of `Rows` rows (AcrossRows or 1): out[r][j] =
 // round(sum over t of in[r][j + 4t] x taps[t]), summed in the order t = 0,
 // 1, ... as FloatRowsImpl sums it, for j below `values` (a multiple of
-// Block). Each in[r] holds values + 8k values.
+// Block). Each in[r] holds values + 8k values. A step weighs only the blocks
+// it is a tap of: the products the others would add are zeros, which leave
+// a sum as it is (the sums start at 0 and are never negative).
 template <int32_t Rows>
 ZAMO_SIMD_INLINE void FloatAcrossImpl(const float* const* in, const GaussianKernel& kernel, int32_t values,
                                       float* const* out) {
     static_assert(Block % (8 * AcrossBlocks) == 0);
     const float* acrossTaps = kernel.AcrossTaps.data();
-    const auto steps = static_cast<int32_t>(kernel.Taps.size()) + 2 * (AcrossBlocks - 1);
+    const auto taps = static_cast<int32_t>(kernel.Taps.size());
     for (int32_t j = 0; j < values; j += 8 * AcrossBlocks) {
         F8 a[Rows][AcrossBlocks] = {};
+        AcrossHead<Rows>(in, j, acrossTaps, a);
 #pragma GCC unroll 1
-        for (int32_t step = 0; step < steps; ++step) {
-            F8 x[Rows];
-#pragma GCC unroll 2
-            for (int32_t r = 0; r < Rows; ++r) x[r] = Load(in[r] + j + 4 * step);
-            const float* taps = acrossTaps + AcrossBlocks * step;
-#pragma GCC unroll 4
-            for (int32_t b = 0; b < AcrossBlocks; ++b) {
-                const float t = taps[b];
-                const F8 w = {t, t, t, t, t, t, t, t};
-#pragma GCC unroll 2
-                for (int32_t r = 0; r < Rows; ++r) a[r][b] += x[r] * w;
-            }
-        }
+        for (int32_t step = 2 * (AcrossBlocks - 1); step < taps; ++step)
+            AcrossStep<Rows, 0, AcrossBlocks - 1>(in, j + 4 * step, acrossTaps + AcrossBlocks * step, a);
+        AcrossTail<Rows>(in, j, taps, acrossTaps, a);
 #pragma GCC unroll 2
         for (int32_t r = 0; r < Rows; ++r)
 #pragma GCC unroll 4
@@ -194,28 +228,56 @@ ZAMO_TARGET_AVX2 void FloatAcrossAvx2(const float* const* in, int32_t rows, cons
         FloatAcrossImpl<1>(in, kernel, values, out);
 }
 
+// One row of a run weighed into the outputs First..Last (those it is a tap
+// of) by its tap of each.
+template <int32_t First, int32_t Last>
+ZAMO_SIMD_INLINE void RunStep(const float* row, const float* taps, F8 (&a)[RunRows][RunVectors]) {
+    F8 x[RunVectors];
+#pragma GCC unroll 2
+    for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(row + 8 * v);
+#pragma GCC unroll 6
+    for (int32_t o = First; o <= Last; ++o) {
+        const float t = taps[o];
+        const F8 w = {t, t, t, t, t, t, t, t};
+#pragma GCC unroll 2
+        for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
+    }
+}
+
+// Row i of the first RunRows - 1 is a tap of outputs 0..i alone; the row
+// `Past` after the last tap of output 0 is one of outputs Past.. alone.
+template <int32_t I = 0>
+ZAMO_SIMD_INLINE void RunHead(const float* const* rows, int32_t j, const float* runTaps, F8 (&a)[RunRows][RunVectors]) {
+    if constexpr (I < RunRows - 1) {
+        RunStep<0, I>(rows[I] + j, runTaps + RunRows * I, a);
+        RunHead<I + 1>(rows, j, runTaps, a);
+    }
+}
+template <int32_t Past = 1>
+ZAMO_SIMD_INLINE void RunTail(const float* const* rows, int32_t j, int32_t taps, const float* runTaps,
+                              F8 (&a)[RunRows][RunVectors]) {
+    if constexpr (Past < RunRows) {
+        const int32_t i = taps - 1 + Past;
+        RunStep<Past, RunRows - 1>(rows[i] + j, runTaps + RunRows * i, a);
+        RunTail<Past + 1>(rows, j, taps, runTaps, a);
+    }
+}
+
+// A row is weighed only into the outputs it is a tap of (the float kernels
+// have far more than RunRows taps): the zeros the others would add leave a
+// sum as it is.
 ZAMO_SIMD_INLINE void FloatRowRunImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
                                       float* const* out) {
     const float* runTaps = kernel.RunTaps.data();
-    const auto count = static_cast<int32_t>(kernel.Taps.size()) + RunRows - 1;
+    const auto taps = static_cast<int32_t>(kernel.Taps.size());
     for (int32_t j = 0; j < values; j += 8 * RunVectors) {
         F8 a[RunRows][RunVectors] = {};
+        RunHead(rows, j, runTaps, a);
         // A step at a time: unrolled, the steps would want more registers
         // than there are besides the sums.
 #pragma GCC unroll 1
-        for (int32_t i = 0; i < count; ++i) {
-            F8 x[RunVectors];
-#pragma GCC unroll 2
-            for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(rows[i] + j + 8 * v);
-            const float* taps = runTaps + RunRows * i;
-#pragma GCC unroll 6
-            for (int32_t o = 0; o < RunRows; ++o) {
-                const float t = taps[o];
-                const F8 w = {t, t, t, t, t, t, t, t};
-#pragma GCC unroll 2
-                for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
-            }
-        }
+        for (int32_t i = RunRows - 1; i < taps; ++i) RunStep<0, RunRows - 1>(rows[i] + j, runTaps + RunRows * i, a);
+        RunTail(rows, j, taps, runTaps, a);
 #pragma GCC unroll 6
         for (int32_t o = 0; o < RunRows; ++o)
 #pragma GCC unroll 2
