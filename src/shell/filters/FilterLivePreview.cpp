@@ -111,7 +111,7 @@ void FilterLivePreview::Render() {
         } else {
             ++renderApplyCount_;
             FilterPreviewFrame frame = RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_,
-                                                          std::move(spare_), std::move(scratch_));
+                                                          std::move(spare_), std::move(scratch_), &spares_);
             ComposedPreview composed = ComposePreviewFrame(*baseline_, frame, nullptr, std::move(spares_));
             Show(std::move(frame), std::move(composed), nullptr, {});
             renderedKey_ = std::move(key);
@@ -142,7 +142,7 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
         try {
             if (const FrameGate gate = FrameGateSlot().load()) (*gate)();
             FilterPreviewFrame frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk),
-                                                          std::move(spare), std::move(scratch));
+                                                          std::move(spare), std::move(scratch), &spares);
             ComposedPreview composed =
                 ComposePreviewFrame(*baseline, frame, scene ? &*scene : nullptr, std::move(spares));
             landing = Landing{std::move(frame), std::move(composed), scene ? scene->Region : PixelRect(),

@@ -398,6 +398,41 @@ ConstRgbaView SavedPixels(const Layer& baseline) {
             static_cast<int32_t>(baseline.Height), static_cast<size_t>(baseline.Width) * 4};
 }
 
+// A whole-layer buffer for a frame of `region`, a part of the layer, that
+// holds the saved pixels outside it: `spare` when it is one, which may
+// differ from them in `changed` (put back there, unless the region covers
+// all of that: the same view again), else a copy. The region's tight `rows`,
+// when given, go in in the same pass.
+PixelBuffer LayerBuffer(const Layer& baseline, const PixelRect& region, PixelBuffer spare, const PixelRect& changed,
+                        const uint8_t* rows) {
+    const PixelRect whole = WholeOf(baseline);
+    const bool reuse = spare.size() == baseline.Pixels.size();
+    const PixelRect differs = reuse ? changed.Intersect(whole) : whole;
+    const PixelRect restore = Contains(region, differs) ? PixelRect{} : differs;
+    PixelBuffer buffer = reuse ? std::move(spare) : PixelBuffer(baseline.Pixels.size());
+    const auto stride = static_cast<size_t>(baseline.Width) * 4;
+    const ConstRgbaView saved = SavedPixels(baseline);
+    const RgbaView out{std::span<uint8_t>(buffer.data(), buffer.size()), static_cast<int32_t>(baseline.Width),
+                       static_cast<int32_t>(baseline.Height), stride};
+    const auto rowBytes = static_cast<size_t>(region.Width()) * 4;
+    const int32_t y0 = rows ? region.Y0 : restore.Y0, y1 = rows ? region.Y1 : restore.Y1;
+    ParallelFor(
+        restore.IsEmpty() ? y0 : std::min(restore.Y0, y0), restore.IsEmpty() ? y1 : std::max(restore.Y1, y1),
+        [&](int64_t first, int64_t last) {
+            for (auto y = static_cast<int32_t>(first); y < last; ++y) {
+                if (!restore.IsEmpty() && y >= restore.Y0 && y < restore.Y1) {
+                    const std::span<const uint8_t> from = saved.Row(y, restore.X0, restore.X1);
+                    std::memcpy(out.Row(y, restore.X0, restore.X1).data(), from.data(), from.size());
+                }
+                if (rows && y >= region.Y0 && y < region.Y1)
+                    std::memcpy(out.Row(y, region.X0, region.X1).data(),
+                                rows + static_cast<size_t>(y - region.Y0) * rowBytes, rowBytes);
+            }
+        },
+        64);
+    return buffer;
+}
+
 }  // namespace
 
 PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view,
@@ -426,24 +461,39 @@ PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, cons
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
                                       const std::string& filterId, const JsonValue& parameters, PreviewArea area,
                                       std::shared_ptr<const ShrunkPixels> shrunk, PixelBuffer spare,
-                                      PixelBuffer scratch) {
+                                      PixelBuffer scratch, PreviewBuffers* layer) {
     const PixelRect whole = WholeOf(baseline);
     const FilterRow* row = FilterRows::Find(filterId);
     const bool regional = row && row->Region && row->Reach && HoldsItsSize(baseline);
     if (!regional || (area.Region == whole && area.Step == 1)) {
         const std::shared_ptr<Layer> copy = Layer::CloneLayer(baseline);
         FilterOps::ApplyFilterMasked(*copy, filterId, mask, &parameters);
-        return {whole, std::move(copy->Pixels), nullptr, std::move(scratch)};
+        return {whole, std::move(copy->Pixels), nullptr, std::move(scratch), {}};
     }
     const PixelRect region = area.Region.Intersect(whole);
-    const auto bytes = static_cast<size_t>(region.Width() * region.Height() * 4);
-    FilterPreviewFrame frame{region, spare.size() == bytes ? std::move(spare) : PixelBuffer(bytes)};
+    const auto width = static_cast<int32_t>(region.Width()), height = static_cast<int32_t>(region.Height());
+    FilterPreviewFrame frame;
+    frame.Region = region;
     const double step = std::isfinite(area.Step) ? std::clamp(area.Step, 1.0, 64.0) : 1.0;
     if (region.IsEmpty() || step == 1) frame.Scratch = std::move(scratch);
     if (region.IsEmpty()) return frame;
+    RgbaView out;
+    if (layer && region != whole) {
+        const bool own = layer->Layer.size() == baseline.Pixels.size();
+        frame.LayerPixels = LayerBuffer(baseline, region, own ? std::move(layer->Layer) : std::move(spare),
+                                        own ? layer->LayerChanged : whole, nullptr);
+        layer->Layer = PixelBuffer();
+        const auto stride = static_cast<size_t>(baseline.Width) * 4;
+        out = {std::span<uint8_t>(frame.LayerPixels.data(), frame.LayerPixels.size())
+                   .subspan(static_cast<size_t>(region.Y0) * stride + static_cast<size_t>(region.X0) * 4),
+               width, height, stride};
+    } else {
+        const size_t bytes = static_cast<size_t>(width) * height * 4;
+        frame.Pixels = spare.size() == bytes ? std::move(spare) : PixelBuffer(bytes);
+        out = {std::span<uint8_t>(frame.Pixels.data(), frame.Pixels.size()), width, height,
+               static_cast<size_t>(width) * 4};
+    }
     const ConstRgbaView source = SavedPixels(baseline);
-    const RgbaView out{std::span<uint8_t>(frame.Pixels.data(), frame.Pixels.size()), region.X1 - region.X0,
-                       region.Y1 - region.Y0, static_cast<size_t>(region.X1 - region.X0) * 4};
     if (step == 1) {
         row->Region(source, region, out, ParseFilterArgs(*row, &parameters));
         KeepUnselected(source, mask, region, out);
@@ -535,38 +585,14 @@ ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& f
     if (frame.Region == whole) {
         composed.LayerPixels = std::move(frame.Pixels);
         frame.Pixels = PixelBuffer();
+    } else if (!frame.LayerPixels.empty()) {
+        composed.LayerPixels = std::move(frame.LayerPixels);
+        frame.LayerPixels = PixelBuffer();
     } else if (frame.Region.IsEmpty()) {
         composed.LayerPixels = baseline.Pixels;
     } else {
-        // The saved pixels where the buffer may differ from them, unless the
-        // frame covers all of that (the same view again), then the frame's
-        // rows.
-        const bool reuse = spares.Layer.size() == baseline.Pixels.size();
-        const PixelRect changed = reuse ? spares.LayerChanged.Intersect(whole) : whole;
-        const PixelRect restore = Contains(frame.Region, changed) ? PixelRect{} : changed;
-        composed.LayerPixels = reuse ? std::move(spares.Layer) : PixelBuffer(baseline.Pixels.size());
-        const auto stride = static_cast<size_t>(baseline.Width) * 4;
-        const ConstRgbaView saved = SavedPixels(baseline);
-        const RgbaView out{std::span<uint8_t>(composed.LayerPixels.data(), composed.LayerPixels.size()),
-                           static_cast<int32_t>(baseline.Width), static_cast<int32_t>(baseline.Height), stride};
-        const PixelRect& region = frame.Region;
-        const auto rowBytes = static_cast<size_t>(region.Width()) * 4;
-        const uint8_t* rows = std::as_const(frame.Pixels).data();
-        ParallelFor(
-            std::min(restore.IsEmpty() ? region.Y0 : restore.Y0, region.Y0),
-            std::max(restore.IsEmpty() ? region.Y1 : restore.Y1, region.Y1),
-            [&](int64_t first, int64_t last) {
-                for (auto y = static_cast<int32_t>(first); y < last; ++y) {
-                    if (!restore.IsEmpty() && y >= restore.Y0 && y < restore.Y1) {
-                        const std::span<const uint8_t> from = saved.Row(y, restore.X0, restore.X1);
-                        std::memcpy(out.Row(y, restore.X0, restore.X1).data(), from.data(), from.size());
-                    }
-                    if (y >= region.Y0 && y < region.Y1)
-                        std::memcpy(out.Row(y, region.X0, region.X1).data(),
-                                    rows + static_cast<size_t>(y - region.Y0) * rowBytes, rowBytes);
-                }
-            },
-            64);
+        composed.LayerPixels = LayerBuffer(baseline, frame.Region, std::move(spares.Layer), spares.LayerChanged,
+                                           std::as_const(frame.Pixels).data());
     }
     if (!scene || scene->Target >= scene->Layers.size()) return composed;
 

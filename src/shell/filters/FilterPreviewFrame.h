@@ -54,9 +54,18 @@ struct ShrunkPixels {
     std::shared_ptr<const ShrunkPixels> Of;
 };
 
+// Buffers of earlier frames a frame may write into: a whole-layer buffer
+// with the part of it that may differ from the saved pixels, and a
+// canvas-sized composite.
+struct PreviewBuffers {
+    PixelBuffer Layer;
+    PixelRect LayerChanged;
+    std::shared_ptr<PresentationBitmap> Composite;
+};
+
 struct FilterPreviewFrame {
     PixelRect Region;
-    // Tight RGBA rows of Region.
+    // Tight RGBA rows of Region; empty for a frame made in a layer buffer.
     PixelBuffer Pixels;
     // The shrink a frame at a larger step read, for the next frames to reuse.
     std::shared_ptr<const ShrunkPixels> Shrunk;
@@ -65,6 +74,9 @@ struct FilterPreviewFrame {
     // that one need not touch new memory: the `scratch` it was given, grown
     // where it was too small.
     PixelBuffer Scratch;
+    // A frame of part of the layer made in a layer buffer: that whole
+    // buffer, the saved pixels with the frame's rows in the region.
+    PixelBuffer LayerPixels;
 };
 
 // The filtered pixels of the area: over the whole layer exactly what the
@@ -79,11 +91,16 @@ struct FilterPreviewFrame {
 // level or two of the blur on the squares; `shrunk` may then be the blocks'
 // means of an earlier frame). A region frame is written into `spare` when that holds its
 // size, and the squares into `scratch` when that is large enough (buffers of
-// an earlier frame, so no new memory is touched). Fails as the filter does.
+// an earlier frame, so no new memory is touched). With `layer`, a frame of
+// part of the layer is written straight into a whole-layer buffer instead
+// (LayerPixels), which then needs no copy to become the layer's pixels:
+// layer->Layer when it is one (taken), else `spare` when that is one, else
+// a new one, with the saved pixels put back outside the region where the
+// buffer may differ from them. Fails as the filter does.
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
                                       const std::string& filterId, const JsonValue& parameters, PreviewArea area,
                                       std::shared_ptr<const ShrunkPixels> shrunk = nullptr, PixelBuffer spare = {},
-                                      PixelBuffer scratch = {});
+                                      PixelBuffer scratch = {}, PreviewBuffers* layer = nullptr);
 
 // The document as a frame's worker composites it, taken on the
 // user-interface thread when the frame starts: copies of its layers (sharing
@@ -100,15 +117,6 @@ struct PreviewScene {
     CompositeServices Services;
 };
 
-// Buffers of earlier frames a frame may write into: a whole-layer buffer
-// with the part of it that may differ from the saved pixels, and a
-// canvas-sized composite.
-struct PreviewBuffers {
-    PixelBuffer Layer;
-    PixelRect LayerChanged;
-    std::shared_ptr<PresentationBitmap> Composite;
-};
-
 // A frame made ready to show: the target layer's whole buffer with the
 // frame in it and, with a scene, the document's composite over the scene's
 // region at full resolution (a canvas-sized bitmap, only that region
@@ -120,9 +128,10 @@ struct ComposedPreview {
 };
 
 // Puts a frame of RenderPreviewFrame into the saved layer: a whole-layer
-// frame's buffer is taken as it is (the frame keeps no pixels then), a
-// region's rows go over the saved pixels in the spare layer buffer (only
-// its changed part is put back) or in a copy. With a scene it composites
+// frame's buffer, or the layer buffer a region's frame was made in, is
+// taken as it is (the frame keeps no pixels then), a region's rows go over
+// the saved pixels in the spare layer buffer (only its changed part is put
+// back) or in a copy. With a scene it composites
 // the scene's region with that buffer as its target's pixels. Reads nothing
 // but its arguments, so it runs on a worker; fails as the compositor does.
 ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& frame, const PreviewScene* scene,

@@ -624,7 +624,10 @@ TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestor
 // A region frame goes into an earlier frame's layer buffer, which differs
 // from the saved pixels only in its changed part: that part is put back
 // where the frame does not cover it, and the result is the saved pixels with
-// the frame's rows, whatever the earlier frame left.
+// the frame's rows, whatever the earlier frame left. A frame made straight
+// in such a buffer (or in a spare one, which may differ anywhere) gives the
+// same bytes as its rows put in afterwards, at every pixel and at a larger
+// step, inside a selection and out.
 TEST(FilterPreviewFrame, ARegionFrameInAnEarlierBufferLeavesNothingOfIt) {
     constexpr int32_t kW = 12, kH = 10;
     std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
@@ -651,6 +654,33 @@ TEST(FilterPreviewFrame, ARegionFrameInAnEarlierBufferLeavesNothingOfIt) {
                         uint8_t{0x55});
         EXPECT_EQ(composed.LayerPixels.Bytes(), expected) << earlier.Name;
     }
+    std::vector<uint8_t> mask(static_cast<size_t>(kW) * kH, 255);
+    for (size_t i = 0; i < mask.size(); i += 3) mask[i] = 0;
+    const JsonValue parameters = ParseJson("{\"radius\":2}");
+    for (const Earlier& earlier : {Earlier{"the same part", region}, Earlier{"partly beyond it", {0, 5, 5, 10}},
+                                   Earlier{"apart from it", {10, 0, 12, 2}}, Earlier{"nothing", {}}})
+        for (const double step : {1.0, 2.0})
+            for (const bool masked : {false, true})
+                for (const bool spare : {false, true}) {
+                    const std::vector<uint8_t>& selection = masked ? mask : std::vector<uint8_t>();
+                    const PreviewArea area{region, step};
+                    PixelBuffer buffer(pixels);
+                    for (int32_t y = 0; y < kH; ++y)
+                        for (int32_t x = 0; x < kW; ++x)
+                            if (spare || (x >= earlier.Changed.X0 && x < earlier.Changed.X1 &&
+                                          y >= earlier.Changed.Y0 && y < earlier.Changed.Y1))
+                                std::fill_n(buffer.data() + (static_cast<size_t>(y) * kW + x) * 4, 4, uint8_t{0xEE});
+                    PreviewBuffers layerBuffer{spare ? PixelBuffer() : std::move(buffer), earlier.Changed, nullptr};
+                    FilterPreviewFrame made =
+                        RenderPreviewFrame(*layer, selection, "gaussian_blur", parameters, area, nullptr,
+                                           spare ? std::move(buffer) : PixelBuffer(), {}, &layerBuffer);
+                    EXPECT_TRUE(made.Pixels.empty());
+                    EXPECT_TRUE(layerBuffer.Layer.empty()) << "the buffer is taken";
+                    FilterPreviewFrame rows = RenderPreviewFrame(*layer, selection, "gaussian_blur", parameters, area);
+                    EXPECT_EQ(ComposePreviewFrame(*layer, made, nullptr).LayerPixels.Bytes(),
+                              ComposePreviewFrame(*layer, rows, nullptr).LayerPixels.Bytes())
+                        << earlier.Name << " step " << step << (masked ? " masked" : "") << (spare ? " spare" : "");
+                }
 }
 
 TEST(FilterPreviewArea, PointwiseFiltersAndLengthReachesShrinkOthersKeepEveryPixel) {
