@@ -150,20 +150,27 @@ ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKern
     FloatRowsImpl(rows, kernel, values, out);
 }
 
+// Sums First..Last of a step each add its values weighed by their tap:
+// a[s][v] += x[v] x taps[s].
+template <int32_t First, int32_t Last, int32_t Sums, int32_t Values>
+ZAMO_SIMD_INLINE void WeighInto(const F8 (&x)[Values], const float* taps, F8 (&a)[Sums][Values]) {
+#pragma GCC unroll 6
+    for (int32_t s = First; s <= Last; ++s) {
+        const float t = taps[s];
+        const F8 w = {t, t, t, t, t, t, t, t};
+#pragma GCC unroll 2
+        for (int32_t v = 0; v < Values; ++v) a[s][v] += x[v] * w;
+    }
+}
+
 // One step of the horizontal pass: the values at `at` of each row, weighed
-// by the step's tap of each block First..Last (the blocks it is a tap of).
+// into the sums of blocks First..Last (the blocks it is a tap of), a[b][r].
 template <int32_t Rows, int32_t First, int32_t Last>
-ZAMO_SIMD_INLINE void AcrossStep(const float* const* in, int32_t at, const float* taps, F8 (&a)[Rows][AcrossBlocks]) {
+ZAMO_SIMD_INLINE void AcrossStep(const float* const* in, int32_t at, const float* taps, F8 (&a)[AcrossBlocks][Rows]) {
     F8 x[Rows];
 #pragma GCC unroll 2
     for (int32_t r = 0; r < Rows; ++r) x[r] = Load(in[r] + at);
-#pragma GCC unroll 4
-    for (int32_t b = First; b <= Last; ++b) {
-        const float t = taps[b];
-        const F8 w = {t, t, t, t, t, t, t, t};
-#pragma GCC unroll 2
-        for (int32_t r = 0; r < Rows; ++r) a[r][b] += x[r] * w;
-    }
+    WeighInto<First, Last>(x, taps, a);
 }
 
 // The first steps, which reach the blocks from 0 to step / 2 alone (block b
@@ -171,7 +178,7 @@ ZAMO_SIMD_INLINE void AcrossStep(const float* const* in, int32_t at, const float
 // below (step - taps + 2) / 2.
 template <int32_t Rows, int32_t Step = 0>
 ZAMO_SIMD_INLINE void AcrossHead(const float* const* in, int32_t j, const float* acrossTaps,
-                                 F8 (&a)[Rows][AcrossBlocks]) {
+                                 F8 (&a)[AcrossBlocks][Rows]) {
     if constexpr (Step < 2 * (AcrossBlocks - 1)) {
         AcrossStep<Rows, 0, Step / 2>(in, j + 4 * Step, acrossTaps + AcrossBlocks * Step, a);
         AcrossHead<Rows, Step + 1>(in, j, acrossTaps, a);
@@ -179,7 +186,7 @@ ZAMO_SIMD_INLINE void AcrossHead(const float* const* in, int32_t j, const float*
 }
 template <int32_t Rows, int32_t Past = 1>
 ZAMO_SIMD_INLINE void AcrossTail(const float* const* in, int32_t j, int32_t taps, const float* acrossTaps,
-                                 F8 (&a)[Rows][AcrossBlocks]) {
+                                 F8 (&a)[AcrossBlocks][Rows]) {
     if constexpr (Past <= 2 * (AcrossBlocks - 1)) {
         const int32_t step = taps - 1 + Past;
         AcrossStep<Rows, (Past + 1) / 2, AcrossBlocks - 1>(in, j + 4 * step, acrossTaps + AcrossBlocks * step, a);
@@ -200,7 +207,7 @@ ZAMO_SIMD_INLINE void FloatAcrossImpl(const float* const* in, const GaussianKern
     const float* acrossTaps = kernel.AcrossTaps.data();
     const auto taps = static_cast<int32_t>(kernel.Taps.size());
     for (int32_t j = 0; j < values; j += 8 * AcrossBlocks) {
-        F8 a[Rows][AcrossBlocks] = {};
+        F8 a[AcrossBlocks][Rows] = {};
         AcrossHead<Rows>(in, j, acrossTaps, a);
 #pragma GCC unroll 1
         for (int32_t step = 2 * (AcrossBlocks - 1); step < taps; ++step)
@@ -209,7 +216,7 @@ ZAMO_SIMD_INLINE void FloatAcrossImpl(const float* const* in, const GaussianKern
 #pragma GCC unroll 2
         for (int32_t r = 0; r < Rows; ++r)
 #pragma GCC unroll 4
-            for (int32_t b = 0; b < AcrossBlocks; ++b) Store(out[r] + j + 8 * b, RoundClamped(a[r][b]));
+            for (int32_t b = 0; b < AcrossBlocks; ++b) Store(out[r] + j + 8 * b, RoundClamped(a[b][r]));
     }
 }
 
@@ -235,13 +242,7 @@ ZAMO_SIMD_INLINE void RunStep(const float* row, const float* taps, F8 (&a)[RunRo
     F8 x[RunVectors];
 #pragma GCC unroll 2
     for (int32_t v = 0; v < RunVectors; ++v) x[v] = Load(row + 8 * v);
-#pragma GCC unroll 6
-    for (int32_t o = First; o <= Last; ++o) {
-        const float t = taps[o];
-        const F8 w = {t, t, t, t, t, t, t, t};
-#pragma GCC unroll 2
-        for (int32_t v = 0; v < RunVectors; ++v) a[o][v] += x[v] * w;
-    }
+    WeighInto<First, Last>(x, taps, a);
 }
 
 // Row i of the first RunRows - 1 is a tap of outputs 0..i alone; the row
