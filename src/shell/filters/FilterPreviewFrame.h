@@ -131,9 +131,9 @@ struct ComposedPreview {
 // frame's buffer, or the layer buffer a region's frame was made in, is
 // taken as it is (the frame keeps no pixels then), a region's rows go over
 // the saved pixels in the spare layer buffer (only its changed part is put
-// back) or in a copy. With a scene it composites
-// the scene's region with that buffer as its target's pixels. Reads nothing
-// but its arguments, so it runs on a worker; fails as the compositor does.
+// back) or in a copy. With a scene it composites the scene's region with
+// that buffer as its target's pixels. Reads nothing but its arguments, so it
+// runs on a worker; fails as the compositor does.
 ComposedPreview ComposePreviewFrame(const Layer& baseline, FilterPreviewFrame& frame, const PreviewScene* scene,
                                     PreviewBuffers spares = {});
 
