@@ -293,27 +293,32 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
     if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return own;
     const Ends here = EndsOn(own, Here(frame));
     double closest = Apart(Rounded(own, box), here, box);
-    // The ends Krita can be given lie about its centre pixel moved down or
-    // up by whole pixels, each a whole pixel from it: those nearest this
-    // system's over the box, where they lie nearer than Krita's rounding of
-    // the overlay's own placement. The overlay is moved by half a pixel past
-    // the whole ones, which Krita cuts away.
+    // The ends Krita can be given lie about its centre pixel moved across
+    // by the whole pixels of the overlay's horizontal offset and down or up
+    // by whole pixels about those of its vertical one, each a whole pixel
+    // from it: those nearest this system's over the box, where they lie
+    // nearer than Krita's rounding of the overlay's own placement. The
+    // overlay is moved down by half a pixel past the whole pixels, which
+    // Krita cuts away.
     const Frame krita = Krita(box);
     const Point half = {std::round((here[1][0] - here[0][0]) / 2), std::round((here[1][1] - here[0][1]) / 2)};
+    const double across = std::round(static_cast<double>(own.OffsetHorizontal) / 100 * krita.Width);
+    const int ownDown = static_cast<int>(std::clamp(
+        std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
     constexpr int Reach = 2;
     std::optional<Placement> best;
-    for (int down = -Reach; down <= Reach; ++down)
+    for (int down = ownDown - Reach; down <= ownDown + Reach; ++down)
         for (int dx = -Reach; dx <= Reach; ++dx)
             for (int dy = -Reach; dy <= Reach; ++dy) {
                 const Point d = {half[0] + dx, half[1] + dy};
-                const Ends ends = {Point{krita.X - d[0], krita.Y + down - d[1]},
-                                   Point{krita.X + d[0], krita.Y + down + d[1]}};
+                const Ends ends = {Point{krita.X + across - d[0], krita.Y + down - d[1]},
+                                   Point{krita.X + across + d[0], krita.Y + down + d[1]}};
                 if (ends[0] == ends[1]) continue;
                 const double apart = Apart(ends, here, box);
                 if (!(apart < closest - 1e-9)) continue;
                 std::optional<Placement> placed = Through(ends, krita);
                 if (!placed || !Finite(*placed)) continue;
-                placed->OffsetHorizontal = 0;
+                placed->OffsetHorizontal = static_cast<float>(across / krita.Width * 100);
                 placed->OffsetVertical =
                     down == 0 ? 0 : static_cast<float>((down + (down > 0 ? 0.5 : -0.5)) / krita.Height * 100);
                 if (Rounded(*placed, box) != ends) continue;

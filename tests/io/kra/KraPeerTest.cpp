@@ -416,6 +416,35 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-thin-gradients", std::move(layers), 5 * cellWidth, 2 * cellHeight});
     }
     {
+        // Overlays moved across and down by their offsets: horizontal ones
+        // across and at an angle, with a vertical offset, and a reflected one.
+        const struct {
+            float Angle, OffsetX, OffsetY;
+            uint32_t Type = 0;
+        } cells[] = {{0, -25, 0}, {0, -10, 0},  {0, -3, 0},  {0, 3, 0},   {0, 10, 0},    {0, 25, 0},
+                     {30, 15, 0}, {30, 15, 10}, {90, 20, 0}, {0, 10, -7}, {0, 10, 0, 3}, {-120, -15, 5}};
+        const int32_t cell = 90;
+        LayerList layers{Filled("Back", 0, 0, 6 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : cells) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            GradientDef gradient;
+            gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+            gradient.GradientType = c.Type;
+            auto overlay = Effect("GradientOverlay");
+            overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+            overlay->SetAngle(c.Angle);
+            overlay->SetScale(100);
+            overlay->SetOffsetHorizontal(c.OffsetX);
+            overlay->SetOffsetVertical(c.OffsetY);
+            overlay->SetAlignWithLayer(true);
+            auto layer = Filled("Offset " + std::to_string(i), (i % 6) * cell + 10, (i / 6) * cell + 15, 70, 60,
+                                {90, 90, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(overlay)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-gradient-offsets", std::move(layers), 6 * cell, 2 * cell});
+    }
+    {
         // Gradients in the other styles and effects: angle and diamond
         // overlays, gradient strokes and gradient glows.
         const int32_t cell = 80;
@@ -704,13 +733,16 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
 
 // Krita lays an aligned linear overlay between whole-pixel ends about its
 // layer's centre pixel (as it draws thin-gradients), moved by the whole
-// pixels of its vertical offset alone (as it drew overlays moved by tenths
-// of a pixel): the placement written is the one whose ends, about that pixel
-// moved by whole pixels, lie nearest this system's over the layer's pixels.
-// On long, thin layers, where Krita's rounding of the overlay's own
-// placement turned it by a degree, its overlay comes nearer ours (at 80
-// degrees on a 200 x 30 layer 22 % of the pixels were far, now 9 %); where
-// no such ends lie nearer, the overlay's own placement is written.
+// pixels of its vertical offset (as it drew overlays moved by tenths of a
+// pixel) and across by its horizontal one (as it draws gradient-offsets):
+// the placement written is the one whose ends, about that pixel moved
+// across by the whole pixels of the horizontal offset and down by whole
+// pixels, lie nearest this system's over the layer's pixels. On long, thin
+// layers, where Krita's rounding of the overlay's own placement turned it
+// by a degree, its overlay comes nearer ours (at 80 degrees on a 200 x 30
+// layer 22 % of the pixels were far, now 9 %; moved by 20 % across and 10 %
+// up, 32 %, now 15 %); where no such ends lie nearer, the overlay's own
+// placement is written.
 TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
     using KraGradientPlacement::Placement;
     const ScopedEffects effects;
@@ -720,12 +752,9 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         double Far;
         bool Moved = true;
     } cases[] = {
-        {{80, 100, 0, 0}, 200, 30, 0.09},
-        {{87, 80, 0, 0}, 200, 30, 0.45},
-        {{3, 100, 0, 0}, 30, 120, 0.08},
-        {{87, 100, 0, 0}, 200, 30, 0.21, false},
-        {{87, 100, 20, -10}, 200, 30, 0.32, false},
-        {{0, 100, 0, 0}, 48, 48, 0, false},
+        {{80, 100, 0, 0}, 200, 30, 0.09},    {{87, 80, 0, 0}, 200, 30, 0.45},
+        {{3, 100, 0, 0}, 30, 120, 0.08},     {{87, 100, 0, 0}, 200, 30, 0.21, false},
+        {{87, 100, 20, -10}, 200, 30, 0.15}, {{0, 100, 0, 0}, 48, 48, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
