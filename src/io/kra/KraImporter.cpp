@@ -414,7 +414,7 @@ private:
             }
     }
 
-    // An aligned linear overlay draws on the box as Krita lays it, unless it
+    // An aligned linear or reflected overlay draws on the box as Krita lays it, unless it
     // keeps its own placement, the one written or the one written for it
     // (the file is one of ours).
     void PlaceOverlay(LayerEffect& overlay, const PixelRect& box) const {
@@ -423,7 +423,8 @@ private:
         KraGradientPlacement::Placement here = KraGradientPlacement::AsDrawnHere(written, box, box);
         if (const auto own = ownPlacements_.find(&overlay);
             own != ownPlacements_.end() &&
-            (own->second == written || KraGradientPlacement::AsKritaDraws(own->second, box, box) == written))
+            (own->second == written ||
+             KraGradientPlacement::ForKrita(own->second, overlay.Gradient()->GradientType, box, box) == written))
             here = own->second;
         overlay.SetAngle(here.Angle);
         overlay.SetScale(here.Scale);

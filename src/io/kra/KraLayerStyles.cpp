@@ -327,6 +327,34 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
     return best.value_or(own);
 }
 
+double ReflectedReach(const Placement& p, const PixelRect& box) {
+    if (!Finite(p) || box.IsEmpty()) return 1;
+    const Ends ends = Rounded(p, box);
+    const double hx = (ends[1][0] - ends[0][0]) / 2, hy = (ends[1][1] - ends[0][1]) / 2;
+    const double span = hx * hx + hy * hy;
+    if (!(span > 0)) return 1;
+    const double mx = (ends[0][0] + ends[1][0]) / 2, my = (ends[0][1] + ends[1][1]) / 2;
+    double reach = 0;
+    for (const double x : {static_cast<double>(box.X0), static_cast<double>(box.X1) - 1})
+        for (const double y : {static_cast<double>(box.Y0), static_cast<double>(box.Y1) - 1})
+            reach = std::max(reach, std::abs((x - mx) * hx + (y - my) * hy) / span);
+    return reach;
+}
+
+Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
+    if (gradientStyle == static_cast<uint32_t>(GradientStyle::Linear)) return AsKritaDraws(own, frame, box);
+    if (gradientStyle != static_cast<uint32_t>(GradientStyle::Reflected) || !(own.Scale > 0)) return own;
+    // Pixels less than one past an end are drawn alike.
+    const Ends ends = Rounded(own, box);
+    const double half = std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1]) / 2;
+    const double reach = ReflectedReach(own, box);
+    if (!(half > 0) || !(reach > 1 + 1 / half) || !std::isfinite(reach)) return own;
+    // A pixel past the farthest one.
+    Placement stretched = own;
+    stretched.Scale = static_cast<float>(std::min(1000.0, own.Scale * (reach + 1 / half)));
+    return stretched;
+}
+
 bool Applies(const LayerEffect& overlay) {
     return overlay.Kind() == "GradientOverlay" && overlay.AlignWithLayer() && overlay.Gradient() &&
            LaysBetweenEnds(overlay.Gradient()->GradientType);

@@ -9,6 +9,8 @@
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "document/Contours.h"
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
@@ -18,6 +20,8 @@
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -783,6 +787,96 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
             EXPECT_LT(krita.Mean, before.Mean);
         else
             EXPECT_EQ(written, c.Own);
+    }
+}
+
+// Krita draws a reflected overlay again, mirrored, past its ends (as it drew
+// one moved 10 % across on a 70 x 60 layer: 3 % of the pixels far, now
+// none), where this system holds its last colour: one whose ends lie inside
+// its layer's pixels is written stretched past them, its stops drawn nearer
+// its middle by as much, so that Krita draws no mirrored part and the rest
+// as here; its own placement and stops are kept beside for reading back. One
+// whose ends lie at the edges is written as it is.
+TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
+    using KraGradientPlacement::Placement;
+    const ScopedEffects effects;
+    const struct {
+        Placement Own;
+        uint32_t Width, Height;
+        bool Reverse, Stretched;
+    } cases[] = {
+        {{0, 100, 10, 0}, 70, 60, false, true}, {{0, 100, 10, 0}, 70, 60, true, true},
+        {{0, 60, 0, 0}, 60, 60, false, true},   {{-120, 100, -15, 5}, 70, 60, false, true},
+        {{0, 100, 0, 0}, 60, 60, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
+                                        << c.Reverse);
+        GradientDef own;
+        own.ColorStops = {{0, {230, 40, 30, 255}}, {1500, {40, 200, 60, 255}}, {4096, {20, 60, 220, 255}}};
+        own.TransparencyStops = {{0, 255}, {4096, 120}};
+        own.GradientType = 3;
+        auto overlay = Effect("GradientOverlay");
+        overlay->SetAlignWithLayer(true);
+        overlay->SetInvert(c.Reverse);
+        const auto draw = [&](const Placement& p, const GradientDef& gradient) {
+            auto layer = Filled("Reflected", 0, 0, c.Width, c.Height, {90, 90, 90, 255}, 1);
+            auto effect = overlay->CloneWithAngle(p.Angle);
+            effect->SetGradient(std::make_shared<const GradientDef>(gradient));
+            effect->SetScale(p.Scale);
+            effect->SetOffsetHorizontal(p.OffsetHorizontal), effect->SetOffsetVertical(p.OffsetVertical);
+            layer->Effects = {effect};
+            return std::make_pair(layer, CompositeOps::CompositeTiled({layer}, {}, static_cast<int32_t>(c.Width),
+                                                                      static_cast<int32_t>(c.Height)));
+        };
+        const auto [layer, ours] = draw(c.Own, own);
+        const Bytes file = KraExporter::BuildKra({layer}, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height),
+                                                 ours, "d", std::nullopt);
+        // What Krita is given.
+        const Bytes asl = KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24);
+        const uint32_t patterns = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        // Past the patterns, the count of styles and the first's length.
+        psd::SliceCursor cursor(asl, 12 + patterns + 4 + 4 + 4);
+        psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+        cursor.ReadU32();
+        const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+        const psd::DescriptorStructure& written = *styl.Child("Lefx")->Child("GrFl");
+        const auto number = [&](const psd::DescriptorStructure& d, const char* key) {
+            return static_cast<float>(d.Get<psd::UnitFloatStructure>(key)->Value);
+        };
+        const Placement given{number(written, "Angl"), number(written, "Scl "), number(*written.Child("Ofst"), "Hrzn"),
+                              number(*written.Child("Ofst"), "Vrtc")};
+        const PixelRect box{0, 0, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)};
+        EXPECT_GT(KraGradientPlacement::ReflectedReach(c.Own, box), c.Stretched ? 1.05 : 0.95);
+        EXPECT_LE(KraGradientPlacement::ReflectedReach(given, box), 1);
+        EXPECT_EQ(given.Scale > c.Own.Scale, c.Stretched);
+        // Out from the middle, what Krita is given runs as this system's
+        // overlay does, its last colour held past its own ends.
+        const auto sorted = [](GradientDef g) {
+            return *GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(std::move(g)));
+        };
+        const GradientDef drawn =
+            sorted(KraGradientSmoothing::AsDrawnHere(psd::DescriptorAccessors::ParseGradientFromEntries(written)));
+        const GradientDef mine = sorted(own);
+        const double stretch = static_cast<double>(given.Scale) / c.Own.Scale;
+        int worst = 0;
+        for (int i = 0; i <= 400; ++i) {
+            const double u = stretch * i / 400;
+            const auto at = [&](double t) { return static_cast<float>(c.Reverse ? 1 - t : t); };
+            const Rgba a = EffectGenerators::SampleGradient(mine, at(std::min(u, 1.0)));
+            const Rgba b = EffectGenerators::SampleGradient(drawn, at(u / stretch));
+            const uint8_t oa = EffectGenerators::SampleGradientTransparency(mine, at(std::min(u, 1.0)));
+            const uint8_t ob = EffectGenerators::SampleGradientTransparency(drawn, at(u / stretch));
+            for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+            worst = std::max(worst, std::abs(oa - ob));
+        }
+        EXPECT_LE(worst, 2);
+        // Read back, the overlay has its own placement and stops.
+        const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(file);
+        const LayerEffect& read = *back.Layers.at(0)->Effects.at(0);
+        EXPECT_EQ((Placement{read.Angle(), read.Scale(), read.OffsetHorizontal(), read.OffsetVertical()}), c.Own);
+        EXPECT_EQ(read.Gradient()->ColorStops, own.ColorStops);
+        EXPECT_EQ(read.Invert(), c.Reverse);
     }
 }
 
