@@ -88,6 +88,22 @@ std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
     return effect;
 }
 
+// A red to blue gradient overlay of the style, placed so.
+std::shared_ptr<LayerEffect> RedBlueOverlay(uint32_t type, float angle, float scale, float offsetX, float offsetY,
+                                            bool aligned) {
+    GradientDef gradient;
+    gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+    gradient.GradientType = type;
+    auto overlay = Effect("GradientOverlay");
+    overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+    overlay->SetAngle(angle);
+    overlay->SetScale(scale);
+    overlay->SetOffsetHorizontal(offsetX);
+    overlay->SetOffsetVertical(offsetY);
+    overlay->SetAlignWithLayer(aligned);
+    return overlay;
+}
+
 // Documents built here for what the shared files do not show apart: a
 // pattern's phase on layers whose pixels start away from their origin,
 // text in an installed font, each effect alone on a plain shape, and
@@ -402,16 +418,7 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         LayerList layers{Filled("Back", 0, 0, 5 * cellWidth, 2 * cellHeight, {255, 255, 255, 255}, 1)};
         for (const auto& c : cells) {
             const int32_t i = static_cast<int32_t>(layers.size()) - 1;
-            GradientDef gradient;
-            gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
-            gradient.GradientType = c.Type;
-            auto overlay = Effect("GradientOverlay");
-            overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
-            overlay->SetAngle(c.Angle);
-            overlay->SetScale(c.Scale);
-            overlay->SetOffsetHorizontal(c.OffsetX);
-            overlay->SetOffsetVertical(c.OffsetY);
-            overlay->SetAlignWithLayer(c.Aligned);
+            auto overlay = RedBlueOverlay(c.Type, c.Angle, c.Scale, c.OffsetX, c.OffsetY, c.Aligned);
             auto layer = Filled("Thin " + std::to_string(i), (i % 5) * cellWidth + 10, (i / 5) * cellHeight + 10,
                                 c.Width, c.Height, {90, 90, 90, 255}, layers.size() + 1);
             layer->Effects = {std::move(overlay)};
@@ -431,16 +438,7 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         LayerList layers{Filled("Back", 0, 0, 6 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
         for (const auto& c : cells) {
             const int32_t i = static_cast<int32_t>(layers.size()) - 1;
-            GradientDef gradient;
-            gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
-            gradient.GradientType = c.Type;
-            auto overlay = Effect("GradientOverlay");
-            overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
-            overlay->SetAngle(c.Angle);
-            overlay->SetScale(100);
-            overlay->SetOffsetHorizontal(c.OffsetX);
-            overlay->SetOffsetVertical(c.OffsetY);
-            overlay->SetAlignWithLayer(true);
+            auto overlay = RedBlueOverlay(c.Type, c.Angle, 100, c.OffsetX, c.OffsetY, true);
             auto layer = Filled("Offset " + std::to_string(i), (i % 6) * cell + 10, (i / 6) * cell + 15, 70, 60,
                                 {90, 90, 90, 255}, layers.size() + 1);
             layer->Effects = {std::move(overlay)};
