@@ -414,9 +414,9 @@ private:
             }
     }
 
-    // An aligned linear or reflected overlay draws on the box as Krita lays it, unless it
-    // keeps its own placement, the one written or the one written for it
-    // (the file is one of ours).
+    // An aligned linear or reflected overlay draws on the box as Krita lays
+    // it, unless it keeps its own placement, the one written or the one
+    // written for it (the file is one of ours).
     void PlaceOverlay(LayerEffect& overlay, const PixelRect& box) const {
         const KraGradientPlacement::Placement written{overlay.Angle(), overlay.Scale(), overlay.OffsetHorizontal(),
                                                       overlay.OffsetVertical()};
