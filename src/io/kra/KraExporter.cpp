@@ -185,7 +185,7 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
         PixelSourcePtr pattern = effect.PatternSource();
         std::string id = effect.PatternId();
         if (const std::optional<PixelRect> box = InkBoxOf(layer)) {
-            const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+            const auto [left, top] = layer.CanvasOrigin();
             const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
                 effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
                 static_cast<float>(left) + effect.OffsetHorizontal(),

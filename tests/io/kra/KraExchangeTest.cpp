@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "composite/CompositeOps.h"
 #include "composite/IccProfile.h"
@@ -598,7 +599,8 @@ Bytes Rewritten(const Bytes& file, const std::function<std::optional<Bytes>(cons
 // Krita lays text out in a fallback font of its own when the font is not
 // installed, so such a text layer is written as a paint layer of the pixels
 // shown here (with its name, opacity, blend mode, mask, style and place in
-// the tree) and its text beside them: a reader without the sidecar files,
+// the tree; its pattern placed as for a paint layer of those pixels where
+// they lie) and its text beside them: a reader without the sidecar files,
 // as Krita is, draws it as this system does, and this system reopens it as
 // the same text. Text in an installed font stays a shape layer; a sidecar
 // that cannot be read leaves the layer its pixels.
@@ -630,6 +632,15 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
     stroke.Size = 2;
     stroke.Position = "Outside";
     missing->Styles = {stroke};
+    // A pattern overlay, which Krita tiles from the corner of the pixels.
+    auto pattern = std::make_shared<LayerEffect>();
+    pattern->SetKind("PatternOverlay");
+    pattern->SetEnabled(true);
+    pattern->SetPatternName("Dots");
+    Bytes texels(7 * 5 * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = static_cast<uint8_t>(i * 3), texels[i + 1] = 40;
+    pattern->SetPatternSource(std::make_shared<const EffectPixelSource>(EffectPixelSource{std::move(texels), 7, 5}));
+    missing->Effects = {pattern};
     auto group = Group("Group", 3);
     auto faded = text("Faded", 4, "NoSuchFontAnywhere");
     faded->OffsetX += 30;
@@ -654,6 +665,22 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
     EXPECT_NE(node("Faded").find("nodetype=\"paintlayer\""), std::string::npos);
     EXPECT_NE(node("Installed").find("nodetype=\"shapelayer\""), std::string::npos);
 
+    // Its pattern is written as for a paint layer of those pixels.
+    const auto patterns = [](const Bytes& kra) {
+        const std::vector<uint8_t> asl = KraArchiveReader(kra).Read("My doc/annotations/layerstyles.asl", 1 << 20);
+        const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        std::vector<Bytes> pixels;
+        for (const auto& p : psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section)))
+            pixels.push_back(p.Rgba);
+        return pixels;
+    };
+    auto painted = Layer::WithPixels("Painted", missing->Width, missing->Height, missing->Pixels, LayerType::Raster);
+    std::tie(painted->OffsetX, painted->OffsetY) = missing->CanvasOrigin();
+    painted->Id = 9;
+    painted->Effects = {pattern};
+    painted->Mask = missing->Mask, painted->MaskBounds = missing->MaskBounds;
+    EXPECT_EQ(patterns(file), patterns(Export({back, painted})));
+
     // As a reader without the sidecar files sees it: the pixels shown here,
     // the fill fading them.
     const KraImportResult plain =
@@ -672,7 +699,7 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
             if (shown[k + 3] == 0) std::fill_n(shown.begin() + static_cast<ptrdiff_t>(k), 4, 0);
         EXPECT_EQ(OnCanvas(out), shown);
     }
-    EXPECT_EQ(plain.Layers[1]->Effects.size(), 1u);
+    EXPECT_EQ(plain.Layers[1]->Effects.size(), 2u);
     EXPECT_TRUE(plain.Layers[1]->Mask);
 
     // This system reopens both as their text, drawn as before.

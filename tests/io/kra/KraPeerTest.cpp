@@ -199,6 +199,45 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-text", std::move(layers), 240, 200});
     }
     {
+        // Text in a font that is not installed, which Krita would lay out
+        // in one of its own: written as the pixels shown here, with a
+        // pattern overlay (tiled from the corner of the text's pixels), and
+        // a colour overlay under a mask.
+        const text::TextRenderer renderer;
+        Bytes texels(8 * 8 * 4, 200);
+        for (size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+        std::copy_n(std::array<uint8_t, 4>{220, 0, 0, 255}.begin(), 4, texels.begin());
+        const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 8, 8});
+        LayerList layers{Filled("Back", 0, 0, 200, 90, {255, 255, 255, 255}, 1)};
+        const auto add = [&](const std::string& words, float x, float y, std::shared_ptr<LayerEffect> effect) {
+            TextData data;
+            data.Text = words;
+            data.Font = "NoSuchFontAnywhere-Bold";
+            data.Size = 30;
+            data.Color = {20, 40, 160, 255};
+            data.X = x, data.Y = y;
+            auto layer = renderer.CreateTextLayer(data);
+            layer->Name = words;
+            layer->Id = layers.size() + 1;
+            layer->Effects = {std::move(effect)};
+            layers.push_back(std::move(layer));
+        };
+        auto overlay = Effect("PatternOverlay");
+        overlay->SetPatternSource(pattern);
+        overlay->SetPatternName("Dot");
+        overlay->SetScale(100);
+        add("Tiled", 7, 5, overlay);
+        auto color = Effect("ColorOverlay");
+        color->SetColor({200, 30, 160, 255});
+        color->SetOpacity(0.6f);
+        add("Masked", 95, 45, color);
+        layers.back()->Mask = Bytes(200 * 90, 255);
+        for (size_t i = 0; i < layers.back()->Mask->size(); ++i)
+            if (i % 200 < 120) (*layers.back()->Mask)[i] = 0;
+        layers.back()->MaskBounds = LayerMaskBounds{0, 0, 90, 200};
+        documents.push_back({"built-text-missing-font", std::move(layers), 200, 90});
+    }
+    {
         const int32_t cell = 80;
         LayerList layers{Filled("Back", 0, 0, 4 * cell, 3 * cell, {255, 255, 255, 255}, 1)};
         const auto add = [&](std::shared_ptr<LayerEffect> effect) {
