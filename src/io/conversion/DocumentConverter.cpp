@@ -1,5 +1,6 @@
 #include "io/conversion/DocumentConverter.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -114,6 +115,19 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
         Collect(layers, losses, "DiamondGradientStyle",
                 "A diamond gradient overlay or stroke is drawn as a linear one in this format.",
                 [](const Layer& layer) { return kra::KraGradientDirection::DrawsDiamond(layer); });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind) {
+        // One row a missing font, in the order the layers first use them.
+        std::vector<std::string> fonts;
+        for (const auto& layer : layers)
+            if (const std::optional<std::string> font = kra::KraPreparedLayers::MissingFont(*layer))
+                if (std::find(fonts.begin(), fonts.end(), *font) == fonts.end()) fonts.push_back(*font);
+        for (const std::string& font : fonts)
+            Collect(layers, losses, "TextInMissingFont",
+                    "Text in the font '" + font +
+                        "', which is not installed on this computer, is stored as its pixels for Krita to show "
+                        "it alike; ZAMO reopens it as editable text.",
+                    [&font](const Layer& layer) { return kra::KraPreparedLayers::MissingFont(layer) == font; });
+    }
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",

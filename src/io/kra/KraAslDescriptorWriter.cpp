@@ -367,14 +367,53 @@ void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("I
 // A gradient as Krita must be given it to draw it as it is drawn here, and
 // the stops it was made of beside it where they differ, for reading back;
 // without one, the default gradient of the style.
-void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0) {
+void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0,
+                      const std::function<GradientDef(const GradientDef&)>& forKrita = {}) {
     const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
-    const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(gradient);
-    d.AddGradient("Grad", sampled ? *sampled : gradient);
-    if (!sampled) return;
+    const std::optional<GradientDef> changed = forKrita ? std::optional(forKrita(gradient)) : std::nullopt;
+    const GradientDef& drawn = changed ? *changed : gradient;
+    const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(drawn);
+    d.AddGradient("Grad", sampled ? *sampled : drawn);
+    if (!sampled && !changed) return;
     Descriptor own("Grdn");
     own.AddGradient("Grad", gradient);
     d.Add(KraGradientSmoothing::OwnGradientKey, own);
+}
+
+// The gradient drawn over a span stretched by the factor as it is drawn
+// over the unstretched one, from its start (from its end, reversed), its
+// last stops (first ones) held over the rest.
+GradientDef Stretched(const GradientDef& gradient, double factor, bool reversed) {
+    GradientDef stretched = gradient;
+    if (stretched.Noise || stretched.ColorStops.empty()) return stretched;
+    const auto place = [&](uint32_t location) {
+        const double at = std::min<double>(location, 4096);
+        return static_cast<uint32_t>(std::lround(reversed ? 4096 - (4096 - at) / factor : at / factor));
+    };
+    for (GradientColorStop& stop : stretched.ColorStops) stop.Location = place(stop.Location);
+    for (GradientTransparencyStop& stop : stretched.TransparencyStops) stop.Location = place(stop.Location);
+    const auto held = [&](auto& stops, auto& midpoints) {
+        if (stops.empty()) return;
+        const auto outer = reversed
+                               ? std::min_element(stops.begin(), stops.end(),
+                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; })
+                               : std::max_element(stops.begin(), stops.end(),
+                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; });
+        auto end = *outer;
+        end.Location = reversed ? 0 : 4096;
+        if (outer->Location == end.Location) return;
+        // Stops keep their order: the held one goes before the first or
+        // after the last, its span halved as others are by default.
+        if (reversed) {
+            stops.insert(stops.begin(), end);
+            if (!midpoints.empty()) midpoints.insert(midpoints.begin(), 50);
+        } else {
+            stops.push_back(end);
+        }
+    };
+    held(stretched.ColorStops, stretched.ColorStopMidpoints);
+    held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints);
+    return stretched;
 }
 
 template <typename GlowStyle>
@@ -501,19 +540,26 @@ void AddPlacement(Descriptor& d, const KraGradientPlacement::Placement& p) {
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
                           const std::optional<KraGradientBoxes>& boxes) {
     Descriptor d = Overlay("GrFl", g);
-    AddDrawnGradient(d, g.Gradient, g.GradientType);
     const uint32_t type = KraGradientDirection::StyleOf(g);
     const KraGradientPlacement::Placement own{g.Angle, static_cast<float>(ClampScale(g.Scale)), g.OffsetHorizontal,
                                               g.OffsetVertical};
     const bool placed = boxes && g.AlignWithLayer && KraGradientPlacement::LaysBetweenEnds(type);
     const KraGradientPlacement::Placement written =
-        placed && type == static_cast<uint32_t>(GradientStyle::Linear)
-            ? KraGradientPlacement::AsKritaDraws(own, boxes->Frame, boxes->Box)
-            : own;
+        placed ? KraGradientPlacement::ForKrita(own, type, boxes->Frame, boxes->Box) : own;
+    const bool reversed = KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse);
+    // A reflected overlay stretched past the box draws its stops nearer its
+    // middle, as far as it was stretched: its first stop lies at the middle
+    // unless it is reversed (here; Krita's flag is the other way round).
+    const bool stretched = type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale;
+    const auto stretch = [&](const GradientDef& gradient) {
+        return Stretched(gradient, static_cast<double>(written.Scale) / own.Scale, g.Reverse);
+    };
+    AddDrawnGradient(d, g.Gradient, g.GradientType,
+                     stretched ? std::function<GradientDef(const GradientDef&)>(stretch) : nullptr);
     d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
-    d.AddBool("Rvrs", KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse));
+    d.AddBool("Rvrs", reversed);
     d.AddBool("Algn", g.AlignWithLayer);
     d.AddUnitFloat("Scl ", "#Prc", ClampScale(written.Scale));
     d.AddOffsetPoint("Ofst", written.OffsetHorizontal, written.OffsetVertical);

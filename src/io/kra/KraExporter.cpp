@@ -20,6 +20,7 @@
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
+#include "io/native/TextDataJson.h"
 
 namespace zamo::kra::KraExporter {
 namespace {
@@ -28,10 +29,13 @@ using Bytes = std::vector<uint8_t>;
 
 bool IsPaintLayer(const Layer& layer) { return layer.Type == LayerType::Raster || layer.Type == LayerType::Mask; }
 
+// A text layer whose font Krita would not find, written as its pixels.
+bool TextAsPixels(const Layer& layer) { return KraPreparedLayers::MissingFont(layer).has_value(); }
+
 const char* NodeType(const Layer& layer) {
     switch (layer.Type) {
-        case LayerType::Vector:
-        case LayerType::Text: return "shapelayer";
+        case LayerType::Vector: return "shapelayer";
+        case LayerType::Text: return TextAsPixels(layer) ? "paintlayer" : "shapelayer";
         case LayerType::Group: return "grouplayer";
         default: return "paintlayer";
     }
@@ -127,7 +131,7 @@ uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
 // The mask over the layer's own pixels, where an enabled one hides some.
 std::vector<uint8_t> MaskOverLayer(const Layer& layer) {
     if (!layer.Mask || layer.MaskDisabled) return {};
-    const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+    const auto [left, top] = layer.CanvasOrigin();
     std::vector<uint8_t> over(static_cast<size_t>(layer.Width) * layer.Height);
     for (uint32_t y = 0; y < layer.Height; ++y)
         for (uint32_t x = 0; x < layer.Width; ++x)
@@ -181,7 +185,7 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
         PixelSourcePtr pattern = effect.PatternSource();
         std::string id = effect.PatternId();
         if (const std::optional<PixelRect> box = InkBoxOf(layer)) {
-            const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+            const auto [left, top] = layer.CanvasOrigin();
             const KraPatternPlacement::PlacedPattern placed = KraPatternPlacement::AsKritaTilesIt(
                 effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
                 static_cast<float>(left) + effect.OffsetHorizontal(),
@@ -326,7 +330,8 @@ public:
                 zip.Add(base + ".pixelselection.defaultpixel", Bytes{masked ? layer.MaskDefaultColor : uint8_t{255}});
                 continue;
             }
-            if (WriteShapeLayer(zip, layer, base)) {
+            const bool textAsPixels = layer.Type == LayerType::Text && TextAsPixels(layer);
+            if (!textAsPixels && WriteShapeLayer(zip, layer, base)) {
                 WriteMask(zip, layer, base);
                 // The rendered pixels travel beside the SVG, so this system
                 // gets the layer back exactly as it was drawn.
@@ -335,7 +340,7 @@ public:
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
-            if (!IsPaintLayer(layer)) {
+            if (!IsPaintLayer(layer) && !textAsPixels) {
                 WriteMask(zip, layer, base);
                 continue;
             }
@@ -343,8 +348,16 @@ public:
             WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             zip.Add(base + ".icc", KraColorProfile::BuiltInSrgbProfile());
-            if (!layer.Heightmap && !layer.WetnessMap) continue;
             const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
+            if (textAsPixels) {
+                // The text travels beside its pixels (drawn at full fill), so
+                // this system reopens it as text.
+                zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                zip.Add(side + ".durvtext", TextSidecar(layer));
+                AddManifestEntry(manifest, i, layer);
+                continue;
+            }
+            if (!layer.Heightmap && !layer.WetnessMap) continue;
             zip.Add(side + ".durvraw", layer.Pixels);
             if (layer.Heightmap) zip.Add(side + ".durvheightmap", *layer.Heightmap);
             zip.Add(side + ".durvimpasto", FormatFloat(layer.ImpastoDepth) + " " + FormatFloat(layer.ImpastoAngle) +
@@ -366,6 +379,18 @@ private:
                     "\",\"layer_id\":" + std::to_string(layer.Id) +
                     ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+    }
+
+    // A text layer's text and fill opacity, in the forms of native files.
+    static std::string TextSidecar(const Layer& layer) {
+        JsonWriter w;
+        w.StartObject();
+        w.Key("fill_opacity");
+        w.Float(std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f));
+        w.Key("text_data");
+        NativeJson::WriteTextData(w, std::get<TextData>(layer.Data));
+        w.EndObject();
+        return w.Take();
     }
 
     // The pixels of a layer's transparency mask: its pixel selection. A
@@ -494,8 +519,8 @@ private:
     // The layer's whole extent in canvas coordinates, so that pixels beyond
     // the canvas edge are kept too.
     std::vector<uint8_t> LayerTiles(const Layer& layer) const {
-        const int64_t ox = Layer::WholePixels(layer.OffsetX);
-        const int64_t oy = Layer::WholePixels(layer.OffsetY);
+        // A text layer's pixels lie at its text's offset too.
+        const auto [ox, oy] = layer.CanvasOrigin();
         const int64_t w = layer.Width;
         const uint64_t held = layer.Pixels.size();
         const std::array<uint8_t, 4> empty{};

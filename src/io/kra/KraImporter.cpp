@@ -26,6 +26,7 @@
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraText.h"
 #include "io/kra/KraTiles.h"
+#include "io/native/TextDataJson.h"
 
 namespace zamo::kra::KraImporter {
 namespace {
@@ -413,16 +414,17 @@ private:
             }
     }
 
-    // An aligned linear overlay draws on the box as Krita lays it, unless it
-    // keeps its own placement, the one written or the one written for it
-    // (the file is one of ours).
+    // An aligned linear or reflected overlay draws on the box as Krita lays
+    // it, unless it keeps its own placement, the one written or the one
+    // written for it (the file is one of ours).
     void PlaceOverlay(LayerEffect& overlay, const PixelRect& box) const {
         const KraGradientPlacement::Placement written{overlay.Angle(), overlay.Scale(), overlay.OffsetHorizontal(),
                                                       overlay.OffsetVertical()};
         KraGradientPlacement::Placement here = KraGradientPlacement::AsDrawnHere(written, box, box);
         if (const auto own = ownPlacements_.find(&overlay);
             own != ownPlacements_.end() &&
-            (own->second == written || KraGradientPlacement::AsKritaDraws(own->second, box, box) == written))
+            (own->second == written ||
+             KraGradientPlacement::ForKrita(own->second, overlay.Gradient()->GradientType, box, box) == written))
             here = own->second;
         overlay.SetAngle(here.Angle);
         overlay.SetScale(here.Scale);
@@ -912,6 +914,29 @@ private:
             if (words.size() >= 2)
                 if (const std::optional<float> halfLife = ParseFloat(words[1])) layer.DryingHalfLifeSecs = *halfLife;
         }
+        if (auto text = Sidecar(key, info.FileName, ".durvtext", MaxMaindocBytes)) RestoreText(layer, *text);
+    }
+
+    // A text layer this system wrote as its pixels (its font missing where
+    // it was written) comes back as text; an unreadable one stays pixels.
+    static void RestoreText(Layer& layer, const std::vector<uint8_t>& bytes) {
+        const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        try {
+            const JsonValue root = ParseJson(json);
+            const JsonValue* data = root.IsObject() ? root.Find("text_data") : nullptr;
+            const JsonValue* fill = root.IsObject() ? root.Find("fill_opacity") : nullptr;
+            if (!data) return;
+            const NativeJson::JsonPath path(json);
+            std::optional<TextData> text = NativeJson::ReadTextData(*data, path.Member("text_data"));
+            if (!text) return;
+            const float opacity = fill ? NativeJson::ReadFloat(*fill, path.Member("fill_opacity")) : 1.0f;
+            layer.FillOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+            // Its pixels lie over the canvas from its corner, as a shape
+            // layer's text does: the renderer lays the offsets anew.
+            text->OffsetX = text->OffsetY = 0;
+            layer.Type = LayerType::Text;
+            layer.Data = std::move(*text);
+        } catch (const Exception&) {}
     }
 
     void ReadDocumentSelection(const pugi::xml_node& root, KraImportResult& result) {

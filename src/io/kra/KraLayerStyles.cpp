@@ -293,33 +293,66 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
     if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return own;
     const Ends here = EndsOn(own, Here(frame));
     double closest = Apart(Rounded(own, box), here, box);
-    // The ends Krita can be given lie about its centre pixel moved down or
-    // up by whole pixels, each a whole pixel from it: those nearest this
-    // system's over the box, where they lie nearer than Krita's rounding of
-    // the overlay's own placement. The overlay is moved by half a pixel past
-    // the whole ones, which Krita cuts away.
+    // The ends Krita can be given lie about its centre pixel moved across
+    // by the whole pixels of the overlay's horizontal offset and down or up
+    // by whole pixels about those of its vertical one, each a whole pixel
+    // from it: those nearest this system's over the box, where they lie
+    // nearer than Krita's rounding of the overlay's own placement. The
+    // overlay is moved down by half a pixel past the whole pixels, which
+    // Krita cuts away.
     const Frame krita = Krita(box);
     const Point half = {std::round((here[1][0] - here[0][0]) / 2), std::round((here[1][1] - here[0][1]) / 2)};
+    const double across = std::round(static_cast<double>(own.OffsetHorizontal) / 100 * krita.Width);
+    const int ownDown = static_cast<int>(std::clamp(
+        std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
     constexpr int Reach = 2;
     std::optional<Placement> best;
-    for (int down = -Reach; down <= Reach; ++down)
+    for (int down = ownDown - Reach; down <= ownDown + Reach; ++down)
         for (int dx = -Reach; dx <= Reach; ++dx)
             for (int dy = -Reach; dy <= Reach; ++dy) {
                 const Point d = {half[0] + dx, half[1] + dy};
-                const Ends ends = {Point{krita.X - d[0], krita.Y + down - d[1]},
-                                   Point{krita.X + d[0], krita.Y + down + d[1]}};
+                const Ends ends = {Point{krita.X + across - d[0], krita.Y + down - d[1]},
+                                   Point{krita.X + across + d[0], krita.Y + down + d[1]}};
                 if (ends[0] == ends[1]) continue;
                 const double apart = Apart(ends, here, box);
                 if (!(apart < closest - 1e-9)) continue;
                 std::optional<Placement> placed = Through(ends, krita);
                 if (!placed || !Finite(*placed)) continue;
-                placed->OffsetHorizontal = 0;
+                placed->OffsetHorizontal = static_cast<float>(across / krita.Width * 100);
                 placed->OffsetVertical =
                     down == 0 ? 0 : static_cast<float>((down + (down > 0 ? 0.5 : -0.5)) / krita.Height * 100);
                 if (Rounded(*placed, box) != ends) continue;
                 closest = apart, best = placed;
             }
     return best.value_or(own);
+}
+
+double ReflectedReach(const Placement& p, const PixelRect& box) {
+    if (!Finite(p) || box.IsEmpty()) return 1;
+    const Ends ends = Rounded(p, box);
+    const double hx = (ends[1][0] - ends[0][0]) / 2, hy = (ends[1][1] - ends[0][1]) / 2;
+    const double span = hx * hx + hy * hy;
+    if (!(span > 0)) return 1;
+    const double mx = (ends[0][0] + ends[1][0]) / 2, my = (ends[0][1] + ends[1][1]) / 2;
+    double reach = 0;
+    for (const double x : {static_cast<double>(box.X0), static_cast<double>(box.X1) - 1})
+        for (const double y : {static_cast<double>(box.Y0), static_cast<double>(box.Y1) - 1})
+            reach = std::max(reach, std::abs((x - mx) * hx + (y - my) * hy) / span);
+    return reach;
+}
+
+Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
+    if (gradientStyle == static_cast<uint32_t>(GradientStyle::Linear)) return AsKritaDraws(own, frame, box);
+    if (gradientStyle != static_cast<uint32_t>(GradientStyle::Reflected) || !(own.Scale > 0)) return own;
+    // Pixels less than one past an end are drawn alike.
+    const Ends ends = Rounded(own, box);
+    const double half = std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1]) / 2;
+    const double reach = ReflectedReach(own, box);
+    if (!(half > 0) || !(reach > 1 + 1 / half) || !std::isfinite(reach)) return own;
+    // A pixel past the farthest one.
+    Placement stretched = own;
+    stretched.Scale = static_cast<float>(std::min(1000.0, own.Scale * (reach + 1 / half)));
+    return stretched;
 }
 
 bool Applies(const LayerEffect& overlay) {

@@ -57,6 +57,17 @@ Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const Pixe
 // ends nearest this system's over the box's pixels; the given one where
 // Krita's rounding of it lies as near or it cannot be told.
 Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box);
+// Krita draws a reflected gradient again, mirrored, past its ends, where this
+// system holds its last colour: how far the box's farthest pixel lies from
+// the middle of the overlay as Krita lays it, in its half spans (at most 1
+// where its ends lie beyond the box).
+double ReflectedReach(const Placement& p, const PixelRect& box);
+// The placement Krita must be given for an overlay of the GradientStyle laid
+// here at the given one: AsKritaDraws for a linear one; for a reflected one
+// whose ends lie more than a pixel inside the box, the given one stretched
+// to a pixel past the box's farthest pixel (its stops then drawn nearer its
+// middle by as much); the given one otherwise.
+Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box);
 
 }  // namespace KraGradientPlacement
 

@@ -5,7 +5,10 @@
 
 #include "composite/CompositeOps.h"
 #include "composite/PreparedAdjustment.h"
+#include "core/Unicode.h"
 #include "io/kra/KraAdjustments.h"
+#include "io/kra/KraShapeSvg.h"
+#include "text/FontRegistry.h"
 
 namespace zamo::kra::KraPreparedLayers {
 namespace {
@@ -219,6 +222,16 @@ bool FadesUnderStyles(const Layer& layer) {
     if (!(layer.FillOpacity < 1) || layer.IsSectionDivider || layer.Type == LayerType::Group || layer.Adjustment)
         return false;
     return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& e) { return e && e->Enabled(); });
+}
+
+std::optional<std::string> MissingFont(const Layer& layer) {
+    const auto* text = std::get_if<TextData>(&layer.Data);
+    if (layer.Type != LayerType::Text || !text || IsNullOrWhiteSpace(text->Font)) return std::nullopt;
+    // Only the installed fonts: those loaded into the editor alone are not
+    // Krita's.
+    static const text::FontRegistry installed(true);
+    if (installed.FindFamily(KraShapeSvg::FontFamilyOf(text->Font))) return std::nullopt;
+    return text->Font;
 }
 
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {

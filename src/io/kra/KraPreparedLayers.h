@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/Layer.h"
@@ -36,5 +38,12 @@ bool DrawsAlikeApart(const LayerList& layers, const Layer& group);
 // format fades a layer's own pixels for its fill and draws its styles from
 // the faded pixels, so such a layer is written drawn with its effects.
 bool FadesUnderStyles(const Layer& layer);
+
+// The font name of a text layer whose font (the family Krita is given) is
+// not installed on this machine: Krita lays such text out in a
+// fallback font of its own, so the layer is written as a paint layer of the
+// pixels shown here, with the text beside it for this system to reopen.
+// None for other layers and for text whose font is installed.
+std::optional<std::string> MissingFont(const Layer& layer);
 
 }  // namespace zamo::kra::KraPreparedLayers

@@ -100,6 +100,43 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
     }
 }
 
+// Text whose font this machine has not installed is written to KRA as its
+// pixels: one row for each such font, in the order the layers first use it,
+// names its layers; text in an installed font, other layers and the formats
+// that keep text as text are not named.
+TEST(DocumentConverter, KraNamesEachMissingFontWithItsTextLayers) {
+    const auto text = [](const std::string& name, const std::string& font) {
+        auto layer = NamedLayer(name);
+        layer->Type = LayerType::Text;
+        TextData data;
+        data.Text = "Words";
+        data.Font = font;
+        layer->Data = data;
+        return layer;
+    };
+    auto raster = NamedLayer("Raster");
+    const LayerList layers{text("Title", "NoSuchFontAnywhere-Bold"),
+                           text("Body", "NoSuchFontElsewhere"),
+                           text("Installed", "DejaVu Sans"),
+                           text("Caption", "NoSuchFontAnywhere-Bold"),
+                           text("Blank", ""),
+                           raster};
+    const ConversionResult kra = DocumentConverter::Convert(DocumentFormatKind::Zamo, DocumentFormatKind::Kra, layers);
+    std::vector<ConversionLoss> fonts;
+    for (const ConversionLoss& loss : kra.Losses)
+        if (loss.Key == "TextInMissingFont") fonts.push_back(loss);
+    const std::string tail =
+        "', which is not installed on this computer, is stored as its pixels for Krita to show it alike; ZAMO "
+        "reopens it as editable text.";
+    const std::vector<ConversionLoss> expected{
+        {"TextInMissingFont", "Text in the font 'NoSuchFontAnywhere-Bold" + tail, {"Title", "Caption"}},
+        {"TextInMissingFont", "Text in the font 'NoSuchFontElsewhere" + tail, {"Body"}}};
+    EXPECT_EQ(fonts, expected);
+    for (const DocumentFormatKind target : {DocumentFormatKind::Psd, DocumentFormatKind::Zamo})
+        for (const ConversionLoss& loss : DocumentConverter::Convert(DocumentFormatKind::Kra, target, layers).Losses)
+            EXPECT_NE(loss.Key, "TextInMissingFont") << ToString(target);
+}
+
 // A KRA export keeps a layer faded under effects only as its pixels drawn
 // with them, and a masked pass-through group whose layers blend with what
 // lies beneath it shows unmasked there; a faded layer without effects, a

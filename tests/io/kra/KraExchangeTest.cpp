@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "composite/CompositeOps.h"
 #include "composite/IccProfile.h"
@@ -15,6 +17,7 @@
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
 #include "io/psd/PsdFillLayers.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra {
 namespace {
@@ -575,6 +578,162 @@ TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
     EXPECT_EQ(deep.ImpastoAltitude, 60);
     EXPECT_EQ(deep.WetnessUpdatedUnixMs, 1000);
     EXPECT_EQ(deep.DryingHalfLifeSecs, 30.5f);
+}
+
+// The archive with each entry the edit returns: the bytes to keep, or none
+// to leave the entry out.
+Bytes Rewritten(const Bytes& file, const std::function<std::optional<Bytes>(const std::string&, Bytes)>& edit) {
+    const KraArchiveReader archive(file);
+    KraArchiveWriter zip;
+    for (const std::string& name : archive.Names()) {
+        if (name.ends_with('/')) {
+            zip.AddDirectory(name);
+            continue;
+        }
+        if (std::optional<Bytes> bytes = edit(name, archive.Read(name, 1 << 24)))
+            zip.Add(name, std::move(*bytes), name != "mimetype");
+    }
+    return zip.Finish();
+}
+
+// Krita lays text out in a fallback font of its own when the font is not
+// installed, so such a text layer is written as a paint layer of the pixels
+// shown here (with its name, opacity, blend mode, mask, style and place in
+// the tree; its pattern placed as for a paint layer of those pixels where
+// they lie) and its text beside them: a reader without the sidecar files,
+// as Krita is, draws it as this system does, and this system reopens it as
+// the same text. Text in an installed font stays a shape layer; a sidecar
+// that cannot be read leaves the layer its pixels.
+TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
+    const text::TextRenderer renderer;
+    const auto text = [&](const std::string& name, uint64_t id, const std::string& font) {
+        TextData data;
+        data.Text = "Ab";
+        data.Font = font;
+        data.Size = 18;
+        data.Color = {200, 30, 60, 255};
+        data.X = 6, data.Y = 4;
+        auto layer = renderer.CreateTextLayer(data);
+        layer->Name = name;
+        layer->Id = id;
+        return layer;
+    };
+    auto back = Layer::WithPixels("Back", W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), LayerType::Raster);
+    back->Id = 1;
+    auto missing = text("Missing", 2, "NoSuchFontAnywhere-Bold");
+    missing->Opacity = 0.6f;
+    missing->BlendMode = BlendMode::Multiply;
+    missing->Mask = Bytes(static_cast<size_t>(W * H), 255);
+    for (size_t i = 0; i < missing->Mask->size(); ++i)
+        if (i % W < 12) (*missing->Mask)[i] = 0;
+    missing->MaskBounds = LayerMaskBounds{0, 0, H, W};
+    StrokeStyle stroke;
+    stroke.Enabled = true;
+    stroke.Size = 2;
+    stroke.Position = "Outside";
+    missing->Styles = {stroke};
+    // A pattern overlay, which Krita tiles from the corner of the pixels.
+    auto pattern = std::make_shared<LayerEffect>();
+    pattern->SetKind("PatternOverlay");
+    pattern->SetEnabled(true);
+    pattern->SetPatternName("Dots");
+    Bytes texels(7 * 5 * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = static_cast<uint8_t>(i * 3), texels[i + 1] = 40;
+    pattern->SetPatternSource(std::make_shared<const EffectPixelSource>(EffectPixelSource{std::move(texels), 7, 5}));
+    missing->Effects = {pattern};
+    auto group = Group("Group", 3);
+    auto faded = text("Faded", 4, "NoSuchFontAnywhere");
+    faded->OffsetX += 30;
+    faded->FillOpacity = 0.5f;
+    faded->ParentId = 3;
+    auto installed = text("Installed", 5, "DejaVu Sans");
+    installed->OffsetY += 16;
+    const LayerList layers{back, missing, faded, group, installed};
+    const Bytes file = Export(layers);
+
+    const KraArchiveReader archive(file);
+    const std::vector<uint8_t> bytes = archive.Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(bytes.begin(), bytes.end());
+    const auto node = [&](const std::string& name) {
+        const size_t at = maindoc.find("<layer name=\"" + name + "\"");
+        return at == std::string::npos ? std::string() : maindoc.substr(at, maindoc.find('>', at) - at);
+    };
+    EXPECT_NE(node("Missing").find("nodetype=\"paintlayer\" visible=\"1\" opacity=\"153\""), std::string::npos);
+    EXPECT_NE(node("Missing").find("compositeop=\"multiply\""), std::string::npos);
+    EXPECT_NE(node("Missing").find("layerstyle="), std::string::npos);
+    EXPECT_NE(maindoc.find("filename=\"layer2_mask\" nodetype=\"transparencymask\""), std::string::npos);
+    EXPECT_NE(node("Faded").find("nodetype=\"paintlayer\""), std::string::npos);
+    EXPECT_NE(node("Installed").find("nodetype=\"shapelayer\""), std::string::npos);
+
+    // Its pattern is written as for a paint layer of those pixels.
+    const auto patterns = [](const Bytes& kra) {
+        const std::vector<uint8_t> asl = KraArchiveReader(kra).Read("My doc/annotations/layerstyles.asl", 1 << 20);
+        const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        std::vector<Bytes> pixels;
+        for (const auto& p : psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section)))
+            pixels.push_back(p.Rgba);
+        return pixels;
+    };
+    auto painted = Layer::WithPixels("Painted", missing->Width, missing->Height, missing->Pixels, LayerType::Raster);
+    std::tie(painted->OffsetX, painted->OffsetY) = missing->CanvasOrigin();
+    painted->Id = 9;
+    painted->Effects = {pattern};
+    painted->Mask = missing->Mask, painted->MaskBounds = missing->MaskBounds;
+    EXPECT_EQ(patterns(file), patterns(Export({back, painted})));
+
+    // As a reader without the sidecar files sees it: the pixels shown here,
+    // the fill fading them.
+    const KraImportResult plain =
+        KraImporter::ImportKraDocumentFromBytes(Rewritten(file, [](const std::string& name, Bytes entry) {
+            return name.find("durv_") == std::string::npos ? std::optional(std::move(entry)) : std::nullopt;
+        }));
+    ASSERT_EQ(plain.Layers.size(), layers.size());
+    for (const size_t i : {1u, 2u}) {
+        SCOPED_TRACE(layers[i]->Name);
+        const Layer& out = *plain.Layers[i];
+        EXPECT_EQ(out.Type, LayerType::Raster);
+        Bytes shown = OnCanvas(*layers[i]);
+        for (size_t k = 3; i == 2 && k < shown.size(); k += 4)
+            shown[k] = static_cast<uint8_t>(std::nearbyint(shown[k] * 0.5f));
+        for (size_t k = 0; k < shown.size(); k += 4)
+            if (shown[k + 3] == 0) std::fill_n(shown.begin() + static_cast<ptrdiff_t>(k), 4, 0);
+        EXPECT_EQ(OnCanvas(out), shown);
+    }
+    EXPECT_EQ(plain.Layers[1]->Effects.size(), 2u);
+    EXPECT_TRUE(plain.Layers[1]->Mask);
+
+    // This system reopens both as their text, drawn as before.
+    const KraImportResult back2 = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(back2.Layers.size(), layers.size());
+    for (const size_t i : {1u, 2u, 4u}) {
+        SCOPED_TRACE(layers[i]->Name);
+        const Layer& out = *back2.Layers[i];
+        EXPECT_EQ(out.Name, layers[i]->Name);
+        EXPECT_EQ(out.Type, LayerType::Text);
+        ASSERT_TRUE(std::holds_alternative<TextData>(out.Data));
+        if (i != 4) {
+            // Its pixels lie over the canvas, the layout's offsets left to
+            // the renderer.
+            TextData expected = std::get<TextData>(layers[i]->Data);
+            expected.OffsetX = expected.OffsetY = 0;
+            EXPECT_EQ(std::get<TextData>(out.Data), expected);
+        }
+        EXPECT_EQ(out.FillOpacity, layers[i]->FillOpacity);
+    }
+    EXPECT_EQ(back2.Layers[2]->ParentId, back2.Layers[3]->Id);
+    EXPECT_LE(WorstDifference(layers, back2.Layers), 1);
+    // Laid out again, the text lands where it was.
+    auto again = Layer::CloneLayer(*back2.Layers[1]);
+    renderer.RefreshTextLayer(*again);
+    EXPECT_EQ(OnCanvas(*again), OnCanvas(*missing));
+
+    const KraImportResult damaged =
+        KraImporter::ImportKraDocumentFromBytes(Rewritten(file, [](const std::string& name, Bytes entry) {
+            return std::optional(name.ends_with(".durvtext") ? Bytes{'{', '"'} : std::move(entry));
+        }));
+    ASSERT_EQ(damaged.Layers.size(), layers.size());
+    EXPECT_EQ(damaged.Layers[1]->Type, LayerType::Raster);
+    EXPECT_EQ(damaged.Layers[1]->Pixels, OnCanvas(*layers[1]));
 }
 
 TEST(KraExchangeTest, HierarchyFaultsAreRefusedBeforeAnythingIsWritten) {

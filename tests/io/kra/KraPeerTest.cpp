@@ -9,6 +9,8 @@
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "document/Contours.h"
+#include "document/GradientStopOrder.h"
+#include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
@@ -18,6 +20,8 @@
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -82,6 +86,22 @@ std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
     effect->SetEnabled(true);
     effect->SetOpacity(1);
     return effect;
+}
+
+// A red to blue gradient overlay of the style, placed so.
+std::shared_ptr<LayerEffect> RedBlueOverlay(uint32_t type, float angle, float scale, float offsetX, float offsetY,
+                                            bool aligned) {
+    GradientDef gradient;
+    gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
+    gradient.GradientType = type;
+    auto overlay = Effect("GradientOverlay");
+    overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
+    overlay->SetAngle(angle);
+    overlay->SetScale(scale);
+    overlay->SetOffsetHorizontal(offsetX);
+    overlay->SetOffsetVertical(offsetY);
+    overlay->SetAlignWithLayer(aligned);
+    return overlay;
 }
 
 // Documents built here for what the shared files do not show apart: a
@@ -177,6 +197,45 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         add("Turned", 30, 110, 22, TextAlignment::Left, 30, TextFontStyle::Regular);
         add("Bold", 140, 150, 26, TextAlignment::Left, 0, TextFontStyle::Bold);
         documents.push_back({"built-text", std::move(layers), 240, 200});
+    }
+    {
+        // Text in a font that is not installed, which Krita would lay out
+        // in one of its own: written as the pixels shown here, with a
+        // pattern overlay (tiled from the corner of the text's pixels), and
+        // a colour overlay under a mask.
+        const text::TextRenderer renderer;
+        Bytes texels(8 * 8 * 4, 200);
+        for (size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+        std::copy_n(std::array<uint8_t, 4>{220, 0, 0, 255}.begin(), 4, texels.begin());
+        const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 8, 8});
+        LayerList layers{Filled("Back", 0, 0, 200, 90, {255, 255, 255, 255}, 1)};
+        const auto add = [&](const std::string& words, float x, float y, std::shared_ptr<LayerEffect> effect) {
+            TextData data;
+            data.Text = words;
+            data.Font = "NoSuchFontAnywhere-Bold";
+            data.Size = 30;
+            data.Color = {20, 40, 160, 255};
+            data.X = x, data.Y = y;
+            auto layer = renderer.CreateTextLayer(data);
+            layer->Name = words;
+            layer->Id = layers.size() + 1;
+            layer->Effects = {std::move(effect)};
+            layers.push_back(std::move(layer));
+        };
+        auto overlay = Effect("PatternOverlay");
+        overlay->SetPatternSource(pattern);
+        overlay->SetPatternName("Dot");
+        overlay->SetScale(100);
+        add("Tiled", 7, 5, overlay);
+        auto color = Effect("ColorOverlay");
+        color->SetColor({200, 30, 160, 255});
+        color->SetOpacity(0.6f);
+        add("Masked", 95, 45, color);
+        layers.back()->Mask = Bytes(200 * 90, 255);
+        for (size_t i = 0; i < layers.back()->Mask->size(); ++i)
+            if (i % 200 < 120) (*layers.back()->Mask)[i] = 0;
+        layers.back()->MaskBounds = LayerMaskBounds{0, 0, 90, 200};
+        documents.push_back({"built-text-missing-font", std::move(layers), 200, 90});
     }
     {
         const int32_t cell = 80;
@@ -398,22 +457,33 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         LayerList layers{Filled("Back", 0, 0, 5 * cellWidth, 2 * cellHeight, {255, 255, 255, 255}, 1)};
         for (const auto& c : cells) {
             const int32_t i = static_cast<int32_t>(layers.size()) - 1;
-            GradientDef gradient;
-            gradient.ColorStops = {{0, {230, 40, 30, 255}}, {4096, {20, 60, 220, 255}}};
-            gradient.GradientType = c.Type;
-            auto overlay = Effect("GradientOverlay");
-            overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
-            overlay->SetAngle(c.Angle);
-            overlay->SetScale(c.Scale);
-            overlay->SetOffsetHorizontal(c.OffsetX);
-            overlay->SetOffsetVertical(c.OffsetY);
-            overlay->SetAlignWithLayer(c.Aligned);
+            auto overlay = RedBlueOverlay(c.Type, c.Angle, c.Scale, c.OffsetX, c.OffsetY, c.Aligned);
             auto layer = Filled("Thin " + std::to_string(i), (i % 5) * cellWidth + 10, (i / 5) * cellHeight + 10,
                                 c.Width, c.Height, {90, 90, 90, 255}, layers.size() + 1);
             layer->Effects = {std::move(overlay)};
             layers.push_back(std::move(layer));
         }
         documents.push_back({"built-thin-gradients", std::move(layers), 5 * cellWidth, 2 * cellHeight});
+    }
+    {
+        // Overlays moved across and down by their offsets: horizontal ones
+        // across and at an angle, with a vertical offset, and a reflected one.
+        const struct {
+            float Angle, OffsetX, OffsetY;
+            uint32_t Type = 0;
+        } cells[] = {{0, -25, 0}, {0, -10, 0},  {0, -3, 0},  {0, 3, 0},   {0, 10, 0},    {0, 25, 0},
+                     {30, 15, 0}, {30, 15, 10}, {90, 20, 0}, {0, 10, -7}, {0, 10, 0, 3}, {-120, -15, 5}};
+        const int32_t cell = 90;
+        LayerList layers{Filled("Back", 0, 0, 6 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : cells) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto overlay = RedBlueOverlay(c.Type, c.Angle, 100, c.OffsetX, c.OffsetY, true);
+            auto layer = Filled("Offset " + std::to_string(i), (i % 6) * cell + 10, (i / 6) * cell + 15, 70, 60,
+                                {90, 90, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(overlay)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-gradient-offsets", std::move(layers), 6 * cell, 2 * cell});
     }
     {
         // Gradients in the other styles and effects: angle and diamond
@@ -704,13 +774,16 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
 
 // Krita lays an aligned linear overlay between whole-pixel ends about its
 // layer's centre pixel (as it draws thin-gradients), moved by the whole
-// pixels of its vertical offset alone (as it drew overlays moved by tenths
-// of a pixel): the placement written is the one whose ends, about that pixel
-// moved by whole pixels, lie nearest this system's over the layer's pixels.
-// On long, thin layers, where Krita's rounding of the overlay's own
-// placement turned it by a degree, its overlay comes nearer ours (at 80
-// degrees on a 200 x 30 layer 22 % of the pixels were far, now 9 %); where
-// no such ends lie nearer, the overlay's own placement is written.
+// pixels of its vertical offset (as it drew overlays moved by tenths of a
+// pixel) and across by its horizontal one (as it draws gradient-offsets):
+// the placement written is the one whose ends, about that pixel moved
+// across by the whole pixels of the horizontal offset and down by whole
+// pixels, lie nearest this system's over the layer's pixels. On long, thin
+// layers, where Krita's rounding of the overlay's own placement turned it
+// by a degree, its overlay comes nearer ours (at 80 degrees on a 200 x 30
+// layer 22 % of the pixels were far, now 9 %; moved by 20 % across and 10 %
+// up, 32 %, now 15 %); where no such ends lie nearer, the overlay's own
+// placement is written.
 TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
     using KraGradientPlacement::Placement;
     const ScopedEffects effects;
@@ -720,12 +793,9 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         double Far;
         bool Moved = true;
     } cases[] = {
-        {{80, 100, 0, 0}, 200, 30, 0.09},
-        {{87, 80, 0, 0}, 200, 30, 0.45},
-        {{3, 100, 0, 0}, 30, 120, 0.08},
-        {{87, 100, 0, 0}, 200, 30, 0.21, false},
-        {{87, 100, 20, -10}, 200, 30, 0.32, false},
-        {{0, 100, 0, 0}, 48, 48, 0, false},
+        {{80, 100, 0, 0}, 200, 30, 0.09},    {{87, 80, 0, 0}, 200, 30, 0.45},
+        {{3, 100, 0, 0}, 30, 120, 0.08},     {{87, 100, 0, 0}, 200, 30, 0.21, false},
+        {{87, 100, 20, -10}, 200, 30, 0.15}, {{0, 100, 0, 0}, 48, 48, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -754,6 +824,96 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
             EXPECT_LT(krita.Mean, before.Mean);
         else
             EXPECT_EQ(written, c.Own);
+    }
+}
+
+// Krita draws a reflected overlay again, mirrored, past its ends (as it drew
+// one moved 10 % across on a 70 x 60 layer: 3 % of the pixels far, now
+// none), where this system holds its last colour: one whose ends lie inside
+// its layer's pixels is written stretched past them, its stops drawn nearer
+// its middle by as much, so that Krita draws no mirrored part and the rest
+// as here; its own placement and stops are kept beside for reading back. One
+// whose ends lie at the edges is written as it is.
+TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
+    using KraGradientPlacement::Placement;
+    const ScopedEffects effects;
+    const struct {
+        Placement Own;
+        uint32_t Width, Height;
+        bool Reverse, Stretched;
+    } cases[] = {
+        {{0, 100, 10, 0}, 70, 60, false, true}, {{0, 100, 10, 0}, 70, 60, true, true},
+        {{0, 60, 0, 0}, 60, 60, false, true},   {{-120, 100, -15, 5}, 70, 60, false, true},
+        {{0, 100, 0, 0}, 60, 60, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
+                                        << c.Reverse);
+        GradientDef own;
+        own.ColorStops = {{0, {230, 40, 30, 255}}, {1500, {40, 200, 60, 255}}, {4096, {20, 60, 220, 255}}};
+        own.TransparencyStops = {{0, 255}, {4096, 120}};
+        own.GradientType = 3;
+        auto overlay = Effect("GradientOverlay");
+        overlay->SetAlignWithLayer(true);
+        overlay->SetInvert(c.Reverse);
+        const auto draw = [&](const Placement& p, const GradientDef& gradient) {
+            auto layer = Filled("Reflected", 0, 0, c.Width, c.Height, {90, 90, 90, 255}, 1);
+            auto effect = overlay->CloneWithAngle(p.Angle);
+            effect->SetGradient(std::make_shared<const GradientDef>(gradient));
+            effect->SetScale(p.Scale);
+            effect->SetOffsetHorizontal(p.OffsetHorizontal), effect->SetOffsetVertical(p.OffsetVertical);
+            layer->Effects = {effect};
+            return std::make_pair(layer, CompositeOps::CompositeTiled({layer}, {}, static_cast<int32_t>(c.Width),
+                                                                      static_cast<int32_t>(c.Height)));
+        };
+        const auto [layer, ours] = draw(c.Own, own);
+        const Bytes file = KraExporter::BuildKra({layer}, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height),
+                                                 ours, "d", std::nullopt);
+        // What Krita is given.
+        const Bytes asl = KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24);
+        const uint32_t patterns = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        // Past the patterns, the count of styles and the first's length.
+        psd::SliceCursor cursor(asl, 12 + patterns + 4 + 4 + 4);
+        psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+        cursor.ReadU32();
+        const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+        const psd::DescriptorStructure& written = *styl.Child("Lefx")->Child("GrFl");
+        const auto number = [&](const psd::DescriptorStructure& d, const char* key) {
+            return static_cast<float>(d.Get<psd::UnitFloatStructure>(key)->Value);
+        };
+        const Placement given{number(written, "Angl"), number(written, "Scl "), number(*written.Child("Ofst"), "Hrzn"),
+                              number(*written.Child("Ofst"), "Vrtc")};
+        const PixelRect box{0, 0, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)};
+        EXPECT_GT(KraGradientPlacement::ReflectedReach(c.Own, box), c.Stretched ? 1.05 : 0.95);
+        EXPECT_LE(KraGradientPlacement::ReflectedReach(given, box), 1);
+        EXPECT_EQ(given.Scale > c.Own.Scale, c.Stretched);
+        // Out from the middle, what Krita is given runs as this system's
+        // overlay does, its last colour held past its own ends.
+        const auto sorted = [](GradientDef g) {
+            return *GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(std::move(g)));
+        };
+        const GradientDef drawn =
+            sorted(KraGradientSmoothing::AsDrawnHere(psd::DescriptorAccessors::ParseGradientFromEntries(written)));
+        const GradientDef mine = sorted(own);
+        const double stretch = static_cast<double>(given.Scale) / c.Own.Scale;
+        int worst = 0;
+        for (int i = 0; i <= 400; ++i) {
+            const double u = stretch * i / 400;
+            const auto at = [&](double t) { return static_cast<float>(c.Reverse ? 1 - t : t); };
+            const Rgba a = EffectGenerators::SampleGradient(mine, at(std::min(u, 1.0)));
+            const Rgba b = EffectGenerators::SampleGradient(drawn, at(u / stretch));
+            const uint8_t oa = EffectGenerators::SampleGradientTransparency(mine, at(std::min(u, 1.0)));
+            const uint8_t ob = EffectGenerators::SampleGradientTransparency(drawn, at(u / stretch));
+            for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+            worst = std::max(worst, std::abs(oa - ob));
+        }
+        EXPECT_LE(worst, 2);
+        // Read back, the overlay has its own placement and stops.
+        const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(file);
+        const LayerEffect& read = *back.Layers.at(0)->Effects.at(0);
+        EXPECT_EQ((Placement{read.Angle(), read.Scale(), read.OffsetHorizontal(), read.OffsetVertical()}), c.Own);
+        EXPECT_EQ(read.Gradient()->ColorStops, own.ColorStops);
+        EXPECT_EQ(read.Invert(), c.Reverse);
     }
 }
 
