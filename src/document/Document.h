@@ -251,6 +251,13 @@ public:
     // gives the layer back the effect shape and shape stroke those pixels had
     // (the edit left them behind), and redoing it after an undo those of the
     // after pixels. Without it they stay behind.
+    // The same for an edit of a rectangle that the layer already shows and
+    // that changed its pixels there, where `held` holds the rectangle's
+    // pixels before it: the entry keeps that one buffer and exchanges it with
+    // the layer's pixels there on undo and redo (a fade of the edit ends
+    // then), so it holds whichever side the layer does not show.
+    void PushDrawSwapSubRect(int32_t layerIndex, std::vector<uint8_t> held, PixelRect rect, std::string description,
+                             std::optional<uint64_t> beforeGeneration = std::nullopt);
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,
@@ -289,7 +296,7 @@ private:
     // Records a fadeable edit, or forgets the last one for a "fade ..." edit.
     void RecordFade(int32_t layerIndex, std::shared_ptr<const std::vector<uint8_t>> before,
                     std::shared_ptr<const std::vector<uint8_t>> after, std::optional<PixelRect> rect,
-                    const std::string& description);
+                    const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt);
 };
 
 }  // namespace zamo

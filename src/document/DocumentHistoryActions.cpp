@@ -127,14 +127,14 @@ void Document::AmendTopDeclaredMetadata() {
 }
 
 void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes after, std::optional<PixelRect> rect,
-                          const std::string& description) {
+                          const std::string& description, std::optional<uint64_t> afterGeneration) {
     if (StartsWithIgnoreCase(description, "fade ")) {
         LastFadeOperation.reset();
         return;
     }
     LastFadeOperation = FadeOperation{
         layerIndex, Layers[static_cast<size_t>(layerIndex)]->Id, std::move(before), std::move(after), rect,
-        description};
+        description, afterGeneration};
 }
 
 void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
@@ -200,6 +200,33 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                },
                description, bytes);
     RecordFade(layerIndex, stored->Before.Pixels, stored->After.Pixels, rect, description);
+}
+
+void Document::PushDrawSwapSubRect(int32_t layerIndex, Bytes held, PixelRect rect, std::string description,
+                                   std::optional<uint64_t> beforeGeneration) {
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded) return;
+    const uint64_t layerId = recorded->Id;
+    const int64_t bytes = static_cast<int64_t>(held.size()) + 256;
+    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
+    std::shared_ptr<Bytes> kept = HistoryBuffers->Hold(std::move(held));
+    // Undo and redo alternate, so the buffer always holds the side the layer
+    // does not show; a fade reading it as the side before ends here.
+    auto trade = [this, layerId, layerIndex, rect, kept](std::optional<uint64_t>& left,
+                                                         std::optional<uint64_t>& restored, LayerList& layers) {
+        if (LastFadeOperation && LastFadeOperation->Before.get() == kept.get()) LastFadeOperation.reset();
+        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
+        if (!layer) return;
+        PutBackSide(*layer, left, restored, [&] {
+            LayerOps::SwapSubrect(layer->Pixels, *kept, rect, layer->Width);
+            MarkLayerPixelsChanged(*layer, rect);
+        });
+    };
+    PushAction([trade, generations](
+                   LayerList& layers) { trade(generations->After, generations->Before, layers); },
+               [trade, generations](LayerList& layers) { trade(generations->Before, generations->After, layers); },
+               description, bytes);
+    RecordFade(layerIndex, kept, nullptr, rect, description, recorded->ContentGeneration());
 }
 
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,

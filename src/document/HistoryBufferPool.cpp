@@ -19,13 +19,17 @@ std::vector<uint8_t> HistoryBufferPool::Take(size_t size) {
 }
 
 std::shared_ptr<const std::vector<uint8_t>> HistoryBufferPool::Share(std::vector<uint8_t> bytes) {
+    return Hold(std::move(bytes));
+}
+
+std::shared_ptr<std::vector<uint8_t>> HistoryBufferPool::Hold(std::vector<uint8_t> bytes) {
     // Only a buffer of exactly its size comes back, so that a taker holds
     // the bytes its entry counts and no more.
     if (bytes.size() < SmallestKept || bytes.capacity() != bytes.size())
-        return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    return std::shared_ptr<const std::vector<uint8_t>>(
-        new std::vector<uint8_t>(std::move(bytes)), [pool = weak_from_this()](const std::vector<uint8_t>* held) {
-            std::unique_ptr<std::vector<uint8_t>> owned(const_cast<std::vector<uint8_t>*>(held));
+        return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    return std::shared_ptr<std::vector<uint8_t>>(
+        new std::vector<uint8_t>(std::move(bytes)), [pool = weak_from_this()](std::vector<uint8_t>* held) {
+            std::unique_ptr<std::vector<uint8_t>> owned(held);
             if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
         });
 }

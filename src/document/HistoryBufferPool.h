@@ -36,6 +36,9 @@ public:
     // Shares `bytes` as an entry's buffer; once its last holder lets go the
     // buffer comes back here, while the pool lives and has room for it.
     std::shared_ptr<const std::vector<uint8_t>> Share(std::vector<uint8_t> bytes);
+    // The same for an entry that rewrites its buffer's bytes (a region
+    // exchanged with the layer's on undo and redo).
+    std::shared_ptr<std::vector<uint8_t>> Hold(std::vector<uint8_t> bytes);
 
     // The bytes kept for reuse.
     size_t KeptBytes() const;

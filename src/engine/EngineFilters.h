@@ -106,10 +106,11 @@ private:
     // False, with nothing done, where the filter job's road serves instead
     // (no selection, an empty one, a filter without a region form).
     bool ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters);
-    // Puts the bounds' result into the layer, records both sides of them
-    // and marks them changed.
-    void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> before,
-                      std::vector<uint8_t> after, const std::string& label, uint64_t generation);
+    // Puts the bounds' result (which differs from the layer's pixels there)
+    // into the layer, marks them changed and records them, the entry keeping
+    // the result's buffer with the pixels it replaced.
+    void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> result,
+                      const std::string& label, uint64_t generation);
     void PublishFilterApplied(const std::string& id, bool changed);
 
     Engine& engine_;
