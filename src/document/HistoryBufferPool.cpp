@@ -1,6 +1,9 @@
 #include "document/HistoryBufferPool.h"
 
+#include <new>
 #include <utility>
+
+#include "core/PoolWork.h"
 
 namespace zamo {
 
@@ -32,6 +35,28 @@ std::shared_ptr<std::vector<uint8_t>> HistoryBufferPool::Hold(std::vector<uint8_
             std::unique_ptr<std::vector<uint8_t>> owned(held);
             if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
         });
+}
+
+void HistoryBufferPool::PrepareAnother(size_t size) {
+    if (size < SmallestKept || size > PreparedMost || size > keptBytesCap_) return;
+    {
+        const std::lock_guard lock(mutex_);
+        if (preparing_ || kept_.count(size) != 0) return;
+        preparing_ = true;
+    }
+    RunOnPool([pool = weak_from_this(), size] {
+        std::vector<uint8_t> bytes;
+        try {
+            // The zero fill touches every page.
+            bytes.resize(size);
+        } catch (const std::bad_alloc&) {
+        }
+        const auto alive = pool.lock();
+        if (!alive) return;
+        if (bytes.size() == size) alive->Keep(std::move(bytes));
+        const std::lock_guard lock(alive->mutex_);
+        alive->preparing_ = false;
+    });
 }
 
 size_t HistoryBufferPool::KeptBytes() const {

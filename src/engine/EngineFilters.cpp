@@ -89,31 +89,31 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     if (bounds.IsEmpty()) return false;
     const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(layer);
     const uint64_t generation = layer.ContentGeneration();
-    // On the engine's thread the filter reads the layer itself, which it
-    // leaves as it is, and writes the bounds into the entry's buffer.
-    HistoryBufferPool& buffers = *Doc().HistoryBuffers;
-    std::vector<uint8_t> after = buffers.Take(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4);
-    const auto out = RgbaView::Tight(after, bounds.Width(), bounds.Height());
-    const std::optional<bool> changed = FilterOps::ApplyFilterMaskedInto(
-        std::as_const(layer), id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, *out, runs);
+    // On the engine's thread the filter writes the bounds into the layer and
+    // the pixels it replaces into the buffer the entry keeps.
+    const size_t bytes = static_cast<size_t>(bounds.Width()) * bounds.Height() * 4;
+    std::vector<uint8_t> kept = Doc().HistoryBuffers->Take(bytes);
+    const std::optional<bool> changed = FilterOps::ApplyFilterMaskedKeeping(
+        layer, id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, kept, runs);
     if (!changed) return false;
-    if (*changed) CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(after), "Filter: " + id, generation);
+    if (*changed) {
+        CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), "Filter: " + id, generation);
+        Doc().HistoryBuffers->PrepareAnother(bytes);
+    }
     PublishFilterApplied(id, *changed);
     return true;
 }
 
-void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> result,
+void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
                                  const std::string& label, uint64_t generation) {
     Document& document = engine_.RecordingDocument();
-    // One pass puts the result in and takes the pixels it replaces out, into
-    // the buffer the entry keeps.
-    LayerOps::SwapSubrect(layer.Pixels, result, bounds, layer.Width);
     engine_.MarkPaintedRegion(layer, bounds);
     engine_.MarkDocumentChanged();
-    document.PushDrawSwapSubRect(index, std::move(result), bounds, label, generation);
+    document.PushDrawSwapSubRect(index, std::move(replaced), bounds, label, generation);
 }
 
 void EngineFilters::PublishFilterApplied(const std::string& id, bool changed) {
+    if (!engine_.PublishesEngineEvents()) return;
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("filter_applied", Object({String("filter", id), Bool("changed", changed)}));
 }
@@ -220,6 +220,8 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
                 job.Result ? std::move(*job.Result)
                            : LayerPixelOps::ExtractSubRect(std::as_const(*job.Copy).Pixels, job.Copy->Width, inCopy,
                                                            *Doc().HistoryBuffers);
+            // One pass puts the result in and takes the pixels it replaces out.
+            LayerOps::SwapSubrect(layer->Pixels, result, b, layer->Width);
             CommitRegion(*layer, index, b, std::move(result), label, job.ContentGeneration);
         }
     }

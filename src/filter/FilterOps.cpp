@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterRows.h"
@@ -153,23 +154,58 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     return changed;
 }
 
-std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
-                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
-                                          const RegionFilters::MaskRuns* runs) {
+namespace {
+
+// The row and arguments of a filter that runs on a selection's bounds alone,
+// with the reads of those bounds asked for; none for another filter.
+std::optional<std::pair<const FilterRow*, FilterArgs>> RegionRow(const Layer& layer, const std::string& id,
+                                                                  std::span<const uint8_t> mask,
+                                                                  const JsonValue* parameters, PixelRect selected,
+                                                                  const RegionFilters::MaskRuns* runs) {
     const FilterRow* row = FilterRows::Find(id);
     if (!row || !row->Region || !row->Reach || (mask.empty() && !runs)) return std::nullopt;
     CheckMaskSize(layer, mask);
-    const FilterArgs args = ParseFilterArgs(*row, parameters);
+    FilterArgs args = ParseFilterArgs(*row, parameters);
     PrefetchReads(layer, *row, args, selected);
+    return std::pair{row, std::move(args)};
+}
+
+RegionFilters::Filter RegionFilter(const FilterRow& row, const FilterArgs& args) {
+    return [&row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+        row.Region(source, region, destination, args);
+    };
+}
+
+}  // namespace
+
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
+                                          const RegionFilters::MaskRuns* runs) {
+    const auto region = RegionRow(layer, id, mask, parameters, selected, runs);
+    if (!region) return std::nullopt;
+    const auto& [row, args] = *region;
     if (row->ColourTable)
         if (const auto table = row->ColourTable(args))
             return RegionFilters::MapColoursMaskedInto(layer, mask, *table, selected, out, runs);
-    return RegionFilters::FilterMaskedInto(
-        layer, mask,
-        [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
-            row->Region(source, region, destination, args);
-        },
-        selected, out, runs);
+    return RegionFilters::FilterMaskedInto(layer, mask, RegionFilter(*row, args), selected, out, runs);
+}
+
+std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                             const JsonValue* parameters, PixelRect selected, std::span<uint8_t> kept,
+                                             const RegionFilters::MaskRuns* runs) {
+    const auto region = RegionRow(layer, id, mask, parameters, selected, runs);
+    if (!region) return std::nullopt;
+    const auto& [row, args] = *region;
+    if (row->ColourTable)
+        if (const auto table = row->ColourTable(args))
+            return RegionFilters::MapColoursMaskedKeeping(layer, mask, *table, selected, kept, runs);
+    const auto out = RgbaView::Tight(kept, selected.Width(), selected.Height());
+    if (!out || !RegionFilters::FilterMaskedInto(std::as_const(layer), mask, RegionFilter(*row, args), selected, *out,
+                                                 runs))
+        return false;
+    LayerOps::SwapSubrect(layer.Pixels, kept, selected, layer.Width);
+    layer.Dirty = true;
+    return true;
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {
