@@ -265,7 +265,7 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
                 result[0] ^= 0xFF;
                 zamo::LayerOps::SwapSubrect(layer.Pixels, result, bounds, W);
                 doc.MarkLayerPixelsChanged(layer, bounds);
-                doc.PushDrawSwapSubRect(0, std::move(result), bounds, "Filter: invert");
+                doc.PushDrawSnapshotSubRect(0, std::move(result), {}, bounds, "Filter: invert");
             },
             [&] { cv::bitwise_not(region, dst); });
     }

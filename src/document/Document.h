@@ -251,13 +251,11 @@ public:
     // gives the layer back the effect shape and shape stroke those pixels had
     // (the edit left them behind), and redoing it after an undo those of the
     // after pixels. Without it they stay behind.
-    // The same for an edit of a rectangle that the layer already shows and
-    // that changed its pixels there, where `held` holds the rectangle's
-    // pixels before it: the entry keeps that one buffer and exchanges it with
-    // the layer's pixels there on undo and redo (a fade of the edit ends
-    // then), so it holds whichever side the layer does not show.
-    void PushDrawSwapSubRect(int32_t layerIndex, std::vector<uint8_t> held, PixelRect rect, std::string description,
-                             std::optional<uint64_t> beforeGeneration = std::nullopt);
+    // PushDrawSnapshotSubRect records the pixels of a rectangle before and
+    // after the edit; with no after bytes (an edit the layer shows, which
+    // changed the rectangle) the entry keeps the one buffer of the bytes
+    // before and exchanges it with the layer's rectangle on undo and redo,
+    // and a fade of the edit reads the layer for the side after.
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,

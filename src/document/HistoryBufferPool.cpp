@@ -30,11 +30,11 @@ std::shared_ptr<std::vector<uint8_t>> HistoryBufferPool::Hold(std::vector<uint8_
     // the bytes its entry counts and no more.
     if (bytes.size() < SmallestKept || bytes.capacity() != bytes.size())
         return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    return std::shared_ptr<std::vector<uint8_t>>(
-        new std::vector<uint8_t>(std::move(bytes)), [pool = weak_from_this()](std::vector<uint8_t>* held) {
-            std::unique_ptr<std::vector<uint8_t>> owned(held);
-            if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
-        });
+    return std::shared_ptr<std::vector<uint8_t>>(new std::vector<uint8_t>(std::move(bytes)),
+                                                 [pool = weak_from_this()](std::vector<uint8_t>* held) {
+                                                     std::unique_ptr<std::vector<uint8_t>> owned(held);
+                                                     if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
+                                                 });
 }
 
 void HistoryBufferPool::PrepareAnother(size_t size) {
@@ -49,8 +49,7 @@ void HistoryBufferPool::PrepareAnother(size_t size) {
         try {
             // The zero fill touches every page.
             bytes.resize(size);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         const auto alive = pool.lock();
         if (!alive) return;
         if (bytes.size() == size) alive->Keep(std::move(bytes));

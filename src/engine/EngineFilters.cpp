@@ -109,7 +109,8 @@ void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& b
     Document& document = engine_.RecordingDocument();
     engine_.MarkPaintedRegion(layer, bounds);
     engine_.MarkDocumentChanged();
-    document.PushDrawSwapSubRect(index, std::move(replaced), bounds, label, generation);
+    document.PushDrawSnapshotSubRect(index, std::move(replaced), {}, bounds, label, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, generation);
 }
 
 void EngineFilters::PublishFilterApplied(const std::string& id, bool changed) {

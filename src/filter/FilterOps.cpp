@@ -159,9 +159,9 @@ namespace {
 // The row and arguments of a filter that runs on a selection's bounds alone,
 // with the reads of those bounds asked for; none for another filter.
 std::optional<std::pair<const FilterRow*, FilterArgs>> RegionRow(const Layer& layer, const std::string& id,
-                                                                  std::span<const uint8_t> mask,
-                                                                  const JsonValue* parameters, PixelRect selected,
-                                                                  const RegionFilters::MaskRuns* runs) {
+                                                                 std::span<const uint8_t> mask,
+                                                                 const JsonValue* parameters, PixelRect selected,
+                                                                 const RegionFilters::MaskRuns* runs) {
     const FilterRow* row = FilterRows::Find(id);
     if (!row || !row->Region || !row->Reach || (mask.empty() && !runs)) return std::nullopt;
     CheckMaskSize(layer, mask);
@@ -200,8 +200,8 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
         if (const auto table = row->ColourTable(args))
             return RegionFilters::MapColoursMaskedKeeping(layer, mask, *table, selected, kept, runs);
     const auto out = RgbaView::Tight(kept, selected.Width(), selected.Height());
-    if (!out || !RegionFilters::FilterMaskedInto(std::as_const(layer), mask, RegionFilter(*row, args), selected, *out,
-                                                 runs))
+    if (!out ||
+        !RegionFilters::FilterMaskedInto(std::as_const(layer), mask, RegionFilter(*row, args), selected, *out, runs))
         return false;
     LayerOps::SwapSubrect(layer.Pixels, kept, selected, layer.Width);
     layer.Dirty = true;

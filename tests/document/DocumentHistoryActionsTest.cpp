@@ -216,7 +216,7 @@ TEST(DocumentHistoryActionsTest, ExchangedRectangleEntriesGiveBackEitherSide) {
         std::vector<uint8_t> held(16, value);
         LayerOps::SwapSubrect(f.L().Pixels, held, rect, f.L().Width);
         f.Doc.MarkLayerPixelsChanged(f.L(), rect);
-        f.Doc.PushDrawSwapSubRect(0, std::move(held), rect, "Filter: fill");
+        f.Doc.PushDrawSnapshotSubRect(0, std::move(held), {}, rect, "Filter: fill");
         return f.L().Pixels.Bytes();
     };
     f.L().Pixels = Ramp(48, 1);
@@ -500,7 +500,8 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
              std::vector<uint8_t> held(16, value);
              LayerOps::SwapSubrect(layer.Pixels, held, rect, layer.Width);
              doc.MarkLayerPixelsChanged(layer, rect);
-             doc.PushDrawSwapSubRect(0, std::move(held), rect, "Filter: invert", generation);
+             doc.PushDrawSnapshotSubRect(0, std::move(held), {}, rect, "Filter: invert", std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt, generation);
          }},
         {"the whole layer",
          [&](Document& doc, uint8_t value, bool knows) {
