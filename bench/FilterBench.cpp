@@ -238,11 +238,11 @@ void BM_SelectionAdjustment(benchmark::State& state) {
 }
 
 // The least an edit of the same 64 x 64 selection through the engine costs
-// besides its filter: the bounds' pixels before copied out, a result (their
-// copy) written into a buffer of its own and into the layer, the history entry
-// holding both and the layer's changed region marked, on a fresh document
-// as the engine rows run (so the entry's buffers take fresh pages), beside
-// OpenCV's invert of the bounds.
+// besides its filter: a result (the bounds' pixels copied out) exchanged
+// with the layer's pixels there, the history entry holding the one buffer
+// and the layer's changed region marked, on a fresh document as the engine
+// rows run (so the entry's buffer takes fresh pages), beside OpenCV's invert
+// of the bounds.
 void BM_SelectionRecordFloor(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     static const std::vector<uint8_t> source = Noise(W, H);
@@ -259,14 +259,13 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
         timings.Iterate(
             state,
             [&] {
-                std::vector<uint8_t> before = zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds);
                 // The result's bytes are not the point: the pixels before, one
-                // changed so that the entry is kept, stand in.
-                std::vector<uint8_t> after = before;
-                after[0] ^= 0xFF;
-                zamo::LayerOps::RestoreSubrectInto(layer.Pixels, after, bounds, W);
-                doc.PushDrawSnapshotSubRect(0, std::move(before), std::move(after), bounds, "Filter: invert");
+                // changed, stand in.
+                std::vector<uint8_t> result = zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds);
+                result[0] ^= 0xFF;
+                zamo::LayerOps::SwapSubrect(layer.Pixels, result, bounds, W);
                 doc.MarkLayerPixelsChanged(layer, bounds);
+                doc.PushDrawSnapshotSubRect(0, std::move(result), {}, bounds, "Filter: invert");
             },
             [&] { cv::bitwise_not(region, dst); });
     }

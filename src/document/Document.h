@@ -251,6 +251,11 @@ public:
     // gives the layer back the effect shape and shape stroke those pixels had
     // (the edit left them behind), and redoing it after an undo those of the
     // after pixels. Without it they stay behind.
+    // PushDrawSnapshotSubRect records the pixels of a rectangle before and
+    // after the edit; with no after bytes (an edit the layer shows, which
+    // changed the rectangle) the entry keeps the one buffer of the bytes
+    // before and exchanges it with the layer's rectangle on undo and redo,
+    // and a fade of the edit reads the layer for the side after.
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,
@@ -289,7 +294,7 @@ private:
     // Records a fadeable edit, or forgets the last one for a "fade ..." edit.
     void RecordFade(int32_t layerIndex, std::shared_ptr<const std::vector<uint8_t>> before,
                     std::shared_ptr<const std::vector<uint8_t>> after, std::optional<PixelRect> rect,
-                    const std::string& description);
+                    const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt);
 };
 
 }  // namespace zamo

@@ -127,14 +127,18 @@ void Document::AmendTopDeclaredMetadata() {
 }
 
 void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes after, std::optional<PixelRect> rect,
-                          const std::string& description) {
+                          const std::string& description, std::optional<uint64_t> afterGeneration) {
     if (StartsWithIgnoreCase(description, "fade ")) {
         LastFadeOperation.reset();
         return;
     }
-    LastFadeOperation = FadeOperation{
-        layerIndex, Layers[static_cast<size_t>(layerIndex)]->Id, std::move(before), std::move(after), rect,
-        description};
+    LastFadeOperation = FadeOperation{layerIndex,
+                                      Layers[static_cast<size_t>(layerIndex)]->Id,
+                                      std::move(before),
+                                      std::move(after),
+                                      rect,
+                                      description,
+                                      afterGeneration};
 }
 
 void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
@@ -149,7 +153,12 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
     auto unchanged = [](const std::optional<AuxMapSnapshot>& aux) {
         return !aux || LayerOps::SeqEqual(aux->Before, aux->After);
     };
-    if (before == after && unchanged(wetness) && unchanged(heightmap)) return;
+    // An edit whose pixels the layer already shows may pass no after bytes:
+    // the entry keeps the bytes before alone and exchanges them with the
+    // layer's rectangle on undo and redo, so that, as the two alternate, they
+    // always hold the side the layer does not show.
+    const bool exchanged = after.empty() && !before.empty();
+    if (!exchanged && before == after && unchanged(wetness) && unchanged(heightmap)) return;
 
     const int64_t bytes = static_cast<int64_t>(before.size() + after.size()) +
                           (wetness ? LayerOps::EstimateAuxSnapshotBytes(*wetness) : 0) +
@@ -170,20 +179,28 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         Side After;
     };
     auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
+    const std::shared_ptr<Bytes> exchange = exchanged ? HistoryBuffers->Hold(std::move(before)) : nullptr;
     auto record = std::make_shared<Record>();
     record->Wetness = std::move(wetness);
     record->Heightmap = std::move(heightmap);
-    record->Before = {HistoryBuffers->Share(std::move(before)), record->Wetness ? &record->Wetness->Before : nullptr,
+    record->Before = {exchanged ? exchange : HistoryBuffers->Share(std::move(before)),
+                      record->Wetness ? &record->Wetness->Before : nullptr,
                       record->Heightmap ? &record->Heightmap->Before : nullptr, paramsBefore};
-    record->After = {HistoryBuffers->Share(std::move(after)), record->Wetness ? &record->Wetness->After : nullptr,
+    record->After = {exchanged ? exchange : HistoryBuffers->Share(std::move(after)),
+                     record->Wetness ? &record->Wetness->After : nullptr,
                      record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
 
-    auto apply = [this, layerId, layerIndex, rect](const Side& side, std::optional<uint64_t>& left,
-                                                   std::optional<uint64_t>& restored, LayerList& layers) {
+    auto apply = [this, layerId, layerIndex, rect, exchange](const Side& side, std::optional<uint64_t>& left,
+                                                             std::optional<uint64_t>& restored, LayerList& layers) {
+        // A fade reading the exchanged bytes as the side before ends here.
+        if (exchange && LastFadeOperation && LastFadeOperation->Before == exchange) LastFadeOperation.reset();
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
         PutBackSide(*layer, left, restored, [&] {
-            LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (exchange)
+                LayerOps::SwapSubrect(layer->Pixels, *exchange, rect, layer->Width);
+            else
+                LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
             if (side.Wetness)
                 LayerOps::RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
             if (side.Heightmap)
@@ -199,7 +216,8 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                    apply(stored->After, generations->Before, generations->After, layers);
                },
                description, bytes);
-    RecordFade(layerIndex, stored->Before.Pixels, stored->After.Pixels, rect, description);
+    RecordFade(layerIndex, stored->Before.Pixels, exchanged ? nullptr : stored->After.Pixels, rect, description,
+               exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
 }
 
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,

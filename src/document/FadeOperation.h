@@ -13,7 +13,9 @@ namespace zamo {
 
 // The last fadeable pixel edit of a document: the pixels before and after it,
 // of the whole layer or, with Rect, of that rectangle row by row. The buffers
-// are shared with the edit's history entry.
+// are shared with the edit's history entry. An entry that holds one side
+// only leaves After null: the layer's own pixels in Rect are the after side
+// while it keeps the content generation AfterGeneration.
 struct FadeOperation {
     int32_t LayerIndex = 0;
     uint64_t LayerId = 0;
@@ -21,6 +23,7 @@ struct FadeOperation {
     std::shared_ptr<const std::vector<uint8_t>> After;
     std::optional<PixelRect> Rect;
     std::string Description;
+    std::optional<uint64_t> AfterGeneration;
 
     // The edit's name as the Fade entry, its dialog and its history entry
     // show it: a leading "Filter: " (in any case) is dropped.

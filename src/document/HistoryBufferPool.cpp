@@ -1,6 +1,9 @@
 #include "document/HistoryBufferPool.h"
 
+#include <new>
 #include <utility>
+
+#include "core/PoolWork.h"
 
 namespace zamo {
 
@@ -19,15 +22,40 @@ std::vector<uint8_t> HistoryBufferPool::Take(size_t size) {
 }
 
 std::shared_ptr<const std::vector<uint8_t>> HistoryBufferPool::Share(std::vector<uint8_t> bytes) {
+    return Hold(std::move(bytes));
+}
+
+std::shared_ptr<std::vector<uint8_t>> HistoryBufferPool::Hold(std::vector<uint8_t> bytes) {
     // Only a buffer of exactly its size comes back, so that a taker holds
     // the bytes its entry counts and no more.
     if (bytes.size() < SmallestKept || bytes.capacity() != bytes.size())
-        return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    return std::shared_ptr<const std::vector<uint8_t>>(
-        new std::vector<uint8_t>(std::move(bytes)), [pool = weak_from_this()](const std::vector<uint8_t>* held) {
-            std::unique_ptr<std::vector<uint8_t>> owned(const_cast<std::vector<uint8_t>*>(held));
-            if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
-        });
+        return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    return std::shared_ptr<std::vector<uint8_t>>(new std::vector<uint8_t>(std::move(bytes)),
+                                                 [pool = weak_from_this()](std::vector<uint8_t>* held) {
+                                                     std::unique_ptr<std::vector<uint8_t>> owned(held);
+                                                     if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
+                                                 });
+}
+
+void HistoryBufferPool::PrepareAnother(size_t size) {
+    if (size < SmallestKept || size > PreparedMost || size > keptBytesCap_) return;
+    {
+        const std::lock_guard lock(mutex_);
+        if (preparing_ || kept_.count(size) != 0) return;
+        preparing_ = true;
+    }
+    RunOnPool([pool = weak_from_this(), size] {
+        std::vector<uint8_t> bytes;
+        try {
+            // The zero fill touches every page.
+            bytes.resize(size);
+        } catch (const std::bad_alloc&) {}
+        const auto alive = pool.lock();
+        if (!alive) return;
+        if (bytes.size() == size) alive->Keep(std::move(bytes));
+        const std::lock_guard lock(alive->mutex_);
+        alive->preparing_ = false;
+    });
 }
 
 size_t HistoryBufferPool::KeptBytes() const {

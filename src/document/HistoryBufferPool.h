@@ -36,6 +36,18 @@ public:
     // Shares `bytes` as an entry's buffer; once its last holder lets go the
     // buffer comes back here, while the pool lives and has room for it.
     std::shared_ptr<const std::vector<uint8_t>> Share(std::vector<uint8_t> bytes);
+    // The same for an entry that rewrites its buffer's bytes (a region
+    // exchanged with the layer's on undo and redo).
+    std::shared_ptr<std::vector<uint8_t>> Hold(std::vector<uint8_t> bytes);
+
+    // After an edit that took a buffer of `size` bytes: when no kept buffer
+    // of that size is left, makes one on a thread of the pool, its pages
+    // touched there, and keeps it, so that the next edit of that size (the
+    // same selection filtered again) finds its pages in memory instead of
+    // faulting them in. One is made at a time; sizes past PreparedMost,
+    // whose edits' own work dwarfs that, are left to Take.
+    static constexpr size_t PreparedMost = size_t{4} << 20;
+    void PrepareAnother(size_t size);
 
     // The bytes kept for reuse.
     size_t KeptBytes() const;
@@ -48,6 +60,7 @@ private:
     std::map<size_t, std::vector<std::vector<uint8_t>>> kept_;
     size_t keptBytes_ = 0;
     size_t keptBytesCap_;
+    bool preparing_ = false;
 };
 
 }  // namespace zamo

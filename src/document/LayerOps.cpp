@@ -9,12 +9,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Copies rows of a rectangle saved row by row (bytesPerPixel per pixel) into
-// a buffer of rows of width pixels. Each row is clipped to the buffer's
-// columns, so nothing wraps into a neighbouring row; rows that do not fit in
-// either buffer are skipped.
-void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
-                  int64_t bytesPerPixel) {
+// Walks the rows of a rectangle saved row by row (bytesPerPixel per pixel)
+// against a buffer of rows of width pixels: row(target, saved, length) for
+// each row's part in both. Each row is clipped to the buffer's columns, so
+// nothing wraps into a neighbouring row; rows that do not fit in either
+// buffer are skipped.
+template <typename Row>
+void ForRectRows(std::span<uint8_t> target, size_t savedSize, const PixelRect& rect, uint32_t width,
+                 int64_t bytesPerPixel, Row&& row) {
     if (rect.IsEmpty()) return;
     const int64_t savedRow = (int64_t{rect.X1} - rect.X0) * bytesPerPixel;
     const int64_t x0 = std::max<int64_t>(rect.X0, 0);
@@ -31,10 +33,30 @@ void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, con
         if (y > lastRow) break;
         const int64_t source = savedRow * i + skip;
         const int64_t destination = (x0 + int64_t{width} * y) * bytesPerPixel;
-        if (savedRow * (i + 1) > static_cast<int64_t>(saved.size())) break;
+        if (savedRow * (i + 1) > static_cast<int64_t>(savedSize)) break;
         if (destination + length > static_cast<int64_t>(target.size())) break;
-        std::memcpy(target.data() + destination, saved.data() + source, static_cast<size_t>(length));
+        row(target.data() + destination, static_cast<size_t>(source), static_cast<size_t>(length));
     }
+}
+
+// Exchanges two runs of bytes a cache line at a time (copies of a fixed
+// size, which compile to a few wide moves), the last part byte by byte.
+void SwapBytes(uint8_t* a, uint8_t* b, size_t length) {
+    constexpr size_t Chunk = 64;
+    size_t at = 0;
+    for (; at + Chunk <= length; at += Chunk) {
+        uint8_t kept[Chunk];
+        std::memcpy(kept, a + at, Chunk);
+        std::memcpy(a + at, b + at, Chunk);
+        std::memcpy(b + at, kept, Chunk);
+    }
+    for (; at < length; ++at) std::swap(a[at], b[at]);
+}
+
+void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
+                  int64_t bytesPerPixel) {
+    ForRectRows(target, saved.size(), rect, width, bytesPerPixel,
+                [&](uint8_t* to, size_t from, size_t length) { std::memcpy(to, saved.data() + from, length); });
 }
 
 }  // namespace
@@ -42,6 +64,11 @@ void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, con
 void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
                         uint32_t layerWidth) {
     CopyRectRows(pixels, saved, rect, layerWidth, 4);
+}
+
+void SwapSubrect(std::span<uint8_t> pixels, std::span<uint8_t> held, const PixelRect& rect, uint32_t layerWidth) {
+    ForRectRows(pixels, held.size(), rect, layerWidth, 4,
+                [&](uint8_t* row, size_t at, size_t length) { SwapBytes(row, held.data() + at, length); });
 }
 
 void RestoreAuxMapInto(Layer& layer, const std::optional<Bytes>& saved, const std::optional<PixelRect>& rect,

@@ -29,6 +29,10 @@ int64_t EstimateGeometryStateBytes(const LayerGeometryState& state);
 // past the row's end, are skipped.
 void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> saved, const PixelRect& rect,
                         uint32_t layerWidth);
+// Exchanges the rows of a rectangle held row by row with the layer buffer's
+// pixels there, clipped as RestoreSubrectInto clips them: what the layer
+// showed is then held, and done again gives both back.
+void SwapSubrect(std::span<uint8_t> pixels, std::span<uint8_t> held, const PixelRect& rect, uint32_t layerWidth);
 void RestoreAuxMapInto(Layer& layer, const std::optional<std::vector<uint8_t>>& saved,
                        const std::optional<PixelRect>& rect, uint32_t width, uint32_t height, bool isHeightmap);
 void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);

@@ -163,6 +163,9 @@ public:
     // Hands the event to the plugin host; a failure there never reaches the
     // caller.
     void PublishEngineEvent(std::string_view name, const JsonValue& payload);
+    // Whether events go anywhere: an edit repeated often builds no payload
+    // that nobody reads.
+    bool PublishesEngineEvents() const { return pluginEvents_ != nullptr; }
 
     // ---- Canvas ----
 

@@ -89,33 +89,32 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     if (bounds.IsEmpty()) return false;
     const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(layer);
     const uint64_t generation = layer.ContentGeneration();
-    // On the engine's thread the filter reads the layer itself, which it
-    // leaves as it is, and writes the bounds into the entry's buffer.
-    HistoryBufferPool& buffers = *Doc().HistoryBuffers;
-    std::vector<uint8_t> after = buffers.Take(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4);
-    const auto out = RgbaView::Tight(after, bounds.Width(), bounds.Height());
-    const std::optional<bool> changed = FilterOps::ApplyFilterMaskedInto(
-        std::as_const(layer), id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, *out, runs);
+    // On the engine's thread the filter writes the bounds into the layer and
+    // the pixels it replaces into the buffer the entry keeps.
+    const size_t bytes = static_cast<size_t>(bounds.Width()) * bounds.Height() * 4;
+    std::vector<uint8_t> kept = Doc().HistoryBuffers->Take(bytes);
+    const std::optional<bool> changed = FilterOps::ApplyFilterMaskedKeeping(
+        layer, id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, kept, runs);
     if (!changed) return false;
-    if (*changed)
-        CommitRegion(layer, Doc().ActiveLayerIndex, bounds,
-                     LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, bounds, buffers),
-                     std::move(after), "Filter: " + id, generation);
+    if (*changed) {
+        CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), "Filter: " + id, generation);
+        Doc().HistoryBuffers->PrepareAnother(bytes);
+    }
     PublishFilterApplied(id, *changed);
     return true;
 }
 
-void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> before,
-                                 std::vector<uint8_t> after, const std::string& label, uint64_t generation) {
-    LayerOps::RestoreSubrectInto(layer.Pixels, after, bounds, layer.Width);
-    engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), bounds, label,
-                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                        generation);
+void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
+                                 const std::string& label, uint64_t generation) {
+    Document& document = engine_.RecordingDocument();
     engine_.MarkPaintedRegion(layer, bounds);
     engine_.MarkDocumentChanged();
+    document.PushDrawSnapshotSubRect(index, std::move(replaced), {}, bounds, label, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, generation);
 }
 
 void EngineFilters::PublishFilterApplied(const std::string& id, bool changed) {
+    if (!engine_.PublishesEngineEvents()) return;
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("filter_applied", Object({String("filter", id), Bool("changed", changed)}));
 }
@@ -218,17 +217,13 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
                                    b.Y1 - job.Window.Y0};
-            // A copy the filter wrote apart from, and read no farther than
-            // the bounds of, is the bounds' pixels as they were.
-            HistoryBufferPool& buffers = *Doc().HistoryBuffers;
-            std::vector<uint8_t> before =
-                job.Result && job.Window == b
-                    ? std::vector<uint8_t>(std::move(job.Copy->Pixels))
-                    : LayerPixelOps::ExtractSubRect(std::as_const(*layer).Pixels, layer->Width, b, buffers);
-            std::vector<uint8_t> after = job.Result ? std::move(*job.Result)
-                                                    : LayerPixelOps::ExtractSubRect(std::as_const(*job.Copy).Pixels,
-                                                                                    job.Copy->Width, inCopy, buffers);
-            CommitRegion(*layer, index, b, std::move(before), std::move(after), label, job.ContentGeneration);
+            std::vector<uint8_t> result =
+                job.Result ? std::move(*job.Result)
+                           : LayerPixelOps::ExtractSubRect(std::as_const(*job.Copy).Pixels, job.Copy->Width, inCopy,
+                                                           *Doc().HistoryBuffers);
+            // One pass puts the result in and takes the pixels it replaces out.
+            LayerOps::SwapSubrect(layer->Pixels, result, b, layer->Width);
+            CommitRegion(*layer, index, b, std::move(result), label, job.ContentGeneration);
         }
     }
     job.Copy.reset();
@@ -432,12 +427,15 @@ bool EngineFilters::CanFade() const {
     if (!fade || !layer || layer->Id != fade->LayerId || !IsRasterLayer(layer) || PaintLocked(*layer)) return false;
     // The saved bytes must still fit the layer: a resize in between would
     // otherwise install a buffer of the old size.
-    if (!fade->Before || !fade->After || fade->Before->size() != fade->After->size()) return false;
+    if (!fade->Before || (fade->After && fade->Before->size() != fade->After->size())) return false;
+    // Without a copy of the after side the layer's pixels are it, as long as
+    // nothing has changed them since.
+    if (!fade->After && (!fade->Rect || layer->ContentGeneration() != fade->AfterGeneration)) return false;
     if (!fade->Rect) return fade->After->size() == layer->Pixels.size();
     const PixelRect& r = *fade->Rect;
     return !r.IsEmpty() && r.X0 >= 0 && r.Y0 >= 0 && r.X1 <= static_cast<int64_t>(layer->Width) &&
            r.Y1 <= static_cast<int64_t>(layer->Height) &&
-           fade->After->size() == static_cast<size_t>(r.Width() * r.Height() * 4);
+           fade->Before->size() == static_cast<size_t>(r.Width() * r.Height() * 4);
 }
 
 namespace {
@@ -455,8 +453,12 @@ void PutFadeBytes(Layer& layer, const FadeOperation& fade, std::span<const uint8
 
 void EngineFilters::PreviewFade(BlendMode mode, float opacity) {
     if (!CanFade()) return;
-    const FadeOperation& fade = *Doc().LastFadeOperation;
+    FadeOperation& fade = *Doc().LastFadeOperation;
     Layer& layer = *Doc().ActiveLayerRef();
+    // The first preview keeps the after side the layer shows until now.
+    if (!fade.After)
+        fade.After = std::make_shared<const std::vector<uint8_t>>(
+            LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, *fade.Rect));
     std::vector<uint8_t> blended = *fade.Before;
     BlendOps::BlendBuffers(blended, *fade.After, mode, nullptr, MathClamp(opacity, 0.0f, 1.0f));
     PutFadeBytes(layer, fade, blended);
@@ -469,6 +471,8 @@ void EngineFilters::CancelFade() {
     Layer* layer = Doc().ActiveLayerRef();
     if (!Doc().LastFadeOperation || !layer) return;
     const FadeOperation& fade = *Doc().LastFadeOperation;
+    // Not previewed yet: the layer shows the after side.
+    if (!fade.After) return;
     PutFadeBytes(*layer, fade, *fade.After);
     engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     Doc().Dirty = true;

@@ -101,15 +101,17 @@ private:
     // ApplyFilter names.
     Layer& FilterTarget(const std::string& id) const;
     // ApplyFilter within a selection, for a filter with a region form: the
-    // filter reads the layer in place and writes the selection's bounds into
-    // the buffer the history entry keeps, with no copy of what it reads.
+    // filter reads the layer in place and puts the selection's bounds into
+    // it, the pixels it replaces into the buffer the history entry keeps,
+    // with no copy of what it reads.
     // False, with nothing done, where the filter job's road serves instead
     // (no selection, an empty one, a filter without a region form).
     bool ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters);
-    // Puts the bounds' result into the layer, records both sides of them
-    // and marks them changed.
-    void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> before,
-                      std::vector<uint8_t> after, const std::string& label, uint64_t generation);
+    // Marks the bounds changed, where the layer has just taken a result that
+    // differs from `replaced` (the pixels it had there), and records them,
+    // the entry keeping that buffer.
+    void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
+                      const std::string& label, uint64_t generation);
     void PublishFilterApplied(const std::string& id, bool changed);
 
     Engine& engine_;

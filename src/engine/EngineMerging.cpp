@@ -139,7 +139,8 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    std::move(beforePixels),
                                                    std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
                                                    std::nullopt,
-                                                   "Merge Down"};
+                                                   "Merge Down",
+                                                   std::nullopt};
     }
     engine_.Rendering().ResetTileLayersFromDocument();
     engine_.LayerList().AfterLayerListChange();

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterRows.h"
@@ -153,23 +154,59 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     return changed;
 }
 
-std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
-                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
-                                          const RegionFilters::MaskRuns* runs) {
+namespace {
+
+// Runs a filter that works on a selection's bounds alone, with the reads of
+// those bounds asked for first: mapped(table) for one that maps colours
+// through a table, filtered(filter) for any other; none for a filter
+// without a region form, or without a mask or runs.
+template <typename Mapped, typename Filtered>
+std::optional<bool> OnRegion(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                             const JsonValue* parameters, PixelRect selected, const RegionFilters::MaskRuns* runs,
+                             Mapped&& mapped, Filtered&& filtered) {
     const FilterRow* row = FilterRows::Find(id);
     if (!row || !row->Region || !row->Reach || (mask.empty() && !runs)) return std::nullopt;
     CheckMaskSize(layer, mask);
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     PrefetchReads(layer, *row, args, selected);
     if (row->ColourTable)
-        if (const auto table = row->ColourTable(args))
-            return RegionFilters::MapColoursMaskedInto(layer, mask, *table, selected, out, runs);
-    return RegionFilters::FilterMaskedInto(
-        layer, mask,
-        [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
-            row->Region(source, region, destination, args);
+        if (const auto table = row->ColourTable(args)) return mapped(*table);
+    return filtered([row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+        row->Region(source, region, destination, args);
+    });
+}
+
+}  // namespace
+
+std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                          const JsonValue* parameters, PixelRect selected, RgbaView out,
+                                          const RegionFilters::MaskRuns* runs) {
+    return OnRegion(
+        layer, id, mask, parameters, selected, runs,
+        [&](const std::array<uint8_t, 256>& table) {
+            return RegionFilters::MapColoursMaskedInto(layer, mask, table, selected, out, runs);
         },
-        selected, out, runs);
+        [&](const RegionFilters::Filter& filter) {
+            return RegionFilters::FilterMaskedInto(layer, mask, filter, selected, out, runs);
+        });
+}
+
+std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                             const JsonValue* parameters, PixelRect selected, std::span<uint8_t> kept,
+                                             const RegionFilters::MaskRuns* runs) {
+    return OnRegion(
+        layer, id, mask, parameters, selected, runs,
+        [&](const std::array<uint8_t, 256>& table) {
+            return RegionFilters::MapColoursMaskedKeeping(layer, mask, table, selected, kept, runs);
+        },
+        [&](const RegionFilters::Filter& filter) {
+            const auto out = RgbaView::Tight(kept, selected.Width(), selected.Height());
+            if (!out || !RegionFilters::FilterMaskedInto(std::as_const(layer), mask, filter, selected, *out, runs))
+                return false;
+            LayerOps::SwapSubrect(layer.Pixels, kept, selected, layer.Width);
+            layer.Dirty = true;
+            return true;
+        });
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

@@ -59,6 +59,16 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
 std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string& id, std::span<const uint8_t> mask,
                                           const JsonValue* parameters, PixelRect selected, RgbaView out,
                                           const RegionFilters::MaskRuns* runs = nullptr);
+// The same put into the layer: the result of `selected` replaces the
+// layer's pixels there, and `kept` (the rectangle's rows, tight) takes the
+// pixels it replaces. A pointwise filter maps the layer's rows in place, each
+// copied into `kept` on its way; any other filters into `kept` and exchanges
+// it with the layer's rectangle. Returns whether the layer changed; when it
+// did not, the layer is as it was and `kept` holds its pixels or the result;
+// none, with nothing done, where ApplyFilterMaskedInto gives none.
+std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
+                                             const JsonValue* parameters, PixelRect selected, std::span<uint8_t> kept,
+                                             const RegionFilters::MaskRuns* runs = nullptr);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

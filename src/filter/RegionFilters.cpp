@@ -86,9 +86,12 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
 // of the area's rows, `toStride` bytes apart, that takes the unselected
 // pixels as they are), reading each row of the mask once with its pixels: a
 // row that selects nothing is left (or copied), one that selects every pixel
-// is mapped whole. Returns whether any byte changed.
+// is mapped whole. In place, `kept` (when given: a buffer of the area's rows,
+// tight) takes each row as it was, which the row is then mapped from, while
+// it is in the core's cache. Returns whether any byte changed.
 bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::span<const uint8_t> mask, int32_t width,
-                     PixelRect area, const std::array<uint8_t, 256>& table, const MaskRuns* runs) {
+                     PixelRect area, const std::array<uint8_t, 256>& table, const MaskRuns* runs,
+                     uint8_t* kept = nullptr) {
     const auto w = static_cast<size_t>(area.Width());
     const bool inPlace = from == to;
     const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * width + area.X0; };
@@ -108,6 +111,11 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
                 if (y + RowsAhead < end) fetch(y + RowsAhead);
                 const uint8_t* in = from + 4 * rowOf(y);
                 uint8_t* out = target(y);
+                if (kept) {
+                    uint8_t* was = kept + static_cast<size_t>(y - area.Y0) * 4 * w;
+                    std::memcpy(was, in, 4 * w);
+                    in = was;
+                }
                 if (runs) {
                     int32_t at = area.X0;
                     for (const auto& [first, last] : runs->Row(static_cast<int32_t>(y))) {
@@ -434,6 +442,19 @@ bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, con
         return false;
     return MapSelectedRows(layer.Pixels.data(), out.Row(0, 0, out.Width).data(), out.Stride, mask, view->Width, region,
                            table, runs);
+}
+
+bool MapColoursMaskedKeeping(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                             PixelRect region, std::span<uint8_t> kept, const MaskRuns* runs) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || (!runs && mask.size() != static_cast<size_t>(view->Width) * view->Height) || region.IsEmpty() ||
+        region.ClampTo(view->Width, view->Height) != region ||
+        kept.size() != static_cast<size_t>(region.Width()) * region.Height() * 4)
+        return false;
+    uint8_t* const pixels = layer.Pixels.data();
+    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, region, table, runs, kept.data());
+    if (changed) layer.Dirty = true;
+    return changed;
 }
 
 bool FilterRegions(Layer& layer, std::span<const PixelRect> regions, const Filter& filter) {

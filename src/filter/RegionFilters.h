@@ -136,6 +136,13 @@ bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const F
 bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
                           PixelRect region, RgbaView out, const MaskRuns* runs = nullptr);
 
+// MapColoursMasked on `region` (a rectangle inside the layer that holds
+// every pixel the mask selects) that keeps the region's pixels as they were
+// in `kept`, its rows tight, reading each of them once. Returns whether any
+// byte changed (and marks the layer dirty then).
+bool MapColoursMaskedKeeping(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
+                             PixelRect region, std::span<uint8_t> kept, const MaskRuns* runs = nullptr);
+
 // Runs a region filter on each of `regions` (disjoint rectangles inside the
 // layer), all read from the layer as it is, then writes their results back:
 // the whole-layer result there, the layer's own pixels elsewhere. Returns

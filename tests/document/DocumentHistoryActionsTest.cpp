@@ -137,6 +137,23 @@ TEST(DocumentHistoryActionsTest, RestoreSubrectSkipsWhatDoesNotFit) {
     LayerOps::RestoreSubrectInto(pixels, Ramp(64), {-8, -4, -1, -1}, 4);
     LayerOps::RestoreSubrectInto(pixels, Ramp(64), {0, INT32_MAX - 1, 1, INT32_MAX}, 0x7FFFFFFF);
     EXPECT_EQ(pixels, snapshot);
+
+    // An exchange keeps to the same rows and columns, and done again gives
+    // both buffers back.
+    std::vector<uint8_t> layer = Ramp(48), held = Ramp(32, 100);
+    LayerOps::SwapSubrect(layer, held, {0, 1, 2, 5}, 4);
+    for (size_t i = 0; i < 48; ++i) {
+        const size_t row = i / 16, column = (i % 16) / 4;
+        const bool inside = row >= 1 && column < 2;
+        EXPECT_EQ(layer[i], inside ? 100 + (row - 1) * 8 + i % 8 : i) << i;
+        if (inside) {
+            EXPECT_EQ(held[(row - 1) * 8 + i % 8], i) << i;
+        }
+    }
+    EXPECT_EQ(std::vector<uint8_t>(held.begin() + 16, held.end()), Ramp(16, 116)) << "rows past the layer stay";
+    LayerOps::SwapSubrect(layer, held, {0, 1, 2, 5}, 4);
+    EXPECT_EQ(layer, Ramp(48));
+    EXPECT_EQ(held, Ramp(32, 100));
 }
 
 TEST(DocumentHistoryActionsTest, AuxMapsAreRestoredIntoTheRectangle) {
@@ -185,6 +202,64 @@ TEST(DocumentHistoryActionsTest, SubRectUndoKeepsWhatTheEntryDidNotRecord) {
     EXPECT_EQ(f.L().Heightmap, std::vector<uint8_t>(12, 90));
     EXPECT_EQ(f.L().ImpastoDepth, 3.0f);
     EXPECT_EQ(f.L().WetnessUpdatedUnixMs, 1234);
+}
+
+// An entry that keeps one buffer, exchanged with the layer's rectangle on
+// undo and redo: each move gives back exactly the pixels of the state it
+// reaches, through branches and checkouts of other nodes, and a fade of the
+// edit blends its two sides while it is the layer's last edit.
+TEST(DocumentHistoryActionsTest, ExchangedRectangleEntriesGiveBackEitherSide) {
+    Fixture f;
+    const PixelRect rect{1, 1, 3, 3};
+    // Each edit fills the rectangle with one value, as a filter of it would.
+    const auto edit = [&](uint8_t value) {
+        std::vector<uint8_t> held(16, value);
+        LayerOps::SwapSubrect(f.L().Pixels, held, rect, f.L().Width);
+        f.Doc.MarkLayerPixelsChanged(f.L(), rect);
+        f.Doc.PushDrawSnapshotSubRect(0, std::move(held), {}, rect, "Filter: fill");
+        return f.L().Pixels.Bytes();
+    };
+    f.L().Pixels = Ramp(48, 1);
+    const std::vector<uint8_t> original = f.L().Pixels.Bytes();
+    const std::vector<uint8_t> first = edit(50);
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 16 + 256) << "one buffer for both sides";
+    for (size_t i = 0; i < 48; ++i) {
+        const size_t x = i / 4 % 4, y = i / 16;
+        EXPECT_EQ(first[i], x >= 1 && x < 3 && y >= 1 ? 50 : original[i]) << i;
+    }
+    ASSERT_TRUE(f.Doc.LastFadeOperation.has_value());
+    const FadeOperation& fade = *f.Doc.LastFadeOperation;
+    std::vector<uint8_t> rows = Ramp(8, 21), below = Ramp(8, 37);
+    rows.insert(rows.end(), below.begin(), below.end());
+    EXPECT_EQ(*fade.Before, rows) << "the rectangle's pixels before the edit";
+    EXPECT_EQ(fade.After, nullptr) << "the layer shows the after side";
+    EXPECT_EQ(fade.AfterGeneration, f.L().ContentGeneration());
+    EXPECT_EQ(fade.Rect, rect);
+
+    const std::vector<uint8_t> second = edit(90);
+    f.Doc.Undo();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Pixels, original);
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels, first);
+    // A branch from the first edit, then back to the second along the graph.
+    const int32_t secondNode = f.Doc.History.EntryNodeIds().back();
+    const std::vector<uint8_t> third = edit(130);
+    const int32_t thirdNode = f.Doc.History.EntryNodeIds().back();
+    ASSERT_TRUE(f.Doc.History.CheckoutNode(secondNode, f.Doc.Layers));
+    EXPECT_EQ(f.L().Pixels, second);
+    f.Doc.JumpToHistory(-1);
+    EXPECT_EQ(f.L().Pixels, original);
+    ASSERT_TRUE(f.Doc.History.CheckoutNode(thirdNode, f.Doc.Layers));
+    EXPECT_EQ(f.L().Pixels, third);
+
+    // A move of the history ends the fade of the entry it undoes, even one
+    // that keeps fades of other moves.
+    edit(170);
+    ASSERT_TRUE(f.Doc.LastFadeOperation.has_value());
+    f.Doc.JumpToHistory(f.Doc.History.Current() - 1);
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_EQ(f.L().Pixels, third);
 }
 
 TEST(DocumentHistoryActionsTest, FullSnapshotUndoAndRedo) {
@@ -416,6 +491,17 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
              doc.MarkLayerPixelsChanged(layer, rect);
              doc.PushDrawSnapshotSubRect(0, std::move(before), std::vector<uint8_t>(16, value), rect, "Brush",
                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
+         }},
+        {"a rectangle exchanged with its entry's buffer",
+         [&](Document& doc, uint8_t value, bool knows) {
+             Layer& layer = *doc.Layers[0];
+             const std::optional<uint64_t> generation = generationIf(layer, knows);
+             const PixelRect rect{1, 0, 3, 2};
+             std::vector<uint8_t> held(16, value);
+             LayerOps::SwapSubrect(layer.Pixels, held, rect, layer.Width);
+             doc.MarkLayerPixelsChanged(layer, rect);
+             doc.PushDrawSnapshotSubRect(0, std::move(held), {}, rect, "Filter: invert", std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt, generation);
          }},
         {"the whole layer",
          [&](Document& doc, uint8_t value, bool knows) {

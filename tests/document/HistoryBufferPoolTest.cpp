@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "document/Document.h"
@@ -49,6 +51,38 @@ TEST(HistoryBufferPoolTest, ABufferComesBackOnlyWhenItsLastHolderLetsGo) {
     auto late = pool->Share(Bytes(Size));
     pool.reset();
     late.reset();
+}
+
+// Waits until the pool keeps `bytes`, for work it handed to another thread;
+// false when that never comes.
+bool KeepsInTime(const HistoryBufferPool& pool, size_t bytes) {
+    for (int i = 0; i < 20000 && pool.KeptBytes() != bytes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pool.KeptBytes() == bytes;
+}
+
+// After an edit the pool makes another buffer of its size off the edit's
+// thread and keeps it for the next edit of that size; it makes none while
+// it keeps one, and none of a size it would not keep.
+TEST(HistoryBufferPoolTest, AnotherBufferOfAnEditsSizeIsMadeAhead) {
+    constexpr size_t Size = 3 * HistoryBufferPool::SmallestKept;
+    auto pool = std::make_shared<HistoryBufferPool>();
+    pool->PrepareAnother(HistoryBufferPool::SmallestKept - 4);
+    pool->PrepareAnother(HistoryBufferPool::PreparedMost + 4);
+    pool->PrepareAnother(Size);
+    ASSERT_TRUE(KeepsInTime(*pool, Size));
+    pool->PrepareAnother(Size);
+    pool->PrepareAnother(2 * Size);
+    ASSERT_TRUE(KeepsInTime(*pool, 3 * Size)) << "another size is made; the kept one is not made again";
+    EXPECT_EQ(pool->Take(Size).size(), Size);
+    EXPECT_EQ(pool->Take(2 * Size).size(), 2 * Size);
+    EXPECT_EQ(pool->KeptBytes(), 0u);
+
+    // A pool let go of while its buffer is being made is not kept alive by it.
+    pool->PrepareAnother(Size);
+    const std::weak_ptr<HistoryBufferPool> gone = pool;
+    pool.reset();
+    EXPECT_TRUE(gone.expired());
 }
 
 // The pool keeps no more than its cap; the size let go of last makes room
