@@ -78,6 +78,8 @@
     /* none past its range, and an inner glow's gradient runs as an */     \
     /* outer glow's does. */                                               \
     P(bool, KritaGlow, false)                                              \
+    /* A bevel drawn as Krita draws it (a Krita file's). */                \
+    P(bool, KritaBevel, false)                                             \
     P(float, Jitter, 0.0f)                                                 \
     P(bool, AntiAlias, false)                                              \
     P(bool, AntiAliasGloss, false)                                         \

@@ -422,7 +422,7 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
     lefx.Add("IrGl", d);
 }
 
-void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
+void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita) {
     Descriptor d = Effect("ebbl", b);
     AddBlend(d, "hglM", b.HighlightBlendMode);
     d.AddColor("hglC", b.HighlightColor);
@@ -441,6 +441,7 @@ void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
     d.AddContour("TrnS", b.ContourCurve ? b.ContourCurve : Contours::LinearContour(b.Contour));
     d.AddBool("antialiasGloss", b.AntiAliasGloss);
     d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
+    if (!krita) d.AddBool(KraBevelRelief::OwnBevelKey, true);
     if (b.UseShape) {
         d.AddBool("useShape", true);
         d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
@@ -585,7 +586,7 @@ struct StyleWriters {
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
     void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
-    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s); }
+    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s, KritaGlows.Bevel); }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
     void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s, Boxes); }

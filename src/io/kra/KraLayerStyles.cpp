@@ -624,6 +624,15 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
     }
 }
 
+// A bevel draws as Krita draws it, unless its object holds the key of this
+// system's bevels (the file is one of ours).
+void ReadBevels(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    const DescriptorStructure* object = FindObject(d, "ebbl");
+    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) return;
+    for (const auto& effect : effects)
+        if (effect && effect->Kind() == "BevelEmboss") effect->SetKritaBevel(true);
+}
+
 // The placement an overlay of this system was made with, where its object
 // keeps one (the file is one of ours), by the overlay's index.
 std::map<size_t, KraGradientPlacement::Placement> OwnPlacements(const DescriptorStructure& d,
@@ -701,6 +710,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 PlaceShadows(d, std::span(effects).subspan(before));
                 ReadGradients(d, std::span(effects).subspan(before));
                 ReadGlows(d, std::span(effects).subspan(before));
+                ReadBevels(d, std::span(effects).subspan(before));
                 placements.merge(OwnPlacements(d, std::span(effects).subspan(before), before));
             }
             at = cursor.Position();

@@ -179,6 +179,16 @@ inline constexpr const char* OwnRangeKey = "zamoRnge";
 
 }  // namespace KraGlowRange
 
+// Krita lights a bevel's flat face as a highlight whatever the altitude and
+// its slopes in bands that saturate (EmbossRelief::GenerateKritaBevel); a
+// bevel read from a file draws so unless its object holds this key (the
+// file is one of ours).
+namespace KraBevelRelief {
+
+inline constexpr const char* OwnBevelKey = "zamoBevl";
+
+}  // namespace KraBevelRelief
+
 // Krita runs straight from stop to stop, where this system eases each span
 // between two stops of different values; it takes a colour and an opacity at
 // each place a stop lies, and draws nothing before the first stop, where

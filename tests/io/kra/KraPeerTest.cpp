@@ -514,6 +514,44 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         documents.push_back({"built-inner-glows", std::move(layers), 5 * cell, cell});
     }
     {
+        // Bevels and embosses on a square and a disc, of a few sizes, depths,
+        // altitudes and softenings: how Krita lights the face and the slopes.
+        const int32_t cell = 80;
+        const struct {
+            BevelStyle Style;
+            float Size, Depth, Altitude, Soften;
+            bool Disc;
+        } cells[] = {{BevelStyle::InnerBevel, 8, 100, 30, 0, false}, {BevelStyle::InnerBevel, 8, 100, 30, 0, true},
+                     {BevelStyle::InnerBevel, 4, 100, 30, 0, false}, {BevelStyle::InnerBevel, 14, 100, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 300, 30, 0, false}, {BevelStyle::InnerBevel, 8, 50, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 60, 0, false}, {BevelStyle::InnerBevel, 8, 100, 90, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 30, 4, false}, {BevelStyle::OuterBevel, 8, 100, 30, 0, false},
+                     {BevelStyle::OuterBevel, 8, 100, 30, 0, true},  {BevelStyle::Emboss, 8, 100, 30, 0, false},
+                     {BevelStyle::Emboss, 8, 100, 30, 0, true},      {BevelStyle::PillowEmboss, 8, 100, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 10, 0, false}, {BevelStyle::InnerBevel, 20, 100, 30, 0, true}};
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 4 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : cells) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled("Bevel " + std::to_string(i), (i % 4) * cell + 20, (i / 4) * cell + 20, 40, 40,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            if (c.Disc)
+                for (int32_t y = 0; y < 40; ++y)
+                    for (int32_t x = 0; x < 40; ++x)
+                        if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) > 19.5 * 19.5)
+                            layer->Pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3] = 0;
+            auto bevel = Effect("BevelEmboss");
+            bevel->SetStyle(c.Style);
+            bevel->SetSize(c.Size);
+            bevel->SetDepth(c.Depth);
+            bevel->SetAngle(120);
+            bevel->SetAltitude(c.Altitude);
+            bevel->SetSoften(c.Soften);
+            layer->Effects = {std::move(bevel)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-bevels", std::move(layers), 4 * cell, 4 * cell});
+    }
+    {
         // Adjustments clipped to a masked layer (filtering it alone, not the
         // background around it), and one over a second layer's clipped
         // paint, which it filters with that paint.
@@ -848,7 +886,9 @@ Bytes CompositeOf(const KraImportResult& result) {
 // gradient runs straight between its stops, clear before the first
 // (gradient-stops); an aligned linear or reflected overlay runs between
 // whole-pixel ends about the centre pixel of its layer's box
-// (thin-gradients).
+// (thin-gradients). Krita lights a bevel's face as a highlight whatever the
+// altitude and its slopes in flat bands, an outer bevel's face too
+// (bevels).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -881,7 +921,10 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-forwards", 2.5},
                  {"gradient-alternate", 2.5},
                  {"gradient-stops", 1},
-                 {"thin-gradients", 0.5}};
+                 {"thin-gradients", 0.5},
+                 // Bevels drawn as Krita draws them; its discs' streaks and
+                 // its softened slopes lie apart.
+                 {"bevels", 1, 0.025}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
@@ -927,12 +970,12 @@ TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
     EXPECT_LE(d.Mean, 0.5);
 }
 
-// A Krita file's glows saved again as KRA and opened once more draw as
-// they did when the Krita file was opened: their strength still starts over
-// past their range, as Krita's does.
-TEST(KraPeerTest, KritaGlowsSavedAgainDrawAsBefore) {
+// A Krita file's glows and bevels saved again as KRA and opened once more
+// draw as they did when the Krita file was opened: their strength still
+// starts over past their range and the bevels keep Krita's relief.
+TEST(KraPeerTest, KritaGlowsAndBevelsSavedAgainDrawAsBefore) {
     const ScopedEffects effects;
-    for (const char* name : {"glows", "glow-ranges", "gradient-glows"}) {
+    for (const char* name : {"glows", "glow-ranges", "gradient-glows", "bevels"}) {
         SCOPED_TRACE(name);
         const KraImportResult krita = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
         const Bytes saved = KraExporter::BuildKra(krita.Layers, krita.CanvasWidth, krita.CanvasHeight,

@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "fx/Edt.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EmbossRelief.h"
+#include "fx/FxMath.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EmbossRelief {
+namespace {
+
+using namespace GeneratorSupport;
+
+// Krita's relief, as measured on squares and discs of its own files: the
+// height climbs a pixel a pixel from the edge (the edge pixel at none) up to
+// the size, steepened by the depth, and is read a row lower than it lies.
+// Slopes are lit far more steeply than their height says and saturate at
+// about 100 levels either way; flat ground inside the relief's reach is
+// lit as a highlight of its own whatever the altitude.
+constexpr float Steepness = 9.0f;
+constexpr float SlopeLevel = 0.34f;
+constexpr float SlopeGain = 0.85f;
+constexpr float FlatHighlight = 0.385f;
+constexpr float Saturation = 0.392f;
+
+std::vector<float> Distances(std::vector<float> squared) {
+    for (float& d : squared) d = d >= Edt::Unreached ? 1e10f : std::sqrt(d);
+    return squared;
+}
+
+// A separable Gaussian of sigma over the heights, zero beyond the borders.
+void Soften(std::vector<float>& heights, int32_t width, int32_t height, float sigma) {
+    const int32_t r = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
+    std::vector<float> taps(2 * static_cast<size_t>(r) + 1);
+    float total = 0;
+    for (int32_t k = -r; k <= r; ++k) total += taps[k + r] = std::exp(-0.5f * k * k / (sigma * sigma));
+    for (float& t : taps) t /= total;
+    std::vector<float> pass(heights.size());
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            float sum = 0;
+            for (int32_t k = std::max(-r, -x); k <= std::min(r, width - 1 - x); ++k)
+                sum += taps[k + r] * heights[static_cast<size_t>(y) * width + x + k];
+            pass[static_cast<size_t>(y) * width + x] = sum;
+        }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            float sum = 0;
+            for (int32_t k = std::max(-r, -y); k <= std::min(r, height - 1 - y); ++k)
+                sum += taps[k + r] * pass[static_cast<size_t>(y + k) * width + x];
+            heights[static_cast<size_t>(y) * width + x] = sum;
+        }
+}
+
+}  // namespace
+
+BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const std::vector<uint8_t> mask = EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
+    const std::vector<float> inside = Distances(Edt::EdtInside(mask, width, height));
+    const std::vector<float> outside = Distances(Edt::EdtOutside(mask, width, height));
+    // Sizes past the layer, softenings and depths past any Krita offers
+    // draw as the largest.
+    const float size = std::clamp(Finite(p.Size), 0.0f, 4096.0f);
+    const float soften = std::clamp(Finite(p.Soften), 0.0f, 64.0f);
+    const bool inner = p.Style == BevelStyle::InnerBevel, outer = p.Style == BevelStyle::OuterBevel;
+    const float half = inner || outer ? size : size / 2;
+    const float slope =
+        (p.Direction == Direction::Up ? 1.0f : -1.0f) * std::clamp(Finite(p.Depth), 0.0f, 1000.0f) / 100.0f;
+    std::vector<float> heights(n, 0.0f);
+    std::vector<uint8_t> drawn(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const float in = std::min(std::max(inside[i] - 1.0f, 0.0f), half);
+        const float out = std::max(half - outside[i] + 1.0f, 0.0f);
+        float h = 0;
+        if (mask[i]) {
+            h = inner ? in : outer ? size : p.Style == BevelStyle::PillowEmboss ? half - in : half + in;
+            drawn[i] = 1;
+        } else if (!inner && outside[i] <= half) {
+            h = std::min(out, half);
+            drawn[i] = 1;
+        }
+        heights[i] = h * slope;
+    }
+    if (soften > 0) Soften(heights, width, height, soften / 2);
+    const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
+    const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
+    // Heights read a row lower than they lie; none above the first row or
+    // past the borders.
+    const auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || x >= width || y < 1 || y > height ? 0.0f : heights[static_cast<size_t>(y - 1) * width + x];
+    };
+    BevelRasters rasters{std::vector<uint8_t>(n * 4, 0), std::vector<uint8_t>(n * 4, 0)};
+    const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};
+    for (int32_t y = window.Y0; y < window.Y1; ++y)
+        for (int32_t x = window.X0; x < window.X1; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (!drawn[i]) continue;
+            const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
+            float v = FlatHighlight;
+            if (gx != 0 || gy != 0) {
+                const float nx = -Steepness * gx, ny = -Steepness * gy;
+                const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
+                v = std::clamp(SlopeLevel + SlopeGain * (lit - lz), -Saturation, Saturation);
+            }
+            const Rgba& color = v > 0 ? p.HighlightColor : p.ShadowColor;
+            uint8_t* px = (v > 0 ? rasters.first : rasters.second).data() + 4 * i;
+            px[0] = color[0], px[1] = color[1], px[2] = color[2];
+            px[3] = RoundToByte(255 * std::abs(v));
+        }
+    return rasters;
+}
+
+}  // namespace zamo::EmbossRelief
