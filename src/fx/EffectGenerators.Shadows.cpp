@@ -159,6 +159,15 @@ std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float s
     return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
 }
 
+// The strength of a Krita file's outer gradient glow from its softer glow:
+// full down to a twentieth of the softer glow's, fading out below
+// (measured on squares of sizes 6 to 20).
+std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer) {
+    std::vector<float> o(softer.size());
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 20.0f - 0.3f, 0.0f, 1.0f);
+    return o;
+}
+
 }  // namespace
 
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
@@ -354,7 +363,14 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 }
                 return map;
             };
-            if (useGradient) {
+            if (useGradient && p.KritaGlow) {
+                // Krita's strength follows the softer glow too, full until
+                // it has all but faded (a square's glow rounds its corners
+                // in, short of the size there), and the position follows it
+                // where it lies.
+                position = softer();
+                o = KritaHeldGlowStrength(*position);
+            } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
                 position = soft > 0.0f ? TowardsUpperLeft(softer(), width, height) : softer();

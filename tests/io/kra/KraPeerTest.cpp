@@ -888,7 +888,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // whole-pixel ends about the centre pixel of its layer's box
 // (thin-gradients). Krita lights a bevel's face as a highlight whatever the
 // altitude and its slopes in flat bands, an outer bevel's face too
-// (bevels).
+// (bevels). An outer gradient glow's strength follows its softer glow,
+// short of its size off a corner (outer-glow-settings).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -924,7 +925,11 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"thin-gradients", 0.5},
                  // Bevels drawn as Krita draws them; its discs' streaks and
                  // its softened slopes lie apart.
-                 {"bevels", 1, 0.025}};
+                 {"bevels", 1, 0.025},
+                 // Outer gradient glows whose strength follows their softer
+                 // glow; Krita dithers their rim. A spread and a narrow range
+                 // beside them draw apart.
+                 {"outer-glow-settings", 1, 0.05}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
