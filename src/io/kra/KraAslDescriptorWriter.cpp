@@ -469,7 +469,7 @@ void WriteSatin(Descriptor& lefx, const SatinStyle& s) {
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
     d.AddUnitFloat("lagl", "#Ang", s.Angle);
     d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
-    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws("Satin", s.Size));
     d.AddContour("MpgS", s.Contour);
     lefx.Add("ChFX", d);
 }

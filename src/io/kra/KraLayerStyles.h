@@ -99,7 +99,9 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // draws at 9 pixels falls off as one drawn here at 6, at 30 as one at 20; up
 // to 3 pixels the two agree), an inner glow too (one it draws at 7.5 pixels falls off as
 // one drawn here at 6, at 28 as one at 20; it draws every inner glow
-// softly, whatever its technique), and draws a stroke a pixel narrower.
+// softly, whatever its technique), a satin too (one it draws at 10 pixels
+// falls off as one drawn here at 7.5, at 35 as one at 26) and draws a
+// stroke a pixel narrower.
 namespace KraEffectSize {
 
 // The size Krita must be given to draw an effect of this kind and size as

@@ -889,7 +889,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // (thin-gradients). Krita lights a bevel's face as a highlight whatever the
 // altitude and its slopes in flat bands, an outer bevel's face too
 // (bevels). An outer gradient glow's strength follows its softer glow,
-// short of its size off a corner (outer-glow-settings).
+// short of its size off a corner (outer-glow-settings). It blurs a satin
+// less too (effects).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -929,7 +930,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
-                 {"outer-glow-settings", 1, 0.05}};
+                 {"outer-glow-settings", 1, 0.05},
+                 {"effects", 0.5, 0.005}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
