@@ -15,13 +15,14 @@ using namespace GeneratorSupport;
 
 // Krita's relief, as measured on squares and discs of its own files: the
 // height climbs a pixel a pixel from the edge (the edge pixel at none) up to
-// the size, steepened by the depth, and is read a row lower than it lies.
+// the size, steepened by the depth, and is read a row lower than it lies;
+// outside the shape it reaches a pixel further up and to the left.
 // Slopes are lit far more steeply than their height says and saturate at
 // about 100 levels either way; flat ground inside the relief's reach is
 // lit as a highlight of its own whatever the altitude.
 constexpr float Steepness = 9.0f;
-constexpr float SlopeLevel = 0.34f;
-constexpr float SlopeGain = 0.85f;
+constexpr float SlopeLevel = 0.36f;
+constexpr float SlopeGain = 1.1f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
@@ -84,6 +85,14 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
         }
         heights[i] = h * slope;
     }
+    // Outside, the relief reaches a pixel further up and to the left.
+    if (!inner)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                if (drawn[i] || mask[i]) continue;
+                if ((x + 1 < width && drawn[i + 1] == 1) || (y + 1 < height && drawn[i + width] == 1)) drawn[i] = 2;
+            }
     if (soften > 0) Soften(heights, width, height, soften / 2);
     const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
     const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);

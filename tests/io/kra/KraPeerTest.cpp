@@ -926,7 +926,7 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"thin-gradients", 0.5},
                  // Bevels drawn as Krita draws them; its discs' streaks and
                  // its softened slopes lie apart.
-                 {"bevels", 1, 0.025},
+                 {"bevels", 1, 0.022},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
