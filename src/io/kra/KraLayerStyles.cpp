@@ -29,7 +29,7 @@ using Alike = std::span<const std::array<float, 2>>;
 // colours then run as far as here), an inner glow and a satin less, and
 // draws a stroke a pixel narrower.
 constexpr std::array<std::array<float, 2>, 4> ShadowSizes{{{0, 0}, {3, 3}, {6, 9}, {20, 30}}};
-constexpr std::array<std::array<float, 2>, 4> GlowSizes{{{0, 0}, {3, 3}, {6, 7.5f}, {20, 28}}};
+constexpr std::array<std::array<float, 2>, 5> GlowSizes{{{0, 0}, {3, 3}, {6, 7.5f}, {11.75f, 16.29f}, {20, 28}}};
 constexpr std::array<std::array<float, 2>, 2> SatinSizes{{{0, 0}, {7.5f, 10}}};
 constexpr std::array<std::array<float, 2>, 2> StrokeSizes{{{0, 1}, {1, 2}}};
 

@@ -98,7 +98,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // another: it blurs a drop or inner shadow and an outer glow less (one it
 // draws at 9 pixels falls off as one drawn here at 6, at 30 as one at 20; up
 // to 3 pixels the two agree), an inner glow too (one it draws at 7.5 pixels falls off as
-// one drawn here at 6, at 28 as one at 20; it draws every inner glow
+// one drawn here at 6, at 16.3 as one at 11.75, at 28 as one at 20; it draws every inner glow
 // softly, whatever its technique), a satin too (one it draws at 10 pixels
 // falls off as one drawn here at 7.5, at 35 as one at 26) and draws a
 // stroke a pixel narrower.

@@ -512,6 +512,27 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
             layers.push_back(std::move(layer));
         }
         documents.push_back({"built-inner-glows", std::move(layers), 5 * cell, cell});
+        // Chokes and ranges at two sizes: how Krita splits a glow's size
+        // between its hard part and its blur, and where it starts over.
+        const struct {
+            float Size, Choke, Range;
+        } chokes[] = {{12, 25, 50}, {12, 50, 50}, {12, 75, 50}, {20, 25, 50}, {20, 50, 50},
+                      {20, 75, 50}, {12, 0, 35},  {12, 0, 20},  {20, 0, 35},  {20, 0, 20}};
+        layers = {Filled("Back", 0, 0, 5 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : chokes) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto glow = Effect("InnerGlow");
+            glow->SetColor({250, 220, 40, 255});
+            glow->SetBlendMode(BlendMode::Screen);
+            glow->SetSize(c.Size);
+            glow->SetChoke(c.Choke);
+            glow->SetRange(c.Range);
+            auto layer = Filled("Glow " + std::to_string(i), (i % 5) * cell + 10, (i / 5) * cell + 10, 60, 60,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(glow)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-glow-chokes", std::move(layers), 5 * cell, 2 * cell});
     }
     {
         // Bevels and embosses on a square and a disc, of a few sizes, depths,
@@ -890,7 +911,8 @@ Bytes CompositeOf(const KraImportResult& result) {
 // altitude and its slopes in flat bands, an outer bevel's face too
 // (bevels). An outer gradient glow's strength follows its softer glow,
 // short of its size off a corner (outer-glow-settings). It blurs a satin
-// less too (effects).
+// less too (effects), and gives a choked glow's hard part less of its size
+// (glow-chokes).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -931,7 +953,10 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
                  {"outer-glow-settings", 1, 0.05},
-                 {"effects", 0.5, 0.005}};
+                 {"effects", 0.5, 0.005},
+                 // Where a choked glow starts over moves with the least
+                 // change of its hard part: rings a pixel apart at size 20.
+                 {"glow-chokes", 2, 0.09}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
@@ -982,7 +1007,7 @@ TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
 // starts over past their range and the bevels keep Krita's relief.
 TEST(KraPeerTest, KritaGlowsAndBevelsSavedAgainDrawAsBefore) {
     const ScopedEffects effects;
-    for (const char* name : {"glows", "glow-ranges", "gradient-glows", "bevels"}) {
+    for (const char* name : {"glows", "glow-ranges", "gradient-glows", "glow-chokes", "bevels"}) {
         SCOPED_TRACE(name);
         const KraImportResult krita = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
         const Bytes saved = KraExporter::BuildKra(krita.Layers, krita.CanvasWidth, krita.CanvasHeight,
