@@ -5,6 +5,7 @@
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EmbossRelief.h"
+#include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
 #include "fx/GeneratorSupport.h"
 
@@ -29,30 +30,6 @@ constexpr float Saturation = 0.392f;
 std::vector<float> Distances(std::vector<float> squared) {
     for (float& d : squared) d = d >= Edt::Unreached ? 1e10f : std::sqrt(d);
     return squared;
-}
-
-// A separable Gaussian of sigma over the heights, zero beyond the borders.
-void Soften(std::vector<float>& heights, int32_t width, int32_t height, float sigma) {
-    const int32_t r = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
-    std::vector<float> taps(2 * static_cast<size_t>(r) + 1);
-    float total = 0;
-    for (int32_t k = -r; k <= r; ++k) total += taps[k + r] = std::exp(-0.5f * k * k / (sigma * sigma));
-    for (float& t : taps) t /= total;
-    std::vector<float> pass(heights.size());
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            float sum = 0;
-            for (int32_t k = std::max(-r, -x); k <= std::min(r, width - 1 - x); ++k)
-                sum += taps[k + r] * heights[static_cast<size_t>(y) * width + x + k];
-            pass[static_cast<size_t>(y) * width + x] = sum;
-        }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            float sum = 0;
-            for (int32_t k = std::max(-r, -y); k <= std::min(r, height - 1 - y); ++k)
-                sum += taps[k + r] * pass[static_cast<size_t>(y + k) * width + x];
-            heights[static_cast<size_t>(y) * width + x] = sum;
-        }
 }
 
 }  // namespace
@@ -93,7 +70,10 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
                 if (drawn[i] || mask[i]) continue;
                 if ((x + 1 < width && drawn[i + 1] == 1) || (y + 1 < height && drawn[i + width] == 1)) drawn[i] = 2;
             }
-    if (soften > 0) Soften(heights, width, height, soften / 2);
+    // Softening blurs the heights by half its size.
+    if (soften > 0)
+        heights = FxHelpers::GaussianBoxBlurF32(heights, width, height, 3, soften / 2,
+                                                std::max(1.0f, size * std::abs(slope)));
     const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
     const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
     // Heights read a row lower than they lie; none above the first row or
