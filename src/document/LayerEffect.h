@@ -75,9 +75,11 @@
     P(::zamo::PixelSourcePtr, TextureSource, nullptr)                      \
     P(float, Range, 50.0f)                                                 \
     /* A glow drawn as Krita draws it: its strength starts over from */    \
-    /* none past its range, and an inner glow's gradient runs as an */     \
-    /* outer glow's does. */                                               \
+    /* none past its range, an inner glow's gradient runs as an outer */   \
+    /* glow's does and its choke or spread is split as Krita splits it. */ \
     P(bool, KritaGlow, false)                                              \
+    /* A bevel drawn as Krita draws it (a Krita file's). */                \
+    P(bool, KritaBevel, false)                                             \
     P(float, Jitter, 0.0f)                                                 \
     P(bool, AntiAlias, false)                                              \
     P(bool, AntiAliasGloss, false)                                         \

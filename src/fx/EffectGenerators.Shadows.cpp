@@ -110,10 +110,14 @@ struct GlowSpan {
     float Size, G, Soft, Sigma;
 };
 
-GlowSpan GlowSpanOf(float spreadPercent, float sizePixels) {
+// Krita gives the hard part of a choked or spread glow less of the size and
+// its blur the rest (measured on inner glows of sizes 12 and 20 choked by 25
+// to 75 %: a fifth of the choke's square less, closest at size 12).
+GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
     const float size = std::max(Finite(sizePixels), 0.0f);
-    const float g = spread / 100.0f * size;
+    const float share = spread / 100.0f;
+    const float g = (krita ? share * (1.0f - share / 5.0f) : share) * size;
     const float soft = size - g;
     return {size, g, soft, std::max(1.0f, 0.43f * std::max(soft, 0.0f))};
 }
@@ -157,6 +161,15 @@ std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float s
     std::vector<float> o(distances.size());
     for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(wide - (distances[i] - 0.5f), 0.0f, 1.0f);
     return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
+}
+
+// The strength of a Krita file's outer gradient glow from its softer glow:
+// full down to a twentieth of the softer glow's, fading out below
+// (measured on squares of sizes 6 to 20).
+std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer) {
+    std::vector<float> o(softer.size());
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 20.0f - 0.3f, 0.0f, 1.0f);
+    return o;
 }
 
 }  // namespace
@@ -240,8 +253,8 @@ int64_t ShadowSupport(float spread, float size) {
     return (grow > 0.0f ? static_cast<int64_t>(std::ceil(grow)) + 1 : 0) + int64_t{blur.Passes} * blur.Radius;
 }
 
-int64_t OuterGlowSupport(float spread, float size, bool precise) {
-    const GlowSpan span = GlowSpanOf(spread, size);
+int64_t OuterGlowSupport(float spread, float size, bool precise, bool krita) {
+    const GlowSpan span = GlowSpanOf(spread, size, krita);
     // A precise glow fades out size + 1/2 from the shape; a softer one blurs
     // the shape grown by its hard part, which ends g + 1/2 from it.
     if (precise) return static_cast<int64_t>(std::ceil(span.Size)) + 1;
@@ -292,7 +305,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     if (p.Gradient) gradient = NoiseGradient::ForSampling(*p.Gradient);
     const bool useGradient = gradient && !gradient->ColorStops.empty();
 
-    const auto [size, g, soft, sigma] = GlowSpanOf(p.Spread, p.Size);
+    const auto [size, g, soft, sigma] = GlowSpanOf(p.Spread, p.Size, p.KritaGlow);
 
     std::vector<float> o;
     std::optional<std::vector<float>> position;
@@ -354,7 +367,14 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 }
                 return map;
             };
-            if (useGradient) {
+            if (useGradient && p.KritaGlow) {
+                // Krita's strength follows the softer glow too, full until
+                // it has all but faded (a square's glow rounds its corners
+                // in, short of the size there), and the position follows it
+                // where it lies.
+                position = softer();
+                o = KritaHeldGlowStrength(*position);
+            } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
                 position = soft > 0.0f ? TowardsUpperLeft(softer(), width, height) : softer();

@@ -44,7 +44,9 @@ struct GlowParams {
     float Range = 100;  // percent
     // Drawn as Krita draws it: past the range the strength of a glow of
     // one colour starts over from none (the position in an inner glow's
-    // gradient too), and an inner glow's gradient runs as an outer glow's.
+    // gradient too), an inner glow's gradient runs as an outer glow's, an
+    // outer one's strength follows its softer glow, and a choke or spread
+    // gives the hard part less of the size.
     bool KritaGlow = false;
     bool Centre = false;
     const GradientDef* Gradient = nullptr;
@@ -57,9 +59,9 @@ struct GlowParams {
 std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                   const GlowParams& params);
 // How far an outer glow in one colour (no gradient) of this spread
-// (percent), size and technique depends on the alpha around a pixel, in
-// whole pixels.
-int64_t OuterGlowSupport(float spread, float size, bool precise);
+// (percent), size and technique, drawn as Krita draws it or not, depends on
+// the alpha around a pixel, in whole pixels.
+int64_t OuterGlowSupport(float spread, float size, bool precise, bool krita = false);
 
 // ---- Satin and overlays ----
 

@@ -114,7 +114,7 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
         // rounding.
         if (kind == "OuterGlow" && !gradient) {
             const bool precise = static_cast<int32_t>(e.Technique()) == 1;
-            return EffectGenerators::OuterGlowSupport(e.Spread(), e.Size(), precise) + 2;
+            return EffectGenerators::OuterGlowSupport(e.Spread(), e.Size(), precise, e.KritaGlow()) + 2;
         }
         const float sigma = std::max(1.0f, 0.43f * e.Size());
         return size + 4 + GaussianReach(3, sigma) + GaussianReach(3, std::max(1.0f, 0.275f * e.Size()));

@@ -369,6 +369,7 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
     p.GlossContour = bevel.GlossContour() ? bevel.GlossContour().get() : bevel.Contour().get();
     p.ProfileContour = bevel.Contour().get();
     p.NormalBlend = bevel.HighlightBlend() == BlendMode::Normal || bevel.ShadowBlend() == BlendMode::Normal;
+    p.Krita = bevel.KritaBevel();
     return p;
 }
 
@@ -376,7 +377,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                                            const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted, std::span<const uint8_t> shape,
-                                           std::optional<float> coverFill) {
+                                           std::optional<float> coverFill, bool interiorOnly) {
     const size_t n = CheckedLayer(pixels, width, height);
     CheckedShape(shape, n);
     Buffer layer = ScratchBuffers::Bytes(n * 4, ScratchBuffers::Contents::Any);
@@ -519,6 +520,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             Buffer insideHighlight(n * 4), insideShadow(n * 4);
             outsideBevel.emplace(Buffer(n * 4), Buffer(n * 4));
             for (size_t i = 0; i < n; ++i) {
+                if (alpha[i] == 0 && interiorOnly && bevel->Style() == BevelStyle::OuterBevel) continue;
                 Buffer& h = alpha[i] != 0 ? insideHighlight : outsideBevel->first;
                 Buffer& s = alpha[i] != 0 ? insideShadow : outsideBevel->second;
                 std::memcpy(h.data() + 4 * i, relief->first.data() + 4 * i, 4);
@@ -617,11 +619,13 @@ std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, 
         const std::string& kind = e.Kind();
         if (kind == "DropShadow" || kind == "OuterGlow" || kind == "Extrude3D") return false;
         if (kind == "Stroke") return e.Position() != StrokePosition::Outside && !emboss && !strokeEmboss;
-        if (kind == "BevelEmboss") return e.Style() != BevelStyle::OuterBevel && !pillow && !strokeEmboss;
+        // Krita lights the face of an outer bevel as well.
+        if (kind == "BevelEmboss")
+            return (e.Style() != BevelStyle::OuterBevel || e.KritaBevel()) && !pillow && !strokeEmboss;
         return true;
     });
     return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fill, nullptr,
-                                 wanted, shape);
+                                 wanted, shape, std::nullopt, true);
 }
 
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,

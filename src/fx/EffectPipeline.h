@@ -34,13 +34,14 @@ namespace zamo::EffectPipeline {
 // own alpha, shows within it as a faded fill does. The content is drawn
 // over the outer glow at coverFill (the fill's opacity when absent: a pass
 // that leaves the content out for another to draw names the fill that one
-// draws it at).
+// draws it at). Of an outer bevel only the part over the layer is drawn
+// when interiorOnly (the pass behind the layer draws the rest).
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted = std::nullopt,
                                            std::span<const uint8_t> shape = {},
-                                           std::optional<float> coverFill = std::nullopt);
+                                           std::optional<float> coverFill = std::nullopt, bool interiorOnly = false);
 // The effects that stay inside the layer, on its own size. With a wanted
 // rectangle only the pixels within it are drawn whole.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,

@@ -359,7 +359,9 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
 BevelRasters GenerateBevelEmboss(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                  const BevelParams& params, const std::optional<std::vector<uint8_t>>& strokeBand,
                                  bool measuredStroke) {
-    if (params.Style != BevelStyle::StrokeEmboss) return GenerateBevelEmbossMeasured(alpha, width, height, params);
+    if (params.Style != BevelStyle::StrokeEmboss)
+        return params.Krita ? GenerateKritaBevel(alpha, width, height, params)
+                            : GenerateBevelEmbossMeasured(alpha, width, height, params);
     if (!measuredStroke || !strokeBand) return GenerateBevelEmbossLegacy(alpha, width, height, params, strokeBand);
     BevelParams emboss = params;
     emboss.Style = BevelStyle::Emboss;
@@ -485,6 +487,13 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
 }
 
 std::optional<int64_t> SmoothReliefReach(const BevelParams& p) {
+    if (p.Krita && p.Style != BevelStyle::StrokeEmboss) {
+        // The heights climb as far as the size; the softening blurs them
+        // three sigmas each way and the shading reads a row and a column.
+        const float soften = std::clamp(Finite(p.Soften), 0.0f, 64.0f);
+        return static_cast<int64_t>(std::ceil(std::clamp(Finite(p.Size), 0.0f, 4096.0f))) +
+               static_cast<int64_t>(std::ceil(1.5f * soften)) + 3;
+    }
     if (p.Technique != Technique::Smooth || p.Style == BevelStyle::StrokeEmboss) return std::nullopt;
     const ReliefSpan span = ReliefSpanOf(p);
     // A profile may send a bevel of size 14 to the stamp tables, whose

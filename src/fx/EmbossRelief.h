@@ -61,6 +61,9 @@ struct BevelParams {
     const ContourCurve* ProfileContour = nullptr;
     // True when the highlight or the shadow blends in Normal mode.
     bool NormalBlend = false;
+    // Drawn as Krita draws it (GenerateKritaBevel), for a bevel of a Krita
+    // file: every style but the stroke emboss.
+    bool Krita = false;
     // Where the bevel is wanted: only the pixels within it are drawn, the
     // rest of the rasters are left clear.
     std::optional<PixelRect> Within;
@@ -82,6 +85,13 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                        const BevelParams& params,
                                        const std::optional<std::vector<uint8_t>>& strokeBand);
+
+// The relief as Krita draws it: a height a pixel a pixel from the edge up to
+// the size (half of it each side for the embosses), steepened by the depth,
+// the slopes lit in bands that saturate at about 100 levels and flat ground
+// within the relief lit as a highlight whatever the altitude.
+BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                const BevelParams& params);
 
 // Lights the height map from (lx, ly, lz) and splits the light around level
 // into highlight and shadow amounts, weighted by coverage or by relief.

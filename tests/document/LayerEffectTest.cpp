@@ -86,7 +86,7 @@ TEST(LayerEffectTest, EverySetterRaisesItsOwnNameOnceAfterStoring) {
         (effect.*setter)(value);
         EXPECT_EQ(names.size(), 1u) << name << " raised again for the same value";
     });
-    EXPECT_EQ(count, 57u);
+    EXPECT_EQ(count, 58u);
 }
 
 TEST(LayerEffectTest, FloatChangeRule) {

@@ -233,9 +233,10 @@ TEST(GlowGeneratorTest, RangeAndGradient) {
 
 // A glow drawn as Krita draws it starts over from none past its range,
 // where this system's holds full; within the range the two agree. An outer
-// gradient glow holds out to its size either way; an inner one runs its
-// gradient from the edge as far as its size, clear deeper in, where this
-// system's runs to the deepest point.
+// gradient glow holds out beside a side either way, Krita's as far as its
+// softer glow holds, which ends short of this system's off a corner; an
+// inner one runs its gradient from the edge as far as its size, clear
+// deeper in, where this system's runs to the deepest point.
 TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     const auto mask = RectMask(W, H, 15, 15, 25, 25);
     EffectGenerators::GlowParams p;
@@ -268,17 +269,20 @@ TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     p.Gradient = &g;
     const auto gradient = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
     p.KritaGlow = false;
-    EXPECT_EQ(gradient, AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p)));
+    const auto ours = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    for (const auto* glow : {&gradient, &ours}) EXPECT_EQ((*glow)[29 + W * 20], 255);
+    EXPECT_GT(ours[28 + W * 28], 200);
+    EXPECT_EQ(gradient[28 + W * 28], 0);
 
     const auto square = RectMask(W, H, 4, 4, 36, 36);
     p.Inner = true;
     p.Size = 8;
     p.Range = 100;
-    const auto ours = EffectGenerators::GenerateGlow(square, W, H, Black, p);
+    const auto inner = EffectGenerators::GenerateGlow(square, W, H, Black, p);
     p.KritaGlow = true;
     const auto krita = EffectGenerators::GenerateGlow(square, W, H, Black, p);
     const size_t centre = 4 * (20 + W * 20), edge = 4 * (4 + W * 20), in = 4 * (6 + W * 20);
-    EXPECT_EQ(ours[centre + 3], 255);
+    EXPECT_EQ(inner[centre + 3], 255);
     EXPECT_EQ(krita[centre + 3], 0);
     EXPECT_GT(krita[edge + 3], 200);
     EXPECT_GT(krita[in + 3], 200);

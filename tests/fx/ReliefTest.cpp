@@ -106,6 +106,36 @@ TEST(BevelTest, AnEmbossLightsTheOutsideOnlyWhereItsReliefReaches) {
     }
 }
 
+// Krita's relief, as its files draw in Krita: the flat face lit as a
+// highlight of 98 whatever the altitude, each slope one flat band (the
+// shaded ones saturated at 100), the top row read as flat ground, an inner
+// bevel inside the shape alone and an outer bevel's face lit as well, its
+// outside only within its size.
+TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
+    const auto mask = RectMask(W, H, 8, 8, 32, 32);
+    const auto at = [](const std::vector<uint8_t>& raster, int x, int y) {
+        return raster[4 * static_cast<size_t>(x + W * y) + 3];
+    };
+    for (const float altitude : {30.0f, 60.0f, 90.0f}) {
+        SCOPED_TRACE(altitude);
+        EmbossRelief::BevelParams p = Bevel(BevelStyle::InnerBevel);
+        p.Krita = true, p.Size = 6, p.Angle = 120, p.Altitude = altitude;
+        const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, p, {}, false);
+        EXPECT_EQ(at(highlight, 20, 20), 98);
+        EXPECT_EQ(at(shadow, 20, 20), 0);
+        EXPECT_EQ(at(highlight, 20, 8), 98);
+        // The lower slope faces away from the light.
+        for (int y = 27; y < 32; ++y) EXPECT_EQ(at(shadow, 20, y), 100) << y;
+        for (int x = 0; x < W; ++x) EXPECT_EQ(at(highlight, x, 4) + at(shadow, x, 4), 0);
+    }
+    EmbossRelief::BevelParams outer = Bevel(BevelStyle::OuterBevel);
+    outer.Krita = true, outer.Size = 4, outer.Angle = 120;
+    const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, outer, {}, false);
+    EXPECT_EQ(at(highlight, 20, 20), 98);
+    EXPECT_EQ(at(shadow, 34, 20), 100);
+    EXPECT_EQ(at(shadow, 36, 20) + at(highlight, 36, 20), 0);
+}
+
 TEST(BevelTest, StrokeEmbossFollowsItsBand) {
     const auto mask = RectMask(W, H, 8, 8, 32, 32);
     const std::vector<uint8_t> band(mask.size(), 128);

@@ -461,7 +461,7 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
     lefx.Add("IrGl", d);
 }
 
-void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
+void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita) {
     Descriptor d = Effect("ebbl", b);
     AddBlend(d, "hglM", b.HighlightBlendMode);
     d.AddColor("hglC", b.HighlightColor);
@@ -480,6 +480,7 @@ void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
     d.AddContour("TrnS", b.ContourCurve ? b.ContourCurve : Contours::LinearContour(b.Contour));
     d.AddBool("antialiasGloss", b.AntiAliasGloss);
     d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
+    if (!krita) d.AddBool(KraBevelRelief::OwnBevelKey, true);
     if (b.UseShape) {
         d.AddBool("useShape", true);
         d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
@@ -507,7 +508,7 @@ void WriteSatin(Descriptor& lefx, const SatinStyle& s) {
     d.AddUnitFloat("Opct", "#Prc", OpacityPct(s.Opacity));
     d.AddUnitFloat("lagl", "#Ang", s.Angle);
     d.AddUnitFloat("Dstn", "#Pxl", s.Distance);
-    d.AddUnitFloat("blur", "#Pxl", s.Size);
+    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws("Satin", s.Size));
     d.AddContour("MpgS", s.Contour);
     lefx.Add("ChFX", d);
 }
@@ -631,7 +632,7 @@ struct StyleWriters {
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
     void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
-    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s); }
+    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s, KritaGlows.Bevel); }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
     void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s, Boxes); }

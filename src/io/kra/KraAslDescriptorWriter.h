@@ -22,12 +22,13 @@ struct KraGradientBoxes {
     PixelRect Box;
 };
 
-// Which of a layer's glows came from a Krita file and draw as Krita draws
-// them: they are written without the key that marks a glow of this system's,
-// so that reading the file back draws them as Krita does again.
+// Which of a layer's glows and bevel came from a Krita file and draw as
+// Krita draws them: they are written without the key that marks one of this
+// system's, so that reading the file back draws them as Krita does again.
 struct KraKritaGlows {
     bool Outer = false;
     bool Inner = false;
+    bool Bevel = false;
 };
 
 // One layer's style as the layer-style library stores it: the identifier its

@@ -156,11 +156,14 @@ std::optional<KraGradientBoxes> GradientBoxesOf(const Layer& layer) {
     return KraGradientBoxes{layer.CurrentEffectFrame().value_or(whole), *box};
 }
 
-// The layer's glows that draw as Krita draws them (read from a Krita file).
+// The layer's glows and bevel that draw as Krita draws them (read from a
+// Krita file).
 KraKritaGlows KritaGlowsOf(const Layer& layer) {
     KraKritaGlows glows;
     for (const auto& effect : layer.Effects) {
-        if (!effect || !effect->KritaGlow()) continue;
+        if (!effect) continue;
+        if (effect->Kind() == "BevelEmboss" && effect->KritaBevel()) glows.Bevel = true;
+        if (!effect->KritaGlow()) continue;
         if (effect->Kind() == "OuterGlow") glows.Outer = true;
         if (effect->Kind() == "InnerGlow") glows.Inner = true;
     }

@@ -26,16 +26,18 @@ using Alike = std::span<const std::array<float, 2>>;
 // Sizes here against the sizes Krita draws alike, as measured; past the
 // last point they go on as the last two do. Krita blurs a shadow, an outer
 // glow (as the shadows, whether of a colour or a gradient: a gradient glow's
-// colours then run as far as here) and an inner glow less, and draws a
-// stroke a pixel narrower.
+// colours then run as far as here), an inner glow and a satin less, and
+// draws a stroke a pixel narrower.
 constexpr std::array<std::array<float, 2>, 4> ShadowSizes{{{0, 0}, {3, 3}, {6, 9}, {20, 30}}};
-constexpr std::array<std::array<float, 2>, 4> GlowSizes{{{0, 0}, {3, 3}, {6, 7.5f}, {20, 28}}};
+constexpr std::array<std::array<float, 2>, 5> GlowSizes{{{0, 0}, {3, 3}, {6, 7.5f}, {11.75f, 16.29f}, {20, 28}}};
+constexpr std::array<std::array<float, 2>, 2> SatinSizes{{{0, 0}, {7.5f, 10}}};
 constexpr std::array<std::array<float, 2>, 2> StrokeSizes{{{0, 1}, {1, 2}}};
 
 Alike SizesOf(std::string_view kind) {
     if (kind == "DropShadow" || kind == "InnerShadow" || kind == "OuterGlow") return ShadowSizes;
     if (kind == "InnerGlow") return GlowSizes;
     if (kind == "Stroke") return StrokeSizes;
+    if (kind == "Satin") return SatinSizes;
     return {};
 }
 
@@ -657,6 +659,15 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
     }
 }
 
+// A bevel draws as Krita draws it, unless its object holds the key of this
+// system's bevels (the file is one of ours).
+void ReadBevels(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
+    const DescriptorStructure* object = FindObject(d, "ebbl");
+    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) return;
+    for (const auto& effect : effects)
+        if (effect && effect->Kind() == "BevelEmboss") effect->SetKritaBevel(true);
+}
+
 // The placement an overlay of this system was made with, where its object
 // keeps one (the file is one of ours), by the overlay's index.
 std::map<size_t, KraGradientPlacement::Placement> OwnPlacements(const DescriptorStructure& d,
@@ -734,6 +745,7 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data) {
                 PlaceShadows(d, std::span(effects).subspan(before));
                 ReadGradients(d, std::span(effects).subspan(before));
                 ReadGlows(d, std::span(effects).subspan(before));
+                ReadBevels(d, std::span(effects).subspan(before));
                 placements.merge(OwnPlacements(d, std::span(effects).subspan(before), before));
             }
             at = cursor.Position();

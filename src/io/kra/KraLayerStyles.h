@@ -109,8 +109,10 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // another: it blurs a drop or inner shadow and an outer glow less (one it
 // draws at 9 pixels falls off as one drawn here at 6, at 30 as one at 20; up
 // to 3 pixels the two agree), an inner glow too (one it draws at 7.5 pixels falls off as
-// one drawn here at 6, at 28 as one at 20; it draws every inner glow
-// softly, whatever its technique), and draws a stroke a pixel narrower.
+// one drawn here at 6, at 16.3 as one at 11.75, at 28 as one at 20; it draws every inner glow
+// softly, whatever its technique), a satin too (one it draws at 10 pixels
+// falls off as one drawn here at 7.5, at 35 as one at 26) and draws a
+// stroke a pixel narrower.
 namespace KraEffectSize {
 
 // The size Krita must be given to draw an effect of this kind and size as
@@ -189,6 +191,16 @@ namespace KraGlowRange {
 inline constexpr const char* OwnRangeKey = "zamoRnge";
 
 }  // namespace KraGlowRange
+
+// Krita lights a bevel's flat face as a highlight whatever the altitude and
+// its slopes in bands that saturate (EmbossRelief::GenerateKritaBevel); a
+// bevel read from a file draws so unless its object holds this key (the
+// file is one of ours).
+namespace KraBevelRelief {
+
+inline constexpr const char* OwnBevelKey = "zamoBevl";
+
+}  // namespace KraBevelRelief
 
 // Krita runs straight from stop to stop, where this system eases each span
 // between two stops of different values; it takes a colour and an opacity at

@@ -62,6 +62,7 @@ void VisitProperties(Visit&& visit) {
     visit("texture_source", &LayerEffect::TextureSource, &LayerEffect::SetTextureSource);
     visit("range", &LayerEffect::Range, &LayerEffect::SetRange);
     visit("krita_glow", &LayerEffect::KritaGlow, &LayerEffect::SetKritaGlow);
+    visit("krita_bevel", &LayerEffect::KritaBevel, &LayerEffect::SetKritaBevel);
     visit("jitter", &LayerEffect::Jitter, &LayerEffect::SetJitter);
     visit("anti_alias", &LayerEffect::AntiAlias, &LayerEffect::SetAntiAlias);
     visit("anti_alias_gloss", &LayerEffect::AntiAliasGloss, &LayerEffect::SetAntiAliasGloss);

@@ -185,10 +185,10 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
         {"inner glow with a gradient", inner,
          "enab,Md  ,Grad,zamoGrad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,zamoRnge,Rvrs"},
         {"plain bevel", plain,
-         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
+         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,zamoBevl,"
          "useTexture"},
         {"bevel with contour and texture", full,
-         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
+         "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,zamoBevl,"
          "useShape,MpgS,AntA,Inpr,useTexture,InvT,Algn,Scl ,textureDepth,Ptrn,phase"},
         {"satin", SatinStyle{}, "enab,Md  ,Clr ,AntA,Invr,Opct,lagl,Dstn,blur,MpgS"},
         {"colour overlay", ColorOverlayStyle{}, "enab,Md  ,Opct,Clr "},
@@ -553,11 +553,11 @@ TEST(KraLayerStylesTest, GradientsAreWrittenInStopsKritaRunsStraightBetween) {
     }
 }
 
-// Glows and diamond gradients of this system's files come back as they were
-// written; without the keys beside them (the file is Krita's) glows start
-// over past their range, inner glows draw softly and diamonds draw linear,
-// as Krita draws them.
-TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
+// Glows, diamond gradients and bevels of this system's files come back as
+// they were written; without the keys beside them (the file is Krita's)
+// glows start over past their range, inner glows draw softly, diamonds draw
+// linear and bevels draw Krita's relief, as Krita draws them.
+TEST(KraLayerStylesTest, GlowsDiamondsAndBevelsOfKritaFilesDrawAsKritaDrawsThem) {
     OuterGlowStyle outer;
     InnerGlowStyle inner;
     inner.Technique = "Precise";
@@ -565,14 +565,16 @@ TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
     overlay.Gradient = MakeGradient(static_cast<uint32_t>(GradientStyle::Diamond));
     StrokeStyle stroke;
     stroke.FillType = "Gradient", stroke.Gradient = overlay.Gradient;
-    const std::vector<KraAslStyleSource> sources = {{"s", {outer, inner, overlay, stroke}}};
+    const BevelEmbossStyle bevel;
+    const std::vector<KraAslStyleSource> sources = {{"s", {outer, inner, overlay, stroke, bevel}}};
     Bytes bytes = KraAslDescriptorWriter::WriteAslStyles(sources);
     const auto check = [](const std::vector<KraAslStyleEntry>& read, bool krita) {
         ASSERT_EQ(read.size(), 1u);
-        ASSERT_EQ(read[0].Effects.size(), 4u);
+        ASSERT_EQ(read[0].Effects.size(), 5u);
         for (const auto& effect : read[0].Effects) {
             SCOPED_TRACE(effect->Kind());
             if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->KritaGlow(), krita);
+            EXPECT_EQ(effect->KritaBevel(), krita && effect->Kind() == "BevelEmboss");
             if (effect->Kind() == "InnerGlow")
                 EXPECT_EQ(effect->Technique(), krita ? Technique::Smooth : Technique::ChiselHard);
             if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke")
@@ -583,11 +585,12 @@ TEST(KraLayerStylesTest, GlowsAndDiamondsOfKritaFilesDrawAsKritaDrawsThem) {
     check(KraEffectReader::ParseAslStyles(bytes), false);
     int taken = 0;
     for (const std::string_view key :
-         {std::string_view(KraGlowRange::OwnRangeKey), std::string_view(KraGradientDirection::OwnDiamondKey)})
+         {std::string_view(KraGlowRange::OwnRangeKey), std::string_view(KraGradientDirection::OwnDiamondKey),
+          std::string_view(KraBevelRelief::OwnBevelKey)})
         for (auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()); at != bytes.end();
              at = std::search(at, bytes.end(), key.begin(), key.end()))
             *(at + 4) = 'X', ++taken;
-    EXPECT_EQ(taken, 4);
+    EXPECT_EQ(taken, 5);
     check(KraEffectReader::ParseAslStyles(bytes), true);
 }
 

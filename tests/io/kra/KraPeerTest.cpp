@@ -582,6 +582,65 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
             layers.push_back(std::move(layer));
         }
         documents.push_back({"built-inner-glows", std::move(layers), 5 * cell, cell});
+        // Chokes and ranges at two sizes: how Krita splits a glow's size
+        // between its hard part and its blur, and where it starts over.
+        const struct {
+            float Size, Choke, Range;
+        } chokes[] = {{12, 25, 50}, {12, 50, 50}, {12, 75, 50}, {20, 25, 50}, {20, 50, 50},
+                      {20, 75, 50}, {12, 0, 35},  {12, 0, 20},  {20, 0, 35},  {20, 0, 20}};
+        layers = {Filled("Back", 0, 0, 5 * cell, 2 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : chokes) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto glow = Effect("InnerGlow");
+            glow->SetColor({250, 220, 40, 255});
+            glow->SetBlendMode(BlendMode::Screen);
+            glow->SetSize(c.Size);
+            glow->SetChoke(c.Choke);
+            glow->SetRange(c.Range);
+            auto layer = Filled("Glow " + std::to_string(i), (i % 5) * cell + 10, (i / 5) * cell + 10, 60, 60,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            layer->Effects = {std::move(glow)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-glow-chokes", std::move(layers), 5 * cell, 2 * cell});
+    }
+    {
+        // Bevels and embosses on a square and a disc, of a few sizes, depths,
+        // altitudes and softenings: how Krita lights the face and the slopes.
+        const int32_t cell = 80;
+        const struct {
+            BevelStyle Style;
+            float Size, Depth, Altitude, Soften;
+            bool Disc;
+        } cells[] = {{BevelStyle::InnerBevel, 8, 100, 30, 0, false}, {BevelStyle::InnerBevel, 8, 100, 30, 0, true},
+                     {BevelStyle::InnerBevel, 4, 100, 30, 0, false}, {BevelStyle::InnerBevel, 14, 100, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 300, 30, 0, false}, {BevelStyle::InnerBevel, 8, 50, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 60, 0, false}, {BevelStyle::InnerBevel, 8, 100, 90, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 30, 4, false}, {BevelStyle::OuterBevel, 8, 100, 30, 0, false},
+                     {BevelStyle::OuterBevel, 8, 100, 30, 0, true},  {BevelStyle::Emboss, 8, 100, 30, 0, false},
+                     {BevelStyle::Emboss, 8, 100, 30, 0, true},      {BevelStyle::PillowEmboss, 8, 100, 30, 0, false},
+                     {BevelStyle::InnerBevel, 8, 100, 10, 0, false}, {BevelStyle::InnerBevel, 20, 100, 30, 0, true}};
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 4 * cell, {255, 255, 255, 255}, 1)};
+        for (const auto& c : cells) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled("Bevel " + std::to_string(i), (i % 4) * cell + 20, (i / 4) * cell + 20, 40, 40,
+                                {60, 160, 90, 255}, layers.size() + 1);
+            if (c.Disc)
+                for (int32_t y = 0; y < 40; ++y)
+                    for (int32_t x = 0; x < 40; ++x)
+                        if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) > 19.5 * 19.5)
+                            layer->Pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3] = 0;
+            auto bevel = Effect("BevelEmboss");
+            bevel->SetStyle(c.Style);
+            bevel->SetSize(c.Size);
+            bevel->SetDepth(c.Depth);
+            bevel->SetAngle(120);
+            bevel->SetAltitude(c.Altitude);
+            bevel->SetSoften(c.Soften);
+            layer->Effects = {std::move(bevel)};
+            layers.push_back(std::move(layer));
+        }
+        documents.push_back({"built-bevels", std::move(layers), 4 * cell, 4 * cell});
     }
     {
         // Adjustments clipped to a masked layer (filtering it alone, not the
@@ -1008,7 +1067,12 @@ Bytes CompositeOf(const KraImportResult& result) {
 // gradient runs straight between its stops, clear before the first
 // (gradient-stops); an aligned linear or reflected overlay runs between
 // whole-pixel ends about the centre pixel of its layer's box
-// (thin-gradients).
+// (thin-gradients). Krita lights a bevel's face as a highlight whatever the
+// altitude and its slopes in flat bands, an outer bevel's face too
+// (bevels). An outer gradient glow's strength follows its softer glow,
+// short of its size off a corner (outer-glow-settings). It blurs a satin
+// less too (effects), and gives a choked glow's hard part less of its size
+// (glow-chokes).
 // With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
 // too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
@@ -1041,7 +1105,18 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-forwards", 2.5},
                  {"gradient-alternate", 2.5},
                  {"gradient-stops", 1},
-                 {"thin-gradients", 0.5}};
+                 {"thin-gradients", 0.5},
+                 // Bevels drawn as Krita draws them; its discs' streaks and
+                 // its softened slopes lie apart.
+                 {"bevels", 1, 0.022},
+                 // Outer gradient glows whose strength follows their softer
+                 // glow; Krita dithers their rim. A spread and a narrow range
+                 // beside them draw apart.
+                 {"outer-glow-settings", 1, 0.05},
+                 {"effects", 0.5, 0.005},
+                 // Where a choked glow starts over moves with the least
+                 // change of its hard part: rings a pixel apart at size 20.
+                 {"glow-chokes", 2, 0.09}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
@@ -1087,12 +1162,12 @@ TEST(KraPeerTest, KritaWrittenTextRendersHereWhereKritaDrawsIt) {
     EXPECT_LE(d.Mean, 0.5);
 }
 
-// A Krita file's glows saved again as KRA and opened once more draw as
-// they did when the Krita file was opened: their strength still starts over
-// past their range, as Krita's does.
-TEST(KraPeerTest, KritaGlowsSavedAgainDrawAsBefore) {
+// A Krita file's glows and bevels saved again as KRA and opened once more
+// draw as they did when the Krita file was opened: their strength still
+// starts over past their range and the bevels keep Krita's relief.
+TEST(KraPeerTest, KritaGlowsAndBevelsSavedAgainDrawAsBefore) {
     const ScopedEffects effects;
-    for (const char* name : {"glows", "glow-ranges", "gradient-glows"}) {
+    for (const char* name : {"glows", "glow-ranges", "gradient-glows", "glow-chokes", "bevels"}) {
         SCOPED_TRACE(name);
         const KraImportResult krita = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
         const Bytes saved = KraExporter::BuildKra(krita.Layers, krita.CanvasWidth, krita.CanvasHeight,

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "fx/Edt.h"
+#include "fx/EffectGenerators.h"
+#include "fx/EmbossRelief.h"
+#include "fx/FxHelpers.h"
+#include "fx/FxMath.h"
+#include "fx/GeneratorSupport.h"
+
+namespace zamo::EmbossRelief {
+namespace {
+
+using namespace GeneratorSupport;
+
+// Krita's relief, as measured on squares and discs of its own files: the
+// height climbs a pixel a pixel from the edge (the edge pixel at none) up to
+// the size, steepened by the depth, and is read a row lower than it lies;
+// outside the shape it reaches a pixel further up and to the left.
+// Slopes are lit far more steeply than their height says and saturate at
+// about 100 levels either way; flat ground inside the relief's reach is
+// lit as a highlight of its own whatever the altitude.
+constexpr float Steepness = 9.0f;
+constexpr float SlopeLevel = 0.36f;
+constexpr float SlopeGain = 1.1f;
+constexpr float FlatHighlight = 0.385f;
+constexpr float Saturation = 0.392f;
+
+std::vector<float> Distances(std::vector<float> squared) {
+    for (float& d : squared) d = d >= Edt::Unreached ? 1e10f : std::sqrt(d);
+    return squared;
+}
+
+}  // namespace
+
+BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
+    const size_t n = CheckedMask(alpha, width, height);
+    const std::vector<uint8_t> mask = EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
+    const std::vector<float> inside = Distances(Edt::EdtInside(mask, width, height));
+    const std::vector<float> outside = Distances(Edt::EdtOutside(mask, width, height));
+    // Sizes past the layer, softenings and depths past any Krita offers
+    // draw as the largest.
+    const float size = std::clamp(Finite(p.Size), 0.0f, 4096.0f);
+    const float soften = std::clamp(Finite(p.Soften), 0.0f, 64.0f);
+    const bool inner = p.Style == BevelStyle::InnerBevel, outer = p.Style == BevelStyle::OuterBevel;
+    const float half = inner || outer ? size : size / 2;
+    const float slope =
+        (p.Direction == Direction::Up ? 1.0f : -1.0f) * std::clamp(Finite(p.Depth), 0.0f, 1000.0f) / 100.0f;
+    std::vector<float> heights(n, 0.0f);
+    std::vector<uint8_t> drawn(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const float in = std::min(std::max(inside[i] - 1.0f, 0.0f), half);
+        const float out = std::max(half - outside[i] + 1.0f, 0.0f);
+        float h = 0;
+        if (mask[i]) {
+            h = inner ? in : outer ? size : p.Style == BevelStyle::PillowEmboss ? half - in : half + in;
+            drawn[i] = 1;
+        } else if (!inner && outside[i] <= half) {
+            h = std::min(out, half);
+            drawn[i] = 1;
+        }
+        heights[i] = h * slope;
+    }
+    // Outside, the relief reaches a pixel further up and to the left.
+    if (!inner)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                if (drawn[i] || mask[i]) continue;
+                if ((x + 1 < width && drawn[i + 1] == 1) || (y + 1 < height && drawn[i + width] == 1)) drawn[i] = 2;
+            }
+    // Softening blurs the heights by half its size.
+    if (soften > 0)
+        heights = FxHelpers::GaussianBoxBlurF32(heights, width, height, 3, soften / 2,
+                                                std::max(1.0f, size * std::abs(slope)));
+    const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
+    const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
+    // Heights read a row lower than they lie; none above the first row or
+    // past the borders.
+    const auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || x >= width || y < 1 || y > height ? 0.0f : heights[static_cast<size_t>(y - 1) * width + x];
+    };
+    BevelRasters rasters{std::vector<uint8_t>(n * 4, 0), std::vector<uint8_t>(n * 4, 0)};
+    const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};
+    for (int32_t y = window.Y0; y < window.Y1; ++y)
+        for (int32_t x = window.X0; x < window.X1; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (!drawn[i]) continue;
+            const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
+            float v = FlatHighlight;
+            if (gx != 0 || gy != 0) {
+                const float nx = -Steepness * gx, ny = -Steepness * gy;
+                const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
+                v = std::clamp(SlopeLevel + SlopeGain * (lit - lz), -Saturation, Saturation);
+            }
+            const Rgba& color = v > 0 ? p.HighlightColor : p.ShadowColor;
+            uint8_t* px = (v > 0 ? rasters.first : rasters.second).data() + 4 * i;
+            px[0] = color[0], px[1] = color[1], px[2] = color[2];
+            px[3] = RoundToByte(255 * std::abs(v));
+        }
+    return rasters;
+}
+
+}  // namespace zamo::EmbossRelief
