@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "composite/AdjustmentLayerOps.h"
 #include "composite/BlendIfOps.h"
@@ -10,6 +11,7 @@
 #include "composite/CompositeCall.h"
 #include "composite/RgbaSize.h"
 #include "core/Numerics.h"
+#include "core/StreamingStores.h"
 
 namespace zamo {
 namespace {
@@ -17,6 +19,11 @@ namespace {
 // A band of the region small enough to stay in the cache while every step
 // passes over it.
 constexpr int64_t BandPixels = 32768;
+
+// Outputs from this size on are written past the cache: half the last
+// level's size of a desktop processor, so a region the caller reads next
+// that still fits there stays.
+constexpr int64_t StreamedRegionBytes = int64_t{16} << 20;
 
 // Per-thread rows of the prepared source, its weights, mask values and clip
 // base alphas.
@@ -283,19 +290,48 @@ void CompositePlan::RunBands(std::span<const PlanStep> steps) const {
     if (steps.empty()) return;
     const int64_t bandRows = std::clamp<int64_t>(BandPixels / (x1_ - x0_), 1, 64);
     const auto bands = static_cast<int32_t>((y1_ - y0_ + bandRows - 1) / bandRows);
+    // A walk that replaces a large region builds each band of the output in
+    // a buffer of the thread's own, which stays in the cache from band to
+    // band, and copies it out at the end; a region too large for the cache
+    // to keep streams out, so the output's old bytes are never fetched only
+    // to be overwritten.
+    const auto* clear = std::get_if<ClearStep>(&steps.front());
+    const bool banded = parallel_ && clear && clear->Surface == OutputSurface;
+    const bool stream = banded && static_cast<int64_t>(x1_ - x0_) * (y1_ - y0_) * 4 >= StreamedRegionBytes;
     CompositeOps::RunRows(0, bands, parallel_, [&](int32_t band) {
         const auto first = static_cast<int32_t>(y0_ + band * bandRows);
         const auto end = static_cast<int32_t>(std::min<int64_t>(y1_, first + bandRows));
-        for (const PlanStep& step : steps) RunBandStep(step, first, end);
+        if (!banded) {
+            for (const PlanStep& step : steps) RunBandStep(surfaces_, step, first, end);
+            return;
+        }
+        thread_local std::vector<PlanSurface> surfaces;
+        thread_local std::vector<uint8_t> buffer;
+        const auto width = x1_ - x0_;
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(end - first) * 4;
+        if (buffer.size() < bytes) buffer.resize(bytes);
+        surfaces.assign(surfaces_.begin(), surfaces_.end());
+        surfaces[OutputSurface] = PlanSurface{buffer.data(), x0_, first, width, end - first};
+        for (const PlanStep& step : steps) RunBandStep(surfaces, step, first, end);
+        const PlanSurface& output = surfaces_[OutputSurface];
+        const auto rowBytes = static_cast<size_t>(width) * 4;
+        for (int32_t y = first; y < end; ++y) {
+            if (stream)
+                StreamBytes(output.At(x0_, y), surfaces[OutputSurface].At(x0_, y), rowBytes);
+            else
+                std::memcpy(output.At(x0_, y), surfaces[OutputSurface].At(x0_, y), rowBytes);
+        }
+        if (stream) StreamFence();
     });
 }
 
-void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const {
+void CompositePlan::RunBandStep(std::span<const PlanSurface> surfaces, const PlanStep& step, int32_t y0,
+                                int32_t y1) const {
     if (const auto* blend = std::get_if<BlendStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(blend->Target)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(blend->Target)];
         ClipSurfaces clip;
-        if (blend->Blend.ClipSurface >= 0) clip.Content = &surfaces_[static_cast<size_t>(blend->Blend.ClipSurface)];
-        if (blend->Blend.ClipBackdrop >= 0) clip.Backdrop = &surfaces_[static_cast<size_t>(blend->Blend.ClipBackdrop)];
+        if (blend->Blend.ClipSurface >= 0) clip.Content = &surfaces[static_cast<size_t>(blend->Blend.ClipSurface)];
+        if (blend->Blend.ClipBackdrop >= 0) clip.Backdrop = &surfaces[static_cast<size_t>(blend->Blend.ClipBackdrop)];
         const int32_t first = std::max(y0, blend->Y0);
         const int32_t end = std::min(y1, blend->Y1);
         for (int32_t y = first; y < end; ++y) {
@@ -304,14 +340,13 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             } else if (const auto* tiles = std::get_if<TileRows>(&blend->Source)) {
                 BlendTileRow(*blend, *tiles, target, clip, y);
             } else {
-                const PlanSurface& source =
-                    surfaces_[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
+                const PlanSurface& source = surfaces[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
                 BlendSpan(blend->Blend, clip, target.At(blend->X0, y), source.At(blend->X0, y), blend->X0, y,
                           blend->X1 - blend->X0);
             }
         }
     } else if (const auto* adjust = std::get_if<AdjustStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(adjust->Target)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(adjust->Target)];
         AdjustmentLayerOps::LayerBlend layer;
         layer.Opacity = adjust->Opacity;
         layer.Mode = adjust->Mode;
@@ -320,10 +355,10 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         layer.OriginX = target.OriginX;
         layer.OriginY = target.OriginY;
         const bool masked = CompositeRows::HasActiveMask(*adjust->AdjustmentLayer);
-        const PlanSurface* within = adjust->Within >= 0 ? &surfaces_[static_cast<size_t>(adjust->Within)] : nullptr;
+        const PlanSurface* within = adjust->Within >= 0 ? &surfaces[static_cast<size_t>(adjust->Within)] : nullptr;
         const Layer* base = adjust->Clip.Base;
         const PlanSurface* baseSurface =
-            base && adjust->Clip.Surface >= 0 ? &surfaces_[static_cast<size_t>(adjust->Clip.Surface)] : nullptr;
+            base && adjust->Clip.Surface >= 0 ? &surfaces[static_cast<size_t>(adjust->Clip.Surface)] : nullptr;
         if (masked || within || base) {
             layer.Mask = [&, masked, within, base, baseSurface](int32_t x, int32_t y) -> uint8_t {
                 const int32_t cx = x + target.OriginX, cy = y + target.OriginY;
@@ -364,9 +399,9 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
                              rowPixels);
         }
     } else if (const auto* reveal = std::get_if<RevealStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(reveal->Target)];
-        const PlanSurface& shape = surfaces_[static_cast<size_t>(reveal->Shape)];
-        const PlanSurface& backdrop = surfaces_[static_cast<size_t>(reveal->Backdrop)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(reveal->Target)];
+        const PlanSurface& shape = surfaces[static_cast<size_t>(reveal->Shape)];
+        const PlanSurface& backdrop = surfaces[static_cast<size_t>(reveal->Backdrop)];
         for (int32_t y = y0; y < y1; ++y) {
             uint8_t* t = target.At(x0_, y);
             const uint8_t* s = shape.At(x0_, y);
@@ -374,9 +409,9 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             for (int32_t x = x0_; x < x1_; ++x, t += 4, s += 4, b += 4) CompositeRows::RevealPixel(t, b, s[3]);
         }
     } else if (const auto* takeOut = std::get_if<TakeOutBackdropStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(takeOut->Target)];
-        const PlanSurface& seen = surfaces_[static_cast<size_t>(takeOut->Seen)];
-        const PlanSurface& backdrop = surfaces_[static_cast<size_t>(takeOut->Backdrop)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(takeOut->Target)];
+        const PlanSurface& seen = surfaces[static_cast<size_t>(takeOut->Seen)];
+        const PlanSurface& backdrop = surfaces[static_cast<size_t>(takeOut->Backdrop)];
         for (int32_t y = y0; y < y1; ++y) {
             uint8_t* t = target.At(x0_, y);
             const uint8_t* s = seen.At(x0_, y);
@@ -393,7 +428,7 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             }
         }
     } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(clear->Surface)];
         // The region's columns and the band's rows, as far as the surface
         // covers them: the caller's canvas is wider, a part surface smaller.
         const int32_t left = std::max(x0_, target.OriginX), right = std::min(x1_, target.OriginX + target.Width);
@@ -406,12 +441,12 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
                 for (int32_t y = top; y < bottom; ++y) std::memset(target.At(left, y), 0, rowBytes);
         }
     } else if (const auto* count = std::get_if<CountTransparentStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(count->Surface)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(count->Surface)];
         int64_t band = 0;
         for (int32_t y = y0; y < y1; ++y) band += CountNotOpaque(target.At(x0_, y), static_cast<size_t>(x1_ - x0_));
         count->Count->fetch_add(band, std::memory_order_relaxed);
     } else if (const auto* fill = std::get_if<FillStep>(&step)) {
-        const PlanSurface& target = surfaces_[static_cast<size_t>(fill->Surface)];
+        const PlanSurface& target = surfaces[static_cast<size_t>(fill->Surface)];
         for (int32_t y = std::max(y0, fill->Y0); y < std::min(y1, fill->Y1); ++y)
             for (uint8_t* px = target.At(fill->X0, y); px < target.At(fill->X1, y); px += 4)
                 std::memcpy(px, fill->Color.data(), 4);

@@ -229,7 +229,9 @@ public:
 
 private:
     void RunBands(std::span<const PlanStep> steps) const;
-    void RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const;
+    // One step over the rows y0 to y1 (exclusive), on the surfaces given:
+    // the plan's own, or those with the output standing for a band of it.
+    void RunBandStep(std::span<const PlanSurface> surfaces, const PlanStep& step, int32_t y0, int32_t y1) const;
     void RunDeferred(const DeferredTextureStep& step) const;
 
     std::vector<PlanSurface> surfaces_;

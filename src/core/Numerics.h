@@ -80,11 +80,21 @@ inline uint8_t RoundToByte(float v) {
 inline uint8_t RoundToByte(double v) { return ClampToByte(RoundHalfEven(v)); }
 
 // How many of the `pixels` RGBA pixels from `row` on are not opaque (alpha
-// below 255). Whole pixels as words (alpha the high byte), a loop the
-// compiler vectorises.
+// below 255). Whole pixels as words (alpha the high byte), eight at a time
+// in vectors of words (the compiler left the plain loop scalar), each lane
+// counting down by the all-ones of a comparison that holds.
 inline uint32_t CountNotOpaque(const uint8_t* row, size_t pixels) {
-    uint32_t count = 0;
-    for (size_t i = 0; i < pixels; ++i) {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    Words down = {};
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        Words a, b;
+        __builtin_memcpy(&a, row + i * 4, sizeof a);
+        __builtin_memcpy(&b, row + i * 4 + sizeof a, sizeof b);
+        down += reinterpret_cast<Words>((a >> 24) != 255u) + reinterpret_cast<Words>((b >> 24) != 255u);
+    }
+    uint32_t count = 0u - (down[0] + down[1] + down[2] + down[3]);
+    for (; i < pixels; ++i) {
         uint32_t pixel;
         __builtin_memcpy(&pixel, row + i * 4, 4);
         count += (pixel >> 24) != 255u;

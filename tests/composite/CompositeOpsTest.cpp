@@ -574,8 +574,10 @@ TEST(CompositeOps, ReplacingCompositesIgnoreWhatTheBufferHeld) {
     CompositeOps::CompositeTiled(document.layers, document.mirrors, Size, Size, whole);
     EXPECT_EQ(whole, expected);
 
-    for (auto [x0, y0, x1, y1] :
-         {std::array{0, 0, 300, 300}, std::array{37, 61, 251, 170}, std::array{280, 5, 400, 9}}) {
+    for (auto [x0, y0, x1, y1] : {std::array{0, 0, 300, 300}, std::array{37, 61, 251, 170}, std::array{280, 5, 400, 9},
+                                  // Large enough to be built band by band off the buffer, and its
+                                  // rows start and end off any alignment.
+                                  std::array{37, 3, 299, 298}}) {
         std::vector<uint8_t> region(expected.size(), 0xAB);
         CompositeOps::CompositeTiledRegionInto(document.layers, document.mirrors, Size, Size, x0, y0, x1, y1, region);
         for (int32_t y = 0; y < Size; ++y) {

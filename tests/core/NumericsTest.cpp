@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -108,6 +109,21 @@ TEST(Numerics, NanEquals) {
     EXPECT_TRUE(NanEquals(0.0, -0.0));
     EXPECT_FALSE(NanEquals(NaN, 0.0));
     EXPECT_TRUE(NanEquals(1.5f, 1.5f));
+}
+
+// Runs of every length up to a few vectors, from every offset within one, so
+// that each pixel falls in the wide loop or the tail: only alpha 255 counts
+// as opaque (254 and colour bytes of 255 do not).
+TEST(Numerics, CountNotOpaqueCountsEveryPixelOnceWhereverTheRunStarts) {
+    std::vector<uint8_t> row(40 * 4);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = (i % 4 == 3) ? static_cast<uint8_t>(i * 37 % 5 ? 255 : 254) : 255;
+    for (size_t first = 0; first < 8; ++first) {
+        for (size_t pixels = 0; first + pixels <= 40; ++pixels) {
+            uint32_t expected = 0;
+            for (size_t p = first; p < first + pixels; ++p) expected += row[p * 4 + 3] != 255;
+            ASSERT_EQ(CountNotOpaque(row.data() + first * 4, pixels), expected) << first << " + " << pixels;
+        }
+    }
 }
 
 TEST(Numerics, Fnv1a64ReferenceVectors) {

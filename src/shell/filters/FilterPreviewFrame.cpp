@@ -12,6 +12,7 @@
 #include "composite/CompositeOps.h"
 #include "core/JsonWriter.h"
 #include "core/Parallel.h"
+#include "core/StreamingStores.h"
 #include "document/Layer.h"
 #include "document/RgbaView.h"
 #include "filter/FilterOps.h"
@@ -57,6 +58,11 @@ bool Contains(const PixelRect& outer, const PixelRect& inner) {
 PixelBuffer AtLeast(PixelBuffer buffer, size_t bytes) {
     return buffer.size() >= bytes ? std::move(buffer) : PixelBuffer::ForOverwrite(bytes);
 }
+
+// Frames from this size on are spread past the cache (see
+// StreamingStores.h): more than the cache could keep for the composite that
+// reads them next.
+constexpr size_t StreamedFrameBytes = size_t{16} << 20;
 
 // One side of the step grid: square i runs from Edge(i) to Edge(i + 1), the
 // whole numbers below the multiples of the step (a whole step gives squares
@@ -539,9 +545,11 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
                     ParseFilterArgs(*row, &shrunkParameters));
     }
     frame.Shrunk = std::move(shrunk);
-    // Each computed row fills the rows of its squares: the first is spread
-    // from it, the rest copy that one.
+    // Each computed row is spread into a row of the thread's own and copied
+    // into the rows of its squares, past the cache when the frame is too
+    // large for it to keep.
     const auto rowBytes = static_cast<size_t>(out.Width) * 4;
+    const bool stream = rowBytes * static_cast<size_t>(out.Height) >= StreamedFrameBytes;
     std::vector<int32_t> column(static_cast<size_t>(out.Width));
     for (int32_t x = region.X0; x < region.X1; ++x)
         column[x - region.X0] = std::clamp(grid.X.SquareOf(x) - squares.X0, 0, rw - 1) * 4;
@@ -550,23 +558,26 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
         region.Y0, region.Y1,
         [&](int64_t first, int64_t last) {
             int32_t spread = -1;
-            const uint8_t* spreadRow = nullptr;
+            std::vector<uint8_t> spreadRow(rowBytes);
             std::vector<uint8_t> read(blockRows ? blockRows->Values : 0);
             BlockRows::Reading reading;
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
                 const int32_t sy = std::clamp(grid.Y.SquareOf(y) - squares.Y0, 0, rh - 1);
-                uint8_t* o = out.Row(y - region.Y0, 0, out.Width).data();
-                if (sy == spread) {
-                    std::memcpy(o, spreadRow, rowBytes);
-                } else {
+                if (sy != spread) {
                     if (blockRows) blockRows->Read(sy, reading, read.data());
                     const uint8_t* in =
                         blockRows ? read.data() : std::as_const(small).data() + static_cast<size_t>(sy) * rw * 4;
+                    uint8_t* o = spreadRow.data();
                     for (int32_t x = 0; x < out.Width; ++x) std::memcpy(o + 4 * x, in + column[x], 4);
                     spread = sy;
-                    spreadRow = o;
                 }
+                uint8_t* o = out.Row(y - region.Y0, 0, out.Width).data();
+                if (stream)
+                    StreamBytes(o, spreadRow.data(), rowBytes);
+                else
+                    std::memcpy(o, spreadRow.data(), rowBytes);
             }
+            if (stream) StreamFence();
             if (!masked) return;
             const PixelRect rows{region.X0, static_cast<int32_t>(first), region.X1, static_cast<int32_t>(last)};
             KeepUnselected(source, mask, rows,
