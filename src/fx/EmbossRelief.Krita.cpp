@@ -27,18 +27,13 @@ constexpr float SlopeGain = 1.1f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
-std::vector<float> Distances(std::vector<float> squared) {
-    for (float& d : squared) d = d >= Edt::Unreached ? 1e10f : std::sqrt(d);
-    return squared;
-}
-
 }  // namespace
 
 BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
     const size_t n = CheckedMask(alpha, width, height);
     const std::vector<uint8_t> mask = EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
-    const std::vector<float> inside = Distances(Edt::EdtInside(mask, width, height));
-    const std::vector<float> outside = Distances(Edt::EdtOutside(mask, width, height));
+    const std::vector<float> inside = Roots(Edt::EdtInside(mask, width, height));
+    const std::vector<float> outside = Roots(Edt::EdtOutside(mask, width, height));
     // Sizes past the layer, softenings and depths past any Krita offers
     // draw as the largest.
     const float size = std::clamp(Finite(p.Size), 0.0f, 4096.0f);

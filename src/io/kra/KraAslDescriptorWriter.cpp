@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -364,22 +365,6 @@ void WriteDropShadow(Descriptor& lefx, const DropShadowStyle& s) {
 
 void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("IrSh", Shadow("IrSh", s)); }
 
-// A gradient as Krita must be given it to draw it as it is drawn here, and
-// the stops it was made of beside it where they differ, for reading back;
-// without one, the default gradient of the style.
-void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0,
-                      const std::function<GradientDef(const GradientDef&)>& forKrita = {}) {
-    const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
-    const std::optional<GradientDef> changed = forKrita ? std::optional(forKrita(gradient)) : std::nullopt;
-    const GradientDef& drawn = changed ? *changed : gradient;
-    const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(drawn);
-    d.AddGradient("Grad", sampled ? *sampled : drawn);
-    if (!sampled && !changed) return;
-    Descriptor own("Grdn");
-    own.AddGradient("Grad", gradient);
-    d.Add(KraGradientSmoothing::OwnGradientKey, own);
-}
-
 // The gradient drawn over a span stretched by the factor as it is drawn
 // over the unstretched one, from its start (from its end, reversed), its
 // last stops (first ones) held over the rest.
@@ -414,6 +399,24 @@ GradientDef Stretched(const GradientDef& gradient, double factor, bool reversed)
     held(stretched.ColorStops, stretched.ColorStopMidpoints);
     held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints);
     return stretched;
+}
+
+// A gradient as Krita must be given it to draw it as it is drawn here (over
+// a span stretched by `stretch`, from its start or, reversed, its end), and
+// the stops it was made of beside it where they differ, for reading back;
+// without one, the default gradient of the style.
+void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0,
+                      std::optional<double> stretch = std::nullopt, bool reversed = false) {
+    const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
+    const std::optional<GradientDef> changed =
+        stretch ? std::optional(Stretched(gradient, *stretch, reversed)) : std::nullopt;
+    const GradientDef& drawn = changed ? *changed : gradient;
+    const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(drawn);
+    d.AddGradient("Grad", sampled ? *sampled : drawn);
+    if (!sampled && !changed) return;
+    Descriptor own("Grdn");
+    own.AddGradient("Grad", gradient);
+    d.Add(KraGradientSmoothing::OwnGradientKey, own);
 }
 
 template <typename GlowStyle>
@@ -552,11 +555,9 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     // middle, as far as it was stretched: its first stop lies at the middle
     // unless it is reversed (here; Krita's flag is the other way round).
     const bool stretched = type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale;
-    const auto stretch = [&](const GradientDef& gradient) {
-        return Stretched(gradient, static_cast<double>(written.Scale) / own.Scale, g.Reverse);
-    };
     AddDrawnGradient(d, g.Gradient, g.GradientType,
-                     stretched ? std::function<GradientDef(const GradientDef&)>(stretch) : nullptr);
+                     stretched ? std::optional(static_cast<double>(written.Scale) / own.Scale) : std::nullopt,
+                     g.Reverse);
     d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
