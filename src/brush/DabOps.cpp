@@ -300,18 +300,38 @@ float CoreBound(float start) {
 // and 2, then 1 and 3, are worked in the 16-bit halves of each word.
 using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
 
-[[gnu::always_inline]] inline Words OpaqueOverPair(Words d, Words s, Shorts weight) {
-    const Shorts sum = reinterpret_cast<Shorts>(d) * (255 - weight) + reinterpret_cast<Shorts>(s) * weight + 128;
-    return reinterpret_cast<Words>((sum + (sum >> 8)) >> 8);
-}
+// The terms of that blend that do not depend on d: the weight the pixel
+// keeps and, for each pair of channels, the source's share with the rounding
+// half added. A dab's flat core works them out once.
+struct OpaqueTerms {
+    Shorts Keep;
+    Shorts Pair0;
+    Shorts Pair1;
+};
 
-[[gnu::always_inline]] inline Words OpaqueOver(Words d, Words s, Words a) {
+[[gnu::always_inline]] inline OpaqueTerms OpaqueTermsOf(Words s, Words a) {
     const Words pairs = SplatWord(0x00FF00FF);
     s |= 0xFF000000u;
     const Shorts weight = reinterpret_cast<Shorts>(a | (a << 16));
-    return OpaqueOverPair(d & pairs, s & pairs, weight) |
-           (OpaqueOverPair((d >> 8) & pairs, (s >> 8) & pairs, weight) << 8);
+    return {255 - weight, reinterpret_cast<Shorts>(s & pairs) * weight + 128,
+            reinterpret_cast<Shorts>((s >> 8) & pairs) * weight + 128};
 }
+
+[[gnu::always_inline]] inline Words OpaqueOverTerms(Words d, const OpaqueTerms& t) {
+    const Words pairs = SplatWord(0x00FF00FF);
+    const auto pair = [&](Words channels, Shorts share) __attribute__((always_inline)) {
+        const Shorts sum = reinterpret_cast<Shorts>(channels) * t.Keep + share;
+        return reinterpret_cast<Words>((sum + (sum >> 8)) >> 8);
+    };
+    return pair(d & pairs, t.Pair0) | (pair((d >> 8) & pairs, t.Pair1) << 8);
+}
+
+[[gnu::always_inline]] inline Words OpaqueOver(Words d, Words s, Words a) {
+    return OpaqueOverTerms(d, OpaqueTermsOf(s, a));
+}
+
+// Whether all eight pixels are opaque.
+[[gnu::always_inline]] inline bool AllOpaque(Words d) { return EveryLane(reinterpret_cast<Ints>(d) >> 24 == -1); }
 
 // RoundToByte, lane-wise, left as floats.
 [[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
@@ -500,24 +520,6 @@ template <typename Row>
     return r.To;
 }
 
-// Hands group(j, lanes) every group of eight pixels from column j of the
-// pixels [from, to) of a row, lanes marking those of the eight it paints: the
-// whole groups, then, for a row of at least eight, one that ends at the
-// row's end and leaves out the pixels painted already. Returns where the
-// groups end, for the pixel kernel to finish a shorter row.
-template <typename Group>
-[[gnu::always_inline]] inline int32_t ForEachGroup(int32_t from, int32_t to, const Group& group) {
-    int32_t j = from;
-    for (; j + RowLanes <= to; j += RowLanes) group(j, Ints{} - 1);
-    if (j < to && to - from >= RowLanes) {
-        const int32_t last = to - RowLanes;
-        const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
-        group(last, (Ints{} + last) + steps >= j);
-        j = to;
-    }
-    return j;
-}
-
 // A group of eight pixels whose coverage is worked out: the buffer index of
 // its first pixel, the lanes it paints and one value for each lane.
 struct CoveredGroup {
@@ -526,7 +528,10 @@ struct CoveredGroup {
     size_t At;
 };
 
-// Covered groups waiting for their paint, kept across the rows of a dab.
+// Covered groups waiting for their paint, kept across the rows of a dab:
+// the coverage of many groups, long chains of roots and divisions that
+// touch no pixel, then overlaps instead of waiting on each group's blend.
+// Flush paints them in the order they were covered.
 struct GroupBatch {
     static constexpr int32_t Size = 32;
     CoveredGroup Groups[Size];
@@ -538,36 +543,6 @@ struct GroupBatch {
         Count = 0;
     }
 };
-
-// ForEachGroup of the row from buffer index start in two steps: cover(j,
-// lanes, group) works out the groups from left to right, filling group and
-// telling whether it takes paint, into the batch, which paint(group) empties
-// in the same order when it is full (the caller paints what is left once the
-// dab's rows are covered). The coverage of many groups, long chains of roots
-// and divisions that touch no pixel, then overlaps instead of waiting on each
-// group's blend. Unbatched, each group is painted as soon as it is covered:
-// rows whose sections are asked pixel by pixel gain nothing from batches.
-template <bool Batched, typename Cover, typename Paint>
-[[gnu::always_inline]] inline void ForEachCoveredGroup(size_t start, int32_t from, int32_t to, const Cover& cover,
-                                                       const Paint& paint, GroupBatch& batch) {
-    if constexpr (!Batched) {
-        ForEachGroup(
-            from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-                CoveredGroup group;
-                if (!cover(j, lanes, group)) return;
-                group.At = start + static_cast<size_t>(j);
-                paint(group);
-            });
-        return;
-    }
-    ForEachGroup(
-        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            CoveredGroup& group = batch.Groups[batch.Count];
-            if (!cover(j, lanes, group)) return;
-            group.At = start + static_cast<size_t>(j);
-            if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
-        });
-}
 
 // BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
 // over the pixels d, with its shortcuts: nothing, the colour itself, and the
@@ -600,47 +575,89 @@ template <bool Batched, typename Cover, typename Paint>
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
+// Hands group(j, lanes) groups of eight that together cover the columns
+// [from, to) of a row whose groups may reach column end (at least eight past
+// the row's start): each group lies within the row, and lanes marks the
+// columns of [from, to) that no earlier group took. A segment's last group
+// steps back to end where it would pass it.
+template <typename Group>
+[[gnu::always_inline]] inline void ForEachGroupIn(int32_t from, int32_t to, int32_t end, const Group& group) {
+    const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    int32_t j = from;
+    for (; j + RowLanes <= to; j += RowLanes) group(j, Ints{} - 1);
+    if (j < to) {
+        const int32_t at = std::min(j, end - RowLanes);
+        const Ints columns = (Ints{} + at) + steps;
+        group(at, (columns >= j) & (columns < to));
+    }
+}
+
 // Covers the span of one row (at buffer index start; mask points at column 0
-// of the row, or is null) eight pixels at a time for paint. Groups of the
-// flat core without a selection take coreValue and are painted at once: they
-// have no coverage to overlap with their blend. value(cover) is what a
-// group of the coverage hands the paint.
-template <bool Sectioned, typename Value, typename Paint>
+// of the row, or is null) eight pixels at a time for paint. Without
+// sections the row falls in three: the rim on the left, the groups of the
+// flat core, and the rim on the right; core groups without a selection go
+// to core(buffer index) at once, with no coverage to work out, the rest
+// through the batch. value(cover) is what a group of the coverage hands the
+// paint.
+template <bool Sectioned, typename Value, typename Paint, typename Core>
 [[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
-                                            int32_t i, float dy, Lanes coreValue, const Value& value,
-                                            const Paint& paint, GroupBatch& batch) {
+                                            int32_t i, float dy, const Value& value, const Paint& paint,
+                                            const Core& core, GroupBatch& batch) {
     const Lanes dy2 = Splat(dy * dy);
-    ForEachCoveredGroup<!Sectioned>(
-        start, span.Begin, span.End,
-        [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
-            const bool inCore = span.InCore(j);
-            if (!Sectioned && inCore && !mask) {
-                paint(CoveredGroup{coreValue, lanes, start + static_cast<size_t>(j)});
-                return false;
+    if constexpr (Sectioned) {
+        // Each group painted as soon as it is covered: with the sections asked
+        // pixel by pixel, a batch would gain nothing.
+        ForEachGroupIn(
+            span.Begin, span.End, span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                const CoverageLanes cover = CoverLanes<true>(k, mask, j, i, dy, dy2, lanes, span.InCore(j));
+                if (cover.Any) paint(CoveredGroup{value(cover), cover.Inside, start + static_cast<size_t>(j)});
+            });
+    } else {
+        const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
+            const CoverageLanes covered = CoverLanes<false>(k, mask, j, i, dy, dy2, lanes, inCore);
+            if (!covered.Any) return;
+            batch.Groups[batch.Count] = {value(covered), covered.Inside, start + static_cast<size_t>(j)};
+            if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
+        };
+        const auto rim = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
+            ForEachGroupIn(from, to, span.End, [&](int32_t j, Ints lanes)
+                                                   __attribute__((always_inline)) { cover(j, lanes, false); });
+        };
+        const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
+        const int32_t coreEnd =
+            coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
+        if (coreBegin == coreEnd) {
+            rim(span.Begin, span.End);
+            return;
+        }
+        rim(span.Begin, coreBegin);
+        for (int32_t j = coreBegin; j < coreEnd; j += RowLanes) {
+            if (mask) {
+                cover(j, Ints{} - 1, true);
+            } else {
+                core(start + static_cast<size_t>(j));
             }
-            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes, inCore);
-            if (!cover.Any) return false;
-            group.Value = value(cover);
-            group.Inside = cover.Inside;
-            return true;
-        },
-        paint, batch);
+        }
+        rim(coreEnd, span.End);
+    }
 }
 
 // Every row of a dab through CoverRow, then what the batch still holds;
-// paint(erase) gives the paint, built apart for erasing so that neither way
-// works out the other's pixels. Returns where the groups end in every row.
-template <bool Sectioned, typename Value, typename MakePaint>
+// paint(erase) gives the paint and makeCore(erase, paint) the paint of a
+// group of the flat core, built apart for erasing so that neither way works
+// out the other's pixels. Returns where the groups end in every row.
+template <bool Sectioned, typename Value, typename MakePaint, typename MakeCore>
 [[gnu::always_inline]] inline int32_t CoverRows(const RoundRow& k, const uint8_t* mask, const DabRows& r,
-                                                Lanes coreValue, const Value& value, const MakePaint& makePaint) {
+                                                const Value& value, const MakePaint& makePaint,
+                                                const MakeCore& makeCore) {
     const auto walk = [&](auto erase) __attribute__((always_inline)) {
         const auto paint = makePaint(erase);
+        const auto core = makeCore(erase, paint);
         GroupBatch batch;
         const int32_t done = ForEachRowSpan(
             k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
                 const size_t start = static_cast<size_t>(i) * r.Width;
-                CoverRow<Sectioned>(k, mask ? mask + start : nullptr, start, span, i, dy, coreValue, value, paint,
-                                    batch);
+                CoverRow<Sectioned>(k, mask ? mask + start : nullptr, start, span, i, dy, value, paint, core, batch);
             });
         batch.Flush(paint);
         return done;
@@ -663,7 +680,7 @@ template <bool Sectioned>
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
         return RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
     };
-    return CoverRows<Sectioned>(k, mask, r, coreAlpha, value, [&](auto erase) {
+    const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
             const Lanes alpha = group.Value;
             const Words a = ToWords(alpha);
@@ -679,7 +696,27 @@ template <bool Sectioned>
             const Words result = group.Inside ? painted : old;
             std::memcpy(at, &result, sizeof result);
         };
-    });
+    };
+    // The flat core paints one alpha: over opaque pixels its whole-number
+    // terms are the dab's.
+    const Words coreA = ToWords(coreAlpha);
+    const OpaqueTerms coreTerms =
+        OpaqueTermsOf(SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0)), coreA);
+    const auto makeCore = [&](auto erase, const auto& paint) {
+        return [&](size_t index) __attribute__((always_inline)) {
+            if constexpr (decltype(erase)::value) {
+                paint(CoveredGroup{coreAlpha, Ints{} - 1, index});
+            } else {
+                uint8_t* at = pixels + index * 4;
+                Words old;
+                std::memcpy(&old, at, sizeof old);
+                const Words result =
+                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, Ints{} - 1);
+                std::memcpy(at, &result, sizeof result);
+            }
+        };
+    };
+    return CoverRows<Sectioned>(k, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
@@ -722,7 +759,7 @@ template <bool Sectioned>
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
         return round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
     };
-    return CoverRows<Sectioned>(round, mask, r, coreShare, value, [&](auto erase) {
+    const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
             const size_t at = group.At;
             const Words reached = LoadBytes(coverage + at);
@@ -745,7 +782,11 @@ template <bool Sectioned>
             const Words result = group.Inside ? painted : old;
             std::memcpy(pixels + at * 4, &result, sizeof result);
         };
-    });
+    };
+    const auto makeCore = [&](auto, const auto& paint) {
+        return [&](size_t index) __attribute__((always_inline)) { paint(CoveredGroup{coreShare, Ints{} - 1, index}); };
+    };
+    return CoverRows<Sectioned>(round, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
