@@ -355,6 +355,17 @@ struct OpaqueTerms {
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
 
+// x / 255 for lanes holding whole numbers 0 to 255, correctly rounded as
+// the division is but without the divider, which the roots and the blend's
+// quotients keep busy: the first product is exact (the high part has 16
+// significant bits), and x / 255, x's eight bits repeated, never lies near
+// enough a rounding tie for the low part's error to matter (the tests
+// compare every byte with the division).
+constexpr float ByteUnitHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / 255.0f) & ~0xFFu);
+constexpr float ByteUnitLow = static_cast<float>(1.0 / 255.0 - static_cast<double>(ByteUnitHigh));
+
+[[gnu::always_inline]] inline Lanes ByteUnits(Lanes x) { return x * ByteUnitHigh + x * ByteUnitLow; }
+
 // Compiled without errno (see CMakeLists.txt), so this is one vector square
 // root, correctly rounded like the scalar one.
 [[gnu::always_inline]] inline Lanes SqrtLanes(Lanes v) {
@@ -388,7 +399,7 @@ template <bool Sectioned>
     out.Inside = inCore ? lanes : (d2 <= Splat(k.Outer2)) & lanes;
     out.M = one;
     if (mask) {
-        out.M = ToLanes(LoadBytes(mask + j)) / 255.0f;
+        out.M = ByteUnits(ToLanes(LoadBytes(mask + j)));
         out.Inside &= out.M != zero;
     }
     out.Any = AnyLane(out.Inside);
@@ -554,8 +565,8 @@ struct GroupBatch {
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
     if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
-    const Lanes o = alpha / 255.0f;
-    const Lanes r = ToLanes(da) / 255.0f;
+    const Lanes o = ByteUnits(alpha);
+    const Lanes r = ByteUnits(ToLanes(da));
     const Lanes rest = 1.0f - o;
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
@@ -571,7 +582,7 @@ struct GroupBatch {
 // The pixels keep their colour and take the alpha of from reduced by the
 // share removed (0..1).
 [[gnu::always_inline]] inline Words EraseLanes(Words pixels, Words from, Lanes removed) {
-    const Lanes kept = RoundLanes(ToLanes(from >> 24) / 255.0f * (1.0f - removed) * 255.0f);
+    const Lanes kept = RoundLanes(ByteUnits(ToLanes(from >> 24)) * (1.0f - removed) * 255.0f);
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
@@ -599,7 +610,7 @@ template <typename Group>
 // to core(buffer index) at once, with no coverage to work out, the rest
 // through the batch. value(cover) is what a group of the coverage hands the
 // paint.
-template <bool Sectioned, typename Value, typename Paint, typename Core>
+template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typename Core>
 [[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
                                             int32_t i, float dy, const Value& value, const Paint& paint,
                                             const Core& core, GroupBatch& batch) {
@@ -616,13 +627,30 @@ template <bool Sectioned, typename Value, typename Paint, typename Core>
         const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
             const CoverageLanes covered = CoverLanes<false>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!covered.Any) return;
-            batch.Groups[batch.Count] = {value(covered), covered.Inside, start + static_cast<size_t>(j)};
+            CoveredGroup& group = batch.Groups[batch.Count];
+            group.Value = value(covered);
+            group.Inside = covered.Inside;
+            group.At = start + static_cast<size_t>(j);
             if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
         };
         const auto rim = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
             ForEachGroupIn(from, to, span.End, [&](int32_t j, Ints lanes)
                                                    __attribute__((always_inline)) { cover(j, lanes, false); });
         };
+        if constexpr (!CheapCore) {
+            // A core group costs about what a rim group does: the groups run
+            // from the row's start, which takes the fewest.
+            ForEachGroupIn(
+                span.Begin, span.End, span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                    const bool inCore = span.InCore(j);
+                    if (inCore && !mask) {
+                        core(start + static_cast<size_t>(j), lanes);
+                    } else {
+                        cover(j, lanes, inCore);
+                    }
+                });
+            return;
+        }
         const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
         const int32_t coreEnd =
             coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
@@ -635,7 +663,7 @@ template <bool Sectioned, typename Value, typename Paint, typename Core>
             if (mask) {
                 cover(j, Ints{} - 1, true);
             } else {
-                core(start + static_cast<size_t>(j));
+                core(start + static_cast<size_t>(j), Ints{} - 1);
             }
         }
         rim(coreEnd, span.End);
@@ -644,9 +672,10 @@ template <bool Sectioned, typename Value, typename Paint, typename Core>
 
 // Every row of a dab through CoverRow, then what the batch still holds;
 // paint(erase) gives the paint and makeCore(erase, paint) the paint of a
-// group of the flat core, built apart for erasing so that neither way works
+// group of the flat core (CheapCore when it costs less than a rim group),
+// built apart for erasing so that neither way works
 // out the other's pixels. Returns where the groups end in every row.
-template <bool Sectioned, typename Value, typename MakePaint, typename MakeCore>
+template <bool Sectioned, bool CheapCore, typename Value, typename MakePaint, typename MakeCore>
 [[gnu::always_inline]] inline int32_t CoverRows(const RoundRow& k, const uint8_t* mask, const DabRows& r,
                                                 const Value& value, const MakePaint& makePaint,
                                                 const MakeCore& makeCore) {
@@ -657,7 +686,8 @@ template <bool Sectioned, typename Value, typename MakePaint, typename MakeCore>
         const int32_t done = ForEachRowSpan(
             k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
                 const size_t start = static_cast<size_t>(i) * r.Width;
-                CoverRow<Sectioned>(k, mask ? mask + start : nullptr, start, span, i, dy, value, paint, core, batch);
+                CoverRow<Sectioned, CheapCore>(k, mask ? mask + start : nullptr, start, span, i, dy, value, paint, core,
+                                               batch);
             });
         batch.Flush(paint);
         return done;
@@ -689,7 +719,7 @@ template <bool Sectioned>
             std::memcpy(&old, at, sizeof old);
             Words painted;
             if constexpr (decltype(erase)::value) {
-                painted = EraseLanes(old, old, alpha / 255.0f);
+                painted = EraseLanes(old, old, ByteUnits(alpha));
             } else {
                 painted = BlendLanes(k, old, a, alpha, group.Inside);
             }
@@ -703,7 +733,7 @@ template <bool Sectioned>
     const OpaqueTerms coreTerms =
         OpaqueTermsOf(SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0)), coreA);
     const auto makeCore = [&](auto erase, const auto& paint) {
-        return [&](size_t index) __attribute__((always_inline)) {
+        return [&](size_t index, Ints) __attribute__((always_inline)) {
             if constexpr (decltype(erase)::value) {
                 paint(CoveredGroup{coreAlpha, Ints{} - 1, index});
             } else {
@@ -716,7 +746,7 @@ template <bool Sectioned>
             }
         };
     };
-    return CoverRows<Sectioned>(k, mask, r, value, makePaint, makeCore);
+    return CoverRows<Sectioned, true>(k, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
@@ -763,7 +793,7 @@ template <bool Sectioned>
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
             const size_t at = group.At;
             const Words reached = LoadBytes(coverage + at);
-            const Lanes q = ToLanes(reached) / 255.0f;
+            const Lanes q = ByteUnits(ToLanes(reached));
             const Lanes n = group.Value * (1.0f - q) + q;
             const Lanes v = cap < n ? cap : n;
             const Lanes alpha = RoundLanes(v * 255.0f);
@@ -784,9 +814,10 @@ template <bool Sectioned>
         };
     };
     const auto makeCore = [&](auto, const auto& paint) {
-        return [&](size_t index) __attribute__((always_inline)) { paint(CoveredGroup{coreShare, Ints{} - 1, index}); };
+        return [&](size_t index, Ints lanes)
+                   __attribute__((always_inline)) { paint(CoveredGroup{coreShare, lanes, index}); };
     };
-    return CoverRows<Sectioned>(round, mask, r, value, makePaint, makeCore);
+    return CoverRows<Sectioned, false>(round, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
@@ -823,7 +854,7 @@ CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
         std::memcpy(&stroke, scratch + at, sizeof stroke);
         const Words coverage = stroke >> 24;
         if (!AnyLane(reinterpret_cast<Ints>(coverage != 0u))) continue;
-        const Lanes a = ToLanes(coverage) / 255.0f * opacity;
+        const Lanes a = ByteUnits(ToLanes(coverage)) * opacity;
         const Ints painted = a > Splat(0.0f);
         const Words sa = ToWords(RoundLanes(a * 255.0f));
         Words from, old;
@@ -834,8 +865,8 @@ CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
         if (EveryLane(reinterpret_cast<Ints>(da == 255u))) {
             over = OpaqueOver(from, stroke, sa);
         } else {
-            const Lanes o = ToLanes(sa) / 255.0f;
-            const Lanes r = ToLanes(da) / 255.0f;
+            const Lanes o = ByteUnits(ToLanes(sa));
+            const Lanes r = ByteUnits(ToLanes(da));
             const Lanes rest = 1.0f - o;
             const Lanes total = r * rest + o;
             const auto channel = [&](uint32_t shift) {
