@@ -409,11 +409,15 @@ template <bool Sectioned>
         out.C = one;
     } else {
         const Lanes distance = SqrtLanes(d2);
+        // Past the start of the falloff e is never below 0; before it the
+        // coverage is 1 whatever e is.
         Lanes e = (distance - k.Start) / k.Width;
-        e = e < zero ? zero : (one < e ? one : e);
+        e = e < one ? e : one;
         out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
         out.Inside &= out.C > zero;
-        out.Any = AnyLane(out.Inside);
+        // The sections need to know which pixels are left; painting a group
+        // none of whose lanes are is only wasted work.
+        if (Sectioned) out.Any = AnyLane(out.Inside);
     }
     if (Sectioned && out.Any) {
         // The sections modulate each pixel the dab covers, left to right, as
