@@ -638,8 +638,9 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
             if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
         };
         const auto rim = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
-            ForEachGroupIn(from, to, span.End, [&](int32_t j, Ints lanes)
-                                                   __attribute__((always_inline)) { cover(j, lanes, false); });
+            ForEachGroupIn(
+                from, to,
+                span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) { cover(j, lanes, false); });
         };
         if constexpr (!CheapCore) {
             // A core group costs about what a rim group does: the groups run
@@ -818,8 +819,9 @@ template <bool Sectioned>
         };
     };
     const auto makeCore = [&](auto, const auto& paint) {
-        return [&](size_t index, Ints lanes)
-                   __attribute__((always_inline)) { paint(CoveredGroup{coreShare, lanes, index}); };
+        return [&](size_t index, Ints lanes) __attribute__((always_inline)) {
+            paint(CoveredGroup{coreShare, lanes, index});
+        };
     };
     return CoverRows<Sectioned, false>(round, mask, r, value, makePaint, makeCore);
 }
