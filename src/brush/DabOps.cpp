@@ -625,7 +625,12 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
         ForEachGroupIn(
             span.Begin, span.End, span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
                 const CoverageLanes cover = CoverLanes<true>(k, mask, j, i, dy, dy2, lanes, span.InCore(j));
-                if (cover.Any) paint(CoveredGroup{value(cover), cover.Inside, start + static_cast<size_t>(j)});
+                if (!cover.Any) return;
+                CoveredGroup group;
+                group.Value = value(cover);
+                group.Inside = cover.Inside;
+                group.At = start + static_cast<size_t>(j);
+                paint(group);
             });
     } else {
         const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
