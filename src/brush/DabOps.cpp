@@ -608,7 +608,10 @@ template <typename Group>
 }
 
 // Covers the span of one row (at buffer index start; mask points at column 0
-// of the row, or is null) eight pixels at a time for paint. Without
+// of the row, or is null) eight pixels at a time for paint. A segment's last
+// group reaches past the span, up to column reach (the dab's columns end),
+// rather than step back over the group before it, whose paint may still be
+// on its way to memory; it paints nothing there. Without
 // sections the row falls in three: the rim on the left, the groups of the
 // flat core, and the rim on the right; core groups without a selection go
 // to core(buffer index) at once, with no coverage to work out, the rest
@@ -616,14 +619,14 @@ template <typename Group>
 // paint.
 template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typename Core>
 [[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
-                                            int32_t i, float dy, const Value& value, const Paint& paint,
+                                            int32_t reach, int32_t i, float dy, const Value& value, const Paint& paint,
                                             const Core& core, GroupBatch& batch) {
     const Lanes dy2 = Splat(dy * dy);
     if constexpr (Sectioned) {
         // Each group painted as soon as it is covered: with the sections asked
         // pixel by pixel, a batch would gain nothing.
         ForEachGroupIn(
-            span.Begin, span.End, span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+            span.Begin, span.End, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
                 const CoverageLanes cover = CoverLanes<true>(k, mask, j, i, dy, dy2, lanes, span.InCore(j));
                 if (!cover.Any) return;
                 CoveredGroup group;
@@ -644,14 +647,13 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
         };
         const auto rim = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
             ForEachGroupIn(
-                from, to,
-                span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) { cover(j, lanes, false); });
+                from, to, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) { cover(j, lanes, false); });
         };
         if constexpr (!CheapCore) {
             // A core group costs about what a rim group does: the groups run
             // from the row's start, which takes the fewest.
             ForEachGroupIn(
-                span.Begin, span.End, span.End, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                span.Begin, span.End, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
                     const bool inCore = span.InCore(j);
                     if (inCore && !mask) {
                         core(start + static_cast<size_t>(j), lanes);
@@ -696,8 +698,8 @@ template <bool Sectioned, bool CheapCore, typename Value, typename MakePaint, ty
         const int32_t done = ForEachRowSpan(
             k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
                 const size_t start = static_cast<size_t>(i) * r.Width;
-                CoverRow<Sectioned, CheapCore>(k, mask ? mask + start : nullptr, start, span, i, dy, value, paint, core,
-                                               batch);
+                CoverRow<Sectioned, CheapCore>(k, mask ? mask + start : nullptr, start, span, r.To, i, dy, value, paint,
+                                               core, batch);
             });
         batch.Flush(paint);
         return done;
