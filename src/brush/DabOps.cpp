@@ -608,15 +608,15 @@ template <typename Group>
 }
 
 // Covers the span of one row (at buffer index start; mask points at column 0
-// of the row, or is null) eight pixels at a time for paint. A segment's last
-// group reaches past the span, up to column reach (the dab's columns end),
-// rather than step back over the group before it, whose paint may still be
-// on its way to memory; it paints nothing there. Without
-// sections the row falls in three: the rim on the left, the groups of the
-// flat core, and the rim on the right; core groups without a selection go
-// to core(buffer index) at once, with no coverage to work out, the rest
+// of the row, or is null) eight pixels at a time for paint. Without sections
+// the row falls in three: the rim on the left, the groups of the flat core,
+// and the rim on the right; core groups without a selection go to
+// core(buffer index, lanes) at once, with no coverage to work out, the rest
 // through the batch. value(cover) is what a group of the coverage hands the
-// paint.
+// paint. A segment's last group reaches past the span, up to column reach
+// (the end of the dab's columns), rather than step back over the group
+// before it, whose paint may still be on its way to memory; it paints
+// nothing there.
 template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typename Core>
 [[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
                                             int32_t reach, int32_t i, float dy, const Value& value, const Paint& paint,
@@ -685,8 +685,8 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
 // Every row of a dab through CoverRow, then what the batch still holds;
 // paint(erase) gives the paint and makeCore(erase, paint) the paint of a
 // group of the flat core (CheapCore when it costs less than a rim group),
-// built apart for erasing so that neither way works
-// out the other's pixels. Returns where the groups end in every row.
+// built apart for erasing so that neither way works out the other's pixels.
+// Returns where the groups end in every row.
 template <bool Sectioned, bool CheapCore, typename Value, typename MakePaint, typename MakeCore>
 [[gnu::always_inline]] inline int32_t CoverRows(const RoundRow& k, const uint8_t* mask, const DabRows& r,
                                                 const Value& value, const MakePaint& makePaint,
