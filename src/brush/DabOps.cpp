@@ -246,6 +246,9 @@ struct RoundRow {
     // The tip's sections with the dab's texture depth, or none.
     const ITipSections* Sections;
     float Depth;
+    // The colour's channels as floats, which the blend lanes read rather
+    // than convert again in every group.
+    std::array<float, 3> Channels;
 };
 
 [[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
@@ -575,7 +578,7 @@ struct GroupBatch {
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
-        const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
+        const Lanes s = Splat(k.Channels[shift / 8]);
         return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
     };
     const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
@@ -980,9 +983,18 @@ RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlph
                       bool erase, const ITipSections* sections) {
     const Falloff& edge = footprint.Edge();
     const float depth = sections ? sections->NextTextureDepth() : 0.0f;
-    return {
-        x,     footprint.Outer2(), edge.Start(), CoreBound(edge.Start()), edge.Width(), colourAlpha, opacity, colour,
-        erase, sections,           depth};
+    return {x,
+            footprint.Outer2(),
+            edge.Start(),
+            CoreBound(edge.Start()),
+            edge.Width(),
+            colourAlpha,
+            opacity,
+            colour,
+            erase,
+            sections,
+            depth,
+            {static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2])}};
 }
 
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
