@@ -572,8 +572,8 @@ struct GroupBatch {
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
     if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
-    const Lanes o = ByteUnits(alpha);
-    const Lanes r = ByteUnits(ToLanes(da));
+    const Lanes o = alpha / 255.0f;
+    const Lanes r = ToLanes(da) / 255.0f;
     const Lanes rest = 1.0f - o;
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
