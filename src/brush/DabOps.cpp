@@ -870,7 +870,7 @@ CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
         std::memcpy(&stroke, scratch + at, sizeof stroke);
         const Words coverage = stroke >> 24;
         if (!AnyLane(reinterpret_cast<Ints>(coverage != 0u))) continue;
-        const Lanes a = ByteUnits(ToLanes(coverage)) * opacity;
+        const Lanes a = ToLanes(coverage) / 255.0f * opacity;
         const Ints painted = a > Splat(0.0f);
         const Words sa = ToWords(RoundLanes(a * 255.0f));
         Words from, old;
@@ -881,8 +881,8 @@ CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
         if (EveryLane(reinterpret_cast<Ints>(da == 255u))) {
             over = OpaqueOver(from, stroke, sa);
         } else {
-            const Lanes o = ByteUnits(ToLanes(sa));
-            const Lanes r = ByteUnits(ToLanes(da));
+            const Lanes o = ToLanes(sa) / 255.0f;
+            const Lanes r = ToLanes(da) / 255.0f;
             const Lanes rest = 1.0f - o;
             const Lanes total = r * rest + o;
             const auto channel = [&](uint32_t shift) {
