@@ -666,6 +666,10 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
                 });
             return;
         }
+        if (span.CoreEnd - span.CoreBegin < RowLanes) {
+            rim(span.Begin, span.End);
+            return;
+        }
         const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
         const int32_t coreEnd =
             coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
@@ -979,8 +983,9 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
 
 // Takes the dab's texture depth from the sections: once per dab, after the
 // footprint.
-RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha, float opacity, const Rgba& colour,
-                      bool erase, const ITipSections* sections) {
+[[gnu::always_inline]] inline RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha,
+                                                    float opacity, const Rgba& colour, bool erase,
+                                                    const ITipSections* sections) {
     const Falloff& edge = footprint.Edge();
     const float depth = sections ? sections->NextTextureDepth() : 0.0f;
     return {x,
