@@ -249,6 +249,10 @@ struct RoundRow {
     // The colour's channels as floats, which the blend lanes read rather
     // than convert again in every group.
     std::array<float, 3> Channels;
+    // What the rows' spans leave past the outer bound and short of the
+    // core's (see SpansOfRows).
+    float OuterMargin;
+    float CoreMargin;
 };
 
 [[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
@@ -495,8 +499,8 @@ struct RowSpans {
     // never falls below dy^2: a row past the outer bound has none inside.
     const Lanes outer = k.Outer2 - dy2;
     const Ints live = outer >= zero;
-    // A unit past the root covers the roundings of dx^2 + dy^2.
-    const Lanes reach = SqrtLanes(live ? outer : zero) + one;
+    // The margin past the root covers the roundings of dx^2 + dy^2.
+    const Lanes reach = SqrtLanes(live ? outer : zero) + k.OuterMargin;
     RowSpans spans;
     spans.Begin = ClampToInts(FloorLanes(x - reach), from, to);
     spans.End = ClampToInts(CeilLanes(x + reach) + one, from, to);
@@ -507,11 +511,12 @@ struct RowSpans {
     const Ints end = begin + RowLanes > to ? Ints{} + to : begin + RowLanes;
     spans.Begin = empty ? Ints{} + from : (narrow ? begin : spans.Begin);
     spans.End = empty ? Ints{} + from : (narrow ? end : spans.End);
-    // A unit short of the root keeps dx^2 + dy^2 at least 2 root - 1 below
-    // the core bound, far more than its roundings.
+    // The margin short of the root keeps dx^2 + dy^2 at least about twice
+    // the margin times the root below the core bound, far more than its
+    // roundings.
     const Lanes core = k.Core2 - dy2;
     const Ints hasCore = core >= one;
-    const Lanes half = SqrtLanes(hasCore ? core : one) - one;
+    const Lanes half = SqrtLanes(hasCore ? core : one) - k.CoreMargin;
     spans.CoreBegin = hasCore ? ClampToInts(CeilLanes(x - half), from - RowLanes, to) : Ints{} + from;
     spans.CoreEnd = hasCore ? ClampToInts(FloorLanes(x + half) + one, from - RowLanes, to) : Ints{} + from;
     return spans;
@@ -981,6 +986,18 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
     });
 }
 
+// The margins of the rows' spans for a dab of radius r centred on column x.
+// A pixel passes the outer test when dx^2 + dy^2, rounded, is at most the
+// outer bound: in the rows where dy^2 nearly reaches it, the rounding of that
+// sum at the bound's magnitude (up to 2^-23 of it) lets dx^2 exceed the
+// root's square by as much, so dx by up to 2^-11.5 (r + 0.5), under
+// 4e-4 (r + 0.5). The core needs no such allowance: a sum at most its bound
+// before rounding stays so after it. Both also cover the roundings of x less
+// the reach and of the root, a few units in the last place of |x| + r, and
+// keep an eighth of a pixel to spare.
+float OuterMargin(float x, float r) { return 0.125f + 4e-4f * (r + 0.5f) + 1e-6f * (std::fabs(x) + r + 1.0f); }
+float CoreMargin(float x, float r) { return 0.125f + 1e-6f * (std::fabs(x) + r + 1.0f); }
+
 // Takes the dab's texture depth from the sections: once per dab, after the
 // footprint.
 [[gnu::always_inline]] inline RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha,
@@ -999,7 +1016,9 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
             erase,
             sections,
             depth,
-            {static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2])}};
+            {static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2])},
+            OuterMargin(x, footprint.Radius()),
+            CoreMargin(x, footprint.Radius())};
 }
 
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
