@@ -731,8 +731,10 @@ template <bool Sectioned>
     const Lanes one = Splat(1.0f);
     // The alpha of a fully covered pixel without a selection.
     const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
+    // Without a selection every weight is 1, which leaves the product as it is.
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
-        return RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+        const Lanes share = k.ColourAlpha * (cover.C * k.Opacity);
+        return RoundLanes((mask ? cover.M * share : share) * 255.0f);
     };
     const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
