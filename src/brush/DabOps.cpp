@@ -246,6 +246,13 @@ struct RoundRow {
     // The tip's sections with the dab's texture depth, or none.
     const ITipSections* Sections;
     float Depth;
+    // The colour's channels as floats, which the blend lanes read rather
+    // than convert again in every group.
+    std::array<float, 3> Channels;
+    // What the rows' spans leave past the outer bound and short of the
+    // core's (see SpansOfRows).
+    float OuterMargin;
+    float CoreMargin;
 };
 
 [[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
@@ -300,18 +307,38 @@ float CoreBound(float start) {
 // and 2, then 1 and 3, are worked in the 16-bit halves of each word.
 using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
 
-[[gnu::always_inline]] inline Words OpaqueOverPair(Words d, Words s, Shorts weight) {
-    const Shorts sum = reinterpret_cast<Shorts>(d) * (255 - weight) + reinterpret_cast<Shorts>(s) * weight + 128;
-    return reinterpret_cast<Words>((sum + (sum >> 8)) >> 8);
-}
+// The terms of that blend that do not depend on d: the weight the pixel
+// keeps and, for each pair of channels, the source's share with the rounding
+// half added. A dab's flat core works them out once.
+struct OpaqueTerms {
+    Shorts Keep;
+    Shorts Pair0;
+    Shorts Pair1;
+};
 
-[[gnu::always_inline]] inline Words OpaqueOver(Words d, Words s, Words a) {
+[[gnu::always_inline]] inline OpaqueTerms OpaqueTermsOf(Words s, Words a) {
     const Words pairs = SplatWord(0x00FF00FF);
     s |= 0xFF000000u;
     const Shorts weight = reinterpret_cast<Shorts>(a | (a << 16));
-    return OpaqueOverPair(d & pairs, s & pairs, weight) |
-           (OpaqueOverPair((d >> 8) & pairs, (s >> 8) & pairs, weight) << 8);
+    return {255 - weight, reinterpret_cast<Shorts>(s & pairs) * weight + 128,
+            reinterpret_cast<Shorts>((s >> 8) & pairs) * weight + 128};
 }
+
+[[gnu::always_inline]] inline Words OpaqueOverTerms(Words d, const OpaqueTerms& t) {
+    const Words pairs = SplatWord(0x00FF00FF);
+    const auto pair = [&](Words channels, Shorts share) __attribute__((always_inline)) {
+        const Shorts sum = reinterpret_cast<Shorts>(channels) * t.Keep + share;
+        return reinterpret_cast<Words>((sum + (sum >> 8)) >> 8);
+    };
+    return pair(d & pairs, t.Pair0) | (pair((d >> 8) & pairs, t.Pair1) << 8);
+}
+
+[[gnu::always_inline]] inline Words OpaqueOver(Words d, Words s, Words a) {
+    return OpaqueOverTerms(d, OpaqueTermsOf(s, a));
+}
+
+// Whether all eight pixels are opaque.
+[[gnu::always_inline]] inline bool AllOpaque(Words d) { return EveryLane(reinterpret_cast<Ints>(d) >> 24 == -1); }
 
 // RoundToByte, lane-wise, left as floats.
 [[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
@@ -334,6 +361,17 @@ using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
 [[gnu::always_inline]] inline Words ToWords(Lanes v) {
     return reinterpret_cast<Words>(__builtin_convertvector(v, Ints));
 }
+
+// x / 255 for lanes holding whole numbers 0 to 255, correctly rounded as
+// the division is but without the divider, which the roots and the blend's
+// quotients keep busy: the first product is exact (the high part has 16
+// significant bits), and x / 255, x's eight bits repeated, never lies near
+// enough a rounding tie for the low part's error to matter (the tests
+// compare every byte with the division).
+constexpr float ByteUnitHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / 255.0f) & ~0xFFu);
+constexpr float ByteUnitLow = static_cast<float>(1.0 / 255.0 - static_cast<double>(ByteUnitHigh));
+
+[[gnu::always_inline]] inline Lanes ByteUnits(Lanes x) { return x * ByteUnitHigh + x * ByteUnitLow; }
 
 // Compiled without errno (see CMakeLists.txt), so this is one vector square
 // root, correctly rounded like the scalar one.
@@ -368,7 +406,7 @@ template <bool Sectioned>
     out.Inside = inCore ? lanes : (d2 <= Splat(k.Outer2)) & lanes;
     out.M = one;
     if (mask) {
-        out.M = ToLanes(LoadBytes(mask + j)) / 255.0f;
+        out.M = ByteUnits(ToLanes(LoadBytes(mask + j)));
         out.Inside &= out.M != zero;
     }
     out.Any = AnyLane(out.Inside);
@@ -378,11 +416,15 @@ template <bool Sectioned>
         out.C = one;
     } else {
         const Lanes distance = SqrtLanes(d2);
+        // Past the start of the falloff e is never below 0; before it the
+        // coverage is 1 whatever e is.
         Lanes e = (distance - k.Start) / k.Width;
-        e = e < zero ? zero : (one < e ? one : e);
+        e = e < one ? e : one;
         out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
         out.Inside &= out.C > zero;
-        out.Any = AnyLane(out.Inside);
+        // The sections need to know which pixels are left; painting a group
+        // none of whose lanes are is only wasted work.
+        if (Sectioned) out.Any = AnyLane(out.Inside);
     }
     if (Sectioned && out.Any) {
         // The sections modulate each pixel the dab covers, left to right, as
@@ -457,8 +499,8 @@ struct RowSpans {
     // never falls below dy^2: a row past the outer bound has none inside.
     const Lanes outer = k.Outer2 - dy2;
     const Ints live = outer >= zero;
-    // A unit past the root covers the roundings of dx^2 + dy^2.
-    const Lanes reach = SqrtLanes(live ? outer : zero) + one;
+    // The margin past the root covers the roundings of dx^2 + dy^2.
+    const Lanes reach = SqrtLanes(live ? outer : zero) + k.OuterMargin;
     RowSpans spans;
     spans.Begin = ClampToInts(FloorLanes(x - reach), from, to);
     spans.End = ClampToInts(CeilLanes(x + reach) + one, from, to);
@@ -469,11 +511,12 @@ struct RowSpans {
     const Ints end = begin + RowLanes > to ? Ints{} + to : begin + RowLanes;
     spans.Begin = empty ? Ints{} + from : (narrow ? begin : spans.Begin);
     spans.End = empty ? Ints{} + from : (narrow ? end : spans.End);
-    // A unit short of the root keeps dx^2 + dy^2 at least 2 root - 1 below
-    // the core bound, far more than its roundings.
+    // The margin short of the root keeps dx^2 + dy^2 at least about twice
+    // the margin times the root below the core bound, far more than its
+    // roundings.
     const Lanes core = k.Core2 - dy2;
     const Ints hasCore = core >= one;
-    const Lanes half = SqrtLanes(hasCore ? core : one) - one;
+    const Lanes half = SqrtLanes(hasCore ? core : one) - k.CoreMargin;
     spans.CoreBegin = hasCore ? ClampToInts(CeilLanes(x - half), from - RowLanes, to) : Ints{} + from;
     spans.CoreEnd = hasCore ? ClampToInts(FloorLanes(x + half) + one, from - RowLanes, to) : Ints{} + from;
     return spans;
@@ -500,24 +543,6 @@ template <typename Row>
     return r.To;
 }
 
-// Hands group(j, lanes) every group of eight pixels from column j of the
-// pixels [from, to) of a row, lanes marking those of the eight it paints: the
-// whole groups, then, for a row of at least eight, one that ends at the
-// row's end and leaves out the pixels painted already. Returns where the
-// groups end, for the pixel kernel to finish a shorter row.
-template <typename Group>
-[[gnu::always_inline]] inline int32_t ForEachGroup(int32_t from, int32_t to, const Group& group) {
-    int32_t j = from;
-    for (; j + RowLanes <= to; j += RowLanes) group(j, Ints{} - 1);
-    if (j < to && to - from >= RowLanes) {
-        const int32_t last = to - RowLanes;
-        const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
-        group(last, (Ints{} + last) + steps >= j);
-        j = to;
-    }
-    return j;
-}
-
 // A group of eight pixels whose coverage is worked out: the buffer index of
 // its first pixel, the lanes it paints and one value for each lane.
 struct CoveredGroup {
@@ -526,7 +551,10 @@ struct CoveredGroup {
     size_t At;
 };
 
-// Covered groups waiting for their paint, kept across the rows of a dab.
+// Covered groups waiting for their paint, kept across the rows of a dab:
+// the coverage of many groups, long chains of roots and divisions that
+// touch no pixel, then overlaps instead of waiting on each group's blend.
+// Flush paints them in the order they were covered.
 struct GroupBatch {
     static constexpr int32_t Size = 32;
     CoveredGroup Groups[Size];
@@ -538,36 +566,6 @@ struct GroupBatch {
         Count = 0;
     }
 };
-
-// ForEachGroup of the row from buffer index start in two steps: cover(j,
-// lanes, group) works out the groups from left to right, filling group and
-// telling whether it takes paint, into the batch, which paint(group) empties
-// in the same order when it is full (the caller paints what is left once the
-// dab's rows are covered). The coverage of many groups, long chains of roots
-// and divisions that touch no pixel, then overlaps instead of waiting on each
-// group's blend. Unbatched, each group is painted as soon as it is covered:
-// rows whose sections are asked pixel by pixel gain nothing from batches.
-template <bool Batched, typename Cover, typename Paint>
-[[gnu::always_inline]] inline void ForEachCoveredGroup(size_t start, int32_t from, int32_t to, const Cover& cover,
-                                                       const Paint& paint, GroupBatch& batch) {
-    if constexpr (!Batched) {
-        ForEachGroup(
-            from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-                CoveredGroup group;
-                if (!cover(j, lanes, group)) return;
-                group.At = start + static_cast<size_t>(j);
-                paint(group);
-            });
-        return;
-    }
-    ForEachGroup(
-        from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            CoveredGroup& group = batch.Groups[batch.Count];
-            if (!cover(j, lanes, group)) return;
-            group.At = start + static_cast<size_t>(j);
-            if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
-        });
-}
 
 // BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
 // over the pixels d, with its shortcuts: nothing, the colour itself, and the
@@ -585,7 +583,7 @@ template <bool Batched, typename Cover, typename Paint>
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
-        const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
+        const Lanes s = Splat(k.Channels[shift / 8]);
         return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
     };
     const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
@@ -596,51 +594,124 @@ template <bool Batched, typename Cover, typename Paint>
 // The pixels keep their colour and take the alpha of from reduced by the
 // share removed (0..1).
 [[gnu::always_inline]] inline Words EraseLanes(Words pixels, Words from, Lanes removed) {
-    const Lanes kept = RoundLanes(ToLanes(from >> 24) / 255.0f * (1.0f - removed) * 255.0f);
+    const Lanes kept = RoundLanes(ByteUnits(ToLanes(from >> 24)) * (1.0f - removed) * 255.0f);
     return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
 }
 
+// Hands group(j, lanes) groups of eight that together cover the columns
+// [from, to) of a row whose groups may reach column end (at least eight past
+// the row's start): each group lies within the row, and lanes marks the
+// columns of [from, to) that no earlier group took. A segment's last group
+// steps back to end where it would pass it.
+template <typename Group>
+[[gnu::always_inline]] inline void ForEachGroupIn(int32_t from, int32_t to, int32_t end, const Group& group) {
+    const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    int32_t j = from;
+    for (; j + RowLanes <= to; j += RowLanes) group(j, Ints{} - 1);
+    if (j < to) {
+        const int32_t at = std::min(j, end - RowLanes);
+        const Ints columns = (Ints{} + at) + steps;
+        group(at, (columns >= j) & (columns < to));
+    }
+}
+
 // Covers the span of one row (at buffer index start; mask points at column 0
-// of the row, or is null) eight pixels at a time for paint. Groups of the
-// flat core without a selection take coreValue and are painted at once: they
-// have no coverage to overlap with their blend. value(cover) is what a
-// group of the coverage hands the paint.
-template <bool Sectioned, typename Value, typename Paint>
+// of the row, or is null) eight pixels at a time for paint. Without sections
+// the row falls in three: the rim on the left, the groups of the flat core,
+// and the rim on the right; core groups without a selection go to
+// core(buffer index, lanes) at once, with no coverage to work out, the rest
+// through the batch. value(cover) is what a group of the coverage hands the
+// paint. A segment's last group reaches past the span, up to column reach
+// (the end of the dab's columns), rather than step back over the group
+// before it, whose paint may still be on its way to memory; it paints
+// nothing there.
+template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typename Core>
 [[gnu::always_inline]] inline void CoverRow(const RoundRow& k, const uint8_t* mask, size_t start, const RowSpan& span,
-                                            int32_t i, float dy, Lanes coreValue, const Value& value,
-                                            const Paint& paint, GroupBatch& batch) {
+                                            int32_t reach, int32_t i, float dy, const Value& value, const Paint& paint,
+                                            const Core& core, GroupBatch& batch) {
     const Lanes dy2 = Splat(dy * dy);
-    ForEachCoveredGroup<!Sectioned>(
-        start, span.Begin, span.End,
-        [&](int32_t j, Ints lanes, CoveredGroup & group) __attribute__((always_inline)) {
-            const bool inCore = span.InCore(j);
-            if (!Sectioned && inCore && !mask) {
-                paint(CoveredGroup{coreValue, lanes, start + static_cast<size_t>(j)});
-                return false;
+    if constexpr (Sectioned) {
+        // Each group painted as soon as it is covered: with the sections asked
+        // pixel by pixel, a batch would gain nothing.
+        ForEachGroupIn(
+            span.Begin, span.End, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                const CoverageLanes cover = CoverLanes<true>(k, mask, j, i, dy, dy2, lanes, span.InCore(j));
+                if (!cover.Any) return;
+                CoveredGroup group;
+                group.Value = value(cover);
+                group.Inside = cover.Inside;
+                group.At = start + static_cast<size_t>(j);
+                paint(group);
+            });
+    } else {
+        const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
+            const CoverageLanes covered = CoverLanes<false>(k, mask, j, i, dy, dy2, lanes, inCore);
+            if (!covered.Any) return;
+            CoveredGroup& group = batch.Groups[batch.Count];
+            group.Value = value(covered);
+            group.Inside = covered.Inside;
+            group.At = start + static_cast<size_t>(j);
+            if (++batch.Count == GroupBatch::Size) batch.Flush(paint);
+        };
+        const auto rim = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
+            ForEachGroupIn(
+                from, to, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) { cover(j, lanes, false); });
+        };
+        if constexpr (!CheapCore) {
+            // A core group costs about what a rim group does: the groups run
+            // from the row's start, which takes the fewest.
+            ForEachGroupIn(
+                span.Begin, span.End, reach, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                    const bool inCore = span.InCore(j);
+                    if (inCore && !mask) {
+                        core(start + static_cast<size_t>(j), lanes);
+                    } else {
+                        cover(j, lanes, inCore);
+                    }
+                });
+            return;
+        }
+        if (span.CoreEnd - span.CoreBegin < RowLanes) {
+            rim(span.Begin, span.End);
+            return;
+        }
+        const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
+        const int32_t coreEnd =
+            coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
+        if (coreBegin == coreEnd) {
+            rim(span.Begin, span.End);
+            return;
+        }
+        rim(span.Begin, coreBegin);
+        for (int32_t j = coreBegin; j < coreEnd; j += RowLanes) {
+            if (mask) {
+                cover(j, Ints{} - 1, true);
+            } else {
+                core(start + static_cast<size_t>(j), Ints{} - 1);
             }
-            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes, inCore);
-            if (!cover.Any) return false;
-            group.Value = value(cover);
-            group.Inside = cover.Inside;
-            return true;
-        },
-        paint, batch);
+        }
+        rim(coreEnd, span.End);
+    }
 }
 
 // Every row of a dab through CoverRow, then what the batch still holds;
-// paint(erase) gives the paint, built apart for erasing so that neither way
-// works out the other's pixels. Returns where the groups end in every row.
-template <bool Sectioned, typename Value, typename MakePaint>
+// paint(erase) gives the paint and makeCore(erase, paint) the paint of a
+// group of the flat core (CheapCore when it costs less than a rim group),
+// built apart for erasing so that neither way works out the other's pixels.
+// Returns where the groups end in every row.
+template <bool Sectioned, bool CheapCore, typename Value, typename MakePaint, typename MakeCore>
 [[gnu::always_inline]] inline int32_t CoverRows(const RoundRow& k, const uint8_t* mask, const DabRows& r,
-                                                Lanes coreValue, const Value& value, const MakePaint& makePaint) {
+                                                const Value& value, const MakePaint& makePaint,
+                                                const MakeCore& makeCore) {
     const auto walk = [&](auto erase) __attribute__((always_inline)) {
         const auto paint = makePaint(erase);
+        const auto core = makeCore(erase, paint);
         GroupBatch batch;
         const int32_t done = ForEachRowSpan(
             k, r, [&](int32_t i, float dy, const RowSpan& span) __attribute__((always_inline)) {
                 const size_t start = static_cast<size_t>(i) * r.Width;
-                CoverRow<Sectioned>(k, mask ? mask + start : nullptr, start, span, i, dy, coreValue, value, paint,
-                                    batch);
+                CoverRow<Sectioned, CheapCore>(k, mask ? mask + start : nullptr, start, span, r.To, i, dy, value, paint,
+                                               core, batch);
             });
         batch.Flush(paint);
         return done;
@@ -660,10 +731,12 @@ template <bool Sectioned>
     const Lanes one = Splat(1.0f);
     // The alpha of a fully covered pixel without a selection.
     const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
+    // Without a selection every weight is 1, which leaves the product as it is.
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
-        return RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
+        const Lanes share = k.ColourAlpha * (cover.C * k.Opacity);
+        return RoundLanes((mask ? cover.M * share : share) * 255.0f);
     };
-    return CoverRows<Sectioned>(k, mask, r, coreAlpha, value, [&](auto erase) {
+    const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
             const Lanes alpha = group.Value;
             const Words a = ToWords(alpha);
@@ -672,14 +745,34 @@ template <bool Sectioned>
             std::memcpy(&old, at, sizeof old);
             Words painted;
             if constexpr (decltype(erase)::value) {
-                painted = EraseLanes(old, old, alpha / 255.0f);
+                painted = EraseLanes(old, old, ByteUnits(alpha));
             } else {
                 painted = BlendLanes(k, old, a, alpha, group.Inside);
             }
             const Words result = group.Inside ? painted : old;
             std::memcpy(at, &result, sizeof result);
         };
-    });
+    };
+    // The flat core paints one alpha: over opaque pixels its whole-number
+    // terms are the dab's.
+    const Words coreA = ToWords(coreAlpha);
+    const OpaqueTerms coreTerms =
+        OpaqueTermsOf(SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0)), coreA);
+    const auto makeCore = [&](auto erase, const auto& paint) {
+        return [&](size_t index, Ints) __attribute__((always_inline)) {
+            if constexpr (decltype(erase)::value) {
+                paint(CoveredGroup{coreAlpha, Ints{} - 1, index});
+            } else {
+                uint8_t* at = pixels + index * 4;
+                Words old;
+                std::memcpy(&old, at, sizeof old);
+                const Words result =
+                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, Ints{} - 1);
+                std::memcpy(at, &result, sizeof result);
+            }
+        };
+    };
+    return CoverRows<Sectioned, true>(k, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
@@ -722,11 +815,11 @@ template <bool Sectioned>
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
         return round.ColourAlpha * (cover.C * round.Opacity) * cover.M;
     };
-    return CoverRows<Sectioned>(round, mask, r, coreShare, value, [&](auto erase) {
+    const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
             const size_t at = group.At;
             const Words reached = LoadBytes(coverage + at);
-            const Lanes q = ToLanes(reached) / 255.0f;
+            const Lanes q = ByteUnits(ToLanes(reached));
             const Lanes n = group.Value * (1.0f - q) + q;
             const Lanes v = cap < n ? cap : n;
             const Lanes alpha = RoundLanes(v * 255.0f);
@@ -745,7 +838,13 @@ template <bool Sectioned>
             const Words result = group.Inside ? painted : old;
             std::memcpy(pixels + at * 4, &result, sizeof result);
         };
-    });
+    };
+    const auto makeCore = [&](auto, const auto& paint) {
+        return [&](size_t index, Ints lanes) __attribute__((always_inline)) {
+            paint(CoveredGroup{coreShare, lanes, index});
+        };
+    };
+    return CoverRows<Sectioned, false>(round, mask, r, value, makePaint, makeCore);
 }
 
 template <bool Sectioned>
@@ -889,15 +988,39 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
     });
 }
 
+// The margins of the rows' spans for a dab of radius r centred on column x.
+// A pixel passes the outer test when dx^2 + dy^2, rounded, is at most the
+// outer bound: in the rows where dy^2 nearly reaches it, the rounding of that
+// sum at the bound's magnitude (up to 2^-23 of it) lets dx^2 exceed the
+// root's square by as much, so dx by up to 2^-11.5 (r + 0.5), under
+// 4e-4 (r + 0.5). The core needs no such allowance: a sum at most its bound
+// before rounding stays so after it. Both also cover the roundings of x less
+// the reach and of the root, a few units in the last place of |x| + r, and
+// keep an eighth of a pixel to spare.
+float OuterMargin(float x, float r) { return 0.125f + 4e-4f * (r + 0.5f) + 1e-6f * (std::fabs(x) + r + 1.0f); }
+float CoreMargin(float x, float r) { return 0.125f + 1e-6f * (std::fabs(x) + r + 1.0f); }
+
 // Takes the dab's texture depth from the sections: once per dab, after the
 // footprint.
-RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha, float opacity, const Rgba& colour,
-                      bool erase, const ITipSections* sections) {
+[[gnu::always_inline]] inline RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha,
+                                                    float opacity, const Rgba& colour, bool erase,
+                                                    const ITipSections* sections) {
     const Falloff& edge = footprint.Edge();
     const float depth = sections ? sections->NextTextureDepth() : 0.0f;
-    return {
-        x,     footprint.Outer2(), edge.Start(), CoreBound(edge.Start()), edge.Width(), colourAlpha, opacity, colour,
-        erase, sections,           depth};
+    return {x,
+            footprint.Outer2(),
+            edge.Start(),
+            CoreBound(edge.Start()),
+            edge.Width(),
+            colourAlpha,
+            opacity,
+            colour,
+            erase,
+            sections,
+            depth,
+            {static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2])},
+            OuterMargin(x, footprint.Radius()),
+            CoreMargin(x, footprint.Radius())};
 }
 
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {

@@ -579,6 +579,40 @@ TEST(DabOps, RoundRowsGiveThePixelByPixelBytesOverOpaqueAndMixedPaint) {
     });
 }
 
+// A hard dab's flat core paints one alpha, blended in whole numbers where a
+// run of eight is opaque and through the division where any of it is not:
+// every alpha the core can take, over every channel byte, with runs of eight
+// that are opaque, that mix pixels of other alphas in, and that hold none,
+// painted and erased, against the pixel-by-pixel dab. The core starts and ends
+// off the groups of the row, so the rims' last groups share pixels with it.
+TEST(DabOps, RoundDabCoreGivesThePixelBytesForEveryAlphaOverEveryByte) {
+    constexpr int32_t side = 72;
+    Canvas reference(side, side);
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            uint8_t* p = reference.pixels.data() + (static_cast<size_t>(y) * side + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 4 + y);
+            p[1] = static_cast<uint8_t>(x * 7 + y * 3);
+            p[2] = static_cast<uint8_t>(255 - x * 3 - y * 5);
+            const bool mixed = y % 3 == 1 && x % 8 < 3;
+            const bool open = y % 3 == 2 && x / 8 % 2 == 0;
+            p[3] = mixed || open ? static_cast<uint8_t>(x * 37 + y * 11) : 255;
+        }
+    }
+    for (int32_t alpha = 0; alpha < 256; ++alpha) {
+        for (const bool erase : {false, true}) {
+            const PlainDab dab{35.3f, 36.6f, 63.0f, 1.0f, 1.0f, {40, 200, 90, static_cast<uint8_t>(alpha)}, erase};
+            Canvas expected = reference;
+            DrawPixelByPixel(expected, nullptr, dab, nullptr, std::nullopt);
+            OnEveryKernelPath([&](const std::string& path) {
+                Canvas got = reference;
+                DabOps::DrawDab(got.Target(), dab.Colour, erase, dab.X, dab.Y, dab.Size, dab.Hardness, dab.Opacity);
+                ASSERT_EQ(got.pixels, expected.pixels) << "alpha " << alpha << " erase " << erase << path;
+            });
+        }
+    }
+}
+
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
     Canvas capped(16, 16);
     DabOps::DrawDabCapped(capped.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, {0.25f, {}, std::nullopt}, nullptr,
