@@ -74,12 +74,16 @@ void ApplyThreshold(Layer& layer, uint8_t threshold) {
     ForEachPixel(layer, [threshold](uint8_t* p) { p[0] = p[1] = p[2] = Luma(p) < threshold ? 0 : 255; });
 }
 
-void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
+std::array<uint8_t, 256> BrightnessContrastTable(float brightness, float contrast) {
     const float factor = (contrast + 255.0f) * 259.0f / (255.0f * (259.0f - contrast));
     std::array<uint8_t, 256> table;
     for (int v = 0; v < 256; ++v)
         table[v] = RoundToByte(((v / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
-    FilterSupport::MapColours(layer, table);
+    return table;
+}
+
+void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
+    FilterSupport::MapColours(layer, BrightnessContrastTable(brightness, contrast));
 }
 
 Hsl RgbToHsl(float r, float g, float b) {

@@ -212,6 +212,11 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         {"levels", R"({"in_min": 0.2, "in_max": 0.7, "gamma": 0.6})"},
         {"levels", R"({"shadows": 10, "midtones": 40})"},
         {"levels", R"({"shadows_adjust": 30, "highlights_adjust": -20})"},
+        {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
+        {"brightness_contrast", R"({"brightness": -40, "contrast": 35})"},
+        {"brightness_contrast", R"({"brightness": 60, "contrast": -25})"},
+        {"brightness_contrast_ps", R"({"use_classic": true, "brightness": -20, "contrast": 50})"},
+        {"brightness_contrast_ps", R"({"brightness": 45, "contrast": 10})"},
     };
     for (const auto& [id, text] : filters) {
         const JsonValue params = test::Params(text);
