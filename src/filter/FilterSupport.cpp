@@ -9,6 +9,10 @@
 #include "core/Simd.h"
 #include "document/Layer.h"
 
+#if ZAMO_HAS_AVX2_BUILD
+#include <immintrin.h>
+#endif
+
 namespace zamo::FilterSupport {
 
 namespace {
@@ -140,9 +144,56 @@ bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, const uint8_t* mask, siz
     return FlipWordsImpl<Masked>(in, out, mask, count, key);
 }
 
+#if ZAMO_HAS_AVX2_BUILD
+// LookUpWords eight pixels a step: each byte looked up in the rows of its
+// half of the table (see ColourTable) by shuffles of its low four bits, its
+// index lowered by a row's sixteen before each next row, so that the shuffle
+// (which gives zero where an index byte's high bit is set) takes the rows up
+// to its own; the two halves' results are picked by the byte's high bit, and
+// alpha (and, masked, an unselected pixel) is kept.
+template <bool Masked>
+ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+                                      const ColourTable& table) {
+    __m256i rows[16];
+    for (int k = 0; k < 16; ++k)
+        rows[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.ChainedRows.data() + 16 * k)));
+    const __m256i step = _mm256_set1_epi8(0x10), high = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i changed = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        __m256i low = own, up = _mm256_xor_si256(own, high);
+        __m256i fromLow = _mm256_setzero_si256(), fromUp = fromLow;
+        for (int k = 0; k < 8; ++k) {
+            fromLow = _mm256_xor_si256(fromLow, _mm256_shuffle_epi8(rows[k], low));
+            fromUp = _mm256_xor_si256(fromUp, _mm256_shuffle_epi8(rows[k + 8], up));
+            low = _mm256_sub_epi8(low, step);
+            up = _mm256_sub_epi8(up, step);
+        }
+        __m256i kept = alpha;
+        if constexpr (Masked) {
+            const __m256i selected = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)));
+            kept = _mm256_or_si256(kept, _mm256_cmpeq_epi32(selected, _mm256_setzero_si256()));
+        }
+        const __m256i mapped = _mm256_blendv_epi8(_mm256_blendv_epi8(fromLow, fromUp, own), own, kept);
+        changed = _mm256_or_si256(changed, _mm256_xor_si256(mapped, own));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), mapped);
+    }
+    const bool rest = LookUpWords<Masked>(in + 4 * i, out + 4 * i, Masked ? mask + i : nullptr, count - i, table.Bytes);
+    return rest || !_mm256_testz_si256(changed, changed);
+}
+#endif
+
 template <bool Masked>
 bool MapWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table) {
-    if (!table.FlippedBits) return LookUpWords<Masked>(in, out, mask, count, table.Bytes);
+    if (!table.FlippedBits) {
+#if ZAMO_HAS_AVX2_BUILD
+        if (ActiveSimdLevel() == SimdLevel::Avx2) return LookUpWordsAvx2<Masked>(in, out, mask, count, table);
+#endif
+        return LookUpWords<Masked>(in, out, mask, count, table.Bytes);
+    }
     const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
 #if ZAMO_HAS_AVX2_BUILD
     if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, mask, count, key);
@@ -159,6 +210,7 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     uint8_t differs = 0;
     for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
     if (differs == 0) FlippedBits = flip;
+    for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
 bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table) {
