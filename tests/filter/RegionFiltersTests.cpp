@@ -244,6 +244,22 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         EXPECT_EQ(apart->Pixels, source) << id;
         EXPECT_FALSE(apart->Dirty) << id;
         EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4 * rect.Y0 * W)) << id << " " << text;
+
+        // Kept in place, by the mask and by its runs: the layer takes the
+        // result and the buffer the rectangle's pixels as they were.
+        const auto runs = RegionFilters::MaskRuns::Of(mask, W, H, rect, mask.size());
+        ASSERT_TRUE(runs);
+        for (const bool byRuns : {false, true}) {
+            std::vector<uint8_t> kept(out.size(), 7);
+            auto keeping = NoiseLayer(W, H, 5);
+            const auto exchanged =
+                FilterOps::ApplyFilterMaskedKeeping(*keeping, id, byRuns ? std::span<const uint8_t>{} : mask, &params,
+                                                    rect, kept, byRuns ? &*runs : nullptr);
+            ASSERT_TRUE(exchanged.has_value()) << id;
+            EXPECT_TRUE(*exchanged) << id;
+            EXPECT_EQ(keeping->Pixels, expected) << id << " " << text << (byRuns ? " by runs" : "");
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), source.begin() + 4 * rect.Y0 * W)) << id;
+        }
     }
     // A filter without a region form is left to the masked run.
     std::vector<uint8_t> spare(4 * W * H);
