@@ -364,15 +364,13 @@ public:
           after_(std::max<int64_t>(0, region.X1 + r - std::min<int64_t>(region.X1 + r, source.Width))),
           columns_(static_cast<size_t>(4 * (std::min<int64_t>(region.X1 + r, source.Width) - c0_))),
           running_(static_cast<size_t>(4 * (before_ + 1 + after_)) + columns_.size()),
-          counts_(static_cast<size_t>(4 * region.Width())),
-          reciprocals_(counts_.size()) {
+          counts_(static_cast<size_t>(4 * region.Width())) {
         // The columns each window spans, per channel value.
         const int64_t w = source.Width;
         for (int64_t x = region.X0; x < region.X1; ++x)
             for (int c = 0; c < 4; ++c) {
                 const size_t i = static_cast<size_t>(4 * (x - region.X0) + c);
                 counts_[i] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
-                reciprocals_[i] = 1.0f / static_cast<float>(counts_[i]);
                 widest_ = std::max(widest_, counts_[i]);
             }
     }
@@ -457,7 +455,6 @@ private:
     void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) {
         const size_t n = counts_.size();
         const uint32_t* __restrict counts = counts_.data();
-        const float* __restrict reciprocals = reciprocals_.data();
         if constexpr (std::is_same_v<Sum, uint32_t>) {
             if (uint64_t{rows} * widest_ <= RaisedDivisorMost) {
                 // Rows of the same height (all but those within the radius
@@ -480,8 +477,12 @@ private:
             // A float estimate of a quotient of at most 255 is off by less
             // than one, and one multiplication tells which way to put it
             // right; a count's 256 multiples stay below 2^31 on this path.
+            if (reciprocals_.empty()) {
+                reciprocals_.resize(n);
+                for (size_t i = 0; i < n; ++i) reciprocals_[i] = 1.0f / static_cast<float>(counts[i]);
+            }
             (avx2_ ? BoxLanes::DivideAvx2 : BoxLanes::DivideBaseline)(low, high, rows, 1.0f / static_cast<float>(rows),
-                                                                      counts, reciprocals, out, n);
+                                                                      counts, reciprocals_.data(), out, n);
         } else {
             // The division in doubles is exact here: the quotient is at most
             // 255 and the count below 2^53 / 255, so its rounding error stays
@@ -500,6 +501,7 @@ private:
     bool avx2_ = ActiveSimdLevel() == SimdLevel::Avx2;
     std::vector<Sum> columns_, running_;
     std::vector<uint32_t> counts_;
+    // 1 / counts, made when a row first divides by estimates.
     std::vector<float> reciprocals_;
     uint32_t widest_ = 0;
     // The raised reciprocals of rows x counts for the rows count raisedRows_.
