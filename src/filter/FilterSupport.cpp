@@ -83,12 +83,13 @@ static_assert(std::endian::native == std::endian::little);
 // Each pixel as one little-endian word, alpha the high byte: the three
 // colour bytes looked up and the word written whole.
 template <bool Masked>
-bool LookUpWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+bool LookUpWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                  const std::array<uint8_t, 256>& table) {
     uint32_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
         uint32_t own;
         std::memcpy(&own, in + 4 * i, 4);
+        if (was) std::memcpy(was + 4 * i, &own, 4);
         uint32_t mapped = uint32_t{table[own & 0xFF]} | uint32_t{table[(own >> 8) & 0xFF]} << 8 |
                           uint32_t{table[(own >> 16) & 0xFF]} << 16 | (own & 0xFF000000u);
         if constexpr (Masked) mapped = mask[i] != 0 ? mapped : own;
@@ -104,12 +105,14 @@ using MaskBytes = uint8_t __attribute__((vector_size(8)));
 // The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
 // where the mask selects them.
 template <bool Masked>
-ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
+ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                    uint32_t key) {
     Words flipped{};
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         Words words, flip = Words{} + key;
         std::memcpy(&words, in + 4 * i, sizeof words);
+        if (was) std::memcpy(was + 4 * i, &words, sizeof words);
         if constexpr (Masked) {
             MaskBytes m;
             std::memcpy(&m, mask + i, sizeof m);
@@ -124,6 +127,7 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8
     for (; i < count; ++i) {
         uint32_t word;
         std::memcpy(&word, in + 4 * i, 4);
+        if (was) std::memcpy(was + 4 * i, &word, 4);
         const uint32_t flip = !Masked || mask[i] != 0 ? key : 0;
         any |= flip;
         word ^= flip;
@@ -134,14 +138,15 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8
 
 #if ZAMO_HAS_AVX2_BUILD
 template <bool Masked>
-ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                    uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
 }
 #endif
 
 template <bool Masked>
-bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count, uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
 }
 
 #if ZAMO_HAS_AVX2_BUILD
@@ -152,7 +157,7 @@ bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, const uint8_t* mask, siz
 // to its own; the two halves' results are picked by the byte's high bit, and
 // alpha (and, masked, an unselected pixel) is kept.
 template <bool Masked>
-ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                       const ColourTable& table) {
     __m256i rows[16];
     for (int k = 0; k < 16; ++k)
@@ -164,6 +169,7 @@ ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, const uin
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        if (was) _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + 4 * i), own);
         __m256i low = own, up = _mm256_xor_si256(own, high);
         __m256i fromLow = _mm256_setzero_si256(), fromUp = fromLow;
         for (int k = 0; k < 8; ++k) {
@@ -181,24 +187,26 @@ ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, const uin
         changed = _mm256_or_si256(changed, _mm256_xor_si256(mapped, own));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), mapped);
     }
-    const bool rest = LookUpWords<Masked>(in + 4 * i, out + 4 * i, Masked ? mask + i : nullptr, count - i, table.Bytes);
+    const bool rest = LookUpWords<Masked>(in + 4 * i, out + 4 * i, was ? was + 4 * i : nullptr,
+                                          Masked ? mask + i : nullptr, count - i, table.Bytes);
     return rest || !_mm256_testz_si256(changed, changed);
 }
 #endif
 
 template <bool Masked>
-bool MapWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table) {
+bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+              const ColourTable& table) {
     if (!table.FlippedBits) {
 #if ZAMO_HAS_AVX2_BUILD
-        if (ActiveSimdLevel() == SimdLevel::Avx2) return LookUpWordsAvx2<Masked>(in, out, mask, count, table);
+        if (ActiveSimdLevel() == SimdLevel::Avx2) return LookUpWordsAvx2<Masked>(in, out, was, mask, count, table);
 #endif
-        return LookUpWords<Masked>(in, out, mask, count, table.Bytes);
+        return LookUpWords<Masked>(in, out, was, mask, count, table.Bytes);
     }
     const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
 #if ZAMO_HAS_AVX2_BUILD
-    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, mask, count, key);
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, was, mask, count, key);
 #endif
-    return FlipWordsBaseline<Masked>(in, out, mask, count, key);
+    return FlipWordsBaseline<Masked>(in, out, was, mask, count, key);
 }
 
 }  // namespace
@@ -213,13 +221,13 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
-bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table) {
-    return MapWords<false>(in, out, nullptr, count, table);
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was) {
+    return MapWords<false>(in, out, was, nullptr, count, table);
 }
 
-bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
-                          const ColourTable& table) {
-    return MapWords<true>(in, out, mask, count, table);
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
+                          uint8_t* was) {
+    return MapWords<true>(in, out, was, mask, count, table);
 }
 
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {

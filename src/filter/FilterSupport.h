@@ -81,8 +81,10 @@ struct ColourTable {
 // Maps `count` pixels from `in` into `out` (the same pixels, or as many
 // others that do not overlap them); returns whether a byte changed. With a
 // mask (a byte per pixel), only the pixels whose byte is not zero are mapped
-// and the others are copied as they are.
-bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table);
-bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table);
+// and the others are copied as they are. `was`, when given (apart from both),
+// takes the pixels of `in` as they were, in the same pass.
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was = nullptr);
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
+                          uint8_t* was = nullptr);
 
 }  // namespace zamo::FilterSupport

@@ -437,8 +437,9 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
-// pixels, with and without a mask of mixed bytes, in place and into another
-// buffer (the source left as it was), at every SIMD level.
+// pixels, with and without a mask of mixed bytes, in place (keeping the
+// pixels as they were apart) and into another buffer (the source left as it
+// was), at every SIMD level.
 TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
     std::array<uint8_t, 256> invert, identity, low, curve;
     for (int v = 0; v < 256; ++v) {
@@ -473,9 +474,13 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
                         std::vector<uint8_t> in = source, out = inPlace ? source : std::vector<uint8_t>(source.size());
                         if (!inPlace) std::copy(source.begin() + 4 * count, source.end(), out.begin() + 4 * count);
                         uint8_t* target = inPlace ? in.data() : out.data();
-                        const bool changed =
-                            masked ? FilterSupport::MapSelectedColourRun(in.data(), target, mask.data(), count, table)
-                                   : FilterSupport::MapColourRun(in.data(), target, count, table);
+                        // In place, the pixels as they were kept in the same pass.
+                        std::vector<uint8_t> was(source.size(), 7);
+                        uint8_t* keep = inPlace ? was.data() : nullptr;
+                        const bool changed = masked
+                                                 ? FilterSupport::MapSelectedColourRun(in.data(), target, mask.data(),
+                                                                                       count, table, keep)
+                                                 : FilterSupport::MapColourRun(in.data(), target, count, table, keep);
                         const std::string what = "count " + std::to_string(count) + (masked ? " masked" : "") +
                                                  (inPlace ? " in place" : " into another") + " level " +
                                                  std::to_string(static_cast<int>(level));
@@ -483,6 +488,11 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
                         EXPECT_EQ(inPlace ? in : out, expected) << what;
                         if (!inPlace) {
                             EXPECT_EQ(in, source) << what;
+                        } else {
+                            EXPECT_TRUE(std::equal(was.begin(), was.begin() + 4 * count, source.begin())) << what;
+                            EXPECT_TRUE(std::all_of(was.begin() + 4 * count, was.end(), [](uint8_t b) {
+                                return b == 7;
+                            })) << what;
                         }
                     }
             }
