@@ -109,12 +109,9 @@ float CubicSplines::Interpolate(const std::array<float, 4>& k, float x) const {
     return Clamp01((1 - t) * Y[i - 1] + t * Y[i] + t * (1 - t) * (a * (1 - t) + b * t));
 }
 
-void ApplyBrightnessContrastPs(Layer& layer, const JsonValue* parameters) {
+std::array<uint8_t, 256> BrightnessContrastPsTable(const JsonValue* parameters) {
     const float brightness = GetFloat("brightness", 0, parameters), contrast = GetFloat("contrast", 0, parameters);
-    if (GetBool("use_classic", false, parameters)) {
-        ApplyBrightnessContrastClassic(layer, brightness, contrast);
-        return;
-    }
+    if (GetBool("use_classic", false, parameters)) return BrightnessContrastClassicTable(brightness, contrast);
     const float b = std::min(4.681808f, std::fabs(brightness) / 100.0f);
     std::vector<float> table = SampleSpline(
         {{0, (130 - 26 * b) / 255, (233 - 48 * b) / 255, 1}, {0, (130 + 51 * b) / 255, (233 + 10 * b) / 255, 1}});
@@ -138,12 +135,14 @@ void ApplyBrightnessContrastPs(Layer& layer, const JsonValue* parameters) {
         };
         lookup[v] = RoundToByte(255.0f * curve[index(table[index(v / 255.0f)])]);
     }
-    ForEachPixel(layer, [&](uint8_t* p) {
-        for (int ch = 0; ch < 3; ++ch) p[ch] = lookup[p[ch]];
-    });
+    return lookup;
 }
 
-void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contrast) {
+void ApplyBrightnessContrastPs(Layer& layer, const JsonValue* parameters) {
+    FilterSupport::MapColours(layer, BrightnessContrastPsTable(parameters));
+}
+
+std::array<uint8_t, 256> BrightnessContrastClassicTable(float brightness, float contrast) {
     float k = contrast / 100.0f;
     if (k > 0) k = std::tan(k * std::numbers::pi_v<float> * 0.5f - 0.01f);
     const float o = (brightness / 255.0f) * (1 + k) - k * 0.5f;
@@ -152,7 +151,11 @@ void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contra
         const float x = Unit(static_cast<uint8_t>(v));
         table[v] = Byte(Clamp01(x + x * k + o));
     }
-    FilterSupport::MapColours(layer, table);
+    return table;
+}
+
+void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contrast) {
+    FilterSupport::MapColours(layer, BrightnessContrastClassicTable(brightness, contrast));
 }
 
 void ApplyChannelMixer(Layer& layer, const JsonValue* parameters) {

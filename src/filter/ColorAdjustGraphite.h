@@ -21,6 +21,9 @@ namespace ColorAdjustGraphite {
 
 void ApplyBrightnessContrastPs(Layer& layer, const JsonValue* parameters);
 void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contrast);
+// The tables of colour bytes the two apply (alpha stays).
+std::array<uint8_t, 256> BrightnessContrastPsTable(const JsonValue* parameters);
+std::array<uint8_t, 256> BrightnessContrastClassicTable(float brightness, float contrast);
 void ApplyChannelMixer(Layer& layer, const JsonValue* parameters);
 void ApplyBlackAndWhite(Layer& layer, const JsonValue* parameters);
 void ApplyGammaCorrection(Layer& layer, const JsonValue* parameters);

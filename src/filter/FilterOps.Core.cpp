@@ -74,12 +74,16 @@ void ApplyThreshold(Layer& layer, uint8_t threshold) {
     ForEachPixel(layer, [threshold](uint8_t* p) { p[0] = p[1] = p[2] = Luma(p) < threshold ? 0 : 255; });
 }
 
-void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
+std::array<uint8_t, 256> BrightnessContrastTable(float brightness, float contrast) {
     const float factor = (contrast + 255.0f) * 259.0f / (255.0f * (259.0f - contrast));
     std::array<uint8_t, 256> table;
     for (int v = 0; v < 256; ++v)
         table[v] = RoundToByte(((v / 255.0f + brightness / 255.0f - 0.5f) * factor + 0.5f) * 255.0f);
-    FilterSupport::MapColours(layer, table);
+    return table;
+}
+
+void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast) {
+    FilterSupport::MapColours(layer, BrightnessContrastTable(brightness, contrast));
 }
 
 Hsl RgbToHsl(float r, float g, float b) {
@@ -196,6 +200,19 @@ ZAMO_SIMD_INLINE void AddRowImpl(uint32_t* col, const uint8_t* row, size_t n, bo
     for (; i < n; ++i) col[i] = subtract ? col[i] - row[i] : col[i] + row[i];
 }
 
+// AddRowImpl of `in` and, subtracting, of `out` in one pass over the sums.
+ZAMO_SIMD_INLINE void SlideImpl(uint32_t* col, const uint8_t* in, const uint8_t* out, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        U32x8 inLow, inHigh, outLow, outHigh;
+        Widen(in + i, inLow, inHigh);
+        Widen(out + i, outLow, outHigh);
+        StoreVector(col + i, LoadVector<U32x8>(col + i) + inLow - outLow);
+        StoreVector(col + i + 8, LoadVector<U32x8>(col + i + 8) + inHigh - outHigh);
+    }
+    for (; i < n; ++i) col[i] = col[i] + in[i] - out[i];
+}
+
 // run[4 (x + 1) + c] = run[4 x + c] + col[4 x + c], for the n values of col.
 ZAMO_SIMD_INLINE void RunningSumsImpl(const uint32_t* col, uint32_t* run, size_t n) {
     U32x4 sum = LoadVector<U32x4>(run);
@@ -234,9 +251,28 @@ ZAMO_SIMD_INLINE void DivideImpl(const uint32_t* low, const uint32_t* high, uint
                                                static_cast<int32_t>(rows * counts[i]), inverse * reciprocals[i]));
 }
 
+// out = (high - low) x reciprocals, truncated: with each divisor's
+// reciprocal raised (see BoxBand::Raised) the float product truncates to the
+// exact quotient, so no multiplication puts it right.
+ZAMO_SIMD_INLINE void DivideRaisedImpl(const uint32_t* low, const uint32_t* high, const float* reciprocals,
+                                       uint8_t* out, size_t n) {
+    const auto quotients = [&](size_t i) {
+        const auto sum = reinterpret_cast<I32x8>(LoadVector<U32x8>(high + i) - LoadVector<U32x8>(low + i));
+        return __builtin_convertvector(__builtin_convertvector(sum, F32x8) * LoadVector<F32x8>(reciprocals + i), I32x8);
+    };
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) Narrow(quotients(i), quotients(i + 8), out + i);
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(high[i] - low[i]) * reciprocals[i]));
+}
+
 void AddRowBaseline(uint32_t* col, const uint8_t* row, size_t n, bool subtract) { AddRowImpl(col, row, n, subtract); }
 ZAMO_TARGET_AVX2 void AddRowAvx2(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
     AddRowImpl(col, row, n, subtract);
+}
+void SlideBaseline(uint32_t* col, const uint8_t* in, const uint8_t* out, size_t n) { SlideImpl(col, in, out, n); }
+ZAMO_TARGET_AVX2 void SlideAvx2(uint32_t* col, const uint8_t* in, const uint8_t* out, size_t n) {
+    SlideImpl(col, in, out, n);
 }
 void RunningSumsBaseline(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
 ZAMO_TARGET_AVX2 void RunningSumsAvx2(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
@@ -247,6 +283,13 @@ void DivideBaseline(const uint32_t* low, const uint32_t* high, uint32_t rows, fl
 ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
                                  const uint32_t* counts, const float* reciprocals, uint8_t* out, size_t n) {
     DivideImpl(low, high, rows, inverse, counts, reciprocals, out, n);
+}
+void DivideRaisedBaseline(const uint32_t* low, const uint32_t* high, const float* reciprocals, uint8_t* out, size_t n) {
+    DivideRaisedImpl(low, high, reciprocals, out, n);
+}
+ZAMO_TARGET_AVX2 void DivideRaisedAvx2(const uint32_t* low, const uint32_t* high, const float* reciprocals,
+                                       uint8_t* out, size_t n) {
+    DivideRaisedImpl(low, high, reciprocals, out, n);
 }
 
 }  // namespace BoxLanes
@@ -321,16 +364,30 @@ public:
           after_(std::max<int64_t>(0, region.X1 + r - std::min<int64_t>(region.X1 + r, source.Width))),
           columns_(static_cast<size_t>(4 * (std::min<int64_t>(region.X1 + r, source.Width) - c0_))),
           running_(static_cast<size_t>(4 * (before_ + 1 + after_)) + columns_.size()),
-          counts_(static_cast<size_t>(4 * region.Width())),
-          reciprocals_(counts_.size()) {
+          counts_(static_cast<size_t>(4 * region.Width())) {
         // The columns each window spans, per channel value.
         const int64_t w = source.Width;
         for (int64_t x = region.X0; x < region.X1; ++x)
             for (int c = 0; c < 4; ++c) {
                 const size_t i = static_cast<size_t>(4 * (x - region.X0) + c);
                 counts_[i] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
-                reciprocals_[i] = 1.0f / static_cast<float>(counts_[i]);
+                widest_ = std::max(widest_, counts_[i]);
             }
+    }
+
+    // The largest divisor whose raised reciprocal is used: every quotient of
+    // a sum of up to that many bytes by each divisor up to 13950 comes out
+    // exact (each such sum checked; 13951 is the first that fails), and this
+    // takes windows of up to 90 x 90 pixels.
+    static constexpr uint32_t RaisedDivisorMost = 8192;
+
+    // 1 / divisor in floats, raised by two units in the last place: a whole
+    // quotient k times it stays at least k, and the product of a sum whose
+    // quotient is k - 1 / divisor from the next whole number k + 1 stays
+    // below k + 1, while 256 such raises are smaller than 1 / divisor.
+    static float Raised(uint32_t divisor) {
+        // A positive float's next ones up are its bits' next integers.
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / static_cast<float>(divisor)) + 2);
     }
 
     void Run(int64_t y0, int64_t y1) {
@@ -339,14 +396,34 @@ public:
         for (int64_t y = y0; y < y1; ++y) {
             WriteRow(y);
             if (y + 1 == y1) break;
-            if (y + r_ + 1 < h_) AddRow(y + r_ + 1, false);
-            if (y - r_ >= 0) AddRow(y - r_, true);
+            const bool enters = y + r_ + 1 < h_, leaves = y - r_ >= 0;
+            if (enters && leaves) {
+                Slide(y + r_ + 1, y - r_);
+                continue;
+            }
+            if (enters) AddRow(y + r_ + 1, false);
+            if (leaves) AddRow(y - r_, true);
         }
     }
 
 private:
+    const uint8_t* SourceRow(int64_t y) const { return source_.Row(static_cast<int32_t>(y), 0, 0).data() + 4 * c0_; }
+
+    // The window moves down a row: row `in` enters it and row `out` leaves.
+    void Slide(int64_t in, int64_t out) {
+        const uint8_t* __restrict entering = SourceRow(in);
+        const uint8_t* __restrict leaving = SourceRow(out);
+        Sum* __restrict col = columns_.data();
+        const size_t n = columns_.size();
+        if constexpr (std::is_same_v<Sum, uint32_t>) {
+            (avx2_ ? BoxLanes::SlideAvx2 : BoxLanes::SlideBaseline)(col, entering, leaving, n);
+        } else {
+            for (size_t i = 0; i < n; ++i) col[i] = col[i] + entering[i] - leaving[i];
+        }
+    }
+
     void AddRow(int64_t y, bool subtract) {
-        const uint8_t* __restrict row = source_.Row(static_cast<int32_t>(y), 0, 0).data() + 4 * c0_;
+        const uint8_t* __restrict row = SourceRow(y);
         Sum* __restrict col = columns_.data();
         const size_t n = columns_.size();
         if constexpr (std::is_same_v<Sum, uint32_t>) {
@@ -375,16 +452,37 @@ private:
     }
 
     // out = (high - low) / (rows x columns' count), truncated.
-    void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) const {
+    void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) {
         const size_t n = counts_.size();
         const uint32_t* __restrict counts = counts_.data();
-        const float* __restrict reciprocals = reciprocals_.data();
         if constexpr (std::is_same_v<Sum, uint32_t>) {
+            if (uint64_t{rows} * widest_ <= RaisedDivisorMost) {
+                // Rows of the same height (all but those within the radius
+                // of the top or bottom) share the raised reciprocals.
+                if (rows != raisedRows_) {
+                    raised_.resize(n);
+                    // Most columns' counts are the whole window's width.
+                    uint32_t divisor = 0;
+                    float reciprocal = 0.0f;
+                    for (size_t i = 0; i < n; ++i) {
+                        if (rows * counts[i] != divisor) reciprocal = Raised(divisor = rows * counts[i]);
+                        raised_[i] = reciprocal;
+                    }
+                    raisedRows_ = rows;
+                }
+                (avx2_ ? BoxLanes::DivideRaisedAvx2 : BoxLanes::DivideRaisedBaseline)(low, high, raised_.data(), out,
+                                                                                      n);
+                return;
+            }
             // A float estimate of a quotient of at most 255 is off by less
             // than one, and one multiplication tells which way to put it
             // right; a count's 256 multiples stay below 2^31 on this path.
+            if (reciprocals_.empty()) {
+                reciprocals_.resize(n);
+                for (size_t i = 0; i < n; ++i) reciprocals_[i] = 1.0f / static_cast<float>(counts[i]);
+            }
             (avx2_ ? BoxLanes::DivideAvx2 : BoxLanes::DivideBaseline)(low, high, rows, 1.0f / static_cast<float>(rows),
-                                                                      counts, reciprocals, out, n);
+                                                                      counts, reciprocals_.data(), out, n);
         } else {
             // The division in doubles is exact here: the quotient is at most
             // 255 and the count below 2^53 / 255, so its rounding error stays
@@ -403,7 +501,12 @@ private:
     bool avx2_ = ActiveSimdLevel() == SimdLevel::Avx2;
     std::vector<Sum> columns_, running_;
     std::vector<uint32_t> counts_;
+    // 1 / counts, made when a row first divides by estimates.
     std::vector<float> reciprocals_;
+    uint32_t widest_ = 0;
+    // The raised reciprocals of rows x counts for the rows count raisedRows_.
+    std::vector<float> raised_;
+    uint32_t raisedRows_ = 0;
 };
 
 }  // namespace

@@ -91,6 +91,8 @@ void ApplyInvert(Layer& layer);
 void ApplyGrayscale(Layer& layer);
 void ApplyThreshold(Layer& layer, uint8_t threshold);
 void ApplyBrightnessContrast(Layer& layer, float brightness, float contrast);
+// The table of colour bytes ApplyBrightnessContrast applies (alpha stays).
+std::array<uint8_t, 256> BrightnessContrastTable(float brightness, float contrast);
 void ApplyHueSaturation(Layer& layer, float hue, float saturation, float lightness);
 void ApplyVibrance(Layer& layer, float vibrance);
 void ApplyExposure(Layer& layer, float exposure);

@@ -111,27 +111,33 @@ FilterRow Border(std::string_view id, std::string_view name, FilterMenuPlace men
 std::vector<FilterRow> BuildRows() {
     constexpr int32_t Simple = 1, Eroded = 2, Decorative = 3;
     std::vector<FilterRow> rows;
-    rows.push_back(Pointwise(Typed({"brightness_contrast",
-                                    "Brightness / Contrast",
-                                    At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
-                                    {Bool("use_classic", false, "FilterParam.UseClassic"),
-                                     Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
-                                     Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
-                                    FilterDialog::Parameters,
-                                    [](Layer& layer, const FilterArgs& args) {
-                                        if (!args.Bool("use_classic")) {
-                                            ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, args.Object());
-                                            return;
-                                        }
-                                        FilterOps::ApplyBrightnessContrast(layer, args.Float("brightness"),
-                                                                           args.Float("contrast"));
-                                    }})));
-    rows.push_back(Pointwise({"brightness_contrast_ps",
-                              "Brightness / Contrast (PS)",
-                              {},
-                              {},
-                              FilterDialog::None,
-                              Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)}));
+    // Both forms of brightness / contrast are tables of colour bytes.
+    const auto brightnessContrast = [](const FilterArgs& args) {
+        return args.Bool("use_classic")
+                   ? FilterOps::BrightnessContrastTable(args.Float("brightness"), args.Float("contrast"))
+                   : ColorAdjustGraphite::BrightnessContrastPsTable(args.Object());
+    };
+    rows.push_back(
+        WithTable(Pointwise(Typed({"brightness_contrast",
+                                   "Brightness / Contrast",
+                                   At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
+                                   {Bool("use_classic", false, "FilterParam.UseClassic"),
+                                    Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
+                                    Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
+                                   FilterDialog::Parameters,
+                                   [brightnessContrast](Layer& layer, const FilterArgs& args) {
+                                       FilterSupport::MapColours(layer, brightnessContrast(args));
+                                   }})),
+                  [brightnessContrast](const FilterArgs& args) { return std::optional(brightnessContrast(args)); }));
+    rows.push_back(WithTable(Pointwise({"brightness_contrast_ps",
+                                        "Brightness / Contrast (PS)",
+                                        {},
+                                        {},
+                                        FilterDialog::None,
+                                        Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)}),
+                             [](const FilterArgs& args) {
+                                 return std::optional(ColorAdjustGraphite::BrightnessContrastPsTable(args.Object()));
+                             }));
     rows.push_back(Pointwise(Typed(
         {"hue_saturation",
          "Hue / Saturation / Lightness",

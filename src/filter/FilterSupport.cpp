@@ -9,6 +9,10 @@
 #include "core/Simd.h"
 #include "document/Layer.h"
 
+#if ZAMO_HAS_AVX2_BUILD
+#include <immintrin.h>
+#endif
+
 namespace zamo::FilterSupport {
 
 namespace {
@@ -79,12 +83,13 @@ static_assert(std::endian::native == std::endian::little);
 // Each pixel as one little-endian word, alpha the high byte: the three
 // colour bytes looked up and the word written whole.
 template <bool Masked>
-bool LookUpWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
+bool LookUpWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                  const std::array<uint8_t, 256>& table) {
     uint32_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
         uint32_t own;
         std::memcpy(&own, in + 4 * i, 4);
+        if (was) std::memcpy(was + 4 * i, &own, 4);
         uint32_t mapped = uint32_t{table[own & 0xFF]} | uint32_t{table[(own >> 8) & 0xFF]} << 8 |
                           uint32_t{table[(own >> 16) & 0xFF]} << 16 | (own & 0xFF000000u);
         if constexpr (Masked) mapped = mask[i] != 0 ? mapped : own;
@@ -100,12 +105,14 @@ using MaskBytes = uint8_t __attribute__((vector_size(8)));
 // The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
 // where the mask selects them.
 template <bool Masked>
-ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
+ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                    uint32_t key) {
     Words flipped{};
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         Words words, flip = Words{} + key;
         std::memcpy(&words, in + 4 * i, sizeof words);
+        if (was) std::memcpy(was + 4 * i, &words, sizeof words);
         if constexpr (Masked) {
             MaskBytes m;
             std::memcpy(&m, mask + i, sizeof m);
@@ -120,6 +127,7 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8
     for (; i < count; ++i) {
         uint32_t word;
         std::memcpy(&word, in + 4 * i, 4);
+        if (was) std::memcpy(was + 4 * i, &word, 4);
         const uint32_t flip = !Masked || mask[i] != 0 ? key : 0;
         any |= flip;
         word ^= flip;
@@ -130,24 +138,75 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, const uint8
 
 #if ZAMO_HAS_AVX2_BUILD
 template <bool Masked>
-ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                    uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
 }
 #endif
 
 template <bool Masked>
-bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, mask, count, key);
+bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count, uint32_t key) {
+    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
 }
 
+#if ZAMO_HAS_AVX2_BUILD
+// LookUpWords eight pixels a step: each byte looked up in the rows of its
+// half of the table (see ColourTable) by shuffles of its low four bits, its
+// index lowered by a row's sixteen before each next row, so that the shuffle
+// (which gives zero where an index byte's high bit is set) takes the rows up
+// to its own; the two halves' results are picked by the byte's high bit, and
+// alpha (and, masked, an unselected pixel) is kept.
 template <bool Masked>
-bool MapWords(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table) {
-    if (!table.FlippedBits) return LookUpWords<Masked>(in, out, mask, count, table.Bytes);
+ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                      const ColourTable& table) {
+    __m256i rows[16];
+    for (int k = 0; k < 16; ++k)
+        rows[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.ChainedRows.data() + 16 * k)));
+    const __m256i step = _mm256_set1_epi8(0x10), high = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i changed = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        if (was) _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + 4 * i), own);
+        __m256i low = own, up = _mm256_xor_si256(own, high);
+        __m256i fromLow = _mm256_setzero_si256(), fromUp = fromLow;
+        for (int k = 0; k < 8; ++k) {
+            fromLow = _mm256_xor_si256(fromLow, _mm256_shuffle_epi8(rows[k], low));
+            fromUp = _mm256_xor_si256(fromUp, _mm256_shuffle_epi8(rows[k + 8], up));
+            low = _mm256_sub_epi8(low, step);
+            up = _mm256_sub_epi8(up, step);
+        }
+        __m256i kept = alpha;
+        if constexpr (Masked) {
+            const __m256i selected = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)));
+            kept = _mm256_or_si256(kept, _mm256_cmpeq_epi32(selected, _mm256_setzero_si256()));
+        }
+        const __m256i mapped = _mm256_blendv_epi8(_mm256_blendv_epi8(fromLow, fromUp, own), own, kept);
+        changed = _mm256_or_si256(changed, _mm256_xor_si256(mapped, own));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), mapped);
+    }
+    const bool rest = LookUpWords<Masked>(in + 4 * i, out + 4 * i, was ? was + 4 * i : nullptr,
+                                          Masked ? mask + i : nullptr, count - i, table.Bytes);
+    return rest || !_mm256_testz_si256(changed, changed);
+}
+#endif
+
+template <bool Masked>
+bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+              const ColourTable& table) {
+    if (!table.FlippedBits) {
+#if ZAMO_HAS_AVX2_BUILD
+        if (ActiveSimdLevel() == SimdLevel::Avx2) return LookUpWordsAvx2<Masked>(in, out, was, mask, count, table);
+#endif
+        return LookUpWords<Masked>(in, out, was, mask, count, table.Bytes);
+    }
     const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
 #if ZAMO_HAS_AVX2_BUILD
-    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, mask, count, key);
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, was, mask, count, key);
 #endif
-    return FlipWordsBaseline<Masked>(in, out, mask, count, key);
+    return FlipWordsBaseline<Masked>(in, out, was, mask, count, key);
 }
 
 }  // namespace
@@ -159,15 +218,16 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     uint8_t differs = 0;
     for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
     if (differs == 0) FlippedBits = flip;
+    for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
-bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table) {
-    return MapWords<false>(in, out, nullptr, count, table);
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was) {
+    return MapWords<false>(in, out, was, nullptr, count, table);
 }
 
-bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count,
-                          const ColourTable& table) {
-    return MapWords<true>(in, out, mask, count, table);
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
+                          uint8_t* was) {
+    return MapWords<true>(in, out, was, mask, count, table);
 }
 
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {

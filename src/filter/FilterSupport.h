@@ -65,18 +65,26 @@ void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
 // A table of colour bytes ready for the runs below: when every entry is its
 // index with the same bits flipped (invert flips all eight, the identity
 // none), a run flips those bits of whole vectors of pixels rather than
-// looking each byte up.
+// looking each byte up. Any other table is looked up a vector of bytes at a
+// time where the processor shuffles bytes (AVX2) from its sixteen rows of
+// sixteen entries, each row of a half of the table (indices below 128, and
+// from 128) kept as the exclusive or of its entries and those of the row
+// before it in that half: a byte's lookups in its half's rows up to its own
+// (those whose index the shuffle takes) then or together to its own entry.
 struct ColourTable {
     explicit ColourTable(const std::array<uint8_t, 256>& bytes);
     std::array<uint8_t, 256> Bytes;
     std::optional<uint8_t> FlippedBits;
+    std::array<uint8_t, 256> ChainedRows;
 };
 
 // Maps `count` pixels from `in` into `out` (the same pixels, or as many
 // others that do not overlap them); returns whether a byte changed. With a
 // mask (a byte per pixel), only the pixels whose byte is not zero are mapped
-// and the others are copied as they are.
-bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table);
-bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table);
+// and the others are copied as they are. `was`, when given (apart from both),
+// takes the pixels of `in` as they were, in the same pass.
+bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was = nullptr);
+bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
+                          uint8_t* was = nullptr);
 
 }  // namespace zamo::FilterSupport

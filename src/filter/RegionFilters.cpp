@@ -87,8 +87,8 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
 // pixels as they are), reading each row of the mask once with its pixels: a
 // row that selects nothing is left (or copied), one that selects every pixel
 // is mapped whole. In place, `kept` (when given: a buffer of the area's rows,
-// tight) takes each row as it was, which the row is then mapped from, while
-// it is in the core's cache. Returns whether any byte changed.
+// tight) takes each row as it was, in the same pass that maps it. Returns
+// whether any byte changed.
 bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::span<const uint8_t> mask, int32_t width,
                      PixelRect area, const std::array<uint8_t, 256>& table, const MaskRuns* runs,
                      uint8_t* kept = nullptr) {
@@ -111,35 +111,37 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
                 if (y + RowsAhead < end) fetch(y + RowsAhead);
                 const uint8_t* in = from + 4 * rowOf(y);
                 uint8_t* out = target(y);
-                if (kept) {
-                    uint8_t* was = kept + static_cast<size_t>(y - area.Y0) * 4 * w;
-                    std::memcpy(was, in, 4 * w);
-                    in = was;
-                }
+                uint8_t* was = kept ? kept + static_cast<size_t>(y - area.Y0) * 4 * w : nullptr;
+                // The pixels left as they are: copied apart, or kept.
+                const auto leave = [&](int32_t x0, int32_t x1) {
+                    if (x1 <= x0) return;
+                    const size_t at = 4 * static_cast<size_t>(x0 - area.X0), bytes = 4 * static_cast<size_t>(x1 - x0);
+                    if (!inPlace) std::memcpy(out + at, in + at, bytes);
+                    if (was) std::memcpy(was + at, in + at, bytes);
+                };
                 if (runs) {
                     int32_t at = area.X0;
                     for (const auto& [first, last] : runs->Row(static_cast<int32_t>(y))) {
                         const int32_t a = std::clamp(first, at, area.X1), b = std::clamp(last, a, area.X1);
                         if (a == b) continue;
-                        if (!inPlace && a > at)
-                            std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (a - at));
-                        any |= FilterSupport::MapColourRun(in + 4 * (a - area.X0), out + 4 * (a - area.X0),
-                                                           static_cast<size_t>(b - a), prepared);
+                        leave(at, a);
+                        const size_t offset = 4 * static_cast<size_t>(a - area.X0);
+                        any |= FilterSupport::MapColourRun(in + offset, out + offset, static_cast<size_t>(b - a),
+                                                           prepared, was ? was + offset : nullptr);
                         at = b;
                     }
-                    if (!inPlace && area.X1 > at)
-                        std::memcpy(out + 4 * (at - area.X0), in + 4 * (at - area.X0), 4 * (area.X1 - at));
+                    leave(at, area.X1);
                     continue;
                 }
                 const uint8_t* m = mask.data() + rowOf(y);
                 size_t unselected = 0;
                 for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
                 if (unselected == w) {
-                    if (!inPlace) std::memcpy(out, in, 4 * w);
+                    leave(area.X0, area.X1);
                     continue;
                 }
-                any |= unselected == 0 ? FilterSupport::MapColourRun(in, out, w, prepared)
-                                       : FilterSupport::MapSelectedColourRun(in, out, m, w, prepared);
+                any |= unselected == 0 ? FilterSupport::MapColourRun(in, out, w, prepared, was)
+                                       : FilterSupport::MapSelectedColourRun(in, out, m, w, prepared, was);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },

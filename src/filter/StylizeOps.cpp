@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
+#include "core/Simd.h"
 #include "document/Layer.h"
 #include "filter/FilterSupport.h"
 
@@ -160,11 +162,52 @@ float DehazeStrength(const JsonValue* parameters) {
     return std::clamp(GetFloat("strength", 0.5f, parameters), 0.0f, 1.0f);
 }
 
-void DehazeRow(const uint8_t* in, uint8_t* out, size_t count, float strength) {
-    // The atmospheric light is a fixed level; the dark channel is the
-    // pixel's own darkest channel, so each pixel depends only on itself.
-    constexpr float Atmosphere = 220.0f;
+namespace {
+
+// The atmospheric light is a fixed level; the dark channel is the pixel's
+// own darkest channel, so each pixel depends only on itself.
+constexpr float Atmosphere = 220.0f;
+
+#if ZAMO_HAS_AVX2_BUILD
+// A channel's dehazed level, (v - b x light) / t cut to 0..255 and truncated.
+ZAMO_TARGET_AVX2 inline __m256i DehazedLevel(__m256i v, __m256 b, __m256 t) {
+    const __m256 d =
+        _mm256_div_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(v), _mm256_mul_ps(b, _mm256_set1_ps(Atmosphere))), t);
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(d, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+}
+
+// DehazeRow's four pixels a step eight at a time, by the same operations in
+// the same order; returns how many pixels it did.
+ZAMO_TARGET_AVX2 size_t DehazeEight(const uint8_t* in, uint8_t* out, size_t count, float strength) {
+    const __m256i low = _mm256_set1_epi32(0xff);
+    const __m256 scale = _mm256_set1_ps(255.0f), amount = _mm256_set1_ps(strength);
+    const __m256 one = _mm256_set1_ps(1.0f), least = _mm256_set1_ps(0.1f);
     size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        const __m256i r = _mm256_and_si256(p, low), g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
+        const __m256i bl = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
+        const __m256 dark =
+            _mm256_min_ps(_mm256_cvtepi32_ps(r), _mm256_min_ps(_mm256_cvtepi32_ps(g), _mm256_cvtepi32_ps(bl)));
+        const __m256 b = _mm256_mul_ps(_mm256_div_ps(dark, scale), amount);
+        const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(one, b), least), one);
+        const __m256i alpha = _mm256_andnot_si256(_mm256_srli_epi32(_mm256_set1_epi32(-1), 8), p);
+        const __m256i q =
+            _mm256_or_si256(_mm256_or_si256(DehazedLevel(r, b, t), _mm256_slli_epi32(DehazedLevel(g, b, t), 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(DehazedLevel(bl, b, t), 16), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), q);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void DehazeRow(const uint8_t* in, uint8_t* out, size_t count, float strength) {
+    size_t i = 0;
+#if ZAMO_HAS_AVX2_BUILD
+    if (ActiveSimdLevel() == SimdLevel::Avx2) i = DehazeEight(in, out, count, strength);
+#endif
     // Four pixels a step, each value by the same operations in the same
     // order as one at a time below (a true division, not a reciprocal), so
     // the same bytes.

@@ -194,12 +194,12 @@ TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
     // the quotient from below or from above must be put right.
     const struct {
         int W, H, R, Even;
-    } large[] = {{640, 480, 9, -1}, {3000, 3000, 1600, -1}, {300, 200, 37, 255},
-                 {170, 150, 60, 1}, {211, 9, 150, 77},      {400, 400, 150, 255}};
+    } large[] = {{640, 480, 9, -1}, {3000, 3000, 1600, -1}, {300, 200, 37, 255}, {170, 150, 60, 1},
+                 {211, 9, 150, 77}, {400, 400, 150, 255},   {200, 200, 44, 255}};
     for (const auto& c : large) {
         auto layer = NoiseLayer(c.W, c.H, 5);
         if (c.Even >= 0) std::fill(layer->Pixels.begin(), layer->Pixels.end(), static_cast<uint8_t>(c.Even));
-        if (c.W == 400) layer->Pixels[4 * (200 * 400 + 190)] = 254;
+        if (c.W == 400 || c.W == 200) layer->Pixels[4 * (c.H / 2 * c.W + c.W / 2 - 10)] = 254;
         const auto source = layer->Pixels;
         const auto expected = TableBoxBlur(source, c.W, c.H, c.R);
         for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <tuple>
 
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
+#include "filter/ColorAdjustGraphite.h"
 #include "filter/ExamplePlugins.h"
 #include "filter/FilterOps.h"
 #include "filter/PluginRegistry.h"
@@ -69,6 +72,40 @@ TEST_F(FilterDispatch, MaskLimitsTheFilterToSelectedPixels) {
     EXPECT_TRUE(FilterOps::ApplyFilterMasked(*whole, "invert", {}, nullptr));
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_EQ(whole->Pixels[i], i % 4 == 3 ? original[i] : 255 - original[i]);
+}
+
+// Brightness / contrast's three forms (its own classic one, the spline form
+// it shares with the PS row, and the PS row's classic one) each run their own
+// formula, on the whole layer and within a selection alike.
+TEST_F(FilterDispatch, BrightnessContrastFormsRunTheirOwnFormulas) {
+    using Op = std::function<void(Layer&)>;
+    const JsonValue spline = Params(R"({"brightness": 45, "contrast": 10})");
+    const std::tuple<const char*, const char*, Op> cases[] = {
+        {"brightness_contrast", R"({"use_classic": true, "brightness": -20, "contrast": 50})",
+         [](Layer& l) { FilterOps::ApplyBrightnessContrast(l, -20, 50); }},
+        {"brightness_contrast", R"({"brightness": 45, "contrast": 10})",
+         [&](Layer& l) { ColorAdjustGraphite::ApplyBrightnessContrastPs(l, &spline); }},
+        {"brightness_contrast_ps", R"({"use_classic": true, "brightness": -20, "contrast": 50})",
+         [&](Layer& l) { ColorAdjustGraphite::ApplyBrightnessContrastClassic(l, -20, 50); }},
+    };
+    constexpr int W = 16, H = 16;
+    std::vector<uint8_t> mask(W * H, 0);
+    for (int y = 4; y < 11; ++y) std::fill_n(mask.begin() + y * W + 3, 9, uint8_t{255});
+    for (const auto& [id, text, op] : cases) {
+        const JsonValue params = Params(text);
+        auto expected = NoiseLayer(W, H, 6);
+        const auto original = expected->Pixels;
+        op(*expected);
+        auto whole = NoiseLayer(W, H, 6);
+        ASSERT_TRUE(FilterOps::ApplyFilterRegistered(*whole, id, &params));
+        EXPECT_EQ(whole->Pixels, expected->Pixels) << id << " " << text;
+        auto masked = NoiseLayer(W, H, 6);
+        EXPECT_TRUE(FilterOps::ApplyFilterMasked(*masked, id, mask, &params, PixelRect{3, 4, 12, 11})) << id;
+        for (size_t i = 0; i < mask.size(); ++i)
+            ASSERT_TRUE(std::equal(masked->Pixels.begin() + 4 * i, masked->Pixels.begin() + 4 * i + 4,
+                                   (mask[i] ? expected->Pixels : original).begin() + 4 * i))
+                << id << " " << text << " pixel " << i;
+    }
 }
 
 TEST_F(FilterDispatch, MaskOfAnotherSizeIsRefusedBeforeFiltering) {

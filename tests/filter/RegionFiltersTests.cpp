@@ -212,6 +212,11 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         {"levels", R"({"in_min": 0.2, "in_max": 0.7, "gamma": 0.6})"},
         {"levels", R"({"shadows": 10, "midtones": 40})"},
         {"levels", R"({"shadows_adjust": 30, "highlights_adjust": -20})"},
+        {"brightness_contrast", R"({"use_classic": true, "brightness": 30, "contrast": 20})"},
+        {"brightness_contrast", R"({"brightness": -40, "contrast": 35})"},
+        {"brightness_contrast", R"({"brightness": 60, "contrast": -25})"},
+        {"brightness_contrast_ps", R"({"use_classic": true, "brightness": -20, "contrast": 50})"},
+        {"brightness_contrast_ps", R"({"brightness": 45, "contrast": 10})"},
     };
     for (const auto& [id, text] : filters) {
         const JsonValue params = test::Params(text);
@@ -239,6 +244,22 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         EXPECT_EQ(apart->Pixels, source) << id;
         EXPECT_FALSE(apart->Dirty) << id;
         EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4 * rect.Y0 * W)) << id << " " << text;
+
+        // Kept in place, by the mask and by its runs: the layer takes the
+        // result and the buffer the rectangle's pixels as they were.
+        const auto runs = RegionFilters::MaskRuns::Of(mask, W, H, rect, mask.size());
+        ASSERT_TRUE(runs);
+        for (const bool byRuns : {false, true}) {
+            std::vector<uint8_t> kept(out.size(), 7);
+            auto keeping = NoiseLayer(W, H, 5);
+            const auto exchanged =
+                FilterOps::ApplyFilterMaskedKeeping(*keeping, id, byRuns ? std::span<const uint8_t>{} : mask, &params,
+                                                    rect, kept, byRuns ? &*runs : nullptr);
+            ASSERT_TRUE(exchanged.has_value()) << id;
+            EXPECT_TRUE(*exchanged) << id;
+            EXPECT_EQ(keeping->Pixels, expected) << id << " " << text << (byRuns ? " by runs" : "");
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), source.begin() + 4 * rect.Y0 * W)) << id;
+        }
     }
     // A filter without a region form is left to the masked run.
     std::vector<uint8_t> spare(4 * W * H);
@@ -416,8 +437,9 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
-// pixels, with and without a mask of mixed bytes, in place and into another
-// buffer (the source left as it was), at every SIMD level.
+// pixels, with and without a mask of mixed bytes, in place (keeping the
+// pixels as they were apart) and into another buffer (the source left as it
+// was), at every SIMD level.
 TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
     std::array<uint8_t, 256> invert, identity, low, curve;
     for (int v = 0; v < 256; ++v) {
@@ -452,9 +474,13 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
                         std::vector<uint8_t> in = source, out = inPlace ? source : std::vector<uint8_t>(source.size());
                         if (!inPlace) std::copy(source.begin() + 4 * count, source.end(), out.begin() + 4 * count);
                         uint8_t* target = inPlace ? in.data() : out.data();
-                        const bool changed =
-                            masked ? FilterSupport::MapSelectedColourRun(in.data(), target, mask.data(), count, table)
-                                   : FilterSupport::MapColourRun(in.data(), target, count, table);
+                        // In place, the pixels as they were kept in the same pass.
+                        std::vector<uint8_t> was(source.size(), 7);
+                        uint8_t* keep = inPlace ? was.data() : nullptr;
+                        const bool changed = masked
+                                                 ? FilterSupport::MapSelectedColourRun(in.data(), target, mask.data(),
+                                                                                       count, table, keep)
+                                                 : FilterSupport::MapColourRun(in.data(), target, count, table, keep);
                         const std::string what = "count " + std::to_string(count) + (masked ? " masked" : "") +
                                                  (inPlace ? " in place" : " into another") + " level " +
                                                  std::to_string(static_cast<int>(level));
@@ -462,6 +488,11 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
                         EXPECT_EQ(inPlace ? in : out, expected) << what;
                         if (!inPlace) {
                             EXPECT_EQ(in, source) << what;
+                        } else {
+                            EXPECT_TRUE(std::equal(was.begin(), was.begin() + 4 * count, source.begin())) << what;
+                            EXPECT_TRUE(std::all_of(was.begin() + 4 * count, was.end(), [](uint8_t b) {
+                                return b == 7;
+                            })) << what;
                         }
                     }
             }

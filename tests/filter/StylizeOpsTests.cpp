@@ -9,6 +9,7 @@
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "filter/FilterOps.h"
 #include "filter/StylizeOps.h"
 
@@ -160,7 +161,8 @@ TEST(StylizeOps, VignetteSolarizeAndDehazeFormulas) {
     EXPECT_EQ(haze->Pixels, (std::vector<uint8_t>{195, 8, 95, 33}));
 }
 
-// A row of dehaze, four pixels a step and one at a time at its end, gives
+// A row of dehaze, eight or four pixels a step and one at a time at its end
+// (at every SIMD level), gives
 // every pixel of it as the formula does one pixel at a time: the darkest
 // channel d lifts the haze b = d / 255 * strength, each channel becoming
 // (v - 220 b) / clamp(1 - b, 0.1, 1), cut to 0..255 and truncated; alpha kept.
@@ -171,24 +173,27 @@ TEST(StylizeOps, DehazeRowsAreThePixelFormula) {
     // The ends and the middle of each channel, with the darkest in each place.
     const uint8_t edges[][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {255, 0, 128, 7}, {1, 254, 127, 128}};
     std::memcpy(pixels.data(), edges, sizeof edges);
-    for (const float strength : {0.0f, 0.1f, 0.5f, 0.77f, 1.0f}) {
-        SCOPED_TRACE(strength);
-        std::vector<uint8_t> out(pixels.size());
-        StylizeOps::DehazeRow(pixels.data(), out.data(), pixels.size() / 4, strength);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            const float b = static_cast<float>(std::min({pixels[i], pixels[i + 1], pixels[i + 2]})) / 255.0f * strength;
-            const float t = std::clamp(1.0f - b, 0.1f, 1.0f);
-            for (size_t c = 0; c < 3; ++c)
-                ASSERT_EQ(out[i + c], static_cast<uint8_t>(std::clamp(
-                                          (static_cast<float>(pixels[i + c]) - b * 220.0f) / t, 0.0f, 255.0f)))
-                    << i / 4 << " " << c;
-            ASSERT_EQ(out[i + 3], pixels[i + 3]);
+    for (const SimdLevel simd : {SimdLevel::Baseline, DetectedSimdLevel()})
+        for (const float strength : {0.0f, 0.1f, 0.5f, 0.77f, 1.0f}) {
+            SCOPED_TRACE(std::to_string(strength) + " level " + std::to_string(static_cast<int>(simd)));
+            const ScopedSimdLevel pin(simd);
+            std::vector<uint8_t> out(pixels.size());
+            StylizeOps::DehazeRow(pixels.data(), out.data(), pixels.size() / 4, strength);
+            for (size_t i = 0; i < pixels.size(); i += 4) {
+                const float b =
+                    static_cast<float>(std::min({pixels[i], pixels[i + 1], pixels[i + 2]})) / 255.0f * strength;
+                const float t = std::clamp(1.0f - b, 0.1f, 1.0f);
+                for (size_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(out[i + c], static_cast<uint8_t>(std::clamp(
+                                              (static_cast<float>(pixels[i + c]) - b * 220.0f) / t, 0.0f, 255.0f)))
+                        << i / 4 << " " << c;
+                ASSERT_EQ(out[i + 3], pixels[i + 3]);
+            }
+            // In place, as the whole layer runs it.
+            std::vector<uint8_t> same = pixels;
+            StylizeOps::DehazeRow(same.data(), same.data(), same.size() / 4, strength);
+            EXPECT_EQ(same, out);
         }
-        // In place, as the whole layer runs it.
-        std::vector<uint8_t> same = pixels;
-        StylizeOps::DehazeRow(same.data(), same.data(), same.size() / 4, strength);
-        EXPECT_EQ(same, out);
-    }
 }
 
 TEST(StylizeOps, ParallelRowsGiveTheSerialBytes) {
