@@ -674,6 +674,32 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
              64,
              48});
     }
+    {
+        // Colour overlays of clipping bases: one whose interior blends as a
+        // group without its clipped layers draws under them, one of the
+        // default flags over them, and the clipped layers' own overlays.
+        const auto overlay = [](Rgba color, float opacity) {
+            auto effect = Effect("ColorOverlay");
+            effect->SetColor(color);
+            effect->SetOpacity(opacity);
+            return effect;
+        };
+        LayerList layers{Filled("Back", 0, 0, 72, 40, {255, 255, 255, 255}, 1)};
+        for (const bool interior : {true, false}) {
+            const int32_t x = interior ? 4 : 40;
+            const auto id = static_cast<uint64_t>(layers.size() + 1);
+            auto base = Filled(interior ? "Interior base" : "Base", x, 4, 20, 20, {90, 90, 90, 255}, id);
+            base->Effects = {overlay({30, 60, 230, 255}, 0.5f)};
+            base->BlendInteriorAsGroup = interior;
+            auto clipped =
+                Filled(interior ? "Interior clipped" : "Clipped", x + 8, 12, 20, 20, {40, 160, 60, 255}, id + 1);
+            clipped->ClippingMask = true;
+            clipped->Effects = {overlay({230, 30, 30, 255}, 0.75f)};
+            layers.push_back(std::move(base));
+            layers.push_back(std::move(clipped));
+        }
+        documents.push_back({"built-clipped-overlays", std::move(layers), 72, 40});
+    }
     return documents;
 }
 
@@ -1087,6 +1113,9 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
                  {"clipped-adjustments", 2},
+                 // A base's own overlay lies under the layers inheriting its
+                 // alpha (drawn over them it was 2.92 levels apart).
+                 {"clipped-overlays", 0.5},
                  {"masks3", 2},
                  {"pattern-phase", 1},
                  {"pattern-fills", 0.5},
