@@ -13,6 +13,7 @@
 #include "fx/EmbossRelief.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/KritaEffectSizes.h"
 #include "fx/NoiseGradient.h"
 #include "fx/ScratchBuffers.h"
 
@@ -111,8 +112,9 @@ struct GlowSpan {
 };
 
 // Krita gives the hard part of a choked or spread glow less of the size and
-// its blur the rest (measured on inner glows of sizes 12 and 20 choked by 25
-// to 75 %: a fifth of the choke's square less, closest at size 12).
+// its blur the rest (a fifth of the choke's square less, as its inner
+// gradient glows hold their strength; its glows of one colour are drawn by
+// KritaGlowOf).
 GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
     const float size = std::max(Finite(sizePixels), 0.0f);
@@ -120,6 +122,45 @@ GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float g = (krita ? share * (1.0f - share / 5.0f) : share) * size;
     const float soft = size - g;
     return {size, g, soft, std::max(1.0f, 0.43f * std::max(soft, 0.0f))};
+}
+
+// A glow as Krita draws it, in its own sizes (the size its file holds):
+// each part blurred by a Gaussian of sigma 0.3 (size + 1), a choke or spread
+// taking its share of the size in whole pixels, rounded, as a glow of that
+// size whose strength is then ten times over (full where it was a tenth),
+// and the rest of the size blurring that (measured on squares of sizes 6 to
+// 36 choked by 0 to 100 %: a glow of size 20 choked by 50 % reaches full 5.7
+// pixels in, where one choked by 45 % reaches it 5.1 pixels in).
+struct KritaGlowSpan {
+    float Spread = 0, Rest = 0;
+};
+
+KritaGlowSpan KritaGlowSpanOf(float spreadPercent, float sizePixels, bool inner) {
+    const float size = std::max(
+        KritaEffectSizes::AsKritaDraws(inner ? "InnerGlow" : "OuterGlow", std::max(Finite(sizePixels), 0.0f)), 0.0f);
+    const float spread = std::floor(std::clamp(Finite(spreadPercent), 0.0f, 100.0f) / 100.0f * size + 0.5f);
+    return {spread, std::max(size - spread, 0.0f)};
+}
+
+float KritaGlowSigma(float size) { return size > 0.0f ? 0.3f * (size + 1.0f) : 0.0f; }
+
+// How far Krita's glow reads around a pixel.
+int64_t KritaGlowReach(const KritaGlowSpan& span) {
+    return int64_t{FxHelpers::SampledGaussianReach(KritaGlowSigma(span.Spread))} +
+           FxHelpers::SampledGaussianReach(KritaGlowSigma(span.Rest));
+}
+
+// The strength map (0..255, outside the shape for an inner glow, the shape
+// for an outer one) spread and blurred as Krita does.
+std::vector<float> KritaGlowOf(std::vector<float> map, int32_t width, int32_t height, const KritaGlowSpan& span) {
+    if (span.Spread > 0.0f) {
+        map = FxHelpers::SampledGaussianBlurF32(map, width, height, KritaGlowSigma(span.Spread));
+        FxMath::ForChunks(map.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) map[i] = std::min(255.0f, 10.0f * map[i]);
+        });
+    }
+    if (span.Rest > 0.0f) map = FxHelpers::SampledGaussianBlurF32(map, width, height, KritaGlowSigma(span.Rest));
+    return map;
 }
 
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
@@ -258,6 +299,7 @@ int64_t OuterGlowSupport(float spread, float size, bool precise, bool krita) {
     // A precise glow fades out size + 1/2 from the shape; a softer one blurs
     // the shape grown by its hard part, which ends g + 1/2 from it.
     if (precise) return static_cast<int64_t>(std::ceil(span.Size)) + 1;
+    if (krita) return KritaGlowReach(KritaGlowSpanOf(spread, size, false)) + 1;
     int64_t reach = span.G > 0.0f ? static_cast<int64_t>(std::ceil(span.G)) + 1 : 0;
     if (span.Soft > 0.0f)
         for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, span.Sigma)) reach += std::max(0, r);
@@ -309,8 +351,12 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
 
     std::vector<float> o;
     std::optional<std::vector<float>> position;
+    const bool krita = p.KritaGlow && !p.Precise;
+    const KritaGlowSpan kritaSpan = krita ? KritaGlowSpanOf(p.Spread, p.Size, p.Inner) : KritaGlowSpan{};
     if (p.Inner) {
-        const int32_t margin = static_cast<int32_t>(std::ceil(std::max(3.0f * sigma, g))) + 2;
+        const int64_t reach =
+            krita ? KritaGlowReach(kritaSpan) : static_cast<int64_t>(std::ceil(std::max(3.0f * sigma, g)));
+        const int32_t margin = static_cast<int32_t>(reach) + 2;
         const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
         const std::vector<uint8_t> padded = PadMask(alpha, width, height, margin);
         if (p.Precise) {
@@ -323,13 +369,16 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             }
         } else {
             std::vector<float> q;
-            if (g > 0.0f) {
+            if (g > 0.0f && !krita) {
                 q = HardPart(Roots(Edt::EdtInside(padded, pw, ph)), g);
             } else {
                 q.resize(padded.size());
                 for (size_t i = 0; i < q.size(); ++i) q[i] = 255.0f - padded[i];
             }
-            if (soft > 0.0f) q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
+            if (krita)
+                q = KritaGlowOf(std::move(q), pw, ph, kritaSpan);
+            else if (soft > 0.0f)
+                q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
             o = Crop(q, width, height, margin);
             if (useGradient && p.KritaGlow) {
                 // Krita runs an inner glow's gradient as an outer glow's: the
@@ -359,6 +408,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         } else {
             // The softer glow: the hard part (or the layer itself) blurred.
             auto softer = [&] {
+                if (krita) return KritaGlowOf(FxHelpers::ToFloats(alpha.first(n)), width, height, kritaSpan);
                 std::vector<float> map = g > 0.0f ? HardPart(outside(), g) : FxHelpers::ToFloats(alpha.first(n));
                 if (soft > 0.0f) {
                     std::vector<float> blurred = FxHelpers::GaussianBoxBlurF32(map, width, height, 3, sigma);

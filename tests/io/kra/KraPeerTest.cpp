@@ -1122,10 +1122,8 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"shadows", 1},
                  {"strokes", 1},
                  {"shadow-offsets", 0.5},
-                 {"glows", 1},
-                 // Rings a pixel wide, where the strength starts over,
-                 // fall a pixel apart.
-                 {"glow-ranges", 1.5, 0.07},
+                 {"glows", 0.5},
+                 {"glow-ranges", 0.5},
                  {"gradient-glows", 0.5},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
@@ -1141,11 +1139,17 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
-                 {"outer-glow-settings", 1, 0.05},
+                 {"outer-glow-settings", 1, 0.03},
                  {"effects", 0.5, 0.005},
                  // Where a choked glow starts over moves with the least
-                 // change of its hard part: rings a pixel apart at size 20.
-                 {"glow-chokes", 2, 0.09}};
+                 // change of its spread (its rings fell a pixel apart when
+                 // the spread was read as a hard part: 1.93 levels apart
+                 // with 8.75 % far).
+                 {"glow-chokes", 0.5},
+                 // Spreads of whole pixels blurred and ten times over, then
+                 // blurred by the rest of the size (drawn as a hard part and
+                 // its blur it was 2.21 levels apart with 10.5 % far).
+                 {"glow-spreads", 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
