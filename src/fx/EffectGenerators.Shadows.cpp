@@ -111,10 +111,9 @@ struct GlowSpan {
     float Size, G, Soft, Sigma;
 };
 
-// Krita gives the hard part of a choked or spread glow less of the size and
-// its blur the rest (a fifth of the choke's square less, as its inner
-// gradient glows hold their strength; its glows of one colour are drawn by
-// KritaGlowOf).
+// Krita gives the hard part of a choked or spread precise glow less of the
+// size and its blur the rest (a fifth of the choke's square less); its
+// softer glows are drawn by KritaGlowOf.
 GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
     const float size = std::max(Finite(sizePixels), 0.0f);
@@ -204,12 +203,15 @@ std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float s
     return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
 }
 
-// The strength of a Krita file's outer gradient glow from its softer glow:
-// full down to a twentieth of the softer glow's, fading out below
-// (measured on squares of sizes 6 to 20).
-std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer) {
+// The strength of a Krita file's gradient glow from its softer glow: an
+// outer one's full down to a twentieth of the softer glow's, an inner one's
+// (before its range) down to a tenth, fading out below (measured on squares
+// of sizes 6 to 20; an inner glow of size 12 at range 50 is a tenth strong
+// where its softer glow is 1/200).
+std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer, bool inner) {
+    const float gain = inner ? 10.0f : 20.0f, offset = inner ? 0.02f : 0.3f;
     std::vector<float> o(softer.size());
-    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 20.0f - 0.3f, 0.0f, 1.0f);
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * gain - offset, 0.0f, 1.0f);
     return o;
 }
 
@@ -382,13 +384,11 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             o = Crop(q, width, height, margin);
             if (useGradient && p.KritaGlow) {
                 // Krita runs an inner glow's gradient as an outer glow's: the
-                // position follows the softer glow, the strength holds out to
-                // nearly the size from the edge (over the whole layer from
+                // position follows the softer glow, and so does the strength
+                // until the glow has all but faded (over the whole layer from
                 // the centre).
                 position = std::move(o);
-                o = p.Centre ? std::vector<float>(n, 255.0f)
-                             : HeldGlowStrength(Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin),
-                                                size, g, width, height);
+                o = p.Centre ? std::vector<float>(n, 255.0f) : KritaHeldGlowStrength(*position, true);
             }
         }
     } else {
@@ -423,7 +423,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // in, short of the size there), and the position follows it
                 // where it lies.
                 position = softer();
-                o = KritaHeldGlowStrength(*position);
+                o = KritaHeldGlowStrength(*position, false);
             } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
