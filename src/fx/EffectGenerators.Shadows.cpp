@@ -203,15 +203,29 @@ std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float s
     return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
 }
 
-// The strength of a Krita file's gradient glow from its softer glow: an
-// outer one's full down to a twentieth of the softer glow's, an inner one's
-// (before its range) down to a tenth, fading out below (measured on squares
-// of sizes 6 to 20; an inner glow of size 12 at range 50 is a tenth strong
-// where its softer glow is 1/200).
-std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer, bool inner) {
-    const float gain = inner ? 10.0f : 20.0f, offset = inner ? 0.02f : 0.3f;
+// The strength of a Krita file's inner gradient glow from its softer glow,
+// before its range: full down to a tenth of the softer glow's, fading out
+// below (an inner glow of size 12 at range 50 is a tenth strong where its
+// softer glow is 1/200).
+std::vector<float> KritaInnerHeldGlowStrength(const std::vector<float>& softer) {
     std::vector<float> o(softer.size());
-    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * gain - offset, 0.0f, 1.0f);
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 10.0f - 0.02f, 0.0f, 1.0f);
+    return o;
+}
+
+// The strength of a Krita file's outer gradient glow from its softer glow
+// over its range (at most 1), its range drawn so: none up to 1/85 of it,
+// rising as a square to full at about a tenth (measured on squares and
+// discs of sizes 4 to 25 at ranges 50, 75 and 100: at range 50 a quarter
+// strong where the softer glow is 1/37, at 100 where it is 1/18).
+std::vector<float> KritaOuterHeldGlowStrength(const std::vector<float>& softer, float range) {
+    const float r = std::clamp(Finite(range) / 100.0f, 0.01f, 1.0f);
+    std::vector<float> o(softer.size());
+    for (size_t i = 0; i < o.size(); ++i) {
+        const float u = std::min(1.0f, softer[i] / 255.0f / r);
+        const float rise = std::max(0.0f, 8.5f * u - 0.1f);
+        o[i] = 255.0f * std::min(1.0f, 2.0f * rise * rise);
+    }
     return o;
 }
 
@@ -388,7 +402,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // until the glow has all but faded (over the whole layer from
                 // the centre).
                 position = std::move(o);
-                o = p.Centre ? std::vector<float>(n, 255.0f) : KritaHeldGlowStrength(*position, true);
+                o = p.Centre ? std::vector<float>(n, 255.0f) : KritaInnerHeldGlowStrength(*position);
             }
         }
     } else {
@@ -423,7 +437,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // in, short of the size there), and the position follows it
                 // where it lies.
                 position = softer();
-                o = KritaHeldGlowStrength(*position, false);
+                o = KritaOuterHeldGlowStrength(*position, p.Range);
             } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
@@ -436,8 +450,10 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
 
     // A gradient glow's strength holds out to its size: only a glow of one
     // colour (and the position in an inner glow's gradient) starts over past
-    // its range.
-    ShapeByRange(o, p.Range, p.Contour, p.KritaGlow && !useGradient);
+    // its range. A Krita file's outer gradient glow took its range in its
+    // strength already.
+    const bool rangedStrength = !(p.KritaGlow && useGradient && !p.Inner && position);
+    ShapeByRange(o, rangedStrength ? p.Range : 100.0f, p.Contour, p.KritaGlow && !useGradient);
     if (position) ShapeByRange(*position, p.Range, p.Contour, p.KritaGlow && p.Inner);
     if (p.Inner && p.Centre)
         for (float& v : position ? *position : o) v = 255.0f - v;

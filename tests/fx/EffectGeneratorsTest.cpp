@@ -272,7 +272,9 @@ TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     const auto ours = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
     for (const auto* glow : {&gradient, &ours}) EXPECT_EQ((*glow)[29 + W * 20], 255);
     EXPECT_GT(ours[28 + W * 28], 200);
-    EXPECT_EQ(gradient[28 + W * 28], 0);
+    // Krita draws it 100 strong there (at range 25 its softer glow over the
+    // range holds further out than at 50).
+    EXPECT_NEAR(gradient[28 + W * 28], 100, 30);
 
     const auto square = RectMask(W, H, 4, 4, 36, 36);
     p.Inner = true;

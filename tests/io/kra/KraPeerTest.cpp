@@ -1149,7 +1149,13 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Spreads of whole pixels blurred and ten times over, then
                  // blurred by the rest of the size (drawn as a hard part and
                  // its blur it was 2.21 levels apart with 10.5 % far).
-                 {"glow-spreads", 0.5}};
+                 {"glow-spreads", 0.5},
+                 // Outer gradient glows whose strength follows their softer
+                 // glow over their range (held to it before the range they
+                 // were 0.94 levels apart with 2.72 % far, and 1.24 and 6.00
+                 // %); the rims of large ones lie apart.
+                 {"outer-gradient-glows", 0.5, 0.0125},
+                 {"outer-gradient-glow-sizes", 0.6, 0.02}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
