@@ -128,8 +128,8 @@ GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
 // taking its share of the size in whole pixels, rounded, as a glow of that
 // size whose strength is then ten times over (full where it was a tenth),
 // and the rest of the size blurring that (measured on squares of sizes 6 to
-// 36 choked by 0 to 100 %: a glow of size 20 choked by 50 % reaches full 5.7
-// pixels in, where one choked by 45 % reaches it 5.1 pixels in).
+// 36 choked by 0 to 100 %: a glow of size 20 choked by 50 % is half strong
+// 5.7 pixels in, one choked by 45 % 5.1 pixels in).
 struct KritaGlowSpan {
     float Spread = 0, Rest = 0;
 };
