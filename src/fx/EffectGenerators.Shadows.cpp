@@ -13,6 +13,7 @@
 #include "fx/EmbossRelief.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/KritaEffectSizes.h"
 #include "fx/NoiseGradient.h"
 #include "fx/ScratchBuffers.h"
 
@@ -110,9 +111,9 @@ struct GlowSpan {
     float Size, G, Soft, Sigma;
 };
 
-// Krita gives the hard part of a choked or spread glow less of the size and
-// its blur the rest (measured on inner glows of sizes 12 and 20 choked by 25
-// to 75 %: a fifth of the choke's square less, closest at size 12).
+// Krita gives the hard part of a choked or spread precise glow less of the
+// size and its blur the rest (a fifth of the choke's square less); its
+// softer glows are drawn by KritaGlowOf.
 GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float spread = std::clamp(Finite(spreadPercent), 0.0f, 100.0f);
     const float size = std::max(Finite(sizePixels), 0.0f);
@@ -120,6 +121,45 @@ GlowSpan GlowSpanOf(float spreadPercent, float sizePixels, bool krita = false) {
     const float g = (krita ? share * (1.0f - share / 5.0f) : share) * size;
     const float soft = size - g;
     return {size, g, soft, std::max(1.0f, 0.43f * std::max(soft, 0.0f))};
+}
+
+// A glow as Krita draws it, in its own sizes (the size its file holds):
+// each part blurred by a Gaussian of sigma 0.3 (size + 1), a choke or spread
+// taking its share of the size in whole pixels, rounded, as a glow of that
+// size whose strength is then ten times over (full where it was a tenth),
+// and the rest of the size blurring that (measured on squares of sizes 6 to
+// 36 choked by 0 to 100 %: a glow of size 20 choked by 50 % is half strong
+// 5.7 pixels in, one choked by 45 % 5.1 pixels in).
+struct KritaGlowSpan {
+    float Spread = 0, Rest = 0;
+};
+
+KritaGlowSpan KritaGlowSpanOf(float spreadPercent, float sizePixels, bool inner) {
+    const float size = std::max(
+        KritaEffectSizes::AsKritaDraws(inner ? "InnerGlow" : "OuterGlow", std::max(Finite(sizePixels), 0.0f)), 0.0f);
+    const float spread = std::floor(std::clamp(Finite(spreadPercent), 0.0f, 100.0f) / 100.0f * size + 0.5f);
+    return {spread, std::max(size - spread, 0.0f)};
+}
+
+float KritaGlowSigma(float size) { return size > 0.0f ? 0.3f * (size + 1.0f) : 0.0f; }
+
+// How far Krita's glow reads around a pixel.
+int64_t KritaGlowReach(const KritaGlowSpan& span) {
+    return int64_t{FxHelpers::SampledGaussianReach(KritaGlowSigma(span.Spread))} +
+           FxHelpers::SampledGaussianReach(KritaGlowSigma(span.Rest));
+}
+
+// The strength map (0..255, outside the shape for an inner glow, the shape
+// for an outer one) spread and blurred as Krita does.
+std::vector<float> KritaGlowOf(std::vector<float> map, int32_t width, int32_t height, const KritaGlowSpan& span) {
+    if (span.Spread > 0.0f) {
+        map = FxHelpers::SampledGaussianBlurF32(map, width, height, KritaGlowSigma(span.Spread));
+        FxMath::ForChunks(map.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) map[i] = std::min(255.0f, 10.0f * map[i]);
+        });
+    }
+    if (span.Rest > 0.0f) map = FxHelpers::SampledGaussianBlurF32(map, width, height, KritaGlowSigma(span.Rest));
+    return map;
 }
 
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
@@ -163,12 +203,29 @@ std::vector<float> HeldGlowStrength(const std::vector<float>& distances, float s
     return FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
 }
 
-// The strength of a Krita file's outer gradient glow from its softer glow:
-// full down to a twentieth of the softer glow's, fading out below
-// (measured on squares of sizes 6 to 20).
-std::vector<float> KritaHeldGlowStrength(const std::vector<float>& softer) {
+// The strength of a Krita file's inner gradient glow from its softer glow,
+// before its range: full down to a tenth of the softer glow's, fading out
+// below (an inner glow of size 12 at range 50 is a tenth strong where its
+// softer glow is 1/200).
+std::vector<float> KritaInnerHeldGlowStrength(const std::vector<float>& softer) {
     std::vector<float> o(softer.size());
-    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 20.0f - 0.3f, 0.0f, 1.0f);
+    for (size_t i = 0; i < o.size(); ++i) o[i] = 255.0f * std::clamp(softer[i] / 255.0f * 10.0f - 0.02f, 0.0f, 1.0f);
+    return o;
+}
+
+// The strength of a Krita file's outer gradient glow from its softer glow
+// over its range (at most 1), its range drawn so: none up to 1/85 of it,
+// rising as a square to full at about a tenth (measured on squares and
+// discs of sizes 4 to 25 at ranges 50, 75 and 100: at range 50 a quarter
+// strong where the softer glow is 1/37, at 100 where it is 1/18).
+std::vector<float> KritaOuterHeldGlowStrength(const std::vector<float>& softer, float range) {
+    const float r = std::clamp(Finite(range) / 100.0f, 0.01f, 1.0f);
+    std::vector<float> o(softer.size());
+    for (size_t i = 0; i < o.size(); ++i) {
+        const float u = std::min(1.0f, softer[i] / 255.0f / r);
+        const float rise = std::max(0.0f, 8.5f * u - 0.1f);
+        o[i] = 255.0f * std::min(1.0f, 2.0f * rise * rise);
+    }
     return o;
 }
 
@@ -258,6 +315,7 @@ int64_t OuterGlowSupport(float spread, float size, bool precise, bool krita) {
     // A precise glow fades out size + 1/2 from the shape; a softer one blurs
     // the shape grown by its hard part, which ends g + 1/2 from it.
     if (precise) return static_cast<int64_t>(std::ceil(span.Size)) + 1;
+    if (krita) return KritaGlowReach(KritaGlowSpanOf(spread, size, false)) + 1;
     int64_t reach = span.G > 0.0f ? static_cast<int64_t>(std::ceil(span.G)) + 1 : 0;
     if (span.Soft > 0.0f)
         for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, span.Sigma)) reach += std::max(0, r);
@@ -309,8 +367,12 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
 
     std::vector<float> o;
     std::optional<std::vector<float>> position;
+    const bool krita = p.KritaGlow && !p.Precise;
+    const KritaGlowSpan kritaSpan = krita ? KritaGlowSpanOf(p.Spread, p.Size, p.Inner) : KritaGlowSpan{};
     if (p.Inner) {
-        const int32_t margin = static_cast<int32_t>(std::ceil(std::max(3.0f * sigma, g))) + 2;
+        const int64_t reach =
+            krita ? KritaGlowReach(kritaSpan) : static_cast<int64_t>(std::ceil(std::max(3.0f * sigma, g)));
+        const int32_t margin = static_cast<int32_t>(reach) + 2;
         const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
         const std::vector<uint8_t> padded = PadMask(alpha, width, height, margin);
         if (p.Precise) {
@@ -323,23 +385,24 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             }
         } else {
             std::vector<float> q;
-            if (g > 0.0f) {
+            if (g > 0.0f && !krita) {
                 q = HardPart(Roots(Edt::EdtInside(padded, pw, ph)), g);
             } else {
                 q.resize(padded.size());
                 for (size_t i = 0; i < q.size(); ++i) q[i] = 255.0f - padded[i];
             }
-            if (soft > 0.0f) q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
+            if (krita)
+                q = KritaGlowOf(std::move(q), pw, ph, kritaSpan);
+            else if (soft > 0.0f)
+                q = FxHelpers::GaussianBoxBlurF32(q, pw, ph, 3, sigma);
             o = Crop(q, width, height, margin);
             if (useGradient && p.KritaGlow) {
                 // Krita runs an inner glow's gradient as an outer glow's: the
-                // position follows the softer glow, the strength holds out to
-                // nearly the size from the edge (over the whole layer from
+                // position follows the softer glow, and so does the strength
+                // until the glow has all but faded (over the whole layer from
                 // the centre).
                 position = std::move(o);
-                o = p.Centre ? std::vector<float>(n, 255.0f)
-                             : HeldGlowStrength(Crop(Roots(Edt::EdtInside(padded, pw, ph)), width, height, margin),
-                                                size, g, width, height);
+                o = p.Centre ? std::vector<float>(n, 255.0f) : KritaInnerHeldGlowStrength(*position);
             }
         }
     } else {
@@ -359,6 +422,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         } else {
             // The softer glow: the hard part (or the layer itself) blurred.
             auto softer = [&] {
+                if (krita) return KritaGlowOf(FxHelpers::ToFloats(alpha.first(n)), width, height, kritaSpan);
                 std::vector<float> map = g > 0.0f ? HardPart(outside(), g) : FxHelpers::ToFloats(alpha.first(n));
                 if (soft > 0.0f) {
                     std::vector<float> blurred = FxHelpers::GaussianBoxBlurF32(map, width, height, 3, sigma);
@@ -373,7 +437,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // in, short of the size there), and the position follows it
                 // where it lies.
                 position = softer();
-                o = KritaHeldGlowStrength(*position);
+                o = KritaOuterHeldGlowStrength(*position, p.Range);
             } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
@@ -386,8 +450,10 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
 
     // A gradient glow's strength holds out to its size: only a glow of one
     // colour (and the position in an inner glow's gradient) starts over past
-    // its range.
-    ShapeByRange(o, p.Range, p.Contour, p.KritaGlow && !useGradient);
+    // its range. A Krita file's outer gradient glow took its range in its
+    // strength already.
+    const bool rangedStrength = !(p.KritaGlow && useGradient && !p.Inner && position);
+    ShapeByRange(o, rangedStrength ? p.Range : 100.0f, p.Contour, p.KritaGlow && !useGradient);
     if (position) ShapeByRange(*position, p.Range, p.Contour, p.KritaGlow && p.Inner);
     if (p.Inner && p.Centre)
         for (float& v : position ? *position : o) v = 255.0f - v;

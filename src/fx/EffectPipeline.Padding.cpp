@@ -109,10 +109,11 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
         const bool gradient = e.Gradient() && e.Gradient()->HasColors();
         // An inner gradient glow runs to the deepest point of the whole layer.
         if (kind == "InnerGlow" && gradient) return std::nullopt;
-        // A glow in one colour reads as far as its own passes do; two pixels
-        // more here, as for a smooth relief below, spare the measure its
-        // rounding.
-        if (kind == "OuterGlow" && !gradient) {
+        // A glow in one colour (or a Krita file's, whose strength follows its
+        // softer glow pixel by pixel) reads as far as its own passes do; two
+        // pixels more here, as for a smooth relief below, spare the measure
+        // its rounding.
+        if (kind == "OuterGlow" && (!gradient || e.KritaGlow())) {
             const bool precise = static_cast<int32_t>(e.Technique()) == 1;
             return EffectGenerators::OuterGlowSupport(e.Spread(), e.Size(), precise, e.KritaGlow()) + 2;
         }

@@ -356,6 +356,58 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
     return b;
 }
 
+int32_t SampledGaussianReach(float sigma) {
+    return sigma > 0.0f ? SaturatingCast<int32_t>(std::ceil(4.0f * std::min(sigma, 1e6f))) : 0;
+}
+
+std::vector<float> SampledGaussianBlurF32(std::span<const float> field, int32_t width, int32_t height, float sigma) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(field, n, "field");
+    const int32_t r = SampledGaussianReach(sigma);
+    std::vector<float> out = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    if (r == 0 || width == 0 || height == 0) {
+        std::copy_n(field.begin(), n, out.begin());
+        return out;
+    }
+    std::vector<float> weights(static_cast<size_t>(r) + 1);
+    float total = 0;
+    for (int32_t j = 0; j <= r; ++j) {
+        weights[static_cast<size_t>(j)] = std::exp(-0.5f * static_cast<float>(j * j) / (sigma * sigma));
+        total += j == 0 ? weights[0] : 2.0f * weights[static_cast<size_t>(j)];
+    }
+    for (float& w : weights) w /= total;
+    const auto w = static_cast<size_t>(width);
+    std::vector<float> across = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        // The row with r copies of its end values on either side.
+        std::vector<float> row(w + 2 * static_cast<size_t>(r));
+        const float* in = field.data() + w * static_cast<size_t>(y);
+        std::fill_n(row.begin(), r, in[0]);
+        std::copy_n(in, w, row.begin() + r);
+        std::fill_n(row.begin() + r + static_cast<std::ptrdiff_t>(w), r, in[w - 1]);
+        float* o = across.data() + w * static_cast<size_t>(y);
+        for (size_t x = 0; x < w; ++x) {
+            const float* c = row.data() + x + static_cast<size_t>(r);
+            float sum = weights[0] * c[0];
+            for (int32_t j = 1; j <= r; ++j) sum += weights[static_cast<size_t>(j)] * (c[-j] + c[j]);
+            o[x] = sum;
+        }
+    });
+    FxMath::ForRows(height, width, [&](int32_t y) {
+        float* o = out.data() + w * static_cast<size_t>(y);
+        const float* centre = across.data() + w * static_cast<size_t>(y);
+        for (size_t x = 0; x < w; ++x) o[x] = weights[0] * centre[x];
+        for (int32_t j = 1; j <= r; ++j) {
+            const float* above = across.data() + w * static_cast<size_t>(std::max(y - j, 0));
+            const float* below = across.data() + w * static_cast<size_t>(std::min(y + j, height - 1));
+            const float k = weights[static_cast<size_t>(j)];
+            for (size_t x = 0; x < w; ++x) o[x] += k * (above[x] + below[x]);
+        }
+    });
+    ScratchBuffers::Keep(std::move(across));
+    return out;
+}
+
 std::vector<float> ToFloats(std::span<const uint8_t> bytes) {
     std::vector<float> values = ScratchBuffers::Floats(bytes.size(), ScratchBuffers::Contents::Any);
     FxMath::ForChunks(bytes.size(), [&](size_t begin, size_t end) {

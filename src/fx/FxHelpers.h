@@ -58,6 +58,15 @@ std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma);
 std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
                                       float sigma, float bound = 255.0f);
 
+// The Gaussian of sigma sampled at whole pixels out to SampledGaussianReach
+// of each side (weights summing to one), the edge values replicated beyond
+// the borders: exact where a few box passes are coarse, at small sigmas,
+// and where a small error in a value shows, at the cost of a tap a pixel
+// of reach.
+std::vector<float> SampledGaussianBlurF32(std::span<const float> field, int32_t width, int32_t height, float sigma);
+// ceil(4 sigma), 0 for a sigma that is not positive.
+int32_t SampledGaussianReach(float sigma);
+
 // Bytes as floats and back (truncating min(255, v) toward zero): the
 // conversions the generators use around their blurs.
 std::vector<float> ToFloats(std::span<const uint8_t> bytes);

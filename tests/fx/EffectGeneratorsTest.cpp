@@ -272,7 +272,9 @@ TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     const auto ours = AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
     for (const auto* glow : {&gradient, &ours}) EXPECT_EQ((*glow)[29 + W * 20], 255);
     EXPECT_GT(ours[28 + W * 28], 200);
-    EXPECT_EQ(gradient[28 + W * 28], 0);
+    // Krita draws it 100 strong there (at range 25 its softer glow over the
+    // range holds further out than at 50).
+    EXPECT_NEAR(gradient[28 + W * 28], 100, 30);
 
     const auto square = RectMask(W, H, 4, 4, 36, 36);
     p.Inner = true;
@@ -289,6 +291,42 @@ TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     // Towards the last stop going in.
     EXPECT_GT(krita[edge], krita[in] + 20);
     EXPECT_LT(krita[edge + 2], krita[in + 2] - 20);
+}
+
+// Krita takes a glow's choke or spread in whole pixels of its own size (an
+// inner glow drawn here at 5 is one of 6.25 there, an outer one at 4 one of
+// 5): shares that round to the same pixels draw alike, and one pixel more
+// draws otherwise. An outer one reaches no further than its support.
+TEST(GlowGeneratorTest, KritaGlowsSpreadByWholePixelsOfTheirSize) {
+    const auto mask = RectMask(W, H, 12, 12, 28, 28);
+    const auto draw = [&](bool inner, float spread) {
+        EffectGenerators::GlowParams p;
+        p.Inner = inner;
+        p.KritaGlow = true;
+        p.Size = inner ? 5 : 4;
+        p.Spread = spread;
+        return AlphaOf(EffectGenerators::GenerateGlow(mask, W, H, Black, p));
+    };
+    const struct {
+        bool Inner;
+        float Spread, Alike, Apart;
+    } cases[] = {{true, 9, 14, 30}, {true, 25, 30, 20}, {false, 11, 19, 35}, {false, 50, 55, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Spread);
+        const auto glow = draw(c.Inner, c.Spread);
+        EXPECT_EQ(glow, draw(c.Inner, c.Alike));
+        EXPECT_NE(glow, draw(c.Inner, c.Apart));
+    }
+    for (const float spread : {0.0f, 40.0f, 100.0f}) {
+        const int64_t support = EffectGenerators::OuterGlowSupport(spread, 4, false, true);
+        const auto glow = draw(false, spread);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int64_t off = std::max({12 - x, x - 27, 12 - y, y - 27, 0});
+                if (off > support) EXPECT_EQ(glow[static_cast<size_t>(x + W * y)], 0) << x << "," << y;
+            }
+        EXPECT_GT(glow[static_cast<size_t>(11 + W * 20)], 0);
+    }
 }
 
 // A softer gradient glow's colour lies half a pixel towards the upper left:

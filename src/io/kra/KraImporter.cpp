@@ -177,6 +177,24 @@ void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std:
     }
 }
 
+// Krita draws a layer's overlays and bevel over that layer alone, under the
+// layers above it that inherit its alpha; a clipping base here draws them
+// over its clipped layers unless its interior blends as a group without
+// them, so a base with such effects of its own is marked so.
+void KeepOwnOverlaysUnderClippedLayers(const LayerList& layers) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+        Layer& base = *layers[i];
+        if (base.ClippingMask || base.IsGroup) continue;
+        const auto above = std::find_if(layers.begin() + static_cast<std::ptrdiff_t>(i) + 1, layers.end(),
+                                        [&](const auto& layer) { return layer->ParentId == base.ParentId; });
+        if (above == layers.end() || !(*above)->ClippingMask) continue;
+        if (std::any_of(base.Effects.begin(), base.Effects.end(), [](const auto& e) {
+                return e && e->Enabled() && KraPreparedLayers::CoversClippedLayers(e->Kind());
+            }))
+            base.BlendInteriorAsGroup = true;
+    }
+}
+
 // A group holding one layer and only layers clipped to it draws its
 // overlays and bevel over that layer and what it clips: in this system's
 // stack they are the clipping base's, which draws them over its clipped
@@ -204,6 +222,7 @@ void MoveGroupOverlaysOntoClippingBases(const LayerList& layers) {
                 effect && KraPreparedLayers::CoversClippedLayers(effect->Kind()) && !owns(effect->Kind());
             (moves ? moved : kept).push_back(std::move(effect));
         }
+        if (!moved.empty()) base.BlendInteriorAsGroup = false;
         base.Effects.insert(base.Effects.end(), moved.begin(), moved.end());
         group->Effects = std::move(kept);
     }
@@ -370,6 +389,7 @@ private:
         }
         if (built.empty()) throw ZamoException("No valid layers found in maindoc.xml");
         for (auto& entry : built) result.Layers.push_back(std::move(entry.second));
+        KeepOwnOverlaysUnderClippedLayers(result.Layers);
         MoveGroupOverlaysOntoClippingBases(result.Layers);
         for (const auto& layer : result.Layers)
             if (!layer->IsGroup && !layer->Effects.empty()) SetEffectFrame(*layer);

@@ -674,6 +674,32 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
              64,
              48});
     }
+    {
+        // Colour overlays of clipping bases: one whose interior blends as a
+        // group without its clipped layers draws under them, one of the
+        // default flags over them, and the clipped layers' own overlays.
+        const auto overlay = [](Rgba color, float opacity) {
+            auto effect = Effect("ColorOverlay");
+            effect->SetColor(color);
+            effect->SetOpacity(opacity);
+            return effect;
+        };
+        LayerList layers{Filled("Back", 0, 0, 72, 40, {255, 255, 255, 255}, 1)};
+        for (const bool interior : {true, false}) {
+            const int32_t x = interior ? 4 : 40;
+            const auto id = static_cast<uint64_t>(layers.size() + 1);
+            auto base = Filled(interior ? "Interior base" : "Base", x, 4, 20, 20, {90, 90, 90, 255}, id);
+            base->Effects = {overlay({30, 60, 230, 255}, 0.5f)};
+            base->BlendInteriorAsGroup = interior;
+            auto clipped =
+                Filled(interior ? "Interior clipped" : "Clipped", x + 8, 12, 20, 20, {40, 160, 60, 255}, id + 1);
+            clipped->ClippingMask = true;
+            clipped->Effects = {overlay({230, 30, 30, 255}, 0.75f)};
+            layers.push_back(std::move(base));
+            layers.push_back(std::move(clipped));
+        }
+        documents.push_back({"built-clipped-overlays", std::move(layers), 72, 40});
+    }
     return documents;
 }
 
@@ -1087,16 +1113,17 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"clipping-mask3", 2},
                  {"mask-density-vectormask", 2},
                  {"clipped-adjustments", 2},
+                 // A base's own overlay lies under the layers inheriting its
+                 // alpha (drawn over them it was 2.92 levels apart).
+                 {"clipped-overlays", 0.5},
                  {"masks3", 2},
                  {"pattern-phase", 1},
                  {"pattern-fills", 0.5},
                  {"shadows", 1},
                  {"strokes", 1},
                  {"shadow-offsets", 0.5},
-                 {"glows", 1},
-                 // Rings a pixel wide, where the strength starts over,
-                 // fall a pixel apart.
-                 {"glow-ranges", 1.5, 0.07},
+                 {"glows", 0.5},
+                 {"glow-ranges", 0.5},
                  {"gradient-glows", 0.5},
                  {"outer-glows", 0.5},
                  {"gradient-polar", 2},
@@ -1112,11 +1139,23 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
-                 {"outer-glow-settings", 1, 0.05},
+                 {"outer-glow-settings", 1, 0.03},
                  {"effects", 0.5, 0.005},
                  // Where a choked glow starts over moves with the least
-                 // change of its hard part: rings a pixel apart at size 20.
-                 {"glow-chokes", 2, 0.09}};
+                 // change of its spread (its rings fell a pixel apart when
+                 // the spread was read as a hard part: 1.93 levels apart
+                 // with 8.75 % far).
+                 {"glow-chokes", 0.5},
+                 // Spreads of whole pixels blurred and ten times over, then
+                 // blurred by the rest of the size (drawn as a hard part and
+                 // its blur it was 2.21 levels apart with 10.5 % far).
+                 {"glow-spreads", 0.5},
+                 // Outer gradient glows whose strength follows their softer
+                 // glow over their range (held to it before the range they
+                 // were 0.94 levels apart with 2.72 % far, and 1.24 and 6.00
+                 // %); the rims of large ones lie apart.
+                 {"outer-gradient-glows", 0.5, 0.0125},
+                 {"outer-gradient-glow-sizes", 0.6, 0.02}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
