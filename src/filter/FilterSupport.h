@@ -70,7 +70,7 @@ void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
 // sixteen entries, each row of a half of the table (indices below 128, and
 // from 128) kept as the exclusive or of its entries and those of the row
 // before it in that half: a byte's lookups in its half's rows up to its own
-// (those whose index the shuffle takes) then or together to its own entry.
+// (those whose index the shuffle takes) then give its own entry by exclusive or.
 struct ColourTable {
     explicit ColourTable(const std::array<uint8_t, 256>& bytes);
     std::array<uint8_t, 256> Bytes;
