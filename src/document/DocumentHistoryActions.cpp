@@ -86,38 +86,154 @@ void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint
     restored = layer.ContentGeneration();
 }
 
+// What every entry of the document carries besides its change: the
+// declared colour mode and depth on either side of it, which it puts back,
+// and the selection masks it gives the engine back on undo and redo. Made
+// when the entry is recorded: it takes the document's next entry selection
+// (adding the masks to bytes) and becomes the newest holder of the declared
+// metadata.
+class DocumentEntry : public HistoryEntry<LayerList> {
+public:
+    DocumentEntry(Document& document, std::string description, int64_t& bytes)
+        : document_(document),
+          previous_(document.TopDeclaredMetadata),
+          before_(previous_ ? *previous_
+                            : Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel}),
+          box_(std::make_shared<Document::DeclaredMetadataBox>(
+              Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel})),
+          description_(std::move(description)) {
+        document.TopDeclaredMetadata = box_;
+        if (document.NextEntrySelection) {
+            for (const auto* mask : {&document.NextEntrySelection->Before, &document.NextEntrySelection->After})
+                if (*mask) bytes += static_cast<int64_t>((*mask)->size());
+            selection_ = std::move(document.NextEntrySelection);
+            document.NextEntrySelection.reset();
+        }
+    }
+
+    void Undo(LayerList& layers) const final {
+        document_.ColorMode = before_.ColorMode;
+        document_.BitsPerChannel = before_.BitsPerChannel;
+        document_.TopDeclaredMetadata = previous_;
+        UndoChange(layers);
+        if (selection_) document_.RestoredSelection = selection_->Before;
+    }
+
+    void Redo(LayerList& layers) const final {
+        document_.ColorMode = box_->ColorMode;
+        document_.BitsPerChannel = box_->BitsPerChannel;
+        document_.TopDeclaredMetadata = box_;
+        RedoChange(layers);
+        if (selection_) document_.RestoredSelection = selection_->After;
+    }
+
+    std::optional<std::string> Description() const final { return description_; }
+
+protected:
+    virtual void UndoChange(LayerList& layers) const = 0;
+    virtual void RedoChange(LayerList& layers) const = 0;
+
+    Document& document_;
+
+private:
+    std::shared_ptr<Document::DeclaredMetadataBox> previous_;
+    Document::DeclaredMetadataBox before_;
+    std::shared_ptr<Document::DeclaredMetadataBox> box_;
+    std::optional<Document::SelectionStates> selection_;
+    std::string description_;
+};
+
+// An entry whose change is a pair of functions.
+class StepsEntry final : public DocumentEntry {
+public:
+    StepsEntry(Document& document, std::string description, int64_t& bytes, Document::LayerAction undo,
+               Document::LayerAction redo)
+        : DocumentEntry(document, std::move(description), bytes), undo_(std::move(undo)), redo_(std::move(redo)) {}
+
+private:
+    void UndoChange(LayerList& layers) const override {
+        if (undo_) undo_(layers);
+    }
+    void RedoChange(LayerList& layers) const override {
+        if (redo_) redo_(layers);
+    }
+
+    Document::LayerAction undo_;
+    Document::LayerAction redo_;
+};
+
+// A rectangle of a layer's pixels, with the wetness and height maps and the
+// paint parameters of a stroke, on either side of an edit. A map or the
+// parameters the stroke did not change are not part of the entry (absent):
+// undo and redo leave them as they are. An exchanged entry keeps one buffer,
+// which both sides name.
+class RegionEntry final : public DocumentEntry {
+public:
+    struct Region {
+        uint64_t LayerId = 0;
+        int32_t LayerIndex = 0;
+        PixelRect Rect;
+        std::shared_ptr<Bytes> Exchange;
+        std::optional<AuxMapSnapshot> Wetness;
+        std::optional<AuxMapSnapshot> Heightmap;
+        std::optional<uint64_t> BeforeGeneration;
+    };
+    struct Side {
+        SharedBytes Pixels;
+        std::optional<PhysicalParamsSnapshot> Params;
+    };
+
+    RegionEntry(Document& document, std::string description, int64_t& bytes, Region region, Side before, Side after)
+        : DocumentEntry(document, std::move(description), bytes),
+          region_(std::move(region)),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          generations_{region_.BeforeGeneration, std::nullopt} {}
+
+private:
+    void UndoChange(LayerList& layers) const override {
+        Apply(before_, region_.Wetness ? &region_.Wetness->Before : nullptr,
+              region_.Heightmap ? &region_.Heightmap->Before : nullptr, generations_.After, generations_.Before,
+              layers);
+    }
+    void RedoChange(LayerList& layers) const override {
+        Apply(after_, region_.Wetness ? &region_.Wetness->After : nullptr,
+              region_.Heightmap ? &region_.Heightmap->After : nullptr, generations_.Before, generations_.After,
+              layers);
+    }
+
+    void Apply(const Side& side, const std::optional<Bytes>* wetness, const std::optional<Bytes>* heightmap,
+               std::optional<uint64_t>& left, std::optional<uint64_t>& restored, LayerList& layers) const {
+        const std::shared_ptr<Bytes>& exchange = region_.Exchange;
+        const PixelRect& rect = region_.Rect;
+        // A fade reading the exchanged bytes as the side before ends here.
+        if (exchange && document_.LastFadeOperation && document_.LastFadeOperation->Before == exchange)
+            document_.LastFadeOperation.reset();
+        Layer* layer = RecordedLayer(layers, region_.LayerId, region_.LayerIndex);
+        if (!layer) return;
+        PutBackSide(*layer, left, restored, [&] {
+            if (exchange)
+                LayerOps::SwapSubrect(layer->Pixels, *exchange, rect, layer->Width);
+            else
+                LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (wetness) LayerOps::RestoreAuxMapInto(*layer, *wetness, rect, layer->Width, layer->Height, false);
+            if (heightmap) LayerOps::RestoreAuxMapInto(*layer, *heightmap, rect, layer->Width, layer->Height, true);
+            if (side.Params) LayerOps::ApplyParams(*layer, *side.Params);
+            document_.MarkLayerPixelsChanged(*layer, rect);
+        });
+    }
+
+    Region region_;
+    Side before_;
+    Side after_;
+    mutable SideGenerations generations_;
+};
+
 }  // namespace
 
 void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
-    std::shared_ptr<DeclaredMetadataBox> previous = TopDeclaredMetadata;
-    const DeclaredMetadataBox before = previous ? *previous : DeclaredMetadataBox{ColorMode, BitsPerChannel};
-    auto box = std::make_shared<DeclaredMetadataBox>(DeclaredMetadataBox{ColorMode, BitsPerChannel});
-    TopDeclaredMetadata = box;
-    std::shared_ptr<const SelectionStates> selection;
-    if (NextEntrySelection) {
-        for (const auto* mask : {&NextEntrySelection->Before, &NextEntrySelection->After})
-            if (*mask) bytes += static_cast<int64_t>((*mask)->size());
-        selection = std::make_shared<const SelectionStates>(std::move(*NextEntrySelection));
-        NextEntrySelection.reset();
-    }
-
-    HistoryManager<LayerList>::Action action;
-    action.Undo = [this, previous, before, selection, undo = std::move(undo)](LayerList& layers) {
-        ColorMode = before.ColorMode;
-        BitsPerChannel = before.BitsPerChannel;
-        TopDeclaredMetadata = previous;
-        if (undo) undo(layers);
-        if (selection) RestoredSelection = selection->Before;
-    };
-    action.Redo = [this, box, selection, redo = std::move(redo)](LayerList& layers) {
-        ColorMode = box->ColorMode;
-        BitsPerChannel = box->BitsPerChannel;
-        TopDeclaredMetadata = box;
-        if (redo) redo(layers);
-        if (selection) RestoredSelection = selection->After;
-    };
-    action.Description = [description = std::move(description)] { return std::optional<std::string>(description); };
-    History.Push(std::move(action), bytes);
+    auto entry = std::make_shared<const StepsEntry>(*this, std::move(description), bytes, std::move(undo), std::move(redo));
+    History.Push(std::move(entry), bytes);
 }
 
 void Document::AmendTopDeclaredMetadata() {
@@ -164,59 +280,23 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                           (wetness ? LayerOps::EstimateAuxSnapshotBytes(*wetness) : 0) +
                           (heightmap ? LayerOps::EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
 
-    // A map or the parameters the stroke did not change are not part of the
-    // entry (null, absent): undo and redo leave them as they are.
-    struct Side {
-        SharedBytes Pixels;
-        const std::optional<Bytes>* Wetness;
-        const std::optional<Bytes>* Heightmap;
-        std::optional<PhysicalParamsSnapshot> Params;
-    };
-    struct Record {
-        std::optional<AuxMapSnapshot> Wetness;
-        std::optional<AuxMapSnapshot> Heightmap;
-        Side Before;
-        Side After;
-    };
-    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
-    const std::shared_ptr<Bytes> exchange = exchanged ? HistoryBuffers->Hold(std::move(before)) : nullptr;
-    auto record = std::make_shared<Record>();
-    record->Wetness = std::move(wetness);
-    record->Heightmap = std::move(heightmap);
-    record->Before = {exchanged ? exchange : HistoryBuffers->Share(std::move(before)),
-                      record->Wetness ? &record->Wetness->Before : nullptr,
-                      record->Heightmap ? &record->Heightmap->Before : nullptr, paramsBefore};
-    record->After = {exchanged ? exchange : HistoryBuffers->Share(std::move(after)),
-                     record->Wetness ? &record->Wetness->After : nullptr,
-                     record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
-
-    auto apply = [this, layerId, layerIndex, rect, exchange](const Side& side, std::optional<uint64_t>& left,
-                                                             std::optional<uint64_t>& restored, LayerList& layers) {
-        // A fade reading the exchanged bytes as the side before ends here.
-        if (exchange && LastFadeOperation && LastFadeOperation->Before == exchange) LastFadeOperation.reset();
-        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
-        if (!layer) return;
-        PutBackSide(*layer, left, restored, [&] {
-            if (exchange)
-                LayerOps::SwapSubrect(layer->Pixels, *exchange, rect, layer->Width);
-            else
-                LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-            if (side.Wetness)
-                LayerOps::RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-            if (side.Heightmap)
-                LayerOps::RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-            if (side.Params) LayerOps::ApplyParams(*layer, *side.Params);
-            MarkLayerPixelsChanged(*layer, rect);
-        });
-    };
-    std::shared_ptr<const Record> stored = record;
-    PushAction([apply, stored, generations](
-                   LayerList& layers) { apply(stored->Before, generations->After, generations->Before, layers); },
-               [apply, stored, generations](LayerList& layers) {
-                   apply(stored->After, generations->Before, generations->After, layers);
-               },
-               description, bytes);
-    RecordFade(layerIndex, stored->Before.Pixels, exchanged ? nullptr : stored->After.Pixels, rect, description,
+    SharedBytes beforePixels, afterPixels;
+    std::shared_ptr<Bytes> exchange;
+    if (exchanged) {
+        exchange = HistoryBuffers->Hold(std::move(before));
+        beforePixels = afterPixels = exchange;
+    } else {
+        beforePixels = HistoryBuffers->Share(std::move(before));
+        afterPixels = HistoryBuffers->Share(std::move(after));
+    }
+    int64_t counted = bytes;
+    auto entry = std::make_shared<const RegionEntry>(
+        *this, description, counted,
+        RegionEntry::Region{layerId, layerIndex, rect, std::move(exchange), std::move(wetness), std::move(heightmap),
+                            beforeGeneration},
+        RegionEntry::Side{beforePixels, std::move(paramsBefore)}, RegionEntry::Side{afterPixels, std::move(paramsAfter)});
+    History.Push(std::move(entry), counted);
+    RecordFade(layerIndex, std::move(beforePixels), exchanged ? nullptr : std::move(afterPixels), rect, description,
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
 }
 

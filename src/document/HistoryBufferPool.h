@@ -52,9 +52,10 @@ public:
     // The bytes kept for reuse.
     size_t KeptBytes() const;
 
-private:
+    // Takes bytes a holder let go of, while there is room for them.
     void Keep(std::vector<uint8_t>&& bytes);
 
+private:
     mutable std::mutex mutex_;
     // By size; the newest kept last, taken first (its bytes likelier in cache).
     std::map<size_t, std::vector<std::vector<uint8_t>>> kept_;
