@@ -7,32 +7,51 @@
 
 namespace zamo {
 
-namespace {
-
-// A buffer that goes back to its pool when its last holder lets go; the
-// holders share it through pointers into this, one allocation with the count.
-struct Returning {
+// A buffer that goes back to its pool when its last holder lets go, or to
+// the shelf once the pool is gone; the holders share it through pointers
+// into this, one allocation with the count.
+struct HistoryBufferPool::Returning {
     std::vector<uint8_t> Bytes;
     std::weak_ptr<HistoryBufferPool> Pool;
     ~Returning() {
-        if (const auto pool = Pool.lock()) pool->Keep(std::move(Bytes));
+        if (const auto pool = Pool.lock())
+            pool->Keep(std::move(Bytes));
+        else
+            Shelf().Keep(std::move(Bytes));
     }
 };
 
-}  // namespace
+HistoryBufferPool& HistoryBufferPool::Shelf() {
+    // Never destroyed: buffers may come back while statics are torn down.
+    static HistoryBufferPool* const shelf = new HistoryBufferPool();
+    return *shelf;
+}
+
+HistoryBufferPool::~HistoryBufferPool() {
+    if (this == &Shelf()) return;
+    for (auto& [size, buffers] : kept_)
+        for (auto& bytes : buffers) Shelf().Keep(std::move(bytes));
+}
+
+size_t HistoryBufferPool::ShelvedBytes() { return Shelf().KeptBytes(); }
+
+std::vector<uint8_t> HistoryBufferPool::TakeKept(size_t size) {
+    const std::lock_guard lock(mutex_);
+    // A size stays listed when its last buffer is taken, so that the next
+    // one to come back needs no new list.
+    if (auto it = kept_.find(size); it != kept_.end() && !it->second.empty()) {
+        std::vector<uint8_t> bytes = std::move(it->second.back());
+        it->second.pop_back();
+        keptBytes_ -= size;
+        return bytes;
+    }
+    return {};
+}
 
 std::vector<uint8_t> HistoryBufferPool::Take(size_t size) {
-    {
-        const std::lock_guard lock(mutex_);
-        // A size stays listed when its last buffer is taken, so that the
-        // next one to come back needs no new list.
-        if (auto it = kept_.find(size); it != kept_.end() && !it->second.empty()) {
-            std::vector<uint8_t> bytes = std::move(it->second.back());
-            it->second.pop_back();
-            keptBytes_ -= size;
-            return bytes;
-        }
-    }
+    if (size == 0) return {};
+    if (std::vector<uint8_t> kept = TakeKept(size); !kept.empty()) return kept;
+    if (std::vector<uint8_t> shelved = Shelf().TakeKept(size); !shelved.empty()) return shelved;
     return std::vector<uint8_t>(size);
 }
 

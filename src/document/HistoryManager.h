@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +79,7 @@ public:
     using Action = UndoableAction<T>;
     using Entry = HistoryEntry<T>;
     using EntryPtr = std::shared_ptr<const Entry>;
+    static constexpr int32_t ReservedEntriesMost = 1024;
 
     HistoryManager(int32_t maxEntries, int64_t byteBudget) : maxEntries_(maxEntries), byteBudget_(byteBudget) {}
 
@@ -103,6 +105,13 @@ public:
             nodeIds_.resize(static_cast<size_t>(i + 1));
         }
         const int64_t size = std::max<int64_t>(sizeBytes, 0);
+        // The lists grow to the cap in a session's first edits: room for it
+        // at once spares those edits their regrowth.
+        if (sizes_.capacity() == 0) {
+            const auto room = static_cast<size_t>(std::clamp(maxEntries_, 0, ReservedEntriesMost) + 1);
+            sizes_.reserve(room);
+            nodeIds_.reserve(room);
+        }
 
         entries_.push_back(entry);
         sizes_.push_back(size);
@@ -273,7 +282,7 @@ public:
     // when every entry of `aside` is applied.
     void PushRecordedAside(HistoryManager& aside, std::string description) {
         if (aside.EntryCount() == 0 || aside.current_ != aside.EntryCount() - 1) return;
-        std::vector<EntryPtr> parts = aside.entries_;
+        std::vector<EntryPtr> parts(aside.entries_.begin(), aside.entries_.end());
         int64_t size = 0;
         for (const int64_t part : aside.sizes_) size += part;
         aside.Clear();
@@ -567,7 +576,8 @@ private:
         for (const int32_t id : unkept) RemoveNode(id);
     }
 
-    std::vector<EntryPtr> entries_;
+    // A deque, so that evicting the oldest entry moves none of the others.
+    std::deque<EntryPtr> entries_;
     std::vector<int64_t> sizes_;
     std::vector<int32_t> nodeIds_;
     int32_t current_ = -1;
