@@ -60,11 +60,10 @@ public:
     // The bytes the process's shelf keeps.
     static size_t ShelvedBytes();
 
-    // Takes bytes a holder let go of, while there is room for them.
-    void Keep(std::vector<uint8_t>&& bytes);
-
 private:
     struct Returning;
+    // Takes bytes a holder let go of, while there is room for them.
+    void Keep(std::vector<uint8_t>&& bytes);
     static HistoryBufferPool& Shelf();
     // A kept buffer of `size` bytes, or an empty one.
     std::vector<uint8_t> TakeKept(size_t size);
