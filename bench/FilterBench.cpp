@@ -238,11 +238,13 @@ void BM_SelectionAdjustment(benchmark::State& state) {
 }
 
 // The least an edit of the same 64 x 64 selection through the engine costs
-// besides its filter: a result (the bounds' pixels copied out) exchanged
-// with the layer's pixels there, the history entry holding the one buffer
-// and the layer's changed region marked, on a fresh document as the engine
-// rows run (so the entry's buffer takes fresh pages), beside OpenCV's invert
-// of the bounds.
+// besides its filter: a result (the bounds' pixels copied out into a buffer
+// of the history's pool, as the engine copies them) exchanged with the
+// layer's pixels there, the history entry holding the one buffer and the
+// layer's changed region marked, on a fresh document as the engine rows run
+// (so the entry's buffer comes from the pool's shelf when documents before
+// it let go of buffers of its size, else from fresh pages), beside OpenCV's
+// invert of the bounds.
 void BM_SelectionRecordFloor(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     static const std::vector<uint8_t> source = Noise(W, H);
@@ -261,7 +263,8 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
             [&] {
                 // The result's bytes are not the point: the pixels before, one
                 // changed, stand in.
-                std::vector<uint8_t> result = zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds);
+                std::vector<uint8_t> result =
+                    zamo::LayerPixelOps::ExtractSubRect(layer.Pixels, W, bounds, *doc.HistoryBuffers);
                 result[0] ^= 0xFF;
                 zamo::LayerOps::SwapSubrect(layer.Pixels, result, bounds, W);
                 doc.MarkLayerPixelsChanged(layer, bounds);

@@ -4,26 +4,13 @@
 
 #include "core/Unicode.h"
 #include "document/Document.h"
+#include "document/DocumentEntries.h"
 
 namespace zamo {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using SharedBytes = std::shared_ptr<const Bytes>;
-
-Layer* LayerAt(const LayerList& layers, int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= layers.size()) return nullptr;
-    return layers[static_cast<size_t>(index)].get();
-}
-
-// The layer an entry recorded: found by its id, so that moves the history
-// does not know of cannot redirect the entry; by the recorded position only
-// when no layer has the id any more.
-Layer* RecordedLayer(const LayerList& layers, uint64_t id, int32_t index) {
-    for (const auto& layer : layers)
-        if (layer->Id == id) return layer.get();
-    return LayerAt(layers, index);
-}
 
 LayerList::iterator FindLayer(LayerList& layers, uint64_t id) {
     return std::find_if(layers.begin(), layers.end(), [id](const auto& layer) { return layer->Id == id; });
@@ -67,57 +54,12 @@ Bytes CopyRows(HistoryBufferPool& pool, const Bytes& pixels, uint32_t width, con
     return rows;
 }
 
-// The content generations that last held the two sides of a pixel entry
-// (absent while unknown): putting a side back gives the layer the effect
-// shape and shape stroke of those pixels again, without comparing bytes.
-struct SideGenerations {
-    std::optional<uint64_t> Before;
-    std::optional<uint64_t> After;
-};
-
-// Runs restore, which puts back one side and marks the layer changed. The
-// side the layer showed is known from then on by the generation it had, the
-// side put back by the one the change gave it.
-template <typename Restore>
-void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint64_t>& restored, Restore&& restore) {
-    left = layer.ContentGeneration();
-    restore();
-    if (restored) layer.CarryEffectShape(*restored);
-    restored = layer.ContentGeneration();
-}
-
 }  // namespace
 
 void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
-    std::shared_ptr<DeclaredMetadataBox> previous = TopDeclaredMetadata;
-    const DeclaredMetadataBox before = previous ? *previous : DeclaredMetadataBox{ColorMode, BitsPerChannel};
-    auto box = std::make_shared<DeclaredMetadataBox>(DeclaredMetadataBox{ColorMode, BitsPerChannel});
-    TopDeclaredMetadata = box;
-    std::shared_ptr<const SelectionStates> selection;
-    if (NextEntrySelection) {
-        for (const auto* mask : {&NextEntrySelection->Before, &NextEntrySelection->After})
-            if (*mask) bytes += static_cast<int64_t>((*mask)->size());
-        selection = std::make_shared<const SelectionStates>(std::move(*NextEntrySelection));
-        NextEntrySelection.reset();
-    }
-
-    HistoryManager<LayerList>::Action action;
-    action.Undo = [this, previous, before, selection, undo = std::move(undo)](LayerList& layers) {
-        ColorMode = before.ColorMode;
-        BitsPerChannel = before.BitsPerChannel;
-        TopDeclaredMetadata = previous;
-        if (undo) undo(layers);
-        if (selection) RestoredSelection = selection->Before;
-    };
-    action.Redo = [this, box, selection, redo = std::move(redo)](LayerList& layers) {
-        ColorMode = box->ColorMode;
-        BitsPerChannel = box->BitsPerChannel;
-        TopDeclaredMetadata = box;
-        if (redo) redo(layers);
-        if (selection) RestoredSelection = selection->After;
-    };
-    action.Description = [description = std::move(description)] { return std::optional<std::string>(description); };
-    History.Push(std::move(action), bytes);
+    auto entry =
+        std::make_shared<const StepsEntry>(*this, std::move(description), bytes, std::move(undo), std::move(redo));
+    History.Push(std::move(entry), bytes);
 }
 
 void Document::AmendTopDeclaredMetadata() {
@@ -164,59 +106,24 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                           (wetness ? LayerOps::EstimateAuxSnapshotBytes(*wetness) : 0) +
                           (heightmap ? LayerOps::EstimateAuxSnapshotBytes(*heightmap) : 0) + 256;
 
-    // A map or the parameters the stroke did not change are not part of the
-    // entry (null, absent): undo and redo leave them as they are.
-    struct Side {
-        SharedBytes Pixels;
-        const std::optional<Bytes>* Wetness;
-        const std::optional<Bytes>* Heightmap;
-        std::optional<PhysicalParamsSnapshot> Params;
-    };
-    struct Record {
-        std::optional<AuxMapSnapshot> Wetness;
-        std::optional<AuxMapSnapshot> Heightmap;
-        Side Before;
-        Side After;
-    };
-    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
-    const std::shared_ptr<Bytes> exchange = exchanged ? HistoryBuffers->Hold(std::move(before)) : nullptr;
-    auto record = std::make_shared<Record>();
-    record->Wetness = std::move(wetness);
-    record->Heightmap = std::move(heightmap);
-    record->Before = {exchanged ? exchange : HistoryBuffers->Share(std::move(before)),
-                      record->Wetness ? &record->Wetness->Before : nullptr,
-                      record->Heightmap ? &record->Heightmap->Before : nullptr, paramsBefore};
-    record->After = {exchanged ? exchange : HistoryBuffers->Share(std::move(after)),
-                     record->Wetness ? &record->Wetness->After : nullptr,
-                     record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
-
-    auto apply = [this, layerId, layerIndex, rect, exchange](const Side& side, std::optional<uint64_t>& left,
-                                                             std::optional<uint64_t>& restored, LayerList& layers) {
-        // A fade reading the exchanged bytes as the side before ends here.
-        if (exchange && LastFadeOperation && LastFadeOperation->Before == exchange) LastFadeOperation.reset();
-        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
-        if (!layer) return;
-        PutBackSide(*layer, left, restored, [&] {
-            if (exchange)
-                LayerOps::SwapSubrect(layer->Pixels, *exchange, rect, layer->Width);
-            else
-                LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-            if (side.Wetness)
-                LayerOps::RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-            if (side.Heightmap)
-                LayerOps::RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-            if (side.Params) LayerOps::ApplyParams(*layer, *side.Params);
-            MarkLayerPixelsChanged(*layer, rect);
-        });
-    };
-    std::shared_ptr<const Record> stored = record;
-    PushAction([apply, stored, generations](
-                   LayerList& layers) { apply(stored->Before, generations->After, generations->Before, layers); },
-               [apply, stored, generations](LayerList& layers) {
-                   apply(stored->After, generations->Before, generations->After, layers);
-               },
-               description, bytes);
-    RecordFade(layerIndex, stored->Before.Pixels, exchanged ? nullptr : stored->After.Pixels, rect, description,
+    SharedBytes beforePixels, afterPixels;
+    std::shared_ptr<Bytes> exchange;
+    if (exchanged) {
+        exchange = HistoryBuffers->Hold(std::move(before));
+        beforePixels = afterPixels = exchange;
+    } else {
+        beforePixels = HistoryBuffers->Share(std::move(before));
+        afterPixels = HistoryBuffers->Share(std::move(after));
+    }
+    int64_t counted = bytes;
+    auto entry = std::make_shared<const RegionEntry>(
+        *this, description, counted,
+        RegionEntry::Region{layerId, layerIndex, rect, std::move(exchange), std::move(wetness), std::move(heightmap),
+                            beforeGeneration},
+        RegionEntry::Side{beforePixels, std::move(paramsBefore)},
+        RegionEntry::Side{afterPixels, std::move(paramsAfter)});
+    History.Push(std::move(entry), counted);
+    RecordFade(layerIndex, std::move(beforePixels), exchanged ? nullptr : std::move(afterPixels), rect, description,
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
 }
 

@@ -7,17 +7,51 @@
 
 namespace zamo {
 
-std::vector<uint8_t> HistoryBufferPool::Take(size_t size) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (auto it = kept_.find(size); it != kept_.end()) {
-            std::vector<uint8_t> bytes = std::move(it->second.back());
-            it->second.pop_back();
-            if (it->second.empty()) kept_.erase(it);
-            keptBytes_ -= size;
-            return bytes;
-        }
+// A buffer that goes back to its pool when its last holder lets go, or to
+// the shelf once the pool is gone; the holders share it through pointers
+// into this, one allocation with the count.
+struct HistoryBufferPool::Returning {
+    std::vector<uint8_t> Bytes;
+    std::weak_ptr<HistoryBufferPool> Pool;
+    ~Returning() {
+        if (const auto pool = Pool.lock())
+            pool->Keep(std::move(Bytes));
+        else
+            Shelf().Keep(std::move(Bytes));
     }
+};
+
+HistoryBufferPool& HistoryBufferPool::Shelf() {
+    // Never destroyed: buffers may come back while statics are torn down.
+    static HistoryBufferPool* const shelf = new HistoryBufferPool();
+    return *shelf;
+}
+
+HistoryBufferPool::~HistoryBufferPool() {
+    if (this == &Shelf()) return;
+    for (auto& [size, buffers] : kept_)
+        for (auto& bytes : buffers) Shelf().Keep(std::move(bytes));
+}
+
+size_t HistoryBufferPool::ShelvedBytes() { return Shelf().KeptBytes(); }
+
+std::vector<uint8_t> HistoryBufferPool::TakeKept(size_t size) {
+    const std::lock_guard lock(mutex_);
+    // A size stays listed when its last buffer is taken, so that the next
+    // one to come back needs no new list.
+    if (auto it = kept_.find(size); it != kept_.end() && !it->second.empty()) {
+        std::vector<uint8_t> bytes = std::move(it->second.back());
+        it->second.pop_back();
+        keptBytes_ -= size;
+        return bytes;
+    }
+    return {};
+}
+
+std::vector<uint8_t> HistoryBufferPool::Take(size_t size) {
+    if (size == 0) return {};
+    if (std::vector<uint8_t> kept = TakeKept(size); !kept.empty()) return kept;
+    if (std::vector<uint8_t> shelved = Shelf().TakeKept(size); !shelved.empty()) return shelved;
     return std::vector<uint8_t>(size);
 }
 
@@ -30,18 +64,17 @@ std::shared_ptr<std::vector<uint8_t>> HistoryBufferPool::Hold(std::vector<uint8_
     // the bytes its entry counts and no more.
     if (bytes.size() < SmallestKept || bytes.capacity() != bytes.size())
         return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    return std::shared_ptr<std::vector<uint8_t>>(new std::vector<uint8_t>(std::move(bytes)),
-                                                 [pool = weak_from_this()](std::vector<uint8_t>* held) {
-                                                     std::unique_ptr<std::vector<uint8_t>> owned(held);
-                                                     if (const auto alive = pool.lock()) alive->Keep(std::move(*owned));
-                                                 });
+    auto held = std::make_shared<Returning>();
+    held->Bytes = std::move(bytes);
+    held->Pool = weak_from_this();
+    return std::shared_ptr<std::vector<uint8_t>>(held, &held->Bytes);
 }
 
 void HistoryBufferPool::PrepareAnother(size_t size) {
     if (size < SmallestKept || size > PreparedMost || size > keptBytesCap_) return;
     {
         const std::lock_guard lock(mutex_);
-        if (preparing_ || kept_.count(size) != 0) return;
+        if (auto it = kept_.find(size); preparing_ || (it != kept_.end() && !it->second.empty())) return;
         preparing_ = true;
     }
     RunOnPool([pool = weak_from_this(), size] {
@@ -80,7 +113,13 @@ void HistoryBufferPool::Keep(std::vector<uint8_t>&& bytes) {
         it = kept_.erase(it);
     }
     if (keptBytes_ + size > keptBytesCap_) return;
-    kept_[size].push_back(std::move(bytes));
+    auto list = kept_.find(size);
+    if (list == kept_.end()) {
+        // Sizes whose buffers were all taken make way for a new one.
+        std::erase_if(kept_, [](const auto& other) { return other.second.empty(); });
+        list = kept_.emplace(size, std::vector<std::vector<uint8_t>>()).first;
+    }
+    list->second.push_back(std::move(bytes));
     keptBytes_ += size;
 }
 

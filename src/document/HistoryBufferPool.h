@@ -18,6 +18,11 @@ namespace zamo {
 //
 // A buffer comes back only once its last holder lets go, so no two live
 // holders ever share one. Holders may let go on any thread.
+//
+// What a pool keeps when it goes (its document closed), and what comes back
+// after it went, waits on the process's shelf, a pool of its own with the
+// same cap, for the first edits of the documents after it: a fresh
+// document's pool has kept nothing yet.
 class HistoryBufferPool : public std::enable_shared_from_this<HistoryBufferPool> {
 public:
     // Buffers smaller than a page are left to the allocator, whose small
@@ -26,12 +31,13 @@ public:
     static constexpr size_t DefaultKeptBytes = size_t{32} << 20;
 
     explicit HistoryBufferPool(size_t keptBytes = DefaultKeptBytes) : keptBytesCap_(keptBytes) {}
+    ~HistoryBufferPool();
     HistoryBufferPool(const HistoryBufferPool&) = delete;
     HistoryBufferPool& operator=(const HistoryBufferPool&) = delete;
 
     // A buffer of `size` bytes for a writer that sets every one of them: a
     // kept buffer of that size (holding a dropped entry's bytes) when there
-    // is one, else a new one.
+    // is one, else one from the shelf, else a new one.
     std::vector<uint8_t> Take(size_t size);
     // Shares `bytes` as an entry's buffer; once its last holder lets go the
     // buffer comes back here, while the pool lives and has room for it.
@@ -51,9 +57,16 @@ public:
 
     // The bytes kept for reuse.
     size_t KeptBytes() const;
+    // The bytes the process's shelf keeps.
+    static size_t ShelvedBytes();
 
 private:
+    struct Returning;
+    // Takes bytes a holder let go of, while there is room for them.
     void Keep(std::vector<uint8_t>&& bytes);
+    static HistoryBufferPool& Shelf();
+    // A kept buffer of `size` bytes, or an empty one.
+    std::vector<uint8_t> TakeKept(size_t size);
 
     mutable std::mutex mutex_;
     // By size; the newest kept last, taken first (its bytes likelier in cache).

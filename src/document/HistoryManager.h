@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,8 +16,20 @@
 
 namespace zamo {
 
-// One undoable change: the two steps act on the history's state; the
-// description is what the history panel shows (it may have none).
+// One undoable change as the history keeps it: the two steps act on the
+// history's state; the description is what the history panel shows (it may
+// have none). An owner that records many entries of one kind derives its
+// own, so that an entry is one object rather than a function per step.
+template <typename T>
+class HistoryEntry {
+public:
+    virtual ~HistoryEntry() = default;
+    virtual void Undo(T& state) const = 0;
+    virtual void Redo(T& state) const = 0;
+    virtual std::optional<std::string> Description() const = 0;
+};
+
+// An entry made of functions.
 template <typename T>
 struct UndoableAction {
     std::function<void(T&)> Undo;
@@ -64,6 +77,9 @@ template <typename T>
 class HistoryManager {
 public:
     using Action = UndoableAction<T>;
+    using Entry = HistoryEntry<T>;
+    using EntryPtr = std::shared_ptr<const Entry>;
+    static constexpr int32_t ReservedEntriesMost = 1024;
 
     HistoryManager(int32_t maxEntries, int64_t byteBudget) : maxEntries_(maxEntries), byteBudget_(byteBudget) {}
 
@@ -73,6 +89,10 @@ public:
     // Appends an entry after the current one; a redo tail becomes a branch.
     // A negative size counts as 0.
     void Push(Action entry, int64_t sizeBytes) {
+        Push(std::make_shared<const ActionEntry>(std::move(entry)), sizeBytes);
+    }
+
+    void Push(EntryPtr entry, int64_t sizeBytes) {
         const int32_t i = current_;
         // With nothing applied, the new entry follows what the state still
         // carries of evicted entries.
@@ -85,9 +105,15 @@ public:
             nodeIds_.resize(static_cast<size_t>(i + 1));
         }
         const int64_t size = std::max<int64_t>(sizeBytes, 0);
-        auto shared = std::make_shared<const Action>(std::move(entry));
+        // The lists grow to the cap in a session's first edits: room for it
+        // at once spares those edits their regrowth.
+        if (sizes_.capacity() == 0) {
+            const auto room = static_cast<size_t>(std::clamp(maxEntries_, 0, ReservedEntriesMost) + 1);
+            sizes_.reserve(room);
+            nodeIds_.reserve(room);
+        }
 
-        entries_.push_back(shared);
+        entries_.push_back(entry);
         sizes_.push_back(size);
         current_ = EntryCount() - 1;
         totalBytes_ += size;
@@ -98,7 +124,7 @@ public:
         node.Info.Id = id;
         node.Info.ParentId = parent;
         node.Info.Size = size;
-        node.Entry = std::move(shared);
+        node.Entry = std::move(entry);
         graphBytes_ += size;
         if (auto p = nodes_.find(parent); p != nodes_.end()) p->second.Info.Children.push_back(id);
         nodeIds_.push_back(id);
@@ -137,8 +163,7 @@ public:
     // The entry's description; absent for an index out of range.
     std::optional<std::string> EntryDescription(int32_t index) const {
         if (index < 0 || index >= EntryCount()) return std::nullopt;
-        const auto& describe = entries_[static_cast<size_t>(index)]->Description;
-        return describe ? describe() : std::nullopt;
+        return entries_[static_cast<size_t>(index)]->Description();
     }
 
     // A snapshot at the current entry. A blank name gives "Snapshot N".
@@ -244,7 +269,7 @@ public:
     void MergeFrom(int32_t count, std::string description) {
         count = std::max(count, 0);
         if (EntryCount() - count < 2 || current_ != EntryCount() - 1) return;
-        std::vector<std::shared_ptr<const Action>> parts(entries_.begin() + count, entries_.end());
+        std::vector<EntryPtr> parts(entries_.begin() + count, entries_.end());
         int64_t size = 0;
         for (size_t k = static_cast<size_t>(count); k < sizes_.size(); ++k) size += sizes_[k];
         TruncateTo(count);
@@ -257,11 +282,11 @@ public:
     // when every entry of `aside` is applied.
     void PushRecordedAside(HistoryManager& aside, std::string description) {
         if (aside.EntryCount() == 0 || aside.current_ != aside.EntryCount() - 1) return;
-        std::vector<std::shared_ptr<const Action>> parts = aside.entries_;
+        std::vector<EntryPtr> parts(aside.entries_.begin(), aside.entries_.end());
         int64_t size = 0;
         for (const int64_t part : aside.sizes_) size += part;
         aside.Clear();
-        Push(parts.size() == 1 ? Action(*parts.front()) : Combined(std::move(parts), std::move(description)), size);
+        Push(parts.size() == 1 ? parts.front() : Combined(std::move(parts), std::move(description)), size);
     }
 
     // Exchanges the whole contents with `other`.
@@ -329,7 +354,38 @@ public:
 private:
     struct Node {
         HistoryGraphNode Info;
-        std::shared_ptr<const Action> Entry;
+        EntryPtr Entry;
+    };
+
+    class ActionEntry final : public Entry {
+    public:
+        explicit ActionEntry(Action action) : action_(std::move(action)) {}
+        void Undo(T& state) const override { action_.Undo(state); }
+        void Redo(T& state) const override { action_.Redo(state); }
+        std::optional<std::string> Description() const override {
+            return action_.Description ? action_.Description() : std::nullopt;
+        }
+
+    private:
+        Action action_;
+    };
+
+    // One entry of several: undone newest first, redone oldest first.
+    class CombinedEntry final : public Entry {
+    public:
+        CombinedEntry(std::vector<EntryPtr> parts, std::string description)
+            : parts_(std::move(parts)), description_(std::move(description)) {}
+        void Undo(T& state) const override {
+            for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) (*part)->Undo(state);
+        }
+        void Redo(T& state) const override {
+            for (const auto& part : parts_) part->Redo(state);
+        }
+        std::optional<std::string> Description() const override { return description_; }
+
+    private:
+        std::vector<EntryPtr> parts_;
+        std::string description_;
     };
 
     const HistorySnapshot* FindSnapshot(int32_t snapshotId) const {
@@ -397,17 +453,8 @@ private:
         nodes_.erase(it);
     }
 
-    // One action of several: undone newest first, redone oldest first.
-    static Action Combined(std::vector<std::shared_ptr<const Action>> parts, std::string description) {
-        Action merged;
-        merged.Undo = [parts](T& state) {
-            for (auto part = parts.rbegin(); part != parts.rend(); ++part) (*part)->Undo(state);
-        };
-        merged.Redo = [parts](T& state) {
-            for (const auto& part : parts) part->Redo(state);
-        };
-        merged.Description = [text = std::move(description)] { return std::optional<std::string>(text); };
-        return merged;
+    static EntryPtr Combined(std::vector<EntryPtr> parts, std::string description) {
+        return std::make_shared<const CombinedEntry>(std::move(parts), std::move(description));
     }
 
     void EvictOldest() {
@@ -529,7 +576,8 @@ private:
         for (const int32_t id : unkept) RemoveNode(id);
     }
 
-    std::vector<std::shared_ptr<const Action>> entries_;
+    // A deque, so that evicting the oldest entry moves none of the others.
+    std::deque<EntryPtr> entries_;
     std::vector<int64_t> sizes_;
     std::vector<int32_t> nodeIds_;
     int32_t current_ = -1;

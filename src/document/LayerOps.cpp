@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/Simd.h"
 #include "document/LayerOps.h"
 
 namespace zamo::LayerOps {
@@ -39,19 +40,28 @@ void ForRectRows(std::span<uint8_t> target, size_t savedSize, const PixelRect& r
     }
 }
 
-// Exchanges two runs of bytes a cache line at a time (copies of a fixed
-// size, which compile to a few wide moves), the last part byte by byte.
-void SwapBytes(uint8_t* a, uint8_t* b, size_t length) {
-    constexpr size_t Chunk = 64;
+// Exchanges two runs of bytes a cache line at a time, through 32-byte
+// lanes (two moves each in the baseline build), the last part byte by byte.
+ZAMO_SIMD_INLINE void SwapBytesBody(uint8_t* a, uint8_t* b, size_t length) {
+    using Lane = uint8_t __attribute__((vector_size(32)));
     size_t at = 0;
-    for (; at + Chunk <= length; at += Chunk) {
-        uint8_t kept[Chunk];
-        std::memcpy(kept, a + at, Chunk);
-        std::memcpy(a + at, b + at, Chunk);
-        std::memcpy(b + at, kept, Chunk);
+    for (; at + 2 * sizeof(Lane) <= length; at += 2 * sizeof(Lane)) {
+        Lane a0, a1, b0, b1;
+        std::memcpy(&a0, a + at, sizeof(Lane));
+        std::memcpy(&a1, a + at + sizeof(Lane), sizeof(Lane));
+        std::memcpy(&b0, b + at, sizeof(Lane));
+        std::memcpy(&b1, b + at + sizeof(Lane), sizeof(Lane));
+        std::memcpy(a + at, &b0, sizeof(Lane));
+        std::memcpy(a + at + sizeof(Lane), &b1, sizeof(Lane));
+        std::memcpy(b + at, &a0, sizeof(Lane));
+        std::memcpy(b + at + sizeof(Lane), &a1, sizeof(Lane));
     }
     for (; at < length; ++at) std::swap(a[at], b[at]);
 }
+
+void SwapBytesBaseline(uint8_t* a, uint8_t* b, size_t length) { SwapBytesBody(a, b, length); }
+
+ZAMO_TARGET_AVX2 void SwapBytesWide(uint8_t* a, uint8_t* b, size_t length) { SwapBytesBody(a, b, length); }
 
 void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, const PixelRect& rect, uint32_t width,
                   int64_t bytesPerPixel) {
@@ -67,8 +77,9 @@ void RestoreSubrectInto(std::span<uint8_t> pixels, std::span<const uint8_t> save
 }
 
 void SwapSubrect(std::span<uint8_t> pixels, std::span<uint8_t> held, const PixelRect& rect, uint32_t layerWidth) {
+    const auto swap = ActiveSimdLevel() == SimdLevel::Avx2 ? &SwapBytesWide : &SwapBytesBaseline;
     ForRectRows(pixels, held.size(), rect, layerWidth, 4,
-                [&](uint8_t* row, size_t at, size_t length) { SwapBytes(row, held.data() + at, length); });
+                [&](uint8_t* row, size_t at, size_t length) { swap(row, held.data() + at, length); });
 }
 
 void RestoreAuxMapInto(Layer& layer, const std::optional<Bytes>& saved, const std::optional<PixelRect>& rect,

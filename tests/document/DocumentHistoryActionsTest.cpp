@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "core/Simd.h"
 #include "core/Unicode.h"
 #include "document/Document.h"
 
@@ -154,6 +155,32 @@ TEST(DocumentHistoryActionsTest, RestoreSubrectSkipsWhatDoesNotFit) {
     LayerOps::SwapSubrect(layer, held, {0, 1, 2, 5}, 4);
     EXPECT_EQ(layer, Ramp(48));
     EXPECT_EQ(held, Ramp(32, 100));
+}
+
+// Rows of whole lanes, of lanes and a tail, and of less than a lane, in a
+// layer wider than the rectangle: both builds of the exchange trade every
+// byte of each row and nothing beside it.
+TEST(DocumentHistoryActionsTest, ExchangesOfWideRowsTradeEveryByteAtEachLevel) {
+    constexpr uint32_t Width = 50;
+    for (const SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2}) {
+        const ScopedSimdLevel pin(level);
+        for (const int32_t columns : {16, 17, 31, 40, 7}) {
+            const PixelRect rect{3, 1, 3 + columns, 4};
+            const std::vector<uint8_t> layerBefore = Ramp(size_t{Width} * 5 * 4, 1);
+            const std::vector<uint8_t> heldBefore = Ramp(static_cast<size_t>(columns) * 3 * 4, 200);
+            std::vector<uint8_t> layer = layerBefore, held = heldBefore;
+            LayerOps::SwapSubrect(layer, held, rect, Width);
+            std::vector<uint8_t> expectedLayer = layerBefore, expectedHeld(heldBefore.size());
+            const size_t rowBytes = static_cast<size_t>(columns) * 4;
+            for (size_t y = 0; y < 3; ++y) {
+                const size_t at = ((y + 1) * Width + 3) * 4;
+                std::copy_n(heldBefore.begin() + y * rowBytes, rowBytes, expectedLayer.begin() + at);
+                std::copy_n(layerBefore.begin() + at, rowBytes, expectedHeld.begin() + y * rowBytes);
+            }
+            EXPECT_EQ(layer, expectedLayer) << columns << " columns";
+            EXPECT_EQ(held, expectedHeld) << columns << " columns";
+        }
+    }
 }
 
 TEST(DocumentHistoryActionsTest, AuxMapsAreRestoredIntoTheRectangle) {

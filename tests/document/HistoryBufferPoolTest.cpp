@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -47,10 +48,13 @@ TEST(HistoryBufferPoolTest, ABufferComesBackOnlyWhenItsLastHolderLetsGo) {
     pool->Share(std::move(roomy)).reset();
     EXPECT_EQ(pool->KeptBytes(), Size);
 
-    // A holder that outlives the pool frees its buffer.
-    auto late = pool->Share(Bytes(Size));
+    // A holder that outlives the pool gives its buffer to the shelf, which
+    // serves the next pool that has none of the size.
+    auto late = pool->Share(Bytes(Size + 8));
+    const uint8_t* lateBytes = late->data();
     pool.reset();
     late.reset();
+    EXPECT_EQ(std::make_shared<HistoryBufferPool>()->Take(Size + 8).data(), lateBytes);
 }
 
 // Waits until the pool keeps `bytes`, for work it handed to another thread;
@@ -145,6 +149,55 @@ TEST(HistoryBufferPoolTest, EditsPastTheCapReuseEvictedBuffersAndUndoExactly) {
     for (int32_t k = edits - Document::HistoryMaxEntries + 2; k <= edits; ++k) {
         doc.Redo();
         ASSERT_EQ(rectValue(), expected(k)) << "edit " << k;
+    }
+}
+
+// A closed document's entry buffers wait on the shelf and serve the region
+// edits of the next document, whose writers set every byte: its entries
+// undo and redo to its own pixels, never to the closed document's.
+TEST(HistoryBufferPoolTest, AClosedDocumentsBuffersServeTheNextWithoutItsPixels) {
+    constexpr int32_t W = 60, H = 40;
+    // A size no other case uses, so that what the shelf holds of it is ours.
+    const PixelRect rect{3, 2, 40, 31};
+    const size_t bytes = static_cast<size_t>(rect.Width()) * rect.Height() * 4;
+    ASSERT_GE(bytes, HistoryBufferPool::SmallestKept);
+    // An exchanged edit as the engine makes one: the rectangle is filled with
+    // value and the pixels it replaced go into a buffer from the pool.
+    const auto edit = [&](Document& doc, uint8_t value) {
+        Layer& layer = *doc.Layers[0];
+        Bytes held = doc.HistoryBuffers->Take(bytes);
+        std::fill(held.begin(), held.end(), value);
+        LayerOps::SwapSubrect(layer.Pixels, held, rect, W);
+        doc.MarkLayerPixelsChanged(layer, rect);
+        const uint8_t* data = held.data();
+        doc.PushDrawSnapshotSubRect(0, std::move(held), {}, rect, "Filter: fill");
+        return data;
+    };
+    std::vector<const uint8_t*> closedBuffers;
+    {
+        Document closed("closed", W, H, false);
+        for (uint8_t value = 200; value < 205; ++value) closedBuffers.push_back(edit(closed, value));
+    }
+    const size_t shelved = HistoryBufferPool::ShelvedBytes();
+    EXPECT_GE(shelved, closedBuffers.size() * bytes);
+
+    Document next("next", W, H, true);
+    std::vector<std::vector<uint8_t>> states{next.Layers[0]->Pixels.Bytes()};
+    for (uint8_t value = 10; value < 15; ++value) {
+        const uint8_t* taken = edit(next, value);
+        EXPECT_NE(std::find(closedBuffers.begin(), closedBuffers.end(), taken), closedBuffers.end())
+            << "edit " << int{value} << " took a buffer of the closed document";
+        states.push_back(next.Layers[0]->Pixels.Bytes());
+    }
+    EXPECT_EQ(HistoryBufferPool::ShelvedBytes(), shelved - closedBuffers.size() * bytes);
+    for (size_t k = states.size() - 1; k > 0; --k) {
+        ASSERT_EQ(next.Layers[0]->Pixels, states[k]) << "state " << k;
+        next.Undo();
+    }
+    EXPECT_EQ(next.Layers[0]->Pixels, states[0]);
+    for (size_t k = 1; k < states.size(); ++k) {
+        next.Redo();
+        ASSERT_EQ(next.Layers[0]->Pixels, states[k]) << "state " << k;
     }
 }
 

@@ -1,0 +1,188 @@
+#pragma once
+
+// The kinds of entry a document records in its history, for the document's
+// own history code.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/Document.h"
+
+namespace zamo {
+
+using EntryBytes = std::vector<uint8_t>;
+using SharedEntryBytes = std::shared_ptr<const EntryBytes>;
+
+// The layer at a list position, or null.
+Layer* LayerAt(const LayerList& layers, int32_t index);
+
+// The layer an entry recorded: found by its id, so that moves the history
+// does not know of cannot redirect the entry; by the recorded position only
+// when no layer has the id any more.
+Layer* RecordedLayer(const LayerList& layers, uint64_t id, int32_t index);
+
+// The content generations that last held the two sides of a pixel entry
+// (absent while unknown): putting a side back gives the layer the effect
+// shape and shape stroke of those pixels again, without comparing bytes.
+struct SideGenerations {
+    std::optional<uint64_t> Before;
+    std::optional<uint64_t> After;
+};
+
+// Runs restore, which puts back one side and marks the layer changed. The
+// side the layer showed is known from then on by the generation it had, the
+// side put back by the one the change gave it.
+template <typename Restore>
+void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint64_t>& restored, Restore&& restore) {
+    left = layer.ContentGeneration();
+    restore();
+    if (restored) layer.CarryEffectShape(*restored);
+    restored = layer.ContentGeneration();
+}
+
+// What every entry of the document carries besides its change: the
+// declared colour mode and depth on either side of it, which it puts back,
+// and the selection masks it gives the engine back on undo and redo. Made
+// when the entry is recorded: it takes the document's next entry selection
+// (adding the masks to bytes) and becomes the newest holder of the declared
+// metadata.
+class DocumentEntry : public HistoryEntry<LayerList> {
+public:
+    DocumentEntry(Document& document, std::string description, int64_t& bytes)
+        : document_(document),
+          previous_(document.TopDeclaredMetadata),
+          before_(previous_ ? *previous_ : Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel}),
+          box_(std::make_shared<Document::DeclaredMetadataBox>(
+              Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel})),
+          description_(std::move(description)) {
+        document.TopDeclaredMetadata = box_;
+        if (document.NextEntrySelection) {
+            for (const auto* mask : {&document.NextEntrySelection->Before, &document.NextEntrySelection->After})
+                if (*mask) bytes += static_cast<int64_t>((*mask)->size());
+            selection_ = std::move(document.NextEntrySelection);
+            document.NextEntrySelection.reset();
+        }
+    }
+
+    void Undo(LayerList& layers) const final {
+        document_.ColorMode = before_.ColorMode;
+        document_.BitsPerChannel = before_.BitsPerChannel;
+        document_.TopDeclaredMetadata = previous_;
+        UndoChange(layers);
+        if (selection_) document_.RestoredSelection = selection_->Before;
+    }
+
+    void Redo(LayerList& layers) const final {
+        document_.ColorMode = box_->ColorMode;
+        document_.BitsPerChannel = box_->BitsPerChannel;
+        document_.TopDeclaredMetadata = box_;
+        RedoChange(layers);
+        if (selection_) document_.RestoredSelection = selection_->After;
+    }
+
+    std::optional<std::string> Description() const final { return description_; }
+
+protected:
+    virtual void UndoChange(LayerList& layers) const = 0;
+    virtual void RedoChange(LayerList& layers) const = 0;
+
+    Document& document_;
+
+private:
+    std::shared_ptr<Document::DeclaredMetadataBox> previous_;
+    Document::DeclaredMetadataBox before_;
+    std::shared_ptr<Document::DeclaredMetadataBox> box_;
+    std::optional<Document::SelectionStates> selection_;
+    std::string description_;
+};
+
+// An entry whose change is a pair of functions.
+class StepsEntry final : public DocumentEntry {
+public:
+    StepsEntry(Document& document, std::string description, int64_t& bytes, Document::LayerAction undo,
+               Document::LayerAction redo)
+        : DocumentEntry(document, std::move(description), bytes), undo_(std::move(undo)), redo_(std::move(redo)) {}
+
+private:
+    void UndoChange(LayerList& layers) const override {
+        if (undo_) undo_(layers);
+    }
+    void RedoChange(LayerList& layers) const override {
+        if (redo_) redo_(layers);
+    }
+
+    Document::LayerAction undo_;
+    Document::LayerAction redo_;
+};
+
+// A rectangle of a layer's pixels, with the wetness and height maps and the
+// paint parameters of a stroke, on either side of an edit. A map or the
+// parameters the stroke did not change are not part of the entry (absent):
+// undo and redo leave them as they are. An exchanged entry keeps one buffer,
+// which both sides name.
+class RegionEntry final : public DocumentEntry {
+public:
+    struct Region {
+        uint64_t LayerId = 0;
+        int32_t LayerIndex = 0;
+        PixelRect Rect;
+        std::shared_ptr<EntryBytes> Exchange;
+        std::optional<AuxMapSnapshot> Wetness;
+        std::optional<AuxMapSnapshot> Heightmap;
+        std::optional<uint64_t> BeforeGeneration;
+    };
+    struct Side {
+        SharedEntryBytes Pixels;
+        std::optional<PhysicalParamsSnapshot> Params;
+    };
+
+    RegionEntry(Document& document, std::string description, int64_t& bytes, Region region, Side before, Side after)
+        : DocumentEntry(document, std::move(description), bytes),
+          region_(std::move(region)),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          generations_{region_.BeforeGeneration, std::nullopt} {}
+
+private:
+    void UndoChange(LayerList& layers) const override {
+        Apply(before_, region_.Wetness ? &region_.Wetness->Before : nullptr,
+              region_.Heightmap ? &region_.Heightmap->Before : nullptr, generations_.After, generations_.Before,
+              layers);
+    }
+    void RedoChange(LayerList& layers) const override {
+        Apply(after_, region_.Wetness ? &region_.Wetness->After : nullptr,
+              region_.Heightmap ? &region_.Heightmap->After : nullptr, generations_.Before, generations_.After, layers);
+    }
+
+    void Apply(const Side& side, const std::optional<EntryBytes>* wetness, const std::optional<EntryBytes>* heightmap,
+               std::optional<uint64_t>& left, std::optional<uint64_t>& restored, LayerList& layers) const {
+        const std::shared_ptr<EntryBytes>& exchange = region_.Exchange;
+        const PixelRect& rect = region_.Rect;
+        // A fade reading the exchanged bytes as the side before ends here.
+        if (exchange && document_.LastFadeOperation && document_.LastFadeOperation->Before == exchange)
+            document_.LastFadeOperation.reset();
+        Layer* layer = RecordedLayer(layers, region_.LayerId, region_.LayerIndex);
+        if (!layer) return;
+        PutBackSide(*layer, left, restored, [&] {
+            if (exchange)
+                LayerOps::SwapSubrect(layer->Pixels, *exchange, rect, layer->Width);
+            else
+                LayerOps::RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (wetness) LayerOps::RestoreAuxMapInto(*layer, *wetness, rect, layer->Width, layer->Height, false);
+            if (heightmap) LayerOps::RestoreAuxMapInto(*layer, *heightmap, rect, layer->Width, layer->Height, true);
+            if (side.Params) LayerOps::ApplyParams(*layer, *side.Params);
+            document_.MarkLayerPixelsChanged(*layer, rect);
+        });
+    }
+
+    Region region_;
+    Side before_;
+    Side after_;
+    mutable SideGenerations generations_;
+};
+
+}  // namespace zamo
