@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -464,26 +465,53 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
     lefx.Add("IrGl", d);
 }
 
-void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita) {
+// The keys of a bevel's relief, their units and values.
+struct ReliefItem {
+    std::string_view Key, Unit;
+    double (*Value)(const KraBevelFit::Relief&);
+};
+constexpr ReliefItem ReliefItems[] = {
+    {"hglO", "#Prc", [](const KraBevelFit::Relief& r) { return OpacityPct(r.HighlightOpacity); }},
+    {"sdwO", "#Prc", [](const KraBevelFit::Relief& r) { return OpacityPct(r.ShadowOpacity); }},
+    {"Lald", "#Ang", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Altitude); }},
+    {"srgR", "#Prc", [](const KraBevelFit::Relief& r) { return Clamp(r.Depth, 0, 1000); }},
+    {"blur", "#Pxl", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Size); }},
+    {"Sftn", "#Pxl", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Soften); }},
+};
+
+void AddReliefItem(Descriptor& d, std::string_view key, const KraBevelFit::Relief& r) {
+    for (const ReliefItem& item : ReliefItems)
+        if (item.Key == key) d.AddUnitFloat(key, item.Unit, item.Value(r));
+}
+
+// A bevel of ours is written with the relief Krita draws closest to it
+// where one is given, its own relief beside it for reading back.
+void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita,
+                      const std::optional<KraBevelFit::Relief>& kritaRelief) {
+    const KraBevelFit::Relief own{b.Size, b.Depth, b.Soften, b.Altitude, b.HighlightOpacity, b.ShadowOpacity};
+    const KraBevelFit::Relief& written = kritaRelief && !krita ? *kritaRelief : own;
     Descriptor d = Effect("ebbl", b);
     AddBlend(d, "hglM", b.HighlightBlendMode);
     d.AddColor("hglC", b.HighlightColor);
-    d.AddUnitFloat("hglO", "#Prc", OpacityPct(b.HighlightOpacity));
+    AddReliefItem(d, "hglO", written);
     AddBlend(d, "sdwM", b.ShadowBlendMode);
     d.AddColor("sdwC", b.ShadowColor);
-    d.AddUnitFloat("sdwO", "#Prc", OpacityPct(b.ShadowOpacity));
+    AddReliefItem(d, "sdwO", written);
     d.AddEnum("bvlT", "bvlT", AslBevelTechniqueKey(b.Technique));
     d.AddEnum("bvlS", "BESl", AslBevelStyleKey(b.Style));
     d.AddBool("uglg", false);
     d.AddUnitFloat("lagl", "#Ang", b.Angle);
-    d.AddUnitFloat("Lald", "#Ang", b.Altitude);
-    d.AddUnitFloat("srgR", "#Prc", Clamp(b.Depth, 0, 1000));
-    d.AddUnitFloat("blur", "#Pxl", b.Size);
+    for (const std::string_view key : {"Lald", "srgR", "blur"}) AddReliefItem(d, key, written);
     d.AddEnum("bvlD", "BESs", EqualsIgnoringCase(b.Direction, "down") ? "Out " : "In  ");
     d.AddContour("TrnS", b.ContourCurve ? b.ContourCurve : Contours::LinearContour(b.Contour));
     d.AddBool("antialiasGloss", b.AntiAliasGloss);
-    d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
+    AddReliefItem(d, "Sftn", written);
     if (!krita) d.AddBool(KraBevelRelief::OwnBevelKey, true);
+    if (!krita && written != own) {
+        Descriptor relief(KraBevelRelief::OwnReliefClass);
+        for (const ReliefItem& item : ReliefItems) AddReliefItem(relief, item.Key, own);
+        d.Add(KraBevelRelief::OwnReliefKey, relief);
+    }
     if (b.UseShape) {
         d.AddBool("useShape", true);
         d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
@@ -629,11 +657,16 @@ struct StyleWriters {
     std::span<const KraAslPattern> Patterns;
     const std::optional<KraGradientBoxes>& Boxes;
     KraKritaGlows KritaGlows;
+    // Krita's relief for the first bevel alone: taken once written.
+    std::optional<KraBevelFit::Relief>& KritaRelief;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
     void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
-    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s, KritaGlows.Bevel); }
+    void operator()(const BevelEmbossStyle& s) const {
+        WriteBevelEmboss(Lefx, s, KritaGlows.Bevel,
+                         s.Enabled ? std::exchange(KritaRelief, std::nullopt) : std::nullopt);
+    }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
     void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s, Boxes); }
@@ -683,7 +716,8 @@ std::string_view AslBlendKey(std::string_view label) {
 
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns,
-                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows) {
+                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows,
+                                     const std::optional<KraBevelFit::Relief>& kritaRelief) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -694,7 +728,8 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     Descriptor lefx("Lefx");
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows}, style);
+    std::optional<KraBevelFit::Relief> relief = kritaRelief;
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows, relief}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -768,7 +803,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const KraAslStyleSource& source : stylesPerLayer) {
-        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows);
+        const Bytes block =
+            BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows, source.KritaRelief);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

@@ -660,10 +660,28 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
 }
 
 // A bevel draws as Krita draws it, unless its object holds the key of this
-// system's bevels (the file is one of ours).
+// system's bevels (the file is one of ours); the first takes the relief it
+// was made with where its object keeps one.
 void ReadBevels(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
     const DescriptorStructure* object = FindObject(d, "ebbl");
-    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) return;
+    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) {
+        const DescriptorStructure* own = object->Child(KraBevelRelief::OwnReliefKey);
+        const auto value = [&](const char* key) {
+            const auto* v = own ? own->Get<UnitFloatStructure>(key) : nullptr;
+            return v ? std::optional(static_cast<float>(v->Value)) : std::nullopt;
+        };
+        const auto highlight = value("hglO"), shadow = value("sdwO"), altitude = value("Lald"), depth = value("srgR"),
+                   size = value("blur"), soften = value("Sftn");
+        if (!highlight || !shadow || !altitude || !depth || !size || !soften) return;
+        for (const auto& effect : effects)
+            if (effect && effect->Kind() == "BevelEmboss") {
+                effect->SetHighlightOpacity(*highlight / 100), effect->SetShadowOpacity(*shadow / 100);
+                effect->SetAltitude(*altitude), effect->SetDepth(*depth);
+                effect->SetSize(*size), effect->SetSoften(*soften);
+                return;
+            }
+        return;
+    }
     for (const auto& effect : effects)
         if (effect && effect->Kind() == "BevelEmboss") effect->SetKritaBevel(true);
 }

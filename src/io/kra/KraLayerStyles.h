@@ -199,6 +199,10 @@ inline constexpr const char* OwnRangeKey = "zamoRnge";
 namespace KraBevelRelief {
 
 inline constexpr const char* OwnBevelKey = "zamoBevl";
+// Where a bevel of ours is written with the relief Krita draws closest to
+// it (KraBevelFit), its own relief is kept in an object under this key.
+inline constexpr const char* OwnReliefKey = "zamoRlef";
+inline constexpr const char* OwnReliefClass = "zamoRelief";
 
 }  // namespace KraBevelRelief
 
