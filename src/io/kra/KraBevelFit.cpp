@@ -14,7 +14,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The largest layer the fit draws on, in pixels (with its margin).
-constexpr int64_t MaxPixels = int64_t{1} << 18;
+constexpr int64_t MaxPixels = int64_t{1} << 17;
 // The largest size Krita's relief was measured at: past it the model
 // strays (an emboss of size 41 on text lies twice as far from Krita's).
 constexpr float MaxSize = 20;
@@ -118,24 +118,28 @@ std::optional<Relief> AsKritaDraws(const LayerEffect& bevel, std::span<const uin
 
     // The bevel keeps its size and softening (the shape of its relief);
     // each lighting parameter in turn goes over its steps, from the bevel's
-    // own, until none moves.
+    // own, until none moves. Opacities go in quarters, then in twentieths
+    // about the nearest quarter.
     Relief best = own;
     std::pair<int64_t, int64_t> bestCost = fit.Cost(best);
+    bool moved = false;
+    const auto tryValue = [&](float Relief::*field, float v) {
+        Relief r = best;
+        r.*field = std::clamp(v, 0.0f, field == &Relief::Depth ? 1000.0f : field == &Relief::Altitude ? 90.0f : 1.0f);
+        if (r == best) return;
+        if (const auto cost = fit.Cost(r); cost < bestCost) best = r, bestCost = cost, moved = true;
+    };
     const std::vector<float> depths{1, 10, 25, 50, 75, 100, 150, 200, 300, 500, 1000}, altitudes = Steps(10, 90, 8),
-                                                                                       opacities = Steps(0, 1, 20);
-    const std::pair<float Relief::*, const std::vector<float>*> axes[] = {{&Relief::Depth, &depths},
-                                                                          {&Relief::Altitude, &altitudes},
-                                                                          {&Relief::HighlightOpacity, &opacities},
-                                                                          {&Relief::ShadowOpacity, &opacities}};
+                                                                                       quarters = Steps(0, 1, 4);
     for (int round = 0; round < 4; ++round) {
-        bool moved = false;
-        for (const auto& [field, values] : axes)
-            for (const float v : *values) {
-                Relief r = best;
-                r.*field = v;
-                if (r == best) continue;
-                if (const auto cost = fit.Cost(r); cost < bestCost) best = r, bestCost = cost, moved = true;
-            }
+        moved = false;
+        for (const float v : depths) tryValue(&Relief::Depth, v);
+        for (const float v : altitudes) tryValue(&Relief::Altitude, v);
+        for (float Relief::*field : {&Relief::HighlightOpacity, &Relief::ShadowOpacity}) {
+            for (const float v : quarters) tryValue(field, v);
+            const float at = best.*field;
+            for (const int k : {-2, -1, 1, 2}) tryValue(field, (std::round(at * 20) + static_cast<float>(k)) / 20);
+        }
         if (!moved) break;
     }
     return best;

@@ -36,7 +36,7 @@ Relief Of(const LayerEffect& bevel);
 // closer. None for a bevel Krita draws alike or the fit does not judge:
 // one read from a Krita file, a stroke emboss, one with a texture, one
 // larger than 20 pixels (past the sizes Krita's relief was measured at), a
-// layer without pixels or one of more than 2^18 pixels with its margin.
+// layer without pixels or one of more than 2^17 pixels with its margin.
 std::optional<Relief> AsKritaDraws(const LayerEffect& bevel, std::span<const uint8_t> rgba, int32_t width,
                                    int32_t height);
 
