@@ -366,51 +366,53 @@ void WriteDropShadow(Descriptor& lefx, const DropShadowStyle& s) {
 
 void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("IrSh", Shadow("IrSh", s)); }
 
-// The gradient drawn over a span stretched by the factor as it is drawn
-// over the unstretched one, from its start (from its end, reversed), its
-// last stops (first ones) held over the rest.
-GradientDef Stretched(const GradientDef& gradient, double factor, bool reversed) {
+// The gradient as it must be given over a span that lies from `first` to
+// `last` along the one it is drawn over (0 at its start, 1 at its end):
+// its stops moved along, those past the span held at its ends, its first
+// stops held from the start and its last ones to the end where the span
+// reaches past the gradient's.
+GradientDef Stretched(const GradientDef& gradient, KraGradientPlacement::Span span) {
     GradientDef stretched = gradient;
     if (stretched.Noise || stretched.ColorStops.empty()) return stretched;
     const auto place = [&](uint32_t location) {
-        const double at = std::min<double>(location, 4096);
-        return static_cast<uint32_t>(std::lround(reversed ? 4096 - (4096 - at) / factor : at / factor));
+        const double at = (std::min<double>(location, 4096) / 4096 - span.First) / (span.Last - span.First);
+        return static_cast<uint32_t>(std::lround(std::clamp(at, 0.0, 1.0) * 4096));
     };
     for (GradientColorStop& stop : stretched.ColorStops) stop.Location = place(stop.Location);
     for (GradientTransparencyStop& stop : stretched.TransparencyStops) stop.Location = place(stop.Location);
-    const auto held = [&](auto& stops, auto& midpoints) {
+    const auto held = [&](auto& stops, auto& midpoints, bool first) {
         if (stops.empty()) return;
-        const auto outer = reversed
-                               ? std::min_element(stops.begin(), stops.end(),
-                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; })
-                               : std::max_element(stops.begin(), stops.end(),
-                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; });
+        const auto earlier = [](const auto& a, const auto& b) { return a.Location < b.Location; };
+        const auto outer = first ? std::min_element(stops.begin(), stops.end(), earlier)
+                                 : std::max_element(stops.begin(), stops.end(), earlier);
         auto end = *outer;
-        end.Location = reversed ? 0 : 4096;
+        end.Location = first ? 0 : 4096;
         if (outer->Location == end.Location) return;
         // Stops keep their order: the held one goes before the first or
         // after the last, its span halved as others are by default.
-        if (reversed) {
+        if (first) {
             stops.insert(stops.begin(), end);
             if (!midpoints.empty()) midpoints.insert(midpoints.begin(), 50);
         } else {
             stops.push_back(end);
         }
     };
-    held(stretched.ColorStops, stretched.ColorStopMidpoints);
-    held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints);
+    for (const bool first : {true, false}) {
+        if (first ? !(span.First < 0) : !(span.Last > 1)) continue;
+        held(stretched.ColorStops, stretched.ColorStopMidpoints, first);
+        held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints, first);
+    }
     return stretched;
 }
 
 // A gradient as Krita must be given it to draw it as it is drawn here (over
-// a span stretched by `stretch`, from its start or, reversed, its end), and
-// the stops it was made of beside it where they differ, for reading back;
-// without one, the default gradient of the style.
+// the span, along the one drawn here), and the stops it was made of beside
+// it where they differ, for reading back; without one, the default gradient
+// of the style.
 void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0,
-                      std::optional<double> stretch = std::nullopt, bool reversed = false) {
+                      std::optional<KraGradientPlacement::Span> span = std::nullopt) {
     const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
-    const std::optional<GradientDef> changed =
-        stretch ? std::optional(Stretched(gradient, *stretch, reversed)) : std::nullopt;
+    const std::optional<GradientDef> changed = span ? std::optional(Stretched(gradient, *span)) : std::nullopt;
     const GradientDef& drawn = changed ? *changed : gradient;
     const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(drawn);
     d.AddGradient("Grad", sampled ? *sampled : drawn);
@@ -582,10 +584,18 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     // A reflected overlay stretched past the box draws its stops nearer its
     // middle, as far as it was stretched: its first stop lies at the middle
     // unless it is reversed (here; Krita's flag is the other way round).
-    const bool stretched = type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale;
-    AddDrawnGradient(d, g.Gradient, g.GradientType,
-                     stretched ? std::optional(static_cast<double>(written.Scale) / own.Scale) : std::nullopt,
-                     g.Reverse);
+    // A linear one is given the stops drawn between the places its
+    // whole-pixel ends lie at along ours (from its last end when reversed).
+    std::optional<KraGradientPlacement::Span> span;
+    if (type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale) {
+        const double factor = static_cast<double>(written.Scale) / own.Scale;
+        span = g.Reverse ? KraGradientPlacement::Span{1 - factor, 1} : KraGradientPlacement::Span{0, factor};
+    } else if (placed && type == static_cast<uint32_t>(GradientStyle::Linear)) {
+        if (const auto s = KraGradientPlacement::LinearSpan(own, boxes->Frame, boxes->Box);
+            s != KraGradientPlacement::Span{})
+            span = reversed ? KraGradientPlacement::Span{1 - s.Last, 1 - s.First} : s;
+    }
+    AddDrawnGradient(d, g.Gradient, g.GradientType, span);
     d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
