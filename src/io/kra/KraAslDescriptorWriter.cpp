@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -365,51 +366,53 @@ void WriteDropShadow(Descriptor& lefx, const DropShadowStyle& s) {
 
 void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("IrSh", Shadow("IrSh", s)); }
 
-// The gradient drawn over a span stretched by the factor as it is drawn
-// over the unstretched one, from its start (from its end, reversed), its
-// last stops (first ones) held over the rest.
-GradientDef Stretched(const GradientDef& gradient, double factor, bool reversed) {
+// The gradient as it must be given over a span that lies from `first` to
+// `last` along the one it is drawn over (0 at its start, 1 at its end):
+// its stops moved along, those past the span held at its ends, its first
+// stops held from the start and its last ones to the end where the span
+// reaches past the gradient's.
+GradientDef Stretched(const GradientDef& gradient, KraGradientPlacement::Span span) {
     GradientDef stretched = gradient;
     if (stretched.Noise || stretched.ColorStops.empty()) return stretched;
     const auto place = [&](uint32_t location) {
-        const double at = std::min<double>(location, 4096);
-        return static_cast<uint32_t>(std::lround(reversed ? 4096 - (4096 - at) / factor : at / factor));
+        const double at = (std::min<double>(location, 4096) / 4096 - span.First) / (span.Last - span.First);
+        return static_cast<uint32_t>(std::lround(std::clamp(at, 0.0, 1.0) * 4096));
     };
     for (GradientColorStop& stop : stretched.ColorStops) stop.Location = place(stop.Location);
     for (GradientTransparencyStop& stop : stretched.TransparencyStops) stop.Location = place(stop.Location);
-    const auto held = [&](auto& stops, auto& midpoints) {
+    const auto held = [&](auto& stops, auto& midpoints, bool first) {
         if (stops.empty()) return;
-        const auto outer = reversed
-                               ? std::min_element(stops.begin(), stops.end(),
-                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; })
-                               : std::max_element(stops.begin(), stops.end(),
-                                                  [](const auto& a, const auto& b) { return a.Location < b.Location; });
+        const auto earlier = [](const auto& a, const auto& b) { return a.Location < b.Location; };
+        const auto outer = first ? std::min_element(stops.begin(), stops.end(), earlier)
+                                 : std::max_element(stops.begin(), stops.end(), earlier);
         auto end = *outer;
-        end.Location = reversed ? 0 : 4096;
+        end.Location = first ? 0 : 4096;
         if (outer->Location == end.Location) return;
         // Stops keep their order: the held one goes before the first or
         // after the last, its span halved as others are by default.
-        if (reversed) {
+        if (first) {
             stops.insert(stops.begin(), end);
             if (!midpoints.empty()) midpoints.insert(midpoints.begin(), 50);
         } else {
             stops.push_back(end);
         }
     };
-    held(stretched.ColorStops, stretched.ColorStopMidpoints);
-    held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints);
+    for (const bool first : {true, false}) {
+        if (first ? !(span.First < 0) : !(span.Last > 1)) continue;
+        held(stretched.ColorStops, stretched.ColorStopMidpoints, first);
+        held(stretched.TransparencyStops, stretched.TransparencyStopMidpoints, first);
+    }
     return stretched;
 }
 
 // A gradient as Krita must be given it to draw it as it is drawn here (over
-// a span stretched by `stretch`, from its start or, reversed, its end), and
-// the stops it was made of beside it where they differ, for reading back;
-// without one, the default gradient of the style.
+// the span, along the one drawn here), and the stops it was made of beside
+// it where they differ, for reading back; without one, the default gradient
+// of the style.
 void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultType = 0,
-                      std::optional<double> stretch = std::nullopt, bool reversed = false) {
+                      std::optional<KraGradientPlacement::Span> span = std::nullopt) {
     const GradientDef gradient = given ? *given : GradientDef::BlackToWhite(defaultType);
-    const std::optional<GradientDef> changed =
-        stretch ? std::optional(Stretched(gradient, *stretch, reversed)) : std::nullopt;
+    const std::optional<GradientDef> changed = span ? std::optional(Stretched(gradient, *span)) : std::nullopt;
     const GradientDef& drawn = changed ? *changed : gradient;
     const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(drawn);
     d.AddGradient("Grad", sampled ? *sampled : drawn);
@@ -464,26 +467,53 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
     lefx.Add("IrGl", d);
 }
 
-void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita) {
+// The keys of a bevel's relief, their units and values.
+struct ReliefItem {
+    std::string_view Key, Unit;
+    double (*Value)(const KraBevelFit::Relief&);
+};
+constexpr ReliefItem ReliefItems[] = {
+    {"hglO", "#Prc", [](const KraBevelFit::Relief& r) { return OpacityPct(r.HighlightOpacity); }},
+    {"sdwO", "#Prc", [](const KraBevelFit::Relief& r) { return OpacityPct(r.ShadowOpacity); }},
+    {"Lald", "#Ang", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Altitude); }},
+    {"srgR", "#Prc", [](const KraBevelFit::Relief& r) { return Clamp(r.Depth, 0, 1000); }},
+    {"blur", "#Pxl", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Size); }},
+    {"Sftn", "#Pxl", [](const KraBevelFit::Relief& r) { return static_cast<double>(r.Soften); }},
+};
+
+void AddReliefItem(Descriptor& d, std::string_view key, const KraBevelFit::Relief& r) {
+    for (const ReliefItem& item : ReliefItems)
+        if (item.Key == key) d.AddUnitFloat(key, item.Unit, item.Value(r));
+}
+
+// A bevel of ours is written with the relief Krita draws closest to it
+// where one is given, its own relief beside it for reading back.
+void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b, bool krita,
+                      const std::optional<KraBevelFit::Relief>& kritaRelief) {
+    const KraBevelFit::Relief own{b.Size, b.Depth, b.Soften, b.Altitude, b.HighlightOpacity, b.ShadowOpacity};
+    const KraBevelFit::Relief& written = kritaRelief && !krita ? *kritaRelief : own;
     Descriptor d = Effect("ebbl", b);
     AddBlend(d, "hglM", b.HighlightBlendMode);
     d.AddColor("hglC", b.HighlightColor);
-    d.AddUnitFloat("hglO", "#Prc", OpacityPct(b.HighlightOpacity));
+    AddReliefItem(d, "hglO", written);
     AddBlend(d, "sdwM", b.ShadowBlendMode);
     d.AddColor("sdwC", b.ShadowColor);
-    d.AddUnitFloat("sdwO", "#Prc", OpacityPct(b.ShadowOpacity));
+    AddReliefItem(d, "sdwO", written);
     d.AddEnum("bvlT", "bvlT", AslBevelTechniqueKey(b.Technique));
     d.AddEnum("bvlS", "BESl", AslBevelStyleKey(b.Style));
     d.AddBool("uglg", false);
     d.AddUnitFloat("lagl", "#Ang", b.Angle);
-    d.AddUnitFloat("Lald", "#Ang", b.Altitude);
-    d.AddUnitFloat("srgR", "#Prc", Clamp(b.Depth, 0, 1000));
-    d.AddUnitFloat("blur", "#Pxl", b.Size);
+    for (const std::string_view key : {"Lald", "srgR", "blur"}) AddReliefItem(d, key, written);
     d.AddEnum("bvlD", "BESs", EqualsIgnoringCase(b.Direction, "down") ? "Out " : "In  ");
     d.AddContour("TrnS", b.ContourCurve ? b.ContourCurve : Contours::LinearContour(b.Contour));
     d.AddBool("antialiasGloss", b.AntiAliasGloss);
-    d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
+    AddReliefItem(d, "Sftn", written);
     if (!krita) d.AddBool(KraBevelRelief::OwnBevelKey, true);
+    if (!krita && written != own) {
+        Descriptor relief(KraBevelRelief::OwnReliefClass);
+        for (const ReliefItem& item : ReliefItems) AddReliefItem(relief, item.Key, own);
+        d.Add(KraBevelRelief::OwnReliefKey, relief);
+    }
     if (b.UseShape) {
         d.AddBool("useShape", true);
         d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
@@ -554,10 +584,18 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     // A reflected overlay stretched past the box draws its stops nearer its
     // middle, as far as it was stretched: its first stop lies at the middle
     // unless it is reversed (here; Krita's flag is the other way round).
-    const bool stretched = type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale;
-    AddDrawnGradient(d, g.Gradient, g.GradientType,
-                     stretched ? std::optional(static_cast<double>(written.Scale) / own.Scale) : std::nullopt,
-                     g.Reverse);
+    // A linear one is given the stops drawn between the places its
+    // whole-pixel ends lie at along ours (from its last end when reversed).
+    std::optional<KraGradientPlacement::Span> span;
+    if (type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale) {
+        const double factor = static_cast<double>(written.Scale) / own.Scale;
+        span = g.Reverse ? KraGradientPlacement::Span{1 - factor, 1} : KraGradientPlacement::Span{0, factor};
+    } else if (placed && type == static_cast<uint32_t>(GradientStyle::Linear)) {
+        if (const auto s = KraGradientPlacement::LinearSpan(own, boxes->Frame, boxes->Box);
+            s != KraGradientPlacement::Span{})
+            span = reversed ? KraGradientPlacement::Span{1 - s.Last, 1 - s.First} : s;
+    }
+    AddDrawnGradient(d, g.Gradient, g.GradientType, span);
     d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     if (type == static_cast<uint32_t>(GradientStyle::Diamond)) d.AddBool(KraGradientDirection::OwnDiamondKey, true);
@@ -629,11 +667,16 @@ struct StyleWriters {
     std::span<const KraAslPattern> Patterns;
     const std::optional<KraGradientBoxes>& Boxes;
     KraKritaGlows KritaGlows;
+    // Krita's relief for the first bevel alone: taken once written.
+    std::optional<KraBevelFit::Relief>& KritaRelief;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
     void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
     void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
-    void operator()(const BevelEmbossStyle& s) const { WriteBevelEmboss(Lefx, s, KritaGlows.Bevel); }
+    void operator()(const BevelEmbossStyle& s) const {
+        WriteBevelEmboss(Lefx, s, KritaGlows.Bevel,
+                         s.Enabled ? std::exchange(KritaRelief, std::nullopt) : std::nullopt);
+    }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
     void operator()(const ColorOverlayStyle& s) const { WriteColorOverlay(Lefx, s); }
     void operator()(const GradientOverlayStyle& s) const { WriteGradientOverlay(Lefx, s, Boxes); }
@@ -683,7 +726,8 @@ std::string_view AslBlendKey(std::string_view label) {
 
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns,
-                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows) {
+                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows,
+                                     const std::optional<KraBevelFit::Relief>& kritaRelief) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -694,7 +738,8 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     Descriptor lefx("Lefx");
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows}, style);
+    std::optional<KraBevelFit::Relief> relief = kritaRelief;
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows, relief}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -768,7 +813,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const KraAslStyleSource& source : stylesPerLayer) {
-        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows);
+        const Bytes block =
+            BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows, source.KritaRelief);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

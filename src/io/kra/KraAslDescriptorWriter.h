@@ -11,6 +11,7 @@
 #include "document/EffectPixelSource.h"
 #include "document/LayerStyles.h"
 #include "document/PixelRect.h"
+#include "io/kra/KraBevelFit.h"
 
 namespace zamo::kra {
 
@@ -40,6 +41,9 @@ struct KraAslStyleSource {
     std::vector<LayerStyle> Styles;
     std::optional<KraGradientBoxes> Boxes = std::nullopt;
     KraKritaGlows KritaGlows{};
+    // The relief Krita is given for the first bevel of the records
+    // (KraBevelFit), where it is not the bevel's own.
+    std::optional<KraBevelFit::Relief> KritaRelief = std::nullopt;
 };
 
 // A pattern the styles refer to: its identifier and name (as the records
@@ -71,7 +75,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns = {},
                                      const std::optional<KraGradientBoxes>& boxes = std::nullopt,
-                                     KraKritaGlows kritaGlows = {});
+                                     KraKritaGlows kritaGlows = {},
+                                     const std::optional<KraBevelFit::Relief>& kritaRelief = std::nullopt);
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");
 // labels outside the vocabulary give "Nrml".

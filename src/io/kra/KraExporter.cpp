@@ -13,6 +13,7 @@
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraAslDescriptorWriter.h"
+#include "io/kra/KraBevelFit.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
@@ -170,6 +171,20 @@ KraKritaGlows KritaGlowsOf(const Layer& layer) {
     return glows;
 }
 
+// The relief Krita is given for the layer's first enabled bevel, where it
+// is not the bevel's own: the one it draws closest to ours on the layer's
+// pixels.
+std::optional<KraBevelFit::Relief> KritaReliefOf(const Layer& layer) {
+    if (layer.IsGroup) return std::nullopt;
+    for (const auto& effect : layer.Effects)
+        if (effect && effect->Enabled() && effect->Kind() == "BevelEmboss") {
+            const std::optional<KraBevelFit::Relief> relief = KraBevelFit::AsKritaDraws(
+                *effect, layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+            return relief && *relief != KraBevelFit::Of(*effect) ? relief : std::nullopt;
+        }
+    return std::nullopt;
+}
+
 // The scale a stroke of the layer is written at: a gradient stroke's spans
 // the layer's pixels' box as Krita spans it.
 float StrokeScale(const LayerEffect& stroke, const Layer& layer) {
@@ -260,7 +275,8 @@ public:
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
-            styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer), KritaGlowsOf(*layer)});
+            styles_.push_back(
+                {identifier, std::move(styles), GradientBoxesOf(*layer), KritaGlowsOf(*layer), KritaReliefOf(*layer)});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

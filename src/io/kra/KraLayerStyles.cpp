@@ -218,13 +218,29 @@ bool Finite(const Placement& p) {
            std::isfinite(p.OffsetVertical);
 }
 
+// Where a point lies along a gradient's ends: 0 at the first, 1 at the last.
+double Along(const Ends& e, const Point& p) {
+    const double dx = e[1][0] - e[0][0], dy = e[1][1] - e[0][1];
+    return ((p[0] - e[0][0]) * dx + (p[1] - e[0][1]) * dy) / (dx * dx + dy * dy);
+}
+
+// Where Krita's ends lie along this system's, where either lies more than
+// a hundredth of the span from this system's end: Krita is then given the
+// stops drawn between those places. 0 and 1 otherwise.
+Span SpanOf(const Ends& krita, const Ends& here) {
+    const Span span{Along(here, krita[0]), Along(here, krita[1])};
+    if (!(std::abs(span.First) > 0.01 || std::abs(span.Last - 1) > 0.01) || !(span.Last - span.First > 1e-3)) return {};
+    return span;
+}
+
 // How far apart two gradients lie over the box's pixels: the mean
-// difference of their positions (0 at the first end, 1 at the last), on at
-// most 64 pixels across and down.
-double Apart(const Ends& a, const Ends& b, const PixelRect& box) {
-    const auto at = [](const Ends& e, double x, double y) {
-        const double dx = e[1][0] - e[0][0], dy = e[1][1] - e[0][1];
-        return std::clamp(((x - e[0][0]) * dx + (y - e[0][1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+// difference of their positions (0 at the first end, 1 at the last), the
+// first drawing the stops of the second between the places of its span, on
+// at most 64 pixels across and down.
+double Apart(const Ends& a, const Ends& b, const PixelRect& box, Span span = {}) {
+    const auto at = [](const Ends& e, double x, double y, Span s) {
+        const double t = std::clamp(Along(e, {x, y}), 0.0, 1.0);
+        return std::clamp(s.First + t * (s.Last - s.First), 0.0, 1.0);
     };
     const auto samples = [](int64_t size) { return std::clamp<int64_t>(size, 1, 64); };
     const int64_t nx = samples(box.Width()), ny = samples(box.Height());
@@ -233,7 +249,7 @@ double Apart(const Ends& a, const Ends& b, const PixelRect& box) {
         for (int64_t i = 0; i < nx; ++i) {
             const double x = box.X0 + (nx > 1 ? std::round(static_cast<double>(i * (box.Width() - 1)) / (nx - 1)) : 0);
             const double y = box.Y0 + (ny > 1 ? std::round(static_cast<double>(j * (box.Height() - 1)) / (ny - 1)) : 0);
-            sum += std::abs(at(a, x, y) - at(b, x, y));
+            sum += std::abs(at(a, x, y, span) - at(b, x, y, {}));
         }
     return sum / static_cast<double>(nx * ny);
 }
@@ -260,10 +276,24 @@ bool LaysBetweenEnds(uint32_t gradientStyle) {
            gradientStyle == static_cast<uint32_t>(GradientStyle::Reflected);
 }
 
-Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box) {
-    if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return own;
+namespace {
+
+// The placement Krita is given, the span of the stops it is given and how
+// far apart its gradient then lies from this system's.
+struct Choice {
+    Placement Given;
+    Span Stops;
+    double Apart = 0;
+};
+
+// The ends nearest this system's, among those about Krita's centre pixel
+// (see AsKritaDraws), judged with or without the stops placed along them.
+Choice Nearest(const Placement& own, const PixelRect& frame, const PixelRect& box, bool spanned) {
     const Ends here = EndsOn(own, Here(frame));
-    double closest = Apart(Rounded(own, box), here, box);
+    const auto spanOf = [&](const Ends& ends) { return spanned ? SpanOf(ends, here) : Span{}; };
+    const Ends rounded = Rounded(own, box);
+    double closest = Apart(rounded, here, box, spanOf(rounded));
+    Choice choice{own, spanOf(rounded), closest};
     // The ends Krita can be given lie about its centre pixel moved across
     // by the whole pixels of the overlay's horizontal offset and down or up
     // by whole pixels about those of its vertical one, each a whole pixel
@@ -277,7 +307,6 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
     const int ownDown = static_cast<int>(std::clamp(
         std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
     constexpr int Reach = 2;
-    std::optional<Placement> best;
     for (int down = ownDown - Reach; down <= ownDown + Reach; ++down)
         for (int dx = -Reach; dx <= Reach; ++dx)
             for (int dy = -Reach; dy <= Reach; ++dy) {
@@ -285,7 +314,7 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
                 const Ends ends = {Point{krita.X + across - d[0], krita.Y + down - d[1]},
                                    Point{krita.X + across + d[0], krita.Y + down + d[1]}};
                 if (ends[0] == ends[1]) continue;
-                const double apart = Apart(ends, here, box);
+                const double apart = Apart(ends, here, box, spanOf(ends));
                 if (!(apart < closest - 1e-9)) continue;
                 std::optional<Placement> placed = Through(ends, krita);
                 if (!placed || !Finite(*placed)) continue;
@@ -293,9 +322,26 @@ Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const Pixel
                 placed->OffsetVertical =
                     down == 0 ? 0 : static_cast<float>((down + (down > 0 ? 0.5 : -0.5)) / krita.Height * 100);
                 if (Rounded(*placed, box) != ends) continue;
-                closest = apart, best = placed;
+                closest = apart, choice = {*placed, spanOf(ends), apart};
             }
-    return best.value_or(own);
+    return choice;
+}
+
+// The stops are placed along Krita's ends only where that brings its
+// gradient within half the distance the nearest ends alone do; elsewhere
+// the nearest ends alone are chosen (on a 47 pixel tall text whose ends
+// Krita's rounding moves half a pixel out, placing the stops along them
+// drew Krita's overlay further from ours).
+Choice Choose(const Placement& own, const PixelRect& frame, const PixelRect& box) {
+    if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return {own, {}};
+    const Choice plain = Nearest(own, frame, box, false), spanned = Nearest(own, frame, box, true);
+    return spanned.Apart < plain.Apart / 2 ? spanned : plain;
+}
+
+}  // namespace
+
+Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box) {
+    return Choose(own, frame, box).Given;
 }
 
 double ReflectedReach(const Placement& p, const PixelRect& box) {
@@ -324,6 +370,10 @@ Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect
     Placement stretched = own;
     stretched.Scale = static_cast<float>(std::min(1000.0, own.Scale * (reach + 1 / half)));
     return stretched;
+}
+
+Span LinearSpan(const Placement& own, const PixelRect& frame, const PixelRect& box) {
+    return Choose(own, frame, box).Stops;
 }
 
 bool Applies(const LayerEffect& overlay) {
@@ -629,10 +679,28 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
 }
 
 // A bevel draws as Krita draws it, unless its object holds the key of this
-// system's bevels (the file is one of ours).
+// system's bevels (the file is one of ours); the first takes the relief it
+// was made with where its object keeps one.
 void ReadBevels(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
     const DescriptorStructure* object = FindObject(d, "ebbl");
-    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) return;
+    if (object && object->Get<bool>(KraBevelRelief::OwnBevelKey)) {
+        const DescriptorStructure* own = object->Child(KraBevelRelief::OwnReliefKey);
+        const auto value = [&](const char* key) {
+            const auto* v = own ? own->Get<UnitFloatStructure>(key) : nullptr;
+            return v ? std::optional(static_cast<float>(v->Value)) : std::nullopt;
+        };
+        const auto highlight = value("hglO"), shadow = value("sdwO"), altitude = value("Lald"), depth = value("srgR"),
+                   size = value("blur"), soften = value("Sftn");
+        if (!highlight || !shadow || !altitude || !depth || !size || !soften) return;
+        for (const auto& effect : effects)
+            if (effect && effect->Kind() == "BevelEmboss") {
+                effect->SetHighlightOpacity(*highlight / 100), effect->SetShadowOpacity(*shadow / 100);
+                effect->SetAltitude(*altitude), effect->SetDepth(*depth);
+                effect->SetSize(*size), effect->SetSoften(*soften);
+                return;
+            }
+        return;
+    }
     for (const auto& effect : effects)
         if (effect && effect->Kind() == "BevelEmboss") effect->SetKritaBevel(true);
 }

@@ -57,6 +57,20 @@ Placement AsDrawnHere(const Placement& krita, const PixelRect& frame, const Pixe
 // ends nearest this system's over the box's pixels; the given one where
 // Krita's rounding of it lies as near or it cannot be told.
 Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box);
+// Where the ends of a gradient given to Krita lie along the gradient drawn
+// here (0 at its first end, 1 at its last): Krita is given the stops drawn
+// between them.
+struct Span {
+    double First = 0, Last = 1;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+// Where Krita's whole-pixel ends of a linear overlay, given the placement
+// AsKritaDraws chooses, lie along this system's: 0 and 1 unless AsKritaDraws
+// chose ends that lie nearer this system's with the stops placed between
+// those places (nearer by more than half: Krita's rounding turned, moved or
+// stretched the span, as on long, thin layers), so that Krita draws the
+// stops where they lie here.
+Span LinearSpan(const Placement& own, const PixelRect& frame, const PixelRect& box);
 // Krita draws a reflected gradient again, mirrored, past its ends, where this
 // system holds its last colour: how far the box's farthest pixel lies from
 // the middle of the overlay as Krita lays it, in its half spans (at most 1
@@ -193,6 +207,10 @@ inline constexpr const char* OwnRangeKey = "zamoRnge";
 namespace KraBevelRelief {
 
 inline constexpr const char* OwnBevelKey = "zamoBevl";
+// Where a bevel of ours is written with the relief Krita draws closest to
+// it (KraBevelFit), its own relief is kept in an object under this key.
+inline constexpr const char* OwnReliefKey = "zamoRlef";
+inline constexpr const char* OwnReliefClass = "zamoRelief";
 
 }  // namespace KraBevelRelief
 

@@ -865,10 +865,14 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
 // across by the whole pixels of the horizontal offset and down by whole
 // pixels, lie nearest this system's over the layer's pixels. On long, thin
 // layers, where Krita's rounding of the overlay's own placement turned it
-// by a degree, its overlay comes nearer ours (at 80 degrees on a 200 x 30
-// layer 22 % of the pixels were far, now 9 %; moved by 20 % across and 10 %
-// up, 32 %, now 15 %); where no such ends lie nearer, the overlay's own
-// placement is written.
+// by a degree, its overlay comes nearer ours (moved by 20 % across and 10 %
+// up, 32 % of the pixels were far, now 15 %). Where that brings it within
+// half the distance, the stops are written between the places Krita's
+// whole-pixel ends lie at along ours, so that Krita draws them where they
+// lie here (Krita itself drew the 87 and 80 degree overlays of
+// thin-gradients with 4.1 and 1.7 % of their pixels far, now none, and the
+// two-stop overlays of gradients 0.66 levels apart, now 0.10): here none
+// lies far at 80 and 87 degrees, 22 and 21 % before.
 TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
     using KraGradientPlacement::Placement;
     const ScopedEffects effects;
@@ -877,10 +881,11 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         uint32_t Width, Height;
         double Far;
         bool Moved = true;
+        bool Spanned = false;
     } cases[] = {
-        {{80, 100, 0, 0}, 200, 30, 0.09},    {{87, 80, 0, 0}, 200, 30, 0.45},
-        {{3, 100, 0, 0}, 30, 120, 0.08},     {{87, 100, 0, 0}, 200, 30, 0.21, false},
-        {{87, 100, 20, -10}, 200, 30, 0.15}, {{0, 100, 0, 0}, 48, 48, 0, false},
+        {{80, 100, 0, 0}, 200, 30, 0.01, true, true}, {{87, 80, 0, 0}, 200, 30, 0.45},
+        {{3, 100, 0, 0}, 30, 120, 0.01, true, true},  {{87, 100, 0, 0}, 200, 30, 0.01, true, true},
+        {{87, 100, 20, -10}, 200, 30, 0.15},          {{0, 100, 0, 0}, 48, 48, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -892,7 +897,13 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         overlay->SetGradient(std::make_shared<const GradientDef>(gradient));
         overlay->SetAlignWithLayer(true);
         layer->Effects = {overlay};
-        const auto draw = [&](const Placement& p) {
+        // The stops between 0 and 1 drawn over the span (both ends held).
+        const auto draw = [&](const Placement& p, KraGradientPlacement::Span span = {}) {
+            GradientDef spanned = gradient;
+            for (size_t k = 0; k < 2; ++k)
+                spanned.ColorStops[k].Location = static_cast<uint32_t>(std::lround(
+                    std::clamp((static_cast<double>(k) - span.First) / (span.Last - span.First), 0.0, 1.0) * 4096));
+            overlay->SetGradient(std::make_shared<const GradientDef>(spanned));
             overlay->SetAngle(p.Angle), overlay->SetScale(p.Scale);
             overlay->SetOffsetHorizontal(p.OffsetHorizontal), overlay->SetOffsetVertical(p.OffsetVertical);
             layer->EffectCache.Invalidate();
@@ -901,8 +912,10 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         };
         const PixelRect box{0, 0, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)};
         const Placement written = KraGradientPlacement::AsKritaDraws(c.Own, box, box);
+        const KraGradientPlacement::Span span = KraGradientPlacement::LinearSpan(c.Own, box, box);
+        EXPECT_EQ(span != KraGradientPlacement::Span{}, c.Spanned);
         const Bytes ours = draw(c.Own);
-        const Difference krita = Compare(draw(KraGradientPlacement::AsDrawnHere(written, box, box)), ours);
+        const Difference krita = Compare(draw(KraGradientPlacement::AsDrawnHere(written, box, box), span), ours);
         const Difference before = Compare(draw(KraGradientPlacement::AsDrawnHere(c.Own, box, box)), ours);
         EXPECT_LE(krita.FarShare, c.Far);
         if (c.Moved)
@@ -910,6 +923,45 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         else
             EXPECT_EQ(written, c.Own);
     }
+}
+
+// A steep linear overlay of a long, thin layer is given the stops drawn
+// between the places Krita's whole-pixel ends lie at along ours: read back
+// as Krita reads it (without the placement and stops kept for this system)
+// and laid between those ends, it draws as ours does, where the stops as
+// they are drew a fifth of the pixels far.
+TEST(KraPeerTest, SteepOverlaysOfThinLayersAreGivenTheirStopsWhereKritasEndsLie) {
+    using KraGradientPlacement::Placement;
+    const ScopedEffects effects;
+    const int32_t w = 200, h = 30;
+    auto layer = Filled("Thin", 0, 0, w, h, {90, 90, 90, 255}, 1);
+    layer->Effects = {RedBlueOverlay(0, 87, 100, 0, 0, true)};
+    const Bytes ours = CompositeOps::CompositeTiled({layer}, {}, w, h);
+    const Bytes file = KraExporter::BuildKra({layer}, w, h, ours, "d", std::nullopt);
+    Bytes asl = KraArchiveReader(file).Read("d/annotations/layerstyles.asl", 1 << 24);
+    for (const std::string_view key : {std::string_view(KraGradientPlacement::OwnPlacementKey),
+                                       std::string_view(KraGradientSmoothing::OwnGradientKey)})
+        for (auto at = std::search(asl.begin(), asl.end(), key.begin(), key.end()); at != asl.end();
+             at = std::search(at, asl.end(), key.begin(), key.end()))
+            *(at + 4) = 'X';
+    const std::vector<KraAslStyleEntry> read = KraEffectReader::ParseAslStyles(asl);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_TRUE(read[0].OwnPlacements.empty());
+    const auto& written = read[0].Effects.at(0);
+    const PixelRect box{0, 0, w, h};
+    const Placement here = KraGradientPlacement::AsDrawnHere(
+        {written->Angle(), written->Scale(), written->OffsetHorizontal(), written->OffsetVertical()}, box, box);
+    const auto drawn = [&](const GradientPtr& gradient) {
+        auto krita = Layer::CloneLayer(*layer);
+        auto overlay = written->CloneWithAngle(here.Angle);
+        overlay->SetScale(here.Scale);
+        overlay->SetOffsetHorizontal(here.OffsetHorizontal), overlay->SetOffsetVertical(here.OffsetVertical);
+        overlay->SetGradient(gradient);
+        krita->Effects = {overlay};
+        return Compare(CompositeOps::CompositeTiled({krita}, {}, w, h), ours);
+    };
+    EXPECT_LE(drawn(written->Gradient()).FarShare, 0.01);
+    EXPECT_GT(drawn(layer->Effects[0]->Gradient()).FarShare, 0.1);
 }
 
 // Krita draws a reflected overlay again, mirrored, past its ends (as it drew
