@@ -220,15 +220,37 @@ ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
         return __builtin_convertvector(v, D4);
 }
 
+// 1 / q to within 1.5 x 2^-12 of its value: the processor's reciprocal
+// estimate, eight lanes at once under AVX2 and four at a time below. Its
+// bits differ between processors, never by more than that.
+template <bool Wide>
+ZAMO_SIMD_INLINE F8 ReciprocalEstimates(F8 q) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        return __builtin_ia32_rcpps256(q);
+    } else {
+        using F4 = float __attribute__((vector_size(16)));
+        const F4 low = __builtin_ia32_rcpps(__builtin_shufflevector(q, q, 0, 1, 2, 3));
+        const F4 high = __builtin_ia32_rcpps(__builtin_shufflevector(q, q, 4, 5, 6, 7));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+#else
+    return 1.0f / q;
+#endif
+}
+
 // The quotients p / q of two pixels' window totals rounded to the nearest
 // integer, half to even, for 0 <= p < 2^31 and 0 < q < 2^31 / 255 with
-// p / q at most 255. The float quotient lies well within a level of the
-// real one, so rounding it names the result or a neighbour, and the
-// remainder of the candidate, exact in wrapping 32-bit lanes since it is
-// smaller than 2 q, moves it up or down a level, a tie to the even side.
+// p / q at most 255. p times the estimate of 1 / q lies within 255 x
+// (1.5 x 2^-12 + 2^-23) < 0.1 of the real quotient, so rounding it names
+// the result or a neighbour, and the remainder of the candidate, exact in
+// wrapping 32-bit lanes since it is smaller than 2 q, moves it up or down
+// a level, a tie to the even side.
+template <bool Wide>
 ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
     using SimdLanes::U8;
-    const I8 n = __builtin_convertvector(__builtin_convertvector(p, F8) / __builtin_convertvector(q, F8) + 0.5f, I8);
+    const F8 estimate = __builtin_convertvector(p, F8) * ReciprocalEstimates<Wide>(__builtin_convertvector(q, F8));
+    const I8 n = __builtin_convertvector(estimate + 0.5f, I8);
     const I8 twice =
         reinterpret_cast<I8>((reinterpret_cast<U8>(p) - reinterpret_cast<U8>(n) * reinterpret_cast<U8>(q)) << 1);
     const I8 odd = (n & 1) != 0;
@@ -236,9 +258,36 @@ ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
     return n - up + down;
 }
 
+// The same for p < 2^24 and q < 2^16, in fewer steps: the float quotient,
+// rounded once to the nearest, is the real one rounded to a float, so it is
+// a half exactly where the real one is, and elsewhere lies on the same side
+// of every half, at least 1 / 2q > 2^-17 from it, while its error is at
+// most half a unit in the last place, 2^-17 below 256. Adding 2^23 rounds
+// it to the integer nearest, half to even.
+ZAMO_SIMD_INLINE I8 RoundedSmallQuotients(I8 p, I8 q) {
+    const F8 magic = F8{} + 8388608.0f;
+    const F8 quotient = __builtin_convertvector(p, F8) / __builtin_convertvector(q, F8);
+    return __builtin_convertvector((quotient + magic) - magic, I8);
+}
+
+// Two pixels' colour totals over their alpha totals and alpha totals over
+// their pixel counts, rounded (32-bit sums; Small where every window's
+// totals fit RoundedSmallQuotients).
+template <bool Wide, bool Small>
+ZAMO_SIMD_INLINE I8 Ratios(I8 p, I8 counts) {
+    const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
+    // No alpha in the window: no colour either, so any divisor gives 0.
+    const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+    const I8 q = alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1);
+    if constexpr (Small)
+        return RoundedSmallQuotients(p, q);
+    else
+        return RoundedQuotients<Wide>(p, q);
+}
+
 // The output row: running totals of the column sums, then per pixel the
 // totals over its window of columns, cut at the row's edges, and the ratios.
-template <typename Sum>
+template <typename Sum, bool Wide, bool Small>
 ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
                                  int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
     using V = Lanes4<Sum>;
@@ -262,11 +311,7 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         const auto [b, countB] = window(j);
         if constexpr (sizeof(Sum) == 4) {
             const I8 p = reinterpret_cast<I8>(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7));
-            const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
-            const I8 counts = {countA, countA, countA, countA, countB, countB, countB, countB};
-            // No alpha in the window: no colour either, so any divisor gives 0.
-            const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
-            return RoundedQuotients(p, alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1));
+            return Ratios<Wide, Small>(p, I8{countA, countA, countA, countA, countB, countB, countB, countB});
         } else {
             // A ratio of integers below 2^53 rounds exactly in double
             // precision; adding 2^52 rounds it half to even.
@@ -282,6 +327,20 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         }
     };
     int32_t i = 0;
+    if constexpr (sizeof(Sum) == 4) {
+        // Pixels whose whole window lies inside the row: the same count, and
+        // two pixels' totals in one subtraction of neighbouring running totals.
+        const int32_t inside0 = std::clamp(r - regionX0, 0, count), inside1 = std::clamp(w - r - regionX0, 0, count);
+        for (; i < inside0 && i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
+        const I8 counts = I8{} + rows * (2 * r + 1);
+        const auto inside = [&](int32_t k) __attribute__((always_inline)) {
+            using U32x8 = uint32_t __attribute__((vector_size(32)));
+            const Sum* left = running + 4 * static_cast<size_t>(regionX0 + k - r - x0);
+            const U32x8 sum = LoadVector<U32x8>(left + 4 * static_cast<size_t>(2 * r + 1)) - LoadVector<U32x8>(left);
+            return Ratios<Wide, Small>(reinterpret_cast<I8>(sum), counts);
+        };
+        for (; i + 4 <= inside1; i += 4) NarrowFour(inside(i), inside(i + 2), out + 4 * i);
+    }
     for (; i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
     for (; i < count; ++i) {
         const I8 bytes = two(i, i);
@@ -289,35 +348,41 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
     }
 }
 
+// Finish for every window, and for windows whose totals are small (see
+// RoundedSmallQuotients).
 template <typename Sum>
 struct BoxLanes {
+    using FinishFn = void (*)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
     void (*AddRow)(const uint8_t*, size_t, bool, Sum*);
-    void (*Finish)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
+    FinishFn Finish, FinishSmall;
 };
 
 template <typename Sum>
 void AddRowBaseline(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     AddRowImpl<Sum>(row, cols, subtract, columns);
 }
-template <typename Sum>
+template <typename Sum, bool Small>
 void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r, int32_t w,
                     int32_t regionX0, int32_t count, uint8_t* out) {
-    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+    FinishImpl<Sum, false, Small>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
 }
 template <typename Sum>
 ZAMO_TARGET_AVX2 void AddRowAvx2(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     AddRowImpl<Sum>(row, cols, subtract, columns);
 }
-template <typename Sum>
+template <typename Sum, bool Small>
 ZAMO_TARGET_AVX2 void FinishAvx2(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
                                  int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
-    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+    FinishImpl<Sum, true, Small>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
 }
 
 template <typename Sum>
 const BoxLanes<Sum>& ActiveBoxLanes() {
-    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum>};
-    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum>};
+    // 64-bit sums are never small.
+    constexpr bool narrow = sizeof(Sum) == 4;
+    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum, false>,
+                                            FinishBaseline<Sum, narrow>};
+    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum, false>, FinishAvx2<Sum, narrow>};
     return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
 }
 
@@ -414,10 +479,15 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
     // The columns the horizontal windows span.
     const int32_t x0 = std::max(0, region.X0 - r), x1 = std::min(w, region.X1 + r);
     const auto cols = static_cast<size_t>(x1 - x0);
+    const auto largest =
+        static_cast<uint64_t>(std::min(2 * int64_t{r} + 1, int64_t{w}) * std::min(2 * int64_t{r} + 1, int64_t{h}));
+    // Colour totals below 2^24 and alpha totals below 2^16.
+    const bool small = 255 * 255 * largest < (uint64_t{1} << 24) && 255 * largest < (uint64_t{1} << 16);
     const auto run = [&](auto zero) {
         using Sum = decltype(zero);
         ForEachBand(region, r, [&](int32_t y0, int32_t y1) {
             const BoxLanes<Sum>& lanes = ActiveBoxLanes<Sum>();
+            const auto finish = small ? lanes.FinishSmall : lanes.Finish;
             // Per column, the sums over the rows of the current vertical
             // window; along a row, their running totals after a zero pixel.
             const std::unique_ptr<Sum[]> columns(new Sum[4 * cols]()), running(new Sum[4 * (cols + 1)]);
@@ -430,13 +500,11 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
                 for (; bottom < hi; ++bottom)
                     lanes.AddRow(source.Row(bottom, x0, x1).data(), cols, false, columns.get());
                 for (; top < lo; ++top) lanes.AddRow(source.Row(top, x0, x1).data(), cols, true, columns.get());
-                lanes.Finish(columns.get(), running.get(), cols, hi - lo, x0, r, w, region.X0, rw,
-                             destination.Row(y - region.Y0, 0, rw).data());
+                finish(columns.get(), running.get(), cols, hi - lo, x0, r, w, region.X0, rw,
+                       destination.Row(y - region.Y0, 0, rw).data());
             }
         });
     };
-    const auto largest =
-        static_cast<uint64_t>(std::min(2 * int64_t{r} + 1, int64_t{w}) * std::min(2 * int64_t{r} + 1, int64_t{h}));
     if (255 * 255 * largest < (uint64_t{1} << 31))
         run(uint32_t{});
     else
