@@ -182,24 +182,28 @@ ZAMO_SIMD_INLINE Lanes4<Sum> Weighted(const uint8_t* p) {
     return (v & alphaLane) | (v * a & ~alphaLane);
 }
 
+// Four pixels' weighted values from 32 bytes at p: the products fit 16
+// bits, so the bytes widen to 16-bit lanes, multiply there and widen again,
+// two pixels a vector.
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+ZAMO_SIMD_INLINE std::pair<U32x8, U32x8> WeightedFour(const uint8_t* p) {
+    const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
+    const U16x16 v = __builtin_convertvector(LoadVector<U8x16>(p), U16x16);
+    const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
+    return {__builtin_convertvector(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7), U32x8),
+            __builtin_convertvector(__builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15), U32x8)};
+}
+
 // columns[4 i + c] plus or minus the weighted values of the row's pixel i.
-// Four pixels a step for 32-bit sums: the products fit 16 bits, so the
-// bytes widen to 16-bit lanes, multiply there and widen again.
+// Four pixels a step for 32-bit sums.
 template <typename Sum>
 ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     using V = Lanes4<Sum>;
     size_t i = 0;
     if constexpr (sizeof(Sum) == 4) {
-        using U32x8 = uint32_t __attribute__((vector_size(32)));
-        const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
         for (; i + 4 <= cols; i += 4) {
-            const U16x16 v = __builtin_convertvector(LoadVector<U8x16>(row + 4 * i), U16x16);
-            const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-            const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
-            const U32x8 low =
-                __builtin_convertvector(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
-            const U32x8 high = __builtin_convertvector(
-                __builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
+            const auto [low, high] = WeightedFour(row + 4 * i);
             const U32x8 c0 = LoadVector<U32x8>(columns + 4 * i), c1 = LoadVector<U32x8>(columns + 4 * i + 8);
             StoreVector(columns + 4 * i, subtract ? c0 - low : c0 + low);
             StoreVector(columns + 4 * i + 8, subtract ? c1 - high : c1 + high);
@@ -209,6 +213,25 @@ ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract,
         const V c = LoadVector<V>(columns + 4 * i), v = Weighted<Sum>(row + 4 * i);
         StoreVector(columns + 4 * i, subtract ? c - v : c + v);
     }
+}
+
+// The window moves down a row: columns gain the weighted values of the
+// entering row and lose those of the leaving one, in one pass over them.
+template <typename Sum>
+ZAMO_SIMD_INLINE void SlideImpl(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    using V = Lanes4<Sum>;
+    size_t i = 0;
+    if constexpr (sizeof(Sum) == 4) {
+        for (; i + 4 <= cols; i += 4) {
+            const auto [inLow, inHigh] = WeightedFour(entering + 4 * i);
+            const auto [outLow, outHigh] = WeightedFour(leaving + 4 * i);
+            StoreVector(columns + 4 * i, LoadVector<U32x8>(columns + 4 * i) + inLow - outLow);
+            StoreVector(columns + 4 * i + 8, LoadVector<U32x8>(columns + 4 * i + 8) + inHigh - outHigh);
+        }
+    }
+    for (; i < cols; ++i)
+        StoreVector(columns + 4 * i,
+                    LoadVector<V>(columns + 4 * i) + Weighted<Sum>(entering + 4 * i) - Weighted<Sum>(leaving + 4 * i));
 }
 
 // A window's total as doubles, exactly.
@@ -354,12 +377,21 @@ template <typename Sum>
 struct BoxLanes {
     using FinishFn = void (*)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
     void (*AddRow)(const uint8_t*, size_t, bool, Sum*);
+    void (*Slide)(const uint8_t*, const uint8_t*, size_t, Sum*);
     FinishFn Finish, FinishSmall;
 };
 
 template <typename Sum>
 void AddRowBaseline(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     AddRowImpl<Sum>(row, cols, subtract, columns);
+}
+template <typename Sum>
+void SlideBaseline(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    SlideImpl<Sum>(entering, leaving, cols, columns);
+}
+template <typename Sum>
+ZAMO_TARGET_AVX2 void SlideAvx2(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    SlideImpl<Sum>(entering, leaving, cols, columns);
 }
 template <typename Sum, bool Small>
 void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r, int32_t w,
@@ -380,9 +412,10 @@ template <typename Sum>
 const BoxLanes<Sum>& ActiveBoxLanes() {
     // 64-bit sums are never small.
     constexpr bool narrow = sizeof(Sum) == 4;
-    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum, false>,
+    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, SlideBaseline<Sum>, FinishBaseline<Sum, false>,
                                             FinishBaseline<Sum, narrow>};
-    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum, false>, FinishAvx2<Sum, narrow>};
+    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, SlideAvx2<Sum>, FinishAvx2<Sum, false>,
+                                        FinishAvx2<Sum, narrow>};
     return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
 }
 
@@ -497,6 +530,8 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
                 const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
                 for (int64_t ahead = bottom + RegionFilters::RowsAhead; ahead < hi + RegionFilters::RowsAhead; ++ahead)
                     RegionFilters::PrefetchRow(source, ahead, x0, x1);
+                for (; bottom < hi && top < lo; ++bottom, ++top)
+                    lanes.Slide(source.Row(bottom, x0, x1).data(), source.Row(top, x0, x1).data(), cols, columns.get());
                 for (; bottom < hi; ++bottom)
                     lanes.AddRow(source.Row(bottom, x0, x1).data(), cols, false, columns.get());
                 for (; top < lo; ++top) lanes.AddRow(source.Row(top, x0, x1).data(), cols, true, columns.get());
