@@ -182,28 +182,52 @@ ZAMO_SIMD_INLINE Lanes4<Sum> Weighted(const uint8_t* p) {
     return (v & alphaLane) | (v * a & ~alphaLane);
 }
 
+// Unsigned lanes widened to twice their width, as one instruction each
+// under AVX2 (the generic conversion splits them into halves there).
+template <bool Wide>
+ZAMO_SIMD_INLINE U16x16 Widen(U8x16 v) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        using C16 = char __attribute__((vector_size(16)));
+        return reinterpret_cast<U16x16>(__builtin_ia32_pmovzxbw256(reinterpret_cast<C16>(v)));
+    }
+#endif
+    return __builtin_convertvector(v, U16x16);
+}
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+template <bool Wide>
+ZAMO_SIMD_INLINE U32x8 Widen(U16x8 v) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        using S8 = short __attribute__((vector_size(16)));
+        return reinterpret_cast<U32x8>(__builtin_ia32_pmovzxwd256(reinterpret_cast<S8>(v)));
+    }
+#endif
+    return __builtin_convertvector(v, U32x8);
+}
+
 // Four pixels' weighted values from 32 bytes at p: the products fit 16
 // bits, so the bytes widen to 16-bit lanes, multiply there and widen again,
 // two pixels a vector.
-using U32x8 = uint32_t __attribute__((vector_size(32)));
+template <bool Wide>
 ZAMO_SIMD_INLINE std::pair<U32x8, U32x8> WeightedFour(const uint8_t* p) {
     const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
-    const U16x16 v = __builtin_convertvector(LoadVector<U8x16>(p), U16x16);
+    const U16x16 v = Widen<Wide>(LoadVector<U8x16>(p));
     const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
-    return {__builtin_convertvector(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7), U32x8),
-            __builtin_convertvector(__builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15), U32x8)};
+    return {Widen<Wide>(U16x8(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7))),
+            Widen<Wide>(U16x8(__builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15)))};
 }
 
 // columns[4 i + c] plus or minus the weighted values of the row's pixel i.
 // Four pixels a step for 32-bit sums.
-template <typename Sum>
+template <typename Sum, bool Wide>
 ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     using V = Lanes4<Sum>;
     size_t i = 0;
     if constexpr (sizeof(Sum) == 4) {
         for (; i + 4 <= cols; i += 4) {
-            const auto [low, high] = WeightedFour(row + 4 * i);
+            const auto [low, high] = WeightedFour<Wide>(row + 4 * i);
             const U32x8 c0 = LoadVector<U32x8>(columns + 4 * i), c1 = LoadVector<U32x8>(columns + 4 * i + 8);
             StoreVector(columns + 4 * i, subtract ? c0 - low : c0 + low);
             StoreVector(columns + 4 * i + 8, subtract ? c1 - high : c1 + high);
@@ -217,14 +241,14 @@ ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract,
 
 // The window moves down a row: columns gain the weighted values of the
 // entering row and lose those of the leaving one, in one pass over them.
-template <typename Sum>
+template <typename Sum, bool Wide>
 ZAMO_SIMD_INLINE void SlideImpl(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
     using V = Lanes4<Sum>;
     size_t i = 0;
     if constexpr (sizeof(Sum) == 4) {
         for (; i + 4 <= cols; i += 4) {
-            const auto [inLow, inHigh] = WeightedFour(entering + 4 * i);
-            const auto [outLow, outHigh] = WeightedFour(leaving + 4 * i);
+            const auto [inLow, inHigh] = WeightedFour<Wide>(entering + 4 * i);
+            const auto [outLow, outHigh] = WeightedFour<Wide>(leaving + 4 * i);
             StoreVector(columns + 4 * i, LoadVector<U32x8>(columns + 4 * i) + inLow - outLow);
             StoreVector(columns + 4 * i + 8, LoadVector<U32x8>(columns + 4 * i + 8) + inHigh - outHigh);
         }
@@ -383,15 +407,15 @@ struct BoxLanes {
 
 template <typename Sum>
 void AddRowBaseline(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
-    AddRowImpl<Sum>(row, cols, subtract, columns);
+    AddRowImpl<Sum, false>(row, cols, subtract, columns);
 }
 template <typename Sum>
 void SlideBaseline(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
-    SlideImpl<Sum>(entering, leaving, cols, columns);
+    SlideImpl<Sum, false>(entering, leaving, cols, columns);
 }
 template <typename Sum>
 ZAMO_TARGET_AVX2 void SlideAvx2(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
-    SlideImpl<Sum>(entering, leaving, cols, columns);
+    SlideImpl<Sum, true>(entering, leaving, cols, columns);
 }
 template <typename Sum, bool Small>
 void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r, int32_t w,
@@ -400,7 +424,7 @@ void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows,
 }
 template <typename Sum>
 ZAMO_TARGET_AVX2 void AddRowAvx2(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
-    AddRowImpl<Sum>(row, cols, subtract, columns);
+    AddRowImpl<Sum, true>(row, cols, subtract, columns);
 }
 template <typename Sum, bool Small>
 ZAMO_TARGET_AVX2 void FinishAvx2(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
