@@ -10,6 +10,7 @@
 // the window reaches: bands of the region's rows, each with its own
 // premultiplied rows and first pass, so a selection costs its bounds and
 // the whole layer needs no grid of its size per pass.
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -85,7 +86,21 @@ ZAMO_SIMD_INLINE I8 UnpremultiplyTwo(const float* values) {
 
 // Four pixels' values 0..255, two pixels a vector, as sixteen bytes,
 // narrowed through 16 bits as whole vectors.
+template <bool Wide = false>
 ZAMO_SIMD_INLINE void NarrowFour(I8 low, I8 high, uint8_t* out) {
+#if ZAMO_HAS_AVX2_BUILD
+    // Under AVX2 the packs work within each half, putting pixels 0 and 2
+    // in the low half and 1 and 3 in the high one; one permutation gathers
+    // them in order.
+    if constexpr (Wide) {
+        using S16 = short __attribute__((vector_size(32)));
+        const S16 words = reinterpret_cast<S16>(__builtin_ia32_packusdw256(low, high));
+        const I8 bytes = reinterpret_cast<I8>(__builtin_ia32_packuswb256(words, words));
+        const I8 order = __builtin_ia32_permvarsi256(bytes, I8{0, 4, 1, 5, 0, 4, 1, 5});
+        StoreVector(out, __builtin_shufflevector(order, order, 0, 1, 2, 3));
+        return;
+    }
+#endif
     const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
     const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     StoreVector(out, __builtin_convertvector(words, U8x16));
@@ -378,7 +393,7 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         // Pixels whose whole window lies inside the row: the same count, and
         // two pixels' totals in one subtraction of neighbouring running totals.
         const int32_t inside0 = std::clamp(r - regionX0, 0, count), inside1 = std::clamp(w - r - regionX0, 0, count);
-        for (; i < inside0 && i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
+        for (; i < inside0 && i + 4 <= count; i += 4) NarrowFour<Wide>(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
         const I8 counts = I8{} + rows * (2 * r + 1);
         const auto inside = [&](int32_t k) __attribute__((always_inline)) {
             using U32x8 = uint32_t __attribute__((vector_size(32)));
@@ -386,9 +401,9 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
             const U32x8 sum = LoadVector<U32x8>(left + 4 * static_cast<size_t>(2 * r + 1)) - LoadVector<U32x8>(left);
             return Ratios<Wide, Small>(reinterpret_cast<I8>(sum), counts);
         };
-        for (; i + 4 <= inside1; i += 4) NarrowFour(inside(i), inside(i + 2), out + 4 * i);
+        for (; i + 4 <= inside1; i += 4) NarrowFour<Wide>(inside(i), inside(i + 2), out + 4 * i);
     }
-    for (; i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
+    for (; i + 4 <= count; i += 4) NarrowFour<Wide>(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
     for (; i < count; ++i) {
         const I8 bytes = two(i, i);
         for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint8_t>(bytes[c]);
