@@ -355,9 +355,18 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
     using V = Lanes4<Sum>;
     V total = {};
     StoreVector(running, total);
-    for (size_t i = 0; i < cols; ++i) {
-        total += LoadVector<V>(columns + 4 * i);
-        StoreVector(running + 4 * (i + 1), total);
+    // Two columns a step, the total moving by their sum: half the chain of
+    // dependent additions.
+    size_t k = 0;
+    for (; k + 2 <= cols; k += 2) {
+        const V a = LoadVector<V>(columns + 4 * k), b = LoadVector<V>(columns + 4 * k + 4);
+        StoreVector(running + 4 * (k + 1), total + a);
+        total += a + b;
+        StoreVector(running + 4 * (k + 2), total);
+    }
+    for (; k < cols; ++k) {
+        total += LoadVector<V>(columns + 4 * k);
+        StoreVector(running + 4 * (k + 1), total);
     }
     // The window's totals and its pixel count.
     const auto window = [&](int32_t i) __attribute__((always_inline)) {
