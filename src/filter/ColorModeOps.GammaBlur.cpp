@@ -320,12 +320,12 @@ ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
     return n - up + down;
 }
 
-// The same for p < 2^24 and q < 2^16, in fewer steps: the float quotient,
-// rounded once to the nearest, is the real one rounded to a float, so it is
-// a half exactly where the real one is, and elsewhere lies on the same side
-// of every half, at least 1 / 2q > 2^-17 from it, while its error is at
-// most half a unit in the last place, 2^-17 below 256. Adding 2^23 rounds
-// it to the integer nearest, half to even.
+// The same for p < 2^24 and q < 2^16, in fewer steps. Both convert
+// exactly and the float division rounds the real quotient once, by at most
+// half a unit in the last place: 2^-17 below 256. A real quotient that is
+// not a half lies at least 1 / 2q > 2^-17 from every half, so its float
+// stays on the same side of each; one that is a half is a float itself.
+// Adding 2^23 then rounds to the integer nearest, half to even.
 ZAMO_SIMD_INLINE I8 RoundedSmallQuotients(I8 p, I8 q) {
     const F8 magic = F8{} + 8388608.0f;
     const F8 quotient = __builtin_convertvector(p, F8) / __builtin_convertvector(q, F8);
