@@ -10,6 +10,7 @@
 // the window reaches: bands of the region's rows, each with its own
 // premultiplied rows and first pass, so a selection costs its bounds and
 // the whole layer needs no grid of its size per pass.
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -85,7 +86,21 @@ ZAMO_SIMD_INLINE I8 UnpremultiplyTwo(const float* values) {
 
 // Four pixels' values 0..255, two pixels a vector, as sixteen bytes,
 // narrowed through 16 bits as whole vectors.
+template <bool Wide = false>
 ZAMO_SIMD_INLINE void NarrowFour(I8 low, I8 high, uint8_t* out) {
+#if ZAMO_HAS_AVX2_BUILD
+    // Under AVX2 the packs work within each half, putting pixels 0 and 2
+    // in the low half and 1 and 3 in the high one; one permutation gathers
+    // them in order.
+    if constexpr (Wide) {
+        using S16 = short __attribute__((vector_size(32)));
+        const S16 words = reinterpret_cast<S16>(__builtin_ia32_packusdw256(low, high));
+        const I8 bytes = reinterpret_cast<I8>(__builtin_ia32_packuswb256(words, words));
+        const I8 order = __builtin_ia32_permvarsi256(bytes, I8{0, 4, 1, 5, 0, 4, 1, 5});
+        StoreVector(out, __builtin_shufflevector(order, order, 0, 1, 2, 3));
+        return;
+    }
+#endif
     const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
     const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     StoreVector(out, __builtin_convertvector(words, U8x16));
@@ -182,24 +197,52 @@ ZAMO_SIMD_INLINE Lanes4<Sum> Weighted(const uint8_t* p) {
     return (v & alphaLane) | (v * a & ~alphaLane);
 }
 
+// Unsigned lanes widened to twice their width, as one instruction each
+// under AVX2 (the generic conversion splits them into halves there).
+template <bool Wide>
+ZAMO_SIMD_INLINE U16x16 Widen(U8x16 v) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        using C16 = char __attribute__((vector_size(16)));
+        return reinterpret_cast<U16x16>(__builtin_ia32_pmovzxbw256(reinterpret_cast<C16>(v)));
+    }
+#endif
+    return __builtin_convertvector(v, U16x16);
+}
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+template <bool Wide>
+ZAMO_SIMD_INLINE U32x8 Widen(U16x8 v) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        using S8 = short __attribute__((vector_size(16)));
+        return reinterpret_cast<U32x8>(__builtin_ia32_pmovzxwd256(reinterpret_cast<S8>(v)));
+    }
+#endif
+    return __builtin_convertvector(v, U32x8);
+}
+
+// Four pixels' weighted values from 32 bytes at p: the products fit 16
+// bits, so the bytes widen to 16-bit lanes, multiply there and widen again,
+// two pixels a vector.
+template <bool Wide>
+ZAMO_SIMD_INLINE std::pair<U32x8, U32x8> WeightedFour(const uint8_t* p) {
+    const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
+    const U16x16 v = Widen<Wide>(LoadVector<U8x16>(p));
+    const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
+    return {Widen<Wide>(U16x8(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7))),
+            Widen<Wide>(U16x8(__builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15)))};
+}
+
 // columns[4 i + c] plus or minus the weighted values of the row's pixel i.
-// Four pixels a step for 32-bit sums: the products fit 16 bits, so the
-// bytes widen to 16-bit lanes, multiply there and widen again.
-template <typename Sum>
+// Four pixels a step for 32-bit sums.
+template <typename Sum, bool Wide>
 ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
     using V = Lanes4<Sum>;
     size_t i = 0;
     if constexpr (sizeof(Sum) == 4) {
-        using U32x8 = uint32_t __attribute__((vector_size(32)));
-        const U16x16 alphaLane = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
         for (; i + 4 <= cols; i += 4) {
-            const U16x16 v = __builtin_convertvector(LoadVector<U8x16>(row + 4 * i), U16x16);
-            const U16x16 a = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-            const U16x16 weighted = (v & alphaLane) | (v * a & ~alphaLane);
-            const U32x8 low =
-                __builtin_convertvector(__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
-            const U32x8 high = __builtin_convertvector(
-                __builtin_shufflevector(weighted, weighted, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
+            const auto [low, high] = WeightedFour<Wide>(row + 4 * i);
             const U32x8 c0 = LoadVector<U32x8>(columns + 4 * i), c1 = LoadVector<U32x8>(columns + 4 * i + 8);
             StoreVector(columns + 4 * i, subtract ? c0 - low : c0 + low);
             StoreVector(columns + 4 * i + 8, subtract ? c1 - high : c1 + high);
@@ -211,6 +254,25 @@ ZAMO_SIMD_INLINE void AddRowImpl(const uint8_t* row, size_t cols, bool subtract,
     }
 }
 
+// The window moves down a row: columns gain the weighted values of the
+// entering row and lose those of the leaving one, in one pass over them.
+template <typename Sum, bool Wide>
+ZAMO_SIMD_INLINE void SlideImpl(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    using V = Lanes4<Sum>;
+    size_t i = 0;
+    if constexpr (sizeof(Sum) == 4) {
+        for (; i + 4 <= cols; i += 4) {
+            const auto [inLow, inHigh] = WeightedFour<Wide>(entering + 4 * i);
+            const auto [outLow, outHigh] = WeightedFour<Wide>(leaving + 4 * i);
+            StoreVector(columns + 4 * i, LoadVector<U32x8>(columns + 4 * i) + inLow - outLow);
+            StoreVector(columns + 4 * i + 8, LoadVector<U32x8>(columns + 4 * i + 8) + inHigh - outHigh);
+        }
+    }
+    for (; i < cols; ++i)
+        StoreVector(columns + 4 * i,
+                    LoadVector<V>(columns + 4 * i) + Weighted<Sum>(entering + 4 * i) - Weighted<Sum>(leaving + 4 * i));
+}
+
 // A window's total as doubles, exactly.
 template <typename Sum>
 ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
@@ -220,15 +282,37 @@ ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
         return __builtin_convertvector(v, D4);
 }
 
+// 1 / q to within 1.5 x 2^-12 of its value: the processor's reciprocal
+// estimate, eight lanes at once under AVX2 and four at a time below. Its
+// bits differ between processors, never by more than that.
+template <bool Wide>
+ZAMO_SIMD_INLINE F8 ReciprocalEstimates(F8 q) {
+#if ZAMO_HAS_AVX2_BUILD
+    if constexpr (Wide) {
+        return __builtin_ia32_rcpps256(q);
+    } else {
+        using F4 = float __attribute__((vector_size(16)));
+        const F4 low = __builtin_ia32_rcpps(__builtin_shufflevector(q, q, 0, 1, 2, 3));
+        const F4 high = __builtin_ia32_rcpps(__builtin_shufflevector(q, q, 4, 5, 6, 7));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+#else
+    return 1.0f / q;
+#endif
+}
+
 // The quotients p / q of two pixels' window totals rounded to the nearest
 // integer, half to even, for 0 <= p < 2^31 and 0 < q < 2^31 / 255 with
-// p / q at most 255. The float quotient lies well within a level of the
-// real one, so rounding it names the result or a neighbour, and the
-// remainder of the candidate, exact in wrapping 32-bit lanes since it is
-// smaller than 2 q, moves it up or down a level, a tie to the even side.
+// p / q at most 255. p times the estimate of 1 / q lies within 255 x
+// (1.5 x 2^-12 + 2^-23) < 0.1 of the real quotient, so rounding it names
+// the result or a neighbour, and the remainder of the candidate, exact in
+// wrapping 32-bit lanes since it is smaller than 2 q, moves it up or down
+// a level, a tie to the even side.
+template <bool Wide>
 ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
     using SimdLanes::U8;
-    const I8 n = __builtin_convertvector(__builtin_convertvector(p, F8) / __builtin_convertvector(q, F8) + 0.5f, I8);
+    const F8 estimate = __builtin_convertvector(p, F8) * ReciprocalEstimates<Wide>(__builtin_convertvector(q, F8));
+    const I8 n = __builtin_convertvector(estimate + 0.5f, I8);
     const I8 twice =
         reinterpret_cast<I8>((reinterpret_cast<U8>(p) - reinterpret_cast<U8>(n) * reinterpret_cast<U8>(q)) << 1);
     const I8 odd = (n & 1) != 0;
@@ -236,17 +320,53 @@ ZAMO_SIMD_INLINE I8 RoundedQuotients(I8 p, I8 q) {
     return n - up + down;
 }
 
+// The same for p < 2^24 and q < 2^16, in fewer steps. Both convert
+// exactly and the float division rounds the real quotient once, by at most
+// half a unit in the last place: 2^-17 below 256. A real quotient that is
+// not a half lies at least 1 / 2q > 2^-17 from every half, so its float
+// stays on the same side of each; one that is a half is a float itself.
+// Adding 2^23 then rounds to the integer nearest, half to even.
+ZAMO_SIMD_INLINE I8 RoundedSmallQuotients(I8 p, I8 q) {
+    const F8 magic = F8{} + 8388608.0f;
+    const F8 quotient = __builtin_convertvector(p, F8) / __builtin_convertvector(q, F8);
+    return __builtin_convertvector((quotient + magic) - magic, I8);
+}
+
+// Two pixels' colour totals over their alpha totals and alpha totals over
+// their pixel counts, rounded (32-bit sums; Small where every window's
+// totals fit RoundedSmallQuotients).
+template <bool Wide, bool Small>
+ZAMO_SIMD_INLINE I8 Ratios(I8 p, I8 counts) {
+    const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
+    // No alpha in the window: no colour either, so any divisor gives 0.
+    const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+    const I8 q = alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1);
+    if constexpr (Small)
+        return RoundedSmallQuotients(p, q);
+    else
+        return RoundedQuotients<Wide>(p, q);
+}
+
 // The output row: running totals of the column sums, then per pixel the
 // totals over its window of columns, cut at the row's edges, and the ratios.
-template <typename Sum>
+template <typename Sum, bool Wide, bool Small>
 ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
                                  int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
     using V = Lanes4<Sum>;
     V total = {};
     StoreVector(running, total);
-    for (size_t i = 0; i < cols; ++i) {
-        total += LoadVector<V>(columns + 4 * i);
-        StoreVector(running + 4 * (i + 1), total);
+    // Two columns a step, the total moving by their sum: half the chain of
+    // dependent additions.
+    size_t k = 0;
+    for (; k + 2 <= cols; k += 2) {
+        const V a = LoadVector<V>(columns + 4 * k), b = LoadVector<V>(columns + 4 * k + 4);
+        StoreVector(running + 4 * (k + 1), total + a);
+        total += a + b;
+        StoreVector(running + 4 * (k + 2), total);
+    }
+    for (; k < cols; ++k) {
+        total += LoadVector<V>(columns + 4 * k);
+        StoreVector(running + 4 * (k + 1), total);
     }
     // The window's totals and its pixel count.
     const auto window = [&](int32_t i) __attribute__((always_inline)) {
@@ -262,11 +382,7 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         const auto [b, countB] = window(j);
         if constexpr (sizeof(Sum) == 4) {
             const I8 p = reinterpret_cast<I8>(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7));
-            const I8 alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
-            const I8 counts = {countA, countA, countA, countA, countB, countB, countB, countB};
-            // No alpha in the window: no colour either, so any divisor gives 0.
-            const I8 alpha = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
-            return RoundedQuotients(p, alphaLane ? counts : (alpha > 1 ? alpha : I8{} + 1));
+            return Ratios<Wide, Small>(p, I8{countA, countA, countA, countA, countB, countB, countB, countB});
         } else {
             // A ratio of integers below 2^53 rounds exactly in double
             // precision; adding 2^52 rounds it half to even.
@@ -282,42 +398,72 @@ ZAMO_SIMD_INLINE void FinishImpl(const Sum* columns, Sum* running, size_t cols, 
         }
     };
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) NarrowFour(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
+    if constexpr (sizeof(Sum) == 4) {
+        // Pixels whose whole window lies inside the row: the same count, and
+        // two pixels' totals in one subtraction of neighbouring running totals.
+        const int32_t inside0 = std::clamp(r - regionX0, 0, count), inside1 = std::clamp(w - r - regionX0, 0, count);
+        for (; i < inside0 && i + 4 <= count; i += 4) NarrowFour<Wide>(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
+        const I8 counts = I8{} + rows * (2 * r + 1);
+        const auto inside = [&](int32_t k) __attribute__((always_inline)) {
+            using U32x8 = uint32_t __attribute__((vector_size(32)));
+            const Sum* left = running + 4 * static_cast<size_t>(regionX0 + k - r - x0);
+            const U32x8 sum = LoadVector<U32x8>(left + 4 * static_cast<size_t>(2 * r + 1)) - LoadVector<U32x8>(left);
+            return Ratios<Wide, Small>(reinterpret_cast<I8>(sum), counts);
+        };
+        for (; i + 4 <= inside1; i += 4) NarrowFour<Wide>(inside(i), inside(i + 2), out + 4 * i);
+    }
+    for (; i + 4 <= count; i += 4) NarrowFour<Wide>(two(i, i + 1), two(i + 2, i + 3), out + 4 * i);
     for (; i < count; ++i) {
         const I8 bytes = two(i, i);
         for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint8_t>(bytes[c]);
     }
 }
 
+// Finish for every window, and for windows whose totals are small (see
+// RoundedSmallQuotients).
 template <typename Sum>
 struct BoxLanes {
+    using FinishFn = void (*)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
     void (*AddRow)(const uint8_t*, size_t, bool, Sum*);
-    void (*Finish)(const Sum*, Sum*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*);
+    void (*Slide)(const uint8_t*, const uint8_t*, size_t, Sum*);
+    FinishFn Finish, FinishSmall;
 };
 
 template <typename Sum>
 void AddRowBaseline(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
-    AddRowImpl<Sum>(row, cols, subtract, columns);
+    AddRowImpl<Sum, false>(row, cols, subtract, columns);
 }
 template <typename Sum>
+void SlideBaseline(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    SlideImpl<Sum, false>(entering, leaving, cols, columns);
+}
+template <typename Sum>
+ZAMO_TARGET_AVX2 void SlideAvx2(const uint8_t* entering, const uint8_t* leaving, size_t cols, Sum* columns) {
+    SlideImpl<Sum, true>(entering, leaving, cols, columns);
+}
+template <typename Sum, bool Small>
 void FinishBaseline(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r, int32_t w,
                     int32_t regionX0, int32_t count, uint8_t* out) {
-    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+    FinishImpl<Sum, false, Small>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
 }
 template <typename Sum>
 ZAMO_TARGET_AVX2 void AddRowAvx2(const uint8_t* row, size_t cols, bool subtract, Sum* columns) {
-    AddRowImpl<Sum>(row, cols, subtract, columns);
+    AddRowImpl<Sum, true>(row, cols, subtract, columns);
 }
-template <typename Sum>
+template <typename Sum, bool Small>
 ZAMO_TARGET_AVX2 void FinishAvx2(const Sum* columns, Sum* running, size_t cols, int32_t rows, int32_t x0, int32_t r,
                                  int32_t w, int32_t regionX0, int32_t count, uint8_t* out) {
-    FinishImpl<Sum>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
+    FinishImpl<Sum, true, Small>(columns, running, cols, rows, x0, r, w, regionX0, count, out);
 }
 
 template <typename Sum>
 const BoxLanes<Sum>& ActiveBoxLanes() {
-    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, FinishBaseline<Sum>};
-    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, FinishAvx2<Sum>};
+    // 64-bit sums are never small.
+    constexpr bool narrow = sizeof(Sum) == 4;
+    static constexpr BoxLanes<Sum> baseline{AddRowBaseline<Sum>, SlideBaseline<Sum>, FinishBaseline<Sum, false>,
+                                            FinishBaseline<Sum, narrow>};
+    static constexpr BoxLanes<Sum> avx2{AddRowAvx2<Sum>, SlideAvx2<Sum>, FinishAvx2<Sum, false>,
+                                        FinishAvx2<Sum, narrow>};
     return ActiveSimdLevel() == SimdLevel::Avx2 ? avx2 : baseline;
 }
 
@@ -414,10 +560,15 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
     // The columns the horizontal windows span.
     const int32_t x0 = std::max(0, region.X0 - r), x1 = std::min(w, region.X1 + r);
     const auto cols = static_cast<size_t>(x1 - x0);
+    const auto largest =
+        static_cast<uint64_t>(std::min(2 * int64_t{r} + 1, int64_t{w}) * std::min(2 * int64_t{r} + 1, int64_t{h}));
+    // Colour totals below 2^24 and alpha totals below 2^16.
+    const bool small = 255 * 255 * largest < (uint64_t{1} << 24) && 255 * largest < (uint64_t{1} << 16);
     const auto run = [&](auto zero) {
         using Sum = decltype(zero);
         ForEachBand(region, r, [&](int32_t y0, int32_t y1) {
             const BoxLanes<Sum>& lanes = ActiveBoxLanes<Sum>();
+            const auto finish = small ? lanes.FinishSmall : lanes.Finish;
             // Per column, the sums over the rows of the current vertical
             // window; along a row, their running totals after a zero pixel.
             const std::unique_ptr<Sum[]> columns(new Sum[4 * cols]()), running(new Sum[4 * (cols + 1)]);
@@ -427,16 +578,16 @@ void BoxBlurGammaRegion(ConstRgbaView source, PixelRect region, RgbaView destina
                 const int32_t lo = std::max(0, y - r), hi = std::min(h, y + r + 1);
                 for (int64_t ahead = bottom + RegionFilters::RowsAhead; ahead < hi + RegionFilters::RowsAhead; ++ahead)
                     RegionFilters::PrefetchRow(source, ahead, x0, x1);
+                for (; bottom < hi && top < lo; ++bottom, ++top)
+                    lanes.Slide(source.Row(bottom, x0, x1).data(), source.Row(top, x0, x1).data(), cols, columns.get());
                 for (; bottom < hi; ++bottom)
                     lanes.AddRow(source.Row(bottom, x0, x1).data(), cols, false, columns.get());
                 for (; top < lo; ++top) lanes.AddRow(source.Row(top, x0, x1).data(), cols, true, columns.get());
-                lanes.Finish(columns.get(), running.get(), cols, hi - lo, x0, r, w, region.X0, rw,
-                             destination.Row(y - region.Y0, 0, rw).data());
+                finish(columns.get(), running.get(), cols, hi - lo, x0, r, w, region.X0, rw,
+                       destination.Row(y - region.Y0, 0, rw).data());
             }
         });
     };
-    const auto largest =
-        static_cast<uint64_t>(std::min(2 * int64_t{r} + 1, int64_t{w}) * std::min(2 * int64_t{r} + 1, int64_t{h}));
     if (255 * 255 * largest < (uint64_t{1} << 31))
         run(uint32_t{});
     else

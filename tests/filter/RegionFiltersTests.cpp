@@ -176,12 +176,35 @@ TEST(RegionFilters, TheExactBoxIsWithinALevelOfTheFloatPasses) {
     for (const Case& c : cases) {
         std::vector<uint8_t> src = test::NoisePixels(c.W, c.H, 17);
         for (size_t i = 3; i < src.size(); i += 4) src[i] = static_cast<uint8_t>((src[i] & c.AlphaMask) | c.AlphaBase);
-        auto layer = test::MakeLayer(c.W, c.H, src);
-        const JsonValue params = test::Params("{\"radius\": " + std::to_string(c.R) + "}");
-        ColorModeOps::ApplyBoxBlurGamma(*layer, &params);
-        EXPECT_EQ(layer->Pixels, test::ExactGammaBox(src, c.W, c.H, c.R)) << c.W << "x" << c.H << " r " << c.R;
-        EXPECT_LE(test::MaxDifference(layer->Pixels, test::NaiveGammaBox(src, c.W, c.H, c.R)), 1)
+        const auto exact = test::ExactGammaBox(src, c.W, c.H, c.R);
+        EXPECT_LE(test::MaxDifference(exact, test::NaiveGammaBox(src, c.W, c.H, c.R)), 1)
             << c.W << "x" << c.H << " r " << c.R;
+        const JsonValue params = test::Params("{\"radius\": " + std::to_string(c.R) + "}");
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            auto layer = test::MakeLayer(c.W, c.H, src);
+            ColorModeOps::ApplyBoxBlurGamma(*layer, &params);
+            EXPECT_EQ(layer->Pixels, exact)
+                << c.W << "x" << c.H << " r " << c.R << " level " << static_cast<int>(level);
+        }
+    }
+    // Every pair of alphas under colours a level apart at the top (ties and
+    // near ties at 254.5), far apart, and at the middle: one row of triples,
+    // two pixels and a transparent one, so each window of three holds one
+    // pair and the divisions meet every alpha total up to 510.
+    std::vector<uint8_t> pairs;
+    for (int a = 1; a < 256; ++a)
+        for (int b = 1; b < 256; ++b)
+            pairs.insert(pairs.end(),
+                         {254, 0, 127, static_cast<uint8_t>(a), 255, 255, 128, static_cast<uint8_t>(b), 9, 9, 9, 0});
+    const int width = static_cast<int>(pairs.size() / 4);
+    const auto expected = test::ExactGammaBox(pairs, width, 1, 1);
+    const JsonValue one = test::Params(R"({"radius": 1})");
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+        const ScopedSimdLevel pin(level);
+        auto layer = test::MakeLayer(width, 1, pairs);
+        ColorModeOps::ApplyBoxBlurGamma(*layer, &one);
+        EXPECT_EQ(layer->Pixels, expected) << "level " << static_cast<int>(level);
     }
 }
 
