@@ -20,10 +20,14 @@ using namespace GeneratorSupport;
 // outside the shape it reaches a pixel further up and to the left.
 // Slopes are lit far more steeply than their height says and saturate at
 // about 100 levels either way; flat ground inside the relief's reach is
-// lit as a highlight of its own whatever the altitude.
+// lit as a highlight of its own whatever the altitude. The higher the light
+// stands above 30 degrees, the less steeply and the darker its slopes are
+// lit (and the lower, the more steeply).
 constexpr float Steepness = 9.0f;
 constexpr float SlopeLevel = 0.36f;
 constexpr float SlopeGain = 1.1f;
+constexpr float LevelFall = 0.1f;
+constexpr float GainFall = 0.65f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
@@ -71,6 +75,8 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
                                                 std::max(1.0f, size * std::abs(slope)));
     const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
     const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
+    const float rise = lz - 0.5f;
+    const float level = SlopeLevel - LevelFall * rise, gain = SlopeGain * (1 - GainFall * rise);
     // Heights read a row lower than they lie; none above the first row or
     // past the borders.
     const auto at = [&](int32_t x, int32_t y) {
@@ -87,7 +93,7 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
             if (gx != 0 || gy != 0) {
                 const float nx = -Steepness * gx, ny = -Steepness * gy;
                 const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
-                v = std::clamp(SlopeLevel + SlopeGain * (lit - lz), -Saturation, Saturation);
+                v = std::clamp(level + gain * (lit - lz), -Saturation, Saturation);
             }
             const Rgba& color = v > 0 ? p.HighlightColor : p.ShadowColor;
             uint8_t* px = (v > 0 ? rasters.first : rasters.second).data() + 4 * i;

@@ -1134,8 +1134,11 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-stops", 1},
                  {"thin-gradients", 0.5},
                  // Bevels drawn as Krita draws them; its discs' streaks and
-                 // its softened slopes lie apart.
-                 {"bevels", 1, 0.022},
+                 // its softened slopes lie apart. Slopes under a light higher
+                 // than 30 degrees lit less steeply and darker (lit alike at
+                 // every altitude the file was 0.72 levels apart with 2.07 %
+                 // far).
+                 {"bevels", 0.7, 0.016},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
