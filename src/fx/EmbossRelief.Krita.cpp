@@ -69,10 +69,6 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
                 if (drawn[i] || mask[i]) continue;
                 if ((x + 1 < width && drawn[i + 1] == 1) || (y + 1 < height && drawn[i + width] == 1)) drawn[i] = 2;
             }
-    // Softening blurs the heights by half its size.
-    if (soften > 0)
-        heights = FxHelpers::GaussianBoxBlurF32(heights, width, height, 3, soften / 2,
-                                                std::max(1.0f, size * std::abs(slope)));
     const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
     const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
     const float rise = lz - 0.5f;
@@ -82,19 +78,35 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
     const auto at = [&](int32_t x, int32_t y) {
         return x < 0 || x >= width || y < 1 || y > height ? 0.0f : heights[static_cast<size_t>(y - 1) * width + x];
     };
+    const auto shade = [&](int32_t x, int32_t y) {
+        const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
+        if (gx == 0 && gy == 0) return FlatHighlight;
+        const float nx = -Steepness * gx, ny = -Steepness * gy;
+        const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
+        return std::clamp(level + gain * (lit - lz), -Saturation, Saturation);
+    };
+    // Softening blurs the lighting, not the heights: highlight and shadow
+    // run into each other across the ridges, and at the rim they meet the
+    // ground around the relief, lit as a flat highlight around an inner
+    // bevel (so its shadow fades there and its highlight holds) and not at
+    // all around the others. The blur widens by 0.3 of a pixel for each of
+    // the softening's and starts at 0.3.
+    std::vector<float> softened;
+    if (soften > 0) {
+        softened.assign(n, inner ? FlatHighlight : 0.0f);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (drawn[static_cast<size_t>(y) * width + x])
+                    softened[static_cast<size_t>(y) * width + x] = shade(x, y);
+        softened = FxHelpers::GaussianBoxBlurF32(softened, width, height, 3, 0.3f * (soften + 1), 1.0f);
+    }
     BevelRasters rasters{std::vector<uint8_t>(n * 4, 0), std::vector<uint8_t>(n * 4, 0)};
     const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};
     for (int32_t y = window.Y0; y < window.Y1; ++y)
         for (int32_t x = window.X0; x < window.X1; ++x) {
             const size_t i = static_cast<size_t>(y) * width + x;
             if (!drawn[i]) continue;
-            const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
-            float v = FlatHighlight;
-            if (gx != 0 || gy != 0) {
-                const float nx = -Steepness * gx, ny = -Steepness * gy;
-                const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
-                v = std::clamp(level + gain * (lit - lz), -Saturation, Saturation);
-            }
+            const float v = soften > 0 ? softened[i] : shade(x, y);
             const Rgba& color = v > 0 ? p.HighlightColor : p.ShadowColor;
             uint8_t* px = (v > 0 ? rasters.first : rasters.second).data() + 4 * i;
             px[0] = color[0], px[1] = color[1], px[2] = color[2];
