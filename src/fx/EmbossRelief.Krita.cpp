@@ -20,10 +20,14 @@ using namespace GeneratorSupport;
 // outside the shape it reaches a pixel further up and to the left.
 // Slopes are lit far more steeply than their height says and saturate at
 // about 100 levels either way; flat ground inside the relief's reach is
-// lit as a highlight of its own whatever the altitude.
+// lit as a highlight of its own whatever the altitude. The higher the light
+// stands above 30 degrees, the less steeply and the darker its slopes are
+// lit (and the lower, the more steeply).
 constexpr float Steepness = 9.0f;
 constexpr float SlopeLevel = 0.36f;
 constexpr float SlopeGain = 1.1f;
+constexpr float LevelFall = 0.1f;
+constexpr float GainFall = 0.65f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
@@ -65,30 +69,44 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
                 if (drawn[i] || mask[i]) continue;
                 if ((x + 1 < width && drawn[i + 1] == 1) || (y + 1 < height && drawn[i + width] == 1)) drawn[i] = 2;
             }
-    // Softening blurs the heights by half its size.
-    if (soften > 0)
-        heights = FxHelpers::GaussianBoxBlurF32(heights, width, height, 3, soften / 2,
-                                                std::max(1.0f, size * std::abs(slope)));
     const float a = FxMath::Radians(Finite(p.Angle)), e = FxMath::Radians(Finite(p.Altitude));
     const float lx = std::cos(e) * std::cos(a), ly = -std::sin(a) * std::cos(e), lz = std::sin(e);
+    const float rise = lz - 0.5f;
+    const float level = SlopeLevel - LevelFall * rise, gain = SlopeGain * (1 - GainFall * rise);
     // Heights read a row lower than they lie; none above the first row or
     // past the borders.
     const auto at = [&](int32_t x, int32_t y) {
         return x < 0 || x >= width || y < 1 || y > height ? 0.0f : heights[static_cast<size_t>(y - 1) * width + x];
     };
+    const auto shade = [&](int32_t x, int32_t y) {
+        const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
+        if (gx == 0 && gy == 0) return FlatHighlight;
+        const float nx = -Steepness * gx, ny = -Steepness * gy;
+        const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
+        return std::clamp(level + gain * (lit - lz), -Saturation, Saturation);
+    };
+    // Softening blurs the lighting, not the heights: highlight and shadow
+    // run into each other across the ridges, and at the rim they meet the
+    // ground around the relief, lit as a flat highlight around an inner
+    // bevel (so its shadow fades there and its highlight holds) and not at
+    // all around the others. The blur widens by 0.3 of a pixel for each of
+    // the softening's and starts at 0.3.
+    std::vector<float> softened;
+    if (soften > 0) {
+        softened.assign(n, inner ? FlatHighlight : 0.0f);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (drawn[static_cast<size_t>(y) * width + x])
+                    softened[static_cast<size_t>(y) * width + x] = shade(x, y);
+        softened = FxHelpers::GaussianBoxBlurF32(softened, width, height, 3, 0.3f * (soften + 1), 1.0f);
+    }
     BevelRasters rasters{std::vector<uint8_t>(n * 4, 0), std::vector<uint8_t>(n * 4, 0)};
     const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};
     for (int32_t y = window.Y0; y < window.Y1; ++y)
         for (int32_t x = window.X0; x < window.X1; ++x) {
             const size_t i = static_cast<size_t>(y) * width + x;
             if (!drawn[i]) continue;
-            const float gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
-            float v = FlatHighlight;
-            if (gx != 0 || gy != 0) {
-                const float nx = -Steepness * gx, ny = -Steepness * gy;
-                const float lit = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1);
-                v = std::clamp(SlopeLevel + SlopeGain * (lit - lz), -Saturation, Saturation);
-            }
+            const float v = soften > 0 ? softened[i] : shade(x, y);
             const Rgba& color = v > 0 ? p.HighlightColor : p.ShadowColor;
             uint8_t* px = (v > 0 ? rasters.first : rasters.second).data() + 4 * i;
             px[0] = color[0], px[1] = color[1], px[2] = color[2];

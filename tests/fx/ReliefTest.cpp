@@ -108,15 +108,16 @@ TEST(BevelTest, AnEmbossLightsTheOutsideOnlyWhereItsReliefReaches) {
 
 // Krita's relief, as its files draw in Krita: the flat face lit as a
 // highlight of 98 whatever the altitude, each slope one flat band (the
-// shaded ones saturated at 100), the top row read as flat ground, an inner
-// bevel inside the shape alone and an outer bevel's face lit as well, its
-// outside only within its size.
+// shaded ones saturated at 100 but under a light overhead, which lights
+// every slope alike as a shadow of 89), the top row read as flat ground, an
+// inner bevel inside the shape alone and an outer bevel's face lit as well,
+// its outside only within its size.
 TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
     const auto mask = RectMask(W, H, 8, 8, 32, 32);
     const auto at = [](const std::vector<uint8_t>& raster, int x, int y) {
         return raster[4 * static_cast<size_t>(x + W * y) + 3];
     };
-    for (const float altitude : {30.0f, 60.0f, 90.0f}) {
+    for (const auto [altitude, lower] : {std::pair{30.0f, 100}, {60.0f, 100}, {90.0f, 89}}) {
         SCOPED_TRACE(altitude);
         EmbossRelief::BevelParams p = Bevel(BevelStyle::InnerBevel);
         p.Krita = true, p.Size = 6, p.Angle = 120, p.Altitude = altitude;
@@ -125,9 +126,23 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
         EXPECT_EQ(at(shadow, 20, 20), 0);
         EXPECT_EQ(at(highlight, 20, 8), 98);
         // The lower slope faces away from the light.
-        for (int y = 27; y < 32; ++y) EXPECT_EQ(at(shadow, 20, y), 100) << y;
+        for (int y = 27; y < 32; ++y) EXPECT_EQ(at(shadow, 20, y), lower) << y;
+        // Overhead, the upper slope below its first row is shaded as deep.
+        if (altitude == 90.0f)
+            for (int y = 10; y < 14; ++y) EXPECT_EQ(at(shadow, 20, y), lower) << y;
         for (int x = 0; x < W; ++x) EXPECT_EQ(at(highlight, x, 4) + at(shadow, x, 4), 0);
     }
+    // Softened, the lighting runs across the ridge and the shadow fades at
+    // the rim, against the flat ground around the shape, while the
+    // highlight holds there.
+    EmbossRelief::BevelParams soft = Bevel(BevelStyle::InnerBevel);
+    soft.Krita = true, soft.Size = 6, soft.Angle = 120, soft.Altitude = 30, soft.Soften = 4;
+    const auto [softHighlight, softShadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, soft, {}, false);
+    EXPECT_GE(at(softHighlight, 20, 9), 96);
+    EXPECT_GT(at(softShadow, 20, 29), 90);
+    EXPECT_LT(at(softShadow, 20, 31), at(softShadow, 20, 29) / 2);
+    for (int y = 23; y < 26; ++y) EXPECT_TRUE(at(softHighlight, 20, y) > 0 && at(softHighlight, 20, y) < 98) << y;
+    EXPECT_TRUE(at(softShadow, 20, 26) > 0 && at(softShadow, 20, 26) < 50);
     EmbossRelief::BevelParams outer = Bevel(BevelStyle::OuterBevel);
     outer.Krita = true, outer.Size = 4, outer.Angle = 120;
     const auto [highlight, shadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, outer, {}, false);

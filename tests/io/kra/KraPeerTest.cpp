@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <span>
 
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
@@ -606,41 +607,56 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
     }
     {
         // Bevels and embosses on a square and a disc, of a few sizes, depths,
-        // altitudes and softenings: how Krita lights the face and the slopes.
-        const int32_t cell = 80;
-        const struct {
+        // altitudes and softenings: how Krita lights the face and the slopes;
+        // and bevels of one size softened by 1 to 16 pixels, beside a
+        // softened disc, outer bevel and emboss: how far its softening
+        // reaches.
+        struct Cell {
             BevelStyle Style;
             float Size, Depth, Altitude, Soften;
             bool Disc;
-        } cells[] = {{BevelStyle::InnerBevel, 8, 100, 30, 0, false}, {BevelStyle::InnerBevel, 8, 100, 30, 0, true},
-                     {BevelStyle::InnerBevel, 4, 100, 30, 0, false}, {BevelStyle::InnerBevel, 14, 100, 30, 0, false},
-                     {BevelStyle::InnerBevel, 8, 300, 30, 0, false}, {BevelStyle::InnerBevel, 8, 50, 30, 0, false},
-                     {BevelStyle::InnerBevel, 8, 100, 60, 0, false}, {BevelStyle::InnerBevel, 8, 100, 90, 0, false},
-                     {BevelStyle::InnerBevel, 8, 100, 30, 4, false}, {BevelStyle::OuterBevel, 8, 100, 30, 0, false},
-                     {BevelStyle::OuterBevel, 8, 100, 30, 0, true},  {BevelStyle::Emboss, 8, 100, 30, 0, false},
-                     {BevelStyle::Emboss, 8, 100, 30, 0, true},      {BevelStyle::PillowEmboss, 8, 100, 30, 0, false},
-                     {BevelStyle::InnerBevel, 8, 100, 10, 0, false}, {BevelStyle::InnerBevel, 20, 100, 30, 0, true}};
-        LayerList layers{Filled("Back", 0, 0, 4 * cell, 4 * cell, {255, 255, 255, 255}, 1)};
-        for (const auto& c : cells) {
-            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
-            auto layer = Filled("Bevel " + std::to_string(i), (i % 4) * cell + 20, (i / 4) * cell + 20, 40, 40,
-                                {60, 160, 90, 255}, layers.size() + 1);
-            if (c.Disc)
-                for (int32_t y = 0; y < 40; ++y)
-                    for (int32_t x = 0; x < 40; ++x)
-                        if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) > 19.5 * 19.5)
-                            layer->Pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3] = 0;
-            auto bevel = Effect("BevelEmboss");
-            bevel->SetStyle(c.Style);
-            bevel->SetSize(c.Size);
-            bevel->SetDepth(c.Depth);
-            bevel->SetAngle(120);
-            bevel->SetAltitude(c.Altitude);
-            bevel->SetSoften(c.Soften);
-            layer->Effects = {std::move(bevel)};
-            layers.push_back(std::move(layer));
-        }
-        documents.push_back({"built-bevels", std::move(layers), 4 * cell, 4 * cell});
+        };
+        const auto build = [](const char* name, std::span<const Cell> cells, int32_t columns) {
+            const int32_t cell = 80, rows = (static_cast<int32_t>(cells.size()) + columns - 1) / columns;
+            LayerList layers{Filled("Back", 0, 0, columns * cell, rows * cell, {255, 255, 255, 255}, 1)};
+            for (const auto& c : cells) {
+                const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+                auto layer = Filled("Bevel " + std::to_string(i), (i % columns) * cell + 20, (i / columns) * cell + 20,
+                                    40, 40, {60, 160, 90, 255}, layers.size() + 1);
+                if (c.Disc)
+                    for (int32_t y = 0; y < 40; ++y)
+                        for (int32_t x = 0; x < 40; ++x)
+                            if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) > 19.5 * 19.5)
+                                layer->Pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3] = 0;
+                auto bevel = Effect("BevelEmboss");
+                bevel->SetStyle(c.Style);
+                bevel->SetSize(c.Size);
+                bevel->SetDepth(c.Depth);
+                bevel->SetAngle(120);
+                bevel->SetAltitude(c.Altitude);
+                bevel->SetSoften(c.Soften);
+                layer->Effects = {std::move(bevel)};
+                layers.push_back(std::move(layer));
+            }
+            return PeerDocument{name, std::move(layers), columns * cell, rows * cell};
+        };
+        const Cell bevels[] = {
+            {BevelStyle::InnerBevel, 8, 100, 30, 0, false}, {BevelStyle::InnerBevel, 8, 100, 30, 0, true},
+            {BevelStyle::InnerBevel, 4, 100, 30, 0, false}, {BevelStyle::InnerBevel, 14, 100, 30, 0, false},
+            {BevelStyle::InnerBevel, 8, 300, 30, 0, false}, {BevelStyle::InnerBevel, 8, 50, 30, 0, false},
+            {BevelStyle::InnerBevel, 8, 100, 60, 0, false}, {BevelStyle::InnerBevel, 8, 100, 90, 0, false},
+            {BevelStyle::InnerBevel, 8, 100, 30, 4, false}, {BevelStyle::OuterBevel, 8, 100, 30, 0, false},
+            {BevelStyle::OuterBevel, 8, 100, 30, 0, true},  {BevelStyle::Emboss, 8, 100, 30, 0, false},
+            {BevelStyle::Emboss, 8, 100, 30, 0, true},      {BevelStyle::PillowEmboss, 8, 100, 30, 0, false},
+            {BevelStyle::InnerBevel, 8, 100, 10, 0, false}, {BevelStyle::InnerBevel, 20, 100, 30, 0, true}};
+        documents.push_back(build("built-bevels", bevels, 4));
+        const Cell softenings[] = {
+            {BevelStyle::InnerBevel, 8, 100, 30, 1, false},  {BevelStyle::InnerBevel, 8, 100, 30, 2, false},
+            {BevelStyle::InnerBevel, 8, 100, 30, 3, false},  {BevelStyle::InnerBevel, 8, 100, 30, 6, false},
+            {BevelStyle::InnerBevel, 8, 100, 30, 10, false}, {BevelStyle::InnerBevel, 8, 100, 30, 16, false},
+            {BevelStyle::InnerBevel, 8, 100, 30, 4, true},   {BevelStyle::OuterBevel, 8, 100, 30, 4, false},
+            {BevelStyle::Emboss, 8, 100, 30, 4, false}};
+        documents.push_back(build("built-bevel-softenings", softenings, 3));
     }
     {
         // Adjustments clipped to a masked layer (filtering it alone, not the
@@ -1185,9 +1201,17 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  {"gradient-alternate", 2.5},
                  {"gradient-stops", 1},
                  {"thin-gradients", 0.5},
-                 // Bevels drawn as Krita draws them; its discs' streaks and
-                 // its softened slopes lie apart.
-                 {"bevels", 1, 0.022},
+                 // Bevels drawn as Krita draws them; its discs' streaks lie
+                 // apart. Slopes under a light higher than 30 degrees lit
+                 // less steeply and darker, and softened in their lighting
+                 // (lit alike at every altitude, with the heights softened,
+                 // the file was 0.72 levels apart with 2.07 % far).
+                 {"bevels", 0.6, 0.013},
+                 // Softening blurs the lighting by 0.3 of a pixel for each of
+                 // its own and 0.3 more (blurring the heights by half the
+                 // softening the file was 2.14 levels apart with 7.94 % far).
+                 // Softened outer bevels lie apart at their rims.
+                 {"bevel-softenings", 0.7, 0.027},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
