@@ -666,15 +666,15 @@ struct StyleWriters {
     Descriptor& Lefx;
     std::span<const KraAslPattern> Patterns;
     const std::optional<KraGradientBoxes>& Boxes;
-    KraKritaGlows KritaGlows;
+    KraKritaDrawn KritaDrawn;
     // Krita's relief for the first bevel alone: taken once written.
     std::optional<KraBevelFit::Relief>& KritaRelief;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
-    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaGlows.Outer); }
-    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaGlows.Inner); }
+    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaDrawn.Outer); }
+    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaDrawn.Inner); }
     void operator()(const BevelEmbossStyle& s) const {
-        WriteBevelEmboss(Lefx, s, KritaGlows.Bevel,
+        WriteBevelEmboss(Lefx, s, KritaDrawn.Bevel,
                          s.Enabled ? std::exchange(KritaRelief, std::nullopt) : std::nullopt);
     }
     void operator()(const SatinStyle& s) const { WriteSatin(Lefx, s); }
@@ -726,7 +726,7 @@ std::string_view AslBlendKey(std::string_view label) {
 
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns,
-                                     const std::optional<KraGradientBoxes>& boxes, KraKritaGlows kritaGlows,
+                                     const std::optional<KraGradientBoxes>& boxes, KraKritaDrawn kritaDrawn,
                                      const std::optional<KraBevelFit::Relief>& kritaRelief) {
     Bytes out;
     WriteUInt32(out, 16);
@@ -739,7 +739,7 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
     std::optional<KraBevelFit::Relief> relief = kritaRelief;
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaGlows, relief}, style);
+    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaDrawn, relief}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -814,7 +814,7 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const KraAslStyleSource& source : stylesPerLayer) {
         const Bytes block =
-            BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaGlows, source.KritaRelief);
+            BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaDrawn, source.KritaRelief);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

@@ -26,7 +26,7 @@ struct KraGradientBoxes {
 // Which of a layer's glows and bevel came from a Krita file and draw as
 // Krita draws them: they are written without the key that marks one of this
 // system's, so that reading the file back draws them as Krita does again.
-struct KraKritaGlows {
+struct KraKritaDrawn {
     bool Outer = false;
     bool Inner = false;
     bool Bevel = false;
@@ -40,7 +40,7 @@ struct KraAslStyleSource {
     std::string Uuid;
     std::vector<LayerStyle> Styles;
     std::optional<KraGradientBoxes> Boxes = std::nullopt;
-    KraKritaGlows KritaGlows{};
+    KraKritaDrawn KritaDrawn{};
     // The relief Krita is given for the first bevel of the records
     // (KraBevelFit), where it is not the bevel's own.
     std::optional<KraBevelFit::Relief> KritaRelief = std::nullopt;
@@ -75,7 +75,7 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns = {},
                                      const std::optional<KraGradientBoxes>& boxes = std::nullopt,
-                                     KraKritaGlows kritaGlows = {},
+                                     KraKritaDrawn kritaDrawn = {},
                                      const std::optional<KraBevelFit::Relief>& kritaRelief = std::nullopt);
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");

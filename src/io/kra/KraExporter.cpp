@@ -159,16 +159,16 @@ std::optional<KraGradientBoxes> GradientBoxesOf(const Layer& layer) {
 
 // The layer's glows and bevel that draw as Krita draws them (read from a
 // Krita file).
-KraKritaGlows KritaGlowsOf(const Layer& layer) {
-    KraKritaGlows glows;
+KraKritaDrawn KritaDrawnOf(const Layer& layer) {
+    KraKritaDrawn drawn;
     for (const auto& effect : layer.Effects) {
         if (!effect) continue;
-        if (effect->Kind() == "BevelEmboss" && effect->KritaBevel()) glows.Bevel = true;
+        if (effect->Kind() == "BevelEmboss" && effect->KritaBevel()) drawn.Bevel = true;
         if (!effect->KritaGlow()) continue;
-        if (effect->Kind() == "OuterGlow") glows.Outer = true;
-        if (effect->Kind() == "InnerGlow") glows.Inner = true;
+        if (effect->Kind() == "OuterGlow") drawn.Outer = true;
+        if (effect->Kind() == "InnerGlow") drawn.Inner = true;
     }
-    return glows;
+    return drawn;
 }
 
 // The relief Krita is given for the layer's first enabled bevel, where it
@@ -276,7 +276,7 @@ public:
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
             styles_.push_back(
-                {identifier, std::move(styles), GradientBoxesOf(*layer), KritaGlowsOf(*layer), KritaReliefOf(*layer)});
+                {identifier, std::move(styles), GradientBoxesOf(*layer), KritaDrawnOf(*layer), KritaReliefOf(*layer)});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

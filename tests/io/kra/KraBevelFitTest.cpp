@@ -175,7 +175,7 @@ TEST(KraBevelFitTest, TheReliefGoesToTheFirstEnabledBevelOfOurs) {
     first.Enabled = second.Enabled = true;
     first.Size = 6, second.Size = 9;
     const KraBevelFit::Relief relief{6, 25, 0, 50, 0.1f, 0.4f};
-    const auto last = [&](std::vector<LayerStyle> styles, KraKritaGlows krita) {
+    const auto last = [&](std::vector<LayerStyle> styles, KraKritaDrawn krita) {
         const Bytes block = KraAslDescriptorWriter::BuildStyleBlock("x", styles, {}, std::nullopt, krita, relief);
         psd::SliceCursor cursor(block, 4);
         psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
