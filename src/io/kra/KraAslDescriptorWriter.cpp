@@ -567,10 +567,9 @@ void AddPlacement(Descriptor& d, const KraGradientPlacement::Placement& p) {
     d.AddOffsetPoint("Ofst", p.OffsetHorizontal, p.OffsetVertical);
 }
 
-// A linear overlay aligned with a layer of pixels is written at the
-// placement whose whole-pixel ends Krita lays nearest to it; it and a
-// reflected one keep their own placement beside that where reading it back
-// as Krita lays it would not give it.
+// A linear or reflected overlay aligned with a layer of pixels is written at
+// the placement whose whole-pixel ends Krita lays nearest to it; both keep their own placement beside that where
+// reading it back as Krita lays it would not give it.
 void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
                           const std::optional<KraGradientBoxes>& boxes) {
     Descriptor d = Overlay("GrFl", g);
@@ -581,20 +580,17 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g,
     const KraGradientPlacement::Placement written =
         placed ? KraGradientPlacement::ForKrita(own, type, boxes->Frame, boxes->Box) : own;
     const bool reversed = KraGradientDirection::ReverseAsKritaDraws(type, g.Reverse);
-    // A reflected overlay stretched past the box draws its stops nearer its
-    // middle, as far as it was stretched: its first stop lies at the middle
-    // unless it is reversed (here; Krita's flag is the other way round).
-    // A linear one is given the stops drawn between the places its
-    // whole-pixel ends lie at along ours (from its last end when reversed).
+    // Krita is given the stops drawn between the places its whole-pixel
+    // ends lie at along ours (from the last end when reversed; a reflected
+    // overlay's from its middle, where its first stop lies unless it is
+    // reversed here, Krita's flag being the other way round).
     std::optional<KraGradientPlacement::Span> span;
-    if (type == static_cast<uint32_t>(GradientStyle::Reflected) && written.Scale != own.Scale) {
-        const double factor = static_cast<double>(written.Scale) / own.Scale;
-        span = g.Reverse ? KraGradientPlacement::Span{1 - factor, 1} : KraGradientPlacement::Span{0, factor};
-    } else if (placed && type == static_cast<uint32_t>(GradientStyle::Linear)) {
-        if (const auto s = KraGradientPlacement::LinearSpan(own, boxes->Frame, boxes->Box);
-            s != KraGradientPlacement::Span{})
-            span = reversed ? KraGradientPlacement::Span{1 - s.Last, 1 - s.First} : s;
-    }
+    if (placed)
+        if (const auto s = KraGradientPlacement::SpanForKrita(own, type, boxes->Frame, boxes->Box);
+            s != KraGradientPlacement::Span{}) {
+            const bool fromLast = type == static_cast<uint32_t>(GradientStyle::Reflected) ? g.Reverse : reversed;
+            span = fromLast ? KraGradientPlacement::Span{1 - s.Last, 1 - s.First} : s;
+        }
     AddDrawnGradient(d, g.Gradient, g.GradientType, span);
     d.AddUnitFloat("Angl", "#Ang", written.Angle);
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));

@@ -233,15 +233,24 @@ Span SpanOf(const Ends& krita, const Ends& here) {
     return span;
 }
 
+// Where a pixel lies along a gradient (0 at its first end, 1 at its last):
+// a linear one holds its ends' values past them; a reflected one runs out
+// from its middle to both ends, where Krita draws it again, mirrored, and
+// this system holds its last value.
+double Position(const Ends& e, const Point& p, bool reflected, bool krita) {
+    const double along = Along(e, p);
+    if (!reflected) return std::clamp(along, 0.0, 1.0);
+    const double out = std::abs(2 * along - 1);
+    if (!krita) return std::min(out, 1.0);
+    const double folded = std::fmod(out, 2.0);
+    return folded <= 1 ? folded : 2 - folded;
+}
+
 // How far apart two gradients lie over the box's pixels: the mean
-// difference of their positions (0 at the first end, 1 at the last), the
-// first drawing the stops of the second between the places of its span, on
-// at most 64 pixels across and down.
-double Apart(const Ends& a, const Ends& b, const PixelRect& box, Span span = {}) {
-    const auto at = [](const Ends& e, double x, double y, Span s) {
-        const double t = std::clamp(Along(e, {x, y}), 0.0, 1.0);
-        return std::clamp(s.First + t * (s.Last - s.First), 0.0, 1.0);
-    };
+// difference of their positions, the first (Krita's) drawing the stops of
+// the second (this system's) between the places of its span, on at most 64
+// pixels across and down.
+double Apart(const Ends& a, const Ends& b, const PixelRect& box, Span span = {}, bool reflected = false) {
     const auto samples = [](int64_t size) { return std::clamp<int64_t>(size, 1, 64); };
     const int64_t nx = samples(box.Width()), ny = samples(box.Height());
     double sum = 0;
@@ -249,24 +258,66 @@ double Apart(const Ends& a, const Ends& b, const PixelRect& box, Span span = {})
         for (int64_t i = 0; i < nx; ++i) {
             const double x = box.X0 + (nx > 1 ? std::round(static_cast<double>(i * (box.Width() - 1)) / (nx - 1)) : 0);
             const double y = box.Y0 + (ny > 1 ? std::round(static_cast<double>(j * (box.Height() - 1)) / (ny - 1)) : 0);
-            sum += std::abs(at(a, x, y, span) - at(b, x, y, {}));
+            const double given = Position(a, {x, y}, reflected, true);
+            const double drawn = std::clamp(span.First + given * (span.Last - span.First), 0.0, 1.0);
+            sum += std::abs(drawn - Position(b, {x, y}, reflected, false));
         }
     return sum / static_cast<double>(nx * ny);
 }
 
+// How far Krita moves an overlay for an offset: by the offset's whole
+// percent (rounded, halves up) of the box's side, cut towards zero to whole
+// pixels (given 0.5, 0.7 and 1 % of a 200 pixel wide layer it moved its
+// overlay by 2 pixels, given 3.34 % of a 30 pixel wide one by none).
+double Moved(double percent, double side) { return std::trunc(std::floor(percent + 0.5) * side / 100); }
+
+// The whole percent of the side for which Krita moves an overlay by these
+// pixels: the middle one of those that do; none where none does.
+std::optional<double> PercentMoving(double pixels, double side) {
+    if (pixels == 0) return 0.0;
+    if (!(side >= 1) || !(std::abs(pixels) <= side)) return std::nullopt;
+    const double from = std::floor(std::min(pixels, pixels - 1) * 100 / side) - 1;
+    const double to = std::ceil(std::max(pixels, pixels + 1) * 100 / side) + 1;
+    std::optional<double> first, last;
+    for (double q = from; q <= to; ++q)
+        if (Moved(q, side) == pixels) {
+            if (!first) first = q;
+            last = q;
+        }
+    if (!first) return std::nullopt;
+    return std::floor((*first + *last) / 2);
+}
+
 // Krita's whole-pixel ends for a placement on the box.
 Ends Rounded(const Placement& p, const PixelRect& box) {
-    // Krita moves an overlay down by the whole pixels of its vertical offset
-    // alone, cut towards zero.
     const Frame krita = Krita(box);
     Placement whole = p;
-    whole.OffsetVertical =
-        static_cast<float>(std::trunc(static_cast<double>(p.OffsetVertical) / 100 * krita.Height) / krita.Height * 100);
+    whole.OffsetHorizontal = static_cast<float>(Moved(p.OffsetHorizontal, krita.Width) / krita.Width * 100);
+    whole.OffsetVertical = static_cast<float>(Moved(p.OffsetVertical, krita.Height) / krita.Height * 100);
     Ends ends = EndsOn(whole, krita);
     // Krita rounds each end half away from zero.
     for (Point& end : ends)
         for (double& v : end) v = std::round(v);
     return ends;
+}
+
+// Krita's ends for a placement of another scale than 100 % lie, at times,
+// where it would lay the ends of that placement at 100 %, rounded, moved
+// out from the centre by the scale and rounded again (87 degrees at
+// 126.7 % on a 598 x 60 text drew 6 pixels across where 4 were given, 45
+// degrees at 150 % on a 200 x 30 layer 46 where 45 were).
+Ends RoundedAtFullScale(const Placement& p, const PixelRect& box) {
+    const Frame krita = Krita(box);
+    Placement full = p;
+    full.Scale = 100;
+    const Ends ends = Rounded(full, box);
+    const Point centre = {krita.X + Moved(p.OffsetHorizontal, krita.Width),
+                          krita.Y + Moved(p.OffsetVertical, krita.Height)};
+    const double k = p.Scale > 0 ? static_cast<double>(p.Scale) / 100 : 1;
+    Ends scaled{};
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t j = 0; j < 2; ++j) scaled[i][j] = centre[j] + std::round((ends[i][j] - centre[j]) * k);
+    return scaled;
 }
 
 }  // namespace
@@ -286,67 +337,9 @@ struct Choice {
     double Apart = 0;
 };
 
-// The ends nearest this system's, among those about Krita's centre pixel
-// (see AsKritaDraws), judged with or without the stops placed along them.
-Choice Nearest(const Placement& own, const PixelRect& frame, const PixelRect& box, bool spanned) {
-    const Ends here = EndsOn(own, Here(frame));
-    const auto spanOf = [&](const Ends& ends) { return spanned ? SpanOf(ends, here) : Span{}; };
-    const Ends rounded = Rounded(own, box);
-    double closest = Apart(rounded, here, box, spanOf(rounded));
-    Choice choice{own, spanOf(rounded), closest};
-    // The ends Krita can be given lie about its centre pixel moved across
-    // by the whole pixels of the overlay's horizontal offset and down or up
-    // by whole pixels about those of its vertical one, each a whole pixel
-    // from it: those nearest this system's over the box, where they lie
-    // nearer than Krita's rounding of the overlay's own placement. The
-    // overlay is moved down by half a pixel past the whole pixels, which
-    // Krita cuts away.
-    const Frame krita = Krita(box);
-    const Point half = {std::round((here[1][0] - here[0][0]) / 2), std::round((here[1][1] - here[0][1]) / 2)};
-    const double across = std::round(static_cast<double>(own.OffsetHorizontal) / 100 * krita.Width);
-    const int ownDown = static_cast<int>(std::clamp(
-        std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
-    constexpr int Reach = 2;
-    for (int down = ownDown - Reach; down <= ownDown + Reach; ++down)
-        for (int dx = -Reach; dx <= Reach; ++dx)
-            for (int dy = -Reach; dy <= Reach; ++dy) {
-                const Point d = {half[0] + dx, half[1] + dy};
-                const Ends ends = {Point{krita.X + across - d[0], krita.Y + down - d[1]},
-                                   Point{krita.X + across + d[0], krita.Y + down + d[1]}};
-                if (ends[0] == ends[1]) continue;
-                const double apart = Apart(ends, here, box, spanOf(ends));
-                if (!(apart < closest - 1e-9)) continue;
-                std::optional<Placement> placed = Through(ends, krita);
-                if (!placed || !Finite(*placed)) continue;
-                placed->OffsetHorizontal = static_cast<float>(across / krita.Width * 100);
-                placed->OffsetVertical =
-                    down == 0 ? 0 : static_cast<float>((down + (down > 0 ? 0.5 : -0.5)) / krita.Height * 100);
-                if (Rounded(*placed, box) != ends) continue;
-                closest = apart, choice = {*placed, spanOf(ends), apart};
-            }
-    return choice;
-}
-
-// The stops are placed along Krita's ends only where that brings its
-// gradient within half the distance the nearest ends alone do; elsewhere
-// the nearest ends alone are chosen (on a 47 pixel tall text whose ends
-// Krita's rounding moves half a pixel out, placing the stops along them
-// drew Krita's overlay further from ours).
-Choice Choose(const Placement& own, const PixelRect& frame, const PixelRect& box) {
-    if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return {own, {}};
-    const Choice plain = Nearest(own, frame, box, false), spanned = Nearest(own, frame, box, true);
-    return spanned.Apart < plain.Apart / 2 ? spanned : plain;
-}
-
-}  // namespace
-
-Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box) {
-    return Choose(own, frame, box).Given;
-}
-
-double ReflectedReach(const Placement& p, const PixelRect& box) {
-    if (!Finite(p) || box.IsEmpty()) return 1;
-    const Ends ends = Rounded(p, box);
+// How far the box's farthest pixel lies from the middle of a reflected
+// gradient laid between the ends, in its half spans.
+double ReachOf(const Ends& ends, const PixelRect& box) {
     const double hx = (ends[1][0] - ends[0][0]) / 2, hy = (ends[1][1] - ends[0][1]) / 2;
     const double span = hx * hx + hy * hy;
     if (!(span > 0)) return 1;
@@ -358,22 +351,191 @@ double ReflectedReach(const Placement& p, const PixelRect& box) {
     return reach;
 }
 
-Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
-    if (gradientStyle == static_cast<uint32_t>(GradientStyle::Linear)) return AsKritaDraws(own, frame, box);
-    if (gradientStyle != static_cast<uint32_t>(GradientStyle::Reflected) || !(own.Scale > 0)) return own;
-    // Pixels less than one past an end are drawn alike.
-    const Ends ends = Rounded(own, box);
+// Whether Krita draws a reflected gradient between the ends again, mirrored,
+// over the box's pixels: pixels less than one past an end are drawn alike.
+bool Mirrors(const Ends& ends, const PixelRect& box) {
     const double half = std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1]) / 2;
-    const double reach = ReflectedReach(own, box);
-    if (!(half > 0) || !(reach > 1 + 1 / half) || !std::isfinite(reach)) return own;
-    // A pixel past the farthest one.
-    Placement stretched = own;
-    stretched.Scale = static_cast<float>(std::min(1000.0, own.Scale * (reach + 1 / half)));
-    return stretched;
+    const double reach = ReachOf(ends, box);
+    return half > 0 && !(reach <= 1 + 1 / half);
+}
+
+// Where a reflected gradient given to Krita with these ends lies along the
+// one drawn here: its ends as far out along this system's as they are long
+// against its ends; 0 and 1 where they are as long to a hundredth.
+Span ReflectedSpanOf(const Ends& krita, const Ends& here) {
+    const double given = std::hypot(krita[1][0] - krita[0][0], krita[1][1] - krita[0][1]);
+    const double own = std::hypot(here[1][0] - here[0][0], here[1][1] - here[0][1]);
+    if (!(own > 0) || !std::isfinite(given / own) || std::abs(given / own - 1) <= 0.01) return {};
+    return {0, given / own};
+}
+
+// Whole-pixel ends whose direction lies nearest this system's, from as
+// long as its ends up to three times as long: with the stops placed along
+// them, longer ends turn the gradient by less (87 degrees on a 200 x 30
+// layer: ends 30 pixels apart draw at 86.2, 38 apart at 87.0). Each pair
+// lies about Krita's centre pixel moved down by whole pixels about those of
+// the overlay's vertical offset and across by the whole pixels of its
+// horizontal one (a reflected one's by those nearest that lay its middle
+// line through this system's middle), an even number of pixels apart each
+// way: Krita lays the ends from that centre, so that ends an odd number
+// apart would rest on its rounding of half pixels.
+std::vector<Ends> TurnedLess(const Ends& here, const Frame& krita, double across, int ownDown, bool reflected) {
+    const Point d = {here[1][0] - here[0][0], here[1][1] - here[0][1]};
+    const int major = std::abs(d[0]) >= std::abs(d[1]) ? 0 : 1, minor = 1 - major;
+    const double length = std::abs(d[major]);
+    if (!(length >= 1) || !(length < 1e5)) return {};
+    const double ratio = d[minor] / d[major], sign = d[major] < 0 ? -1 : 1, angle = std::atan2(d[1], d[0]);
+    // The pixels along and across of the ends, by how far they turn it.
+    std::vector<std::pair<double, Point>> turned;
+    const int64_t first = std::max<int64_t>(2, static_cast<int64_t>(std::floor(length / 2)) * 2);
+    const int64_t last = std::min<int64_t>(first + 800, static_cast<int64_t>(std::ceil(3 * length)));
+    for (int64_t n = first; n <= last; n += 2) {
+        const double m = static_cast<double>(n) * ratio / 2;
+        for (const double k : {2 * std::floor(m), 2 * std::ceil(m)}) {
+            Point v{};
+            v[major] = sign * static_cast<double>(n), v[minor] = sign * k;
+            const double off = std::abs(std::remainder(std::atan2(v[1], v[0]) - angle, 2 * std::numbers::pi));
+            if (turned.empty() || turned.back().second != v) turned.emplace_back(off, v);
+        }
+    }
+    constexpr size_t Kept = 6;
+    std::stable_sort(turned.begin(), turned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (turned.size() > Kept) turned.resize(Kept);
+    const Point middle = {(here[0][0] + here[1][0]) / 2, (here[0][1] + here[1][1]) / 2};
+    std::vector<Ends> ends;
+    for (const auto& [off, v] : turned)
+        for (int down = ownDown - 1; down <= ownDown + 1; ++down) {
+            const double y = krita.Y + down;
+            std::vector<double> rights = {across};
+            if (reflected && v[0] != 0) {
+                const double through = middle[0] - (y - middle[1]) * v[1] / v[0] - krita.X;
+                if (std::abs(through) <= krita.Width)
+                    for (double right = std::floor(through) - 2; right <= std::ceil(through) + 2; ++right)
+                        if (right != across) rights.push_back(right);
+            }
+            for (const double right : rights)
+                ends.push_back(
+                    {Point{krita.X + right - v[0] / 2, y - v[1] / 2}, Point{krita.X + right + v[0] / 2, y + v[1] / 2}});
+        }
+    return ends;
+}
+
+// The ends nearest this system's, among those about Krita's centre pixel
+// (see AsKritaDraws), judged with or without the stops placed along them
+// (a reflected gradient's always).
+Choice Nearest(const Placement& own, const PixelRect& frame, const PixelRect& box, bool spanned, bool reflected) {
+    const Ends here = EndsOn(own, Here(frame));
+    const auto spanOf = [&](const Ends& ends) {
+        return reflected ? ReflectedSpanOf(ends, here) : spanned ? SpanOf(ends, here) : Span{};
+    };
+    const Ends rounded = Rounded(own, box);
+    // A reflected gradient that Krita would draw mirrored over the box is
+    // no choice.
+    const auto eligible = [&](const Ends& ends) { return !reflected || !Mirrors(ends, box); };
+    double closest = eligible(rounded) ? Apart(rounded, here, box, reflected ? Span{} : spanOf(rounded), reflected)
+                                       : std::numeric_limits<double>::infinity();
+    Choice choice{own, reflected ? Span{} : spanOf(rounded), closest};
+    const Frame krita = Krita(box);
+    // Across by the whole pixels nearest the overlay's own offset that a
+    // whole percent moves it by.
+    double across = std::round(static_cast<double>(own.OffsetHorizontal) / 100 * krita.Width);
+    for (int step = 1; step <= 4 && !PercentMoving(across, krita.Width); ++step)
+        for (const double near : {across - step, across + step})
+            if (PercentMoving(near, krita.Width)) {
+                across = near;
+                break;
+            }
+    const int ownDown = static_cast<int>(std::clamp(
+        std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
+    // Ends about Krita's centre pixel moved so, given the whole percents
+    // that move it so.
+    const auto consider = [&](const Ends& ends, double right, int down, bool sure = false) {
+        if (ends[0] == ends[1] || !eligible(ends)) return;
+        const Span span = spanOf(ends);
+        const double apart = Apart(ends, here, box, span, reflected);
+        if (!(apart < closest - 1e-9)) return;
+        std::optional<Placement> placed = Through(ends, krita);
+        if (!placed || !Finite(*placed) || !(placed->Scale <= 1000)) return;
+        const std::optional<double> x = PercentMoving(right, krita.Width), y = PercentMoving(down, krita.Height);
+        if (!x || !y) return;
+        placed->OffsetHorizontal = static_cast<float>(*x), placed->OffsetVertical = static_cast<float>(*y);
+        if (Rounded(*placed, box) != ends || (sure && RoundedAtFullScale(*placed, box) != ends)) return;
+        closest = apart, choice = {*placed, span, apart};
+    };
+    // The ends Krita can be given lie about its centre pixel moved across
+    // by the whole pixels of the overlay's horizontal offset and down or up
+    // by whole pixels about those of its vertical one, each a whole pixel
+    // from it: those nearest this system's over the box, where they lie
+    // nearer than Krita's rounding of the overlay's own placement.
+    const Point half = {std::round((here[1][0] - here[0][0]) / 2), std::round((here[1][1] - here[0][1]) / 2)};
+    constexpr int Reach = 2;
+    for (int down = ownDown - Reach; down <= ownDown + Reach; ++down)
+        for (int dx = -Reach; dx <= Reach; ++dx)
+            for (int dy = -Reach; dy <= Reach; ++dy) {
+                const Point d = {half[0] + dx, half[1] + dy};
+                consider({Point{krita.X + across - d[0], krita.Y + down - d[1]},
+                          Point{krita.X + across + d[0], krita.Y + down + d[1]}},
+                         across, down);
+            }
+    // A reflected gradient stretched to a pixel past the box's farthest one.
+    if (reflected) {
+        const double half = std::hypot(rounded[1][0] - rounded[0][0], rounded[1][1] - rounded[0][1]) / 2;
+        const double reach = ReachOf(rounded, box);
+        if (half > 0 && std::isfinite(reach)) {
+            Placement stretched = own;
+            stretched.Scale = static_cast<float>(std::min(1000.0, own.Scale * (reach + 1 / half)));
+            const Ends ends = Rounded(stretched, box);
+            if (eligible(ends) && ends[0] != ends[1]) {
+                const double apart = Apart(ends, here, box, spanOf(ends), true);
+                if (apart < closest - 1e-9) closest = apart, choice = {stretched, spanOf(ends), apart};
+            }
+        }
+    }
+    // Where the stops are placed along them, longer ends that turn the
+    // gradient less, where Krita lays them so however it rounds them.
+    if (spanned || reflected)
+        for (const Ends& ends : TurnedLess(here, krita, across, ownDown, reflected))
+            consider(ends, (ends[0][0] + ends[1][0]) / 2 - krita.X,
+                     static_cast<int>(std::lround((ends[0][1] + ends[1][1]) / 2 - krita.Y)), true);
+    return choice;
+}
+
+// The stops are placed along Krita's ends only where that brings its
+// gradient within half the distance the nearest ends alone do; elsewhere
+// the nearest ends alone are chosen (on a 47 pixel tall text whose ends
+// Krita's rounding moves half a pixel out, placing the stops along them
+// drew Krita's overlay further from ours). A reflected gradient's stops are
+// always placed along its ends.
+Choice Choose(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
+    if (!Finite(own) || frame.IsEmpty() || box.IsEmpty()) return {own, {}};
+    if (gradientStyle == static_cast<uint32_t>(GradientStyle::Reflected))
+        return own.Scale > 0 ? Nearest(own, frame, box, true, true) : Choice{own, {}};
+    if (gradientStyle != static_cast<uint32_t>(GradientStyle::Linear)) return {own, {}};
+    const Choice plain = Nearest(own, frame, box, false, false), spanned = Nearest(own, frame, box, true, false);
+    return spanned.Apart < plain.Apart / 2 ? spanned : plain;
+}
+
+}  // namespace
+
+Placement AsKritaDraws(const Placement& own, const PixelRect& frame, const PixelRect& box) {
+    return Choose(own, static_cast<uint32_t>(GradientStyle::Linear), frame, box).Given;
+}
+
+double ReflectedReach(const Placement& p, const PixelRect& box) {
+    if (!Finite(p) || box.IsEmpty()) return 1;
+    return ReachOf(Rounded(p, box), box);
+}
+
+Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
+    return Choose(own, gradientStyle, frame, box).Given;
+}
+
+Span SpanForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box) {
+    return Choose(own, gradientStyle, frame, box).Stops;
 }
 
 Span LinearSpan(const Placement& own, const PixelRect& frame, const PixelRect& box) {
-    return Choose(own, frame, box).Stops;
+    return SpanForKrita(own, static_cast<uint32_t>(GradientStyle::Linear), frame, box);
 }
 
 bool Applies(const LayerEffect& overlay) {

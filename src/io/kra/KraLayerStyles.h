@@ -17,8 +17,8 @@ namespace zamo::kra {
 
 // Krita lays a linear or reflected gradient overlay aligned with its layer from the
 // centre pixel of the box of the layer's pixels (the one left of and above
-// the middle of an even side), moved by the offsets in percent of the box's
-// sides (the vertical one by its whole pixels alone, cut towards zero),
+// the middle of an even side), moved by the offsets' whole percents of the
+// box's sides, cut towards zero to whole pixels,
 // out along the angle as far as the scale takes the half of the
 // box's span (over its edges) at that angle, and rounds both ends to whole
 // pixels; this system lays it from the centre of its frame's first pixel to
@@ -78,10 +78,16 @@ Span LinearSpan(const Placement& own, const PixelRect& frame, const PixelRect& b
 double ReflectedReach(const Placement& p, const PixelRect& box);
 // The placement Krita must be given for an overlay of the GradientStyle laid
 // here at the given one: AsKritaDraws for a linear one; for a reflected one
-// whose ends lie more than a pixel inside the box, the given one stretched
-// to a pixel past the box's farthest pixel (its stops then drawn nearer its
-// middle by as much); the given one otherwise.
+// the whole-pixel ends that, with the stops placed along them (see
+// SpanForKrita), draw nearest this system's over the box, past the box's
+// farthest pixels where its own ends lie inside it (Krita draws a reflected
+// gradient again, mirrored, past its ends) and turned less than Krita's
+// rounding of its own placement turns it; the given one otherwise.
 Placement ForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box);
+// Where the ends of the placement ForKrita chooses lie along this system's
+// gradient: LinearSpan for a linear one; for a reflected one 0 at its
+// middle and, at its ends, as far out as they are long against its own.
+Span SpanForKrita(const Placement& own, uint32_t gradientStyle, const PixelRect& frame, const PixelRect& box);
 
 }  // namespace KraGradientPlacement
 

@@ -1064,8 +1064,7 @@ TEST(KraLayerStylesTest, OverlaysOfThinLayersComeBackAtTheirOwnPlacement) {
         // Written at the whole-pixel ends Krita lays nearest to it.
         const KraGradientPlacement::Placement own{c.Angle, c.Scale, c.OffsetX, c.OffsetY};
         const PixelRect whole{0, 0, 200, 30};
-        const float written =
-            c.Aligned && c.Type == 0 ? KraGradientPlacement::AsKritaDraws(own, whole, whole).Angle : c.Angle;
+        const float written = c.Aligned ? KraGradientPlacement::ForKrita(own, c.Type, whole, whole).Angle : c.Angle;
         for (const auto& style : styles) {
             EXPECT_EQ(style.OwnPlacements.size(), c.Kept ? 1u : 0u);
             EXPECT_EQ(style.Effects.at(0)->Angle(), written);

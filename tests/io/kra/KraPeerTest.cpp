@@ -899,9 +899,10 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         bool Moved = true;
         bool Spanned = false;
     } cases[] = {
-        {{80, 100, 0, 0}, 200, 30, 0.01, true, true}, {{87, 80, 0, 0}, 200, 30, 0.45},
-        {{3, 100, 0, 0}, 30, 120, 0.01, true, true},  {{87, 100, 0, 0}, 200, 30, 0.01, true, true},
-        {{87, 100, 20, -10}, 200, 30, 0.15},          {{0, 100, 0, 0}, 48, 48, 0, true, true},
+        {{80, 100, 0, 0}, 200, 30, 0.01, true, true},     {{87, 80, 0, 0}, 200, 30, 0.01, true, true},
+        {{3, 100, 0, 0}, 30, 120, 0.01, true, true},      {{87, 100, 0, 0}, 200, 30, 0.01, true, true},
+        {{87, 100, 20, -10}, 200, 30, 0.01, true, true},  {{0, 100, 0, 0}, 48, 48, 0, true, true},
+        {{30, 100, 3.34f, 0}, 30, 120, 0.01, true, true}, {{-93, 100, 0, 0}, 201, 31, 0.09, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -930,6 +931,11 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         const Placement written = KraGradientPlacement::AsKritaDraws(c.Own, box, box);
         const KraGradientPlacement::Span span = KraGradientPlacement::LinearSpan(c.Own, box, box);
         EXPECT_EQ(span != KraGradientPlacement::Span{}, c.Spanned);
+        // Krita moves an overlay by whole percents alone.
+        if (c.Moved) {
+            EXPECT_EQ(written.OffsetHorizontal, std::round(written.OffsetHorizontal));
+            EXPECT_EQ(written.OffsetVertical, std::round(written.OffsetVertical));
+        }
         const Bytes ours = draw(c.Own);
         const Difference krita = Compare(draw(KraGradientPlacement::AsDrawnHere(written, box, box), span), ours);
         const Difference before = Compare(draw(KraGradientPlacement::AsDrawnHere(c.Own, box, box)), ours);
@@ -939,6 +945,37 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         else
             EXPECT_EQ(written, c.Own);
     }
+}
+
+// Krita moves an overlay by the whole percent nearest its offsets (halves
+// up), cut towards zero to whole pixels: given 0.5, 0.7 and 1 % of a 200
+// pixel wide layer it moved a level overlay 2 pixels across, given 0.25 or
+// -0.5 % none, -0.75 % 2 pixels back, 3.34 % of a 30 pixel wide layer none.
+// An overlay of a Krita file is read so.
+TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
+    using KraGradientPlacement::Placement;
+    const struct {
+        Placement Given, Moved;
+        PixelRect Box;
+    } cases[] = {
+        {{0, 100, 0.5f, 0}, {0, 100, 1, 0}, {0, 0, 200, 30}},
+        {{0, 100, 0.7f, 0}, {0, 100, 1, 0}, {0, 0, 200, 30}},
+        {{0, 100, 0.25f, 0}, {0, 100, 0, 0}, {0, 0, 200, 30}},
+        {{0, 100, -0.5f, 0}, {0, 100, 0, 0}, {0, 0, 200, 30}},
+        {{0, 100, -0.75f, 0}, {0, 100, -1, 0}, {0, 0, 200, 30}},
+        {{3, 100, 3.34f, 0}, {3, 100, 0, 0}, {0, 0, 30, 120}},
+        {{3, 127, 10.4f, 0}, {3, 127, 10, 0}, {0, 0, 30, 120}},
+        {{87, 100, 0, -6.6f}, {87, 100, 0, -7}, {0, 0, 200, 30}},
+        {{87, 100, 0, 3.4f}, {87, 100, 0, 0}, {0, 0, 200, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Given.Angle << " " << c.Given.OffsetHorizontal << " "
+                                        << c.Given.OffsetVertical);
+        EXPECT_EQ(KraGradientPlacement::AsDrawnHere(c.Given, c.Box, c.Box),
+                  KraGradientPlacement::AsDrawnHere(c.Moved, c.Box, c.Box));
+    }
+    EXPECT_NE(KraGradientPlacement::AsDrawnHere({0, 100, 1, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}),
+              KraGradientPlacement::AsDrawnHere({0, 100, 0, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}));
 }
 
 // A steep linear overlay of a long, thin layer is given the stops drawn
@@ -1048,7 +1085,7 @@ TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
         const GradientDef drawn =
             sorted(KraGradientSmoothing::AsDrawnHere(psd::DescriptorAccessors::ParseGradientFromEntries(written)));
         const GradientDef mine = sorted(own);
-        const double stretch = static_cast<double>(given.Scale) / c.Own.Scale;
+        const double stretch = KraGradientPlacement::SpanForKrita(c.Own, 3, box, box).Last;
         int worst = 0;
         for (int i = 0; i <= 400; ++i) {
             const double u = stretch * i / 400;
