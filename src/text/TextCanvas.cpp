@@ -242,6 +242,11 @@ std::pair<int32_t, uint8_t> PlacePen(float v) {
 
 }  // namespace
 
+double TextCanvas::PlacedPen(double v) {
+    const auto [whole, step] = PlacePen(static_cast<float>(v));
+    return whole + static_cast<double>(step) / SubPixelSteps;
+}
+
 void TextCanvas::FillGlyph(const FontFace& face, uint32_t glyph, float size, float penX, float baselineY,
                            const Rgba& color) {
     if (!Drawable(penX, baselineY)) return;

@@ -35,6 +35,9 @@ public:
     // the colour through the face's mask cache: the pen is placed to an
     // eighth of a pixel, and a glyph too large to keep is filled as a path.
     void FillGlyph(const FontFace& face, uint32_t glyph, float size, float penX, float baselineY, const Rgba& color);
+    // Where FillGlyph places a pen coordinate (of a glyph it keeps a mask
+    // for): on the nearest eighth of a pixel.
+    static double PlacedPen(double v);
     // Stroked with round joins and caps.
     void Stroke(const std::function<void(GlyphSink&)>& build, const Rgba& color, float width);
 

@@ -25,6 +25,7 @@
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgValueParsers.h"
+#include "text/TextCanvas.h"
 #include "text/TextRenderer.h"
 
 namespace zamo::kra::KraShapeSvg {
@@ -51,6 +52,10 @@ std::string SvgRoot(int32_t canvasWidth, int32_t canvasHeight, float ppi, std::s
 // resolution (a third larger on most desktops), and it warns on opening.
 constexpr const char* KritaNamespace = " xmlns:krita='http://krita.org/namespaces/svg/krita'";
 constexpr const char* KritaTextVersion = " krita:useRichText='true' krita:textVersion='2'";
+// Where the start of a text's baseline is written where the renderer
+// places its glyphs rather than where the layout puts it, the layout's is
+// kept under this namespace, for reading back.
+constexpr const char* ZamoNamespace = " xmlns:zamo='http://zamo.invalid/namespaces/svg'";
 
 // The transform of type read from a PSD file (the six numbers its block
 // opens with: the text's axes and its origin on the first baseline); none
@@ -232,7 +237,8 @@ std::string LineMarkup(std::string_view line, std::span<const uint8_t> small, fl
 // and a line's advance further down (the leading, else 1.2 times the size).
 // Characters marked small (none when small is empty) are set as small
 // capitals.
-std::string Lines(const TextData& text, float x, const std::vector<uint8_t>& small = {}) {
+std::string Lines(const TextData& text, float x, const std::vector<uint8_t>& small = {},
+                  const std::vector<float>& advances = {}, const std::vector<std::string>& starts = {}) {
     const std::vector<uint8_t> marks =
         small.size() == text.Text.size() ? small : std::vector<uint8_t>(text.Text.size());
     const float smallSize = PsdSmallCapSize * (text.Size >= 1 ? text.Size : 1);
@@ -250,8 +256,9 @@ std::string Lines(const TextData& text, float x, const std::vector<uint8_t>& sma
     const float advance = text.Leading > 0 ? text.Leading : 1.2f * (text.Size >= 1 ? text.Size : 1);
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i)
-        out += "<tspan x='" + Num(x) + "'" + (i ? " dy='" + Num(advance) + "'" : std::string()) + ">" + line(lines[i]) +
-               "</tspan>";
+        out += "<tspan x='" + (i < starts.size() ? starts[i] : Num(x)) + "'" +
+               (i ? " dy='" + Num(i <= advances.size() ? advances[i - 1] : advance) + "'" : std::string()) + ">" +
+               line(lines[i]) + "</tspan>";
     return out;
 }
 
@@ -524,11 +531,42 @@ std::string FontFamilyOf(std::string_view name) {
 // in font sizes.
 constexpr float PsdFirstBaseline = 0.72f;
 
+// The x of each character of each line of a text whose first line starts
+// at x, as the renderer places its glyph's pen (see TextToSvg), where every
+// character is one plain ASCII glyph; none otherwise.
+std::optional<std::vector<std::string>> PlacedPens(const TextData& text, float x, double shift) {
+    try {
+        const text::TextLayoutResult layout = Renderer().Layout(text);
+        if (!layout.Lines || layout.Lines->empty()) return std::nullopt;
+        std::optional<float> first;
+        std::vector<std::string> lines;
+        for (const text::TextLayoutLine& line : *layout.Lines) {
+            if (!line.Clusters || !line.Glyphs || line.Glyphs->size() != line.Clusters->size()) return std::nullopt;
+            std::string pens;
+            for (size_t i = 0; i < line.Glyphs->size(); ++i) {
+                const text::TextPlacedGlyph& glyph = (*line.Glyphs)[i];
+                const std::string& character = (*line.Clusters)[i].Text;
+                if (glyph.Cluster != static_cast<int32_t>(i) || character.size() != 1 ||
+                    static_cast<unsigned char>(character[0]) >= 0x80 || !std::isfinite(glyph.X))
+                    return std::nullopt;
+                if (!first) first = glyph.X;
+                const double pen = static_cast<double>(x) + (glyph.X - *first);
+                pens += (pens.empty() ? "" : " ") +
+                        Num(static_cast<float>(text::TextCanvas::PlacedPen(pen + shift) - shift));
+            }
+            lines.push_back(std::move(pens));
+        }
+        return lines;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
     const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
-    float x = 0, y = 0;
+    float x = 0, y = 0, start = 0;
     std::string transform, spacing;
     TextData shown = text;
     std::vector<uint8_t> small;
@@ -572,7 +610,8 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         x = text.X, y = text.Y;
     } else {
         const TextPlacement placement = PlacementOf(text);
-        x = text.X + placement.Start.X + placement.AlignmentShift(alignment);
+        start = text.X + placement.Start.X;
+        x = start + placement.AlignmentShift(alignment);
         y = text.Y + placement.Start.Y;
         // The renderer lays its raster at whole pixels, the raster's offset
         // from the anchor cut to them, and turns it about the middle of the
@@ -589,13 +628,54 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     }
     if (transform.empty() && (text.Angle != 0 || std::isnan(text.Angle)))
         transform = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
+    // The renderer places each glyph's pen on an eighth of a pixel, where
+    // Krita lays its glyphs where they fall (the edges of a 20 pixel text
+    // lay a twentieth of a pixel apart): an unturned text's baselines, and a
+    // left-aligned one's start, are written where the renderer places them.
+    std::vector<float> advances;
+    std::vector<std::string> starts;
+    std::string own;
+    float placedX = x, placedY = y;
+    if (!text.TyShRaw && text.Angle == 0) {
+        const auto cut = [](float offset) {
+            return std::isfinite(offset) ? static_cast<double>(Layer::WholePixels(offset)) - offset : 0.0;
+        };
+        const double shiftX = cut(text.OffsetX), shiftY = cut(text.OffsetY);
+        const auto placed = [](double v, double shift) {
+            return static_cast<float>(text::TextCanvas::PlacedPen(v + shift) - shift);
+        };
+        // Each character at its glyph's pen, where every line can be placed
+        // so (a centred or right-aligned text's where it has one line): an
+        // aligned text then starts at its pens, its alignment kept beside
+        // them for reading back.
+        const size_t lines = static_cast<size_t>(std::count(shown.Text.begin(), shown.Text.end(), '\n')) + 1;
+        if (alignment == text.Alignment && (alignment == TextAlignment::Left || lines == 1)) {
+            if (std::optional<std::vector<std::string>> pens = PlacedPens(shown, start, shiftX);
+                pens && pens->size() == lines)
+                starts = std::move(*pens);
+            if (alignment == TextAlignment::Left) placedX = placed(x, shiftX);
+            if (!starts.empty() && !anchor.empty()) {
+                own = " zamo:anchor='" + std::string(TextAnchor(alignment)) + "'";
+                anchor.clear();
+            }
+        }
+        placedY = placed(y, shiftY);
+        const double advance = text.Leading > 0 ? text.Leading : 1.2 * (text.Size >= 1 ? text.Size : 1);
+        const size_t breaks = static_cast<size_t>(std::count(shown.Text.begin(), shown.Text.end(), '\n'));
+        for (size_t i = 1; i <= breaks; ++i)
+            advances.push_back(placed(y + static_cast<float>(i * advance), shiftY) -
+                               placed(y + static_cast<float>((i - 1) * advance), shiftY));
+        if (placedX != x || placedY != y || !starts.empty())
+            own = " zamo:x='" + Num(x) + "' zamo:y='" + Num(y) + "'" + own;
+    }
     const bool bold = text.FontStyle == TextFontStyle::Bold || text.FontStyle == TextFontStyle::BoldItalic;
     const bool italic = text.FontStyle == TextFontStyle::Italic || text.FontStyle == TextFontStyle::BoldItalic;
-    return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
-           "' y='" + Num(y) + "' font-family='" + EscapeXml(FontFamilyOf(text.Font)) + "' font-size='" +
-           Num(text.Size) + "'" + (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") +
-           " fill='" + Hex(text.Color) + "'" + spacing + anchor + transform + ">" + Lines(shown, x, small) +
-           "</text></svg>";
+    return SvgRoot(canvasWidth, canvasHeight, ppi,
+                   own.empty() ? KritaNamespace : std::string(KritaNamespace) + ZamoNamespace) +
+           "<text" + KritaTextVersion + " x='" + (starts.empty() ? Num(placedX) : starts[0]) + "' y='" + Num(placedY) +
+           "'" + own + " font-family='" + EscapeXml(FontFamilyOf(text.Font)) + "' font-size='" + Num(text.Size) + "'" +
+           (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
+           "'" + spacing + anchor + transform + ">" + Lines(shown, placedX, small, advances, starts) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
@@ -696,7 +776,8 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
                      : bold         ? TextFontStyle::Bold
                      : italic       ? TextFontStyle::Italic
                                     : TextFontStyle::Regular;
-    const std::string_view anchor = node.attribute("text-anchor").value();
+    const pugi::xml_attribute ownAnchor = node.attribute("zamo:anchor");
+    const std::string_view anchor = (ownAnchor ? ownAnchor : node.attribute("text-anchor")).value();
     text.Alignment = anchor == "middle" ? TextAlignment::Center
                      : anchor == "end"  ? TextAlignment::Right
                                         : TextAlignment::Left;
@@ -704,7 +785,16 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     // the text keeps their turn and their scale along its height (a skew
     // is drawn only by the layer's pixels).
     const SvgMatrix m = RootScale(document.document_element(), canvasWidth, canvasHeight) * TransformOf(node);
-    const svg::SvgPoint start = m.Apply({ParseFloat(x.value()).value_or(0), ParseFloat(y.value()).value_or(0)});
+    // The layout's own start where it is kept (the file is one of ours).
+    const std::optional<float> ownX = ParseFloat(node.attribute("zamo:x").value());
+    const std::optional<float> ownY = ParseFloat(node.attribute("zamo:y").value());
+    const bool own = ownX && ownY && std::isfinite(*ownX) && std::isfinite(*ownY);
+    // A list of positions starts at its first.
+    const auto first = [](const pugi::xml_attribute& a) {
+        const std::vector<std::string_view> words = Words(a.value(), ',');
+        return words.empty() ? 0.0f : ParseFloat(words[0]).value_or(0);
+    };
+    const svg::SvgPoint start = m.Apply({own ? *ownX : first(x), own ? *ownY : first(y)});
     const float size = ParseFloat(node.attribute("font-size").value()).value_or(12);
     const float scale = std::hypot(m.C, m.D);
     text.Size = scale > 0 ? size * scale : size;

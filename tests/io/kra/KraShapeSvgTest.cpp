@@ -13,8 +13,10 @@
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
+#include "io/kra/KraText.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
+#include "text/TextCanvas.h"
 #include "text/TextRenderer.h"
 
 namespace zamo::kra {
@@ -64,18 +66,50 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     ASSERT_GT(start.Y, 0.7f * 12.5f);
     const std::string svg = KraShapeSvg::TextToSvg(text, 40, 30);
     // Marked as text of Krita's current version, which it draws at its size
-    // on every screen.
-    EXPECT_EQ(
-        svg,
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:krita='http://krita.org/namespaces/svg/krita' width='40pt' "
-        "height='30pt' viewBox='0 0 40 30'><text krita:useRichText='true' krita:textVersion='2' x='" +
-            FormatFloat(5 + start.X) + "' y='" + FormatFloat(6 + start.Y) +
-            "' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
-    // Centred and right-aligned lines are anchored at their middle and end;
-    // bold and italic are the font's weight and slant.
+    // on every screen; each character at the pen the renderer places its
+    // glyph at (an eighth of a pixel, where Krita lays glyphs where they
+    // fall), the layout's own start kept beside them for reading back.
+    const auto pen = [](float v) { return FormatFloat(static_cast<float>(text::TextCanvas::PlacedPen(v))); };
+    EXPECT_EQ(svg.substr(0, svg.find(" x='")),
+              "<svg xmlns='http://www.w3.org/2000/svg' xmlns:krita='http://krita.org/namespaces/svg/krita' "
+              "xmlns:zamo='http://zamo.invalid/namespaces/svg' width='40pt' height='30pt' viewBox='0 0 40 30'><text "
+              "krita:useRichText='true' krita:textVersion='2'");
+    const size_t pens = svg.find(" x='") + 4;
+    std::vector<float> xs;
+    for (const std::string_view word : KraText::Words(std::string_view(svg).substr(pens, svg.find('\'', pens) - pens)))
+        xs.push_back(KraText::ParseFloat(word).value_or(NAN));
+    ASSERT_EQ(xs.size(), 7u);
+    EXPECT_EQ(FormatFloat(xs[0]), pen(5 + start.X));
+    for (size_t i = 0; i < xs.size(); ++i) {
+        EXPECT_EQ(xs[i] * 8, std::round(xs[i] * 8)) << i;
+        if (i) EXPECT_GT(xs[i], xs[i - 1]) << i;
+    }
+    EXPECT_NE(svg.find("' y='" + pen(6 + start.Y) + "' zamo:x='" + FormatFloat(5 + start.X) + "' zamo:y='" +
+                       FormatFloat(6 + start.Y) +
+                       "' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>"),
+              std::string::npos)
+        << svg;
+    // Read back at its own anchor; saved again by Krita (without what is
+    // kept for reading back), within the sixteenth of a pixel the pens lie
+    // from it.
+    const std::optional<TextData> own = KraShapeSvg::ParseText(Of(svg), 40, 30);
+    EXPECT_NEAR(own->X, 5, 0.011f);
+    EXPECT_NEAR(own->Y, 6, 0.011f);
+    std::string resaved = svg;
+    for (const char* kept : {" zamo:x='", " zamo:y='"}) {
+        const size_t at = resaved.find(kept);
+        resaved.erase(at, resaved.find('\'', at + std::string_view(kept).size()) + 1 - at);
+    }
+    const std::optional<TextData> krita = KraShapeSvg::ParseText(Of(resaved), 40, 30);
+    EXPECT_NEAR(krita->X, 5, 1.0f / 16 + 0.011f);
+    EXPECT_NEAR(krita->Y, 6, 1.0f / 16 + 0.011f);
+    EXPECT_NE(krita->X, own->X);
+    // A centred or right-aligned line starts at its pens too, anchored at
+    // its middle and end for reading back; bold and italic are the font's
+    // weight and slant.
     for (const auto& [alignment, shift, anchor, style, styling] :
-         {std::tuple{TextAlignment::Center, 10, "text-anchor='middle'", TextFontStyle::Bold, " font-weight='bold' "},
-          std::tuple{TextAlignment::Right, 20, "text-anchor='end'", TextFontStyle::BoldItalic,
+         {std::tuple{TextAlignment::Center, 10, "zamo:anchor='middle'", TextFontStyle::Bold, " font-weight='bold' "},
+          std::tuple{TextAlignment::Right, 20, "zamo:anchor='end'", TextFontStyle::BoldItalic,
                      " font-weight='bold' font-style='italic' "}}) {
         TextData aligned = text;
         aligned.Alignment = alignment;
@@ -83,8 +117,9 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
         aligned.UnrotatedW = 20;
         const std::string written = KraShapeSvg::TextToSvg(aligned, 40, 30);
         const float x = 5 + text::TextRenderer().MeasureRunOrigin(aligned).X + static_cast<float>(shift);
-        EXPECT_NE(written.find(" x='" + FormatFloat(x) + "'"), std::string::npos) << written;
+        EXPECT_NE(written.find(" zamo:x='" + FormatFloat(x) + "'"), std::string::npos) << written;
         EXPECT_NE(written.find(anchor), std::string::npos) << written;
+        EXPECT_EQ(written.find("text-anchor"), std::string::npos) << written;
         EXPECT_NE(written.find(styling), std::string::npos) << written;
         const std::optional<TextData> back = KraShapeSvg::ParseText(Of(written), 40, 30);
         EXPECT_EQ(back->Alignment, alignment);
