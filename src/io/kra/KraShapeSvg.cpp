@@ -538,10 +538,16 @@ std::optional<std::vector<std::string>> PlacedPens(const TextData& text, float x
     try {
         const text::TextLayoutResult layout = Renderer().Layout(text);
         if (!layout.Lines || layout.Lines->empty()) return std::nullopt;
+        // The first line starts at x, the others where they start after
+        // it; the run starts where the line that starts first does.
         std::optional<float> first;
-        std::vector<std::string> lines;
         for (const text::TextLayoutLine& line : *layout.Lines) {
             if (!line.Clusters || !line.Glyphs || line.Glyphs->size() != line.Clusters->size()) return std::nullopt;
+            if (!line.Glyphs->empty()) first = std::min(first.value_or(INFINITY), line.Glyphs->front().X);
+        }
+        if (!first || !std::isfinite(*first)) return std::nullopt;
+        std::vector<std::string> lines;
+        for (const text::TextLayoutLine& line : *layout.Lines) {
             std::string pens;
             for (size_t i = 0; i < line.Glyphs->size(); ++i) {
                 const text::TextPlacedGlyph& glyph = (*line.Glyphs)[i];
@@ -549,7 +555,6 @@ std::optional<std::vector<std::string>> PlacedPens(const TextData& text, float x
                 if (glyph.Cluster != static_cast<int32_t>(i) || character.size() != 1 ||
                     static_cast<unsigned char>(character[0]) >= 0x80 || !std::isfinite(glyph.X))
                     return std::nullopt;
-                if (!first) first = glyph.X;
                 const double pen = static_cast<double>(x) + (glyph.X - *first);
                 pens += (pens.empty() ? "" : " ") +
                         Num(static_cast<float>(text::TextCanvas::PlacedPen(pen + shift) - shift));
@@ -645,11 +650,10 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             return static_cast<float>(text::TextCanvas::PlacedPen(v + shift) - shift);
         };
         // Each character at its glyph's pen, where every line can be placed
-        // so (a centred or right-aligned text's where it has one line): an
-        // aligned text then starts at its pens, its alignment kept beside
-        // them for reading back.
+        // so: an aligned text then starts at its pens, its alignment kept
+        // beside them for reading back.
         const size_t lines = static_cast<size_t>(std::count(shown.Text.begin(), shown.Text.end(), '\n')) + 1;
-        if (alignment == text.Alignment && (alignment == TextAlignment::Left || lines == 1)) {
+        if (alignment == text.Alignment) {
             if (std::optional<std::vector<std::string>> pens = PlacedPens(shown, start, shiftX);
                 pens && pens->size() == lines)
                 starts = std::move(*pens);
