@@ -1034,7 +1034,7 @@ TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
     } cases[] = {
         {{0, 100, 10, 0}, 70, 60, false, true}, {{0, 100, 10, 0}, 70, 60, true, true},
         {{0, 60, 0, 0}, 60, 60, false, true},   {{-120, 100, -15, 5}, 70, 60, false, true},
-        {{0, 100, 0, 0}, 60, 60, false, false},
+        {{0, 100, 0, 0}, 60, 60, false, false}, {{87, 100, 0, 0}, 200, 30, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -1075,8 +1075,18 @@ TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
                               number(*written.Child("Ofst"), "Vrtc")};
         const PixelRect box{0, 0, static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)};
         EXPECT_GT(KraGradientPlacement::ReflectedReach(c.Own, box), c.Stretched ? 1.05 : 0.95);
-        EXPECT_LE(KraGradientPlacement::ReflectedReach(given, box), 1);
+        // Pixels less than one past an end draw alike; Krita's half span is
+        // at least half the layer's shorter side.
+        EXPECT_LE(KraGradientPlacement::ReflectedReach(given, box), 1 + 2.0 / std::min(c.Width, c.Height));
         EXPECT_EQ(given.Scale > c.Own.Scale, c.Stretched);
+        // Laid by Krita no further turned than its own placement is (at 87
+        // degrees on a 200 x 30 layer that is 86.2 degrees, what is written
+        // 87.0).
+        const auto turn = [&](const Placement& p) {
+            return std::abs(KraGradientPlacement::AsDrawnHere(p, box, box).Angle - c.Own.Angle);
+        };
+        EXPECT_LE(turn(given), turn(c.Own) + 1e-3f);
+        if (c.Own.Angle == 87) EXPECT_LT(turn(given), 0.1f);
         // Out from the middle, what Krita is given runs as this system's
         // overlay does, its last colour held past its own ends.
         const auto sorted = [](GradientDef g) {
