@@ -1086,7 +1086,9 @@ TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
             return std::abs(KraGradientPlacement::AsDrawnHere(p, box, box).Angle - c.Own.Angle);
         };
         EXPECT_LE(turn(given), turn(c.Own) + 1e-3f);
-        if (c.Own.Angle == 87) EXPECT_LT(turn(given), 0.1f);
+        if (c.Own.Angle == 87) {
+            EXPECT_LT(turn(given), 0.1f);
+        }
         // Out from the middle, what Krita is given runs as this system's
         // overlay does, its last colour held past its own ends.
         const auto sorted = [](GradientDef g) {
@@ -1175,7 +1177,9 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
         const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
         EXPECT_EQ(Tree(result.Layers), c.Tree);
         for (const auto& layer : result.Layers)
-            if (layer->Adjustment) EXPECT_TRUE(layer->ClippingMask) << layer->Name;
+            if (layer->Adjustment) {
+                EXPECT_TRUE(layer->ClippingMask) << layer->Name;
+            }
         std::vector<std::string> notes;
         for (const auto& layer : result.Layers)
             if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
