@@ -24,6 +24,14 @@ constexpr float MaxSize = 250;
 // sixteen times (its colours are sampled for each pixel, twice, from many
 // stops): a save never stalls on a glow, whatever its layer's size.
 constexpr int64_t Budget = int64_t{1} << 21;
+// How far a drawing lies from ours, its far pixels and its levels off each
+// weighed by how much of the tolerance a file is held to (1 % of the pixels
+// far, 2 levels apart in the mean of the channels) they take: a far pixel
+// counts as 600 levels. Fewest far pixels alone would take glows whose
+// strength starts over in rings, 12 levels apart, over one 2 levels apart
+// with a few more pixels far.
+double Weighed(const KraEffectFit::Cost& cost) { return 600.0 * static_cast<double>(cost.first) + cost.second; }
+
 // The places a gradient given to Krita holds stops at: its colours run
 // straight between them.
 constexpr int Places = 16;
@@ -204,7 +212,7 @@ std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float larges
                                            : std::clamp(std::round(v), field == &Glow::Spread ? 0.0f : 1.0f, hi);
         if (k.*field == best.*field) return;
         auto [judged, cost] = fit.Judged(std::move(k));
-        if (cost < bestCost) best = std::move(judged), bestCost = cost, moved = true;
+        if (Weighed(cost) < Weighed(bestCost)) best = std::move(judged), bestCost = cost, moved = true;
     };
     const auto around = [&](float Glow::*field, std::initializer_list<float> offsets, float hi) {
         const float at = best.*field;
@@ -267,13 +275,13 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
     if (own.Range < 100) {
         start.Range = 100;
         auto other = Descended(fit, start, largest, inner);
-        if (other.second < found.second) found = std::move(other);
+        if (Weighed(other.second) < Weighed(found.second)) found = std::move(other);
     }
-    // Kept only where it draws clearly fewer pixels far from ours than the
-    // glow's own: Krita's drawing strays from the model by a few levels.
-    const KraEffectFit::Cost plain = fit.Plain(own);
-    const int64_t clearly = fit.Pixels() / 1000;
-    if (!(found.second.first * 10 <= plain.first * 9 && found.second.first + clearly <= plain.first)) return own;
+    // Kept only where it draws clearly closer to ours than the glow's own
+    // (by a tenth, and as much as a thousandth of the pixels far): Krita's
+    // drawing strays from the model by a few levels.
+    const double plain = Weighed(fit.Plain(own)), fitted = Weighed(found.second);
+    if (!(fitted <= 0.9 * plain && fitted + 0.6 * static_cast<double>(fit.Pixels()) <= plain)) return own;
     Glow best = std::move(found.first);
     return best;
 }
