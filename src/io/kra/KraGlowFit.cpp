@@ -153,7 +153,7 @@ public:
     // Krita's glow of these parameters, its gradient's stops moved where
     // they come closest to ours, and how far it lies from ours.
     std::pair<Glow, KraEffectFit::Cost> Judged(Glow k) {
-        spent_ += int64_t{canvas_.Width} * canvas_.Height * (ownPlaces_ ? 16 : 1);
+        spent_ += Pixels() * (ownPlaces_ ? 16 : 1);
         if (ownPlaces_) {
             auto probe = AsKrita(k, nullptr);
             k.Gradient = Moved(*glow_.Gradient(), *ownPlaces_, PlacedOf(canvas_, *probe));
@@ -198,13 +198,24 @@ private:
     int64_t spent_ = 0;
 };
 
-// The best parameters found from a start: each parameter in turn goes over
-// a few steps (the first time), then about the best of them, in whole sizes
-// and percentages, until none moves or the budget is spent.
-std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float largest, bool inner) {
+// The best parameters found from a start: when asked to scan, sizes and
+// spreads together over a few steps first (a choke shortens the blur that
+// the size lengthens), then each parameter in turn over a few steps and about the best of them,
+// in whole sizes and percentages, until none moves or the budget is spent.
+std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float largest, bool inner, bool scan) {
     auto [best, bestCost] = fit.Judged(std::move(start));
     const float own = best.Size;
     bool moved = false;
+    const Glow from = best;
+    if (scan)
+        for (const float m : {0.7f, 0.85f, 1.0f, 1.2f, 1.5f})
+            for (const float spread : {0, 20, 40, 60, 80, 100}) {
+                Glow k = from;
+                k.Size = std::clamp(std::round(own * m), 1.0f, largest), k.Spread = spread;
+                if (!fit.CanDraw() || k == from) continue;
+                auto [judged, cost] = fit.Judged(std::move(k));
+                if (Weighed(cost) < Weighed(bestCost)) best = std::move(judged), bestCost = cost;
+            }
     const auto tryValue = [&](float Glow::*field, float v, float hi) {
         if (!fit.CanDraw()) return;
         Glow k = best;
@@ -268,14 +279,16 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
 
     // From the glow's own parameters (its size whole, as Krita keeps it)
     // and, where Krita would start its strength over past the range, from
-    // a full range too.
+    // a full range too, with sizes and spreads scanned together and not.
     Glow start = own;
     start.Size = std::clamp(std::round(own.Size), 1.0f, largest);
-    auto found = Descended(fit, start, largest, inner);
+    auto found = Descended(fit, start, largest, inner, false);
     if (own.Range < 100) {
         start.Range = 100;
-        auto other = Descended(fit, start, largest, inner);
-        if (Weighed(other.second) < Weighed(found.second)) found = std::move(other);
+        for (const bool scan : {false, true}) {
+            auto other = Descended(fit, start, largest, inner, scan);
+            if (Weighed(other.second) < Weighed(found.second)) found = std::move(other);
+        }
     }
     // Kept only where it draws clearly closer to ours than the glow's own
     // (by a tenth, and as much as a thousandth of the pixels far): Krita's

@@ -37,12 +37,15 @@ Glow Of(const LayerEffect& glow);
 
 // The parameters Krita must be given to draw the glow on the layer's
 // straight RGBA pixels as closely as it can to the way this system draws
-// it, both seen over white: fewest pixels off by more than 8 levels, then
-// fewest levels off. Sizes and percentages in whole steps, as Krita keeps
-// them; a gradient's stops moved so that its colours fall where ours do.
-// None for a glow the fit does not judge: one read from a Krita file (drawn
-// as Krita draws it already), a disabled one, a layer without pixels or one
-// of more than 2^17 pixels with the glow's margin.
+// it, both seen over white: the pixels off by more than 8 levels and the
+// levels off, each weighed by its share of the tolerance a file is held to
+// (a far pixel as 600 levels). Sizes and percentages in whole steps, as
+// Krita keeps them; a gradient's stops moved so that its colours fall where
+// ours do. The glow's own where none comes clearly closer (by a tenth).
+// The search draws a bounded number of pixels in all, so that a save never
+// stalls. None for a glow the fit does not judge: one read from a Krita
+// file (drawn as Krita draws it already), a disabled one, a layer without
+// pixels or one of more than 2^17 pixels with the glow's margin.
 std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_t> rgba, int32_t width, int32_t height);
 
 }  // namespace zamo::kra::KraGlowFit
