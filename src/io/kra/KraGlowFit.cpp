@@ -20,9 +20,10 @@ using Bytes = std::vector<uint8_t>;
 
 // The largest size Krita takes.
 constexpr float MaxSize = 250;
-// The pixels the search may draw in all, a gradient glow's counting
-// sixteen times (its colours are sampled for each pixel, twice, from many
-// stops): a save never stalls on a glow, whatever its layer's size.
+// The pixels the search may draw in all, a gradient glow's counting four
+// times (its colours are sampled for each pixel, twice): a save never
+// stalls on a glow, whatever its layer's size (a glow takes 0.1 to 0.75 s
+// on one core).
 constexpr int64_t Budget = int64_t{1} << 21;
 // How far a drawing lies from ours, its far pixels and its levels off each
 // weighed by how much of the tolerance a file is held to (1 % of the pixels
@@ -130,11 +131,14 @@ GradientPtr Moved(const GradientDef& own, const Placed& ours, const Placed& krit
     GradientDef moved = own;
     moved.ColorStops.clear(), moved.TransparencyStops.clear();
     moved.ColorStopMidpoints.clear(), moved.TransparencyStopMidpoints.clear();
+    const bool opaque = std::all_of(own.TransparencyStops.begin(), own.TransparencyStops.end(),
+                                    [](const GradientTransparencyStop& s) { return s.Opacity == 255; });
     for (int k = 0; k <= Places; ++k) {
         const auto location = static_cast<uint32_t>(k * 4096 / Places);
         moved.ColorStops.push_back({location, EffectGenerators::SampleGradient(*sampling, along[k])});
-        moved.TransparencyStops.push_back(
-            {location, EffectGenerators::SampleGradientTransparency(*sampling, along[k])});
+        if (!opaque)
+            moved.TransparencyStops.push_back(
+                {location, EffectGenerators::SampleGradientTransparency(*sampling, along[k])});
     }
     return std::make_shared<const GradientDef>(std::move(moved));
 }
@@ -151,15 +155,24 @@ public:
     bool CanDraw() const { return spent_ < Budget; }
 
     // Krita's glow of these parameters, its gradient's stops moved where
-    // they come closest to ours, and how far it lies from ours.
+    // they come closest to ours, and how far it lies from ours. While
+    // searching, the moved gradient is drawn with this system's runs
+    // between its stops, which lie within a level or so of Krita's straight
+    // ones and cost a fraction of drawing those.
     std::pair<Glow, KraEffectFit::Cost> Judged(Glow k) {
-        spent_ += Pixels() * (ownPlaces_ ? 16 : 1);
+        spent_ += Pixels() * (ownPlaces_ ? 4 : 1);
         if (ownPlaces_) {
-            auto probe = AsKrita(k, nullptr);
+            auto probe = AsKrita(k, nullptr, false);
             k.Gradient = Moved(*glow_.Gradient(), *ownPlaces_, PlacedOf(canvas_, *probe));
         }
-        const KraEffectFit::Cost cost = KraEffectFit::Apart(KraEffectFit::Drawn(canvas_, AsKrita(k, k.Gradient)), own_);
+        const KraEffectFit::Cost cost = Apart(k, false);
         return {std::move(k), cost};
+    }
+
+    // How far Krita's glow of k lies from ours, its gradient run straight
+    // from stop to stop as Krita runs it when exact.
+    KraEffectFit::Cost Apart(const Glow& k, bool exact) const {
+        return KraEffectFit::Apart(KraEffectFit::Drawn(canvas_, AsKrita(k, k.Gradient, exact)), own_);
     }
 
     // How far Krita's glow of the glow's own parameters lies from ours, its
@@ -170,12 +183,12 @@ public:
             const std::optional<GradientDef> sampled = KraGradientSmoothing::AsKritaDraws(*own.Gradient);
             given = sampled ? std::make_shared<const GradientDef>(*sampled) : own.Gradient;
         }
-        return KraEffectFit::Apart(KraEffectFit::Drawn(canvas_, AsKrita(own, given)), own_);
+        return KraEffectFit::Apart(KraEffectFit::Drawn(canvas_, AsKrita(own, given, true)), own_);
     }
 
 private:
     // The glow as this system reads it from a Krita file holding k.
-    std::shared_ptr<LayerEffect> AsKrita(const Glow& k, const GradientPtr& gradient) const {
+    std::shared_ptr<LayerEffect> AsKrita(const Glow& k, const GradientPtr& gradient, bool exact) const {
         auto e = glow_.CloneWithAngle(glow_.Angle());
         e->SetKritaGlow(true);
         if (IsInner(glow_)) {
@@ -187,7 +200,9 @@ private:
         e->SetSize(KritaEffectSizes::AsDrawnHere(glow_.Kind(), k.Size));
         e->SetRange(k.Range);
         e->SetOpacity(k.Opacity);
-        if (gradient) e->SetGradient(std::make_shared<const GradientDef>(KraGradientSmoothing::AsDrawnHere(*gradient)));
+        if (gradient)
+            e->SetGradient(exact ? std::make_shared<const GradientDef>(KraGradientSmoothing::AsDrawnHere(*gradient))
+                                 : gradient);
         return e;
     }
 
@@ -200,14 +215,19 @@ private:
 
 // The best parameters found from a start: when asked to scan, sizes and
 // spreads together over a few steps first (a choke shortens the blur that
-// the size lengthens), then each parameter in turn over a few steps and about the best of them,
-// in whole sizes and percentages, until none moves or the budget is spent.
+// the size lengthens), then each parameter in turn over a few steps and
+// about the best of them, in whole sizes and percentages, until none moves
+// or the budget is spent.
 std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float largest, bool inner, bool scan) {
+    // A gradient glow keeps its spread: Krita's choked or spread gradient
+    // glows lie far from the model (a gradient inner glow from the centre
+    // choked by 60 % drew 11 levels apart where the model had it 1.3).
+    const bool spreads = !start.Gradient;
     auto [best, bestCost] = fit.Judged(std::move(start));
     const float own = best.Size;
     bool moved = false;
     const Glow from = best;
-    if (scan)
+    if (scan && spreads)
         for (const float m : {0.7f, 0.85f, 1.0f, 1.2f, 1.5f})
             for (const float spread : {0, 20, 40, 60, 80, 100}) {
                 Glow k = from;
@@ -217,7 +237,7 @@ std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float larges
                 if (Weighed(cost) < Weighed(bestCost)) best = std::move(judged), bestCost = cost;
             }
     const auto tryValue = [&](float Glow::*field, float v, float hi) {
-        if (!fit.CanDraw()) return;
+        if (!fit.CanDraw() || (field == &Glow::Spread && !spreads)) return;
         Glow k = best;
         k.*field = field == &Glow::Opacity ? std::clamp(std::round(v * 100) / 100, 0.0f, 1.0f)
                                            : std::clamp(std::round(v), field == &Glow::Spread ? 0.0f : 1.0f, hi);
@@ -293,7 +313,7 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
     // Kept only where it draws clearly closer to ours than the glow's own
     // (by a tenth, and as much as a thousandth of the pixels far): Krita's
     // drawing strays from the model by a few levels.
-    const double plain = Weighed(fit.Plain(own)), fitted = Weighed(found.second);
+    const double plain = Weighed(fit.Plain(own)), fitted = Weighed(fit.Apart(found.first, true));
     if (!(fitted <= 0.9 * plain && fitted + 0.6 * static_cast<double>(fit.Pixels()) <= plain)) return own;
     Glow best = std::move(found.first);
     return best;
