@@ -1144,7 +1144,7 @@ Bytes DrawnAsKrita(const Layer& layer, const KraGlowFit::Glow& k, int32_t side) 
 // choked, a narrow, a precise, a spread and a gradient glow the written
 // ones are those the fit finds, differ from the glow's own, draw fewer
 // pixels far from ours than its own would, and the glow reopens here with
-// its own, drawn as before to the byte.
+// its own, drawn as before to the byte, and is given Krita the same again.
 TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenAsTheyWere) {
     const ScopedEffects effects;
     GradientDef yellowMagenta;
@@ -1221,6 +1221,10 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         EXPECT_EQ(back.Opacity, own.Opacity);
         if (c.Gradient) EXPECT_EQ(again.Gradient()->ColorStops, yellowMagenta.ColorStops);
         EXPECT_EQ(CompositeOps::CompositeTiled(reopened.Layers, {}, GlowSide, GlowSide), ours);
+        // Saved again, it is given Krita the same parameters.
+        const Bytes resaved = KraExporter::BuildKra(reopened.Layers, GlowSide, GlowSide, ours, "d", std::nullopt);
+        EXPECT_EQ(GlowIn(StyleObject(resaved, key)),
+                  (KraGlowFit::Glow{given.Size, given.Spread, given.Range, given.Opacity, nullptr}));
     }
 }
 
