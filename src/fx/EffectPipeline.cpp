@@ -143,23 +143,6 @@ bool StrokeLiesBehind(const LayerEffect& stroke, bool faded) {
            stroke.Opacity() > 0.0f;
 }
 
-EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner,
-                                          std::optional<PixelRect> within = std::nullopt) {
-    EffectGenerators::GlowParams p;
-    p.Within = within;
-    p.Inner = inner;
-    p.Precise = static_cast<int32_t>(e.Technique()) == 1;
-    p.Spread = inner ? e.Choke() : e.Spread();
-    p.Size = e.Size();
-    p.Range = e.Range();
-    p.KritaGlow = e.KritaGlow();
-    p.Centre = inner && e.Source() == 1;
-    p.Gradient = e.Gradient().get();
-    p.Reverse = e.Invert();
-    p.Contour = e.Contour().get();
-    return p;
-}
-
 // The wanted rectangle within a surface of width x height, none when it
 // covers the surface.
 std::optional<PixelRect> WindowOf(const std::optional<PixelRect>& wanted, int32_t width, int32_t height) {
@@ -353,6 +336,22 @@ EffectList PatternsOnTheLayer(const EffectList& effects, EffectPadding padding) 
 }
 
 }  // namespace
+
+EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner, std::optional<PixelRect> within) {
+    EffectGenerators::GlowParams p;
+    p.Within = within;
+    p.Inner = inner;
+    p.Precise = static_cast<int32_t>(e.Technique()) == 1;
+    p.Spread = inner ? e.Choke() : e.Spread();
+    p.Size = e.Size();
+    p.Range = e.Range();
+    p.KritaGlow = e.KritaGlow();
+    p.Centre = inner && e.Source() == 1;
+    p.Gradient = e.Gradient().get();
+    p.Reverse = e.Invert();
+    p.Contour = e.Contour().get();
+    return p;
+}
 
 EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
     EmbossRelief::BevelParams p;

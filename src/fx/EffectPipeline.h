@@ -10,6 +10,7 @@
 #include "composite/IEffectRenderer.h"
 #include "document/EffectPixelSource.h"
 #include "document/LayerEffectCache.h"
+#include "fx/EffectGenerators.h"
 #include "fx/EmbossRelief.h"
 
 // The layer style of one raster layer: which enabled effects run, in which
@@ -122,6 +123,10 @@ std::optional<std::vector<uint8_t>> BuildStrokeEmbossBand(const EffectList& effe
 bool HasEnabledStroke(const EffectList& effects);
 // The bevel generator's parameters from a BevelEmboss effect.
 EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel);
+// The glow generator's parameters from an OuterGlow or InnerGlow effect,
+// drawn within the rectangle when one is given.
+EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& glow, bool inner,
+                                          std::optional<PixelRect> within = std::nullopt);
 
 // ---- Pattern and texture ----
 

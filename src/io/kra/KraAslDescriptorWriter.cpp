@@ -423,48 +423,69 @@ void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultT
 }
 
 template <typename GlowStyle>
-void AddGlowFill(Descriptor& d, const GlowStyle& g) {
-    if (g.Gradient && g.Gradient->HasColors())
-        AddDrawnGradient(d, g.Gradient);
-    else
+void AddGlowFill(Descriptor& d, const GlowStyle& g, const GradientPtr& kritaGradient) {
+    if (!g.Gradient || !g.Gradient->HasColors()) {
         d.AddColor("Clr ", g.Color);
+    } else if (kritaGradient) {
+        // Given as Krita runs it, ours beside it.
+        d.AddGradient("Grad", *kritaGradient);
+        Descriptor own("Grdn");
+        own.AddGradient("Grad", *g.Gradient);
+        d.Add(KraGradientSmoothing::OwnGradientKey, own);
+    } else {
+        AddDrawnGradient(d, g.Gradient);
+    }
 }
 
+// A glow of ours is written with the parameters Krita draws closest to it
+// where they are given, its own beside them for reading back (its range
+// always: that marks it as ours).
 template <typename GlowStyle>
-Descriptor Glow(std::string_view classId, std::string_view kind, const GlowStyle& g) {
+void WriteGlow(Descriptor& lefx, std::string_view classId, std::string_view kind, const GlowStyle& g, bool krita,
+               const std::optional<KraGlowFit::Glow>& kritaGlow, const std::function<void(Descriptor&)>& rest) {
+    const GradientPtr gradient = g.Gradient && g.Gradient->HasColors() ? g.Gradient : nullptr;
+    const KraGlowFit::Glow own{KraEffectSize::AsKritaDraws(kind, g.Size), g.Spread, g.Range, g.Opacity, gradient};
+    const KraGlowFit::Glow& written = kritaGlow && !krita ? *kritaGlow : own;
     Descriptor d = Effect(classId, g);
     AddBlend(d, "Md  ", g.BlendMode);
-    AddGlowFill(d, g);
-    d.AddUnitFloat("Opct", "#Prc", OpacityPct(g.Opacity));
+    AddGlowFill(d, g, written.Gradient != own.Gradient ? written.Gradient : nullptr);
+    d.AddUnitFloat("Opct", "#Prc", OpacityPct(written.Opacity));
     d.AddEnum("GlwT", "BETE", AslTechniqueKey(g.Technique));
-    d.AddUnitFloat("Ckmt", "#Pxl", g.Spread);
-    d.AddUnitFloat("blur", "#Pxl", KraEffectSize::AsKritaDraws(kind, g.Size));
-    return d;
+    d.AddUnitFloat("Ckmt", "#Pxl", written.Spread);
+    d.AddUnitFloat("blur", "#Pxl", written.Size);
+    rest(d);
+    d.AddUnitFloat("Inpr", "#Prc", ClampRange(written.Range));
+    if (!krita) d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
+    if (!krita && written != own) {
+        Descriptor kept(KraGlowRange::OwnGlowClass);
+        kept.AddUnitFloat("Opct", "#Prc", OpacityPct(own.Opacity));
+        kept.AddUnitFloat("Ckmt", "#Pxl", own.Spread);
+        kept.AddUnitFloat("blur", "#Pxl", own.Size);
+        d.Add(KraGlowRange::OwnGlowKey, kept);
+    }
+    d.AddBool("Rvrs", g.Reverse);
+    lefx.Add(classId, d);
 }
 
-void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g, bool krita) {
-    Descriptor d = Glow("OrGl", "OuterGlow", g);
-    d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
-    d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
-    d.AddBool("AntA", g.AntiAlias);
-    d.AddContour("TrnS", g.Contour);
-    d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
-    if (!krita) d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
-    d.AddBool("Rvrs", g.Reverse);
-    lefx.Add("OrGl", d);
+void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g, bool krita,
+                    const std::optional<KraGlowFit::Glow>& kritaGlow) {
+    WriteGlow(lefx, "OrGl", "OuterGlow", g, krita, kritaGlow, [&](Descriptor& d) {
+        d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
+        d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
+        d.AddBool("AntA", g.AntiAlias);
+        d.AddContour("TrnS", g.Contour);
+    });
 }
 
-void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita) {
-    Descriptor d = Glow("IrGl", "InnerGlow", g);
-    d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
-    d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
-    d.AddBool("AntA", g.AntiAlias);
-    d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
-    d.AddContour("TrnS", g.Contour);
-    d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
-    if (!krita) d.AddUnitFloat(KraGlowRange::OwnRangeKey, "#Prc", ClampRange(g.Range));
-    d.AddBool("Rvrs", g.Reverse);
-    lefx.Add("IrGl", d);
+void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g, bool krita,
+                    const std::optional<KraGlowFit::Glow>& kritaGlow) {
+    WriteGlow(lefx, "IrGl", "InnerGlow", g, krita, kritaGlow, [&](Descriptor& d) {
+        d.AddUnitFloat("ShdN", "#Prc", ClampPct(g.Jitter));
+        d.AddUnitFloat("Nose", "#Prc", ClampPct(g.Noise));
+        d.AddBool("AntA", g.AntiAlias);
+        d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
+        d.AddContour("TrnS", g.Contour);
+    });
 }
 
 // The keys of a bevel's relief, their units and values.
@@ -665,10 +686,22 @@ struct StyleWriters {
     KraKritaDrawn KritaDrawn;
     // Krita's relief for the first bevel alone: taken once written.
     std::optional<KraBevelFit::Relief>& KritaRelief;
+    // Krita's parameters for the first enabled glow of each kind alike:
+    // whether each was written.
+    const KraKritaGlows& KritaGlows;
+    std::pair<bool, bool>& GlowsWritten;
     void operator()(const DropShadowStyle& s) const { WriteDropShadow(Lefx, s); }
     void operator()(const InnerShadowStyle& s) const { WriteInnerShadow(Lefx, s); }
-    void operator()(const OuterGlowStyle& s) const { WriteOuterGlow(Lefx, s, KritaDrawn.Outer); }
-    void operator()(const InnerGlowStyle& s) const { WriteInnerGlow(Lefx, s, KritaDrawn.Inner); }
+    void operator()(const OuterGlowStyle& s) const {
+        const bool first = s.Enabled && !GlowsWritten.first;
+        GlowsWritten.first = GlowsWritten.first || s.Enabled;
+        WriteOuterGlow(Lefx, s, KritaDrawn.Outer, first ? KritaGlows.Outer : std::nullopt);
+    }
+    void operator()(const InnerGlowStyle& s) const {
+        const bool first = s.Enabled && !GlowsWritten.second;
+        GlowsWritten.second = GlowsWritten.second || s.Enabled;
+        WriteInnerGlow(Lefx, s, KritaDrawn.Inner, first ? KritaGlows.Inner : std::nullopt);
+    }
     void operator()(const BevelEmbossStyle& s) const {
         WriteBevelEmboss(Lefx, s, KritaDrawn.Bevel,
                          s.Enabled ? std::exchange(KritaRelief, std::nullopt) : std::nullopt);
@@ -723,7 +756,8 @@ std::string_view AslBlendKey(std::string_view label) {
 std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<const LayerStyle> styles,
                                      std::span<const KraAslPattern> patterns,
                                      const std::optional<KraGradientBoxes>& boxes, KraKritaDrawn kritaDrawn,
-                                     const std::optional<KraBevelFit::Relief>& kritaRelief) {
+                                     const std::optional<KraBevelFit::Relief>& kritaRelief,
+                                     const KraKritaGlows& kritaGlows) {
     Bytes out;
     WriteUInt32(out, 16);
     Descriptor identity("null");
@@ -735,7 +769,9 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
     lefx.AddUnitFloat("Scl ", "#Prc", 100);
     lefx.AddBool("masterFXSwitch", true);
     std::optional<KraBevelFit::Relief> relief = kritaRelief;
-    for (const LayerStyle& style : styles) std::visit(StyleWriters{lefx, patterns, boxes, kritaDrawn, relief}, style);
+    std::pair<bool, bool> glowsWritten{false, false};
+    for (const LayerStyle& style : styles)
+        std::visit(StyleWriters{lefx, patterns, boxes, kritaDrawn, relief, kritaGlows, glowsWritten}, style);
     Descriptor styl("Styl");
     styl.Add("documentMode", Descriptor("documentMode"));
     styl.Add("Lefx", lefx);
@@ -809,8 +845,8 @@ std::vector<uint8_t> WriteAslStyles(std::span<const KraAslStyleSource> stylesPer
     out.insert(out.end(), section.begin(), section.end());
     WriteUInt32(out, static_cast<uint32_t>(stylesPerLayer.size()));
     for (const KraAslStyleSource& source : stylesPerLayer) {
-        const Bytes block =
-            BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaDrawn, source.KritaRelief);
+        const Bytes block = BuildStyleBlock(source.Uuid, source.Styles, patterns, source.Boxes, source.KritaDrawn,
+                                            source.KritaRelief, source.KritaGlows);
         WriteUInt32(out, static_cast<uint32_t>(block.size()));
         out.insert(out.end(), block.begin(), block.end());
     }

@@ -12,6 +12,7 @@
 #include "document/LayerStyles.h"
 #include "document/PixelRect.h"
 #include "io/kra/KraBevelFit.h"
+#include "io/kra/KraGlowFit.h"
 
 namespace zamo::kra {
 
@@ -32,6 +33,13 @@ struct KraKritaDrawn {
     bool Bevel = false;
 };
 
+// The parameters Krita is given for a layer's first enabled outer and inner
+// glow (KraGlowFit), where they are not the glow's own.
+struct KraKritaGlows {
+    std::optional<KraGlowFit::Glow> Outer = std::nullopt;
+    std::optional<KraGlowFit::Glow> Inner = std::nullopt;
+};
+
 // One layer's style as the layer-style library stores it: the identifier its
 // `layerstyle` attribute names (without braces), its records in order and,
 // for a layer with pixels, where its gradients lie (a linear overlay aligned
@@ -44,6 +52,7 @@ struct KraAslStyleSource {
     // The relief Krita is given for the first bevel of the records
     // (KraBevelFit), where it is not the bevel's own.
     std::optional<KraBevelFit::Relief> KritaRelief = std::nullopt;
+    KraKritaGlows KritaGlows{};
 };
 
 // A pattern the styles refer to: its identifier and name (as the records
@@ -76,7 +85,8 @@ std::vector<uint8_t> BuildStyleBlock(std::string_view identifier, std::span<cons
                                      std::span<const KraAslPattern> patterns = {},
                                      const std::optional<KraGradientBoxes>& boxes = std::nullopt,
                                      KraKritaDrawn kritaDrawn = {},
-                                     const std::optional<KraBevelFit::Relief>& kritaRelief = std::nullopt);
+                                     const std::optional<KraBevelFit::Relief>& kritaRelief = std::nullopt,
+                                     const KraKritaGlows& kritaGlows = {});
 
 // The ASL key of a blend-mode label ("Linear Burn" gives "linearBurn");
 // labels outside the vocabulary give "Nrml".

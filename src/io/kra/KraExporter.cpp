@@ -16,6 +16,7 @@
 #include "io/kra/KraBevelFit.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraGlowFit.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
@@ -185,6 +186,23 @@ std::optional<KraBevelFit::Relief> KritaReliefOf(const Layer& layer) {
     return std::nullopt;
 }
 
+// The parameters Krita is given for the layer's first enabled outer and
+// inner glow, where they are not the glow's own: those it draws closest to
+// ours on the layer's pixels.
+KraKritaGlows KritaGlowsOf(const Layer& layer) {
+    KraKritaGlows glows;
+    if (layer.IsGroup) return glows;
+    for (auto [kind, fitted] : {std::pair{"OuterGlow", &glows.Outer}, std::pair{"InnerGlow", &glows.Inner}})
+        for (const auto& effect : layer.Effects)
+            if (effect && effect->Enabled() && effect->Kind() == kind) {
+                const std::optional<KraGlowFit::Glow> glow = KraGlowFit::AsKritaDraws(
+                    *effect, layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+                if (glow && *glow != KraGlowFit::Of(*effect)) *fitted = glow;
+                break;
+            }
+    return glows;
+}
+
 // The scale a stroke of the layer is written at: a gradient stroke's spans
 // the layer's pixels' box as Krita spans it.
 float StrokeScale(const LayerEffect& stroke, const Layer& layer) {
@@ -275,8 +293,8 @@ public:
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
-            styles_.push_back(
-                {identifier, std::move(styles), GradientBoxesOf(*layer), KritaDrawnOf(*layer), KritaReliefOf(*layer)});
+            styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer), KritaDrawnOf(*layer),
+                               KritaReliefOf(*layer), KritaGlowsOf(*layer)});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }

@@ -827,11 +827,30 @@ void ReadGradients(const DescriptorStructure& d, std::span<const std::shared_ptr
 }
 
 // A glow draws as Krita draws it, unless its object holds the range it was
-// written with (the file is one of ours).
+// written with (the file is one of ours); then the first takes that range
+// and the opacity, spread and size it was made with where its object keeps
+// them (it was written with those Krita draws closest to it).
 void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<LayerEffect>> effects) {
     for (const auto& [key, kind] : {std::pair{"OrGl", "OuterGlow"}, std::pair{"IrGl", "InnerGlow"}}) {
         const DescriptorStructure* object = FindObject(d, key);
-        if (object && object->Get<UnitFloatStructure>(KraGlowRange::OwnRangeKey)) continue;
+        if (const auto* range = object ? object->Get<UnitFloatStructure>(KraGlowRange::OwnRangeKey) : nullptr) {
+            const DescriptorStructure* own = object->Child(KraGlowRange::OwnGlowKey);
+            const auto value = [&](const char* name) {
+                const auto* v = own ? own->Get<UnitFloatStructure>(name) : nullptr;
+                return v ? std::optional(static_cast<float>(v->Value)) : std::nullopt;
+            };
+            const auto opacity = value("Opct"), spread = value("Ckmt"), size = value("blur");
+            for (const auto& effect : effects) {
+                if (!effect || effect->Kind() != kind) continue;
+                effect->SetRange(static_cast<float>(range->Value));
+                if (opacity && spread && size) {
+                    effect->SetOpacity(*opacity / 100), effect->SetSize(*size);
+                    kind == std::string_view("InnerGlow") ? effect->SetChoke(*spread) : effect->SetSpread(*spread);
+                }
+                break;
+            }
+            continue;
+        }
         for (const auto& effect : effects) {
             if (!effect || effect->Kind() != kind) continue;
             effect->SetKritaGlow(true);

@@ -203,6 +203,11 @@ inline constexpr const char* OwnDiamondKey = "zamoDmnd";
 namespace KraGlowRange {
 
 inline constexpr const char* OwnRangeKey = "zamoRnge";
+// Where a glow of ours is written with the parameters Krita draws closest
+// to it (KraGlowFit), its own opacity, spread and size are kept in an object
+// under this key.
+inline constexpr const char* OwnGlowKey = "zamoGlow";
+inline constexpr const char* OwnGlowClass = "zamoGlowParameters";
 
 }  // namespace KraGlowRange
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -13,12 +14,14 @@
 #include "document/GradientStopOrder.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
+#include "fx/KritaEffectSizes.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraExporter.h"
+#include "io/kra/KraGlowFit.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/psd/PsdDescriptor.h"
@@ -1117,6 +1120,198 @@ TEST(KraPeerTest, ReflectedOverlaysEndingInsideTheirLayerAreStretchedPastIt) {
         EXPECT_EQ(read.Gradient()->ColorStops, own.ColorStops);
         EXPECT_EQ(read.Invert(), c.Reverse);
     }
+}
+
+// A 40 x 40 green square in the middle of a clear 64 x 64 layer, with the
+// glow.
+constexpr int32_t GlowSide = 64;
+
+std::shared_ptr<Layer> Glowing(std::shared_ptr<LayerEffect> glow, uint32_t side = GlowSide) {
+    Bytes pixels(static_cast<size_t>(side) * side * 4, 0);
+    const uint32_t from = (side - 40) / 2;
+    for (uint32_t y = from; y < from + 40; ++y)
+        for (uint32_t x = from; x < from + 40; ++x) {
+            uint8_t* px = pixels.data() + (static_cast<size_t>(y) * side + x) * 4;
+            px[0] = 60, px[1] = 160, px[2] = 90, px[3] = 255;
+        }
+    auto layer = Layer::WithPixels("Glow", side, side, std::move(pixels), LayerType::Raster);
+    layer->Id = 2;
+    layer->Effects = {std::move(glow)};
+    return layer;
+}
+
+// The object under the key of the only style of a layer-style library.
+psd::DescriptorStructure StyleObject(const Bytes& kra, const char* key) {
+    const Bytes asl = KraArchiveReader(kra).Read("d/annotations/layerstyles.asl", 1 << 24);
+    psd::SliceCursor cursor(asl, 8);
+    cursor.Skip(cursor.ReadU32());
+    EXPECT_EQ(cursor.ReadU32(), 1u);
+    cursor.ReadU32();
+    cursor.ReadU32();
+    psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+    cursor.ReadU32();
+    const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
+    const psd::DescriptorStructure* object = styl.Child("Lefx") ? styl.Child("Lefx")->Child(key) : nullptr;
+    EXPECT_TRUE(object) << key;
+    return object ? *object : psd::DescriptorStructure{};
+}
+
+// A glow's parameters as its object holds them (its gradient apart).
+KraGlowFit::Glow GlowIn(const psd::DescriptorStructure& d) {
+    const auto value = [&](const char* key) {
+        const auto* v = d.Get<psd::UnitFloatStructure>(key);
+        EXPECT_TRUE(v) << key;
+        return v ? static_cast<float>(v->Value) : 0.0f;
+    };
+    return {value("blur"), value("Ckmt"), d.Get<psd::UnitFloatStructure>("Inpr") ? value("Inpr") : 0,
+            value("Opct") / 100, nullptr};
+}
+
+// The layer with its glow drawn as Krita draws it when given k (as a Krita
+// file's glow is read).
+Bytes DrawnAsKrita(const Layer& layer, const KraGlowFit::Glow& k, int32_t side) {
+    auto krita = Layer::CloneLayer(layer);
+    const LayerEffect& own = *layer.Effects[0];
+    auto glow = own.CloneWithAngle(own.Angle());
+    glow->SetKritaGlow(true);
+    if (own.Kind() == "InnerGlow") glow->SetTechnique(Technique::Smooth), glow->SetChoke(k.Spread);
+    if (own.Kind() == "OuterGlow") glow->SetSpread(k.Spread);
+    glow->SetSize(KritaEffectSizes::AsDrawnHere(own.Kind(), k.Size));
+    glow->SetRange(k.Range);
+    glow->SetOpacity(k.Opacity);
+    if (k.Gradient)
+        glow->SetGradient(std::make_shared<const GradientDef>(KraGradientSmoothing::AsDrawnHere(*k.Gradient)));
+    krita->Effects = {glow};
+    return CompositeOps::CompositeTiled({krita}, {}, side, side);
+}
+
+// Krita blurs a glow as a sampled Gaussian, splits a choke into whole
+// pixels strengthened tenfold, starts the strength over past the range,
+// draws every inner glow softly and runs a gradient glow along its softer
+// glow: our glows are written with the parameters (and a gradient's stops)
+// whose glow, as Krita draws it on the layer, lies closest to ours. On a
+// choked, a narrow, a precise, a spread and a gradient glow the written
+// ones are those the fit finds, differ from the glow's own, draw fewer
+// pixels far from ours than its own would, and the glow reopens here with
+// its own, drawn as before to the byte, and is given Krita the same again.
+TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenAsTheyWere) {
+    const ScopedEffects effects;
+    GradientDef yellowMagenta;
+    yellowMagenta.ColorStops = {{0, {250, 220, 40, 255}}, {4096, {200, 30, 160, 255}}};
+    const struct {
+        const char* What;
+        const char* Kind;
+        float Size, Spread, Range;
+        bool Precise, Gradient;
+        // The share of the pixels far from ours with the glow's own
+        // parameters that the fitted ones leave at most.
+        double Left;
+    } cases[] = {
+        {"choked inner glow", "InnerGlow", 12, 50, 50, false, false, 0.5},
+        {"inner glow of a narrow range", "InnerGlow", 12, 0, 20, false, false, 0.9},
+        {"precise inner glow", "InnerGlow", 12, 0, 50, true, false, 0.6},
+        {"spread outer glow", "OuterGlow", 12, 30, 50, false, false, 0.5},
+        {"inner gradient glow", "InnerGlow", 12, 0, 50, false, true, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto glow = Effect(c.Kind);
+        glow->SetColor({250, 220, 40, 255});
+        glow->SetBlendMode(BlendMode::Screen);
+        glow->SetSize(c.Size);
+        c.Kind == std::string_view("InnerGlow") ? glow->SetChoke(c.Spread) : glow->SetSpread(c.Spread);
+        glow->SetRange(c.Range);
+        if (c.Precise) glow->SetTechnique(Technique::ChiselHard);
+        if (c.Gradient) {
+            glow->SetGradient(std::make_shared<const GradientDef>(yellowMagenta));
+            glow->SetContour(Contours::LinearContour());
+        }
+        const auto layer = Glowing(glow);
+        const KraGlowFit::Glow own = KraGlowFit::Of(*glow);
+        const std::optional<KraGlowFit::Glow> fitted =
+            KraGlowFit::AsKritaDraws(*glow, layer->Pixels, GlowSide, GlowSide);
+        ASSERT_TRUE(fitted);
+        const Bytes ours = CompositeOps::CompositeTiled({layer}, {}, GlowSide, GlowSide);
+        const Bytes kra = KraExporter::BuildKra({layer}, GlowSide, GlowSide, ours, "d", std::nullopt);
+
+        const char* key = c.Kind == std::string_view("InnerGlow") ? "IrGl" : "OrGl";
+        const psd::DescriptorStructure written = StyleObject(kra, key);
+        KraGlowFit::Glow given = GlowIn(written);
+        EXPECT_EQ(given.Size, fitted->Size);
+        EXPECT_EQ(given.Spread, fitted->Spread);
+        EXPECT_EQ(given.Range, fitted->Range);
+        EXPECT_FLOAT_EQ(given.Opacity, fitted->Opacity);
+        EXPECT_FALSE(given.Size == own.Size && given.Spread == own.Spread && given.Range == own.Range &&
+                     given.Opacity == own.Opacity && !c.Gradient);
+        if (c.Gradient) {
+            const GradientDef drawn = psd::DescriptorAccessors::ParseGradientFromEntries(written);
+            ASSERT_TRUE(fitted->Gradient);
+            EXPECT_EQ(drawn.ColorStops, fitted->Gradient->ColorStops);
+            EXPECT_NE(drawn.ColorStops, yellowMagenta.ColorStops);
+            given.Gradient = fitted->Gradient;
+        }
+        const psd::DescriptorStructure* kept = written.Child(KraGlowRange::OwnGlowKey);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(std::string(kept->ClassId.begin(), kept->ClassId.end()), KraGlowRange::OwnGlowClass);
+
+        const double fit = Compare(DrawnAsKrita(*layer, given, GlowSide), ours).FarShare;
+        const double plain = Compare(DrawnAsKrita(*layer, own, GlowSide), ours).FarShare;
+        EXPECT_LT(fit, plain * c.Left) << plain;
+
+        const KraImportResult reopened = KraImporter::ImportKraDocumentFromBytes(kra);
+        ASSERT_EQ(reopened.Layers.size(), 1u);
+        ASSERT_EQ(reopened.Layers[0]->Effects.size(), 1u);
+        const LayerEffect& again = *reopened.Layers[0]->Effects[0];
+        EXPECT_FALSE(again.KritaGlow());
+        const KraGlowFit::Glow back = KraGlowFit::Of(again);
+        EXPECT_FLOAT_EQ(back.Size, own.Size);
+        EXPECT_EQ(back.Spread, own.Spread);
+        EXPECT_EQ(back.Range, own.Range);
+        EXPECT_EQ(back.Opacity, own.Opacity);
+        if (c.Gradient) EXPECT_EQ(again.Gradient()->ColorStops, yellowMagenta.ColorStops);
+        EXPECT_EQ(CompositeOps::CompositeTiled(reopened.Layers, {}, GlowSide, GlowSide), ours);
+        // Saved again, it is given Krita the same parameters.
+        const Bytes resaved = KraExporter::BuildKra(reopened.Layers, GlowSide, GlowSide, ours, "d", std::nullopt);
+        EXPECT_EQ(GlowIn(StyleObject(resaved, key)),
+                  (KraGlowFit::Glow{given.Size, given.Spread, given.Range, given.Opacity, nullptr}));
+    }
+}
+
+// Glows the fit does not judge are written with their own parameters, as
+// before: one of a Krita file (drawn as Krita draws it already), a disabled
+// one, one on a clear layer and one on a layer past the pixels the fit
+// draws on.
+TEST(KraPeerTest, GlowsTheFitDoesNotJudgeKeepTheirOwnParameters) {
+    const ScopedEffects effects;
+    const auto choked = [] {
+        auto glow = Effect("InnerGlow");
+        glow->SetColor({250, 220, 40, 255});
+        glow->SetSize(12);
+        glow->SetChoke(50);
+        return glow;
+    };
+    const struct {
+        const char* What;
+        std::function<void(Layer&, LayerEffect&)> Change;
+        uint32_t Side = GlowSide;
+    } cases[] = {
+        {"from Krita", [](Layer&, LayerEffect& e) { e.SetKritaGlow(true); }},
+        {"disabled", [](Layer&, LayerEffect& e) { e.SetEnabled(false); }},
+        {"on a clear layer", [](Layer& l, LayerEffect&) { std::fill(l.Pixels.begin(), l.Pixels.end(), 0); }},
+        {"on a large layer", [](Layer& l, LayerEffect&) { std::fill(l.Pixels.begin(), l.Pixels.end(), 255); }, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto layer = Glowing(choked(), c.Side);
+        c.Change(*layer, *layer->Effects[0]);
+        EXPECT_EQ(KraGlowFit::AsKritaDraws(*layer->Effects[0], layer->Pixels, c.Side, c.Side), std::nullopt);
+    }
+    const auto large = Glowing(choked(), 400);
+    std::fill(large->Pixels.begin(), large->Pixels.end(), 255);
+    const Bytes kra = KraExporter::BuildKra({large}, 400, 400, Bytes(400 * 400 * 4, 0), "d", std::nullopt);
+    const psd::DescriptorStructure written = StyleObject(kra, "IrGl");
+    EXPECT_EQ(GlowIn(written), KraGlowFit::Of(*large->Effects[0]));
+    EXPECT_EQ(written.Child(KraGlowRange::OwnGlowKey), nullptr);
 }
 
 Bytes KritaFile(const std::string& name) { return ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "kra" / name, 1 << 24); }
