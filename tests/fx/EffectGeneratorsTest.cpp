@@ -148,7 +148,7 @@ TEST(ShadowGeneratorTest, InnerShadowIsTheMovedOutsideInsideTheLayer) {
 // and the core near full. A linear contour changes nothing.
 TEST(ShadowGeneratorTest, AContourMapsTheBlurredStrength) {
     ContourCurve gaussian{"Gaussian", {}};
-    for (const auto [x, y] :
+    for (const auto& [x, y] :
          {std::pair{0, 0}, {32, 7}, {64, 38}, {96, 101}, {128, 166}, {159, 209}, {191, 235}, {223, 248}, {255, 255}})
         gaussian.Points.push_back({x / 255.0f, y / 255.0f});
     const ContourCurve linear{"Linear", {{0, 0}, {1, 1}}};
@@ -323,7 +323,9 @@ TEST(GlowGeneratorTest, KritaGlowsSpreadByWholePixelsOfTheirSize) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const int64_t off = std::max({12 - x, x - 27, 12 - y, y - 27, 0});
-                if (off > support) EXPECT_EQ(glow[static_cast<size_t>(x + W * y)], 0) << x << "," << y;
+                if (off > support) {
+                    EXPECT_EQ(glow[static_cast<size_t>(x + W * y)], 0) << x << "," << y;
+                }
             }
         EXPECT_GT(glow[static_cast<size_t>(11 + W * 20)], 0);
     }
@@ -661,7 +663,7 @@ TEST(GradientOverlayTest, WholePixelEndsTurnTheAxisOntoFlooredPoints) {
     g.GradientType = 0;
     const std::vector<uint8_t> large(32 * 32, 255);
     const auto linear = EffectGenerators::GenerateGradientOverlay(large, 32, 32, g, false, 30, 100, 0, 0, true);
-    for (const auto [x, y] : {std::pair{0, 25}, {32 - 1, 6}, {16, 16}, {5, 9}}) {
+    for (const auto& [x, y] : {std::pair{0, 25}, {32 - 1, 6}, {16, 16}, {5, 9}}) {
         const float along = (32.0f * (static_cast<float>(x) - 16.0f) - 19.0f * (static_cast<float>(y) - 15.5f)) /
                             (32.0f * 32.0f + 19.0f * 19.0f);
         EXPECT_EQ(linear[4 * size_t(x + 32 * y)], EffectGenerators::SampleGradient(g, along + 0.5f)[0])

@@ -573,13 +573,17 @@ TEST(KraLayerStylesTest, GlowsDiamondsAndBevelsOfKritaFilesDrawAsKritaDrawsThem)
         ASSERT_EQ(read[0].Effects.size(), 5u);
         for (const auto& effect : read[0].Effects) {
             SCOPED_TRACE(effect->Kind());
-            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") EXPECT_EQ(effect->KritaGlow(), krita);
+            if (effect->Kind() == "OuterGlow" || effect->Kind() == "InnerGlow") {
+                EXPECT_EQ(effect->KritaGlow(), krita);
+            }
             EXPECT_EQ(effect->KritaBevel(), krita && effect->Kind() == "BevelEmboss");
-            if (effect->Kind() == "InnerGlow")
+            if (effect->Kind() == "InnerGlow") {
                 EXPECT_EQ(effect->Technique(), krita ? Technique::Smooth : Technique::ChiselHard);
-            if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke")
+            }
+            if (effect->Kind() == "GradientOverlay" || effect->Kind() == "Stroke") {
                 EXPECT_EQ(effect->Gradient()->GradientType,
                           static_cast<uint32_t>(krita ? GradientStyle::Linear : GradientStyle::Diamond));
+            }
         }
     };
     check(KraEffectReader::ParseAslStyles(bytes), false);

@@ -1268,7 +1268,9 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         EXPECT_EQ(back.Spread, own.Spread);
         EXPECT_EQ(back.Range, own.Range);
         EXPECT_EQ(back.Opacity, own.Opacity);
-        if (c.Gradient) EXPECT_EQ(again.Gradient()->ColorStops, yellowMagenta.ColorStops);
+        if (c.Gradient) {
+            EXPECT_EQ(again.Gradient()->ColorStops, yellowMagenta.ColorStops);
+        }
         EXPECT_EQ(CompositeOps::CompositeTiled(reopened.Layers, {}, GlowSide, GlowSide), ours);
         // Saved again, it is given Krita the same parameters.
         const Bytes resaved = KraExporter::BuildKra(reopened.Layers, GlowSide, GlowSide, ours, "d", std::nullopt);
