@@ -7,6 +7,7 @@
 #include "composite/CompositeOps.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "core/Parallel.h"
 #include "core/SystemRandom.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
@@ -284,6 +285,17 @@ public:
         // Every pattern is known before any record is checked against them.
         std::vector<std::vector<LayerStyle>> records;
         for (const auto& layer : layers_) records.push_back(LayerStyleOf(*layer, patterns_));
+        // Each layer's bevel and glows are fitted to Krita's drawing of them
+        // on its own pixels, apart from every other layer's: all at once.
+        std::vector<std::optional<KraBevelFit::Relief>> reliefs(layers_.size());
+        std::vector<KraKritaGlows> glows(layers_.size());
+        ParallelFor(0, static_cast<int64_t>(layers_.size()), [&](int64_t begin, int64_t end) {
+            for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
+                if (records[i].empty()) continue;
+                reliefs[i] = KritaReliefOf(*layers_[i]);
+                glows[i] = KritaGlowsOf(*layers_[i]);
+            }
+        });
         for (size_t i = 0; i < layers_.size(); ++i) {
             const auto& layer = layers_[i];
             std::vector<LayerStyle> styles;
@@ -294,7 +306,7 @@ public:
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
             styles_.push_back({identifier, std::move(styles), GradientBoxesOf(*layer), KritaDrawnOf(*layer),
-                               KritaReliefOf(*layer), KritaGlowsOf(*layer)});
+                               std::move(reliefs[i]), std::move(glows[i])});
             styleIds_[layer->Id] = std::move(identifier);
         }
     }
