@@ -31,10 +31,8 @@ constexpr float GainFall = 0.65f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
-}  // namespace
-
-BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
-    const size_t n = CheckedMask(alpha, width, height);
+BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
+    const size_t n = static_cast<size_t>(width) * height;
     const std::vector<uint8_t> mask = EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
     const std::vector<float> inside = Roots(Edt::EdtInside(mask, width, height));
     const std::vector<float> outside = Roots(Edt::EdtOutside(mask, width, height));
@@ -112,6 +110,45 @@ BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, i
             px[0] = color[0], px[1] = color[1], px[2] = color[2];
             px[3] = RoundToByte(255 * std::abs(v));
         }
+    return rasters;
+}
+
+// Whether any pixel of the mask's border rows and columns is covered.
+bool ReachesBorder(std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+    const auto covered = [&](int32_t x, int32_t y) { return alpha[static_cast<size_t>(y) * width + x] >= 128; };
+    for (int32_t x = 0; x < width; ++x)
+        if (covered(x, 0) || covered(x, height - 1)) return true;
+    for (int32_t y = 0; y < height; ++y)
+        if (covered(0, y) || covered(width - 1, y)) return true;
+    return false;
+}
+
+}  // namespace
+
+BevelRasters GenerateKritaBevel(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
+    const size_t n = CheckedMask(alpha, width, height);
+    if (n == 0 || !ReachesBorder(alpha, width, height)) return Relief(alpha, width, height, p);
+    // Krita bevels a layer along its own bounds too (one that fills the
+    // canvas along the canvas's edges): past them lies clear ground, as far
+    // as the relief and its softened lighting read.
+    const int32_t m = static_cast<int32_t>(std::ceil(1.5f * std::clamp(Finite(p.Soften), 0.0f, 64.0f))) + 3;
+    const int32_t pw = width + 2 * m, ph = height + 2 * m;
+    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph, 0);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(alpha.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                    padded.begin() + static_cast<ptrdiff_t>(y + m) * pw + m);
+    BevelParams q = p;
+    const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};
+    q.Within = PixelRect{window.X0 + m, window.Y0 + m, window.X1 + m, window.Y1 + m};
+    const BevelRasters drawn = Relief(padded, pw, ph, q);
+    BevelRasters rasters{std::vector<uint8_t>(n * 4), std::vector<uint8_t>(n * 4)};
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t from = (static_cast<size_t>(y + m) * pw + m) * 4, to = static_cast<size_t>(y) * width * 4;
+        std::copy_n(drawn.first.begin() + static_cast<ptrdiff_t>(from), width * 4,
+                    rasters.first.begin() + static_cast<ptrdiff_t>(to));
+        std::copy_n(drawn.second.begin() + static_cast<ptrdiff_t>(from), width * 4,
+                    rasters.second.begin() + static_cast<ptrdiff_t>(to));
+    }
     return rasters;
 }
 

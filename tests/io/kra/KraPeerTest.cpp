@@ -1163,13 +1163,11 @@ Bytes CompositeOf(const KraImportResult& result) {
 // whole-pixel ends about the centre pixel of its layer's box
 // (thin-gradients). Krita lights a bevel's face as a highlight whatever the
 // altitude and its slopes in flat bands, an outer bevel's face too
-// (bevels). An outer gradient glow's strength follows its softer glow,
-// short of its size off a corner (outer-glow-settings). It blurs a satin
-// less too (effects), and gives a choked glow's hard part less of its size
-// (glow-chokes).
-// With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
-// too, and our composite of each is kept beside it as name.zamo.png for
-// scripts/kra-peer to hold against Krita's.
+// (bevels), and bevels a layer along its own bounds (bevel-bounds). An outer gradient glow's strength follows its
+// softer glow, short of its size off a corner (outer-glow-settings). It blurs a satin less too (effects), and gives a
+// choked glow's hard part less of its size (glow-chokes). With ZAMO_KRA_PEER_IN set, the Krita-written files of that
+// folder open too, and our composite of each is kept beside it as name.zamo.png for scripts/kra-peer to hold against
+// Krita's.
 TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     const ScopedEffects effects;
     const struct {
@@ -1212,6 +1210,10 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // softening the file was 2.14 levels apart with 7.94 % far).
                  // Softened outer bevels lie apart at their rims.
                  {"bevel-softenings", 0.7, 0.027},
+                 // A layer filling the canvas is bevelled along the canvas's
+                 // edges (drawn with a flat face there it was 12.95 levels
+                 // apart with 16.75 % far); the square's outer rim lies apart.
+                 {"bevel-bounds", 1.5, 0.015},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
