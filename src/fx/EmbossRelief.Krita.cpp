@@ -17,7 +17,10 @@ using namespace GeneratorSupport;
 // Krita's relief, as measured on squares and discs of its own files: the
 // height climbs a pixel a pixel from the edge (the edge pixel at none) up to
 // the size, steepened by the depth, and is read a row lower than it lies;
-// outside the shape it reaches a pixel further up and to the left.
+// outside the shape it falls from there a pixel a pixel, the first pixel
+// out already a pixel down (so that the rim of an outer bevel or emboss is
+// shaded from its first pixel), and reaches a pixel further up and to the
+// left.
 // Slopes are lit far more steeply than their height says and saturate at
 // about 100 levels either way; flat ground inside the relief's reach is
 // lit as a highlight of its own whatever the altitude. The higher the light
@@ -48,7 +51,7 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
     std::vector<uint8_t> drawn(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const float in = std::min(std::max(inside[i] - 1.0f, 0.0f), half);
-        const float out = std::max(half - outside[i] + 1.0f, 0.0f);
+        const float out = std::max(half - outside[i], 0.0f);
         float h = 0;
         if (mask[i]) {
             h = inner ? in : outer ? size : p.Style == BevelStyle::PillowEmboss ? half - in : half + in;

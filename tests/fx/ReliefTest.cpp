@@ -149,6 +149,10 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
     EXPECT_EQ(at(highlight, 20, 20), 98);
     EXPECT_EQ(at(shadow, 34, 20), 100);
     EXPECT_EQ(at(shadow, 36, 20) + at(highlight, 36, 20), 0);
+    // Its rim is shaded from the first pixel: the shape's last column on
+    // the shaded side and the first row below it lie on the slope.
+    EXPECT_EQ(at(shadow, 31, 20), 100);
+    EXPECT_EQ(at(shadow, 20, 32), 100);
 }
 
 // Krita bevels a layer along its own bounds: a square that fills its

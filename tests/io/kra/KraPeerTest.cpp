@@ -1203,17 +1203,20 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // apart. Slopes under a light higher than 30 degrees lit
                  // less steeply and darker, and softened in their lighting
                  // (lit alike at every altitude, with the heights softened,
-                 // the file was 0.72 levels apart with 2.07 % far).
-                 {"bevels", 0.6, 0.013},
+                 // the file was 0.72 levels apart with 2.07 % far). Outer
+                 // rims shaded from their first pixel (flat there, the file
+                 // was 0.56 levels apart with 1.19 % far).
+                 {"bevels", 0.45, 0.0105},
                  // Softening blurs the lighting by 0.3 of a pixel for each of
                  // its own and 0.3 more (blurring the heights by half the
-                 // softening the file was 2.14 levels apart with 7.94 % far).
-                 // Softened outer bevels lie apart at their rims.
-                 {"bevel-softenings", 0.7, 0.027},
+                 // softening the file was 2.14 levels apart with 7.94 % far;
+                 // with flat outer rims 0.60 and 2.55 %). Softened outer
+                 // bevels lie apart at their rims.
+                 {"bevel-softenings", 0.5, 0.02},
                  // A layer filling the canvas is bevelled along the canvas's
                  // edges (drawn with a flat face there it was 12.95 levels
-                 // apart with 16.75 % far); the square's outer rim lies apart.
-                 {"bevel-bounds", 1.5, 0.015},
+                 // apart with 16.75 % far).
+                 {"bevel-bounds", 1, 0.009},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
