@@ -90,14 +90,17 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
     // run into each other across the ridges, and at the rim they meet the
     // ground around the relief, lit as a flat highlight around an inner
     // bevel (so its shadow fades there and its highlight holds) and not at
-    // all around the others. The blur widens by 0.3 of a pixel for each of
-    // the softening's and starts at 0.3.
+    // all around the others. An inner bevel is lit a row below the shape
+    // too, where the heights read a row lower still reach, so that its
+    // lower rim holds its shadow. The blur widens by 0.3 of a pixel for
+    // each of the softening's and starts at 0.3.
     std::vector<float> softened;
     if (soften > 0) {
         softened.assign(n, inner ? FlatHighlight : 0.0f);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                if (drawn[static_cast<size_t>(y) * width + x])
+                if (drawn[static_cast<size_t>(y) * width + x] ||
+                    (inner && y > 0 && drawn[static_cast<size_t>(y - 1) * width + x]))
                     softened[static_cast<size_t>(y) * width + x] = shade(x, y);
         softened = FxHelpers::GaussianBoxBlurF32(softened, width, height, 3, 0.3f * (soften + 1), 1.0f);
     }

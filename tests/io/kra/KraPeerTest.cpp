@@ -1206,13 +1206,14 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // the file was 0.72 levels apart with 2.07 % far). Outer
                  // rims shaded from their first pixel (flat there, the file
                  // was 0.56 levels apart with 1.19 % far).
-                 {"bevels", 0.45, 0.0105},
+                 {"bevels", 0.42, 0.0095},
                  // Softening blurs the lighting by 0.3 of a pixel for each of
                  // its own and 0.3 more (blurring the heights by half the
                  // softening the file was 2.14 levels apart with 7.94 % far;
-                 // with flat outer rims 0.60 and 2.55 %). Softened outer
-                 // bevels lie apart at their rims.
-                 {"bevel-softenings", 0.5, 0.02},
+                 // with flat outer rims 0.60 and 2.55 %), an inner bevel's
+                 // lit a row below the shape too (lit within it alone, 0.46
+                 // and 1.84 %). Softened outer bevels lie apart at their rims.
+                 {"bevel-softenings", 0.4, 0.012},
                  // A layer filling the canvas is bevelled along the canvas's
                  // edges (drawn with a flat face there it was 12.95 levels
                  // apart with 16.75 % far).
