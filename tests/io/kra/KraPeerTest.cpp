@@ -1140,6 +1140,42 @@ Bytes CompositeOf(const KraImportResult& result) {
     return CompositeOps::CompositeTiled(result.Layers, {}, result.CanvasWidth, result.CanvasHeight);
 }
 
+// Effects that follow the document's global light are drawn at its angle,
+// whatever angle they hold: they are written at it, and a layer faded
+// under its effects is drawn at it too, so that the file reopens drawn as
+// the document is (a bevel and a shadow at the stale 120 degrees lay 31 %
+// of the pixels apart).
+TEST(KraPeerTest, EffectsFollowingTheGlobalLightAreWrittenAtItsAngle) {
+    const ScopedEffects effects;
+    auto back = Filled("Back", 0, 0, 80, 40, {255, 255, 255, 255}, 1);
+    back->HasGlobalLightAngle = true, back->GlobalLightAngle = 45;
+    auto beveled = Filled("Bevel", 6, 6, 28, 28, {60, 160, 90, 255}, 2);
+    auto bevel = Effect("BevelEmboss");
+    bevel->SetSize(6), bevel->SetDepth(100), bevel->SetAltitude(30), bevel->SetAngle(120);
+    bevel->SetUseGlobalLight(true);
+    beveled->Effects = {bevel};
+    auto faded = Filled("Faded", 46, 6, 28, 28, {200, 60, 40, 255}, 3);
+    faded->FillOpacity = 0.5f;
+    auto shadow = Effect("DropShadow");
+    shadow->SetColor({0, 0, 0, 255}), shadow->SetAngle(120), shadow->SetDistance(5), shadow->SetSize(2);
+    shadow->SetUseGlobalLight(true);
+    faded->Effects = {shadow};
+    const LayerList layers{back, beveled, faded};
+    const Bytes ours = CompositeOps::CompositeTiled(layers, {}, 80, 40);
+    const KraImportResult reopened =
+        KraImporter::ImportKraDocumentFromBytes(KraExporter::BuildKra(layers, 80, 40, ours, "d", std::nullopt));
+    const auto found =
+        std::find_if(reopened.Layers.begin(), reopened.Layers.end(), [](const auto& l) { return l->Name == "Bevel"; });
+    ASSERT_NE(found, reopened.Layers.end());
+    ASSERT_EQ((*found)->Effects.size(), 1u);
+    EXPECT_FLOAT_EQ((*found)->Effects[0]->Angle(), 45);
+    const Difference d = Compare(CompositeOf(reopened), ours);
+    EXPECT_LE(d.FarShare, 0.001);
+    // The document's layers keep their own effects.
+    EXPECT_FLOAT_EQ(bevel->Angle(), 120);
+    EXPECT_TRUE(shadow->UseGlobalLight());
+}
+
 // Files Krita wrote open drawn as Krita draws them: name.krita.png beside
 // each is Krita's own rendering of it (scripts/kra-peer render). The
 // gradient fills run from a point by angle and distance, reversed, to an
