@@ -34,6 +34,25 @@ constexpr float GainFall = 0.65f;
 constexpr float FlatHighlight = 0.385f;
 constexpr float Saturation = 0.392f;
 
+// Outside the shape, the softened lighting read `shift` pixels along the
+// row (between pixels linearly, up to the borders).
+std::vector<float> TowardTheLight(std::vector<float> lighting, std::span<const uint8_t> mask, int32_t width,
+                                  int32_t height, float shift) {
+    std::vector<float> moved = lighting;
+    for (int32_t y = 0; y < height; ++y) {
+        const float* row = lighting.data() + static_cast<size_t>(y) * width;
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (mask[i]) continue;
+            const float at = std::clamp(static_cast<float>(x) + shift, 0.0f, static_cast<float>(width - 1));
+            const int32_t x0 = static_cast<int32_t>(at), x1 = std::min(x0 + 1, width - 1);
+            const float t = at - static_cast<float>(x0);
+            moved[i] = row[x0] * (1 - t) + row[x1] * t;
+        }
+    }
+    return moved;
+}
+
 BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t height, const BevelParams& p) {
     const size_t n = static_cast<size_t>(width) * height;
     const std::vector<uint8_t> mask = EffectGenerators::BuildCoverageMask(alpha.first(n), 128);
@@ -93,7 +112,10 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
     // all around the others. An inner bevel is lit a row below the shape
     // too, where the heights read a row lower still reach, so that its
     // lower rim holds its shadow. The blur widens by 0.3 of a pixel for
-    // each of the softening's and starts at 0.3.
+    // each of the softening's and starts at 0.3. Outside the shape the
+    // softened lighting lies toward the light along the rows, by 0.1 of a
+    // pixel for each of the softening's (measured on outer bevels and
+    // embosses softened by 2 to 12, lit from either side).
     std::vector<float> softened;
     if (soften > 0) {
         softened.assign(n, inner ? FlatHighlight : 0.0f);
@@ -103,6 +125,8 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
                     (inner && y > 0 && drawn[static_cast<size_t>(y - 1) * width + x]))
                     softened[static_cast<size_t>(y) * width + x] = shade(x, y);
         softened = FxHelpers::GaussianBoxBlurF32(softened, width, height, 3, 0.3f * (soften + 1), 1.0f);
+        if (!inner)
+            softened = TowardTheLight(std::move(softened), mask, width, height, (lx < 0 ? 0.1f : -0.1f) * soften);
     }
     BevelRasters rasters{std::vector<uint8_t>(n * 4, 0), std::vector<uint8_t>(n * 4, 0)};
     const PixelRect window = p.Within ? p.Within->ClampTo(width, height) : PixelRect{0, 0, width, height};

@@ -1248,8 +1248,15 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // softening the file was 2.14 levels apart with 7.94 % far;
                  // with flat outer rims 0.60 and 2.55 %), an inner bevel's
                  // lit a row below the shape too (lit within it alone, 0.46
-                 // and 1.84 %). Softened outer bevels lie apart at their rims.
-                 {"bevel-softenings", 0.4, 0.012},
+                 // and 1.84 %); outside the shape it lies toward the light
+                 // (1.10 % far where it did not). Softened outer bevels lie
+                 // apart at their rims.
+                 {"bevel-softenings", 0.4, 0.0105},
+                 // Outer bevels and embosses softened by 2 to 12, lit from
+                 // either side: their softened lighting lies toward the light
+                 // outside the shape (where it did not, 1.15 levels apart with
+                 // 4.44 % far); their rims and the discs' streaks lie apart.
+                 {"outer-bevel-softenings", 1.15, 0.04},
                  // A layer filling the canvas is bevelled along the canvas's
                  // edges (drawn with a flat face there it was 12.95 levels
                  // apart with 16.75 % far).
