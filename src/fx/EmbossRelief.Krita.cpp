@@ -111,8 +111,9 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
     // bevel (so its shadow fades there and its highlight holds) and not at
     // all around the others. An inner bevel is lit a row below the shape
     // too, where the heights read a row lower still reach, so that its
-    // lower rim holds its shadow. The blur widens by 0.3 of a pixel for
-    // each of the softening's and starts at 0.3. Outside the shape the
+    // lower rim holds its shadow. The blur is a sampled Gaussian (as
+    // Krita's glows are), its sigma 0.3 of a pixel for each of the
+    // softening's and 0.3 more. Outside the shape the
     // softened lighting lies toward the light along the rows, by 0.1 of a
     // pixel for each of the softening's (measured on outer bevels and
     // embosses softened by 2 to 12, lit from either side).
@@ -124,7 +125,7 @@ BevelRasters Relief(std::span<const uint8_t> alpha, int32_t width, int32_t heigh
                 if (drawn[static_cast<size_t>(y) * width + x] ||
                     (inner && y > 0 && drawn[static_cast<size_t>(y - 1) * width + x]))
                     softened[static_cast<size_t>(y) * width + x] = shade(x, y);
-        softened = FxHelpers::GaussianBoxBlurF32(softened, width, height, 3, 0.3f * (soften + 1), 1.0f);
+        softened = FxHelpers::SampledGaussianBlurF32(softened, width, height, 0.3f * (soften + 1));
         if (!inner)
             softened = TowardTheLight(std::move(softened), mask, width, height, (lx < 0 ? 0.1f : -0.1f) * soften);
     }

@@ -1249,14 +1249,15 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // with flat outer rims 0.60 and 2.55 %), an inner bevel's
                  // lit a row below the shape too (lit within it alone, 0.46
                  // and 1.84 %); outside the shape it lies toward the light
-                 // (1.10 % far where it did not). Softened outer bevels lie
-                 // apart at their rims.
-                 {"bevel-softenings", 0.4, 0.0105},
+                 // (1.10 % far where it did not), blurred by a sampled
+                 // Gaussian (by three box passes 0.35 and 0.97 %). Softened
+                 // outer bevels lie apart at their rims.
+                 {"bevel-softenings", 0.3, 0.008},
                  // Outer bevels and embosses softened by 2 to 12, lit from
                  // either side: their softened lighting lies toward the light
                  // outside the shape (where it did not, 1.15 levels apart with
                  // 4.44 % far); their rims and the discs' streaks lie apart.
-                 {"outer-bevel-softenings", 1.15, 0.04},
+                 {"outer-bevel-softenings", 1.1, 0.038},
                  // A layer filling the canvas is bevelled along the canvas's
                  // edges (drawn with a flat face there it was 12.95 levels
                  // apart with 16.75 % far).
