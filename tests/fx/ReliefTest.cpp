@@ -134,13 +134,16 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
     }
     // Softened, the lighting runs across the ridge and the shadow fades at
     // the rim, against the flat ground around the shape, while the
-    // highlight holds there.
+    // highlight holds there; the lower rim, lit a row below the shape as
+    // well, holds more of its shadow than the side does.
     EmbossRelief::BevelParams soft = Bevel(BevelStyle::InnerBevel);
     soft.Krita = true, soft.Size = 6, soft.Angle = 120, soft.Altitude = 30, soft.Soften = 4;
     const auto [softHighlight, softShadow] = EmbossRelief::GenerateBevelEmboss(mask, W, H, soft, {}, false);
     EXPECT_GE(at(softHighlight, 20, 9), 96);
     EXPECT_GT(at(softShadow, 20, 29), 90);
-    EXPECT_LT(at(softShadow, 20, 31), at(softShadow, 20, 29) / 2);
+    EXPECT_GT(at(softShadow, 29, 20), 90);
+    EXPECT_LT(at(softShadow, 31, 20), at(softShadow, 29, 20) / 2);
+    EXPECT_GT(at(softShadow, 20, 31), 2 * at(softShadow, 31, 20));
     for (int y = 23; y < 26; ++y) EXPECT_TRUE(at(softHighlight, 20, y) > 0 && at(softHighlight, 20, y) < 98) << y;
     EXPECT_TRUE(at(softShadow, 20, 26) > 0 && at(softShadow, 20, 26) < 50);
     EmbossRelief::BevelParams outer = Bevel(BevelStyle::OuterBevel);
@@ -149,6 +152,45 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
     EXPECT_EQ(at(highlight, 20, 20), 98);
     EXPECT_EQ(at(shadow, 34, 20), 100);
     EXPECT_EQ(at(shadow, 36, 20) + at(highlight, 36, 20), 0);
+    // Its rim is shaded from the first pixel: the shape's last column on
+    // the shaded side and the first row below it lie on the slope.
+    EXPECT_EQ(at(shadow, 31, 20), 100);
+    EXPECT_EQ(at(shadow, 20, 32), 100);
+}
+
+// Krita bevels a layer along its own bounds: a square that fills its
+// surface draws as it does with clear ground around it, softened or not,
+// and within a window too.
+TEST(BevelTest, KritaReliefMeetsClearGroundPastTheSurface) {
+    const auto framed = RectMask(W, H, 8, 8, 32, 32);
+    const std::vector<uint8_t> filled(24 * 24, 255);
+    const struct {
+        BevelStyle Style;
+        float Soften;
+        std::optional<PixelRect> Within;
+    } cases[] = {{BevelStyle::InnerBevel, 0, std::nullopt},
+                 {BevelStyle::InnerBevel, 4, std::nullopt},
+                 {BevelStyle::PillowEmboss, 0, std::nullopt},
+                 {BevelStyle::InnerBevel, 2, PixelRect{3, 5, 20, 12}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Soften);
+        EmbossRelief::BevelParams p = Bevel(c.Style);
+        p.Krita = true, p.Size = 6, p.Angle = 120, p.Soften = c.Soften;
+        const auto whole = EmbossRelief::GenerateBevelEmboss(framed, W, H, p, {}, false);
+        p.Within = c.Within;
+        const auto alone = EmbossRelief::GenerateBevelEmboss(filled, 24, 24, p, {}, false);
+        const PixelRect window = c.Within.value_or(PixelRect{0, 0, 24, 24});
+        int lit = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const size_t i = 4 * static_cast<size_t>(x + 24 * y), at = 4 * static_cast<size_t>(x + 8 + W * (y + 8));
+                const bool wanted = x >= window.X0 && x < window.X1 && y >= window.Y0 && y < window.Y1;
+                ASSERT_EQ(alone.first[i + 3], wanted ? whole.first[at + 3] : 0) << x << "," << y;
+                ASSERT_EQ(alone.second[i + 3], wanted ? whole.second[at + 3] : 0) << x << "," << y;
+                lit += alone.second[i + 3] > 0;
+            }
+        EXPECT_GT(lit, 0);
+    }
 }
 
 TEST(BevelTest, StrokeEmbossFollowsItsBand) {

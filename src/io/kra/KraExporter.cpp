@@ -1,5 +1,6 @@
 #include "io/kra/KraExporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -641,6 +642,28 @@ std::string DocumentInfo(std::string_view title) {
            "</document-info>\n";
 }
 
+// The layers with every effect that follows the document's global light
+// turned to its angle, as the compositor draws it: Krita is given no global
+// light of ours, and a layer drawn alone with its effects has none.
+LayerList WithGlobalLightResolved(const LayerList& layers) {
+    const float angle = CompositeOps::ResolveGlobalLightAngle(layers);
+    LayerList resolved = layers;
+    for (auto& layer : resolved) {
+        if (std::none_of(layer->Effects.begin(), layer->Effects.end(),
+                         [](const auto& e) { return e && e->UseGlobalLight(); }))
+            continue;
+        auto turned = Layer::CloneLayer(*layer);
+        for (auto& effect : turned->Effects) {
+            if (!effect || !effect->UseGlobalLight()) continue;
+            auto fixed = effect->CloneWithAngle(angle);
+            fixed->SetUseGlobalLight(false);
+            effect = std::move(fixed);
+        }
+        layer = std::move(turned);
+    }
+    return resolved;
+}
+
 }  // namespace
 
 std::string RandomUuid() {
@@ -662,7 +685,7 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
                             "documentSelectionMask");
     // Adjustments without a filter of their own travel as their result,
     // clipping bases in groups of their own.
-    const LayerList prepared = KraPreparedLayers::Prepare(layers, width, height);
+    const LayerList prepared = KraPreparedLayers::Prepare(WithGlobalLightResolved(layers), width, height);
     Writer writer(prepared, width, height, name, documentSelectionMask.has_value(), ppi);
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the

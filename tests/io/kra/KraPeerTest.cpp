@@ -1388,6 +1388,42 @@ Bytes CompositeOf(const KraImportResult& result) {
     return CompositeOps::CompositeTiled(result.Layers, {}, result.CanvasWidth, result.CanvasHeight);
 }
 
+// Effects that follow the document's global light are drawn at its angle,
+// whatever angle they hold: they are written at it, and a layer faded
+// under its effects is drawn at it too, so that the file reopens drawn as
+// the document is (a bevel and a shadow at the stale 120 degrees lay 31 %
+// of the pixels apart).
+TEST(KraPeerTest, EffectsFollowingTheGlobalLightAreWrittenAtItsAngle) {
+    const ScopedEffects effects;
+    auto back = Filled("Back", 0, 0, 80, 40, {255, 255, 255, 255}, 1);
+    back->HasGlobalLightAngle = true, back->GlobalLightAngle = 45;
+    auto beveled = Filled("Bevel", 6, 6, 28, 28, {60, 160, 90, 255}, 2);
+    auto bevel = Effect("BevelEmboss");
+    bevel->SetSize(6), bevel->SetDepth(100), bevel->SetAltitude(30), bevel->SetAngle(120);
+    bevel->SetUseGlobalLight(true);
+    beveled->Effects = {bevel};
+    auto faded = Filled("Faded", 46, 6, 28, 28, {200, 60, 40, 255}, 3);
+    faded->FillOpacity = 0.5f;
+    auto shadow = Effect("DropShadow");
+    shadow->SetColor({0, 0, 0, 255}), shadow->SetAngle(120), shadow->SetDistance(5), shadow->SetSize(2);
+    shadow->SetUseGlobalLight(true);
+    faded->Effects = {shadow};
+    const LayerList layers{back, beveled, faded};
+    const Bytes ours = CompositeOps::CompositeTiled(layers, {}, 80, 40);
+    const KraImportResult reopened =
+        KraImporter::ImportKraDocumentFromBytes(KraExporter::BuildKra(layers, 80, 40, ours, "d", std::nullopt));
+    const auto found =
+        std::find_if(reopened.Layers.begin(), reopened.Layers.end(), [](const auto& l) { return l->Name == "Bevel"; });
+    ASSERT_NE(found, reopened.Layers.end());
+    ASSERT_EQ((*found)->Effects.size(), 1u);
+    EXPECT_FLOAT_EQ((*found)->Effects[0]->Angle(), 45);
+    const Difference d = Compare(CompositeOf(reopened), ours);
+    EXPECT_LE(d.FarShare, 0.001);
+    // The document's layers keep their own effects.
+    EXPECT_FLOAT_EQ(bevel->Angle(), 120);
+    EXPECT_TRUE(shadow->UseGlobalLight());
+}
+
 // Files Krita wrote open drawn as Krita draws them: name.krita.png beside
 // each is Krita's own rendering of it (scripts/kra-peer render). The
 // gradient fills run from a point by angle and distance, reversed, to an
@@ -1411,13 +1447,11 @@ Bytes CompositeOf(const KraImportResult& result) {
 // whole-pixel ends about the centre pixel of its layer's box
 // (thin-gradients). Krita lights a bevel's face as a highlight whatever the
 // altitude and its slopes in flat bands, an outer bevel's face too
-// (bevels). An outer gradient glow's strength follows its softer glow,
-// short of its size off a corner (outer-glow-settings). It blurs a satin
-// less too (effects), and gives a choked glow's hard part less of its size
-// (glow-chokes).
-// With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
-// too, and our composite of each is kept beside it as name.zamo.png for
-// scripts/kra-peer to hold against Krita's.
+// (bevels), and bevels a layer along its own bounds (bevel-bounds). An outer gradient glow's strength follows its
+// softer glow, short of its size off a corner (outer-glow-settings). It blurs a satin less too (effects), and gives a
+// choked glow's hard part less of its size (glow-chokes). With ZAMO_KRA_PEER_IN set, the Krita-written files of that
+// folder open too, and our composite of each is kept beside it as name.zamo.png for scripts/kra-peer to hold against
+// Krita's.
 TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     const ScopedEffects effects;
     const struct {
@@ -1453,13 +1487,29 @@ TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
                  // apart. Slopes under a light higher than 30 degrees lit
                  // less steeply and darker, and softened in their lighting
                  // (lit alike at every altitude, with the heights softened,
-                 // the file was 0.72 levels apart with 2.07 % far).
-                 {"bevels", 0.6, 0.013},
+                 // the file was 0.72 levels apart with 2.07 % far). Outer
+                 // rims shaded from their first pixel (flat there, the file
+                 // was 0.56 levels apart with 1.19 % far).
+                 {"bevels", 0.42, 0.0095},
                  // Softening blurs the lighting by 0.3 of a pixel for each of
                  // its own and 0.3 more (blurring the heights by half the
-                 // softening the file was 2.14 levels apart with 7.94 % far).
-                 // Softened outer bevels lie apart at their rims.
-                 {"bevel-softenings", 0.7, 0.027},
+                 // softening the file was 2.14 levels apart with 7.94 % far;
+                 // with flat outer rims 0.60 and 2.55 %), an inner bevel's
+                 // lit a row below the shape too (lit within it alone, 0.46
+                 // and 1.84 %); outside the shape it lies toward the light
+                 // (1.10 % far where it did not), blurred by a sampled
+                 // Gaussian (by three box passes 0.35 and 0.97 %). Softened
+                 // outer bevels lie apart at their rims.
+                 {"bevel-softenings", 0.3, 0.008},
+                 // Outer bevels and embosses softened by 2 to 12, lit from
+                 // either side: their softened lighting lies toward the light
+                 // outside the shape (where it did not, 1.15 levels apart with
+                 // 4.44 % far); their rims and the discs' streaks lie apart.
+                 {"outer-bevel-softenings", 1.1, 0.038},
+                 // A layer filling the canvas is bevelled along the canvas's
+                 // edges (drawn with a flat face there it was 12.95 levels
+                 // apart with 16.75 % far).
+                 {"bevel-bounds", 1, 0.009},
                  // Outer gradient glows whose strength follows their softer
                  // glow; Krita dithers their rim. A spread and a narrow range
                  // beside them draw apart.
