@@ -117,7 +117,7 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
     const auto at = [](const std::vector<uint8_t>& raster, int x, int y) {
         return raster[4 * static_cast<size_t>(x + W * y) + 3];
     };
-    for (const auto [altitude, lower] : {std::pair{30.0f, 100}, {60.0f, 100}, {90.0f, 89}}) {
+    for (const auto& [altitude, lower] : {std::pair{30.0f, 100}, {60.0f, 100}, {90.0f, 89}}) {
         SCOPED_TRACE(altitude);
         EmbossRelief::BevelParams p = Bevel(BevelStyle::InnerBevel);
         p.Krita = true, p.Size = 6, p.Angle = 120, p.Altitude = altitude;
@@ -128,8 +128,9 @@ TEST(BevelTest, KritaReliefLightsTheFaceAndTheSlopesInBands) {
         // The lower slope faces away from the light.
         for (int y = 27; y < 32; ++y) EXPECT_EQ(at(shadow, 20, y), lower) << y;
         // Overhead, the upper slope below its first row is shaded as deep.
-        if (altitude == 90.0f)
+        if (altitude == 90.0f) {
             for (int y = 10; y < 14; ++y) EXPECT_EQ(at(shadow, 20, y), lower) << y;
+        }
         for (int x = 0; x < W; ++x) EXPECT_EQ(at(highlight, x, 4) + at(shadow, x, 4), 0);
     }
     // Softened, the lighting runs across the ridge and the shadow fades at
@@ -429,7 +430,9 @@ TEST(ContourStampTest, AOnePixelLineIsNearTwoEdges) {
     }
     // Nothing outside the coverage.
     for (size_t i = 0; i < line.size(); ++i)
-        if (line[i] == 0.0f) ASSERT_TRUE(hi[i] == 0.0f && sh[i] == 0.0f) << i;
+        if (line[i] == 0.0f) {
+            ASSERT_TRUE(hi[i] == 0.0f && sh[i] == 0.0f) << i;
+        }
 }
 
 // Two edges are near when the second smallest reach is within 13 pixels of
