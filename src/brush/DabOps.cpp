@@ -577,8 +577,8 @@ struct GroupBatch {
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
     if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
-    const Lanes o = alpha / 255.0f;
-    const Lanes r = ToLanes(da) / 255.0f;
+    const Lanes o = ByteUnits(alpha);
+    const Lanes r = ByteUnits(ToLanes(da));
     const Lanes rest = 1.0f - o;
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
@@ -671,26 +671,37 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
                 });
             return;
         }
+        // The rim's groups on the left run on into the core to a whole group;
+        // the core's groups then take the core to its end, the last of them
+        // only the columns left of it, so that the rim on the right starts
+        // where the core ends.
         if (span.CoreEnd - span.CoreBegin < RowLanes) {
             rim(span.Begin, span.End);
             return;
         }
         const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
-        const int32_t coreEnd =
-            coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
-        if (coreBegin == coreEnd) {
+        const int32_t coreEnd = std::clamp(span.CoreEnd, coreBegin, span.End);
+        const int32_t coreFrom = span.Begin + (coreBegin - span.Begin + RowLanes - 1) / RowLanes * RowLanes;
+        if (coreEnd - coreFrom < RowLanes) {
             rim(span.Begin, span.End);
             return;
         }
-        rim(span.Begin, coreBegin);
-        for (int32_t j = coreBegin; j < coreEnd; j += RowLanes) {
+        const auto coreGroup = [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
             if (mask) {
-                cover(j, Ints{} - 1, true);
+                cover(j, lanes, true);
             } else {
-                core(start + static_cast<size_t>(j), Ints{} - 1);
+                core(start + static_cast<size_t>(j), lanes);
             }
+        };
+        rim(span.Begin, coreFrom);
+        int32_t j = coreFrom;
+        for (; j + RowLanes <= coreEnd; j += RowLanes) coreGroup(j, Ints{} - 1);
+        if (j < coreEnd && j + RowLanes <= reach) {
+            const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+            coreGroup(j, (Ints{} + j) + steps < coreEnd);
+            j = coreEnd;
         }
-        rim(coreEnd, span.End);
+        rim(j, span.End);
     }
 }
 
@@ -759,16 +770,17 @@ template <bool Sectioned>
     const OpaqueTerms coreTerms =
         OpaqueTermsOf(SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0)), coreA);
     const auto makeCore = [&](auto erase, const auto& paint) {
-        return [&](size_t index, Ints) __attribute__((always_inline)) {
+        return [&](size_t index, Ints lanes) __attribute__((always_inline)) {
             if constexpr (decltype(erase)::value) {
-                paint(CoveredGroup{coreAlpha, Ints{} - 1, index});
+                paint(CoveredGroup{coreAlpha, lanes, index});
             } else {
                 uint8_t* at = pixels + index * 4;
                 Words old;
                 std::memcpy(&old, at, sizeof old);
                 const Words result =
-                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, Ints{} - 1);
-                std::memcpy(at, &result, sizeof result);
+                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, lanes);
+                const Words kept = lanes ? result : old;
+                std::memcpy(at, &kept, sizeof kept);
             }
         };
     };
