@@ -347,11 +347,12 @@ struct OpaqueTerms {
     return (clamped + 8388608.0f) - 8388608.0f;
 }
 
-// RoundLanes of lanes that are never below 0: only the top needs clamping
-// (a NaN lane gives 255 here, so such lanes must be ones the caller drops).
-[[gnu::always_inline]] inline Lanes RoundBelowTop(Lanes v) {
-    const Lanes top = Splat(255.0f);
-    return ((v < top ? v : top) + 8388608.0f) - 8388608.0f;
+// RoundLanes of lanes from 0 to below 255.5 as whole numbers in words: the
+// sum with 2^23 rounds to the nearest whole number, half to even, and holds
+// it in its low bits (a NaN lane gives some byte, so such lanes must be ones
+// the caller drops).
+[[gnu::always_inline]] inline Words RoundedBytes(Lanes v) {
+    return reinterpret_cast<Words>(v + 8388608.0f) & 0xFFu;
 }
 
 // Between bytes held in words and floats holding whole numbers 0 to 255.
@@ -577,6 +578,9 @@ struct GroupBatch {
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
     if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
+    // Each channel's quotient is a mean of d's and the colour's weighted by
+    // r rest and o, which its roundings take at most a few parts in 10^7
+    // past 255, and 255 out at most as far: never to 255.5.
     const Lanes o = ByteUnits(alpha);
     const Lanes r = ByteUnits(ToLanes(da));
     const Lanes rest = 1.0f - o;
@@ -584,9 +588,9 @@ struct GroupBatch {
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
         const Lanes s = Splat(k.Channels[shift / 8]);
-        return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
+        return RoundedBytes((dc * r * rest + s * o) / out) << shift;
     };
-    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
+    const Words blended = channel(0) | channel(8) | channel(16) | (RoundedBytes(255.0f * out) << 24);
     const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
