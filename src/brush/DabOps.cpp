@@ -401,10 +401,10 @@ template <bool Sectioned>
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes one = Splat(1.0f);
     const Lanes zero = Splat(0.0f);
-    const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
+    const Lanes dx = (static_cast<float>(j) + steps) - k.X;
     const Lanes d2 = dx * dx + dy2;
     CoverageLanes out{};
-    out.Inside = inCore ? lanes : (d2 <= Splat(k.Outer2)) & lanes;
+    out.Inside = inCore ? lanes : (d2 <= k.Outer2) & lanes;
     out.M = one;
     if (mask) {
         out.M = ByteUnits(ToLanes(LoadBytes(mask + j)));
@@ -412,7 +412,7 @@ template <bool Sectioned>
     }
     out.Any = AnyLane(out.Inside);
     if (!out.Any) return out;
-    if (inCore || EveryLane(d2 <= Splat(k.Core2))) {
+    if (inCore || EveryLane(d2 <= k.Core2)) {
         // All eight in the flat core: full coverage, no root or division.
         out.C = one;
     } else {
@@ -421,7 +421,7 @@ template <bool Sectioned>
         // coverage is 1 whatever e is.
         Lanes e = (distance - k.Start) / k.Width;
         e = e < one ? e : one;
-        out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
+        out.C = distance <= k.Start ? one : one - e * e * (3.0f - 2.0f * e);
         out.Inside &= out.C > zero;
         // The sections need to know which pixels are left; painting a group
         // none of whose lanes are is only wasted work.
@@ -536,7 +536,7 @@ template <typename Row>
         return r.To;
     }
     for (int32_t first = r.First; first < r.End; first += RowLanes) {
-        const Lanes dy = (Splat(static_cast<float>(first)) + steps) - r.Y;
+        const Lanes dy = (static_cast<float>(first) + steps) - r.Y;
         const RowSpans spans = SpansOfRows(k, dy, r.From, r.To);
         const int32_t count = std::min(RowLanes, r.End - first);
         for (int32_t l = 0; l < count; ++l) row(first + l, dy[l], spans.Row(l));
@@ -587,7 +587,7 @@ struct GroupBatch {
     const Lanes out = r * rest + o;
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
-        const Lanes s = Splat(k.Channels[shift / 8]);
+        const float s = k.Channels[shift / 8];
         return RoundedBytes((dc * r * rest + s * o) / out) << shift;
     };
     const Words blended = channel(0) | channel(8) | channel(16) | (RoundedBytes(255.0f * out) << 24);
