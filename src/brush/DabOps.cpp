@@ -503,8 +503,10 @@ struct RowSpans {
     // The margin past the root covers the roundings of dx^2 + dy^2.
     const Lanes reach = SqrtLanes(live ? outer : zero) + k.OuterMargin;
     RowSpans spans;
-    spans.Begin = ClampToInts(FloorLanes(x - reach), from, to);
-    spans.End = ClampToInts(CeilLanes(x + reach) + one, from, to);
+    // Every pixel inside lies within the reach of x: the whole columns
+    // from x less the reach to x plus it.
+    spans.Begin = ClampToInts(CeilLanes(x - reach), from, to);
+    spans.End = ClampToInts(FloorLanes(x + reach) + one, from, to);
     const Ints empty = ~live | (spans.Begin == spans.End);
     // Widened to one group where narrower; the row is at least that wide.
     const Ints narrow = spans.End - spans.Begin < RowLanes;
