@@ -1000,7 +1000,8 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
         const int32_t done = grouped ? rowsKernel(DabRows{width, first, whole, rect.X0, rect.X1, y},
                                                   masked ? target.Mask->data() : nullptr)
                                      : rect.X0;
-        for (int32_t i = first; i < end; ++i)
+        // Where the groups took whole rows, only the rows past the mask are left.
+        for (int32_t i = done < rect.X1 ? first : whole; i < end; ++i)
             RasteriseRow(target, x, y, constants.Sections, constants.Depth, footprint, paint, i,
                          i < whole ? done : rect.X0, rect.X1);
     });
