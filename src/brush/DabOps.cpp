@@ -463,23 +463,25 @@ struct DabRows {
     float Y;
 };
 
-// FloorLanes and CeilLanes round each lane down or up to a whole number.
-[[gnu::always_inline]] inline Lanes FloorLanes(Lanes v) {
-    Lanes r{};
-    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::floor(v[l]);
-    return r;
-}
-[[gnu::always_inline]] inline Lanes CeilLanes(Lanes v) {
-    Lanes r{};
-    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::ceil(v[l]);
-    return r;
-}
-
-// Whole-number lanes held to [low, high] and made integers.
-[[gnu::always_inline]] inline Ints ClampToInts(Lanes v, int32_t low, int32_t high) {
+// The whole number at or below (FloorToInts) or at or above (CeilToInts)
+// each lane, held to [low, high], as integers. The lanes are held first,
+// which leaves the result as it is and keeps them within the integers'
+// range, then truncated and stepped down or up where that left them above or
+// below the lane.
+[[gnu::always_inline]] inline Lanes HeldLanes(Lanes v, int32_t low, int32_t high) {
     const Lanes lo = Splat(static_cast<float>(low));
     const Lanes hi = Splat(static_cast<float>(high));
-    return __builtin_convertvector(v < lo ? lo : (hi < v ? hi : v), Ints);
+    return v < lo ? lo : (hi < v ? hi : v);
+}
+[[gnu::always_inline]] inline Ints FloorToInts(Lanes v, int32_t low, int32_t high) {
+    const Lanes held = HeldLanes(v, low, high);
+    const Ints whole = __builtin_convertvector(held, Ints);
+    return whole + (__builtin_convertvector(whole, Lanes) > held);
+}
+[[gnu::always_inline]] inline Ints CeilToInts(Lanes v, int32_t low, int32_t high) {
+    const Lanes held = HeldLanes(v, low, high);
+    const Ints whole = __builtin_convertvector(held, Ints);
+    return whole - (__builtin_convertvector(whole, Lanes) < held);
 }
 
 // The spans of eight rows at the distances dy from the centre (the rows'
@@ -505,8 +507,8 @@ struct RowSpans {
     RowSpans spans;
     // Every pixel inside lies within the reach of x: the whole columns
     // from x less the reach to x plus it.
-    spans.Begin = ClampToInts(CeilLanes(x - reach), from, to);
-    spans.End = ClampToInts(FloorLanes(x + reach) + one, from, to);
+    spans.Begin = CeilToInts(x - reach, from, to);
+    spans.End = FloorToInts(x + reach, from - 1, to - 1) + 1;
     const Ints empty = ~live | (spans.Begin == spans.End);
     // Widened to one group where narrower; the row is at least that wide.
     const Ints narrow = spans.End - spans.Begin < RowLanes;
@@ -520,8 +522,8 @@ struct RowSpans {
     const Lanes core = k.Core2 - dy2;
     const Ints hasCore = core >= one;
     const Lanes half = SqrtLanes(hasCore ? core : one) - k.CoreMargin;
-    spans.CoreBegin = hasCore ? ClampToInts(CeilLanes(x - half), from - RowLanes, to) : Ints{} + from;
-    spans.CoreEnd = hasCore ? ClampToInts(FloorLanes(x + half) + one, from - RowLanes, to) : Ints{} + from;
+    spans.CoreBegin = hasCore ? CeilToInts(x - half, from - RowLanes, to) : Ints{} + from;
+    spans.CoreEnd = hasCore ? FloorToInts(x + half, from - RowLanes - 1, to - 1) + 1 : Ints{} + from;
     return spans;
 }
 
