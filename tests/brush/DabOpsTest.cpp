@@ -467,8 +467,9 @@ void DrawPixelByPixel(Canvas& canvas, const std::vector<uint8_t>* mask, const Pl
 // overlaps the one before, in rows of more groups than the kernels work out
 // at once; over paint of every alpha and over opaque paint
 // with a few holes, which the rows blend in whole numbers; without sections
-// and with sections that modulate every pixel. Painted twice, the second
-// time over the paint (and coverage) of the first.
+// and with sections that modulate every pixel; and one far larger than the
+// buffer, whose bounds lie past the integers' range. Painted twice, the
+// second time over the paint (and coverage) of the first.
 struct RowCase {
     float Size, Hardness, Opacity, Cap;
     uint8_t ColourAlpha;
@@ -488,6 +489,7 @@ constexpr RowCase RowCases[] = {
     {290, 0.7f, 0.6f, 0.8f, 255, false, true, 150.5f, 140.2f},
     {41, 0.6f, 0.8f, 0.9f, 255, false, false, 305.5f, 296.3f},
     {120, 0.9f, 1.0f, 1.0f, 255, true, true, -20.5f, 150.5f},
+    {5e9f, 1.0f, 0.6f, 0.7f, 255, false, false, 100.5f, 150.25f},
 };
 constexpr int32_t RowSide = 300;
 
