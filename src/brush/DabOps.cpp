@@ -337,8 +337,10 @@ struct OpaqueTerms {
     return OpaqueOverTerms(d, OpaqueTermsOf(s, a));
 }
 
-// Whether all eight pixels are opaque.
-[[gnu::always_inline]] inline bool AllOpaque(Words d) { return EveryLane(reinterpret_cast<Ints>(d) >> 24 == -1); }
+// Whether all eight pixels are opaque, or all of those in lanes.
+[[gnu::always_inline]] inline bool AllOpaque(Words d, Ints lanes = Ints{} - 1) {
+    return EveryLane((reinterpret_cast<Ints>(d) >> 24 == -1) | ~lanes);
+}
 
 // RoundToByte, lane-wise, left as floats.
 [[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
@@ -786,7 +788,7 @@ template <bool Sectioned>
                 Words old;
                 std::memcpy(&old, at, sizeof old);
                 const Words result =
-                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, lanes);
+                    AllOpaque(old, lanes) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, lanes);
                 const Words kept = lanes ? result : old;
                 std::memcpy(at, &kept, sizeof kept);
             }
