@@ -349,14 +349,6 @@ struct OpaqueTerms {
     return (clamped + 8388608.0f) - 8388608.0f;
 }
 
-// RoundLanes of lanes from 0 to below 255.5 as whole numbers in words: the
-// sum with 2^23 rounds to the nearest whole number, half to even, and holds
-// it in its low bits (a NaN lane gives some byte, so such lanes must be ones
-// the caller drops).
-[[gnu::always_inline]] inline Words RoundedBytes(Lanes v) {
-    return reinterpret_cast<Words>(v + 8388608.0f) & 0xFFu;
-}
-
 // Between bytes held in words and floats holding whole numbers 0 to 255.
 [[gnu::always_inline]] inline Lanes ToLanes(Words v) {
     return __builtin_convertvector(reinterpret_cast<Ints>(v), Lanes);
@@ -591,12 +583,19 @@ struct GroupBatch {
     const Lanes r = ByteUnits(ToLanes(da));
     const Lanes rest = 1.0f - o;
     const Lanes out = r * rest + o;
+    // The sum of a lane from 0 to below 255.5 with 2^23 rounds it to the
+    // nearest whole number, half to even, as RoundLanes does, and holds it in
+    // the low bits below those of 2^23 (0x4B000000), which the shifts of the
+    // other channels push out of the word: the sums shifted and added are the
+    // bytes packed, plus those bits once. (A NaN lane gives some word, so
+    // such lanes must be ones the caller drops.)
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
         const float s = k.Channels[shift / 8];
-        return RoundedBytes((dc * r * rest + s * o) / out) << shift;
+        return reinterpret_cast<Words>((dc * r * rest + s * o) / out + 8388608.0f) << shift;
     };
-    const Words blended = channel(0) | channel(8) | channel(16) | (RoundedBytes(255.0f * out) << 24);
+    const Words blended = channel(0) + channel(8) + channel(16) +
+                          (reinterpret_cast<Words>(255.0f * out + 8388608.0f) << 24) - 0x4B000000u;
     const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
