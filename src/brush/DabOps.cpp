@@ -683,34 +683,37 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
         // The rim's groups on the left run on into the core to a whole group;
         // the core's groups then take the core to its end, the last of them
         // only the columns left of it, so that the rim on the right starts
-        // where the core ends.
-        if (span.CoreEnd - span.CoreBegin < RowLanes) {
-            rim(span.Begin, span.End);
-            return;
-        }
-        const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
-        const int32_t coreEnd = std::clamp(span.CoreEnd, coreBegin, span.End);
-        const int32_t coreFrom = span.Begin + (coreBegin - span.Begin + RowLanes - 1) / RowLanes * RowLanes;
-        if (coreEnd - coreFrom < RowLanes) {
-            rim(span.Begin, span.End);
-            return;
-        }
-        const auto coreGroup = [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            if (mask) {
-                cover(j, lanes, true);
-            } else {
-                core(start + static_cast<size_t>(j), lanes);
+        // where the core ends. The core is painted first (its groups never
+        // meet the rim's but the last, which keeps what lies past the core's
+        // end as it finds it), so that both rims are walked by one loop.
+        int32_t leftEnd = span.End;
+        int32_t rightFrom = span.End;
+        if (span.CoreEnd - span.CoreBegin >= RowLanes) {
+            const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
+            const int32_t coreEnd = std::clamp(span.CoreEnd, coreBegin, span.End);
+            const int32_t coreFrom = span.Begin + (coreBegin - span.Begin + RowLanes - 1) / RowLanes * RowLanes;
+            if (coreEnd - coreFrom >= RowLanes) {
+                const auto coreGroup = [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                    if (mask) {
+                        cover(j, lanes, true);
+                    } else {
+                        core(start + static_cast<size_t>(j), lanes);
+                    }
+                };
+                int32_t j = coreFrom;
+                for (; j + RowLanes <= coreEnd; j += RowLanes) coreGroup(j, Ints{} - 1);
+                if (j < coreEnd && j + RowLanes <= reach) {
+                    const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+                    coreGroup(j, (Ints{} + j) + steps < coreEnd);
+                    j = coreEnd;
+                }
+                leftEnd = coreFrom;
+                rightFrom = j;
             }
-        };
-        rim(span.Begin, coreFrom);
-        int32_t j = coreFrom;
-        for (; j + RowLanes <= coreEnd; j += RowLanes) coreGroup(j, Ints{} - 1);
-        if (j < coreEnd && j + RowLanes <= reach) {
-            const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
-            coreGroup(j, (Ints{} + j) + steps < coreEnd);
-            j = coreEnd;
         }
-        rim(j, span.End);
+        const int32_t rims[2][2] = {{span.Begin, leftEnd}, {rightFrom, span.End}};
+#pragma GCC unroll 1
+        for (const auto& [from, to] : rims) rim(from, to);
     }
 }
 
