@@ -789,8 +789,8 @@ template <bool Sectioned>
                 uint8_t* at = pixels + index * 4;
                 Words old;
                 std::memcpy(&old, at, sizeof old);
-                const Words result =
-                    AllOpaque(old, lanes) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, lanes);
+                const Words result = AllOpaque(old, lanes) ? OpaqueOverTerms(old, coreTerms)
+                                                           : BlendLanes(k, old, coreA, coreAlpha, lanes);
                 const Words kept = lanes ? result : old;
                 std::memcpy(at, &kept, sizeof kept);
             }
