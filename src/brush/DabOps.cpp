@@ -388,8 +388,10 @@ struct CoverageLanes {
 
 // Built apart with and without sections, so that rows without them keep
 // their registers. Eight pixels known to lie in the flat core (inCore) take
-// full coverage without a distance.
-template <bool Sectioned>
+// full coverage without a distance; with FindCore, so do eight whose
+// distances all lie within it (the rims of rows that split off their core
+// groups seldom hold such a group, and work out its coverage as any other).
+template <bool Sectioned, bool FindCore = true>
 [[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
                                                        float dy, Lanes dy2, Ints lanes, bool inCore) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -406,7 +408,7 @@ template <bool Sectioned>
     }
     out.Any = AnyLane(out.Inside);
     if (!out.Any) return out;
-    if (inCore || EveryLane(d2 <= k.Core2)) {
+    if (inCore || (FindCore && EveryLane(d2 <= k.Core2))) {
         // All eight in the flat core: full coverage, no root or division.
         out.C = one;
     } else {
@@ -654,7 +656,7 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
             });
     } else {
         const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
-            const CoverageLanes covered = CoverLanes<false>(k, mask, j, i, dy, dy2, lanes, inCore);
+            const CoverageLanes covered = CoverLanes<false, !CheapCore>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!covered.Any) return;
             CoveredGroup& group = batch.Groups[batch.Count];
             group.Value = value(covered);
