@@ -757,9 +757,14 @@ template <bool Sectioned>
     // The alpha of a fully covered pixel without a selection.
     const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
     // Without a selection every weight is 1, which leaves the product as it is.
+    // An opacity of 0 or less (or NaN) paints alpha 0 at every pixel, as 0
+    // does; held so, the alphas of painted pixels are never below 0 and need
+    // no clamp there.
+    const float opacity = k.Opacity > 0.0f ? k.Opacity : 0.0f;
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
-        const Lanes share = k.ColourAlpha * (cover.C * k.Opacity);
-        return RoundLanes((mask ? cover.M * share : share) * 255.0f);
+        const Lanes share = k.ColourAlpha * (cover.C * opacity);
+        const Lanes v = (mask ? cover.M * share : share) * 255.0f;
+        return ((v < 255.0f ? v : Splat(255.0f)) + 8388608.0f) - 8388608.0f;
     };
     const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
