@@ -806,15 +806,18 @@ template <bool Sectioned>
     return CoverRows<Sectioned, true>(k, mask, r, value, makePaint, makeCore);
 }
 
+// Each built apart without a selection, so that its groups never ask for one.
 template <bool Sectioned>
 int32_t PaintRoundRows(const RoundRow& k, uint8_t* pixels, const uint8_t* mask, const DabRows& rows) {
-    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
+    return mask ? PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows)
+                : PaintRoundRowsBody<Sectioned>(k, pixels, nullptr, rows);
 }
 
 template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintRoundRowsWide(const RoundRow& k, uint8_t* pixels, const uint8_t* mask,
                                                    const DabRows& rows) {
-    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
+    return mask ? PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows)
+                : PaintRoundRowsBody<Sectioned>(k, pixels, nullptr, rows);
 }
 
 using RoundRowsKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, const DabRows&);
