@@ -881,16 +881,19 @@ template <bool Sectioned>
     return CoverRows<Sectioned, false>(round, mask, r, value, makePaint, makeCore);
 }
 
+// Each built apart without a selection, as the round rows are.
 template <bool Sectioned>
 int32_t PaintCappedRows(const CappedRow& k, uint8_t* pixels, const uint8_t* base, uint8_t* coverage,
                         const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
+    return mask ? PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows)
+                : PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, nullptr, rows);
 }
 
 template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintCappedRowsWide(const CappedRow& k, uint8_t* pixels, const uint8_t* base,
                                                     uint8_t* coverage, const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
+    return mask ? PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows)
+                : PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, nullptr, rows);
 }
 
 using CappedRowsKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
