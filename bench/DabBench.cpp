@@ -2,10 +2,11 @@
 // of a half-transparent layer: the uncapped kernels soon blend over opaque
 // paint, the capped one always blends over the half-transparent base. And one
 // long stroke of capped dabs (the target: a 2000 px stroke at size 100 and
-// spacing 0.25 well inside a 16 ms frame). The plain dab also reports the
-// memory floor of its pixels (read and written once by one thread, in the
-// cache where the dab finds them, measured in the same run) and its ratio to
-// it.
+// spacing 0.25 well inside a 16 ms frame). The plain dab also reports two
+// floors of its pixels, each read and written once by one thread and
+// measured in the same run, and its ratio to each: at the copy bandwidth of
+// main memory (x_floor), and copied between canvases that stay in the cache,
+// as the dab's pixels do from one dab to the next (x_cache_floor).
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,25 @@ double Dabs(benchmark::State& state, Draw draw) {
     return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// The memory floor of a dab: the seconds to read and write once, by one
+// Bytes per second of one thread copying a buffer far larger than the
+// caches (each byte read once and written once), the median of five copies.
+double CopyBandwidth() {
+    static const double bandwidth = [] {
+        constexpr size_t bytes = size_t{256} << 20;
+        std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::ClobberMemory();
+            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return static_cast<double>(bytes) / Percentile(runs, 0.5);
+    }();
+    return bandwidth;
+}
+
+// The in-cache floor of a dab: the seconds to read and write once, by one
 // thread, the bytes of its square of pixels, (size + 1) rows of size + 1
 // pixels, within canvases laid out as the dab's. The dab's pixels stay in the
 // cache from one dab to the next, so the floor copies between two canvases
@@ -78,12 +97,18 @@ double InCacheFloor(int32_t size) {
 }
 
 void Plain(benchmark::State& state) {
-    const double floor = InCacheFloor(static_cast<int32_t>(state.range(0)));
+    // Every pixel of the dab's square read and written once.
+    const auto size = static_cast<double>(state.range(0));
+    const double floor = (size + 1) * (size + 1) * 8 / CopyBandwidth();
+    const double cacheFloor = InCacheFloor(static_cast<int32_t>(state.range(0)));
     const double perDab = Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDab(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity);
     });
+    state.counters["ns/px"] = perDab * 1e9 / ((size + 1) * (size + 1));
     state.counters["floor_us"] = floor * 1e6;
     state.counters["x_floor"] = perDab / floor;
+    state.counters["cache_floor_us"] = cacheFloor * 1e6;
+    state.counters["x_cache_floor"] = perDab / cacheFloor;
 }
 
 void Rotated(benchmark::State& state) {

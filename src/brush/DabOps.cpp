@@ -337,21 +337,16 @@ struct OpaqueTerms {
     return OpaqueOverTerms(d, OpaqueTermsOf(s, a));
 }
 
-// Whether all eight pixels are opaque.
-[[gnu::always_inline]] inline bool AllOpaque(Words d) { return EveryLane(reinterpret_cast<Ints>(d) >> 24 == -1); }
+// Whether all eight pixels are opaque, or all of those in lanes.
+[[gnu::always_inline]] inline bool AllOpaque(Words d, Ints lanes = Ints{} - 1) {
+    return EveryLane((reinterpret_cast<Ints>(d) >> 24 == -1) | ~lanes);
+}
 
 // RoundToByte, lane-wise, left as floats.
 [[gnu::always_inline]] inline Lanes RoundLanes(Lanes v) {
     const Lanes top = Splat(255.0f);
     const Lanes clamped = v > Splat(0.0f) ? (v < top ? v : top) : Splat(0.0f);
     return (clamped + 8388608.0f) - 8388608.0f;
-}
-
-// RoundLanes of lanes that are never below 0: only the top needs clamping
-// (a NaN lane gives 255 here, so such lanes must be ones the caller drops).
-[[gnu::always_inline]] inline Lanes RoundBelowTop(Lanes v) {
-    const Lanes top = Splat(255.0f);
-    return ((v < top ? v : top) + 8388608.0f) - 8388608.0f;
 }
 
 // Between bytes held in words and floats holding whole numbers 0 to 255.
@@ -393,17 +388,19 @@ struct CoverageLanes {
 
 // Built apart with and without sections, so that rows without them keep
 // their registers. Eight pixels known to lie in the flat core (inCore) take
-// full coverage without a distance.
-template <bool Sectioned>
+// full coverage without a distance; with FindCore, so do eight whose
+// distances all lie within it (the rims of rows that split off their core
+// groups seldom hold such a group, and work out its coverage as any other).
+template <bool Sectioned, bool FindCore = true>
 [[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
                                                        float dy, Lanes dy2, Ints lanes, bool inCore) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes one = Splat(1.0f);
     const Lanes zero = Splat(0.0f);
-    const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
+    const Lanes dx = (static_cast<float>(j) + steps) - k.X;
     const Lanes d2 = dx * dx + dy2;
     CoverageLanes out{};
-    out.Inside = inCore ? lanes : (d2 <= Splat(k.Outer2)) & lanes;
+    out.Inside = inCore ? lanes : (d2 <= k.Outer2) & lanes;
     out.M = one;
     if (mask) {
         out.M = ByteUnits(ToLanes(LoadBytes(mask + j)));
@@ -411,7 +408,7 @@ template <bool Sectioned>
     }
     out.Any = AnyLane(out.Inside);
     if (!out.Any) return out;
-    if (inCore || EveryLane(d2 <= Splat(k.Core2))) {
+    if (inCore || (FindCore && EveryLane(d2 <= k.Core2))) {
         // All eight in the flat core: full coverage, no root or division.
         out.C = one;
     } else {
@@ -420,7 +417,7 @@ template <bool Sectioned>
         // coverage is 1 whatever e is.
         Lanes e = (distance - k.Start) / k.Width;
         e = e < one ? e : one;
-        out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
+        out.C = distance <= k.Start ? one : one - e * e * (3.0f - 2.0f * e);
         out.Inside &= out.C > zero;
         // The sections need to know which pixels are left; painting a group
         // none of whose lanes are is only wasted work.
@@ -462,23 +459,25 @@ struct DabRows {
     float Y;
 };
 
-// FloorLanes and CeilLanes round each lane down or up to a whole number.
-[[gnu::always_inline]] inline Lanes FloorLanes(Lanes v) {
-    Lanes r{};
-    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::floor(v[l]);
-    return r;
-}
-[[gnu::always_inline]] inline Lanes CeilLanes(Lanes v) {
-    Lanes r{};
-    for (int32_t l = 0; l < RowLanes; ++l) r[l] = std::ceil(v[l]);
-    return r;
-}
-
-// Whole-number lanes held to [low, high] and made integers.
-[[gnu::always_inline]] inline Ints ClampToInts(Lanes v, int32_t low, int32_t high) {
+// The whole number at or below (FloorToInts) or at or above (CeilToInts)
+// each lane, held to [low, high], as integers. The lanes are held first,
+// which leaves the result as it is and keeps them within the integers'
+// range, then truncated and stepped down or up where that left them above or
+// below the lane.
+[[gnu::always_inline]] inline Lanes HeldLanes(Lanes v, int32_t low, int32_t high) {
     const Lanes lo = Splat(static_cast<float>(low));
     const Lanes hi = Splat(static_cast<float>(high));
-    return __builtin_convertvector(v < lo ? lo : (hi < v ? hi : v), Ints);
+    return v < lo ? lo : (hi < v ? hi : v);
+}
+[[gnu::always_inline]] inline Ints FloorToInts(Lanes v, int32_t low, int32_t high) {
+    const Lanes held = HeldLanes(v, low, high);
+    const Ints whole = __builtin_convertvector(held, Ints);
+    return whole + (__builtin_convertvector(whole, Lanes) > held);
+}
+[[gnu::always_inline]] inline Ints CeilToInts(Lanes v, int32_t low, int32_t high) {
+    const Lanes held = HeldLanes(v, low, high);
+    const Ints whole = __builtin_convertvector(held, Ints);
+    return whole - (__builtin_convertvector(whole, Lanes) < held);
 }
 
 // The spans of eight rows at the distances dy from the centre (the rows'
@@ -502,8 +501,10 @@ struct RowSpans {
     // The margin past the root covers the roundings of dx^2 + dy^2.
     const Lanes reach = SqrtLanes(live ? outer : zero) + k.OuterMargin;
     RowSpans spans;
-    spans.Begin = ClampToInts(FloorLanes(x - reach), from, to);
-    spans.End = ClampToInts(CeilLanes(x + reach) + one, from, to);
+    // Every pixel inside lies within the reach of x: the whole columns
+    // from x less the reach to x plus it.
+    spans.Begin = CeilToInts(x - reach, from, to);
+    spans.End = FloorToInts(x + reach, from - 1, to - 1) + 1;
     const Ints empty = ~live | (spans.Begin == spans.End);
     // Widened to one group where narrower; the row is at least that wide.
     const Ints narrow = spans.End - spans.Begin < RowLanes;
@@ -517,8 +518,8 @@ struct RowSpans {
     const Lanes core = k.Core2 - dy2;
     const Ints hasCore = core >= one;
     const Lanes half = SqrtLanes(hasCore ? core : one) - k.CoreMargin;
-    spans.CoreBegin = hasCore ? ClampToInts(CeilLanes(x - half), from - RowLanes, to) : Ints{} + from;
-    spans.CoreEnd = hasCore ? ClampToInts(FloorLanes(x + half) + one, from - RowLanes, to) : Ints{} + from;
+    spans.CoreBegin = hasCore ? CeilToInts(x - half, from - RowLanes, to) : Ints{} + from;
+    spans.CoreEnd = hasCore ? FloorToInts(x + half, from - RowLanes - 1, to - 1) + 1 : Ints{} + from;
     return spans;
 }
 
@@ -535,7 +536,7 @@ template <typename Row>
         return r.To;
     }
     for (int32_t first = r.First; first < r.End; first += RowLanes) {
-        const Lanes dy = (Splat(static_cast<float>(first)) + steps) - r.Y;
+        const Lanes dy = (static_cast<float>(first) + steps) - r.Y;
         const RowSpans spans = SpansOfRows(k, dy, r.From, r.To);
         const int32_t count = std::min(RowLanes, r.End - first);
         for (int32_t l = 0; l < count; ++l) row(first + l, dy[l], spans.Row(l));
@@ -577,16 +578,26 @@ struct GroupBatch {
     const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
     const Words da = d >> 24;
     if (EveryLane(reinterpret_cast<Ints>((da == 255u) | (a == 0u)) | ~painted)) return OpaqueOver(d, colour, a);
-    const Lanes o = alpha / 255.0f;
-    const Lanes r = ToLanes(da) / 255.0f;
+    // Each channel's quotient is a mean of d's and the colour's weighted by
+    // r rest and o, which its roundings take at most a few parts in 10^7
+    // past 255, and 255 out at most as far: never to 255.5.
+    const Lanes o = ByteUnits(alpha);
+    const Lanes r = ByteUnits(ToLanes(da));
     const Lanes rest = 1.0f - o;
     const Lanes out = r * rest + o;
+    // The sum of a lane from 0 to below 255.5 with 2^23 rounds it to the
+    // nearest whole number, half to even, as RoundLanes does, and holds it in
+    // the low bits below those of 2^23 (0x4B000000), which the shifts of the
+    // other channels push out of the word: the sums shifted and added are the
+    // bytes packed, plus those bits once. (A NaN lane gives some word, so
+    // such lanes must be ones the caller drops.)
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
-        const Lanes s = Splat(k.Channels[shift / 8]);
-        return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
+        const float s = k.Channels[shift / 8];
+        return reinterpret_cast<Words>((dc * r * rest + s * o) / out + 8388608.0f) << shift;
     };
-    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
+    const Words blended = channel(0) + channel(8) + channel(16) +
+                          (reinterpret_cast<Words>(255.0f * out + 8388608.0f) << 24) - 0x4B000000u;
     const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
@@ -645,7 +656,7 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
             });
     } else {
         const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
-            const CoverageLanes covered = CoverLanes<false>(k, mask, j, i, dy, dy2, lanes, inCore);
+            const CoverageLanes covered = CoverLanes<false, !CheapCore>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!covered.Any) return;
             CoveredGroup& group = batch.Groups[batch.Count];
             group.Value = value(covered);
@@ -671,26 +682,40 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
                 });
             return;
         }
-        if (span.CoreEnd - span.CoreBegin < RowLanes) {
-            rim(span.Begin, span.End);
-            return;
-        }
-        const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
-        const int32_t coreEnd =
-            coreBegin + (std::clamp(span.CoreEnd, coreBegin, span.End) - coreBegin) / RowLanes * RowLanes;
-        if (coreBegin == coreEnd) {
-            rim(span.Begin, span.End);
-            return;
-        }
-        rim(span.Begin, coreBegin);
-        for (int32_t j = coreBegin; j < coreEnd; j += RowLanes) {
-            if (mask) {
-                cover(j, Ints{} - 1, true);
-            } else {
-                core(start + static_cast<size_t>(j), Ints{} - 1);
+        // The rim's groups on the left run on into the core to a whole group;
+        // the core's groups then take the core to its end, the last of them
+        // only the columns left of it, so that the rim on the right starts
+        // where the core ends. The core is painted first (its groups never
+        // meet the rim's but the last, which keeps what lies past the core's
+        // end as it finds it), so that both rims are walked by one loop.
+        int32_t leftEnd = span.End;
+        int32_t rightFrom = span.End;
+        if (span.CoreEnd - span.CoreBegin >= RowLanes) {
+            const int32_t coreBegin = std::clamp(span.CoreBegin, span.Begin, span.End);
+            const int32_t coreEnd = std::clamp(span.CoreEnd, coreBegin, span.End);
+            const int32_t coreFrom = span.Begin + (coreBegin - span.Begin + RowLanes - 1) / RowLanes * RowLanes;
+            if (coreEnd - coreFrom >= RowLanes) {
+                const auto coreGroup = [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
+                    if (mask) {
+                        cover(j, lanes, true);
+                    } else {
+                        core(start + static_cast<size_t>(j), lanes);
+                    }
+                };
+                int32_t j = coreFrom;
+                for (; j + RowLanes <= coreEnd; j += RowLanes) coreGroup(j, Ints{} - 1);
+                if (j < coreEnd && j + RowLanes <= reach) {
+                    const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+                    coreGroup(j, (Ints{} + j) + steps < coreEnd);
+                    j = coreEnd;
+                }
+                leftEnd = coreFrom;
+                rightFrom = j;
             }
         }
-        rim(coreEnd, span.End);
+        const int32_t rims[2][2] = {{span.Begin, leftEnd}, {rightFrom, span.End}};
+#pragma GCC unroll 1
+        for (const auto& [from, to] : rims) rim(from, to);
     }
 }
 
@@ -732,9 +757,14 @@ template <bool Sectioned>
     // The alpha of a fully covered pixel without a selection.
     const Lanes coreAlpha = RoundLanes(one * (k.ColourAlpha * (one * k.Opacity)) * 255.0f);
     // Without a selection every weight is 1, which leaves the product as it is.
+    // An opacity of 0 or less (or NaN) paints alpha 0 at every pixel, as 0
+    // does; held so, the alphas of painted pixels are never below 0 and need
+    // no clamp there.
+    const float opacity = k.Opacity > 0.0f ? k.Opacity : 0.0f;
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
-        const Lanes share = k.ColourAlpha * (cover.C * k.Opacity);
-        return RoundLanes((mask ? cover.M * share : share) * 255.0f);
+        const Lanes share = k.ColourAlpha * (cover.C * opacity);
+        const Lanes v = (mask ? cover.M * share : share) * 255.0f;
+        return ((v < 255.0f ? v : Splat(255.0f)) + 8388608.0f) - 8388608.0f;
     };
     const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
@@ -759,31 +789,35 @@ template <bool Sectioned>
     const OpaqueTerms coreTerms =
         OpaqueTermsOf(SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0)), coreA);
     const auto makeCore = [&](auto erase, const auto& paint) {
-        return [&](size_t index, Ints) __attribute__((always_inline)) {
+        return [&](size_t index, Ints lanes) __attribute__((always_inline)) {
             if constexpr (decltype(erase)::value) {
-                paint(CoveredGroup{coreAlpha, Ints{} - 1, index});
+                paint(CoveredGroup{coreAlpha, lanes, index});
             } else {
                 uint8_t* at = pixels + index * 4;
                 Words old;
                 std::memcpy(&old, at, sizeof old);
-                const Words result =
-                    AllOpaque(old) ? OpaqueOverTerms(old, coreTerms) : BlendLanes(k, old, coreA, coreAlpha, Ints{} - 1);
-                std::memcpy(at, &result, sizeof result);
+                const Words result = AllOpaque(old, lanes) ? OpaqueOverTerms(old, coreTerms)
+                                                           : BlendLanes(k, old, coreA, coreAlpha, lanes);
+                const Words kept = lanes ? result : old;
+                std::memcpy(at, &kept, sizeof kept);
             }
         };
     };
     return CoverRows<Sectioned, true>(k, mask, r, value, makePaint, makeCore);
 }
 
+// Each built apart without a selection, so that its groups never ask for one.
 template <bool Sectioned>
 int32_t PaintRoundRows(const RoundRow& k, uint8_t* pixels, const uint8_t* mask, const DabRows& rows) {
-    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
+    return mask ? PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows)
+                : PaintRoundRowsBody<Sectioned>(k, pixels, nullptr, rows);
 }
 
 template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintRoundRowsWide(const RoundRow& k, uint8_t* pixels, const uint8_t* mask,
                                                    const DabRows& rows) {
-    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
+    return mask ? PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows)
+                : PaintRoundRowsBody<Sectioned>(k, pixels, nullptr, rows);
 }
 
 using RoundRowsKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, const DabRows&);
@@ -847,16 +881,19 @@ template <bool Sectioned>
     return CoverRows<Sectioned, false>(round, mask, r, value, makePaint, makeCore);
 }
 
+// Each built apart without a selection, as the round rows are.
 template <bool Sectioned>
 int32_t PaintCappedRows(const CappedRow& k, uint8_t* pixels, const uint8_t* base, uint8_t* coverage,
                         const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
+    return mask ? PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows)
+                : PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, nullptr, rows);
 }
 
 template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintCappedRowsWide(const CappedRow& k, uint8_t* pixels, const uint8_t* base,
                                                     uint8_t* coverage, const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
+    return mask ? PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows)
+                : PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, nullptr, rows);
 }
 
 using CappedRowsKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
@@ -982,7 +1019,8 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
         const int32_t done = grouped ? rowsKernel(DabRows{width, first, whole, rect.X0, rect.X1, y},
                                                   masked ? target.Mask->data() : nullptr)
                                      : rect.X0;
-        for (int32_t i = first; i < end; ++i)
+        // Where the groups took whole rows, only the rows past the mask are left.
+        for (int32_t i = done < rect.X1 ? first : whole; i < end; ++i)
             RasteriseRow(target, x, y, constants.Sections, constants.Depth, footprint, paint, i,
                          i < whole ? done : rect.X0, rect.X1);
     });

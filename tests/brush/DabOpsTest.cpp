@@ -258,11 +258,13 @@ TEST(DabOps, RoundDabsKeepTheirBytesAtEverySize) {
     }
 }
 
-TEST(DabOps, DabsOffTheBufferOrOnABadBufferDrawNothing) {
+TEST(DabOps, DabsOffTheBufferWithoutOpacityOrOnABadBufferDrawNothing) {
     Canvas canvas(8, 8, {1, 2, 3, 4});
     const std::vector<uint8_t> before = canvas.pixels;
     DabOps::DrawDab(canvas.Target(), Red, false, -50.0f, 3.0f, 10.0f, 1.0f, 1.0f);
     DabOps::DrawDab(canvas.Target(), Red, false, 3.0f, 3.0f, std::nanf(""), 1.0f, 1.0f);
+    for (const float opacity : {0.0f, -0.5f, std::nanf("")})
+        DabOps::DrawDab(canvas.Target(), Red, false, 3.5f, 3.5f, 7.0f, 0.5f, opacity);
     DabOps::DrawDabRotated(canvas.Target(), Red, false, 1e30f, 3.0f, 10.0f, 1.0f, 0.0f, 1.0f, 1.0f, nullptr, {});
     DabTarget tooSmall{std::span(canvas.pixels).first(8 * 8 * 4 - 1), 8, 8, std::nullopt};
     DabOps::DrawDab(tooSmall, Red, false, 3.0f, 3.0f, 4.0f, 1.0f, 1.0f);
@@ -467,8 +469,10 @@ void DrawPixelByPixel(Canvas& canvas, const std::vector<uint8_t>* mask, const Pl
 // overlaps the one before, in rows of more groups than the kernels work out
 // at once; over paint of every alpha and over opaque paint
 // with a few holes, which the rows blend in whole numbers; without sections
-// and with sections that modulate every pixel. Painted twice, the second
-// time over the paint (and coverage) of the first.
+// and with sections that modulate every pixel; one far larger than the
+// buffer, whose bounds lie past the integers' range; and an opacity past 1,
+// which the alphas clamp. Painted twice, the second time over the paint (and
+// coverage) of the first.
 struct RowCase {
     float Size, Hardness, Opacity, Cap;
     uint8_t ColourAlpha;
@@ -488,6 +492,8 @@ constexpr RowCase RowCases[] = {
     {290, 0.7f, 0.6f, 0.8f, 255, false, true, 150.5f, 140.2f},
     {41, 0.6f, 0.8f, 0.9f, 255, false, false, 305.5f, 296.3f},
     {120, 0.9f, 1.0f, 1.0f, 255, true, true, -20.5f, 150.5f},
+    {5e9f, 1.0f, 0.6f, 0.7f, 255, false, false, 100.5f, 150.25f},
+    {30, 0.5f, 1.6f, 1.0f, 255, false, true, 150.3f, 80.6f},
 };
 constexpr int32_t RowSide = 300;
 
