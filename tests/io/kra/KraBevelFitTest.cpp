@@ -13,6 +13,7 @@
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/kra/KraStyleObjects.h"
 #include "io/psd/PsdDescriptor.h"
 
 namespace zamo::kra {
@@ -20,6 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using test::Compare;
+using test::StyleObject;
 
 class ScopedEffects {
 public:
@@ -65,21 +67,6 @@ Bytes DrawnAsKrita(const Layer& layer, const KraBevelFit::Relief& r) {
     return CompositeOps::CompositeTiled({krita}, {}, Side, Side);
 }
 
-// The bevel object of the only style of a layer-style library.
-psd::DescriptorStructure BevelObject(const Bytes& asl) {
-    psd::SliceCursor cursor(asl, 8);
-    cursor.Skip(cursor.ReadU32());
-    EXPECT_EQ(cursor.ReadU32(), 1u);
-    cursor.ReadU32();
-    cursor.ReadU32();
-    psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
-    cursor.ReadU32();
-    const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
-    const psd::DescriptorStructure* bevel = styl.Child("Lefx") ? styl.Child("Lefx")->Child("ebbl") : nullptr;
-    EXPECT_TRUE(bevel);
-    return bevel ? *bevel : psd::DescriptorStructure{};
-}
-
 KraBevelFit::Relief ReliefIn(const psd::DescriptorStructure& d) {
     const auto value = [&](const char* key) {
         const auto* v = d.Get<psd::UnitFloatStructure>(key);
@@ -109,8 +96,7 @@ TEST(KraBevelFitTest, BevelsAreWrittenWithTheReliefKritaDrawsClosestAndReopenAsT
         const Bytes ours = CompositeOps::CompositeTiled({layer}, {}, Side, Side);
         const Bytes kra = KraExporter::BuildKra({layer}, Side, Side, ours, "d", std::nullopt);
 
-        const psd::DescriptorStructure written =
-            BevelObject(KraArchiveReader(kra).Read("d/annotations/layerstyles.asl", 1 << 24));
+        const psd::DescriptorStructure written = StyleObject(kra, "ebbl");
         const KraBevelFit::Relief krita = ReliefIn(written);
         EXPECT_NE(krita, own);
         EXPECT_EQ(krita.Size, own.Size);
@@ -161,8 +147,7 @@ TEST(KraBevelFitTest, BevelsTheFitDoesNotJudgeKeepTheirOwnRelief) {
     // Written as it is, without its relief beside it.
     const auto large = Beveled(BevelStyle::InnerBevel, 24, false);
     const Bytes kra = KraExporter::BuildKra({large}, Side, Side, Bytes(Side * Side * 4, 0), "d", std::nullopt);
-    const psd::DescriptorStructure written =
-        BevelObject(KraArchiveReader(kra).Read("d/annotations/layerstyles.asl", 1 << 24));
+    const psd::DescriptorStructure written = StyleObject(kra, "ebbl");
     EXPECT_EQ(ReliefIn(written), KraBevelFit::Of(*large->Effects[0]));
     EXPECT_EQ(written.Child(KraBevelRelief::OwnReliefKey), nullptr);
 }

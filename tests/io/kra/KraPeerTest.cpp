@@ -24,6 +24,7 @@
 #include "io/kra/KraGlowFit.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/kra/KraStyleObjects.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdFillLayers.h"
@@ -45,6 +46,7 @@ public:
 
 using Difference = test::CompositeDifference;
 using test::Compare;
+using test::StyleObject;
 
 // The shared PSD documents whose KRA exports are held against Krita's
 // rendering of them (scripts/kra-peer).
@@ -1138,22 +1140,6 @@ std::shared_ptr<Layer> Glowing(std::shared_ptr<LayerEffect> glow, uint32_t side 
     layer->Id = 2;
     layer->Effects = {std::move(glow)};
     return layer;
-}
-
-// The object under the key of the only style of a layer-style library.
-psd::DescriptorStructure StyleObject(const Bytes& kra, const char* key) {
-    const Bytes asl = KraArchiveReader(kra).Read("d/annotations/layerstyles.asl", 1 << 24);
-    psd::SliceCursor cursor(asl, 8);
-    cursor.Skip(cursor.ReadU32());
-    EXPECT_EQ(cursor.ReadU32(), 1u);
-    cursor.ReadU32();
-    cursor.ReadU32();
-    psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
-    cursor.ReadU32();
-    const psd::DescriptorStructure styl = psd::PsdDescriptorParser::ReadDescriptorBody(cursor, {});
-    const psd::DescriptorStructure* object = styl.Child("Lefx") ? styl.Child("Lefx")->Child(key) : nullptr;
-    EXPECT_TRUE(object) << key;
-    return object ? *object : psd::DescriptorStructure{};
 }
 
 // A glow's parameters as its object holds them (its gradient apart).
