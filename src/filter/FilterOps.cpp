@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -98,35 +97,6 @@ void PrefetchReads(const Layer& layer, const FilterRow& row, const FilterArgs& a
                                                           bounds.Y1 + reach, view->Width, view->Height));
 }
 
-// The row's table of colour bytes for the parameters (none where they choose
-// a form that has none), with the last one built kept: a filter dialog's
-// preview (on a worker) and then its apply, or the same adjustment applied
-// again, ask for the same table, and building it (levels raises each of its
-// 256 entries to a power) costs more than the pixels of a small selection.
-// The table depends on nothing but the row and the parameters.
-std::optional<std::array<uint8_t, 256>> ColourTableOf(const FilterRow& row, const FilterArgs& args,
-                                                      const JsonValue* parameters) {
-    struct Kept {
-        const FilterRow* Row = nullptr;
-        std::optional<JsonValue> Parameters;
-        std::optional<std::array<uint8_t, 256>> Table;
-    };
-    static std::mutex guard;
-    static Kept kept;
-    const auto matches = [&] {
-        return kept.Row == &row && kept.Parameters.has_value() == (parameters != nullptr) &&
-               (!parameters || *kept.Parameters == *parameters);
-    };
-    {
-        const std::lock_guard lock(guard);
-        if (matches()) return kept.Table;
-    }
-    Kept built{&row, parameters ? std::optional<JsonValue>(*parameters) : std::nullopt, row.ColourTable(args)};
-    const std::lock_guard lock(guard);
-    kept = std::move(built);
-    return kept.Table;
-}
-
 }  // namespace
 
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
@@ -152,7 +122,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
                 runs ? runs->Bounds.Intersect(selected.value_or(runs->Bounds)) : selected)
             PrefetchReads(layer, *row, args, *bounds);
         if (row->ColourTable)
-            if (const auto table = ColourTableOf(*row, args, parameters))
+            if (const auto table = row->ColourTable(args))
                 return RegionFilters::MapColoursMasked(layer, mask, *table, selected, runs);
         return RegionFilters::FilterMasked(
             layer, mask,
@@ -200,7 +170,7 @@ std::optional<bool> OnRegion(const Layer& layer, const std::string& id, std::spa
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     PrefetchReads(layer, *row, args, selected);
     if (row->ColourTable)
-        if (const auto table = ColourTableOf(*row, args, parameters)) return mapped(*table);
+        if (const auto table = row->ColourTable(args)) return mapped(*table);
     return filtered([row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
         row->Region(source, region, destination, args);
     });
