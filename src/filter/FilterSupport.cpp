@@ -227,7 +227,11 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     // on whole vectors: it comes before each pass over a selection.
     uint8_t differs = 0;
     for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
-    if (differs == 0) FlippedBits = flip;
+    if (differs == 0) {
+        // Flipped whole: the rows are not looked up.
+        FlippedBits = flip;
+        return;
+    }
     for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
