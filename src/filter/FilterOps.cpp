@@ -11,6 +11,7 @@
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterRows.h"
+#include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
@@ -207,6 +208,52 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
             layer.Dirty = true;
             return true;
         });
+}
+
+namespace {
+
+// A table of colour bytes that flips the same bits of every value, mapped over
+// the pixels the runs choose; its own inverse there, as alpha and the other
+// pixels stay as they are.
+class SelectedColourFlip final : public ISelfInverseEdit {
+public:
+    SelectedColourFlip(const std::array<uint8_t, 256>& table, std::shared_ptr<const RegionFilters::MaskRuns> runs)
+        : table_(table), runs_(std::move(runs)) {}
+
+    bool Apply(Layer& layer, const PixelRect& rect) const override {
+        return RegionFilters::MapColoursMasked(layer, {}, table_, rect, runs_.get());
+    }
+
+    std::vector<uint8_t> Applied(const Layer& layer, const PixelRect& rect) const override {
+        std::vector<uint8_t> rows(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()) * 4);
+        // Every pixel of a rectangle within the layer is written, mapped or as it is.
+        if (const auto out = RgbaView::Tight(rows, rect.Width(), rect.Height()))
+            RegionFilters::MapColoursMaskedInto(layer, {}, table_, rect, *out, runs_.get());
+        return rows;
+    }
+
+    int64_t Bytes() const override {
+        return static_cast<int64_t>(sizeof *this + runs_->Runs.size() * sizeof(RegionFilters::MaskRuns::Run) +
+                                    runs_->RowStarts.size() * sizeof(uint32_t));
+    }
+
+private:
+    std::array<uint8_t, 256> table_;
+    std::shared_ptr<const RegionFilters::MaskRuns> runs_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const Layer& layer, const std::string& id,
+                                                        const JsonValue* parameters, PixelRect bounds,
+                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs) {
+    const FilterRow* row = FilterRows::Find(id);
+    if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
+    const FilterArgs args = ParseFilterArgs(*row, parameters);
+    PrefetchReads(layer, *row, args, bounds);
+    const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
+    if (!table || !FilterSupport::ColourTable(*table).FlippedBits) return nullptr;
+    return std::make_shared<const SelectedColourFlip>(*table, std::move(runs));
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {
