@@ -263,6 +263,12 @@ public:
                                  std::optional<PhysicalParamsSnapshot> paramsBefore = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt,
                                  std::optional<uint64_t> beforeGeneration = std::nullopt);
+    // Given an edit the layer shows that is its own inverse (see
+    // ISelfInverseEdit) rather than bytes, the entry keeps the edit, which
+    // undo and redo apply again to rect, and a fade of the edit finds the
+    // side before by applying it to the layer's.
+    void PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect, std::shared_ptr<const ISelfInverseEdit> edit,
+                                 std::string description, std::optional<uint64_t> beforeGeneration = std::nullopt);
     // The layer's current pixels are the after state.
     void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description,
                               std::optional<uint64_t> beforeGeneration = std::nullopt);
@@ -294,7 +300,8 @@ private:
     // Records a fadeable edit, or forgets the last one for a "fade ..." edit.
     void RecordFade(int32_t layerIndex, std::shared_ptr<const std::vector<uint8_t>> before,
                     std::shared_ptr<const std::vector<uint8_t>> after, std::optional<PixelRect> rect,
-                    const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt);
+                    const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt,
+                    std::shared_ptr<const ISelfInverseEdit> inverse = nullptr);
 };
 
 }  // namespace zamo

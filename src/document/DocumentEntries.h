@@ -185,4 +185,44 @@ private:
     mutable SideGenerations generations_;
 };
 
+// A self-inverse edit of a rectangle of a layer (see ISelfInverseEdit): undo
+// and redo both apply it again, to the pixels the layer shows then, which are
+// those it left (undo) or found (redo) as the entries after it are undone
+// first.
+class SelfInverseEntry final : public DocumentEntry {
+public:
+    struct Region {
+        uint64_t LayerId = 0;
+        int32_t LayerIndex = 0;
+        PixelRect Rect;
+        std::optional<uint64_t> BeforeGeneration;
+    };
+
+    SelfInverseEntry(Document& document, std::string description, int64_t& bytes, Region region,
+                     std::shared_ptr<const ISelfInverseEdit> edit)
+        : DocumentEntry(document, std::move(description), bytes),
+          region_(region),
+          edit_(std::move(edit)),
+          generations_{region.BeforeGeneration, std::nullopt} {}
+
+private:
+    void UndoChange(LayerList& layers) const override { Apply(generations_.After, generations_.Before, layers); }
+    void RedoChange(LayerList& layers) const override { Apply(generations_.Before, generations_.After, layers); }
+
+    void Apply(std::optional<uint64_t>& left, std::optional<uint64_t>& restored, LayerList& layers) const {
+        Layer* layer = RecordedLayer(layers, region_.LayerId, region_.LayerIndex);
+        const PixelRect& rect = region_.Rect;
+        if (!layer || rect.ClampTo(static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)) != rect)
+            return;
+        PutBackSide(*layer, left, restored, [&] {
+            edit_->Apply(*layer, rect);
+            document_.MarkLayerPixelsChanged(*layer, rect);
+        });
+    }
+
+    Region region_;
+    std::shared_ptr<const ISelfInverseEdit> edit_;
+    mutable SideGenerations generations_;
+};
+
 }  // namespace zamo

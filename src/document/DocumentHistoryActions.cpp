@@ -69,7 +69,8 @@ void Document::AmendTopDeclaredMetadata() {
 }
 
 void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes after, std::optional<PixelRect> rect,
-                          const std::string& description, std::optional<uint64_t> afterGeneration) {
+                          const std::string& description, std::optional<uint64_t> afterGeneration,
+                          std::shared_ptr<const ISelfInverseEdit> inverse) {
     if (StartsWithIgnoreCase(description, "fade ")) {
         LastFadeOperation.reset();
         return;
@@ -80,7 +81,8 @@ void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes af
                                       std::move(after),
                                       rect,
                                       description,
-                                      afterGeneration};
+                                      afterGeneration,
+                                      std::move(inverse)};
 }
 
 void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
@@ -125,6 +127,17 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
     History.Push(std::move(entry), counted);
     RecordFade(layerIndex, std::move(beforePixels), exchanged ? nullptr : std::move(afterPixels), rect, description,
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
+}
+
+void Document::PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect, std::shared_ptr<const ISelfInverseEdit> edit,
+                                       std::string description, std::optional<uint64_t> beforeGeneration) {
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded || !edit || rect.IsEmpty()) return;
+    int64_t counted = edit->Bytes() + 256;
+    auto entry = std::make_shared<const SelfInverseEntry>(
+        *this, description, counted, SelfInverseEntry::Region{recorded->Id, layerIndex, rect, beforeGeneration}, edit);
+    History.Push(std::move(entry), counted);
+    RecordFade(layerIndex, nullptr, nullptr, rect, description, recorded->ContentGeneration(), std::move(edit));
 }
 
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,

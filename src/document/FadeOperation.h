@@ -8,6 +8,7 @@
 
 #include "core/Unicode.h"
 #include "document/PixelRect.h"
+#include "document/SelfInverseEdit.h"
 
 namespace zamo {
 
@@ -15,7 +16,9 @@ namespace zamo {
 // of the whole layer or, with Rect, of that rectangle row by row. The buffers
 // are shared with the edit's history entry. An entry that holds one side
 // only leaves After null: the layer's own pixels in Rect are the after side
-// while it keeps the content generation AfterGeneration.
+// while it keeps the content generation AfterGeneration. An entry that keeps
+// a self-inverse edit (Inverse) holds neither side: Before is null too, and
+// the edit applied to the after side gives it.
 struct FadeOperation {
     int32_t LayerIndex = 0;
     uint64_t LayerId = 0;
@@ -24,6 +27,7 @@ struct FadeOperation {
     std::optional<PixelRect> Rect;
     std::string Description;
     std::optional<uint64_t> AfterGeneration;
+    std::shared_ptr<const ISelfInverseEdit> Inverse;
 
     // The edit's name as the Fade entry, its dialog and its history entry
     // show it: a leading "Filter: " (in any case) is dropped.

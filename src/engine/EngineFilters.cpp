@@ -87,8 +87,23 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     // An empty selection takes the job's road, which still runs the filter
     // so that bad parameters fail as they do on the layer.
     if (bounds.IsEmpty()) return false;
-    const RegionFilters::MaskRuns* runs = engine_.Selection().LayerLocalSelectionRuns(layer);
+    const std::shared_ptr<const RegionFilters::MaskRuns> shared =
+        engine_.Selection().SharedLayerLocalSelectionRuns(layer);
+    const RegionFilters::MaskRuns* runs = shared.get();
     const uint64_t generation = layer.ContentGeneration();
+    // A filter that is its own inverse over the runs is recorded as itself,
+    // without the pixels it replaces.
+    if (const auto edit = FilterOps::SelfInverseEdit(layer, id, parameters, bounds, shared)) {
+        const bool changed = edit->Apply(layer, bounds);
+        if (changed) {
+            engine_.MarkPaintedRegion(layer, bounds);
+            engine_.MarkDocumentChanged();
+            engine_.RecordingDocument().PushDrawSnapshotSubRect(Doc().ActiveLayerIndex, bounds, edit, "Filter: " + id,
+                                                                generation);
+        }
+        PublishFilterApplied(id, changed);
+        return true;
+    }
     // On the engine's thread the filter writes the bounds into the layer and
     // the pixels it replaces into the buffer the entry keeps.
     const size_t bytes = static_cast<size_t>(bounds.Width()) * bounds.Height() * 4;
@@ -427,7 +442,9 @@ bool EngineFilters::CanFade() const {
     if (!fade || !layer || layer->Id != fade->LayerId || !IsRasterLayer(layer) || PaintLocked(*layer)) return false;
     // The saved bytes must still fit the layer: a resize in between would
     // otherwise install a buffer of the old size.
-    if (!fade->Before || (fade->After && fade->Before->size() != fade->After->size())) return false;
+    if ((!fade->Before && !fade->Inverse) ||
+        (fade->Before && fade->After && fade->Before->size() != fade->After->size()))
+        return false;
     // Without a copy of the after side the layer's pixels are it, as long as
     // nothing has changed them since.
     if (!fade->After && (!fade->Rect || layer->ContentGeneration() != fade->AfterGeneration)) return false;
@@ -435,7 +452,7 @@ bool EngineFilters::CanFade() const {
     const PixelRect& r = *fade->Rect;
     return !r.IsEmpty() && r.X0 >= 0 && r.Y0 >= 0 && r.X1 <= static_cast<int64_t>(layer->Width) &&
            r.Y1 <= static_cast<int64_t>(layer->Height) &&
-           fade->Before->size() == static_cast<size_t>(r.Width() * r.Height() * 4);
+           (!fade->Before || fade->Before->size() == static_cast<size_t>(r.Width() * r.Height() * 4));
 }
 
 namespace {
@@ -455,7 +472,10 @@ void EngineFilters::PreviewFade(BlendMode mode, float opacity) {
     if (!CanFade()) return;
     FadeOperation& fade = *Doc().LastFadeOperation;
     Layer& layer = *Doc().ActiveLayerRef();
-    // The first preview keeps the after side the layer shows until now.
+    // The first preview keeps the after side the layer shows until now, and
+    // the side before that a self-inverse edit gives from it.
+    if (!fade.Before)
+        fade.Before = std::make_shared<const std::vector<uint8_t>>(fade.Inverse->Applied(layer, *fade.Rect));
     if (!fade.After)
         fade.After = std::make_shared<const std::vector<uint8_t>>(
             LayerPixelOps::ExtractSubRect(std::as_const(layer).Pixels, layer.Width, *fade.Rect));

@@ -223,6 +223,10 @@ PixelRect EngineSelection::LayerLocalSelectionBounds(const Layer& layer, std::sp
 }
 
 const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const Layer& layer) {
+    return SharedLayerLocalSelectionRuns(layer).get();
+}
+
+std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocalSelectionRuns(const Layer& layer) {
     const int64_t w = Doc().Width, h = Doc().Height;
     if (!selection_ || Layer::WholePixels(layer.OffsetX) != 0 || Layer::WholePixels(layer.OffsetY) != 0 ||
         layer.Width != w || layer.Height != h || selection_->size() != static_cast<uint64_t>(w) * h)
@@ -233,11 +237,12 @@ const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const La
         // bounds' bytes, are worth keeping beside the mask.
         const size_t most = std::max<size_t>(4 * static_cast<size_t>(bounds.Height()),
                                              static_cast<size_t>(bounds.Width() * bounds.Height() / 16));
-        selectionRuns_.emplace(
-            selectionGeneration_,
-            RegionFilters::MaskRuns::Of(*selection_, static_cast<int32_t>(w), static_cast<int32_t>(h), bounds, most));
+        auto runs =
+            RegionFilters::MaskRuns::Of(*selection_, static_cast<int32_t>(w), static_cast<int32_t>(h), bounds, most);
+        selectionRuns_.emplace(selectionGeneration_,
+                               runs ? std::make_shared<const RegionFilters::MaskRuns>(std::move(*runs)) : nullptr);
     }
-    return selectionRuns_->second ? &*selectionRuns_->second : nullptr;
+    return selectionRuns_->second;
 }
 
 void EngineSelection::ReplaceSelection(std::optional<SelectionMask> mask) {

@@ -81,6 +81,9 @@ public:
     // layer that lies on the canvas exactly; none for another layer, or for
     // a selection of more runs than are worth keeping beside its mask.
     const RegionFilters::MaskRuns* LayerLocalSelectionRuns(const Layer& layer);
+    // The same, shared: they never change, so an edit's history entry may
+    // keep them as the selection it applied.
+    std::shared_ptr<const RegionFilters::MaskRuns> SharedLayerLocalSelectionRuns(const Layer& layer);
     // A layer that moved or grew: its cut is made again when next asked for.
     void DropLayerLocalCut() { localSelection_.reset(); }
 
@@ -150,7 +153,7 @@ private:
     // generation they were found for.
     std::optional<std::pair<uint64_t, PixelRect>> selectionBounds_;
     // The selection's runs, and the selection generation they were found for.
-    std::optional<std::pair<uint64_t, std::optional<RegionFilters::MaskRuns>>> selectionRuns_;
+    std::optional<std::pair<uint64_t, std::shared_ptr<const RegionFilters::MaskRuns>>> selectionRuns_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
     uint64_t quickMaskGeneration_ = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -12,6 +11,7 @@
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterRows.h"
+#include "filter/FilterSupport.h"
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
@@ -98,35 +98,6 @@ void PrefetchReads(const Layer& layer, const FilterRow& row, const FilterArgs& a
                                                           bounds.Y1 + reach, view->Width, view->Height));
 }
 
-// The row's table of colour bytes for the parameters (none where they choose
-// a form that has none), with the last one built kept: a filter dialog's
-// preview (on a worker) and then its apply, or the same adjustment applied
-// again, ask for the same table, and building it (levels raises each of its
-// 256 entries to a power) costs more than the pixels of a small selection.
-// The table depends on nothing but the row and the parameters.
-std::optional<std::array<uint8_t, 256>> ColourTableOf(const FilterRow& row, const FilterArgs& args,
-                                                      const JsonValue* parameters) {
-    struct Kept {
-        const FilterRow* Row = nullptr;
-        std::optional<JsonValue> Parameters;
-        std::optional<std::array<uint8_t, 256>> Table;
-    };
-    static std::mutex guard;
-    static Kept kept;
-    const auto matches = [&] {
-        return kept.Row == &row && kept.Parameters.has_value() == (parameters != nullptr) &&
-               (!parameters || *kept.Parameters == *parameters);
-    };
-    {
-        const std::lock_guard lock(guard);
-        if (matches()) return kept.Table;
-    }
-    Kept built{&row, parameters ? std::optional<JsonValue>(*parameters) : std::nullopt, row.ColourTable(args)};
-    const std::lock_guard lock(guard);
-    kept = std::move(built);
-    return kept.Table;
-}
-
 }  // namespace
 
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters,
@@ -152,7 +123,7 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
                 runs ? runs->Bounds.Intersect(selected.value_or(runs->Bounds)) : selected)
             PrefetchReads(layer, *row, args, *bounds);
         if (row->ColourTable)
-            if (const auto table = ColourTableOf(*row, args, parameters))
+            if (const auto table = row->ColourTable(args))
                 return RegionFilters::MapColoursMasked(layer, mask, *table, selected, runs);
         return RegionFilters::FilterMasked(
             layer, mask,
@@ -200,7 +171,7 @@ std::optional<bool> OnRegion(const Layer& layer, const std::string& id, std::spa
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     PrefetchReads(layer, *row, args, selected);
     if (row->ColourTable)
-        if (const auto table = ColourTableOf(*row, args, parameters)) return mapped(*table);
+        if (const auto table = row->ColourTable(args)) return mapped(*table);
     return filtered([row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
         row->Region(source, region, destination, args);
     });
@@ -237,6 +208,52 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
             layer.Dirty = true;
             return true;
         });
+}
+
+namespace {
+
+// A table of colour bytes that flips the same bits of every value, mapped over
+// the pixels the runs choose; its own inverse there, as alpha and the other
+// pixels stay as they are.
+class SelectedColourFlip final : public ISelfInverseEdit {
+public:
+    SelectedColourFlip(const std::array<uint8_t, 256>& table, std::shared_ptr<const RegionFilters::MaskRuns> runs)
+        : table_(table), runs_(std::move(runs)) {}
+
+    bool Apply(Layer& layer, const PixelRect& rect) const override {
+        return RegionFilters::MapColoursMasked(layer, {}, table_, rect, runs_.get());
+    }
+
+    std::vector<uint8_t> Applied(const Layer& layer, const PixelRect& rect) const override {
+        std::vector<uint8_t> rows(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()) * 4);
+        // Every pixel of a rectangle within the layer is written, mapped or as it is.
+        if (const auto out = RgbaView::Tight(rows, rect.Width(), rect.Height()))
+            RegionFilters::MapColoursMaskedInto(layer, {}, table_, rect, *out, runs_.get());
+        return rows;
+    }
+
+    int64_t Bytes() const override {
+        return static_cast<int64_t>(sizeof *this + runs_->Runs.size() * sizeof(RegionFilters::MaskRuns::Run) +
+                                    runs_->RowStarts.size() * sizeof(uint32_t));
+    }
+
+private:
+    std::array<uint8_t, 256> table_;
+    std::shared_ptr<const RegionFilters::MaskRuns> runs_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const Layer& layer, const std::string& id,
+                                                        const JsonValue* parameters, PixelRect bounds,
+                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs) {
+    const FilterRow* row = FilterRows::Find(id);
+    if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
+    const FilterArgs args = ParseFilterArgs(*row, parameters);
+    PrefetchReads(layer, *row, args, bounds);
+    const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
+    if (!table || !FilterSupport::ColourTable(*table).FlippedBits) return nullptr;
+    return std::make_shared<const SelectedColourFlip>(*table, std::move(runs));
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

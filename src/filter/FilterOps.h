@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/Json.h"
 #include "document/PixelRect.h"
 #include "document/RgbaView.h"
+#include "document/SelfInverseEdit.h"
 
 namespace zamo {
 
@@ -69,6 +71,15 @@ std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string&
 std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
                                              const JsonValue* parameters, PixelRect selected, std::span<uint8_t> kept,
                                              const RegionFilters::MaskRuns* runs = nullptr);
+// The filter over the pixels the runs choose as an edit that is its own
+// inverse (see ISelfInverseEdit), when with these parameters it flips the same
+// colour bits of every pixel it maps and keeps alpha (invert; a curve or
+// levels that does the same): applied twice over the same runs it gives the
+// pixels back. None for any other filter. It asks for the pixels of `bounds`
+// of the layer it will edit; bad parameters fail as the filter does.
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const Layer& layer, const std::string& id,
+                                                        const JsonValue* parameters, PixelRect bounds,
+                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

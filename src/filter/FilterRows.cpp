@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include "core/NumberText.h"
 #include "filter/AutoAdjustOps.h"
@@ -96,10 +98,47 @@ FilterRow Reach1(FilterRow row) {
     return Local(std::move(row), [](const FilterArgs&) { return int64_t{1}; });
 }
 
+using TableOf = std::function<std::optional<std::array<uint8_t, 256>>(const FilterArgs&)>;
+
 // A point operation that is a table of colour bytes for the arguments.
-FilterRow WithTable(FilterRow row, std::function<std::optional<std::array<uint8_t, 256>>(const FilterArgs&)> table) {
+FilterRow WithTable(FilterRow row, TableOf table) {
     row.ColourTable = std::move(table);
     return row;
+}
+
+// The same, for a table dear to build (levels raises each of its 256 entries
+// to a power, about 2.6 us, more than a 64 x 64 selection's lookups): the
+// last one built is kept with its parameter object, so that a dialog's
+// preview (on a worker) and then its apply, or the same adjustment applied
+// again, build it once. A table that costs less than looking one up (a few
+// cache lines that an edit of a large layer finds cold, and a lock) is built
+// each time.
+FilterRow WithKeptTable(FilterRow row, TableOf table) {
+    struct Kept {
+        std::mutex Guard;
+        bool Built = false;
+        std::optional<JsonValue> Parameters;
+        std::optional<std::array<uint8_t, 256>> Table;
+    };
+    auto kept = std::make_shared<Kept>();
+    return WithTable(std::move(row), [kept, table = std::move(table)](const FilterArgs& args) {
+        // The table depends on nothing but the parameter object (the
+        // defaults without one).
+        const JsonValue* parameters = args.Object();
+        {
+            const std::lock_guard lock(kept->Guard);
+            if (kept->Built && kept->Parameters.has_value() == (parameters != nullptr) &&
+                (!parameters || *kept->Parameters == *parameters))
+                return kept->Table;
+        }
+        std::optional<JsonValue> key = parameters ? std::optional<JsonValue>(*parameters) : std::nullopt;
+        std::optional<std::array<uint8_t, 256>> built = table(args);
+        const std::lock_guard lock(kept->Guard);
+        kept->Built = true;
+        kept->Parameters = std::move(key);
+        kept->Table = built;
+        return built;
+    });
 }
 
 // A simple or decorative border: its own dialog, its band size.
@@ -117,27 +156,28 @@ std::vector<FilterRow> BuildRows() {
                    ? FilterOps::BrightnessContrastTable(args.Float("brightness"), args.Float("contrast"))
                    : ColorAdjustGraphite::BrightnessContrastPsTable(args.Object());
     };
-    rows.push_back(
-        WithTable(Pointwise(Typed({"brightness_contrast",
-                                   "Brightness / Contrast",
-                                   At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
-                                   {Bool("use_classic", false, "FilterParam.UseClassic"),
-                                    Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
-                                    Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
-                                   FilterDialog::Parameters,
-                                   [brightnessContrast](Layer& layer, const FilterArgs& args) {
-                                       FilterSupport::MapColours(layer, brightnessContrast(args));
-                                   }})),
-                  [brightnessContrast](const FilterArgs& args) { return std::optional(brightnessContrast(args)); }));
-    rows.push_back(WithTable(Pointwise({"brightness_contrast_ps",
-                                        "Brightness / Contrast (PS)",
-                                        {},
-                                        {},
-                                        FilterDialog::None,
-                                        Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)}),
-                             [](const FilterArgs& args) {
-                                 return std::optional(ColorAdjustGraphite::BrightnessContrastPsTable(args.Object()));
-                             }));
+    rows.push_back(WithKeptTable(
+        Pointwise(Typed({"brightness_contrast",
+                         "Brightness / Contrast",
+                         At(Group::ColorAdjust, 0, 0, "Ui.BrightnessContrast"),
+                         {Bool("use_classic", false, "FilterParam.UseClassic"),
+                          Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
+                          Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
+                         FilterDialog::Parameters,
+                         [brightnessContrast](Layer& layer, const FilterArgs& args) {
+                             FilterSupport::MapColours(layer, brightnessContrast(args));
+                         }})),
+        [brightnessContrast](const FilterArgs& args) { return std::optional(brightnessContrast(args)); }));
+    rows.push_back(WithKeptTable(Pointwise({"brightness_contrast_ps",
+                                            "Brightness / Contrast (PS)",
+                                            {},
+                                            {},
+                                            FilterDialog::None,
+                                            Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)}),
+                                 [](const FilterArgs& args) {
+                                     return std::optional(
+                                         ColorAdjustGraphite::BrightnessContrastPsTable(args.Object()));
+                                 }));
     rows.push_back(Pointwise(Typed(
         {"hue_saturation",
          "Hue / Saturation / Lightness",
@@ -178,10 +218,10 @@ std::vector<FilterRow> BuildRows() {
     rows.push_back(Pointwise({"cmyk", "CMYK Color", {}, {}, FilterDialog::None, [](Layer& layer, const FilterArgs&) {
                                   ColorModeOps::ApplyCmyk(layer, {});
                               }}));
-    rows.push_back(
-        WithTable(Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}),
-                  [](const FilterArgs& args) { return ColorAdjustGraphite::LevelsTable(args.Object()); }));
-    rows.push_back(WithTable(
+    rows.push_back(WithKeptTable(
+        Pointwise({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)}),
+        [](const FilterArgs& args) { return ColorAdjustGraphite::LevelsTable(args.Object()); }));
+    rows.push_back(WithKeptTable(
         Pointwise({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)}),
         [](const FilterArgs& args) { return std::optional(ColorAdjustGraphite::CurvesTable(args.Object())); }));
     rows.push_back(Pointwise(Typed(

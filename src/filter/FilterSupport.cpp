@@ -81,15 +81,17 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 // Each pixel as one little-endian word, alpha the high byte: the three
-// colour bytes looked up and the word written whole.
-template <bool Masked>
+// colour bytes looked up and the word written whole. Each kernel comes with
+// and without `was` (Keeps): a pass that keeps nothing runs no more code than
+// its own, which matters where its code is fetched cold.
+template <bool Masked, bool Keeps>
 bool LookUpWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                  const std::array<uint8_t, 256>& table) {
     uint32_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
         uint32_t own;
         std::memcpy(&own, in + 4 * i, 4);
-        if (was) std::memcpy(was + 4 * i, &own, 4);
+        if constexpr (Keeps) std::memcpy(was + 4 * i, &own, 4);
         uint32_t mapped = uint32_t{table[own & 0xFF]} | uint32_t{table[(own >> 8) & 0xFF]} << 8 |
                           uint32_t{table[(own >> 16) & 0xFF]} << 16 | (own & 0xFF000000u);
         if constexpr (Masked) mapped = mask[i] != 0 ? mapped : own;
@@ -104,7 +106,7 @@ using MaskBytes = uint8_t __attribute__((vector_size(8)));
 
 // The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
 // where the mask selects them.
-template <bool Masked>
+template <bool Masked, bool Keeps>
 ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                     uint32_t key) {
     Words flipped{};
@@ -112,7 +114,7 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
     for (; i + 8 <= count; i += 8) {
         Words words, flip = Words{} + key;
         std::memcpy(&words, in + 4 * i, sizeof words);
-        if (was) std::memcpy(was + 4 * i, &words, sizeof words);
+        if constexpr (Keeps) std::memcpy(was + 4 * i, &words, sizeof words);
         if constexpr (Masked) {
             MaskBytes m;
             std::memcpy(&m, mask + i, sizeof m);
@@ -127,7 +129,7 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
     for (; i < count; ++i) {
         uint32_t word;
         std::memcpy(&word, in + 4 * i, 4);
-        if (was) std::memcpy(was + 4 * i, &word, 4);
+        if constexpr (Keeps) std::memcpy(was + 4 * i, &word, 4);
         const uint32_t flip = !Masked || mask[i] != 0 ? key : 0;
         any |= flip;
         word ^= flip;
@@ -137,16 +139,16 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
 }
 
 #if ZAMO_HAS_AVX2_BUILD
-template <bool Masked>
+template <bool Masked, bool Keeps>
 ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                     uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
+    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, key);
 }
 #endif
 
-template <bool Masked>
+template <bool Masked, bool Keeps>
 bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked>(in, out, was, mask, count, key);
+    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, key);
 }
 
 #if ZAMO_HAS_AVX2_BUILD
@@ -156,7 +158,7 @@ bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint
 // (which gives zero where an index byte's high bit is set) takes the rows up
 // to its own; the two halves' results are picked by the byte's high bit, and
 // alpha (and, masked, an unselected pixel) is kept.
-template <bool Masked>
+template <bool Masked, bool Keeps>
 ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                       const ColourTable& table) {
     __m256i rows[16];
@@ -169,7 +171,7 @@ ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* 
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
-        if (was) _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + 4 * i), own);
+        if constexpr (Keeps) _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + 4 * i), own);
         __m256i low = own, up = _mm256_xor_si256(own, high);
         __m256i fromLow = _mm256_setzero_si256(), fromUp = fromLow;
         for (int k = 0; k < 8; ++k) {
@@ -187,26 +189,34 @@ ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* 
         changed = _mm256_or_si256(changed, _mm256_xor_si256(mapped, own));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), mapped);
     }
-    const bool rest = LookUpWords<Masked>(in + 4 * i, out + 4 * i, was ? was + 4 * i : nullptr,
-                                          Masked ? mask + i : nullptr, count - i, table.Bytes);
+    const bool rest = LookUpWords<Masked, Keeps>(in + 4 * i, out + 4 * i, Keeps ? was + 4 * i : nullptr,
+                                                 Masked ? mask + i : nullptr, count - i, table.Bytes);
     return rest || !_mm256_testz_si256(changed, changed);
 }
 #endif
 
-template <bool Masked>
+template <bool Masked, bool Keeps>
 bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
               const ColourTable& table) {
     if (!table.FlippedBits) {
 #if ZAMO_HAS_AVX2_BUILD
-        if (ActiveSimdLevel() == SimdLevel::Avx2) return LookUpWordsAvx2<Masked>(in, out, was, mask, count, table);
+        if (ActiveSimdLevel() == SimdLevel::Avx2)
+            return LookUpWordsAvx2<Masked, Keeps>(in, out, was, mask, count, table);
 #endif
-        return LookUpWords<Masked>(in, out, was, mask, count, table.Bytes);
+        return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
     }
     const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
 #if ZAMO_HAS_AVX2_BUILD
-    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked>(in, out, was, mask, count, key);
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked, Keeps>(in, out, was, mask, count, key);
 #endif
-    return FlipWordsBaseline<Masked>(in, out, was, mask, count, key);
+    return FlipWordsBaseline<Masked, Keeps>(in, out, was, mask, count, key);
+}
+
+template <bool Masked>
+bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+              const ColourTable& table) {
+    return was ? MapWords<Masked, true>(in, out, was, mask, count, table)
+               : MapWords<Masked, false>(in, out, nullptr, mask, count, table);
 }
 
 }  // namespace
@@ -217,7 +227,11 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     // on whole vectors: it comes before each pass over a selection.
     uint8_t differs = 0;
     for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
-    if (differs == 0) FlippedBits = flip;
+    if (differs == 0) {
+        // Flipped whole: the rows are not looked up.
+        FlippedBits = flip;
+        return;
+    }
     for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 

@@ -75,7 +75,7 @@ struct ColourTable {
     explicit ColourTable(const std::array<uint8_t, 256>& bytes);
     std::array<uint8_t, 256> Bytes;
     std::optional<uint8_t> FlippedBits;
-    std::array<uint8_t, 256> ChainedRows;
+    std::array<uint8_t, 256> ChainedRows;  // left unset for a table of flipped bits
 };
 
 // Maps `count` pixels from `in` into `out` (the same pixels, or as many

@@ -215,6 +215,94 @@ TEST(EngineFiltersTest, ARegionFilterAcrossTileEdgesUndoesExactlyAndRecordsItsBo
     }
 }
 
+// An invert within a selection is its own inverse, so its entry keeps the
+// selection's runs rather than the pixels it replaced (an entry of a few
+// hundred bytes where the pixels take the bounds' four bytes a pixel), a
+// feathered selection as well, as filters choose every pixel whose byte is
+// not zero. Undo and redo apply it again, and must give back every state
+// exactly: across later edits of other selections, a move of the layer and
+// its deletion undone first, with yet another selection active at undo time.
+// A selection of more runs than it keeps records the pixels, and restores as
+// exactly.
+TEST(EngineFiltersTest, AnInvertWithinASelectionUndoesByItselfExactlyAcrossOtherEdits) {
+    constexpr int32_t W = 40, H = 30;
+    const PixelRect bounds{5, 4, 29, 21};
+    const int64_t boundsBytes = bounds.Width() * bounds.Height() * 4;
+    struct Case {
+        const char* Name;
+        uint8_t (*Byte)(int32_t x, int32_t y);  // within bounds
+        bool KeepsPixels;
+    };
+    const Case cases[] = {
+        {"rectangle", [](int32_t, int32_t) -> uint8_t { return 255; }, false},
+        {"ring", [](int32_t x, int32_t y) -> uint8_t { return x >= 10 && x < 20 && y >= 8 && y < 15 ? 0 : 255; },
+         false},
+        {"feathered", [](int32_t x, int32_t y) -> uint8_t { return static_cast<uint8_t>(1 + (x * 37 + y * 11) % 254); },
+         false},
+        {"checkerboard", [](int32_t x, int32_t y) -> uint8_t { return (x + y) % 2 ? 255 : 0; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine{"Untitled", W, H, true};
+        Document& doc = EngineTestAccess::Doc(engine);
+        const uint64_t id = doc.Layers[0]->Id;
+        const auto layer = [&]() -> Layer& { return *doc.GetLayerByIdMut(id); };
+        for (size_t i = 0; i < layer().Pixels.size(); ++i)
+            layer().Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 5) * 31) % 256);
+        Bytes mask(size_t{W} * H, 0);
+        for (int32_t y = bounds.Y0; y < bounds.Y1; ++y)
+            for (int32_t x = bounds.X0; x < bounds.X1; ++x) mask[static_cast<size_t>(y) * W + x] = c.Byte(x, y);
+        std::vector<Bytes> states{layer().Pixels};
+        const auto keep = [&] { states.push_back(layer().Pixels); };
+
+        EngineTestAccess::SetSelection(engine, mask);
+        engine.Filters().ApplyFilter("invert", nullptr);
+        keep();
+        for (size_t i = 0; i < states[0].size(); ++i)
+            ASSERT_EQ(states[1][i], mask[i / 4] != 0 && i % 4 != 3 ? 255 - states[0][i] : states[0][i]) << i;
+        ASSERT_EQ(doc.History.EntryCount(), 1);
+        if (c.KeepsPixels)
+            EXPECT_GE(doc.History.TotalBytes(), boundsBytes);
+        else
+            EXPECT_LT(doc.History.TotalBytes(), boundsBytes / 2);
+
+        // Other edits: a blur and another invert of another selection, a
+        // move, and the layer's deletion undone.
+        Bytes other(size_t{W} * H, 0);
+        for (int32_t y = 0; y < 12; ++y) std::fill_n(other.begin() + y * W + 14, 20, uint8_t{255});
+        EngineTestAccess::SetSelection(engine, other);
+        const JsonValue radius = ParseJson(R"({"radius": 1})");
+        engine.Filters().ApplyFilter("box_blur", &radius);
+        keep();
+        engine.Filters().ApplyFilter("invert", nullptr);
+        keep();
+        engine.Transforms().TranslateLayer(id, "Move", 3, 2);
+        engine.LayerList().AddLayer("above");
+        engine.LayerList().DeleteLayer(id);
+        engine.History().Undo();
+        ASSERT_EQ(layer().Pixels, states.back());
+        ASSERT_EQ(layer().OffsetX, 3);
+        engine.History().Undo();
+        engine.History().Undo();
+        EXPECT_EQ(layer().OffsetX, 0);
+        EXPECT_EQ(layer().OffsetY, 0);
+
+        // Undone and redone under a selection of their own.
+        EngineTestAccess::SetSelection(engine, Bytes(size_t{W} * H, 255));
+        for (size_t n = states.size() - 1; n > 0; --n) {
+            engine.History().Undo();
+            ASSERT_EQ(layer().Pixels, states[n - 1]) << "undone to " << n - 1;
+        }
+        EngineTestAccess::SetSelection(engine, other);
+        for (size_t n = 1; n < states.size(); ++n) {
+            engine.History().Redo();
+            ASSERT_EQ(layer().Pixels, states[n]) << "redone to " << n;
+        }
+        engine.History().JumpToHistory(-1);
+        EXPECT_EQ(layer().Pixels, states[0]);
+    }
+}
+
 // The selection's bounds are kept with it: every change of the selection
 // gives the next filter the new bounds, and a layer placed away from the
 // canvas's corner records the bounds of the part of the selection it holds.
@@ -467,47 +555,61 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
                                                  CalculationResultTarget::Selection));
 }
 
+// Without a selection and within one (whose invert keeps no pixels: the fade
+// finds the side before from the layer's), on the selection's bounds.
 TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
-    Fixture s;
-    s.Paint();
-    const Bytes original = s.L().Pixels;
-    EXPECT_FALSE(s.E.Filters().CanFade());
-    s.E.Filters().ApplyFilter("invert", nullptr);
-    const Bytes filtered = s.L().Pixels;
-    ASSERT_TRUE(s.E.Filters().CanFade());
+    const PixelRect rect{1, 1, 5, 3};
+    Bytes selection(6 * 4, 0);
+    for (int32_t y = rect.Y0; y < rect.Y1; ++y) std::fill_n(selection.begin() + y * 6 + rect.X0, rect.Width(), 255);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "within a selection" : "the whole layer");
+        Fixture s;
+        s.Paint();
+        if (selected) EngineTestAccess::SetSelection(s.E, selection);
+        const Bytes original = s.L().Pixels;
+        EXPECT_FALSE(s.E.Filters().CanFade());
+        s.E.Filters().ApplyFilter("invert", nullptr);
+        const Bytes filtered = s.L().Pixels;
+        ASSERT_TRUE(s.E.Filters().CanFade());
 
-    // Previews change the pixels without history; cancel puts the result back.
-    s.E.Filters().PreviewFade(BlendMode::Normal, 0.0f);
-    EXPECT_EQ(s.L().Pixels, original);
-    s.E.Filters().CancelFade();
-    EXPECT_EQ(s.L().Pixels, filtered);
-    EXPECT_EQ(s.Entries(), 1);
+        // Previews change the pixels without history; cancel puts the result back.
+        s.E.Filters().PreviewFade(BlendMode::Normal, 0.0f);
+        EXPECT_EQ(s.L().Pixels, original);
+        s.E.Filters().CancelFade();
+        EXPECT_EQ(s.L().Pixels, filtered);
+        EXPECT_EQ(s.Entries(), 1);
 
-    // Full opacity in Normal is the edit itself: nothing recorded.
-    s.E.Filters().CommitFade(BlendMode::Normal, 1.0f);
-    EXPECT_EQ(s.L().Pixels, filtered);
-    EXPECT_EQ(s.Entries(), 1);
-    EXPECT_FALSE(s.E.Filters().CanFade());
+        // Full opacity in Normal is the edit itself: nothing recorded.
+        s.E.Filters().CommitFade(BlendMode::Normal, 1.0f);
+        EXPECT_EQ(s.L().Pixels, filtered);
+        EXPECT_EQ(s.Entries(), 1);
+        EXPECT_FALSE(s.E.Filters().CanFade());
 
-    s.E.Filters().ApplyFilter("invert", nullptr);
-    const Bytes twice = s.L().Pixels;
-    ASSERT_TRUE(s.E.Filters().CanFade());
-    s.E.Filters().CommitFade(BlendMode::Normal, 0.0f);
-    EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
-    EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
-    EXPECT_FALSE(s.E.Filters().CanFade());
-    s.E.History().Undo();
-    EXPECT_EQ(s.L().Pixels, twice);
-    EXPECT_FALSE(s.E.Filters().CanFade()) << "undo forgets the fade";
-    s.E.History().Undo();
-    EXPECT_EQ(s.L().Pixels, filtered);
+        s.E.Filters().ApplyFilter("invert", nullptr);
+        const Bytes twice = s.L().Pixels;
+        ASSERT_TRUE(s.E.Filters().CanFade());
+        s.E.Filters().CommitFade(BlendMode::Normal, 0.0f);
+        EXPECT_EQ(s.L().Pixels, filtered) << "opacity 0 restores the pixels before the edit";
+        EXPECT_EQ(s.Label(s.Entries() - 1), "Fade invert");
+        EXPECT_FALSE(s.E.Filters().CanFade());
+        s.E.History().Undo();
+        EXPECT_EQ(s.L().Pixels, twice);
+        EXPECT_FALSE(s.E.Filters().CanFade()) << "undo forgets the fade";
+        s.E.History().Undo();
+        EXPECT_EQ(s.L().Pixels, filtered);
 
-    // A half fade in Multiply: the after bytes blended over the before bytes.
-    s.E.Filters().ApplyFilter("invert", nullptr);
-    s.E.Filters().CommitFade(BlendMode::Multiply, 0.5f);
-    Bytes expected = filtered;
-    BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
-    EXPECT_EQ(s.L().Pixels, expected);
+        // A half fade in Multiply: the after bytes blended over the before
+        // bytes, on the edit's rectangle.
+        s.E.Filters().ApplyFilter("invert", nullptr);
+        s.E.Filters().CommitFade(BlendMode::Multiply, 0.5f);
+        Bytes expected = filtered;
+        BlendOps::BlendBuffers(expected, twice, BlendMode::Multiply, nullptr, 0.5f);
+        for (size_t i = 0; selected && i < expected.size(); ++i) {
+            const auto x = static_cast<int32_t>(i / 4 % 6), y = static_cast<int32_t>(i / 24);
+            if (x < rect.X0 || x >= rect.X1 || y < rect.Y0 || y >= rect.Y1) expected[i] = filtered[i];
+        }
+        EXPECT_EQ(s.L().Pixels, expected);
+    }
 }
 
 }  // namespace

@@ -457,6 +457,56 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
     EXPECT_FALSE(white->Dirty);
 }
 
+// A filter whose table flips the same colour bits of every value (invert, a
+// curve that inverts) is, over the pixels a selection's runs choose, its own
+// inverse: applied, it is the masked filter; applied again, the pixels it
+// found; its rows as it would leave them are those, the layer untouched. Any
+// other filter, or none of the runs, gives no such edit.
+TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
+    constexpr int W = 40, H = 30;
+    std::vector<uint8_t> mask(W * H, 0);
+    for (int y = 6; y < 22; ++y)
+        for (int x = 3; x < 31; ++x) mask[y * W + x] = x > 10 && x < 20 && y > 9 && y < 15 ? 0 : 90;
+    const auto runs = std::make_shared<const RegionFilters::MaskRuns>(
+        *RegionFilters::MaskRuns::Of(mask, W, H, {0, 0, W, H}, size_t{W} * H));
+    const PixelRect& bounds = runs->Bounds;
+    const struct {
+        const char* Id;
+        const char* Params;
+        bool SelfInverse;
+    } cases[] = {
+        {"invert", "{}", true},
+        {"curves", R"({"points": [[0, 255], [255, 0]]})", true},
+        {"curves", R"({"points": [[0, 250], [255, 0]]})", false},
+        {"levels", R"({"in_min": 0.5, "in_max": 1})", false},
+        {"box_blur", R"({"radius": 1})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Id) + " " + c.Params);
+        const JsonValue params = test::Params(c.Params);
+        auto layer = NoiseLayer(W, H, 5);
+        const std::vector<uint8_t> original = layer->Pixels;
+        EXPECT_EQ(FilterOps::SelfInverseEdit(*layer, c.Id, &params, bounds, nullptr), nullptr);
+        const auto edit = FilterOps::SelfInverseEdit(*layer, c.Id, &params, bounds, runs);
+        ASSERT_EQ(edit != nullptr, c.SelfInverse);
+        if (!edit) continue;
+        auto expected = NoiseLayer(W, H, 5);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, c.Id, mask, &params));
+
+        const std::vector<uint8_t> rows = edit->Applied(*layer, bounds);
+        EXPECT_EQ(layer->Pixels, original);
+        for (int y = bounds.Y0; y < bounds.Y1; ++y)
+            ASSERT_TRUE(std::equal(rows.begin() + 4 * (y - bounds.Y0) * bounds.Width(),
+                                   rows.begin() + 4 * (y - bounds.Y0 + 1) * bounds.Width(),
+                                   expected->Pixels.begin() + 4 * (y * W + bounds.X0)))
+                << y;
+        EXPECT_TRUE(edit->Apply(*layer, bounds));
+        EXPECT_EQ(layer->Pixels, expected->Pixels);
+        EXPECT_TRUE(edit->Apply(*layer, bounds));
+        EXPECT_EQ(layer->Pixels, original);
+    }
+}
+
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
