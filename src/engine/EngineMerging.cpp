@@ -140,7 +140,8 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
                                                    std::make_shared<const std::vector<uint8_t>>(lower.Pixels),
                                                    std::nullopt,
                                                    "Merge Down",
-                                                   std::nullopt};
+                                                   std::nullopt,
+                                                   nullptr};
     }
     engine_.Rendering().ResetTileLayersFromDocument();
     engine_.LayerList().AfterLayerListChange();

@@ -226,7 +226,7 @@ ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row
     const F8 lx = sx - job.OffsetX, ly = sy - job.OffsetY;
     const auto w = static_cast<float>(job.Src.Width), h = static_cast<float>(job.Src.Height);
     // Within the layer's reach first, so the conversions below are defined.
-    const I8 reach = lx >= -1.0f & lx < w & ly >= -1.0f & ly < h;
+    const I8 reach = (lx >= -1.0f) & (lx < w) & (ly >= -1.0f) & (ly < h);
     if (!All(reach)) {
         if (!All(~reach)) return false;
         std::memset(row + static_cast<size_t>(j) * 4, 0, 32);
@@ -237,8 +237,8 @@ ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row
     const I8 y0 = ly < __builtin_convertvector(ty, F8) ? ty - 1 : ty;
     // The taps' columns and rows: -1 .. 2 around (x0, y0) for the cubic, 0 .. 1 for the bilinear.
     constexpr int32_t Before = Cubic ? 1 : 0, Taps = Cubic ? 4 : 2;
-    if (!All(x0 >= Before & y0 >= Before & x0 + (Taps - Before) <= job.Src.Width &
-             y0 + (Taps - Before) <= job.Src.Height))
+    if (!All((x0 >= Before) & (y0 >= Before) & (x0 + (Taps - Before) <= job.Src.Width) &
+             (y0 + (Taps - Before) <= job.Src.Height)))
         return false;
     const F8 fx = lx - __builtin_convertvector(x0, F8), fy = ly - __builtin_convertvector(y0, F8);
     const size_t stride = static_cast<size_t>(job.Src.Width) * 4;

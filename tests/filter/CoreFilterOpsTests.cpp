@@ -81,8 +81,9 @@ TEST(CoreFilterOps, ClassicBrightnessContrastMapsEachChannelByItsFormula) {
         for (size_t i = 0; i < px.size(); ++i) {
             const bool alpha = i % 4 == 3;
             ASSERT_EQ(ours->Pixels[i], alpha ? px[i] : plain(px[i])) << b << ", " << c << " byte " << i;
-            if (!std::isnan(b))
+            if (!std::isnan(b)) {
                 ASSERT_EQ(theirs->Pixels[i], alpha ? px[i] : graphite(px[i])) << b << ", " << c << " byte " << i;
+            }
         }
     }
 }
