@@ -470,5 +470,39 @@ TEST(MainViewModelFilterLabels, TheBorderFamilyIsItsThirtyFilters) {
     EXPECT_EQ(found, borders);
 }
 
+// An invert inside a selection, run from the menu as the user runs it, comes
+// back exactly on undo and again on redo, whatever selection is active by
+// then, for a hard and for a feathered selection.
+TEST_F(MainViewModelFiltersTest, AnInvertInsideASelectionUndoesAndRedoesToItsOwnPixels) {
+    for (const bool feathered : {false, true}) {
+        SCOPED_TRACE(feathered);
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 96; ++x)
+                L().SetPixel(
+                    x, y,
+                    Rgba{static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 77, static_cast<uint8_t>(128 + x)});
+        L().MarkContentChanged();
+        Engine& engine = MutableEngine(service_);
+        engine.Selection().CreateSelectionRect(10, 8, 40, 30, SelectionMode::Replace);
+        if (feathered) engine.Selection().SelectionFeather(4);
+        const std::vector<uint8_t> before = L().Pixels.Bytes();
+        Apply("invert");
+        const std::vector<uint8_t> after = L().Pixels.Bytes();
+        ASSERT_GT(Hist().EntryCount(), 0);
+        EXPECT_EQ(Hist().EntryDescription(Hist().EntryCount() - 1), "Filter: invert");
+        // Inside the selection the colour is flipped and alpha kept; outside nothing moves.
+        EXPECT_EQ(L().GetPixel(20, 15), (Rgba{255 - 40, 255 - 45, 255 - 77, 148}));
+        EXPECT_EQ(L().GetPixel(70, 50), (Rgba{140, 150, 77, 198}));
+        engine.Selection().CreateSelectionRect(0, 0, 5, 5, SelectionMode::Replace);
+        vm_->Features().HistoryFeature().Undo();
+        EXPECT_EQ(L().Pixels.Bytes(), before);
+        vm_->Features().HistoryFeature().Redo();
+        EXPECT_EQ(L().Pixels.Bytes(), after);
+        vm_->Features().HistoryFeature().Undo();
+        EXPECT_EQ(L().Pixels.Bytes(), before);
+        engine.Selection().ClearSelection();
+    }
+}
+
 }  // namespace
 }  // namespace zamo::test
