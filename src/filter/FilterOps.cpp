@@ -244,13 +244,11 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const Layer& layer, const std::string& id,
-                                                        const JsonValue* parameters, PixelRect bounds,
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
                                                         std::shared_ptr<const RegionFilters::MaskRuns> runs) {
     const FilterRow* row = FilterRows::Find(id);
     if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
     const FilterArgs args = ParseFilterArgs(*row, parameters);
-    PrefetchReads(layer, *row, args, bounds);
     const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
     if (!table || !FilterSupport::ColourTable(*table).FlippedBits) return nullptr;
     return std::make_shared<const SelectedColourFlip>(*table, std::move(runs));

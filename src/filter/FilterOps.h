@@ -75,10 +75,9 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 // inverse (see ISelfInverseEdit), when with these parameters it flips the same
 // colour bits of every pixel it maps and keeps alpha (invert; a curve or
 // levels that does the same): applied twice over the same runs it gives the
-// pixels back. None for any other filter. It asks for the pixels of `bounds`
-// of the layer it will edit; bad parameters fail as the filter does.
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const Layer& layer, const std::string& id,
-                                                        const JsonValue* parameters, PixelRect bounds,
+// pixels back. None for any other filter; bad parameters fail as the filter
+// does. It reads no pixels: its pass asks for each row's ahead of mapping it.
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
                                                         std::shared_ptr<const RegionFilters::MaskRuns> runs);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter

@@ -138,17 +138,19 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
     return any != 0;
 }
 
+// The flip kernels in the shape of a run's kernel (see ColourRunKernelFor).
 #if ZAMO_HAS_AVX2_BUILD
 template <bool Masked, bool Keeps>
 ZAMO_TARGET_AVX2 bool FlipWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
-                                    uint32_t key) {
-    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, key);
+                                    const ColourTable& table) {
+    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, uint32_t{*table.FlippedBits} * 0x010101u);
 }
 #endif
 
 template <bool Masked, bool Keeps>
-bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count, uint32_t key) {
-    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, key);
+bool FlipWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                       const ColourTable& table) {
+    return FlipWordsImpl<Masked, Keeps>(in, out, was, mask, count, uint32_t{*table.FlippedBits} * 0x010101u);
 }
 
 #if ZAMO_HAS_AVX2_BUILD
@@ -196,27 +198,17 @@ ZAMO_TARGET_AVX2 bool LookUpWordsAvx2(const uint8_t* in, uint8_t* out, uint8_t* 
 #endif
 
 template <bool Masked, bool Keeps>
-bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
-              const ColourTable& table) {
-    if (!table.FlippedBits) {
-#if ZAMO_HAS_AVX2_BUILD
-        if (ActiveSimdLevel() == SimdLevel::Avx2)
-            return LookUpWordsAvx2<Masked, Keeps>(in, out, was, mask, count, table);
-#endif
-        return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
-    }
-    const uint32_t key = uint32_t{*table.FlippedBits} * 0x010101u;
-#if ZAMO_HAS_AVX2_BUILD
-    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipWordsAvx2<Masked, Keeps>(in, out, was, mask, count, key);
-#endif
-    return FlipWordsBaseline<Masked, Keeps>(in, out, was, mask, count, key);
+bool LookUpWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                         const ColourTable& table) {
+    return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
 }
 
-template <bool Masked>
-bool MapWords(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
-              const ColourTable& table) {
-    return was ? MapWords<Masked, true>(in, out, was, mask, count, table)
-               : MapWords<Masked, false>(in, out, nullptr, mask, count, table);
+template <bool Masked, bool Keeps>
+ColourRunKernel KernelFor(const ColourTable& table, [[maybe_unused]] bool avx2) {
+#if ZAMO_HAS_AVX2_BUILD
+    if (avx2) return table.FlippedBits ? FlipWordsAvx2<Masked, Keeps> : LookUpWordsAvx2<Masked, Keeps>;
+#endif
+    return table.FlippedBits ? FlipWordsBaseline<Masked, Keeps> : LookUpWordsBaseline<Masked, Keeps>;
 }
 
 }  // namespace
@@ -235,13 +227,23 @@ ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
     for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
+ColourRunKernel ColourRunKernelFor(const ColourTable& table, bool masked, bool keeps) {
+#if ZAMO_HAS_AVX2_BUILD
+    const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
+#else
+    const bool avx2 = false;
+#endif
+    if (masked) return keeps ? KernelFor<true, true>(table, avx2) : KernelFor<true, false>(table, avx2);
+    return keeps ? KernelFor<false, true>(table, avx2) : KernelFor<false, false>(table, avx2);
+}
+
 bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was) {
-    return MapWords<false>(in, out, was, nullptr, count, table);
+    return ColourRunKernelFor(table, false, was != nullptr)(in, out, was, nullptr, count, table);
 }
 
 bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
                           uint8_t* was) {
-    return MapWords<true>(in, out, was, mask, count, table);
+    return ColourRunKernelFor(table, true, was != nullptr)(in, out, was, mask, count, table);
 }
 
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table) {

@@ -87,4 +87,11 @@ bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTab
 bool MapSelectedColourRun(const uint8_t* in, uint8_t* out, const uint8_t* mask, size_t count, const ColourTable& table,
                           uint8_t* was = nullptr);
 
+// The kernel the two above run for a table, with a mask or not, keeping or
+// not, at the active SIMD level: a pass over many short runs chooses it once.
+// It takes the arguments above (`mask` null unmasked, `was` null not keeping).
+using ColourRunKernel = bool (*)(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
+                                 const ColourTable& table);
+ColourRunKernel ColourRunKernelFor(const ColourTable& table, bool masked, bool keeps);
+
 }  // namespace zamo::FilterSupport

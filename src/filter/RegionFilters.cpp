@@ -81,6 +81,50 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
     __builtin_prefetch(pixels + 4 * at);
 }
 
+// The pixels of a row from column a to b (counted from the row's first, x0)
+// that are left as they are: copied apart, or kept.
+[[gnu::always_inline]] inline void LeaveRun(const uint8_t* in, uint8_t* out, uint8_t* was, bool inPlace, int32_t x0,
+                                            int32_t a, int32_t b) {
+    if (b <= a) return;
+    const size_t at = 4 * static_cast<size_t>(a - x0), bytes = 4 * static_cast<size_t>(b - a);
+    if (!inPlace) std::memcpy(out + at, in + at, bytes);
+    if (was) std::memcpy(was + at, in + at, bytes);
+}
+
+// MapSelectedRows' rows begin to end of a selection given as runs, each
+// run mapped by the pass's kernel and the pixels between them left (or
+// copied, and kept): its values held in locals, as the kernel's call through
+// a pointer would have them read again from the caller's frame after each run.
+bool MapRunRows(const uint8_t* from, uint8_t* to, size_t toStride, int32_t width, PixelRect area, int64_t begin,
+                int64_t end, const MaskRuns& runs, FilterSupport::ColourRunKernel kernel,
+                const FilterSupport::ColourTable& table, uint8_t* kept) {
+    const bool inPlace = from == to;
+    const size_t rowBytes = 4 * static_cast<size_t>(area.Width());
+    const int32_t x0 = area.X0, x1 = area.X1;
+    const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * width + x0; };
+    for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) FetchRow(from, nullptr, rowOf(y));
+    bool any = false;
+    for (int64_t y = begin; y < end; ++y) {
+        if (y + RowsAhead < end) FetchRow(from, nullptr, rowOf(y + RowsAhead));
+        const uint8_t* in = from + 4 * rowOf(y);
+        uint8_t* out = inPlace ? const_cast<uint8_t*>(in) : to + static_cast<size_t>(y - area.Y0) * toStride;
+        uint8_t* was = kept ? kept + static_cast<size_t>(y - area.Y0) * rowBytes : nullptr;
+        const auto leave = [&](int32_t a, int32_t b) { LeaveRun(in, out, was, inPlace, x0, a, b); };
+        int32_t at = x0;
+        for (const auto& [first, last] : runs.Row(static_cast<int32_t>(y))) {
+            const int32_t a = std::clamp(first, at, x1), b = std::clamp(last, a, x1);
+            if (a == b) continue;
+            leave(at, a);
+            const size_t offset = 4 * static_cast<size_t>(a - x0);
+            any |= kernel(in + offset, out + offset, was ? was + offset : nullptr, nullptr, static_cast<size_t>(b - a),
+                          table);
+            at = b;
+        }
+        leave(at, x1);
+    }
+    return any;
+}
+
 // Maps the table over the selected pixels of the rows of `area` of a layer
 // `width` pixels wide, from `from` into `to` (the layer itself, or a buffer
 // of the area's rows, `toStride` bytes apart, that takes the unselected
@@ -90,7 +134,7 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
 // tight) takes each row as it was, in the same pass that maps it. Returns
 // whether any byte changed.
 bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::span<const uint8_t> mask, int32_t width,
-                     PixelRect area, const std::array<uint8_t, 256>& table, const MaskRuns* runs,
+                     PixelRect area, const FilterSupport::ColourTable& prepared, const MaskRuns* runs,
                      uint8_t* kept = nullptr) {
     const auto w = static_cast<size_t>(area.Width());
     const bool inPlace = from == to;
@@ -98,12 +142,19 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
     const auto target = [&](int64_t y) {
         return inPlace ? to + 4 * rowOf(y) : to + static_cast<size_t>(y - area.Y0) * toStride;
     };
-    const FilterSupport::ColourTable prepared(table);
+    // The kernels chosen once for the pass, not once a row.
+    const FilterSupport::ColourRunKernel whole = FilterSupport::ColourRunKernelFor(prepared, false, kept != nullptr),
+                                         selected = FilterSupport::ColourRunKernelFor(prepared, true, kept != nullptr);
     const uint8_t* const maskRows = runs ? nullptr : mask.data();
     std::atomic<bool> changed{false};
     ParallelFor(
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
+            if (runs) {
+                if (MapRunRows(from, to, toStride, width, area, begin, end, *runs, whole, prepared, kept))
+                    changed.store(true, std::memory_order_relaxed);
+                return;
+            }
             const auto fetch = [&](int64_t y) { FetchRow(from, maskRows, rowOf(y)); };
             for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
             bool any = false;
@@ -112,36 +163,15 @@ bool MapSelectedRows(const uint8_t* from, uint8_t* to, size_t toStride, std::spa
                 const uint8_t* in = from + 4 * rowOf(y);
                 uint8_t* out = target(y);
                 uint8_t* was = kept ? kept + static_cast<size_t>(y - area.Y0) * 4 * w : nullptr;
-                // The pixels left as they are: copied apart, or kept.
-                const auto leave = [&](int32_t x0, int32_t x1) {
-                    if (x1 <= x0) return;
-                    const size_t at = 4 * static_cast<size_t>(x0 - area.X0), bytes = 4 * static_cast<size_t>(x1 - x0);
-                    if (!inPlace) std::memcpy(out + at, in + at, bytes);
-                    if (was) std::memcpy(was + at, in + at, bytes);
-                };
-                if (runs) {
-                    int32_t at = area.X0;
-                    for (const auto& [first, last] : runs->Row(static_cast<int32_t>(y))) {
-                        const int32_t a = std::clamp(first, at, area.X1), b = std::clamp(last, a, area.X1);
-                        if (a == b) continue;
-                        leave(at, a);
-                        const size_t offset = 4 * static_cast<size_t>(a - area.X0);
-                        any |= FilterSupport::MapColourRun(in + offset, out + offset, static_cast<size_t>(b - a),
-                                                           prepared, was ? was + offset : nullptr);
-                        at = b;
-                    }
-                    leave(at, area.X1);
-                    continue;
-                }
                 const uint8_t* m = mask.data() + rowOf(y);
                 size_t unselected = 0;
                 for (size_t x = 0; x < w; ++x) unselected += m[x] == 0;
                 if (unselected == w) {
-                    leave(area.X0, area.X1);
+                    LeaveRun(in, out, was, inPlace, area.X0, area.X0, area.X1);
                     continue;
                 }
-                any |= unselected == 0 ? FilterSupport::MapColourRun(in, out, w, prepared, was)
-                                       : FilterSupport::MapSelectedColourRun(in, out, m, w, prepared, was);
+                any |= unselected == 0 ? whole(in, out, was, nullptr, w, prepared)
+                                       : selected(in, out, was, m, w, prepared);
             }
             if (any) changed.store(true, std::memory_order_relaxed);
         },
@@ -430,7 +460,8 @@ bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::ar
     const PixelRect area = selected.value_or(view->Bounds()).ClampTo(view->Width, view->Height);
     if (area.IsEmpty()) return false;
     uint8_t* const pixels = layer.Pixels.data();
-    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, area, table, runs);
+    const bool changed =
+        MapSelectedRows(pixels, pixels, 0, mask, view->Width, area, FilterSupport::ColourTable(table), runs);
     if (changed) layer.Dirty = true;
     return changed;
 }
@@ -443,7 +474,7 @@ bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, con
         out.Height != region.Height())
         return false;
     return MapSelectedRows(layer.Pixels.data(), out.Row(0, 0, out.Width).data(), out.Stride, mask, view->Width, region,
-                           table, runs);
+                           FilterSupport::ColourTable(table), runs);
 }
 
 bool MapColoursMaskedKeeping(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
@@ -454,7 +485,8 @@ bool MapColoursMaskedKeeping(Layer& layer, std::span<const uint8_t> mask, const 
         kept.size() != static_cast<size_t>(region.Width()) * region.Height() * 4)
         return false;
     uint8_t* const pixels = layer.Pixels.data();
-    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, region, table, runs, kept.data());
+    const bool changed = MapSelectedRows(pixels, pixels, 0, mask, view->Width, region,
+                                         FilterSupport::ColourTable(table), runs, kept.data());
     if (changed) layer.Dirty = true;
     return changed;
 }

@@ -486,8 +486,8 @@ TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
         const JsonValue params = test::Params(c.Params);
         auto layer = NoiseLayer(W, H, 5);
         const std::vector<uint8_t> original = layer->Pixels;
-        EXPECT_EQ(FilterOps::SelfInverseEdit(*layer, c.Id, &params, bounds, nullptr), nullptr);
-        const auto edit = FilterOps::SelfInverseEdit(*layer, c.Id, &params, bounds, runs);
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, nullptr), nullptr);
+        const auto edit = FilterOps::SelfInverseEdit(c.Id, &params, runs);
         ASSERT_EQ(edit != nullptr, c.SelfInverse);
         if (!edit) continue;
         auto expected = NoiseLayer(W, H, 5);
