@@ -124,16 +124,22 @@ private:
 // parameters the stroke did not change are not part of the entry (absent):
 // undo and redo leave them as they are. An exchanged entry keeps one buffer,
 // which both sides name.
+// The rectangle of a layer an edit changed, and the layer's content
+// generation before it.
+struct EditedRect {
+    uint64_t LayerId = 0;
+    int32_t LayerIndex = 0;
+    PixelRect Rect;
+    std::optional<uint64_t> BeforeGeneration;
+};
+
 class RegionEntry final : public DocumentEntry {
 public:
     struct Region {
-        uint64_t LayerId = 0;
-        int32_t LayerIndex = 0;
-        PixelRect Rect;
+        EditedRect Edited;
         std::shared_ptr<EntryBytes> Exchange;
         std::optional<AuxMapSnapshot> Wetness;
         std::optional<AuxMapSnapshot> Heightmap;
-        std::optional<uint64_t> BeforeGeneration;
     };
     struct Side {
         SharedEntryBytes Pixels;
@@ -145,7 +151,7 @@ public:
           region_(std::move(region)),
           before_(std::move(before)),
           after_(std::move(after)),
-          generations_{region_.BeforeGeneration, std::nullopt} {}
+          generations_{region_.Edited.BeforeGeneration, std::nullopt} {}
 
 private:
     void UndoChange(LayerList& layers) const override {
@@ -161,11 +167,11 @@ private:
     void Apply(const Side& side, const std::optional<EntryBytes>* wetness, const std::optional<EntryBytes>* heightmap,
                std::optional<uint64_t>& left, std::optional<uint64_t>& restored, LayerList& layers) const {
         const std::shared_ptr<EntryBytes>& exchange = region_.Exchange;
-        const PixelRect& rect = region_.Rect;
+        const PixelRect& rect = region_.Edited.Rect;
         // A fade reading the exchanged bytes as the side before ends here.
         if (exchange && document_.LastFadeOperation && document_.LastFadeOperation->Before == exchange)
             document_.LastFadeOperation.reset();
-        Layer* layer = RecordedLayer(layers, region_.LayerId, region_.LayerIndex);
+        Layer* layer = RecordedLayer(layers, region_.Edited.LayerId, region_.Edited.LayerIndex);
         if (!layer) return;
         PutBackSide(*layer, left, restored, [&] {
             if (exchange)
@@ -191,14 +197,7 @@ private:
 // first.
 class SelfInverseEntry final : public DocumentEntry {
 public:
-    struct Region {
-        uint64_t LayerId = 0;
-        int32_t LayerIndex = 0;
-        PixelRect Rect;
-        std::optional<uint64_t> BeforeGeneration;
-    };
-
-    SelfInverseEntry(Document& document, std::string description, int64_t& bytes, Region region,
+    SelfInverseEntry(Document& document, std::string description, int64_t& bytes, EditedRect region,
                      std::shared_ptr<const ISelfInverseEdit> edit)
         : DocumentEntry(document, std::move(description), bytes),
           region_(region),
@@ -220,7 +219,7 @@ private:
         });
     }
 
-    Region region_;
+    EditedRect region_;
     std::shared_ptr<const ISelfInverseEdit> edit_;
     mutable SideGenerations generations_;
 };

@@ -118,12 +118,13 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         afterPixels = HistoryBuffers->Share(std::move(after));
     }
     int64_t counted = bytes;
-    auto entry = std::make_shared<const RegionEntry>(
-        *this, description, counted,
-        RegionEntry::Region{layerId, layerIndex, rect, std::move(exchange), std::move(wetness), std::move(heightmap),
-                            beforeGeneration},
-        RegionEntry::Side{beforePixels, std::move(paramsBefore)},
-        RegionEntry::Side{afterPixels, std::move(paramsAfter)});
+    auto entry = std::make_shared<const RegionEntry>(*this, description, counted,
+                                                     RegionEntry::Region{{layerId, layerIndex, rect, beforeGeneration},
+                                                                         std::move(exchange),
+                                                                         std::move(wetness),
+                                                                         std::move(heightmap)},
+                                                     RegionEntry::Side{beforePixels, std::move(paramsBefore)},
+                                                     RegionEntry::Side{afterPixels, std::move(paramsAfter)});
     History.Push(std::move(entry), counted);
     RecordFade(layerIndex, std::move(beforePixels), exchanged ? nullptr : std::move(afterPixels), rect, description,
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
@@ -135,7 +136,7 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect, std::
     if (!recorded || !edit || rect.IsEmpty()) return;
     int64_t counted = edit->Bytes() + 256;
     auto entry = std::make_shared<const SelfInverseEntry>(
-        *this, description, counted, SelfInverseEntry::Region{recorded->Id, layerIndex, rect, beforeGeneration}, edit);
+        *this, description, counted, EditedRect{recorded->Id, layerIndex, rect, beforeGeneration}, edit);
     History.Push(std::move(entry), counted);
     RecordFade(layerIndex, nullptr, nullptr, rect, description, recorded->ContentGeneration(), std::move(edit));
 }
