@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "core/WarmHeap.h"
 #include "engine/EngineEventPayload.h"
 #include "engine/InpaintRetouchOps.h"
 #include "engine/VectorShapeRasterizer.h"
@@ -20,6 +21,10 @@ Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent
       retouchOps_(InpaintRetouchOps::Shared()) {
     rendering_.MutableTileMirror().Rebuild(document_->Layers);
     painting_.ResetMirrorCenter();
+    // Edits run on the thread that makes the engine: its heap keeps pages
+    // for their first buffers. Asked for once the mirror has its tiles, so
+    // that they are not what takes them.
+    KeepHeapWarm();
 }
 
 Engine::~Engine() = default;
