@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include <malloc.h>
+
+#include "core/WarmHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZAMO_PROBE_SANITIZER_HOOKS 1
@@ -134,6 +138,13 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 namespace zamo::test {
 
 AllocationProbe::AllocationProbe() {
+    // The first engine of a process keeps a few megabytes of its thread's
+    // heap warm, once: done here, before recording, so that it is not
+    // counted against the document a test opens.
+    zamo::KeepHeapWarm();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (zamo::KeepsHeapWarm && !zamo::HeapWarmed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     largest.store(0);
     held.store(0);
     peakHeld.store(0);
