@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-
-#include "core/PoolWork.h"
+#include <system_error>
+#include <thread>
 
 namespace zamo {
 
@@ -32,7 +32,7 @@ void KeepHeapWarm() {
         // freed, they never join the top and are never trimmed away.
         static void* const guard = std::realloc(std::malloc(Piece), 16);
         (void)guard;
-        RunOnPool([pieces] {
+        const auto touchAndFree = [pieces] {
             for (void* piece : pieces) {
                 if (!piece) continue;
                 // A write a page, volatile: a plain fill of a block about to
@@ -41,7 +41,15 @@ void KeepHeapWarm() {
                 std::free(piece);
             }
             warmed.store(true, std::memory_order_release);
-        });
+        };
+        // A thread of its own rather than the pool's: a process forked from
+        // one whose pool was running (a death test, a helper process) may
+        // start threads but must not hand work to the pool's, which are gone.
+        try {
+            std::thread(touchAndFree).detach();
+        } catch (const std::system_error&) {
+            touchAndFree();
+        }
     });
 }
 

@@ -26,13 +26,13 @@ inline constexpr bool KeepsHeapWarm = false;
 // heap is the one warmed): takes WarmHeapBytes from this thread's heap, in
 // pieces below the allocator's smallest mapping threshold, with a small
 // block after them that keeps them from the heap's top (which the allocator
-// gives back to the system when it grows large), and has a pool thread touch
+// gives back to the system when it grows large), and has a thread of its own touch
 // and free them. Freed, they join into one free block that small and medium
 // allocations are served from; larger ones, which do not fit, leave it be.
 // The allocator's own thresholds are not changed. Does nothing where
 // KeepsHeapWarm is false.
 void KeepHeapWarm();
-// Whether the pool thread has touched and freed the pieces.
+// Whether that thread has touched and freed the pieces.
 bool HeapWarmed();
 
 }  // namespace zamo
