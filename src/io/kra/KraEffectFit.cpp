@@ -8,8 +8,8 @@
 namespace zamo::kra::KraEffectFit {
 namespace {
 
-uint8_t OverWhite(const uint8_t* px, int c) {
-    return static_cast<uint8_t>((px[c] * px[3] + 255 * (255 - px[3]) + 127) / 255);
+int Over(const uint8_t* px, int c, const Rgba& backdrop) {
+    return (px[c] * px[3] + backdrop[c] * (255 - px[3]) + 127) / 255;
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ std::vector<uint8_t> Drawn(const Canvas& canvas, std::shared_ptr<LayerEffect> ef
                                                      LayerFill(1.0f), std::nullopt, false, nullptr);
 }
 
-Cost Apart(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+Cost Apart(std::span<const uint8_t> a, std::span<const uint8_t> b, const Rgba& backdrop) {
     int64_t far = 0, levels = 0;
     for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
         int worst = 0;
         for (int c = 0; c < 3; ++c) {
-            const int d = std::abs(OverWhite(&a[i], c) - OverWhite(&b[i], c));
+            const int d = std::abs(Over(&a[i], c, backdrop) - Over(&b[i], c, backdrop));
             levels += d, worst = std::max(worst, d);
         }
         far += worst > 8;

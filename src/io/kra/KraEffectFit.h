@@ -32,10 +32,12 @@ std::optional<Canvas> Framed(std::span<const uint8_t> rgba, int32_t width, int32
 // The canvas with the effect drawn on it alone.
 std::vector<uint8_t> Drawn(const Canvas& canvas, std::shared_ptr<LayerEffect> effect);
 
-// How far two drawings of one canvas lie apart over white: the pixels off
-// by more than 8 levels in a channel, then the levels they are off by.
+// How far two drawings of one canvas lie apart over an opaque backdrop
+// (white unless given): the pixels off by more than 8 levels in a channel,
+// then the levels they are off by.
 using Cost = std::pair<int64_t, int64_t>;
-Cost Apart(std::span<const uint8_t> a, std::span<const uint8_t> b);
+inline constexpr Rgba White{255, 255, 255, 255};
+Cost Apart(std::span<const uint8_t> a, std::span<const uint8_t> b, const Rgba& backdrop = White);
 
 // from, from + step, ... up to to, in count steps.
 std::vector<float> Steps(float from, float to, int count);

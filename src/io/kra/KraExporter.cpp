@@ -18,6 +18,7 @@
 #include "io/kra/KraBevelFit.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
+#include "io/kra/KraEffectFit.h"
 #include "io/kra/KraGlowFit.h"
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
@@ -174,15 +175,38 @@ KraKritaDrawn KritaDrawnOf(const Layer& layer) {
     return drawn;
 }
 
+// What the layers' bevels are judged over when fitted to Krita's drawing:
+// the document's background where, drawn alone with its effects, it is one
+// opaque colour over the whole canvas (a bottom layer of one colour, at
+// most MaxBackdropPixels), white otherwise.
+constexpr int64_t MaxBackdropPixels = int64_t{1} << 22;
+
+Rgba BackdropOf(const LayerList& layers, int32_t width, int32_t height) {
+    const auto uniform = [](std::span<const uint8_t> px) {
+        for (size_t i = 4; i + 3 < px.size(); i += 4)
+            if (!std::equal(px.begin(), px.begin() + 4, px.begin() + static_cast<ptrdiff_t>(i))) return false;
+        return px.size() >= 4;
+    };
+    if (layers.empty() || !layers[0] || width <= 0 || height <= 0 || int64_t{width} * height > MaxBackdropPixels)
+        return KraEffectFit::White;
+    const Layer& bottom = *layers[0];
+    if (bottom.IsGroup || bottom.ParentId || bottom.Pixels.size() < size_t{bottom.Width} * bottom.Height * 4 ||
+        !uniform(std::span<const uint8_t>(bottom.Pixels).first(size_t{bottom.Width} * bottom.Height * 4)))
+        return KraEffectFit::White;
+    const std::vector<uint8_t> drawn = CompositeOps::CompositeTiled({layers[0]}, {}, width, height);
+    if (!uniform(drawn) || drawn[3] != 255) return KraEffectFit::White;
+    return {drawn[0], drawn[1], drawn[2], 255};
+}
+
 // The relief Krita is given for the layer's first enabled bevel, where it
 // is not the bevel's own: the one it draws closest to ours on the layer's
-// pixels.
-std::optional<KraBevelFit::Relief> KritaReliefOf(const Layer& layer) {
+// pixels over the backdrop.
+std::optional<KraBevelFit::Relief> KritaReliefOf(const Layer& layer, const Rgba& backdrop) {
     if (layer.IsGroup) return std::nullopt;
     for (const auto& effect : layer.Effects)
         if (effect && effect->Enabled() && effect->Kind() == "BevelEmboss") {
             const std::optional<KraBevelFit::Relief> relief = KraBevelFit::AsKritaDraws(
-                *effect, layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+                *effect, layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), backdrop);
             return relief && *relief != KraBevelFit::Of(*effect) ? relief : std::nullopt;
         }
     return std::nullopt;
@@ -290,10 +314,11 @@ public:
         // on its own pixels, apart from every other layer's: all at once.
         std::vector<std::optional<KraBevelFit::Relief>> reliefs(layers_.size());
         std::vector<KraKritaGlows> glows(layers_.size());
+        const Rgba backdrop = BackdropOf(layers_, width_, height_);
         ParallelFor(0, static_cast<int64_t>(layers_.size()), [&](int64_t begin, int64_t end) {
             for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
                 if (records[i].empty()) continue;
-                reliefs[i] = KritaReliefOf(*layers_[i]);
+                reliefs[i] = KritaReliefOf(*layers_[i], backdrop);
                 glows[i] = KritaGlowsOf(*layers_[i]);
             }
         });

@@ -122,17 +122,85 @@ TEST(KraBevelFitTest, BevelsAreWrittenWithTheReliefKritaDrawsClosestAndReopenAsT
     }
 }
 
+// Krita draws a bevel much wider than the strokes it lies on (an emboss of
+// size 41 on text) as a slab lit flat up to a hard rim: it comes nearer
+// ours at a smaller size, softened. On three bars over a grey background
+// (grey pixels, or white ones under a grey overlay), the written relief is
+// smaller and softened, draws fewer pixels far from ours over that
+// background than the bevel's own or the relief fitted over white would,
+// and the bevel reopens as it was.
+TEST(KraBevelFitTest, LargeBevelsAreFittedInSizeAndSofteningOverTheDocumentsBackground) {
+    const ScopedEffects effects;
+    constexpr int32_t W = 140, H = 120;
+    for (const bool overlaid : {false, true}) {
+        SCOPED_TRACE(overlaid ? "white under a grey overlay" : "grey");
+        Bytes ground(static_cast<size_t>(W) * H * 4, overlaid ? 255 : 129);
+        for (size_t i = 3; i < ground.size(); i += 4) ground[i] = 255;
+        auto back = Layer::WithPixels("Background", W, H, ground, LayerType::Raster);
+        back->Id = 1;
+        if (overlaid) {
+            auto overlay = std::make_shared<LayerEffect>();
+            overlay->SetKind("ColorOverlay");
+            overlay->SetEnabled(true);
+            overlay->SetOpacity(1);
+            overlay->SetColor({129, 129, 129, 255});
+            back->Effects = {overlay};
+        }
+        Bytes bars(static_cast<size_t>(W) * H * 4, 0);
+        for (int32_t y = 42; y < 78; ++y)
+            for (const int32_t left : {50, 68, 86})
+                for (int32_t x = left; x < left + 6; ++x) {
+                    uint8_t* px = bars.data() + (static_cast<size_t>(y) * W + x) * 4;
+                    px[0] = 120, px[1] = 20, px[2] = 80, px[3] = 255;
+                }
+        auto layer = Layer::WithPixels("Bars", W, H, bars, LayerType::Raster);
+        layer->Id = 2;
+        auto bevel = std::make_shared<LayerEffect>();
+        bevel->SetKind("BevelEmboss");
+        bevel->SetEnabled(true);
+        bevel->SetOpacity(1);
+        bevel->SetStyle(BevelStyle::Emboss);
+        bevel->SetSize(41), bevel->SetDepth(100), bevel->SetAngle(90), bevel->SetAltitude(30);
+        bevel->SetHighlightOpacity(0.5f), bevel->SetShadowOpacity(0.5f);
+        layer->Effects = {bevel};
+        const LayerList layers{back, layer};
+        const KraBevelFit::Relief own = KraBevelFit::Of(*bevel);
+        const Bytes ours = CompositeOps::CompositeTiled(layers, {}, W, H);
+        const Bytes kra = KraExporter::BuildKra(layers, W, H, ours, "d", std::nullopt);
+        const KraBevelFit::Relief krita = ReliefIn(StyleObject(kra, "ebbl", overlaid ? 1 : 0, overlaid ? 2 : 1));
+        EXPECT_LT(krita.Size, own.Size);
+        EXPECT_GT(krita.Soften, 0);
+        const std::optional<KraBevelFit::Relief> overWhite = KraBevelFit::AsKritaDraws(*bevel, layer->Pixels, W, H);
+        ASSERT_TRUE(overWhite);
+        const auto far = [&](const KraBevelFit::Relief& r) {
+            auto drawn = Layer::CloneLayer(*layer);
+            auto e = bevel->CloneWithAngle(bevel->Angle());
+            e->SetSize(r.Size), e->SetDepth(r.Depth), e->SetSoften(r.Soften), e->SetAltitude(r.Altitude);
+            e->SetHighlightOpacity(r.HighlightOpacity), e->SetShadowOpacity(r.ShadowOpacity);
+            e->SetKritaBevel(true);
+            drawn->Effects = {e};
+            return Compare(CompositeOps::CompositeTiled({back, drawn}, {}, W, H), ours).FarShare;
+        };
+        EXPECT_LT(far(krita), far(own) * 0.8);
+        EXPECT_LT(far(krita), far(*overWhite));
+
+        const KraImportResult reopened = KraImporter::ImportKraDocumentFromBytes(kra);
+        ASSERT_EQ(reopened.Layers.size(), 2u);
+        ASSERT_EQ(reopened.Layers[1]->Effects.size(), 1u);
+        EXPECT_EQ(KraBevelFit::Of(*reopened.Layers[1]->Effects[0]), own);
+        EXPECT_EQ(CompositeOps::CompositeTiled(reopened.Layers, {}, W, H), ours);
+    }
+}
+
 // Bevels the fit does not judge are written with their own relief: one
-// past the sizes Krita's relief was measured at, one with a texture, one of
-// a Krita file (drawn as Krita draws it already), a disabled one, one on a
-// clear layer.
+// with a texture, one of a Krita file (drawn as Krita draws it already), a
+// disabled one, one on a clear layer.
 TEST(KraBevelFitTest, BevelsTheFitDoesNotJudgeKeepTheirOwnRelief) {
     const ScopedEffects effects;
     const struct {
         const char* What;
         std::function<void(Layer&, LayerEffect&)> Change;
     } cases[] = {
-        {"larger than 20", [](Layer&, LayerEffect& e) { e.SetSize(24); }},
         {"textured", [](Layer&, LayerEffect& e) { e.SetUseTexture(true); }},
         {"from Krita", [](Layer&, LayerEffect& e) { e.SetKritaBevel(true); }},
         {"disabled", [](Layer&, LayerEffect& e) { e.SetEnabled(false); }},
@@ -145,10 +213,11 @@ TEST(KraBevelFitTest, BevelsTheFitDoesNotJudgeKeepTheirOwnRelief) {
         EXPECT_EQ(KraBevelFit::AsKritaDraws(*layer->Effects[0], layer->Pixels, Side, Side), std::nullopt);
     }
     // Written as it is, without its relief beside it.
-    const auto large = Beveled(BevelStyle::InnerBevel, 24, false);
-    const Bytes kra = KraExporter::BuildKra({large}, Side, Side, Bytes(Side * Side * 4, 0), "d", std::nullopt);
+    const auto clear = Beveled(BevelStyle::InnerBevel, 8, false);
+    std::fill(clear->Pixels.begin(), clear->Pixels.end(), 0);
+    const Bytes kra = KraExporter::BuildKra({clear}, Side, Side, Bytes(Side * Side * 4, 0), "d", std::nullopt);
     const psd::DescriptorStructure written = StyleObject(kra, "ebbl");
-    EXPECT_EQ(ReliefIn(written), KraBevelFit::Of(*large->Effects[0]));
+    EXPECT_EQ(ReliefIn(written), KraBevelFit::Of(*clear->Effects[0]));
     EXPECT_EQ(written.Child(KraBevelRelief::OwnReliefKey), nullptr);
 }
 
