@@ -23,6 +23,7 @@
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
+#include "io/kra/KraTextEdges.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/TextDataJson.h"
 
@@ -394,7 +395,7 @@ public:
                 WriteMask(zip, layer, base);
                 continue;
             }
-            zip.Add(base, LayerTiles(layer));
+            zip.Add(base, LayerTiles(textAsPixels ? *KritaTextPixels(i) : layer));
             WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             zip.Add(base + ".icc", KraColorProfile::BuiltInSrgbProfile());
@@ -431,12 +432,15 @@ private:
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
     }
 
-    // A text layer's text and fill opacity, in the forms of native files.
+    // A text layer's text, fill opacity and the gamma its edges mix at, in
+    // the forms of native files.
     static std::string TextSidecar(const Layer& layer) {
         JsonWriter w;
         w.StartObject();
         w.Key("fill_opacity");
         w.Float(std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f));
+        if (layer.TextEdgeGamma != 1.0f && std::isfinite(layer.TextEdgeGamma))
+            w.Key("text_edge_gamma").Float(layer.TextEdgeGamma);
         w.Key("text_data");
         NativeJson::WriteTextData(w, std::get<TextData>(layer.Data));
         w.EndObject();
@@ -471,6 +475,21 @@ private:
         zip.AddDirectory(base + ".shapelayer/");
         zip.Add(base + ".shapelayer/content.svg", svg);
         return true;
+    }
+
+    // A text layer written as its pixels, with the edges Krita is given
+    // (KraTextEdges) where they are not its own.
+    std::shared_ptr<const Layer> KritaTextPixels(size_t index) const {
+        const Layer& layer = *layers_[index];
+        if (layer.TextEdgeGamma == 1.0f) return layers_[index];
+        const Bytes beneath =
+            CompositeOps::CompositeTiled(KraPreparedLayers::Beneath(layers_, index), {}, width_, height_);
+        std::optional<Bytes> pixels = KraTextEdges::AsKritaMixes(layer, beneath, width_, height_);
+        if (!pixels) return layers_[index];
+        auto given = Layer::CloneLayer(layer);
+        given->Pixels = std::move(*pixels);
+        given->MarkContentChanged();
+        return given;
     }
 
     Bytes PixelsOnCanvas(const Layer& layer) const {

@@ -951,6 +951,9 @@ private:
             if (!text) return;
             const float opacity = fill ? NativeJson::ReadFloat(*fill, path.Member("fill_opacity")) : 1.0f;
             layer.FillOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+            const JsonValue* gamma = root.Find("text_edge_gamma");
+            const float edges = gamma ? NativeJson::ReadFloat(*gamma, path.Member("text_edge_gamma")) : 1.0f;
+            layer.TextEdgeGamma = edges >= 0.1f && edges <= 10.0f ? edges : 1.0f;
             // Its pixels lie over the canvas from its corner, as a shape
             // layer's text does: the renderer lays the offsets anew.
             text->OffsetX = text->OffsetY = 0;
