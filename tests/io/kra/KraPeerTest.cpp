@@ -928,7 +928,11 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
 // lie here (Krita itself drew the 87 and 80 degree overlays of
 // thin-gradients with 4.1 and 1.7 % of their pixels far, now none, and the
 // two-stop overlays of gradients 0.66 levels apart, now 0.10): here none
-// lies far at 80 and 87 degrees, 22 and 21 % before.
+// lies far at 80 and 87 degrees, 22 and 21 % before. The ends are written at
+// whole degrees, as Krita lays them: the 87 degree overlay of a 600 x 60 text
+// between ends 4 pixels across and 76 down (written at 86.9 degrees, as the
+// ends' own direction, Krita laid it at 86 and 6 across; Krita then drew
+// layer_effects' gradient overlay word with 2,661 pixels far, now 135).
 TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
     using KraGradientPlacement::Placement;
     const ScopedEffects effects;
@@ -942,7 +946,8 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         {{80, 100, 0, 0}, 200, 30, 0.01, true, true},     {{87, 80, 0, 0}, 200, 30, 0.01, true, true},
         {{3, 100, 0, 0}, 30, 120, 0.01, true, true},      {{87, 100, 0, 0}, 200, 30, 0.01, true, true},
         {{87, 100, 20, -10}, 200, 30, 0.01, true, true},  {{0, 100, 0, 0}, 48, 48, 0, true, true},
-        {{30, 100, 3.34f, 0}, 30, 120, 0.01, true, true}, {{-93, 100, 0, 0}, 201, 31, 0.09, false},
+        {{30, 100, 3.34f, 0}, 30, 120, 0.01, true, true}, {{-93, 100, 0, 0}, 201, 31, 0.01, true, true},
+        {{87, 100, 0, 0}, 600, 60, 0.01, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -991,7 +996,9 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
 // up), cut towards zero to whole pixels: given 0.5, 0.7 and 1 % of a 200
 // pixel wide layer it moved a level overlay 2 pixels across, given 0.25 or
 // -0.5 % none, -0.75 % 2 pixels back, 3.34 % of a 30 pixel wide layer none.
-// An overlay of a Krita file is read so.
+// It lays it at the whole degrees of its angle, cut towards zero: on a 600 x
+// 60 layer it drew 86.2, 86.5 and 86.9 degrees alike at every scale, 87.3
+// and 87.6 as 87. An overlay of a Krita file is read so.
 TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
     using KraGradientPlacement::Placement;
     const struct {
@@ -1007,6 +1014,10 @@ TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
         {{3, 127, 10.4f, 0}, {3, 127, 10, 0}, {0, 0, 30, 120}},
         {{87, 100, 0, -6.6f}, {87, 100, 0, -7}, {0, 0, 200, 30}},
         {{87, 100, 0, 3.4f}, {87, 100, 0, 0}, {0, 0, 200, 30}},
+        // At the whole degrees of its angle, cut towards zero.
+        {{86.9f, 123.33f, 0, 0}, {86, 123.33f, 0, 0}, {0, 0, 600, 60}},
+        {{87.6f, 140, 0, 0}, {87, 140, 0, 0}, {0, 0, 600, 60}},
+        {{-93.7f, 100, 0, 0}, {-93, 100, 0, 0}, {0, 0, 201, 31}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Given.Angle << " " << c.Given.OffsetHorizontal << " "
@@ -1016,6 +1027,8 @@ TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
     }
     EXPECT_NE(KraGradientPlacement::AsDrawnHere({0, 100, 1, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}),
               KraGradientPlacement::AsDrawnHere({0, 100, 0, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}));
+    EXPECT_NE(KraGradientPlacement::AsDrawnHere({86, 120, 0, 0}, {0, 0, 600, 60}, {0, 0, 600, 60}),
+              KraGradientPlacement::AsDrawnHere({87, 120, 0, 0}, {0, 0, 600, 60}, {0, 0, 600, 60}));
 }
 
 // A steep linear overlay of a long, thin layer is given the stops drawn
