@@ -388,6 +388,7 @@ public:
                 // gets the layer back exactly as it was drawn.
                 const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
                 zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                AddTextEdgeGamma(zip, layer, side);
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
@@ -405,6 +406,7 @@ public:
                 // this system reopens it as text.
                 zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
                 zip.Add(side + ".durvtext", TextSidecar(layer));
+                AddTextEdgeGamma(zip, layer, side);
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
@@ -432,15 +434,19 @@ private:
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
     }
 
-    // A text layer's text, fill opacity and the gamma its edges mix at, in
-    // the forms of native files.
+    // The gamma a text layer's edges mix at, where it is not 1: Krita has
+    // none, so it travels beside the layer.
+    static void AddTextEdgeGamma(KraArchiveWriter& zip, const Layer& layer, const std::string& side) {
+        if (layer.Type == LayerType::Text && layer.TextEdgeGamma != 1.0f && std::isfinite(layer.TextEdgeGamma))
+            zip.Add(side + ".durvtextgamma", FormatFloat(layer.TextEdgeGamma));
+    }
+
+    // A text layer's text and fill opacity, in the forms of native files.
     static std::string TextSidecar(const Layer& layer) {
         JsonWriter w;
         w.StartObject();
         w.Key("fill_opacity");
         w.Float(std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f));
-        if (layer.TextEdgeGamma != 1.0f && std::isfinite(layer.TextEdgeGamma))
-            w.Key("text_edge_gamma").Float(layer.TextEdgeGamma);
         w.Key("text_data");
         NativeJson::WriteTextData(w, std::get<TextData>(layer.Data));
         w.EndObject();

@@ -935,6 +935,12 @@ private:
                 if (const std::optional<float> halfLife = ParseFloat(words[1])) layer.DryingHalfLifeSecs = *halfLife;
         }
         if (auto text = Sidecar(key, info.FileName, ".durvtext", MaxMaindocBytes)) RestoreText(layer, *text);
+        // The gamma a text layer's edges mix at, where it is not 1.
+        if (auto text = Sidecar(key, info.FileName, ".durvtextgamma", 64); text && layer.Type == LayerType::Text) {
+            const std::optional<float> gamma =
+                ParseFloat(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+            if (gamma && *gamma >= 0.1f && *gamma <= 10.0f) layer.TextEdgeGamma = *gamma;
+        }
     }
 
     // A text layer this system wrote as its pixels (its font missing where
@@ -951,9 +957,6 @@ private:
             if (!text) return;
             const float opacity = fill ? NativeJson::ReadFloat(*fill, path.Member("fill_opacity")) : 1.0f;
             layer.FillOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
-            const JsonValue* gamma = root.Find("text_edge_gamma");
-            const float edges = gamma ? NativeJson::ReadFloat(*gamma, path.Member("text_edge_gamma")) : 1.0f;
-            layer.TextEdgeGamma = edges >= 0.1f && edges <= 10.0f ? edges : 1.0f;
             // Its pixels lie over the canvas from its corner, as a shape
             // layer's text does: the renderer lays the offsets anew.
             text->OffsetX = text->OffsetY = 0;

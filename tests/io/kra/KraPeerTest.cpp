@@ -1670,7 +1670,7 @@ TEST(KraPeerTest, KritaShapeAndFillLayersDrawFromTheirContent) {
 // the type's own pixels lie more than 1 % of this canvas far; given these,
 // Krita drew layer_effects' colour and pattern overlay words with none far,
 // 1,475 and 1,460 before). Zamo reopens the export with its own pixels,
-// mixed at its gamma.
+// mixed at its gamma, as it reopens such type in an installed font.
 TEST(KraPeerTest, TypeMixedAtAGammaIsGivenTheEdgesKritaMixesPlainlyAsOurs) {
     const ScopedEffects effects;
     const text::TextRenderer renderer;
@@ -1728,6 +1728,24 @@ TEST(KraPeerTest, TypeMixedAtAGammaIsGivenTheEdgesKritaMixesPlainlyAsOurs) {
         EXPECT_FLOAT_EQ(reopened.Layers[1]->TextEdgeGamma, 1.45f);
         EXPECT_EQ(CompositeOf(reopened), ours);
     }
+    // In an installed font the type is written as text, which Krita lays
+    // out itself; it reopens mixed at its gamma too.
+    TextData data;
+    data.Text = "Edges";
+    data.Font = "DejaVu Sans";
+    data.Size = 30;
+    data.Color = {60, 20, 40, 255};
+    data.X = 6, data.Y = 4;
+    auto type = renderer.CreateTextLayer(data);
+    type->Name = "Edges", type->Id = 2;
+    type->TextEdgeGamma = 1.45f;
+    const LayerList layers{back, type};
+    const Bytes ours = CompositeOps::CompositeTiled(layers, {}, W, H);
+    const KraImportResult reopened =
+        KraImporter::ImportKraDocumentFromBytes(KraExporter::BuildKra(layers, W, H, ours, "d", std::nullopt));
+    ASSERT_EQ(reopened.Layers.size(), 2u);
+    EXPECT_FLOAT_EQ(reopened.Layers[1]->TextEdgeGamma, 1.45f);
+    EXPECT_EQ(CompositeOf(reopened), ours);
 }
 
 }  // namespace
