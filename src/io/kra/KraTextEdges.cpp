@@ -70,9 +70,12 @@ std::optional<Bytes> AsKritaMixes(const Layer& layer, std::span<const uint8_t> b
             for (size_t c = 0; c < 3; ++c) w = std::max(w, std::abs(miss[c] + (alpha - a) * slope[c]));
             return w;
         };
+        // The alpha whose worst channel lies nearest, by half a level at
+        // least, the nearest to its own among those as near; a partly
+        // covered pixel stays partly covered.
         int best = a;
         double least = worst(a);
-        for (int alpha = 1; alpha < 256; ++alpha) {
+        for (int alpha = 1; alpha < 255; ++alpha) {
             const double w = worst(alpha);
             if (w < least - 0.5 || (w < least + 1e-9 && std::abs(alpha - a) < std::abs(best - a)))
                 best = alpha, least = w;
