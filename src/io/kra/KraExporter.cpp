@@ -24,6 +24,7 @@
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
+#include "io/kra/KraTextEdges.h"
 #include "io/kra/KraTiles.h"
 #include "io/native/TextDataJson.h"
 
@@ -412,6 +413,7 @@ public:
                 // gets the layer back exactly as it was drawn.
                 const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
                 zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                AddTextEdgeGamma(zip, layer, side);
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
@@ -419,7 +421,7 @@ public:
                 WriteMask(zip, layer, base);
                 continue;
             }
-            zip.Add(base, LayerTiles(layer));
+            zip.Add(base, LayerTiles(textAsPixels ? *KritaTextPixels(i) : layer));
             WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             zip.Add(base + ".icc", KraColorProfile::BuiltInSrgbProfile());
@@ -429,6 +431,7 @@ public:
                 // this system reopens it as text.
                 zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
                 zip.Add(side + ".durvtext", TextSidecar(layer));
+                AddTextEdgeGamma(zip, layer, side);
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
@@ -454,6 +457,13 @@ private:
                     "\",\"layer_id\":" + std::to_string(layer.Id) +
                     ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+    }
+
+    // The gamma a text layer's edges mix at, where it is not 1: Krita has
+    // none, so it travels beside the layer.
+    static void AddTextEdgeGamma(KraArchiveWriter& zip, const Layer& layer, const std::string& side) {
+        if (layer.Type == LayerType::Text && layer.TextEdgeGamma != 1.0f && std::isfinite(layer.TextEdgeGamma))
+            zip.Add(side + ".durvtextgamma", FormatFloat(layer.TextEdgeGamma));
     }
 
     // A text layer's text and fill opacity, in the forms of native files.
@@ -496,6 +506,21 @@ private:
         zip.AddDirectory(base + ".shapelayer/");
         zip.Add(base + ".shapelayer/content.svg", svg);
         return true;
+    }
+
+    // A text layer written as its pixels, with the edges Krita is given
+    // (KraTextEdges) where they are not its own.
+    std::shared_ptr<const Layer> KritaTextPixels(size_t index) const {
+        const Layer& layer = *layers_[index];
+        if (layer.TextEdgeGamma == 1.0f) return layers_[index];
+        const Bytes beneath =
+            CompositeOps::CompositeTiled(KraPreparedLayers::Beneath(layers_, index), {}, width_, height_);
+        std::optional<Bytes> pixels = KraTextEdges::AsKritaMixes(layer, beneath, width_, height_);
+        if (!pixels) return layers_[index];
+        auto given = Layer::CloneLayer(layer);
+        given->Pixels = std::move(*pixels);
+        given->MarkContentChanged();
+        return given;
     }
 
     Bytes PixelsOnCanvas(const Layer& layer) const {

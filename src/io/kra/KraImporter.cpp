@@ -935,6 +935,12 @@ private:
                 if (const std::optional<float> halfLife = ParseFloat(words[1])) layer.DryingHalfLifeSecs = *halfLife;
         }
         if (auto text = Sidecar(key, info.FileName, ".durvtext", MaxMaindocBytes)) RestoreText(layer, *text);
+        // The gamma a text layer's edges mix at, where it is not 1.
+        if (auto text = Sidecar(key, info.FileName, ".durvtextgamma", 64); text && layer.Type == LayerType::Text) {
+            const std::optional<float> gamma =
+                ParseFloat(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+            if (gamma && *gamma >= 0.1f && *gamma <= 10.0f) layer.TextEdgeGamma = *gamma;
+        }
     }
 
     // A text layer this system wrote as its pixels (its font missing where

@@ -288,10 +288,14 @@ std::optional<double> PercentMoving(double pixels, double side) {
     return std::floor((*first + *last) / 2);
 }
 
-// Krita's whole-pixel ends for a placement on the box.
+// Krita's whole-pixel ends for a placement on the box: it lays the
+// gradient at the whole degrees of its angle, cut towards zero (given
+// 86.2, 86.5 and 86.9 degrees on a 600 x 60 layer it drew each at 86, at
+// every scale; given 87.3 and 87.6 at 87).
 Ends Rounded(const Placement& p, const PixelRect& box) {
     const Frame krita = Krita(box);
     Placement whole = p;
+    whole.Angle = std::trunc(p.Angle);
     whole.OffsetHorizontal = static_cast<float>(Moved(p.OffsetHorizontal, krita.Width) / krita.Width * 100);
     whole.OffsetVertical = static_cast<float>(Moved(p.OffsetVertical, krita.Height) / krita.Height * 100);
     Ends ends = EndsOn(whole, krita);
@@ -301,23 +305,31 @@ Ends Rounded(const Placement& p, const PixelRect& box) {
     return ends;
 }
 
-// Krita's ends for a placement of another scale than 100 % lie, at times,
-// where it would lay the ends of that placement at 100 %, rounded, moved
-// out from the centre by the scale and rounded again (87 degrees at
-// 126.7 % on a 598 x 60 text drew 6 pixels across where 4 were given, 45
-// degrees at 150 % on a 200 x 30 layer 46 where 45 were).
-Ends RoundedAtFullScale(const Placement& p, const PixelRect& box) {
-    const Frame krita = Krita(box);
-    Placement full = p;
-    full.Scale = 100;
-    const Ends ends = Rounded(full, box);
-    const Point centre = {krita.X + Moved(p.OffsetHorizontal, krita.Width),
-                          krita.Y + Moved(p.OffsetVertical, krita.Height)};
-    const double k = p.Scale > 0 ? static_cast<double>(p.Scale) / 100 : 1;
-    Ends scaled{};
-    for (size_t i = 0; i < 2; ++i)
-        for (size_t j = 0; j < 2; ++j) scaled[i][j] = centre[j] + std::round((ends[i][j] - centre[j]) * k);
-    return scaled;
+// A placement at whole degrees that Krita lays between the ends, moved by
+// the given offsets: at the whole degrees next to the ends' own direction
+// (the nearest first), scaled so that the ends' longer side is as long;
+// none where no such placement gives the ends.
+std::optional<Placement> AtWholeDegrees(const Ends& ends, const Frame& krita, const PixelRect& box, float offsetX,
+                                        float offsetY) {
+    const std::optional<Placement> exact = Through(ends, krita);
+    if (!exact || !Finite(*exact)) return std::nullopt;
+    const double cut = std::trunc(static_cast<double>(exact->Angle));
+    std::vector<double> angles = {cut, cut + 1, cut - 1};
+    std::stable_sort(angles.begin(), angles.end(),
+                     [&](double a, double b) { return std::abs(a - exact->Angle) < std::abs(b - exact->Angle); });
+    const double dx = (ends[1][0] - ends[0][0]) / 2, dy = (ends[1][1] - ends[0][1]) / 2;
+    for (const double angle : angles) {
+        const double a = angle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+        const double largest = std::numeric_limits<double>::max();
+        const double reach = std::min(std::abs(c) > 1e-6 ? krita.Width / 2 / std::abs(c) : largest,
+                                      std::abs(s) > 1e-6 ? krita.Height / 2 / std::abs(s) : largest);
+        const double along =
+            std::abs(dx) >= std::abs(dy) ? std::abs(dx) / (reach * std::abs(c)) : std::abs(dy) / (reach * std::abs(s));
+        if (!std::isfinite(along) || !(along > 0)) continue;
+        const Placement placed{static_cast<float>(angle), static_cast<float>(along * 100), offsetX, offsetY};
+        if (Finite(placed) && placed.Scale <= 1000 && Rounded(placed, box) == ends) return placed;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -398,7 +410,7 @@ std::vector<Ends> TurnedLess(const Ends& here, const Frame& krita, double across
             if (turned.empty() || turned.back().second != v) turned.emplace_back(off, v);
         }
     }
-    constexpr size_t Kept = 6;
+    constexpr size_t Kept = 64;
     std::stable_sort(turned.begin(), turned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (turned.size() > Kept) turned.resize(Kept);
     const Point middle = {(here[0][0] + here[1][0]) / 2, (here[0][1] + here[1][1]) / 2};
@@ -449,17 +461,16 @@ Choice Nearest(const Placement& own, const PixelRect& frame, const PixelRect& bo
         std::trunc(static_cast<double>(own.OffsetVertical) / 100 * krita.Height), -krita.Height, krita.Height));
     // Ends about Krita's centre pixel moved so, given the whole percents
     // that move it so.
-    const auto consider = [&](const Ends& ends, double right, int down, bool sure = false) {
+    const auto consider = [&](const Ends& ends, double right, int down) {
         if (ends[0] == ends[1] || !eligible(ends)) return;
+        const std::optional<double> x = PercentMoving(right, krita.Width), y = PercentMoving(down, krita.Height);
+        if (!x || !y) return;
+        const std::optional<Placement> placed =
+            AtWholeDegrees(ends, krita, box, static_cast<float>(*x), static_cast<float>(*y));
+        if (!placed) return;
         const Span span = spanOf(ends);
         const double apart = Apart(ends, here, box, span, reflected);
         if (!(apart < closest - 1e-9)) return;
-        std::optional<Placement> placed = Through(ends, krita);
-        if (!placed || !Finite(*placed) || !(placed->Scale <= 1000)) return;
-        const std::optional<double> x = PercentMoving(right, krita.Width), y = PercentMoving(down, krita.Height);
-        if (!x || !y) return;
-        placed->OffsetHorizontal = static_cast<float>(*x), placed->OffsetVertical = static_cast<float>(*y);
-        if (Rounded(*placed, box) != ends || (sure && RoundedAtFullScale(*placed, box) != ends)) return;
         closest = apart, choice = {*placed, span, apart};
     };
     // The ends Krita can be given lie about its centre pixel moved across
@@ -492,11 +503,11 @@ Choice Nearest(const Placement& own, const PixelRect& frame, const PixelRect& bo
         }
     }
     // Where the stops are placed along them, longer ends that turn the
-    // gradient less, where Krita lays them so however it rounds them.
+    // gradient less, where Krita lays them so.
     if (spanned || reflected)
         for (const Ends& ends : TurnedLess(here, krita, across, ownDown, reflected))
             consider(ends, (ends[0][0] + ends[1][0]) / 2 - krita.X,
-                     static_cast<int>(std::lround((ends[0][1] + ends[1][1]) / 2 - krita.Y)), true);
+                     static_cast<int>(std::lround((ends[0][1] + ends[1][1]) / 2 - krita.Y)));
     return choice;
 }
 

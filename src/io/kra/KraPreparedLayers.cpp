@@ -224,6 +224,8 @@ bool FadesUnderStyles(const Layer& layer) {
     return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& e) { return e && e->Enabled(); });
 }
 
+LayerList Beneath(const LayerList& layers, size_t index) { return Tree(layers).Beneath(index); }
+
 std::optional<std::string> MissingFont(const Layer& layer) {
     const auto* text = std::get_if<TextData>(&layer.Data);
     if (layer.Type != LayerType::Text || !text || IsNullOrWhiteSpace(text->Font)) return std::nullopt;

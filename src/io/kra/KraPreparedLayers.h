@@ -39,6 +39,11 @@ bool DrawsAlikeApart(const LayerList& layers, const Layer& group);
 // the faded pixels, so such a layer is written drawn with its effects.
 bool FadesUnderStyles(const Layer& layer);
 
+// What the layer at index draws over: the layers beneath it inside its
+// nearest group that does not pass through, those whose group is not among
+// them taken as roots.
+LayerList Beneath(const LayerList& layers, size_t index);
+
 // The font name of a text layer whose font (the family Krita is given) is
 // not installed on this machine: Krita lays such text out in a
 // fallback font of its own, so the layer is written as a paint layer of the

@@ -25,6 +25,7 @@
 #include "io/kra/KraImporter.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraStyleObjects.h"
+#include "io/kra/KraTextEdges.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdFillLayers.h"
@@ -724,9 +725,31 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
     return documents;
 }
 
+// Each top-level layer of the document alone over its bottom layer, named
+// after the document, the layer's place and its name ("document-3-Stroke"),
+// so that what Krita draws apart can be told layer by layer.
+std::vector<PeerDocument> LayersAlone(const PeerDocument& document) {
+    std::vector<PeerDocument> alone;
+    if (document.Layers.empty()) return alone;
+    for (size_t i = 1; i < document.Layers.size(); ++i) {
+        const auto& layer = document.Layers[i];
+        if (layer->IsSectionDivider || layer->Type == LayerType::Group || layer->ParentId || layer->ClippingMask)
+            continue;
+        std::string name = document.Name + "-" + std::to_string(i) + "-" + layer->Name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; },
+            '_');
+        alone.push_back({name, {document.Layers[0], layer}, document.Width, document.Height});
+    }
+    return alone;
+}
+
 // Every peer document exports and comes back with its layers. With
 // ZAMO_KRA_PEER_OUT set, each export and our composite of the document are
-// kept there (name.kra, name.png) for Krita to render.
+// kept there (name.kra, name.png) for Krita to render; with
+// ZAMO_KRA_PEER_ALONE naming a document too, its layers alone are
+// (LayersAlone) instead, each with its own pixels on the canvas beside
+// (name.layer.png).
 TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
@@ -740,6 +763,12 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
         documents.push_back({stem, psd.Layers, psd.CanvasWidth, psd.CanvasHeight});
     }
     const char* keep = std::getenv("ZAMO_KRA_PEER_OUT");
+    if (const char* alone = std::getenv("ZAMO_KRA_PEER_ALONE")) {
+        const auto found =
+            std::find_if(documents.begin(), documents.end(), [&](const PeerDocument& d) { return d.Name == alone; });
+        ASSERT_NE(found, documents.end()) << alone;
+        documents = LayersAlone(*found);
+    }
     for (const PeerDocument& document : documents) {
         SCOPED_TRACE(document.Name);
         const int32_t w = document.Width, h = document.Height;
@@ -763,6 +792,12 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
         AtomicWriteFile(fs::path(keep) / (document.Name + ".kra"), kra);
         AtomicWriteFile(fs::path(keep) / (document.Name + ".png"), ImageCodecs::EncodePng(composite, w, h));
         AtomicWriteFile(fs::path(keep) / (document.Name + ".back.png"), ImageCodecs::EncodePng(again, w, h));
+        if (!std::getenv("ZAMO_KRA_PEER_ALONE")) continue;
+        auto own = Layer::CloneLayer(*document.Layers.back());
+        own->Effects.clear(), own->Opacity = 1, own->FillOpacity = 1, own->Mask.reset();
+        own->BlendMode = BlendMode::Normal;
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".layer.png"),
+                        ImageCodecs::EncodePng(CompositeOps::CompositeTiled({own}, {}, w, h), w, h));
     }
 }
 
@@ -893,7 +928,11 @@ TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
 // lie here (Krita itself drew the 87 and 80 degree overlays of
 // thin-gradients with 4.1 and 1.7 % of their pixels far, now none, and the
 // two-stop overlays of gradients 0.66 levels apart, now 0.10): here none
-// lies far at 80 and 87 degrees, 22 and 21 % before.
+// lies far at 80 and 87 degrees, 22 and 21 % before. The ends are written at
+// whole degrees, as Krita lays them: the 87 degree overlay of a 600 x 60 text
+// between ends 4 pixels across and 76 down (written at 86.9 degrees, as the
+// ends' own direction, Krita laid it at 86 and 6 across; Krita then drew
+// layer_effects' gradient overlay word with 2,661 pixels far, now 135).
 TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
     using KraGradientPlacement::Placement;
     const ScopedEffects effects;
@@ -907,7 +946,8 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
         {{80, 100, 0, 0}, 200, 30, 0.01, true, true},     {{87, 80, 0, 0}, 200, 30, 0.01, true, true},
         {{3, 100, 0, 0}, 30, 120, 0.01, true, true},      {{87, 100, 0, 0}, 200, 30, 0.01, true, true},
         {{87, 100, 20, -10}, 200, 30, 0.01, true, true},  {{0, 100, 0, 0}, 48, 48, 0, true, true},
-        {{30, 100, 3.34f, 0}, 30, 120, 0.01, true, true}, {{-93, 100, 0, 0}, 201, 31, 0.09, false},
+        {{30, 100, 3.34f, 0}, 30, 120, 0.01, true, true}, {{-93, 100, 0, 0}, 201, 31, 0.01, true, true},
+        {{87, 100, 0, 0}, 600, 60, 0.01, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own.Angle << " " << c.Own.Scale << " " << c.Own.OffsetHorizontal << " "
@@ -956,7 +996,9 @@ TEST(KraPeerTest, AlignedOverlaysAreWrittenWhereKritaLaysThemNearestOurs) {
 // up), cut towards zero to whole pixels: given 0.5, 0.7 and 1 % of a 200
 // pixel wide layer it moved a level overlay 2 pixels across, given 0.25 or
 // -0.5 % none, -0.75 % 2 pixels back, 3.34 % of a 30 pixel wide layer none.
-// An overlay of a Krita file is read so.
+// It lays it at the whole degrees of its angle, cut towards zero: on a 600 x
+// 60 layer it drew 86.2, 86.5 and 86.9 degrees alike at every scale, 87.3
+// and 87.6 as 87. An overlay of a Krita file is read so.
 TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
     using KraGradientPlacement::Placement;
     const struct {
@@ -972,6 +1014,10 @@ TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
         {{3, 127, 10.4f, 0}, {3, 127, 10, 0}, {0, 0, 30, 120}},
         {{87, 100, 0, -6.6f}, {87, 100, 0, -7}, {0, 0, 200, 30}},
         {{87, 100, 0, 3.4f}, {87, 100, 0, 0}, {0, 0, 200, 30}},
+        // At the whole degrees of its angle, cut towards zero.
+        {{86.9f, 123.33f, 0, 0}, {86, 123.33f, 0, 0}, {0, 0, 600, 60}},
+        {{87.6f, 140, 0, 0}, {87, 140, 0, 0}, {0, 0, 600, 60}},
+        {{-93.7f, 100, 0, 0}, {-93, 100, 0, 0}, {0, 0, 201, 31}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Given.Angle << " " << c.Given.OffsetHorizontal << " "
@@ -981,6 +1027,8 @@ TEST(KraPeerTest, KritaOverlaysMoveByWholePercentsOfWholePixels) {
     }
     EXPECT_NE(KraGradientPlacement::AsDrawnHere({0, 100, 1, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}),
               KraGradientPlacement::AsDrawnHere({0, 100, 0, 0}, {0, 0, 200, 30}, {0, 0, 200, 30}));
+    EXPECT_NE(KraGradientPlacement::AsDrawnHere({86, 120, 0, 0}, {0, 0, 600, 60}, {0, 0, 600, 60}),
+              KraGradientPlacement::AsDrawnHere({87, 120, 0, 0}, {0, 0, 600, 60}, {0, 0, 600, 60}));
 }
 
 // A steep linear overlay of a long, thin layer is given the stops drawn
@@ -1613,6 +1661,91 @@ TEST(KraPeerTest, KritaShapeAndFillLayersDrawFromTheirContent) {
     const Bytes& pixels = fill.Layers[0]->Pixels;
     for (size_t i = 0; i < pixels.size(); i += 4)
         ASSERT_EQ((Rgba{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}), (Rgba{255, 0, 0, 255})) << i / 4;
+}
+
+// Type whose edges mix at the gamma the authoring application blends type
+// at, in a font that is not installed (written as its pixels), under a
+// colour overlay and alone: Krita mixes every layer plainly, so the pixels it
+// is given have the alphas whose plain mix lies nearest ours (mixed plainly,
+// the type's own pixels lie more than 1 % of this canvas far; given these,
+// Krita drew layer_effects' colour and pattern overlay words with none far,
+// 1,475 and 1,460 before). Zamo reopens the export with its own pixels,
+// mixed at its gamma, as it reopens such type in an installed font.
+TEST(KraPeerTest, TypeMixedAtAGammaIsGivenTheEdgesKritaMixesPlainlyAsOurs) {
+    const ScopedEffects effects;
+    const text::TextRenderer renderer;
+    constexpr int32_t W = 180, H = 60;
+    auto back = Filled("Back", 0, 0, W, H, {129, 129, 129, 255}, 1);
+    for (const bool overlaid : {true, false}) {
+        SCOPED_TRACE(overlaid ? "overlaid" : "alone");
+        TextData data;
+        data.Text = "Edges";
+        data.Font = "NoSuchFontAnywhere-Bold";
+        data.Size = 36;
+        data.Color = {60, 20, 40, 255};
+        data.X = 6, data.Y = 4;
+        auto type = renderer.CreateTextLayer(data);
+        type->Name = "Edges", type->Id = 2;
+        type->TextEdgeGamma = 1.45f;
+        if (overlaid) {
+            auto color = Effect("ColorOverlay");
+            color->SetColor({0, 51, 153, 255});
+            type->Effects = {color};
+        }
+        const LayerList layers{back, type};
+        const Bytes ours = CompositeOps::CompositeTiled(layers, {}, W, H);
+        const Bytes beneath = CompositeOps::CompositeTiled({back}, {}, W, H);
+        const std::optional<Bytes> given = KraTextEdges::AsKritaMixes(*type, beneath, W, H);
+        ASSERT_TRUE(given);
+        const auto plainly = [&](const Bytes& pixels) {
+            auto krita = Layer::CloneLayer(*type);
+            krita->TextEdgeGamma = 1;
+            krita->Pixels = pixels;
+            krita->MarkContentChanged();
+            krita->EffectCache.Invalidate();
+            return Compare(CompositeOps::CompositeTiled({back, krita}, {}, W, H), ours);
+        };
+        int64_t edges = 0, moved = 0;
+        for (size_t i = 3; i < type->Pixels.size(); i += 4) {
+            edges += type->Pixels[i] > 0 && type->Pixels[i] < 255;
+            moved += (*given)[i] != type->Pixels[i];
+            // Only partly covered pixels move, and none to clear or full.
+            if (type->Pixels[i] == 0 || type->Pixels[i] == 255) {
+                EXPECT_EQ((*given)[i], type->Pixels[i]) << i / 4;
+            } else {
+                EXPECT_TRUE((*given)[i] > 0 && (*given)[i] < 255) << i / 4;
+            }
+        }
+        EXPECT_GT(moved, edges / 2);
+        const Difference own = plainly(type->Pixels), fitted = plainly(*given);
+        EXPECT_GT(own.FarShare, 0.01);
+        EXPECT_EQ(fitted.FarShare, 0);
+
+        const Bytes file = KraExporter::BuildKra(layers, W, H, ours, "d", std::nullopt);
+        const KraImportResult reopened = KraImporter::ImportKraDocumentFromBytes(file);
+        ASSERT_EQ(reopened.Layers.size(), 2u);
+        EXPECT_EQ(reopened.Layers[1]->Type, LayerType::Text);
+        EXPECT_FLOAT_EQ(reopened.Layers[1]->TextEdgeGamma, 1.45f);
+        EXPECT_EQ(CompositeOf(reopened), ours);
+    }
+    // In an installed font the type is written as text, which Krita lays
+    // out itself; it reopens mixed at its gamma too.
+    TextData data;
+    data.Text = "Edges";
+    data.Font = "DejaVu Sans";
+    data.Size = 30;
+    data.Color = {60, 20, 40, 255};
+    data.X = 6, data.Y = 4;
+    auto type = renderer.CreateTextLayer(data);
+    type->Name = "Edges", type->Id = 2;
+    type->TextEdgeGamma = 1.45f;
+    const LayerList layers{back, type};
+    const Bytes ours = CompositeOps::CompositeTiled(layers, {}, W, H);
+    const KraImportResult reopened =
+        KraImporter::ImportKraDocumentFromBytes(KraExporter::BuildKra(layers, W, H, ours, "d", std::nullopt));
+    ASSERT_EQ(reopened.Layers.size(), 2u);
+    EXPECT_FLOAT_EQ(reopened.Layers[1]->TextEdgeGamma, 1.45f);
+    EXPECT_EQ(CompositeOf(reopened), ours);
 }
 
 }  // namespace
