@@ -275,6 +275,14 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
     timings.Report(state, "opencv");
 }
 
+// OpenCV's box blur 5 or invert of the selection's grown bounds.
+void BoxOrInvertPeer(bool box, const cv::Mat& grown, cv::Mat& dst) {
+    if (box)
+        cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    else
+        cv::bitwise_not(grown, dst);
+}
+
 // The engine rows' invert (0) and box blur 5 (1) on the same 64 x 64
 // selection once the history is full, so that every edit evicts the oldest
 // entry and its buffers serve the next edit's (argument 1: 0), and with an
@@ -307,13 +315,7 @@ void BM_SelectionEditFullHistory(benchmark::State& state) {
     for (auto _ : state) {
         if (branching && edits++ % 2 == 0) engine.History().Undo();
         timings.Iterate(
-            state, [&] { engine.Filters().ApplyFilter(id, &params); },
-            [&] {
-                if (box)
-                    cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-                else
-                    cv::bitwise_not(grown, dst);
-            });
+            state, [&] { engine.Filters().ApplyFilter(id, &params); }, [&] { BoxOrInvertPeer(box, grown, dst); });
     }
     timings.Report(state, "opencv");
     state.SetLabel(std::string(box ? "box 5" : "invert") + (branching ? ", branching history" : ", full history"));
@@ -341,13 +343,7 @@ void BM_SelectionFirstFilter(benchmark::State& state) {
     for (auto _ : state) {
         engine.Selection().CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
         timings.Iterate(
-            state, [&] { engine.Filters().ApplyFilter(id, &params); },
-            [&] {
-                if (box)
-                    cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-                else
-                    cv::bitwise_not(grown, dst);
-            });
+            state, [&] { engine.Filters().ApplyFilter(id, &params); }, [&] { BoxOrInvertPeer(box, grown, dst); });
     }
     timings.Report(state, "opencv");
     state.SetLabel(std::string(box ? "box 5" : "invert") + (state.range(0) == 1 ? ", one core" : ", all cores"));

@@ -84,6 +84,13 @@ void EngineSelection::EditSelection(PixelRect box, Op&& op) {
 
 namespace {
 
+// The part of the canvas the layer's pixels lie on.
+PixelRect LayerOnCanvas(const Layer& layer, const Document& document) {
+    const auto [ox, oy] = layer.CanvasOrigin();
+    return PixelRect::Clamped(ox, oy, ox + int64_t{layer.Width}, oy + int64_t{layer.Height}, document.Width,
+                              document.Height);
+}
+
 // A box grown by by pixels on every side, within the canvas; an empty one
 // stays empty.
 PixelRect GrownBox(PixelRect box, int64_t by, PixelRect canvas) {
@@ -94,29 +101,30 @@ PixelRect GrownBox(PixelRect box, int64_t by, PixelRect canvas) {
 
 }  // namespace
 
+void EngineSelection::JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode) {
+    const PixelRect joined =
+        SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(), box, mode);
+    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode),
+                           joined);
+}
+
 void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    SelectionMask mask = SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2);
-    const PixelRect box = SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(),
-                                                    SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2), mode);
-    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode), box);
+    JoinSelection(SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2), SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2),
+                  mode);
 }
 
 void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    SelectionMask mask = SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry);
-    const PixelRect box = SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(),
-                                                    SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode);
-    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode), box);
+    JoinSelection(SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry),
+                  SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode);
 }
 
 void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     SelectionMask mask(static_cast<size_t>(w) * h, 0);
     SelectionOps::LassoFillMask(mask, w, h, points);
-    const PixelRect box = SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(),
-                                                    SelectionOps::LassoMaskBox(w, h, points), mode);
-    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode), box);
+    JoinSelection(std::move(mask), SelectionOps::LassoMaskBox(w, h, points), mode);
 }
 
 const Layer* EngineSelection::SelectableSampleLayer() const {
@@ -142,8 +150,6 @@ void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t t
 
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     SelectionMask mask(static_cast<size_t>(w) * h, 0);
-    // The region lies on the layer.
-    const PixelRect onLayer = PixelRect::Clamped(ox, oy, ox + int64_t{layer->Width}, oy + int64_t{layer->Height}, w, h);
     for (int64_t j = 0; j < layer->Height; ++j) {
         const int64_t cy = oy + j;
         if (cy < 0 || cy >= h) continue;
@@ -154,9 +160,8 @@ void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t t
                 region[static_cast<size_t>(j) * layer->Width + static_cast<size_t>(i)];
         }
     }
-    const PixelRect box =
-        SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(), onLayer, mode);
-    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode), box);
+    // The region lies on the layer.
+    JoinSelection(std::move(mask), LayerOnCanvas(*layer, Doc()), mode);
 }
 
 // Grow, smooth and feather reach no farther than their radius from a
@@ -213,11 +218,10 @@ void EngineSelection::SelectPixelsFromLayer(uint64_t layerId) {
         return;
     }
     CheckedCanvasArea();
-    const auto [ox, oy] = layer->CanvasOrigin();
     // The layer's alpha lands on its own place only.
     ReplaceSelectionWithin(
         SelectionOps::FromLayerAlpha(*layer, static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height)),
-        PixelRect::Clamped(ox, oy, ox + int64_t{layer->Width}, oy + int64_t{layer->Height}, Doc().Width, Doc().Height));
+        LayerOnCanvas(*layer, Doc()));
 }
 
 std::optional<MaskBounds> EngineSelection::TryGetSelectionBounds() const {

@@ -157,6 +157,8 @@ private:
     template <typename Op>
     void EditSelection(PixelRect box, Op&& op);
     void ReplaceSelectionWithin(std::optional<SelectionMask> mask, PixelRect box);
+    // A new mask, its selected bytes all in box, joined to the selection by mode.
+    void JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode);
 
     Engine& engine_;
     // One byte per canvas pixel; none selects everything.
