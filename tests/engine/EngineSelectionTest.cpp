@@ -280,6 +280,11 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         mask[44 * W + 2] = 90;
         e.Selection().SetSelectionMask(mask);
     };
+    const Step undo = [](Engine& e) { e.History().Undo(); };
+    const Step redo = [](Engine& e) { e.History().Redo(); };
+    const Step halfTurn = [](Engine& e) { e.Geometry().RotateDocument180(); };
+    const Step quarterTurn = [](Engine& e) { e.Geometry().RotateDocument90Cw(); };
+    const Step crop = [](Engine& e) { e.Geometry().Crop(5, 5, 40, 30); };
     using M = SelectionMode;
     using S = EngineSelection;
     const struct {
@@ -328,12 +333,13 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"magic wand intersected", {smallLayer, rect(0, 0, 21, 49, M::Replace), wand(M::Intersect)}},
         {"a moved layer's pixels", {smallLayer, fromLayer}},
         {"quick mask", {rect(1, 1, 3, 3, M::Replace), quickMask}},
+        {"a half turn, undone and done again", {rect(1, 2, 9, 6, M::Replace), halfTurn, undo, redo}},
+        {"a quarter turn, undone", {rect(1, 2, 9, 6, M::Replace), quarterTurn, undo}},
+        {"a crop, undone", {rect(30, 20, 60, 40, M::Replace), crop, undo}},
         {"one change after another",
          {rect(10, 10, 30, 30, M::Replace), edit(&S::SelectionGrow, 2), rect(8, 8, 20, 40, M::Subtract), feather(3),
           rect(0, 0, 40, 15, M::Intersect), edit(&S::SelectionSmooth, 1)}},
     };
-    // A canvas-sized layer at the origin: its cut is the selection itself.
-    const std::shared_ptr<Layer> probe = Layer::WithPixels("probe", W, H, Bytes(W * H * 4, 0), LayerType::Raster);
     for (const auto& c : cases)
         for (const bool everyStep : {true, false}) {
             SCOPED_TRACE(std::string(c.Name) + (everyStep ? ", asked after every step" : ", asked at the end"));
@@ -347,12 +353,17 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
                     EXPECT_LT(i + 1, c.Steps.size()) << "every case ends with a selection";
                     continue;
                 }
-                const PixelRect tight = RegionFilters::MaskBounds(*mask, W, H);
+                // The canvas may have turned; a canvas-sized layer at the
+                // origin has the selection itself as its cut.
+                const int32_t w = EngineTestAccess::Doc(e).Width, h = EngineTestAccess::Doc(e).Height;
+                const std::shared_ptr<Layer> probe =
+                    Layer::WithPixels("probe", w, h, Bytes(size_t(w) * h * 4, 0), LayerType::Raster);
+                const PixelRect tight = RegionFilters::MaskBounds(*mask, w, h);
                 const PixelRect kept = e.Selection().LayerLocalSelectionBounds(*probe, *mask);
                 EXPECT_EQ((std::array{kept.X0, kept.Y0, kept.X1, kept.Y1}),
                           (std::array{tight.X0, tight.Y0, tight.X1, tight.Y1}));
                 const std::optional<MaskBounds> reported = e.Selection().TryGetSelectionBounds();
-                const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*mask, W, H);
+                const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*mask, w, h);
                 ASSERT_EQ(reported.has_value(), scanned.has_value());
                 if (scanned) {
                     EXPECT_EQ((std::array{reported->MinX, reported->MinY, reported->MaxX, reported->MaxY}),
