@@ -275,6 +275,14 @@ void BM_SelectionRecordFloor(benchmark::State& state) {
     timings.Report(state, "opencv");
 }
 
+// OpenCV's box blur 5 or invert of the selection's grown bounds.
+void BoxOrInvertPeer(bool box, const cv::Mat& grown, cv::Mat& dst) {
+    if (box)
+        cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    else
+        cv::bitwise_not(grown, dst);
+}
+
 // The engine rows' invert (0) and box blur 5 (1) on the same 64 x 64
 // selection once the history is full, so that every edit evicts the oldest
 // entry and its buffers serve the next edit's (argument 1: 0), and with an
@@ -307,16 +315,38 @@ void BM_SelectionEditFullHistory(benchmark::State& state) {
     for (auto _ : state) {
         if (branching && edits++ % 2 == 0) engine.History().Undo();
         timings.Iterate(
-            state, [&] { engine.Filters().ApplyFilter(id, &params); },
-            [&] {
-                if (box)
-                    cv::blur(grown, dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-                else
-                    cv::bitwise_not(grown, dst);
-            });
+            state, [&] { engine.Filters().ApplyFilter(id, &params); }, [&] { BoxOrInvertPeer(box, grown, dst); });
     }
     timings.Report(state, "opencv");
     state.SetLabel(std::string(box ? "box 5" : "invert") + (branching ? ", branching history" : ", full history"));
+}
+
+// A user's first filter after making a selection: every iteration makes a
+// fresh 64 x 64 rectangle selection on the 4000 x 3000 layer (untimed), then
+// times box blur 5 (argument 1: 0) or invert (1) through the engine, whose
+// first use of the selection finds its bounds and runs, on all cores
+// (argument 0: 0) or one (1), beside OpenCV's operation on the grown bounds.
+void BM_SelectionFirstFilter(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    zamo::ScopedForceSerial force(state.range(0) == 1);
+    const bool box = state.range(1) == 0;
+    const int reach = box ? 5 : 0;
+    static const std::vector<uint8_t> source = Noise(W, H);
+    const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
+    const std::string id = box ? "box_blur" : "invert";
+    zamo::Engine engine("bench", W, H, false);
+    zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const cv::Mat grown = src(cv::Rect(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach));
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        engine.Selection().CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
+        timings.Iterate(
+            state, [&] { engine.Filters().ApplyFilter(id, &params); }, [&] { BoxOrInvertPeer(box, grown, dst); });
+    }
+    timings.Report(state, "opencv");
+    state.SetLabel(std::string(box ? "box 5" : "invert") + (state.range(0) == 1 ? ", one core" : ", all cores"));
 }
 
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
@@ -326,6 +356,7 @@ ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3)
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
 
 }  // namespace

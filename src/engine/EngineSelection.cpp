@@ -49,31 +49,82 @@ size_t EngineSelection::CheckedCanvasArea() const {
     return static_cast<size_t>(area);
 }
 
-template <typename Op>
-void EngineSelection::EditSelection(Op&& op) {
-    if (selection_)
-        op(std::span<uint8_t>(*selection_), static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height));
+PixelRect EngineSelection::CanvasBox() const {
+    return PixelRect::Clamped(0, 0, Doc().Width, Doc().Height, Doc().Width, Doc().Height);
+}
+
+PixelRect EngineSelection::KnownBox() const {
+    if (selectionBounds_ && selectionBounds_->Generation == selectionGeneration_) return selectionBounds_->Box;
+    return CanvasBox();
+}
+
+const PixelRect& EngineSelection::CanvasSelectionBounds() const {
+    if (!selectionBounds_ || selectionBounds_->Generation != selectionGeneration_ || !selectionBounds_->Tight) {
+        const PixelRect within = KnownBox();
+        selectionBounds_ = KeptBounds{selectionGeneration_,
+                                      RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(Doc().Width),
+                                                                static_cast<int32_t>(Doc().Height), within),
+                                      true};
+    }
+    return selectionBounds_->Box;
+}
+
+void EngineSelection::SelectionChanged(PixelRect box) {
     ++selectionGeneration_;
     localSelection_.reset();
+    selectionBounds_ = KeptBounds{selectionGeneration_, box.IsEmpty() ? PixelRect{} : box, false};
+}
+
+template <typename Op>
+void EngineSelection::EditSelection(PixelRect box, Op&& op) {
+    if (selection_)
+        op(std::span<uint8_t>(*selection_), static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height));
+    SelectionChanged(box);
+}
+
+namespace {
+
+// The part of the canvas the layer's pixels lie on.
+PixelRect LayerOnCanvas(const Layer& layer, const Document& document) {
+    const auto [ox, oy] = layer.CanvasOrigin();
+    return PixelRect::Clamped(ox, oy, ox + int64_t{layer.Width}, oy + int64_t{layer.Height}, document.Width,
+                              document.Height);
+}
+
+// A box grown by by pixels on every side, within the canvas; an empty one
+// stays empty.
+PixelRect GrownBox(PixelRect box, int64_t by, PixelRect canvas) {
+    if (box.IsEmpty()) return {};
+    return PixelRect::Clamped(int64_t{box.X0} - by, int64_t{box.Y0} - by, int64_t{box.X1} + by, int64_t{box.Y1} + by,
+                              canvas.X1, canvas.Y1);
+}
+
+}  // namespace
+
+void EngineSelection::JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode) {
+    const PixelRect joined =
+        SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(), box, mode);
+    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode),
+                           joined);
 }
 
 void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr,
-                                                SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2), mode));
+    JoinSelection(SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2), SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2),
+                  mode);
 }
 
 void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr,
-                                                SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry), mode));
+    JoinSelection(SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry),
+                  SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode);
 }
 
 void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     SelectionMask mask(static_cast<size_t>(w) * h, 0);
     SelectionOps::LassoFillMask(mask, w, h, points);
-    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode));
+    JoinSelection(std::move(mask), SelectionOps::LassoMaskBox(w, h, points), mode);
 }
 
 const Layer* EngineSelection::SelectableSampleLayer() const {
@@ -109,27 +160,37 @@ void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t t
                 region[static_cast<size_t>(j) * layer->Width + static_cast<size_t>(i)];
         }
     }
-    ReplaceSelection(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode));
+    // The region lies on the layer.
+    JoinSelection(std::move(mask), LayerOnCanvas(*layer, Doc()), mode);
 }
 
+// Grow, smooth and feather reach no farther than their radius from a
+// selected pixel; shrink and border only ever clear bytes.
 void EngineSelection::SelectionGrow(uint32_t pixels) {
-    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::GrowMask(m, w, h, pixels); });
+    EditSelection(GrownBox(KnownBox(), pixels, CanvasBox()),
+                  [&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::GrowMask(m, w, h, pixels); });
 }
 
 void EngineSelection::SelectionShrink(uint32_t pixels) {
-    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::ShrinkMask(m, w, h, pixels); });
+    EditSelection(KnownBox(),
+                  [&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::ShrinkMask(m, w, h, pixels); });
 }
 
 void EngineSelection::SelectionBorder(uint32_t pixels) {
-    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::BorderMask(m, w, h, pixels); });
+    EditSelection(KnownBox(),
+                  [&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::BorderMask(m, w, h, pixels); });
 }
 
 void EngineSelection::SelectionSmooth(uint32_t pixels) {
-    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::SmoothMask(m, w, h, pixels); });
+    EditSelection(GrownBox(KnownBox(), pixels, CanvasBox()),
+                  [&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::SmoothMask(m, w, h, pixels); });
 }
 
 void EngineSelection::SelectionFeather(float radius) {
-    EditSelection([&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::FeatherMask(m, w, h, radius); });
+    // A radius past the canvas' size reaches all of it; none changes nothing.
+    const double reach = radius > 0.0f ? std::min(std::ceil(double(radius)) + 1.0, double(INT32_MAX)) : 0.0;
+    EditSelection(GrownBox(KnownBox(), static_cast<int64_t>(reach), CanvasBox()),
+                  [&](std::span<uint8_t> m, uint32_t w, uint32_t h) { SelectionOps::FeatherMask(m, w, h, radius); });
 }
 
 void EngineSelection::SelectionInvert() {
@@ -137,7 +198,7 @@ void EngineSelection::SelectionInvert() {
         SelectionAll();
         return;
     }
-    EditSelection([](std::span<uint8_t> m, uint32_t, uint32_t) { SelectionOps::InvertMask(m); });
+    EditSelection(CanvasBox(), [](std::span<uint8_t> m, uint32_t, uint32_t) { SelectionOps::InvertMask(m); });
 }
 
 void EngineSelection::SelectionAll() { ReplaceSelection(SelectionMask(CheckedCanvasArea(), 255)); }
@@ -156,14 +217,22 @@ void EngineSelection::SelectPixelsFromLayer(uint64_t layerId) {
         ClearSelection();
         return;
     }
-    SetSelectionMask(
-        SelectionOps::FromLayerAlpha(*layer, static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height)));
+    CheckedCanvasArea();
+    // The layer's alpha lands on its own place only.
+    ReplaceSelectionWithin(
+        SelectionOps::FromLayerAlpha(*layer, static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height)),
+        LayerOnCanvas(*layer, Doc()));
 }
 
 std::optional<MaskBounds> EngineSelection::TryGetSelectionBounds() const {
     if (!selection_) return std::nullopt;
-    return SelectionOps::GetMaskBoundingBox(*selection_, static_cast<uint32_t>(Doc().Width),
-                                            static_cast<uint32_t>(Doc().Height));
+    const auto w = static_cast<uint32_t>(std::max(Doc().Width, 0)),
+               h = static_cast<uint32_t>(std::max(Doc().Height, 0));
+    if (selection_->size() != static_cast<size_t>(w) * h) return SelectionOps::GetMaskBoundingBox(*selection_, w, h);
+    const PixelRect& b = CanvasSelectionBounds();
+    if (b.IsEmpty()) return std::nullopt;
+    return MaskBounds{static_cast<uint32_t>(b.X0), static_cast<uint32_t>(b.Y0), static_cast<uint32_t>(b.X1 - 1),
+                      static_cast<uint32_t>(b.Y1 - 1)};
 }
 
 std::optional<std::span<const uint8_t>> EngineSelection::LayerLocalSelectionMask(const Layer& layer) {
@@ -209,10 +278,7 @@ PixelRect EngineSelection::LayerLocalSelectionBounds(const Layer& layer, std::sp
     const int64_t w = Doc().Width, h = Doc().Height;
     if (!selection_ || selection_->size() != static_cast<uint64_t>(std::max<int64_t>(w, 0)) * std::max<int64_t>(h, 0))
         return RegionFilters::MaskBounds(local, lw, lh);
-    if (!selectionBounds_ || selectionBounds_->first != selectionGeneration_)
-        selectionBounds_.emplace(selectionGeneration_, RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(w),
-                                                                                 static_cast<int32_t>(h)));
-    const PixelRect& canvas = selectionBounds_->second;
+    const PixelRect& canvas = CanvasSelectionBounds();
     const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
     const PixelRect moved = PixelRect::Clamped(int64_t{canvas.X0} - ox, int64_t{canvas.Y0} - oy,
                                                int64_t{canvas.X1} - ox, int64_t{canvas.Y1} - oy, lw, lh);
@@ -246,9 +312,12 @@ std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocal
 }
 
 void EngineSelection::ReplaceSelection(std::optional<SelectionMask> mask) {
+    ReplaceSelectionWithin(std::move(mask), CanvasBox());
+}
+
+void EngineSelection::ReplaceSelectionWithin(std::optional<SelectionMask> mask, PixelRect box) {
     selection_ = std::move(mask);
-    ++selectionGeneration_;
-    localSelection_.reset();
+    SelectionChanged(box);
 }
 
 std::optional<SelectionMask> EngineSelection::TakeSelection() {

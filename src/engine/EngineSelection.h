@@ -140,18 +140,40 @@ private:
     Document& Doc() const;
     // The canvas area, refused with OverflowError when it exceeds 32 bits.
     size_t CheckedCanvasArea() const;
-    // Runs op on the selection in place (when there is one); a change either way.
+    // The whole canvas, as a box.
+    PixelRect CanvasBox() const;
+    // A box that holds every selected byte of the selection as it is: its
+    // bounds when they were found, else the box it was made with.
+    PixelRect KnownBox() const;
+    // The bounds of the selection's non-zero bytes (RegionFilters::MaskBounds
+    // of the canvas-sized selection), found once per selection generation by
+    // scanning only the box the selection was made with.
+    const PixelRect& CanvasSelectionBounds() const;
+    // A change of the selection: a new generation whose selected bytes all
+    // lie in box.
+    void SelectionChanged(PixelRect box);
+    // Runs op on the selection in place (when there is one); a change either
+    // way, its result held within box.
     template <typename Op>
-    void EditSelection(Op&& op);
+    void EditSelection(PixelRect box, Op&& op);
+    void ReplaceSelectionWithin(std::optional<SelectionMask> mask, PixelRect box);
+    // A new mask, its selected bytes all in box, joined to the selection by mode.
+    void JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode);
 
     Engine& engine_;
     // One byte per canvas pixel; none selects everything.
     std::optional<SelectionMask> selection_;
     uint64_t selectionGeneration_ = 0;
     std::optional<LocalSelection> localSelection_;
-    // The bounds of the selection's non-zero bytes, and the selection
-    // generation they were found for.
-    std::optional<std::pair<uint64_t, PixelRect>> selectionBounds_;
+    // A box holding the selection's non-zero bytes, the selection generation
+    // it holds them for, and whether it is their bounds already (found when
+    // first asked for).
+    struct KeptBounds {
+        uint64_t Generation = 0;
+        PixelRect Box;
+        bool Tight = false;
+    };
+    mutable std::optional<KeptBounds> selectionBounds_;
     // The selection's runs, and the selection generation they were found for.
     std::optional<std::pair<uint64_t, std::shared_ptr<const RegionFilters::MaskRuns>>> selectionRuns_;
     std::optional<SelectionMask> quickMask_;

@@ -381,6 +381,47 @@ void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32
     }
 }
 
+// Below this every coordinate and its float arithmetic in the masks above
+// is exact to well within a pixel.
+constexpr uint32_t ExactCoordinates = 1u << 22;
+
+PixelRect SelectionOps::RectMaskBox(uint32_t width, uint32_t height, uint32_t x1, uint32_t y1, uint32_t x2,
+                                    uint32_t y2) {
+    if (width == 0 || height == 0) return {};
+    const uint32_t minX = std::min(x1, x2), maxX = std::min(std::max(x1, x2), width - 1);
+    const uint32_t minY = std::min(y1, y2), maxY = std::min(std::max(y1, y2), height - 1);
+    if (minX > maxX || minY > maxY) return {};
+    return PixelRect::Clamped(minX, minY, int64_t{maxX} + 1, int64_t{maxY} + 1, width, height);
+}
+
+PixelRect SelectionOps::EllipseMaskBox(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy, uint32_t rx,
+                                       uint32_t ry) {
+    if (std::max({width, height, cx, cy, rx, ry}) >= ExactCoordinates)
+        return PixelRect::Clamped(0, 0, width, height, width, height);
+    // A pixel a whole radius plus one from the centre has |n| > 1.
+    const int64_t ex = std::max(rx, 1u) + 1, ey = std::max(ry, 1u) + 1;
+    return PixelRect::Clamped(int64_t{cx} - ex, int64_t{cy} - ey, int64_t{cx} + ex + 1, int64_t{cy} + ey + 1, width,
+                              height);
+}
+
+PixelRect SelectionOps::LassoMaskBox(uint32_t width, uint32_t height,
+                                     std::span<const std::pair<uint32_t, uint32_t>> points) {
+    if (points.size() < 3 || width == 0 || height == 0) return {};
+    uint32_t minX = UINT32_MAX, minY = UINT32_MAX, maxX = 0, maxY = 0;
+    for (const auto& [x, y] : points) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    if (std::max({width, height, maxX, maxY}) >= ExactCoordinates)
+        return PixelRect::Clamped(0, 0, width, height, width, height);
+    // Rows strictly below the topmost point down to the lowest; crossings
+    // lie between the points' columns, a pixel either way for rounding.
+    return PixelRect::Clamped(int64_t{minX} - 1, int64_t{minY} + 1, int64_t{maxX} + 2, int64_t{maxY} + 1, width,
+                              height);
+}
+
 SelectionMask SelectionOps::MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                           uint32_t seedX, uint32_t seedY, uint8_t tolerance) {
     SelectionMask mask(static_cast<size_t>(width) * height, 0);
@@ -523,6 +564,21 @@ SelectionMask SelectionOps::CombineMasks(const SelectionMask* existing, Selectio
         }
     }
     return out;
+}
+
+PixelRect SelectionOps::CombinedBox(bool hasExisting, PixelRect existing, PixelRect incoming, SelectionMode mode) {
+    if (!hasExisting || mode == SelectionMode::Replace) return incoming;
+    switch (mode) {
+        case SelectionMode::Add:
+            if (existing.IsEmpty()) return incoming;
+            return incoming.IsEmpty() ? existing : existing.Union(incoming);
+        case SelectionMode::Subtract: return existing;
+        case SelectionMode::Intersect: {
+            const PixelRect both = existing.Intersect(incoming);
+            return both.IsEmpty() ? PixelRect{} : both;
+        }
+        default: return incoming;
+    }
 }
 
 SelectionMask SelectionOps::TranslateMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, int32_t dx,

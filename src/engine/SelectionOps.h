@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/PixelRect.h"
+
 namespace zamo {
 
 struct Layer;
@@ -34,6 +36,14 @@ public:
     // Even-odd fill of the polygon; fewer than three points leave the mask as it is.
     static void LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
                               std::span<const std::pair<uint32_t, uint32_t>> points);
+    // Boxes that hold every pixel the three masks above select (a little
+    // more where rounding could reach further; the whole grid where the
+    // coordinates are too large to say).
+    static PixelRect RectMaskBox(uint32_t width, uint32_t height, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+    static PixelRect EllipseMaskBox(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy, uint32_t rx,
+                                    uint32_t ry);
+    static PixelRect LassoMaskBox(uint32_t width, uint32_t height,
+                                  std::span<const std::pair<uint32_t, uint32_t>> points);
     // The 4-connected region whose every channel lies within the tolerance of the seed's.
     static SelectionMask MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, uint32_t seedX,
                                        uint32_t seedY, uint8_t tolerance);
@@ -46,6 +56,10 @@ public:
     static void SmoothMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t radius);
     static void InvertMask(std::span<uint8_t> mask);
     static SelectionMask CombineMasks(const SelectionMask* existing, SelectionMask incoming, SelectionMode mode);
+    // A box holding every selected pixel of CombineMasks' result, from boxes
+    // holding those of its two masks (hasExisting: as CombineMasks is handed
+    // an existing mask of the incoming one's size).
+    static PixelRect CombinedBox(bool hasExisting, PixelRect existing, PixelRect incoming, SelectionMode mode);
 
     static SelectionMask TranslateMask(std::span<const uint8_t> mask, uint32_t width, uint32_t height, int32_t dx,
                                        int32_t dy);

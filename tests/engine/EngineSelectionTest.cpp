@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 namespace {
@@ -224,6 +226,151 @@ TEST(EngineSelectionTest, QuickMaskPaintsTheSelection) {
     e.Selection().QuickMaskPaint(std::nanf(""), 25, true, 20, 1);
     EXPECT_EQ(*e.Selection().QuickMaskPixels(), soft);
     e.Selection().ExitQuickMask();
+}
+
+// The bounds the selection keeps for the filters, and those it reports, are
+// the bounds of its non-zero bytes however it was made: each case runs once
+// asking for them after every step (so each step starts from bounds already
+// found) and once only after the last (each step starts from the box the one
+// before was made with).
+TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) {
+    using Step = std::function<void(Engine&)>;
+    const auto rect = [](uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) -> Step {
+        return [=](Engine& e) { e.Selection().CreateSelectionRect(x1, y1, x2, y2, mode); };
+    };
+    const auto ellipse = [](uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) -> Step {
+        return [=](Engine& e) { e.Selection().CreateSelectionEllipse(cx, cy, rx, ry, mode); };
+    };
+    const auto lasso = [](std::vector<std::pair<uint32_t, uint32_t>> points, SelectionMode mode) -> Step {
+        return [=](Engine& e) { e.Selection().CreateSelectionLasso(points, mode); };
+    };
+    const auto edit = [](void (EngineSelection::*op)(uint32_t), uint32_t pixels) -> Step {
+        return [=](Engine& e) { (e.Selection().*op)(pixels); };
+    };
+    const auto feather = [](float radius) -> Step {
+        return [=](Engine& e) { e.Selection().SelectionFeather(radius); };
+    };
+    const Step invert = [](Engine& e) { e.Selection().SelectionInvert(); };
+    const Step all = [](Engine& e) { e.Selection().SelectionAll(); };
+    const Step clear = [](Engine& e) { e.Selection().ClearSelection(); };
+    // A 10 x 10 layer at canvas (20, 5), its left four columns opaque.
+    const Step smallLayer = [](Engine& e) {
+        Layer& layer = *EngineTestAccess::Doc(e).Layers[0];
+        layer.Width = layer.Height = 10;
+        layer.Pixels.assign(10 * 10 * 4, 0);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 4; ++x) layer.SetPixel(x, y, {9, 9, 9, 255});
+        layer.OffsetX = 20;
+        layer.OffsetY = 5;
+    };
+    const auto wand = [](SelectionMode mode) -> Step {
+        return [=](Engine& e) { e.Selection().CreateSelectionMagicWand(21, 6, 0, mode, true); };
+    };
+    const Step fromLayer = [](Engine& e) {
+        e.Selection().SelectPixelsFromLayer(EngineTestAccess::Doc(e).Layers[0]->Id);
+    };
+    const Step quickMask = [](Engine& e) {
+        e.Selection().EnterQuickMask();
+        e.Selection().QuickMaskPaint(70, 8, true, 9, 0.5f);
+        e.Selection().ExitQuickMask();
+    };
+    const Step given = [](Engine& e) {
+        Bytes mask(W * H, 0);
+        mask[3 * W + 77] = 1;
+        mask[44 * W + 2] = 90;
+        e.Selection().SetSelectionMask(mask);
+    };
+    const Step undo = [](Engine& e) { e.History().Undo(); };
+    const Step redo = [](Engine& e) { e.History().Redo(); };
+    const Step halfTurn = [](Engine& e) { e.Geometry().RotateDocument180(); };
+    const Step quarterTurn = [](Engine& e) { e.Geometry().RotateDocument90Cw(); };
+    const Step crop = [](Engine& e) { e.Geometry().Crop(5, 5, 40, 30); };
+    using M = SelectionMode;
+    using S = EngineSelection;
+    const struct {
+        const char* Name;
+        std::vector<Step> Steps;
+    } cases[] = {
+        {"rectangle", {rect(30, 20, 10, 5, M::Replace)}},
+        {"rectangle past the canvas' far edges", {rect(60, 40, 500, 900, M::Replace)}},
+        {"rectangle at the near edges", {rect(0, 0, 3, 2, M::Replace)}},
+        {"rectangle off the canvas", {rect(100, 100, 120, 120, M::Replace)}},
+        {"add apart", {rect(2, 2, 5, 5, M::Replace), rect(70, 40, 75, 45, M::Add)}},
+        {"add to nothing selected", {rect(100, 100, 120, 120, M::Replace), rect(3, 3, 6, 6, M::Add)}},
+        {"add without a selection", {clear, rect(3, 3, 6, 6, M::Add)}},
+        {"subtract a part", {rect(10, 10, 30, 30, M::Replace), rect(0, 10, 79, 20, M::Subtract)}},
+        {"subtract everything", {rect(10, 10, 30, 30, M::Replace), rect(0, 0, 79, 49, M::Subtract)}},
+        {"subtract without a selection", {clear, rect(5, 5, 8, 8, M::Subtract)}},
+        {"intersect overlapping", {rect(10, 10, 30, 30, M::Replace), rect(25, 0, 60, 12, M::Intersect)}},
+        {"intersect apart", {rect(10, 10, 30, 30, M::Replace), rect(40, 40, 60, 45, M::Intersect)}},
+        {"ellipses at the corners", {ellipse(0, 0, 10, 6, M::Replace), ellipse(79, 49, 30, 30, M::Add)}},
+        {"ellipse of no radius", {ellipse(40, 25, 0, 0, M::Replace)}},
+        {"ellipse off the canvas", {ellipse(200, 25, 5, 5, M::Replace)}},
+        {"ellipse subtracted", {rect(0, 0, 79, 49, M::Replace), ellipse(40, 25, 60, 40, M::Subtract)}},
+        {"lasso", {lasso({{5, 5}, {40, 10}, {20, 45}}, M::Replace)}},
+        {"lasso past the canvas", {lasso({{70, 2}, {200, 20}, {60, 100}}, M::Replace)}},
+        {"lasso of two points", {rect(1, 1, 4, 4, M::Replace), lasso({{1, 1}, {30, 30}}, M::Replace)}},
+        {"lasso intersected", {ellipse(40, 25, 20, 20, M::Replace), lasso({{0, 0}, {79, 0}, {40, 30}}, M::Intersect)}},
+        {"grow", {rect(10, 10, 12, 12, M::Replace), edit(&S::SelectionGrow, 4)}},
+        {"grow at the edge", {rect(0, 47, 2, 49, M::Replace), edit(&S::SelectionGrow, 5)}},
+        {"grow past the canvas", {rect(40, 20, 40, 20, M::Replace), edit(&S::SelectionGrow, 300)}},
+        {"shrink to nothing", {rect(10, 10, 12, 12, M::Replace), edit(&S::SelectionShrink, 2)}},
+        {"shrink", {rect(10, 10, 30, 20, M::Replace), edit(&S::SelectionShrink, 3)}},
+        {"border", {rect(10, 10, 30, 30, M::Replace), edit(&S::SelectionBorder, 2)}},
+        {"smooth", {rect(10, 10, 20, 20, M::Replace), edit(&S::SelectionSmooth, 3)}},
+        {"smooth at the edge", {rect(0, 0, 8, 8, M::Replace), edit(&S::SelectionSmooth, 4)}},
+        {"feather", {rect(10, 10, 20, 20, M::Replace), feather(5.5f)}},
+        {"feather at the edge", {ellipse(79, 0, 4, 4, M::Replace), feather(7)}},
+        {"feather wider than the canvas", {rect(40, 25, 41, 26, M::Replace), feather(1e9f)}},
+        {"feather of no number", {rect(40, 25, 41, 26, M::Replace), feather(std::nanf(""))}},
+        {"invert", {rect(10, 10, 20, 20, M::Replace), invert}},
+        {"invert everything", {all, invert}},
+        {"invert nothing selected", {rect(100, 100, 120, 120, M::Replace), invert}},
+        {"all, then a hole", {all, rect(0, 0, 79, 9, M::Subtract)}},
+        {"a mask handed in", {given}},
+        {"a mask handed in, grown", {given, edit(&S::SelectionGrow, 1)}},
+        {"magic wand on a moved layer", {smallLayer, rect(70, 40, 72, 42, M::Replace), wand(M::Add)}},
+        {"magic wand intersected", {smallLayer, rect(0, 0, 21, 49, M::Replace), wand(M::Intersect)}},
+        {"a moved layer's pixels", {smallLayer, fromLayer}},
+        {"quick mask", {rect(1, 1, 3, 3, M::Replace), quickMask}},
+        {"a half turn, undone and done again", {rect(1, 2, 9, 6, M::Replace), halfTurn, undo, redo}},
+        {"a quarter turn, undone", {rect(1, 2, 9, 6, M::Replace), quarterTurn, undo}},
+        {"a crop, undone", {rect(30, 20, 60, 40, M::Replace), crop, undo}},
+        {"one change after another",
+         {rect(10, 10, 30, 30, M::Replace), edit(&S::SelectionGrow, 2), rect(8, 8, 20, 40, M::Subtract), feather(3),
+          rect(0, 0, 40, 15, M::Intersect), edit(&S::SelectionSmooth, 1)}},
+    };
+    for (const auto& c : cases)
+        for (const bool everyStep : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (everyStep ? ", asked after every step" : ", asked at the end"));
+            Engine e("Untitled", W, H, false);
+            for (size_t i = 0; i < c.Steps.size(); ++i) {
+                c.Steps[i](e);
+                if (!everyStep && i + 1 < c.Steps.size()) continue;
+                SCOPED_TRACE("after step " + std::to_string(i));
+                const std::optional<SelectionMask>& mask = e.Selection().GetSelectionMask();
+                if (!mask) {
+                    EXPECT_LT(i + 1, c.Steps.size()) << "every case ends with a selection";
+                    continue;
+                }
+                // The canvas may have turned; a canvas-sized layer at the
+                // origin has the selection itself as its cut.
+                const int32_t w = EngineTestAccess::Doc(e).Width, h = EngineTestAccess::Doc(e).Height;
+                const std::shared_ptr<Layer> probe =
+                    Layer::WithPixels("probe", w, h, Bytes(size_t(w) * h * 4, 0), LayerType::Raster);
+                const PixelRect tight = RegionFilters::MaskBounds(*mask, w, h);
+                const PixelRect kept = e.Selection().LayerLocalSelectionBounds(*probe, *mask);
+                EXPECT_EQ((std::array{kept.X0, kept.Y0, kept.X1, kept.Y1}),
+                          (std::array{tight.X0, tight.Y0, tight.X1, tight.Y1}));
+                const std::optional<MaskBounds> reported = e.Selection().TryGetSelectionBounds();
+                const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*mask, w, h);
+                ASSERT_EQ(reported.has_value(), scanned.has_value());
+                if (scanned) {
+                    EXPECT_EQ((std::array{reported->MinX, reported->MinY, reported->MaxX, reported->MaxY}),
+                              (std::array{scanned->MinX, scanned->MinY, scanned->MaxX, scanned->MaxY}));
+                }
+            }
+        }
 }
 
 }  // namespace
