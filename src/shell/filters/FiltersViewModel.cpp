@@ -112,7 +112,6 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     // one becomes active meanwhile.
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     const std::shared_ptr<const bool> alive = Context().Alive();
-    I18nService& i18n = Context().Translations();
     std::optional<JsonValue> parameters;
     if (service && HasParameterFilterDialog(filterId)) {
         // The pick counts as recent once its dialog opens. Until a filter's
