@@ -93,7 +93,8 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     const uint64_t generation = layer.ContentGeneration();
     // A filter that is its own inverse over the runs is recorded as itself,
     // without the pixels it replaces.
-    if (const auto edit = FilterOps::SelfInverseEdit(id, parameters, shared)) {
+    if (const auto edit = FilterOps::SelfInverseEdit(id, parameters, shared, lastSelfInverse_)) {
+        lastSelfInverse_ = edit;
         const bool changed = edit->Apply(layer, bounds);
         if (changed) {
             engine_.MarkPaintedRegion(layer, bounds);

@@ -12,6 +12,7 @@
 #include "document/BlendMode.h"
 #include "document/PixelBuffer.h"
 #include "document/PixelRect.h"
+#include "document/SelfInverseEdit.h"
 #include "engine/FilterJob.h"
 #include "engine/ImageCalculations.h"
 
@@ -115,6 +116,9 @@ private:
     void PublishFilterApplied(const std::string& id, bool changed);
 
     Engine& engine_;
+    // The last self-inverse edit applied, which the same edit made again
+    // (the same filter over the same selection) shares with it.
+    std::shared_ptr<const ISelfInverseEdit> lastSelfInverse_;
 };
 
 }  // namespace zamo

@@ -248,6 +248,8 @@ public:
                                     runs_->RowStarts.size() * sizeof(uint32_t));
     }
 
+    bool Flips(uint8_t bits, const RegionFilters::MaskRuns* runs) const { return bits == bits_ && runs == runs_.get(); }
+
 private:
     uint8_t bits_;
     std::shared_ptr<const RegionFilters::MaskRuns> runs_;
@@ -256,13 +258,17 @@ private:
 }  // namespace
 
 std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
-                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs) {
+                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs,
+                                                        const std::shared_ptr<const ISelfInverseEdit>& previous) {
     const FilterRow* row = FilterRows::Find(id);
     if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
     const std::optional<uint8_t> bits = table ? FilterSupport::FlippedBits(*table) : std::nullopt;
     if (!bits) return nullptr;
+    if (const auto* same = dynamic_cast<const SelectedColourFlip*>(previous.get());
+        same && same->Flips(*bits, runs.get()))
+        return previous;
     return std::make_shared<const SelectedColourFlip>(*bits, std::move(runs));
 }
 

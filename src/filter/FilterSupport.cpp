@@ -263,17 +263,19 @@ ColourRunKernel KernelFor(const ColourTable& table, [[maybe_unused]] bool avx2) 
 }  // namespace
 
 std::optional<uint8_t> FlippedBits(const std::array<uint8_t, 256>& bytes) {
-    // Eight entries a word against their indices, every word compared without
+    // Sixteen entries a step against their indices, every step taken without
     // an early way out: it comes before each pass over a selection.
-    constexpr uint64_t Ones = 0x0101010101010101u, Indices = 0x0706050403020100u;
-    const uint64_t flip = bytes[0] * Ones;
-    uint64_t differs = 0;
-    for (size_t v = 0; v < 256; v += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + v, sizeof word);
-        differs |= word ^ (Indices + v * Ones) ^ flip;
+    using Sixteen = uint8_t __attribute__((vector_size(16)));
+    Sixteen indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, differs{};
+    const Sixteen flip = Sixteen{} + bytes[0];
+    for (size_t v = 0; v < 256; v += 16, indices += 16) {
+        Sixteen entries;
+        std::memcpy(&entries, bytes.data() + v, sizeof entries);
+        differs |= entries ^ indices ^ flip;
     }
-    if (differs != 0) return std::nullopt;
+    uint64_t halves[2];
+    std::memcpy(halves, &differs, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) return std::nullopt;
     return bytes[0];
 }
 

@@ -499,6 +499,11 @@ void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, S
         EXPECT_EQ(layer->Pixels, expected->Pixels);
         EXPECT_TRUE(edit->Apply(*layer, bounds));
         EXPECT_EQ(layer->Pixels, original);
+
+        // Made again over the same runs it is the edit before; over others, not.
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, runs, edit), edit);
+        const auto copied = std::make_shared<const RegionFilters::MaskRuns>(*runs);
+        EXPECT_NE(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit), edit);
     }
 }
 
