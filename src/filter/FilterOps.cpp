@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -266,8 +267,9 @@ std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, c
     const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
     const std::optional<uint8_t> bits = table ? FilterSupport::FlippedBits(*table) : std::nullopt;
     if (!bits) return nullptr;
-    if (const auto* same = dynamic_cast<const SelectedColourFlip*>(previous.get());
-        same && same->Flips(*bits, runs.get()))
+    // The class is final: its type alone tells whether previous is one.
+    if (previous && typeid(*previous) == typeid(SelectedColourFlip) &&
+        static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
         return previous;
     return std::make_shared<const SelectedColourFlip>(*bits, std::move(runs));
 }
