@@ -227,6 +227,13 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
     size_t i = 0, j = 0;
     while (j < prefix.size()) {
         if (i >= s.size()) return false;
+        // Two ASCII bytes are whole code points: compared without decoding.
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(prefix[j]);
+        if ((a | b) < 0x80) {
+            if (Upper(a) != Upper(b)) return false;
+            ++i, ++j;
+            continue;
+        }
         if (Upper(DecodeUtf8(s, i)) != Upper(DecodeUtf8(prefix, j))) return false;
     }
     return true;

@@ -120,13 +120,12 @@ public:
 
         const int32_t id = nextNodeId_++;
         RemoveNode(id);
-        Node& node = nodes_[id];
-        node.Info.Id = id;
+        Node& node = AddNode(id);
         node.Info.ParentId = parent;
         node.Info.Size = size;
         node.Entry = std::move(entry);
         graphBytes_ += size;
-        if (auto p = nodes_.find(parent); p != nodes_.end()) p->second.Info.Children.push_back(id);
+        if (auto p = NodeAt(parent); p != nodes_.end()) p->second.Info.Children.push_back(id);
         nodeIds_.push_back(id);
 
         if (cutTail && parent == -1) rootBranched_ = true;
@@ -253,7 +252,7 @@ public:
         if (count >= EntryCount()) return;
         for (size_t k = static_cast<size_t>(count); k < entries_.size(); ++k) {
             totalBytes_ -= sizes_[k];
-            if (auto node = nodes_.find(nodeIds_[k]); node != nodes_.end()) node->second.Info.Detached = true;
+            if (auto node = NodeAt(nodeIds_[k]); node != nodes_.end()) node->second.Info.Detached = true;
         }
         entries_.resize(static_cast<size_t>(count));
         sizes_.resize(static_cast<size_t>(count));
@@ -340,7 +339,7 @@ public:
     size_t NodeCount() const { return nodes_.size(); }
     // The node, or null when the graph no longer has it.
     const HistoryGraphNode* FindNode(int32_t id) const {
-        auto it = nodes_.find(id);
+        auto it = NodeAt(id);
         return it == nodes_.end() ? nullptr : &it->second.Info;
     }
     // Node ids, oldest first.
@@ -409,7 +408,7 @@ private:
     // state still carries, or -1.
     int32_t BakedParent() const {
         if (nodeIds_.empty()) return -1;
-        auto first = nodes_.find(nodeIds_.front());
+        auto first = NodeAt(nodeIds_.front());
         return first == nodes_.end() ? -1 : first->second.Info.ParentId;
     }
 
@@ -427,7 +426,7 @@ private:
     std::optional<std::vector<int32_t>> PathTo(int32_t nodeId) const {
         std::vector<int32_t> path;
         for (int32_t id = nodeId; id != -1;) {
-            auto it = nodes_.find(id);
+            auto it = NodeAt(id);
             // Parents are always older nodes, so the walk cannot loop.
             if (it == nodes_.end() || path.size() > nodes_.size()) return std::nullopt;
             path.push_back(id);
@@ -442,15 +441,41 @@ private:
     // here, so no link ever names a node the graph no longer has, and a
     // removal costs the node's neighbours rather than a walk over the graph.
     void RemoveNode(int32_t id) {
-        auto it = nodes_.find(id);
+        auto it = NodeAt(id);
         if (it == nodes_.end()) return;
         const HistoryGraphNode& info = it->second.Info;
-        if (auto parent = nodes_.find(info.ParentId); parent != nodes_.end())
-            std::erase(parent->second.Info.Children, id);
+        if (auto parent = NodeAt(info.ParentId); parent != nodes_.end()) std::erase(parent->second.Info.Children, id);
         for (const int32_t child : info.Children)
-            if (auto c = nodes_.find(child); c != nodes_.end()) c->second.Info.ParentId = -1;
+            if (auto c = NodeAt(child); c != nodes_.end()) c->second.Info.ParentId = -1;
         graphBytes_ -= info.Size;
-        nodes_.erase(it);
+        // The node's storage (and its children's list) serves the next push.
+        spare_ = nodes_.extract(it);
+        spare_.mapped().Entry.reset();
+        spare_.mapped().Info.Children.clear();
+    }
+
+    // A node for a new id, the newest: the graph's last, in the storage of
+    // the last node removed where there is one.
+    Node& AddNode(int32_t id) {
+        if (spare_.empty())
+            return nodes_.emplace_hint(nodes_.end(), id, Node{HistoryGraphNode{id, -1, {}, 0, false}, nullptr})->second;
+        spare_.key() = id;
+        Node& node = spare_.mapped();
+        node.Info = HistoryGraphNode{id, -1, std::move(node.Info.Children), 0, false};
+        return nodes_.insert(nodes_.end(), std::move(spare_))->second;
+    }
+
+    // Most lookups name the oldest or the newest node, or none (-1): those
+    // are found without a walk down the tree.
+    typename std::map<int32_t, Node>::iterator NodeAt(int32_t id) {
+        if (nodes_.empty() || id < nodes_.begin()->first) return nodes_.end();
+        if (id == nodes_.begin()->first) return nodes_.begin();
+        const auto last = std::prev(nodes_.end());
+        if (id >= last->first) return id == last->first ? last : nodes_.end();
+        return nodes_.find(id);
+    }
+    typename std::map<int32_t, Node>::const_iterator NodeAt(int32_t id) const {
+        return const_cast<HistoryManager*>(this)->NodeAt(id);
     }
 
     static EntryPtr Combined(std::vector<EntryPtr> parts, std::string description) {
@@ -464,7 +489,7 @@ private:
         sizes_.erase(sizes_.begin());
         nodeIds_.erase(nodeIds_.begin());
         --current_;
-        auto node = nodes_.find(id);
+        auto node = NodeAt(id);
         if (node == nodes_.end()) {
             PruneGraph();
             return;
@@ -494,7 +519,7 @@ private:
     // by a walk over the whole graph at every push of a long session.
     void PruneUpFrom(int32_t id) {
         while (id != -1 && !OnLinearList(id)) {
-            auto it = nodes_.find(id);
+            auto it = NodeAt(id);
             if (it == nodes_.end() || KeepsOffLine(id, it->second)) return;
             const int32_t parent = it->second.Info.ParentId;
             RemoveNode(id);
@@ -560,7 +585,7 @@ private:
             if (char* f = flag(id)) *f = 1;
         auto keepWithAncestors = [&](int32_t id) {
             while (id != -1 && !kept(id)) {
-                auto it = nodes_.find(id);
+                auto it = NodeAt(id);
                 if (it == nodes_.end()) return;
                 *flag(id) = 1;
                 id = it->second.Info.ParentId;
@@ -586,6 +611,7 @@ private:
     int64_t totalBytes_ = 0;
     int64_t graphBytes_ = 0;
     std::map<int32_t, Node> nodes_;
+    typename std::map<int32_t, Node>::node_type spare_;
     int32_t nextNodeId_ = 0;
     int32_t nextSnapshotId_ = 0;
     std::vector<HistorySnapshot> snapshots_;

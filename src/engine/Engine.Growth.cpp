@@ -5,9 +5,13 @@
 namespace zamo {
 
 EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) const {
+    const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
+    // A layer without effects or styles has none to collect: every edit of
+    // its pixels asks.
+    if (layer.Effects.empty() && layer.Styles.empty())
+        return EffectSupport::Analyze({}, opacity, rendering_.GetCompositeServices());
     const EffectList effects = CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle,
                                                                  rendering_.GetCompositeServices().Renderer().get());
-    const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
     try {
         return EffectSupport::Analyze(effects, opacity, rendering_.GetCompositeServices());
     } catch (const ArgumentError&) {

@@ -93,12 +93,13 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     const uint64_t generation = layer.ContentGeneration();
     // A filter that is its own inverse over the runs is recorded as itself,
     // without the pixels it replaces.
-    if (const auto edit = FilterOps::SelfInverseEdit(id, parameters, shared)) {
+    if (const auto edit = FilterOps::SelfInverseEdit(id, parameters, shared, lastSelfInverse_)) {
+        if (edit != lastSelfInverse_) lastSelfInverse_ = edit;
         const bool changed = edit->Apply(layer, bounds);
         if (changed) {
             engine_.MarkPaintedRegion(layer, bounds);
             engine_.MarkDocumentChanged();
-            engine_.RecordingDocument().PushDrawSnapshotSubRect(Doc().ActiveLayerIndex, bounds, edit, "Filter: " + id,
+            engine_.RecordingDocument().PushDrawSnapshotSubRect(Doc().ActiveLayerIndex, bounds, edit, FilterLabel(id),
                                                                 generation);
         }
         PublishFilterApplied(id, changed);
@@ -112,11 +113,19 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
         layer, id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, kept, runs);
     if (!changed) return false;
     if (*changed) {
-        CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), "Filter: " + id, generation);
+        CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), FilterLabel(id), generation);
         Doc().HistoryBuffers->PrepareAnother(bytes);
     }
     PublishFilterApplied(id, *changed);
     return true;
+}
+
+const std::string& EngineFilters::FilterLabel(const std::string& id) {
+    if (labelledId_ != id) {
+        labelledId_ = id;
+        label_ = "Filter: " + id;
+    }
+    return label_;
 }
 
 void EngineFilters::CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
@@ -221,7 +230,7 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
     const int32_t index = Doc().LayerIndexById(layer->Id);
     if (index < 0) return false;
     if (job.Changed) {
-        const std::string label = job.Label.empty() ? "Filter: " + job.Id : job.Label;
+        const std::string& label = job.Label.empty() ? FilterLabel(job.Id) : job.Label;
         if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
             std::vector<uint8_t> before = std::move(layer->Pixels);
             layer->Pixels = std::move(job.Copy->Pixels);

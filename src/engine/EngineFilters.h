@@ -12,6 +12,7 @@
 #include "document/BlendMode.h"
 #include "document/PixelBuffer.h"
 #include "document/PixelRect.h"
+#include "document/SelfInverseEdit.h"
 #include "engine/FilterJob.h"
 #include "engine/ImageCalculations.h"
 
@@ -113,8 +114,15 @@ private:
     void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
                       const std::string& label, uint64_t generation);
     void PublishFilterApplied(const std::string& id, bool changed);
+    // "Filter: " and the id, made once for a filter applied again.
+    const std::string& FilterLabel(const std::string& id);
 
     Engine& engine_;
+    // The last self-inverse edit applied, which the same edit made again
+    // (the same filter over the same selection) shares with it.
+    std::shared_ptr<const ISelfInverseEdit> lastSelfInverse_;
+    std::string labelledId_;
+    std::string label_;
 };
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -212,23 +213,34 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 
 namespace {
 
-// A table of colour bytes that flips the same bits of every value, mapped over
-// the pixels the runs choose; its own inverse there, as alpha and the other
-// pixels stay as they are.
+// A flip of the same colour bits of every pixel the runs choose (what a table
+// of flipped bits maps them to); its own inverse there, as alpha and the
+// other pixels stay as they are.
 class SelectedColourFlip final : public ISelfInverseEdit {
 public:
-    SelectedColourFlip(const std::array<uint8_t, 256>& table, std::shared_ptr<const RegionFilters::MaskRuns> runs)
-        : table_(table), runs_(std::move(runs)) {}
+    SelectedColourFlip(uint8_t bits, std::shared_ptr<const RegionFilters::MaskRuns> runs)
+        : bits_(bits), runs_(std::move(runs)) {}
 
     bool Apply(Layer& layer, const PixelRect& rect) const override {
-        return RegionFilters::MapColoursMasked(layer, {}, table_, rect, runs_.get());
+        const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+        if (!ConstRgbaView::Tight(layer.Pixels, w, h)) return false;
+        const bool changed = FilterSupport::FlipColourRuns(layer.Pixels.data(), 4 * static_cast<size_t>(w),
+                                                           {0, 0, w, h}, rect, *runs_, bits_);
+        if (changed) layer.Dirty = true;
+        return changed;
     }
 
     std::vector<uint8_t> Applied(const Layer& layer, const PixelRect& rect) const override {
-        std::vector<uint8_t> rows(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()) * 4);
-        // Every pixel of a rectangle within the layer is written, mapped or as it is.
-        if (const auto out = RgbaView::Tight(rows, rect.Width(), rect.Height()))
-            RegionFilters::MapColoursMaskedInto(layer, {}, table_, rect, *out, runs_.get());
+        const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
+        const size_t rowBytes = 4 * static_cast<size_t>(rect.Width());
+        std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(rect.Height()));
+        // Every pixel of a rectangle within the layer is written, flipped or as it is.
+        if (!ConstRgbaView::Tight(layer.Pixels, w, h) || rect.IsEmpty() || rect.ClampTo(w, h) != rect) return rows;
+        for (int32_t y = rect.Y0; y < rect.Y1; ++y)
+            std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
+                        layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(rect.X0)) * 4,
+                        rowBytes);
+        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, *runs_, bits_);
         return rows;
     }
 
@@ -237,21 +249,29 @@ public:
                                     runs_->RowStarts.size() * sizeof(uint32_t));
     }
 
+    bool Flips(uint8_t bits, const RegionFilters::MaskRuns* runs) const { return bits == bits_ && runs == runs_.get(); }
+
 private:
-    std::array<uint8_t, 256> table_;
+    uint8_t bits_;
     std::shared_ptr<const RegionFilters::MaskRuns> runs_;
 };
 
 }  // namespace
 
 std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
-                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs) {
+                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs,
+                                                        const std::shared_ptr<const ISelfInverseEdit>& previous) {
     const FilterRow* row = FilterRows::Find(id);
     if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
-    if (!table || !FilterSupport::ColourTable(*table).FlippedBits) return nullptr;
-    return std::make_shared<const SelectedColourFlip>(*table, std::move(runs));
+    const std::optional<uint8_t> bits = table ? FilterSupport::FlippedBits(*table) : std::nullopt;
+    if (!bits) return nullptr;
+    // The class is final: its type alone tells whether previous is one.
+    if (previous && typeid(*previous) == typeid(SelectedColourFlip) &&
+        static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
+        return previous;
+    return std::make_shared<const SelectedColourFlip>(*bits, std::move(runs));
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

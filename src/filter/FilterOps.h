@@ -76,9 +76,12 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 // colour bits of every pixel it maps and keeps alpha (invert; a curve or
 // levels that does the same): applied twice over the same runs it gives the
 // pixels back. None for any other filter; bad parameters fail as the filter
-// does. It reads no pixels: its pass asks for each row's ahead of mapping it.
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
-                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs);
+// does. It reads no pixels. `previous`, when it is the same edit (an edit of
+// the same bits over the same runs, made again), is given back rather than a
+// new one, as edits never change.
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
+    const std::string& id, const JsonValue* parameters, std::shared_ptr<const RegionFilters::MaskRuns> runs,
+    const std::shared_ptr<const ISelfInverseEdit>& previous = nullptr);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

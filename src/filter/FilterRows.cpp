@@ -195,9 +195,13 @@ std::vector<FilterRow> BuildRows() {
                                         FilterDialog::None,
                                         Plain(FilterOps::ApplyInvert)}),
                              [](const FilterArgs&) {
-                                 std::array<uint8_t, 256> table;
-                                 for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
-                                 return std::optional(table);
+                                 // Built once: a selection's invert asks for it at every apply.
+                                 static constexpr std::array<uint8_t, 256> Table = [] {
+                                     std::array<uint8_t, 256> table{};
+                                     for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
+                                     return table;
+                                 }();
+                                 return std::optional(Table);
                              }));
     rows.push_back(Pointwise({"grayscale",
                               "Grayscale",

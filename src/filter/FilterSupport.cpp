@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Simd.h"
 #include "document/Layer.h"
+#include "filter/RegionFilters.h"
 
 #if ZAMO_HAS_AVX2_BUILD
 #include <immintrin.h>
@@ -105,7 +106,8 @@ using Words = uint32_t __attribute__((vector_size(32)));
 using MaskBytes = uint8_t __attribute__((vector_size(8)));
 
 // The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
-// where the mask selects them.
+// where the mask selects them. Unmasked, a byte changed exactly when there
+// were pixels and bits to flip, so nothing is tallied.
 template <bool Masked, bool Keeps>
 ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                     uint32_t key) {
@@ -119,13 +121,14 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
             MaskBytes m;
             std::memcpy(&m, mask + i, sizeof m);
             flip &= reinterpret_cast<Words>(__builtin_convertvector(m, Words) != 0);
+            flipped |= flip;
         }
         words ^= flip;
-        flipped |= flip;
         std::memcpy(out + 4 * i, &words, sizeof words);
     }
     uint32_t any = 0;
-    for (int lane = 0; lane < 8; ++lane) any |= flipped[lane];
+    if constexpr (Masked)
+        for (int lane = 0; lane < 8; ++lane) any |= flipped[lane];
     for (; i < count; ++i) {
         uint32_t word;
         std::memcpy(&word, in + 4 * i, 4);
@@ -135,6 +138,7 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
         word ^= flip;
         std::memcpy(out + 4 * i, &word, 4);
     }
+    if constexpr (!Masked) return count > 0 && key != 0;
     return any != 0;
 }
 
@@ -203,6 +207,51 @@ bool LookUpWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const ui
     return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
 }
 
+// FlipColourRuns' rows, the flip of each run inlined. Each row's runs read
+// from memory behind the stores of the rows before it (whose addresses the
+// processor cannot yet tell from theirs) make a small selection's pass take
+// about twice a pass without them, so a rectangle (one run a row, across the
+// bounds) is flipped from registers alone.
+ZAMO_SIMD_INLINE bool FlipRunRowsImpl(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
+                                      const RegionFilters::MaskRuns& runs, uint32_t key) {
+    const PixelRect rows = runs.Bounds.Intersect(rect);
+    if (rows.IsEmpty()) return false;
+    uint8_t* row = pixels + static_cast<size_t>(rows.Y0 - frame.Y0) * stride;
+    if (runs.Filled) {
+        row += 4 * static_cast<size_t>(rows.X0 - frame.X0);
+        for (int32_t y = rows.Y0; y < rows.Y1; ++y, row += stride)
+            FlipWordsImpl<false, false>(row, row, nullptr, nullptr, static_cast<size_t>(rows.Width()), key);
+        return true;
+    }
+    // Held in locals: a store of pixel bytes may alias anything, so members
+    // read through `runs` would be read again after each run.
+    const uint32_t* starts = runs.RowStarts.data() + (rows.Y0 - runs.Bounds.Y0);
+    const RegionFilters::MaskRuns::Run* all = runs.Runs.data();
+    bool any = false;
+    for (int32_t y = rows.Y0; y < rows.Y1; ++y, ++starts, row += stride) {
+        for (uint32_t i = starts[0], end = starts[1]; i < end; ++i) {
+            const int32_t a = std::max(all[i].first, rows.X0), b = std::min(all[i].second, rows.X1);
+            if (a >= b) continue;
+            uint8_t* first = row + 4 * static_cast<size_t>(a - frame.X0);
+            FlipWordsImpl<false, false>(first, first, nullptr, nullptr, static_cast<size_t>(b - a), key);
+            any = true;
+        }
+    }
+    return any;
+}
+
+#if ZAMO_HAS_AVX2_BUILD
+ZAMO_TARGET_AVX2 bool FlipRunRowsAvx2(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
+                                      const RegionFilters::MaskRuns& runs, uint32_t key) {
+    return FlipRunRowsImpl(pixels, stride, frame, rect, runs, key);
+}
+#endif
+
+bool FlipRunRowsBaseline(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
+                         const RegionFilters::MaskRuns& runs, uint32_t key) {
+    return FlipRunRowsImpl(pixels, stride, frame, rect, runs, key);
+}
+
 template <bool Masked, bool Keeps>
 ColourRunKernel KernelFor(const ColourTable& table, [[maybe_unused]] bool avx2) {
 #if ZAMO_HAS_AVX2_BUILD
@@ -213,17 +262,27 @@ ColourRunKernel KernelFor(const ColourTable& table, [[maybe_unused]] bool avx2) 
 
 }  // namespace
 
-ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes) : Bytes(bytes) {
-    const auto flip = static_cast<uint8_t>(bytes[0]);
-    // Every entry compared, without an early way out, so that the loop runs
-    // on whole vectors: it comes before each pass over a selection.
-    uint8_t differs = 0;
-    for (int v = 0; v < 256; ++v) differs |= static_cast<uint8_t>(bytes[v] ^ v ^ flip);
-    if (differs == 0) {
-        // Flipped whole: the rows are not looked up.
-        FlippedBits = flip;
-        return;
+std::optional<uint8_t> FlippedBits(const std::array<uint8_t, 256>& bytes) {
+    // Sixteen entries a step against their indices, every step taken without
+    // an early way out: it comes before each pass over a selection.
+    using Sixteen = uint8_t __attribute__((vector_size(16)));
+    Sixteen indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, differs{};
+    const Sixteen flip = Sixteen{} + bytes[0];
+    for (size_t v = 0; v < 256; v += 16, indices += 16) {
+        Sixteen entries;
+        std::memcpy(&entries, bytes.data() + v, sizeof entries);
+        differs |= entries ^ indices ^ flip;
     }
+    uint64_t halves[2];
+    std::memcpy(halves, &differs, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) return std::nullopt;
+    return bytes[0];
+}
+
+ColourTable::ColourTable(const std::array<uint8_t, 256>& bytes)
+    : Bytes(bytes), FlippedBits(FilterSupport::FlippedBits(bytes)) {
+    // Flipped whole: the rows are not looked up.
+    if (FlippedBits) return;
     for (int v = 0; v < 256; ++v) ChainedRows[v] = static_cast<uint8_t>(bytes[v] ^ (v % 128 < 16 ? 0 : bytes[v - 16]));
 }
 
@@ -235,6 +294,17 @@ ColourRunKernel ColourRunKernelFor(const ColourTable& table, bool masked, bool k
 #endif
     if (masked) return keeps ? KernelFor<true, true>(table, avx2) : KernelFor<true, false>(table, avx2);
     return keeps ? KernelFor<false, true>(table, avx2) : KernelFor<false, false>(table, avx2);
+}
+
+bool FlipColourRuns(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
+                    const RegionFilters::MaskRuns& runs, uint8_t bits) {
+    const PixelRect within = rect.Intersect(frame);
+    if (within.IsEmpty() || bits == 0) return false;
+    const uint32_t key = uint32_t{bits} * 0x010101u;
+#if ZAMO_HAS_AVX2_BUILD
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return FlipRunRowsAvx2(pixels, stride, frame, within, runs, key);
+#endif
+    return FlipRunRowsBaseline(pixels, stride, frame, within, runs, key);
 }
 
 bool MapColourRun(const uint8_t* in, uint8_t* out, size_t count, const ColourTable& table, uint8_t* was) {

@@ -10,12 +10,16 @@
 
 #include "core/Json.h"
 #include "core/Parallel.h"
+#include "document/PixelRect.h"
 
 // Helpers the filter families share: the JSON reader's errors for parameter
 // values, and the parallel loop over rows.
 namespace zamo {
 class Layer;
+namespace RegionFilters {
+struct MaskRuns;
 }
+}  // namespace zamo
 
 namespace zamo::FilterSupport {
 
@@ -62,6 +66,16 @@ void ForEachRow(int64_t height, PerRow perRow) {
 // values once rather than once per pixel.
 void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
 
+// Flips the colour bits `bits` (alpha's byte kept) of the pixels the runs
+// choose within `rect`, in place: `pixels` holds the pixels of `frame` (the
+// runs' own coordinates), its rows `stride` bytes apart, and only the part of
+// rect inside frame is flipped. A table of flipped bits (see ColourTable)
+// maps them alike; this one pass over the runs is what a self-inverse edit
+// of a selection runs for each apply, undo and redo. Returns whether a byte
+// changed.
+bool FlipColourRuns(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
+                    const RegionFilters::MaskRuns& runs, uint8_t bits);
+
 // A table of colour bytes ready for the runs below: when every entry is its
 // index with the same bits flipped (invert flips all eight, the identity
 // none), a run flips those bits of whole vectors of pixels rather than
@@ -71,6 +85,10 @@ void MapColours(Layer& layer, const std::array<uint8_t, 256>& table);
 // from 128) kept as the exclusive or of its entries and those of the row
 // before it in that half: a byte's lookups in its half's rows up to its own
 // (those whose index the shuffle takes) then give its own entry by exclusive or.
+// The bits every entry of the table flips of its index, when it flips the
+// same ones of each (0xFF for invert, 0 for the identity); none otherwise.
+std::optional<uint8_t> FlippedBits(const std::array<uint8_t, 256>& bytes);
+
 struct ColourTable {
     explicit ColourTable(const std::array<uint8_t, 256>& bytes);
     std::array<uint8_t, 256> Bytes;

@@ -99,6 +99,11 @@ bool MapRunRows(const uint8_t* from, uint8_t* to, size_t toStride, int32_t width
                 int64_t end, const MaskRuns& runs, FilterSupport::ColourRunKernel kernel,
                 const FilterSupport::ColourTable& table, uint8_t* kept) {
     const bool inPlace = from == to;
+    // A flip in place is the pass a self-inverse edit of the runs runs.
+    if (inPlace && !kept && table.FlippedBits)
+        return FilterSupport::FlipColourRuns(to, 4 * static_cast<size_t>(width), {0, 0, width, area.Y1},
+                                             {area.X0, static_cast<int32_t>(begin), area.X1, static_cast<int32_t>(end)},
+                                             runs, *table.FlippedBits);
     const size_t rowBytes = 4 * static_cast<size_t>(area.Width());
     const int32_t x0 = area.X0, x1 = area.X1;
     const auto rowOf = [&](int64_t y) { return static_cast<size_t>(y) * width + x0; };
@@ -334,6 +339,7 @@ std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t widt
     runs.Bounds = bounds;
     runs.RowStarts.reserve(static_cast<size_t>(bounds.Height()) + 1);
     runs.RowStarts.push_back(0);
+    int64_t selected = 0;
     for (int32_t y = bounds.Y0; y < bounds.Y1; ++y) {
         const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
         for (int32_t x = bounds.X0; x < bounds.X1;) {
@@ -343,9 +349,11 @@ std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t widt
             while (x < bounds.X1 && row[x] != 0) ++x;
             if (runs.Runs.size() == most) return std::nullopt;
             runs.Runs.emplace_back(first, x);
+            selected += x - first;
         }
         runs.RowStarts.push_back(static_cast<uint32_t>(runs.Runs.size()));
     }
+    runs.Filled = selected > 0 && selected == bounds.Width() * bounds.Height();
     return runs;
 }
 
@@ -360,12 +368,14 @@ MaskRuns MaskRuns::Cut(PixelRect rect) const {
     cut.RowStarts.push_back(0);
     PixelRect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     const PixelRect rows = Bounds.Intersect(rect);
+    int64_t selected = 0;
     for (int32_t y = rows.Y0; y < rows.Y1; ++y) {
         for (const auto& [first, end] : Row(y)) {
             const int32_t a = std::max(first, rect.X0), b = std::min(end, rect.X1);
             if (a >= b) continue;
             cut.Runs.emplace_back(a - rect.X0, b - rect.X0);
             bounds = bounds.Union({a - rect.X0, y - rect.Y0, b - rect.X0, y - rect.Y0 + 1});
+            selected += b - a;
         }
         // Rows are counted from the first that holds a run.
         if (cut.Runs.empty()) continue;
@@ -375,6 +385,7 @@ MaskRuns MaskRuns::Cut(PixelRect rect) const {
     // Drop the rows past the last that holds a run.
     cut.Bounds = bounds;
     cut.RowStarts.resize(static_cast<size_t>(bounds.Height()) + 1);
+    cut.Filled = selected == bounds.Width() * bounds.Height();
     return cut;
 }
 

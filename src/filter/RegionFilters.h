@@ -68,6 +68,9 @@ struct MaskRuns {
     // Runs[RowStarts[y - Bounds.Y0 + 1]].
     std::vector<uint32_t> RowStarts;
     std::vector<Run> Runs;
+    // Every pixel of the bounds is selected (a rectangle: one run a row,
+    // across the bounds); set where the runs are found, false when unknown.
+    bool Filled = false;
 
     // The runs of the mask (width x height) within `within`; none when they
     // would number more than `most`, or the mask is not of that size.

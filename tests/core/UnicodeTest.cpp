@@ -67,6 +67,13 @@ TEST(Unicode, InvariantCase) {
     EXPECT_FALSE(EqualsIgnoreCase("abc", "abcd"));
     EXPECT_LT(CompareIgnoreCase("apple", "Banana"), 0);
     EXPECT_TRUE(StartsWithIgnoreCase("Filter.Blur", "filter."));
+    EXPECT_TRUE(
+        StartsWithIgnoreCase("\xC3\x89"
+                             "COLE",
+                             "\xC3\xA9"
+                             "co"));
+    EXPECT_FALSE(StartsWithIgnoreCase("Filter: fade", "fade "));
+    EXPECT_FALSE(StartsWithIgnoreCase("Fad", "fade "));
     EXPECT_TRUE(EndsWithIgnoreCase("photo.PNG", ".png"));
     EXPECT_FALSE(EndsWithIgnoreCase("png", ".png"));
 }

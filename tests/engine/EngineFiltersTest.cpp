@@ -266,14 +266,17 @@ TEST(EngineFiltersTest, AnInvertWithinASelectionUndoesByItselfExactlyAcrossOther
         else
             EXPECT_LT(doc.History.TotalBytes(), boundsBytes / 2);
 
-        // Other edits: a blur and another invert of another selection, a
-        // move, and the layer's deletion undone.
+        // Other edits: a blur and two inverts of another selection, a move,
+        // and the layer's deletion undone.
         Bytes other(size_t{W} * H, 0);
         for (int32_t y = 0; y < 12; ++y) std::fill_n(other.begin() + y * W + 14, 20, uint8_t{255});
         EngineTestAccess::SetSelection(engine, other);
         const JsonValue radius = ParseJson(R"({"radius": 1})");
         engine.Filters().ApplyFilter("box_blur", &radius);
         keep();
+        engine.Filters().ApplyFilter("invert", nullptr);
+        keep();
+        // The same invert again, whose entry shares the edit of the one before.
         engine.Filters().ApplyFilter("invert", nullptr);
         keep();
         engine.Transforms().TranslateLayer(id, "Move", 3, 2);

@@ -457,18 +457,13 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
     EXPECT_FALSE(white->Dirty);
 }
 
-// A filter whose table flips the same colour bits of every value (invert, a
-// curve that inverts) is, over the pixels a selection's runs choose, its own
-// inverse: applied, it is the masked filter; applied again, the pixels it
-// found; its rows as it would leave them are those, the layer untouched. Any
-// other filter, or none of the runs, gives no such edit.
-TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
-    constexpr int W = 40, H = 30;
-    std::vector<uint8_t> mask(W * H, 0);
-    for (int y = 6; y < 22; ++y)
-        for (int x = 3; x < 31; ++x) mask[y * W + x] = x > 10 && x < 20 && y > 9 && y < 15 ? 0 : 90;
+// Runs the self-inverse cases of the test below on a layer under the mask's runs.
+void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, SimdLevel level) {
+    const ScopedSimdLevel pin(level);
     const auto runs = std::make_shared<const RegionFilters::MaskRuns>(
-        *RegionFilters::MaskRuns::Of(mask, W, H, {0, 0, W, H}, size_t{W} * H));
+        *RegionFilters::MaskRuns::Of(mask, W, H, {0, 0, W, H}, size_t(W) * H));
+    SCOPED_TRACE(std::string(runs->Filled ? "rectangle" : "holed") + " level " +
+                 std::to_string(static_cast<int>(level)));
     const PixelRect& bounds = runs->Bounds;
     const struct {
         const char* Id;
@@ -504,7 +499,33 @@ TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
         EXPECT_EQ(layer->Pixels, expected->Pixels);
         EXPECT_TRUE(edit->Apply(*layer, bounds));
         EXPECT_EQ(layer->Pixels, original);
+
+        // Made again over the same runs it is the edit before; over others, not.
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, runs, edit), edit);
+        const auto copied = std::make_shared<const RegionFilters::MaskRuns>(*runs);
+        EXPECT_NE(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit), edit);
     }
+}
+
+// A filter whose table flips the same colour bits of every value (invert, a
+// curve that inverts) is, over the pixels a selection's runs choose, its own
+// inverse: applied, it is the masked filter; applied again, the pixels it
+// found; its rows as it would leave them are those, the layer untouched. So
+// for a selection with a hole and for a rectangle (flipped without reading
+// its runs), at every SIMD level. Any other filter, or none of the runs,
+// gives no such edit.
+TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
+    constexpr int W = 40, H = 30;
+    std::vector<uint8_t> holed(W * H, 0), rectangle(W * H, 0);
+    for (int y = 6; y < 22; ++y)
+        for (int x = 3; x < 31; ++x) {
+            holed[y * W + x] = x > 10 && x < 20 && y > 9 && y < 15 ? 0 : 90;
+            rectangle[y * W + x] = 200;
+        }
+    for (const auto& [mask, level] :
+         {std::pair{&holed, SimdLevel::Baseline}, std::pair{&holed, DetectedSimdLevel()},
+          std::pair{&rectangle, SimdLevel::Baseline}, std::pair{&rectangle, DetectedSimdLevel()}})
+        ExpectFlipsUndoThemselves(*mask, W, H, level);
 }
 
 // A table that flips the same bits of every value (invert, the identity, a
@@ -576,8 +597,10 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
 // where four 256-pixel tiles meet, in rows it fills in part, in pieces or
 // from edge to edge, with rows inside its bounds that it misses, and for no
 // selection and a full one; cut to a rectangle they are the rectangle's part
-// of the mask; too many of them are not kept. A filter reading the runs (the
-// mask left empty) gives what it gives with the mask, in place and apart.
+// of the mask; too many of them are not kept. They know a rectangle, whole or
+// cut. A filter reading the runs (the mask left empty) gives what it gives
+// with the mask, in place and apart, for them and for a rectangle tall enough
+// to be cut into bands of rows.
 TEST(RegionFilters, MaskRunsSelectThePixelsTheMaskSelects) {
     constexpr int W = 300, H = 280;
     const auto selected = [](const std::vector<uint8_t>& mask) {
@@ -593,11 +616,16 @@ TEST(RegionFilters, MaskRunsSelectThePixelsTheMaskSelects) {
     }
     std::fill(corner.begin() + 270 * W, corner.begin() + 271 * W, uint8_t{40});
     const std::vector<uint8_t> none(W * H, 0), full(W * H, 255);
-    for (const std::vector<uint8_t>* mask : {&std::as_const(corner), &none, &full}) {
+    std::vector<uint8_t> block(W * H, 0);
+    for (int y = 5; y < 275; ++y) std::fill_n(block.begin() + y * W + 7, 280, uint8_t{9});
+    for (const std::vector<uint8_t>* mask : {&std::as_const(corner), &none, &full, &std::as_const(block)}) {
         const auto runs = RegionFilters::MaskRuns::Of(*mask, W, H, {0, 0, W, H}, W * H);
         ASSERT_TRUE(runs.has_value());
         EXPECT_EQ(runs->Bounds, RegionFilters::MaskBounds(*mask, W, H));
         EXPECT_EQ(runs->Paint(W, H), selected(*mask));
+        EXPECT_EQ(runs->Filled, mask == &full || mask == &block);
+        EXPECT_EQ(runs->Cut({100, 100, 120, 110}).Filled, mask == &full || mask == &block);
+        EXPECT_EQ(runs->Cut({0, 0, 2, 2}).Filled, mask == &full);
         for (const PixelRect rect :
              {PixelRect{250, 250, 262, 262}, PixelRect{0, 256, W, H}, PixelRect{10, 10, 20, 20}}) {
             const auto cut = runs->Cut(rect);
@@ -617,27 +645,29 @@ TEST(RegionFilters, MaskRunsSelectThePixelsTheMaskSelects) {
                                                            {"curves", R"({"points": [[0, 30], [255, 200]]})"},
                                                            {"box_blur", R"({"radius": 3})"},
                                                            {"median_filter", R"({"radius": 1})"}};
-    for (const auto& [id, text] : filters) {
-        const JsonValue params = test::Params(text);
-        auto expected = NoiseLayer(W, H, 6);
-        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, id, corner, &params)) << id;
-        auto layer = NoiseLayer(W, H, 6);
-        EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, id, {}, &params, std::nullopt, &*counted)) << id;
-        EXPECT_EQ(layer->Pixels, expected->Pixels) << id;
+    const auto rectangle = RegionFilters::MaskRuns::Of(block, W, H, {0, 0, W, H}, W * H);
+    for (const auto& [id, text] : filters)
+        for (const auto& [mask, runs] : {std::pair{&corner, &*counted}, std::pair{&block, &*rectangle}}) {
+            SCOPED_TRACE(std::string(id) + (mask == &block ? " rectangle" : " corner"));
+            const JsonValue params = test::Params(text);
+            auto expected = NoiseLayer(W, H, 6);
+            ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, id, *mask, &params));
+            auto layer = NoiseLayer(W, H, 6);
+            EXPECT_TRUE(FilterOps::ApplyFilterMasked(*layer, id, {}, &params, std::nullopt, runs));
+            EXPECT_EQ(layer->Pixels, expected->Pixels);
 
-        const PixelRect& b = counted->Bounds;
-        std::vector<uint8_t> out(static_cast<size_t>(b.Width()) * b.Height() * 4);
-        auto apart = NoiseLayer(W, H, 6);
-        EXPECT_EQ(FilterOps::ApplyFilterMaskedInto(*apart, id, {}, &params, b,
-                                                   *RgbaView::Tight(out, b.Width(), b.Height()), &*counted),
-                  std::optional(true))
-            << id;
-        for (int32_t y = b.Y0; y < b.Y1; ++y)
-            EXPECT_TRUE(std::equal(out.begin() + (y - b.Y0) * b.Width() * 4,
-                                   out.begin() + (y - b.Y0 + 1) * b.Width() * 4,
-                                   expected->Pixels.begin() + (y * W + b.X0) * 4))
-                << id << " row " << y;
-    }
+            const PixelRect& b = runs->Bounds;
+            std::vector<uint8_t> out(static_cast<size_t>(b.Width()) * b.Height() * 4);
+            auto apart = NoiseLayer(W, H, 6);
+            EXPECT_EQ(FilterOps::ApplyFilterMaskedInto(*apart, id, {}, &params, b,
+                                                       *RgbaView::Tight(out, b.Width(), b.Height()), runs),
+                      std::optional(true));
+            for (int32_t y = b.Y0; y < b.Y1; ++y)
+                EXPECT_TRUE(std::equal(out.begin() + (y - b.Y0) * b.Width() * 4,
+                                       out.begin() + (y - b.Y0 + 1) * b.Width() * 4,
+                                       expected->Pixels.begin() + (y * W + b.X0) * 4))
+                    << "row " << y;
+        }
     // An operation that reads a mask of its own gets the runs as one.
     auto expected = NoiseLayer(W, H, 6);
     FilterOps::ApplyFilterMasked(*expected, "auto_contrast", selected(corner), nullptr);
