@@ -428,19 +428,24 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
     // often comes closest.
     std::optional<std::pair<Glow, KraEffectFit::Cost>> faded;
     if (fit.CanFade()) {
-        const auto tryFaded = [&](float size, float spread) {
+        const auto tryFaded = [&](float size, float spread, float range) {
             Glow k = own;
-            k.Size = std::clamp(std::round(size), 1.0f, largest), k.Spread = spread, k.Range = 100;
+            k.Size = std::clamp(std::round(size), 1.0f, largest), k.Spread = spread, k.Range = range;
             k.Gradient = nullptr;
-            if (!fit.CanDraw() || (faded && k.Size == faded->first.Size && k.Spread == faded->first.Spread)) return;
+            if (!fit.CanDraw() || (faded && k.Size == faded->first.Size && k.Spread == faded->first.Spread &&
+                                   k.Range == faded->first.Range))
+                return;
             auto judged = fit.Faded(std::move(k));
             if (!faded || Weighed(judged.second) < Weighed(faded->second)) faded = std::move(judged);
         };
         for (const float m : {0.8f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f})
-            for (const float spread : {0.0f, own.Spread}) tryFaded(own.Size * m, spread);
+            for (const float spread : {0.0f, own.Spread}) tryFaded(own.Size * m, spread, 100);
         if (faded) {
+            // A narrower range spreads the places over more of the gradient,
+            // so that its runs are less steep.
+            for (const float range : {80.0f, 65.0f, 55.0f}) tryFaded(faded->first.Size, faded->first.Spread, range);
             const Glow at = faded->first;
-            for (const float d : {-2.0f, -1.0f, 1.0f, 2.0f}) tryFaded(at.Size + d, at.Spread);
+            for (const float d : {-2.0f, -1.0f, 1.0f, 2.0f}) tryFaded(at.Size + d, at.Spread, at.Range);
         }
     }
 
