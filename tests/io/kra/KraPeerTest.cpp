@@ -1200,7 +1200,7 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         {"choked inner glow", "InnerGlow", 12, 50, 50, false, false, 0.5, true},
         {"inner glow of a narrow range", "InnerGlow", 12, 0, 20, false, false, 0.9, false},
         {"precise inner glow", "InnerGlow", 12, 0, 50, true, false, 0.6, true},
-        {"spread outer glow", "OuterGlow", 12, 30, 50, false, false, 0.5, false},
+        {"spread outer glow", "OuterGlow", 12, 30, 50, false, false, 0.5, true},
         {"inner gradient glow", "InnerGlow", 12, 0, 50, false, true, 0.25, true},
     };
     for (const auto& c : cases) {
