@@ -161,12 +161,12 @@ GradientPtr Moved(const GradientDef& own, const Placed& ours, const Placed& krit
 }
 
 // Whether Krita is given the glow as a gradient whose opacity carries its
-// strength where that comes closer: an inner glow from the edge, of one
-// colour or of a gradient with stops, and an outer glow of one colour.
+// strength where that comes closer: an inner glow of one colour or of a
+// gradient with stops, and an outer glow of one colour.
 // (Outer gradient glows so drawn by Krita lay further from ours than the
 // model has them: at sizes 12 and 20 by 3 and 18 % more pixels far.)
 bool Fades(const LayerEffect& glow) {
-    return IsInner(glow) ? glow.Source() != 1 && (!HasGradient(glow) || HasStops(glow)) : !HasGradient(glow);
+    return IsInner(glow) ? !HasGradient(glow) || HasStops(glow) : !HasGradient(glow);
 }
 
 // The gradient that, its opacity carrying the strength, gives each pixel of
