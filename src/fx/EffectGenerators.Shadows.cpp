@@ -500,15 +500,15 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         return out;
     }
     const uint32_t rgb = RgbWord(color);
-    // Krita's softer glow is none sooner than the Gaussian it follows: an
-    // outer glow of size 12 reaches 8 pixels out where that Gaussian is 7
-    // levels strong and not 9 where it is 4, an inner glow where it is 4
-    // and not where it is 2 (after the range).
+    // Drawing by the gradient alone, Krita's softer glow is none sooner than
+    // the Gaussian it follows (an outer glow of size 12 reaches 8 pixels out
+    // where that Gaussian is 7 levels strong and not 9 where it is 4, an
+    // inner glow where it is 4 and not where it is 2, after the range), and
+    // it places an outer glow's pixels 3 levels (after the range) further
+    // along the gradient than that Gaussian does (measured on squares at
+    // sizes 12 and 30, ranges 25 to 100; its inner glow's lie within a level
+    // or two).
     const float none = p.Inner ? 2.5f : 5.0f;
-    // and places an outer glow's pixels 3 levels (after the range) further
-    // along its gradient than the softer glow of the model does (measured
-    // on squares at sizes 12 and 30, ranges 25 to 100; its inner glow's lie
-    // within a level or two).
     const float nearer = translucent && !p.Inner ? 3.0f : 0.0f;
     FxMath::ForPixels(n, width, p.Within, [&](size_t begin, size_t end) {
         if (!useGradient) {

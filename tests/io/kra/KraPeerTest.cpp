@@ -1233,7 +1233,9 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         EXPECT_FLOAT_EQ(given.Opacity, fitted->Opacity);
         EXPECT_FALSE(given.Size == own.Size && given.Spread == own.Spread && given.Range == own.Range &&
                      given.Opacity == own.Opacity && !c.Gradient);
-        if (c.Gradient || c.Faded) ASSERT_TRUE(fitted->Gradient);
+        if (c.Gradient || c.Faded) {
+            ASSERT_TRUE(fitted->Gradient);
+        }
         EXPECT_EQ(fitted->Gradient && !fitted->Gradient->TransparencyStops.empty(), c.Faded);
         if (fitted->Gradient) {
             // A gradient glow's stops moved, or a gradient whose opacity
