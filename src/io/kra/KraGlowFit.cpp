@@ -274,8 +274,9 @@ public:
     }
 
     int64_t Pixels() const { return int64_t{canvas_.Width} * canvas_.Height; }
-    // Whether the search may draw once more.
-    bool CanDraw() const { return spent_ < Budget; }
+    // Whether the search may draw once more (within the share of the budget
+    // given it).
+    bool CanDraw(double share = 1) const { return static_cast<double>(spent_) < share * Budget; }
 
     // Krita's glow of these parameters, its gradient's stops moved where
     // they come closest to ours, and how far it lies from ours. While
@@ -432,8 +433,10 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
             Glow k = own;
             k.Size = std::clamp(std::round(size), 1.0f, largest), k.Spread = spread, k.Range = range;
             k.Gradient = nullptr;
-            if (!fit.CanDraw() || (faded && k.Size == faded->first.Size && k.Spread == faded->first.Spread &&
-                                   k.Range == faded->first.Range))
+            // Half the budget at most, so that on a large layer the other
+            // search still runs.
+            if (!fit.CanDraw(0.5) || (faded && k.Size == faded->first.Size && k.Spread == faded->first.Spread &&
+                                      k.Range == faded->first.Range))
                 return;
             auto judged = fit.Faded(std::move(k));
             if (!faded || Weighed(judged.second) < Weighed(faded->second)) faded = std::move(judged);
