@@ -362,6 +362,15 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     GradientPtr gradient;
     if (p.Gradient) gradient = NoiseGradient::ForSampling(*p.Gradient);
     const bool useGradient = gradient && !gradient->ColorStops.empty();
+    // Krita draws a gradient glow whose gradient is not opaque throughout by
+    // the gradient alone: its opacity at each pixel's place is the glow's
+    // strength, and where the softer glow is none it draws the gradient's
+    // end, unless that is opaque (measured on squares with gradients of one
+    // colour: one fading from 255 to 254 fills the canvas, one ending at 18
+    // fills it that faintly, one ending opaque leaves it clear).
+    const bool translucent = useGradient && p.KritaGlow && !p.Centre &&
+                             std::any_of(gradient->TransparencyStops.begin(), gradient->TransparencyStops.end(),
+                                         [](const GradientTransparencyStop& s) { return s.Opacity < 255; });
 
     const auto [size, g, soft, sigma] = GlowSpanOf(p.Spread, p.Size, p.KritaGlow);
 
@@ -402,7 +411,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // until the glow has all but faded (over the whole layer from
                 // the centre).
                 position = std::move(o);
-                o = p.Centre ? std::vector<float>(n, 255.0f) : KritaInnerHeldGlowStrength(*position);
+                o = p.Centre || translucent ? std::vector<float>(n, 255.0f) : KritaInnerHeldGlowStrength(*position);
             }
         }
     } else {
@@ -437,7 +446,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 // in, short of the size there), and the position follows it
                 // where it lies.
                 position = softer();
-                o = KritaOuterHeldGlowStrength(*position, p.Range);
+                o = translucent ? std::vector<float>(n, 255.0f) : KritaOuterHeldGlowStrength(*position, p.Range);
             } else if (useGradient) {
                 // The position in the gradient follows the softer glow.
                 o = HeldGlowStrength(outside(), size, g, width, height);
@@ -453,8 +462,12 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
     // its range. A Krita file's outer gradient glow took its range in its
     // strength already.
     const bool rangedStrength = !(p.KritaGlow && useGradient && !p.Inner && position);
-    ShapeByRange(o, rangedStrength ? p.Range : 100.0f, p.Contour, p.KritaGlow && !useGradient);
-    if (position) ShapeByRange(*position, p.Range, p.Contour, p.KritaGlow && p.Inner);
+    // Krita draws a glow by no contour, whatever its file holds (a glow of
+    // one colour or of a gradient through a steep or an inverted contour
+    // drew as through none).
+    const ContourCurve* contour = p.KritaGlow ? nullptr : p.Contour;
+    ShapeByRange(o, rangedStrength ? p.Range : 100.0f, contour, p.KritaGlow && !useGradient);
+    if (position) ShapeByRange(*position, p.Range, contour, p.KritaGlow && (p.Inner || translucent));
     if (p.Inner && p.Centre)
         for (float& v : position ? *position : o) v = 255.0f - v;
     if (p.Inner)
@@ -487,6 +500,16 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         return out;
     }
     const uint32_t rgb = RgbWord(color);
+    // Drawing by the gradient alone, Krita's softer glow is none sooner than
+    // the Gaussian it follows (an outer glow of size 12 reaches 8 pixels out
+    // where that Gaussian is 7 levels strong and not 9 where it is 4, an
+    // inner glow where it is 4 and not where it is 2, after the range), and
+    // it places an outer glow's pixels 3 levels (after the range) further
+    // along the gradient than that Gaussian does (measured on squares at
+    // sizes 12 and 30, ranges 25 to 100; its inner glow's lie within a level
+    // or two).
+    const float none = p.Inner ? 2.5f : 5.0f;
+    const float nearer = translucent && !p.Inner ? 3.0f : 0.0f;
     FxMath::ForPixels(n, width, p.Within, [&](size_t begin, size_t end) {
         if (!useGradient) {
             for (size_t i = begin; i < end; ++i)
@@ -496,10 +519,16 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
         for (size_t i = begin; i < end; ++i) {
             const uint8_t m = ClampToByte(std::clamp(o[i], 0.0f, 255.0f));
             if (m == 0) continue;
-            const float q = std::clamp((position ? (*position)[i] : o[i]) / 255.0f, 0.0f, 1.0f);
-            const float pos = p.Reverse ? q : 1.0f - q;
-            put(i, SampleGradient(*gradient, pos),
-                static_cast<uint8_t>((m * SampleGradientTransparency(*gradient, pos) + 127) / 255));
+            // Krita places the pixels of a glow it draws by the gradient alone
+            // in whole levels of its softer glow.
+            const float raw = position ? (*position)[i] : o[i];
+            const float v = translucent ? std::round(raw) : raw;
+            const float q = std::clamp((v - nearer) / 255.0f, 0.0f, 1.0f);
+            const bool beyond = translucent && v < none;
+            const float pos = beyond ? 1.0f : p.Reverse ? q : 1.0f - q;
+            const uint8_t t = SampleGradientTransparency(*gradient, pos);
+            if (beyond && t == 255) continue;
+            put(i, SampleGradient(*gradient, pos), static_cast<uint8_t>((m * t + 127) / 255));
         }
     });
     ScratchBuffers::Keep(std::move(o));

@@ -293,6 +293,79 @@ TEST(GlowGeneratorTest, KritaGlowsStartOverPastTheirRange) {
     EXPECT_LT(krita[edge + 2], krita[in + 2] - 20);
 }
 
+// Krita draws a glow whose gradient is not opaque throughout by the
+// gradient alone: the opacity at each pixel's place is its strength (no
+// longer faded with its softer glow), and where that glow does not reach it
+// draws the gradient's end unless that is opaque. It draws no contour.
+TEST(GlowGeneratorTest, KritaGlowsOfAGradientNotOpaqueAreDrawnByItsOpacity) {
+    const auto square = RectMask(W, H, 14, 14, 26, 26);
+    EffectGenerators::GlowParams p;
+    p.KritaGlow = true;
+    p.Size = 6;
+    GradientDef opaque;
+    opaque.ColorStops = {{0, Black}, {4096, Black}};
+    const auto gradientOf = [](std::vector<GradientTransparencyStop> stops) {
+        GradientDef g;
+        g.ColorStops = {{0, Black}, {4096, Black}};
+        g.TransparencyStops = std::move(stops);
+        return g;
+    };
+    const size_t near = 13 + W * 20, far = 2 + W * 20, tail = 8 + W * 20;
+    // Beside the shape, the place its softer glow gives it (the strength of
+    // a rising opacity).
+    const GradientDef rising = gradientOf({{0, 0}, {4096, 255}});
+    p.Gradient = &rising;
+    const auto risen = AlphaOf(EffectGenerators::GenerateGlow(square, W, H, Black, p));
+    const float place = risen[near] / 255.0f;
+    EXPECT_GT(place, 0.5f);
+    EXPECT_LT(place, 0.75f);
+    EXPECT_EQ(risen[far], 0);
+    const struct {
+        const char* What;
+        GradientDef Gradient;
+        uint8_t Far;
+    } cases[] = {
+        {"ending faint", gradientOf({{0, 255}, {4096, 18}}), 18},
+        {"ending opaque", gradientOf({{0, 128}, {4096, 255}}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        p.Gradient = &c.Gradient;
+        const auto drawn = AlphaOf(EffectGenerators::GenerateGlow(square, W, H, Black, p));
+        const float first = c.Gradient.TransparencyStops[0].Opacity, last = c.Gradient.TransparencyStops[1].Opacity;
+        EXPECT_NEAR(drawn[near], first + (last - first) * place, 2);
+        EXPECT_EQ(drawn[far], c.Far);
+    }
+    // Inside, the deepest pixels lie beyond the softer glow.
+    const auto large = RectMask(W, H, 4, 4, 36, 36);
+    const GradientDef faint = gradientOf({{0, 255}, {4096, 18}});
+    p.Gradient = &faint;
+    p.Inner = true;
+    const auto inner = AlphaOf(EffectGenerators::GenerateGlow(large, W, H, Black, p));
+    EXPECT_EQ(inner[20 + W * 20], 18);
+    EXPECT_GT(inner[4 + W * 20], 100);
+    // Opaque, it fades out with its softer glow, where a gradient fading by
+    // a level holds on.
+    p.Inner = false;
+    p.Gradient = &opaque;
+    EXPECT_LT(AlphaOf(EffectGenerators::GenerateGlow(square, W, H, Black, p))[tail], 128);
+    const GradientDef fading = gradientOf({{0, 255}, {4096, 254}});
+    p.Gradient = &fading;
+    EXPECT_GT(AlphaOf(EffectGenerators::GenerateGlow(square, W, H, Black, p))[tail], 250);
+
+    // A contour changes our glow, not Krita's.
+    ContourCurve steep{"Steep", {{0, 0}, {0.5f, 1}, {1, 1}}};
+    p.Gradient = nullptr;
+    p.Inner = true;
+    const auto plain = EffectGenerators::GenerateGlow(square, W, H, Black, p);
+    p.Contour = &steep;
+    EXPECT_EQ(EffectGenerators::GenerateGlow(square, W, H, Black, p), plain);
+    p.KritaGlow = false;
+    const auto ours = EffectGenerators::GenerateGlow(square, W, H, Black, p);
+    p.Contour = nullptr;
+    EXPECT_NE(EffectGenerators::GenerateGlow(square, W, H, Black, p), ours);
+}
+
 // Krita takes a glow's choke or spread in whole pixels of its own size (an
 // inner glow drawn here at 5 is one of 6.25 there, an outer one at 4 one of
 // 5): shares that round to the same pixels draw alike, and one pixel more

@@ -424,7 +424,13 @@ void AddDrawnGradient(Descriptor& d, const GradientPtr& given, uint32_t defaultT
 
 template <typename GlowStyle>
 void AddGlowFill(Descriptor& d, const GlowStyle& g, const GradientPtr& kritaGradient) {
-    if (!g.Gradient || !g.Gradient->HasColors()) {
+    const bool colored = !g.Gradient || !g.Gradient->HasColors();
+    if (colored && kritaGradient) {
+        // Given as a gradient whose opacity carries the strength, its
+        // colour beside it.
+        d.AddGradient("Grad", *kritaGradient);
+        d.AddColor(KraGlowRange::OwnColorKey, g.Color);
+    } else if (colored) {
         d.AddColor("Clr ", g.Color);
     } else if (kritaGradient) {
         // Given as Krita runs it, ours beside it.

@@ -62,6 +62,18 @@ const GradientDef& Ramp() {
     return ramp;
 }
 
+// The ramp fading by a level: Krita draws a glow of a gradient that is not
+// opaque throughout by the gradient alone, so that each pixel's grey tells
+// its place in that drawing.
+const GradientDef& FadingRamp() {
+    static const GradientDef ramp = [] {
+        GradientDef g = Ramp();
+        g.TransparencyStops = {{0, 255}, {4096, 254}};
+        return g;
+    }();
+    return ramp;
+}
+
 // Where along the ramp each grey lies, 0..1.
 const std::array<float, 256>& PlaceOfGrey() {
     static const std::array<float, 256> places = [] {
@@ -92,12 +104,17 @@ struct Placed {
     Bytes Strength;
 };
 
-Placed PlacedOf(const KraEffectFit::Canvas& canvas, const LayerEffect& glow) {
+Bytes AlphaOf(const KraEffectFit::Canvas& canvas) {
+    Bytes alpha(static_cast<size_t>(canvas.Width) * canvas.Height);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = canvas.Pixels[4 * i + 3];
+    return alpha;
+}
+
+Placed PlacedOf(const KraEffectFit::Canvas& canvas, const LayerEffect& glow, const GradientDef& ramp = Ramp()) {
     const size_t n = static_cast<size_t>(canvas.Width) * canvas.Height;
-    Bytes alpha(n);
-    for (size_t i = 0; i < n; ++i) alpha[i] = canvas.Pixels[4 * i + 3];
+    const Bytes alpha = AlphaOf(canvas);
     EffectGenerators::GlowParams params = EffectPipeline::GlowParamsOf(glow, IsInner(glow));
-    params.Gradient = &Ramp();
+    params.Gradient = &ramp;
     const Bytes drawn = EffectGenerators::GenerateGlow(alpha, canvas.Width, canvas.Height, {0, 0, 0, 255}, params);
     Placed placed{std::vector<float>(n), Bytes(n)};
     for (size_t i = 0; i < n; ++i) placed.Place[i] = PlaceOfGrey()[drawn[4 * i]], placed.Strength[i] = drawn[4 * i + 3];
@@ -143,16 +160,123 @@ GradientPtr Moved(const GradientDef& own, const Placed& ours, const Placed& krit
     return std::make_shared<const GradientDef>(std::move(moved));
 }
 
+// Whether Krita is given the glow as a gradient whose opacity carries its
+// strength where that comes closer: an inner glow of one colour or of a
+// gradient with stops, and an outer glow of one colour.
+// (Outer gradient glows so drawn by Krita lay further from ours than the
+// model has them: at sizes 12 and 20 by 3 and 18 % more pixels far.)
+bool Fades(const LayerEffect& glow) {
+    return IsInner(glow) ? !HasGradient(glow) || HasStops(glow) : !HasGradient(glow);
+}
+
+// The gradient that, its opacity carrying the strength, gives each pixel of
+// Krita's glow, where it places it, the colour and strength our glow gives
+// it (on average over the pixels Krita places there, those the layer hides
+// left out); clear at its end, which Krita draws where its softer glow does
+// not reach.
+GradientPtr Faded(std::span<const uint8_t> ours, std::span<const uint8_t> alpha, bool inner, const Placed& krita) {
+    constexpr int Steps = 32;
+    std::array<double, Steps + 1> strength{}, count{}, weight{};
+    std::array<std::array<double, 3>, Steps + 1> color{};
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        if (inner ? alpha[i] == 0 : alpha[i] == 255) continue;
+        const auto at = static_cast<size_t>(std::lround(std::clamp(krita.Place[i], 0.0f, 1.0f) * Steps));
+        const double a = ours[4 * i + 3];
+        strength[at] += a, count[at] += 1, weight[at] += a;
+        for (int c = 0; c < 3; ++c) color[at][c] += a * ours[4 * i + c];
+    }
+    // Places no pixel lies at take their neighbours' values, in a straight
+    // run between them.
+    const auto filled = [](std::array<double, Steps + 1> sum, const std::array<double, Steps + 1>& by) {
+        std::array<double, Steps + 1> out{};
+        int last = -1;
+        for (int k = 0; k <= Steps; ++k) {
+            if (by[k] == 0) continue;
+            out[k] = sum[k] / by[k];
+            for (int j = last + 1; j < k; ++j)
+                out[j] = last < 0 ? out[k] : out[last] + (out[k] - out[last]) * (j - last) / (k - last);
+            last = k;
+        }
+        for (int j = last + 1; j <= Steps; ++j) out[j] = last < 0 ? 0 : out[last];
+        return out;
+    };
+    if (std::all_of(count.begin(), count.end(), [](double c) { return c == 0; })) return nullptr;
+    const auto t = filled(strength, count);
+    std::array<std::array<double, Steps + 1>, 3> rgb;
+    for (int c = 0; c < 3; ++c) {
+        std::array<double, Steps + 1> sum{};
+        for (int k = 0; k <= Steps; ++k) sum[k] = color[k][c];
+        rgb[c] = filled(sum, weight);
+    }
+    GradientDef g;
+    const auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    for (int k = 0; k <= Steps; ++k) {
+        const auto location = static_cast<uint32_t>(k * 4096 / Steps);
+        g.ColorStops.push_back({location, {byte(rgb[0][k]), byte(rgb[1][k]), byte(rgb[2][k]), 255}});
+        g.TransparencyStops.push_back({location, k == Steps ? uint8_t{0} : byte(t[k])});
+    }
+    return std::make_shared<const GradientDef>(std::move(g));
+}
+
+// The faded gradient run from a fraction of a place earlier (later where
+// negative): how Krita draws it where it places pixels that far from where
+// the model does.
+GradientPtr Shifted(const GradientDef& g, float by) {
+    GradientDef out = g;
+    const size_t last = g.TransparencyStops.size() - 1;
+    for (size_t k = 0; k < last; ++k) {
+        const float at = std::clamp(static_cast<float>(k) - by, 0.0f, static_cast<float>(last));
+        const auto j = std::min(static_cast<size_t>(at), last - 1);
+        const float f = at - static_cast<float>(j);
+        const auto mix = [f](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * f));
+        };
+        out.TransparencyStops[k].Opacity = mix(g.TransparencyStops[j].Opacity, g.TransparencyStops[j + 1].Opacity);
+        for (int c = 0; c < 3; ++c)
+            out.ColorStops[k].Color[c] = mix(g.ColorStops[j].Color[c], g.ColorStops[j + 1].Color[c]);
+    }
+    return std::make_shared<const GradientDef>(std::move(out));
+}
+
 class Fit {
 public:
     Fit(const LayerEffect& glow, KraEffectFit::Canvas canvas) : glow_(glow), canvas_(std::move(canvas)) {
         own_ = KraEffectFit::Drawn(canvas_, glow_.CloneWithAngle(glow_.Angle()));
         if (HasStops(glow_)) ownPlaces_ = PlacedOf(canvas_, glow_);
+        if (Fades(glow_))
+            ownGlow_ = EffectGenerators::GenerateGlow(AlphaOf(canvas_), canvas_.Width, canvas_.Height, glow_.Color(),
+                                                      EffectPipeline::GlowParamsOf(glow_, IsInner(glow_)));
+    }
+
+    bool CanFade() const { return !ownGlow_.empty(); }
+
+    // Krita's glow of these parameters given the gradient whose opacity
+    // carries our glow's strength where Krita places its pixels, and how
+    // far it lies from ours at worst where Krita places them a quarter of a
+    // place (two levels of its softer glow) either way of the model: a
+    // steep run of the gradient draws far from ours on a small stray (an
+    // inner glow of a narrow range drawn 16 pixels far here lay 500 far in
+    // Krita's drawing).
+    std::pair<Glow, KraEffectFit::Cost> Faded(Glow k) {
+        spent_ += 4 * Pixels();
+        auto probe = AsKrita(k, nullptr, false);
+        k.Gradient =
+            KraGlowFit::Faded(ownGlow_, AlphaOf(canvas_), IsInner(glow_), PlacedOf(canvas_, *probe, FadingRamp()));
+        if (!k.Gradient) return {std::move(k), {Pixels(), 0}};
+        KraEffectFit::Cost worst = Apart(k, true);
+        for (const float by : {-0.25f, 0.25f}) {
+            Glow stray = k;
+            stray.Gradient = Shifted(*k.Gradient, by);
+            const KraEffectFit::Cost cost = Apart(stray, true);
+            if (Weighed(cost) > Weighed(worst)) worst = cost;
+        }
+        return {std::move(k), worst};
     }
 
     int64_t Pixels() const { return int64_t{canvas_.Width} * canvas_.Height; }
-    // Whether the search may draw once more.
-    bool CanDraw() const { return spent_ < Budget; }
+    // Whether the search may draw once more (within the share of the budget
+    // given it).
+    bool CanDraw(double share = 1) const { return static_cast<double>(spent_) < share * Budget; }
 
     // Krita's glow of these parameters, its gradient's stops moved where
     // they come closest to ours, and how far it lies from ours. While
@@ -210,6 +334,7 @@ private:
     KraEffectFit::Canvas canvas_;
     Bytes own_;
     std::optional<Placed> ownPlaces_;
+    Bytes ownGlow_;
     int64_t spent_ = 0;
 };
 
@@ -297,6 +422,36 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
     if (!canvas) return std::nullopt;
     Fit fit(glow, std::move(*canvas));
 
+    // Given a gradient whose opacity carries the strength, Krita draws its
+    // softer glow through any curve: at a full range (which keeps the
+    // places in order), from sizes about the glow's own, with no spread or
+    // its own, then about the best of them. Searched first, as it most
+    // often comes closest.
+    std::optional<std::pair<Glow, KraEffectFit::Cost>> faded;
+    if (fit.CanFade()) {
+        const auto tryFaded = [&](float size, float spread, float range) {
+            Glow k = own;
+            k.Size = std::clamp(std::round(size), 1.0f, largest), k.Spread = spread, k.Range = range;
+            k.Gradient = nullptr;
+            // Half the budget at most, so that on a large layer the other
+            // search still runs.
+            if (!fit.CanDraw(0.5) || (faded && k.Size == faded->first.Size && k.Spread == faded->first.Spread &&
+                                      k.Range == faded->first.Range))
+                return;
+            auto judged = fit.Faded(std::move(k));
+            if (!faded || Weighed(judged.second) < Weighed(faded->second)) faded = std::move(judged);
+        };
+        for (const float m : {0.8f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f})
+            for (const float spread : {0.0f, own.Spread}) tryFaded(own.Size * m, spread, 100);
+        if (faded) {
+            // A narrower range spreads the places over more of the gradient,
+            // so that its runs are less steep.
+            for (const float range : {80.0f, 65.0f, 55.0f}) tryFaded(faded->first.Size, faded->first.Spread, range);
+            const Glow at = faded->first;
+            for (const float d : {-2.0f, -1.0f, 1.0f, 2.0f}) tryFaded(at.Size + d, at.Spread, at.Range);
+        }
+    }
+
     // From the glow's own parameters (its size whole, as Krita keeps it)
     // and, where Krita would start its strength over past the range, from
     // a full range too, with sizes and spreads scanned together and not.
@@ -310,6 +465,7 @@ std::optional<Glow> AsKritaDraws(const LayerEffect& glow, std::span<const uint8_
             if (Weighed(other.second) < Weighed(found.second)) found = std::move(other);
         }
     }
+    if (faded && Weighed(faded->second) < Weighed(fit.Apart(found.first, true))) found = std::move(*faded);
     // Kept only where it draws clearly closer to ours than the glow's own
     // (by a tenth, and as much as a thousandth of the pixels far): Krita's
     // drawing strays from the model by a few levels.

@@ -11,17 +11,19 @@
 // GenerateGlow with KritaGlow): its softer glow a sampled Gaussian, a
 // choke or spread of whole pixels strengthened tenfold, the strength
 // starting over from none past the range, every inner glow soft, and a
-// gradient glow's colours and strength following the softer glow. A glow
-// of ours is written with the parameters whose glow, as Krita draws it on
-// the layer's own pixels, comes closest to ours; its own are kept beside
-// them for reading back.
+// gradient glow's colours and strength following the softer glow, unless
+// the gradient is not opaque throughout: then its opacity at each pixel's
+// place is the strength. A glow of ours is written with the parameters
+// (and the gradient, of its own colour for a glow of one) whose glow, as
+// Krita draws it on the layer's own pixels, comes closest to ours; its own
+// are kept beside them for reading back.
 namespace zamo::kra::KraGlowFit {
 
 // The parameters of a glow Krita is given, in its own terms: the size its
 // file holds (KritaEffectSizes), the spread of an outer glow or the choke
 // of an inner one and the range in percent, the opacity 0..1, and the
 // gradient as Krita runs it (straight from stop to stop), none for a glow
-// of one colour (compared by identity, as gradients are).
+// of one colour drawn so (compared by identity, as gradients are).
 struct Glow {
     float Size = 0;
     float Spread = 0;
@@ -41,7 +43,9 @@ Glow Of(const LayerEffect& glow);
 // levels off, each weighed by its share of the tolerance a file is held to
 // (a far pixel as 600 levels). Sizes and percentages in whole steps, as
 // Krita keeps them; a gradient's stops moved so that its colours fall where
-// ours do. The glow's own where none comes clearly closer (by a tenth).
+// ours do, or a gradient whose opacity carries our glow's strength where
+// Krita places its pixels (clear at its end). The glow's own where none
+// comes clearly closer (by a tenth).
 // The search draws a bounded number of pixels in all, so that a save never
 // stalls. None for a glow the fit does not judge: one read from a Krita
 // file (drawn as Krita draws it already), a disabled one, a layer without

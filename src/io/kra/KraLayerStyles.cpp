@@ -851,9 +851,12 @@ void ReadGlows(const DescriptorStructure& d, std::span<const std::shared_ptr<Lay
                 return v ? std::optional(static_cast<float>(v->Value)) : std::nullopt;
             };
             const auto opacity = value("Opct"), spread = value("Ckmt"), size = value("blur");
+            const std::optional<Rgba> color =
+                DescriptorAccessors::ParseColorFromKey(*object, KraGlowRange::OwnColorKey);
             for (const auto& effect : effects) {
                 if (!effect || effect->Kind() != kind) continue;
                 effect->SetRange(static_cast<float>(range->Value));
+                if (color) effect->SetGradient(nullptr), effect->SetColor(*color);
                 if (opacity && spread && size) {
                     effect->SetOpacity(*opacity / 100), effect->SetSize(*size);
                     kind == std::string_view("InnerGlow") ? effect->SetChoke(*spread) : effect->SetSpread(*spread);

@@ -208,6 +208,9 @@ inline constexpr const char* OwnRangeKey = "zamoRnge";
 // under this key.
 inline constexpr const char* OwnGlowKey = "zamoGlow";
 inline constexpr const char* OwnGlowClass = "zamoGlowParameters";
+// A glow of one colour given Krita as a gradient (its opacity carrying the
+// strength) keeps its colour under this key.
+inline constexpr const char* OwnColorKey = "zamoGlwC";
 
 }  // namespace KraGlowRange
 

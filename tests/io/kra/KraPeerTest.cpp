@@ -1240,12 +1240,16 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         // The share of the pixels far from ours with the glow's own
         // parameters that the fitted ones leave at most.
         double Left;
+        // Given as a gradient whose opacity carries the strength (a narrow
+        // range's steep fall drawn so lies far from ours where Krita places
+        // its pixels a little off).
+        bool Faded;
     } cases[] = {
-        {"choked inner glow", "InnerGlow", 12, 50, 50, false, false, 0.5},
-        {"inner glow of a narrow range", "InnerGlow", 12, 0, 20, false, false, 0.9},
-        {"precise inner glow", "InnerGlow", 12, 0, 50, true, false, 0.6},
-        {"spread outer glow", "OuterGlow", 12, 30, 50, false, false, 0.5},
-        {"inner gradient glow", "InnerGlow", 12, 0, 50, false, true, 0.25},
+        {"choked inner glow", "InnerGlow", 12, 50, 50, false, false, 0.5, true},
+        {"inner glow of a narrow range", "InnerGlow", 12, 0, 20, false, false, 0.9, false},
+        {"precise inner glow", "InnerGlow", 12, 0, 50, true, false, 0.6, true},
+        {"spread outer glow", "OuterGlow", 12, 30, 50, false, false, 0.5, true},
+        {"inner gradient glow", "InnerGlow", 12, 0, 50, false, true, 0.25, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -1277,11 +1281,21 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         EXPECT_FLOAT_EQ(given.Opacity, fitted->Opacity);
         EXPECT_FALSE(given.Size == own.Size && given.Spread == own.Spread && given.Range == own.Range &&
                      given.Opacity == own.Opacity && !c.Gradient);
-        if (c.Gradient) {
-            const GradientDef drawn = psd::DescriptorAccessors::ParseGradientFromEntries(written);
+        if (c.Gradient || c.Faded) {
             ASSERT_TRUE(fitted->Gradient);
+        }
+        EXPECT_EQ(fitted->Gradient && !fitted->Gradient->TransparencyStops.empty(), c.Faded);
+        if (fitted->Gradient) {
+            // A gradient glow's stops moved, or a gradient whose opacity
+            // carries the strength; one that is not opaque throughout ends
+            // clear, as Krita draws its end where the glow does not reach.
+            const GradientDef drawn = psd::DescriptorAccessors::ParseGradientFromEntries(written);
             EXPECT_EQ(drawn.ColorStops, fitted->Gradient->ColorStops);
             EXPECT_NE(drawn.ColorStops, yellowMagenta.ColorStops);
+            if (!fitted->Gradient->TransparencyStops.empty()) {
+                EXPECT_EQ(drawn.TransparencyStops, fitted->Gradient->TransparencyStops);
+                EXPECT_EQ(drawn.TransparencyStops.back().Opacity, 0);
+            }
             given.Gradient = fitted->Gradient;
         }
         const psd::DescriptorStructure* kept = written.Child(KraGlowRange::OwnGlowKey);
@@ -1304,6 +1318,9 @@ TEST(KraPeerTest, OurGlowsAreWrittenWithTheParametersKritaDrawsClosestAndReopenA
         EXPECT_EQ(back.Opacity, own.Opacity);
         if (c.Gradient) {
             EXPECT_EQ(again.Gradient()->ColorStops, yellowMagenta.ColorStops);
+        } else {
+            EXPECT_EQ(again.Gradient(), nullptr);
+            EXPECT_EQ(again.Color(), glow->Color());
         }
         EXPECT_EQ(CompositeOps::CompositeTiled(reopened.Layers, {}, GlowSide, GlowSide), ours);
         // Saved again, it is given Krita the same parameters.
