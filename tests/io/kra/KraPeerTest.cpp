@@ -1693,17 +1693,22 @@ TEST(KraPeerTest, TypeMixedAtAGammaIsGivenTheEdgesKritaMixesPlainlyAsOurs) {
     const text::TextRenderer renderer;
     constexpr int32_t W = 180, H = 60;
     auto back = Filled("Back", 0, 0, W, H, {129, 129, 129, 255}, 1);
-    for (const bool overlaid : {true, false}) {
-        SCOPED_TRACE(overlaid ? "overlaid" : "alone");
+    // "Edges" in the font at the size, mixed at the type gamma of the file.
+    const auto typeIn = [&](const char* font, float size) {
         TextData data;
         data.Text = "Edges";
-        data.Font = "NoSuchFontAnywhere-Bold";
-        data.Size = 36;
+        data.Font = font;
+        data.Size = size;
         data.Color = {60, 20, 40, 255};
         data.X = 6, data.Y = 4;
         auto type = renderer.CreateTextLayer(data);
         type->Name = "Edges", type->Id = 2;
         type->TextEdgeGamma = 1.45f;
+        return type;
+    };
+    for (const bool overlaid : {true, false}) {
+        SCOPED_TRACE(overlaid ? "overlaid" : "alone");
+        auto type = typeIn("NoSuchFontAnywhere-Bold", 36);
         if (overlaid) {
             auto color = Effect("ColorOverlay");
             color->SetColor({0, 51, 153, 255});
@@ -1747,15 +1752,7 @@ TEST(KraPeerTest, TypeMixedAtAGammaIsGivenTheEdgesKritaMixesPlainlyAsOurs) {
     }
     // In an installed font the type is written as text, which Krita lays
     // out itself; it reopens mixed at its gamma too.
-    TextData data;
-    data.Text = "Edges";
-    data.Font = "DejaVu Sans";
-    data.Size = 30;
-    data.Color = {60, 20, 40, 255};
-    data.X = 6, data.Y = 4;
-    auto type = renderer.CreateTextLayer(data);
-    type->Name = "Edges", type->Id = 2;
-    type->TextEdgeGamma = 1.45f;
+    auto type = typeIn("DejaVu Sans", 30);
     const LayerList layers{back, type};
     const Bytes ours = CompositeOps::CompositeTiled(layers, {}, W, H);
     const KraImportResult reopened =
