@@ -349,6 +349,29 @@ void BM_SelectionFirstFilter(benchmark::State& state) {
     state.SetLabel(std::string(box ? "box 5" : "invert") + (state.range(0) == 1 ? ", one core" : ", all cores"));
 }
 
+// Making a 64 x 64 rectangle selection on the 4000 x 3000 canvas, as the
+// first filter above does before it: replacing the one before (/0), and
+// added to a rectangle elsewhere (/1), which it then replaces again.
+void BM_SelectionMake(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    const bool add = state.range(0) == 1;
+    zamo::Engine engine("bench", W, H, false);
+    auto& selection = engine.Selection();
+    selection.CreateSelectionRect(10, 10, 10 + Sel - 1, 10 + Sel - 1, zamo::SelectionMode::Replace);
+    for (auto _ : state) {
+        if (add) {
+            selection.CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Add);
+            state.PauseTiming();
+            selection.CreateSelectionRect(10, 10, 10 + Sel - 1, 10 + Sel - 1, zamo::SelectionMode::Replace);
+            state.ResumeTiming();
+        } else {
+            selection.CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
+        }
+        benchmark::DoNotOptimize(selection.GetSelectionMask()->data());
+    }
+    state.SetLabel(add ? "add" : "replace");
+}
+
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
@@ -358,5 +381,6 @@ ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
+BENCHMARK(BM_SelectionMake)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -102,29 +102,75 @@ PixelRect GrownBox(PixelRect box, int64_t by, PixelRect canvas) {
 }  // namespace
 
 void EngineSelection::JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode) {
-    const PixelRect joined =
-        SelectionOps::CombinedBox(selection_ && selection_->size() == mask.size(), KnownBox(), box, mode);
-    ReplaceSelectionWithin(SelectionOps::CombineMasks(selection_ ? &*selection_ : nullptr, std::move(mask), mode),
-                           joined);
+    const bool fits = selection_ && selection_->size() == mask.size();
+    const PixelRect known = KnownBox();
+    const PixelRect joined = SelectionOps::CombinedBox(fits, known, box, mode);
+    if (!fits || mode == SelectionMode::Replace) {
+        ReplaceSelectionWithin(std::move(mask), joined);
+        return;
+    }
+    SelectionOps::CombineMasksWithin(*selection_, mask, static_cast<uint32_t>(Doc().Width), known, box, mode);
+    SelectionChanged(joined);
+}
+
+namespace {
+
+// Zeroes the box's bytes of a mask width bytes a row.
+void ClearBox(SelectionMask& mask, uint32_t width, PixelRect box) {
+    for (int32_t y = box.Y0; y < box.Y1; ++y)
+        std::fill_n(mask.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width + box.X0), box.Width(),
+                    uint8_t{0});
+}
+
+}  // namespace
+
+template <typename Fill>
+void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, Fill&& fill) {
+    const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
+    const size_t area = static_cast<size_t>(w) * h;
+    if (!selection_ || selection_->size() != area) {
+        SelectionMask mask(area, 0);
+        fill(std::span<uint8_t>(mask), w, h);
+        JoinSelection(std::move(mask), box, mode);
+        return;
+    }
+    const PixelRect known = KnownBox();
+    if (mode == SelectionMode::Replace) {
+        // The selection's buffer serves again: zero outside its known box,
+        // it is cleared within it before the shape is drawn.
+        ClearBox(*selection_, w, known);
+        fill(std::span<uint8_t>(*selection_), w, h);
+        SelectionChanged(box);
+        return;
+    }
+    // The shape is drawn into a kept buffer of zeros, joined within its box
+    // and cleared there again.
+    if (!shapeMask_ || shapeMask_->size() != area) shapeMask_.emplace(area, 0);
+    fill(std::span<uint8_t>(*shapeMask_), w, h);
+    SelectionOps::CombineMasksWithin(*selection_, *shapeMask_, w, known, box, mode);
+    ClearBox(*shapeMask_, w, box);
+    SelectionChanged(SelectionOps::CombinedBox(true, known, box, mode));
 }
 
 void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    JoinSelection(SelectionOps::CreateRectMask(w, h, x1, y1, x2, y2), SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2),
-                  mode);
+    JoinShape(
+        SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2), mode,
+        [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) { SelectionOps::RectFillMask(m, mw, mh, x1, y1, x2, y2); });
 }
 
 void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    JoinSelection(SelectionOps::CreateEllipseMask(w, h, cx, cy, rx, ry),
-                  SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode);
+    JoinShape(SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode,
+              [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
+                  SelectionOps::EllipseFillMask(m, mw, mh, cx, cy, rx, ry);
+              });
 }
 
 void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    SelectionMask mask(static_cast<size_t>(w) * h, 0);
-    SelectionOps::LassoFillMask(mask, w, h, points);
-    JoinSelection(std::move(mask), SelectionOps::LassoMaskBox(w, h, points), mode);
+    JoinShape(SelectionOps::LassoMaskBox(w, h, points), mode,
+              [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) { SelectionOps::LassoFillMask(m, mw, mh, points); });
 }
 
 const Layer* EngineSelection::SelectableSampleLayer() const {

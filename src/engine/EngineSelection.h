@@ -159,6 +159,10 @@ private:
     void ReplaceSelectionWithin(std::optional<SelectionMask> mask, PixelRect box);
     // A new mask, its selected bytes all in box, joined to the selection by mode.
     void JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode);
+    // A shape that fill(mask, width, height) draws into a canvas-sized mask
+    // of zeros, its selected bytes all in box, joined by mode.
+    template <typename Fill>
+    void JoinShape(PixelRect box, SelectionMode mode, Fill&& fill);
 
     Engine& engine_;
     // One byte per canvas pixel; none selects everything.
@@ -176,6 +180,8 @@ private:
     mutable std::optional<KeptBounds> selectionBounds_;
     // The selection's runs, and the selection generation they were found for.
     std::optional<std::pair<uint64_t, std::shared_ptr<const RegionFilters::MaskRuns>>> selectionRuns_;
+    // All zero between uses: where a shape joined to the selection is drawn.
+    std::optional<SelectionMask> shapeMask_;
     std::optional<SelectionMask> quickMask_;
     std::optional<std::pair<float, float>> quickMaskLastDab_;
     uint64_t quickMaskGeneration_ = 0;

@@ -329,30 +329,43 @@ void SquaredDistanceToSelected(std::span<const uint8_t> mask, uint32_t w, uint32
 SelectionMask SelectionOps::CreateRectMask(uint32_t width, uint32_t height, uint32_t x1, uint32_t y1, uint32_t x2,
                                            uint32_t y2) {
     SelectionMask mask(static_cast<size_t>(width) * height, 0);
-    if (width == 0 || height == 0) return mask;
+    RectFillMask(mask, width, height, x1, y1, x2, y2);
+    return mask;
+}
+
+void SelectionOps::RectFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t x1, uint32_t y1,
+                                uint32_t x2, uint32_t y2) {
+    if (width == 0 || height == 0 || !Fits(mask, width, height)) return;
     const uint32_t minX = std::min(x1, x2), maxX = std::min(std::max(x1, x2), width - 1);
     const uint32_t minY = std::min(y1, y2), maxY = std::min(std::max(y1, y2), height - 1);
     for (uint32_t y = minY; y <= maxY && minX <= maxX; ++y)
         std::fill_n(mask.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width + minX), maxX - minX + 1,
                     uint8_t{255});
-    return mask;
 }
 
 SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy, uint32_t rx,
                                               uint32_t ry) {
     SelectionMask mask(static_cast<size_t>(width) * height, 0);
+    EllipseFillMask(mask, width, height, cx, cy, rx, ry);
+    return mask;
+}
+
+void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
+                                   uint32_t rx, uint32_t ry) {
+    if (!Fits(mask, width, height)) return;
     const float frx = static_cast<float>(std::max(rx, 1u)), fry = static_cast<float>(std::max(ry, 1u));
     const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
-    for (uint32_t y = 0; y < height; ++y) {
+    // Nothing outside the box is selected.
+    const PixelRect box = EllipseMaskBox(width, height, cx, cy, rx, ry);
+    for (auto y = static_cast<uint32_t>(box.Y0); y < static_cast<uint32_t>(box.Y1); ++y) {
         const float ny = (static_cast<float>(y) - fcy) / fry;
         const float ny2 = ny * ny;
         if (ny2 > 1.0f) continue;
-        for (uint32_t x = 0; x < width; ++x) {
+        for (auto x = static_cast<uint32_t>(box.X0); x < static_cast<uint32_t>(box.X1); ++x) {
             const float nx = (static_cast<float>(x) - fcx) / frx;
             if (nx * nx + ny2 <= 1.0f) mask[static_cast<size_t>(y) * width + x] = 255;
         }
     }
-    return mask;
 }
 
 void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
@@ -553,17 +566,48 @@ void SelectionOps::InvertMask(std::span<uint8_t> mask) {
 
 SelectionMask SelectionOps::CombineMasks(const SelectionMask* existing, SelectionMask incoming, SelectionMode mode) {
     if (!existing || existing->size() != incoming.size() || mode == SelectionMode::Replace) return incoming;
-    SelectionMask out(incoming.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-        const int e = (*existing)[i], n = incoming[i];
-        switch (mode) {
-            case SelectionMode::Add: out[i] = static_cast<uint8_t>(std::min(255, e + n)); break;
-            case SelectionMode::Subtract: out[i] = static_cast<uint8_t>(n < e ? e - n : 0); break;
-            case SelectionMode::Intersect: out[i] = static_cast<uint8_t>(e == 0 || n == 0 ? 0 : std::min(e, n)); break;
-            default: out[i] = static_cast<uint8_t>(n); break;
+    SelectionMask out = *existing;
+    // The masks as one row, both boxes all of it.
+    const auto size = static_cast<uint32_t>(std::min<size_t>(out.size(), INT32_MAX));
+    const PixelRect whole{0, 0, static_cast<int32_t>(size), size > 0 ? 1 : 0};
+    CombineMasksWithin(out, incoming, size, whole, whole, mode);
+    return out;
+}
+
+void SelectionOps::CombineMasksWithin(std::span<uint8_t> existing, std::span<const uint8_t> incoming, uint32_t width,
+                                      PixelRect existingBox, PixelRect incomingBox, SelectionMode mode) {
+    if (existing.size() != incoming.size() || mode == SelectionMode::Replace || width == 0) return;
+    const auto rowOf = [&](std::span<const uint8_t> mask, int32_t y, int32_t x0, int32_t x1) {
+        return mask.subspan(static_cast<size_t>(y) * width + static_cast<size_t>(x0), static_cast<size_t>(x1 - x0));
+    };
+    // Outside the incoming box its bytes are zero: adding or taking away
+    // nothing leaves the existing bytes, meeting nothing clears them (and
+    // outside its own box the existing mask is zero already).
+    if (mode == SelectionMode::Intersect) {
+        for (int32_t y = existingBox.Y0; y < existingBox.Y1; ++y) {
+            const auto row = existing.subspan(static_cast<size_t>(y) * width, width);
+            const bool meets = y >= incomingBox.Y0 && y < incomingBox.Y1;
+            const int32_t cut0 = meets ? std::clamp(incomingBox.X0, existingBox.X0, existingBox.X1) : existingBox.X1;
+            const int32_t cut1 = meets ? std::clamp(incomingBox.X1, cut0, existingBox.X1) : existingBox.X1;
+            std::fill(row.begin() + existingBox.X0, row.begin() + cut0, uint8_t{0});
+            std::fill(row.begin() + cut1, row.begin() + existingBox.X1, uint8_t{0});
         }
     }
-    return out;
+    for (int32_t y = incomingBox.Y0; y < incomingBox.Y1; ++y) {
+        const auto n = rowOf(incoming, y, incomingBox.X0, incomingBox.X1);
+        uint8_t* e = existing.data() + static_cast<size_t>(y) * width + static_cast<size_t>(incomingBox.X0);
+        for (size_t i = 0; i < n.size(); ++i) {
+            const int a = e[i], b = n[i];
+            switch (mode) {
+                case SelectionMode::Add: e[i] = static_cast<uint8_t>(std::min(255, a + b)); break;
+                case SelectionMode::Subtract: e[i] = static_cast<uint8_t>(b < a ? a - b : 0); break;
+                case SelectionMode::Intersect:
+                    e[i] = static_cast<uint8_t>(a == 0 || b == 0 ? 0 : std::min(a, b));
+                    break;
+                default: e[i] = static_cast<uint8_t>(b); break;
+            }
+        }
+    }
 }
 
 PixelRect SelectionOps::CombinedBox(bool hasExisting, PixelRect existing, PixelRect incoming, SelectionMode mode) {

@@ -33,6 +33,12 @@ public:
                                         uint32_t y2);
     static SelectionMask CreateEllipseMask(uint32_t width, uint32_t height, uint32_t cx, uint32_t cy, uint32_t rx,
                                            uint32_t ry);
+    // The same shapes drawn into a canvas-sized mask: 255 where they select,
+    // every other byte as it was; a mask of another size is left alone.
+    static void RectFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t x1, uint32_t y1,
+                             uint32_t x2, uint32_t y2);
+    static void EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
+                                uint32_t rx, uint32_t ry);
     // Even-odd fill of the polygon; fewer than three points leave the mask as it is.
     static void LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
                               std::span<const std::pair<uint32_t, uint32_t>> points);
@@ -56,6 +62,11 @@ public:
     static void SmoothMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t radius);
     static void InvertMask(std::span<uint8_t> mask);
     static SelectionMask CombineMasks(const SelectionMask* existing, SelectionMask incoming, SelectionMode mode);
+    // The same, in place into existing (both masks width bytes a row, of one
+    // size, else nothing), where existingBox and incomingBox hold every
+    // selected byte of each (boxes within the masks).
+    static void CombineMasksWithin(std::span<uint8_t> existing, std::span<const uint8_t> incoming, uint32_t width,
+                                   PixelRect existingBox, PixelRect incomingBox, SelectionMode mode);
     // A box holding every selected pixel of CombineMasks' result, from boxes
     // holding those of its two masks (hasExisting: as CombineMasks is handed
     // an existing mask of the incoming one's size).

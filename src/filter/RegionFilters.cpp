@@ -338,6 +338,8 @@ std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t widt
     MaskRuns runs;
     runs.Bounds = bounds;
     runs.RowStarts.reserve(static_cast<size_t>(bounds.Height()) + 1);
+    // Most selections hold a run on every row of their bounds.
+    runs.Runs.reserve(std::min(most, static_cast<size_t>(bounds.Height())));
     runs.RowStarts.push_back(0);
     int64_t selected = 0;
     for (int32_t y = bounds.Y0; y < bounds.Y1; ++y) {

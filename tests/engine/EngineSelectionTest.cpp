@@ -373,6 +373,70 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         }
 }
 
+// Each shape joins the selection as its whole canvas-sized mask would, by
+// however much of the canvas the selection before it was known to cover.
+TEST(EngineSelectionTest, ShapesJoinTheSelectionAsTheirWholeMasksWould) {
+    struct Shape {
+        std::function<void(Engine&, SelectionMode)> Make;
+        std::function<SelectionMask()> Mask;
+    };
+    const auto rect = [](uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
+        return Shape{[=](Engine& e, SelectionMode m) { e.Selection().CreateSelectionRect(x1, y1, x2, y2, m); },
+                     [=] { return SelectionOps::CreateRectMask(W, H, x1, y1, x2, y2); }};
+    };
+    const auto ellipse = [](uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry) {
+        return Shape{[=](Engine& e, SelectionMode m) { e.Selection().CreateSelectionEllipse(cx, cy, rx, ry, m); },
+                     [=] { return SelectionOps::CreateEllipseMask(W, H, cx, cy, rx, ry); }};
+    };
+    const auto lasso = [](std::vector<std::pair<uint32_t, uint32_t>> points) {
+        return Shape{[=](Engine& e, SelectionMode m) { e.Selection().CreateSelectionLasso(points, m); },
+                     [=] {
+                         SelectionMask mask(W * H, 0);
+                         SelectionOps::LassoFillMask(mask, W, H, points);
+                         return mask;
+                     }};
+    };
+    using M = SelectionMode;
+    const struct {
+        const char* Name;
+        bool StartWithAll;
+        std::vector<std::pair<Shape, M>> Steps;
+    } cases[] = {
+        {"replaced where it was not", false, {{rect(2, 2, 20, 20), M::Replace}, {rect(40, 30, 70, 45), M::Replace}}},
+        {"replaced over everything", true, {{ellipse(40, 25, 9, 5), M::Replace}}},
+        {"added again and again",
+         false,
+         {{rect(0, 0, 5, 5), M::Add},
+          {rect(3, 3, 30, 8), M::Add},
+          {ellipse(79, 49, 20, 12), M::Add},
+          {lasso({{10, 40}, {30, 20}, {50, 49}}), M::Add}}},
+        {"subtracted, then added back", true, {{rect(10, 10, 60, 30), M::Subtract}, {ellipse(30, 20, 8, 8), M::Add}}},
+        {"intersected apart, then added",
+         false,
+         {{rect(5, 5, 20, 20), M::Replace}, {rect(40, 30, 60, 40), M::Intersect}, {rect(1, 1, 2, 2), M::Add}}},
+        {"intersected across",
+         false,
+         {{ellipse(40, 25, 30, 20), M::Replace},
+          {rect(20, 0, 50, 30), M::Intersect},
+          {lasso({{0, 0}, {79, 10}, {35, 49}}), M::Intersect}}},
+        {"intersected with everything", true, {{lasso({{5, 5}, {60, 12}, {25, 40}}), M::Intersect}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e("Untitled", W, H, false);
+        if (c.StartWithAll) e.Selection().SelectionAll();
+        for (size_t i = 0; i < c.Steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const std::optional<SelectionMask> before = e.Selection().GetSelectionMask();
+            const auto& [shape, mode] = c.Steps[i];
+            shape.Make(e, mode);
+            ASSERT_TRUE(e.Selection().GetSelectionMask().has_value());
+            EXPECT_EQ(*e.Selection().GetSelectionMask(),
+                      SelectionOps::CombineMasks(before ? &*before : nullptr, shape.Mask(), mode));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo
 
