@@ -437,8 +437,21 @@ void EngineSelection::ExitQuickMask() {
     quickMask_.reset();
     quickMaskLastDab_.reset();
     ++quickMaskGeneration_;
-    const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
-    ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
+    const auto w = static_cast<int32_t>(Doc().Width), h = static_cast<int32_t>(Doc().Height);
+    if (mask.size() != static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0))) {
+        const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
+        ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
+        return;
+    }
+    // One scan tells whether anything is painted and gives the bounds the
+    // selection keeps.
+    const PixelRect bounds = RegionFilters::MaskBounds(mask, w, h);
+    if (bounds.IsEmpty()) {
+        ReplaceSelection(std::nullopt);
+        return;
+    }
+    ReplaceSelectionWithin(std::move(mask), bounds);
+    selectionBounds_->Tight = true;
 }
 
 void EngineSelection::CancelQuickMask() {
