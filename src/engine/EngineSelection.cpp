@@ -58,13 +58,50 @@ PixelRect EngineSelection::KnownBox() const {
     return CanvasBox();
 }
 
+namespace {
+
+// Runs cost eight bytes each: a few a row, or a sixteenth of the bounds'
+// bytes, are worth keeping beside the mask.
+size_t RunsWorthKeeping(PixelRect bounds) {
+    return std::max<size_t>(4 * static_cast<size_t>(bounds.Height()),
+                            static_cast<size_t>(bounds.Width() * bounds.Height() / 16));
+}
+
+// A box of up to this many bytes has its bounds found with its runs, in one
+// pass on the calling thread; a larger one has them found by the parallel
+// scan first, and its runs, when asked for, within them.
+constexpr int64_t OnePassBytes = int64_t{256} << 10;
+
+}  // namespace
+
+RegionFilters::MaskRuns& EngineSelection::FreshRuns() const {
+    if (!selectionRuns_.Runs || selectionRuns_.Runs.use_count() > 1)
+        selectionRuns_.Runs = std::make_shared<RegionFilters::MaskRuns>();
+    return *selectionRuns_.Runs;
+}
+
+void EngineSelection::KeepRuns(bool found) const {
+    const RegionFilters::MaskRuns& runs = *selectionRuns_.Runs;
+    selectionRuns_.Generation = selectionGeneration_;
+    selectionRuns_.Found = true;
+    selectionRuns_.Kept = found && runs.Runs.size() <= RunsWorthKeeping(runs.Bounds);
+}
+
 const PixelRect& EngineSelection::CanvasSelectionBounds() const {
     if (!selectionBounds_ || selectionBounds_->Generation != selectionGeneration_ || !selectionBounds_->Tight) {
         const PixelRect within = KnownBox();
+        const auto w = static_cast<int32_t>(Doc().Width), h = static_cast<int32_t>(Doc().Height);
+        std::optional<PixelRect> bounds;
+        if (within.Width() * within.Height() <= OnePassBytes) {
+            // Too many runs to keep within the box are too many within the
+            // bounds, which lie in it; the bounds are then scanned for alone.
+            RegionFilters::MaskRuns& runs = FreshRuns();
+            const bool found = runs.Find(*selection_, w, h, within, RunsWorthKeeping(within));
+            KeepRuns(found);
+            if (found) bounds = runs.Bounds;
+        }
         selectionBounds_ = KeptBounds{selectionGeneration_,
-                                      RegionFilters::MaskBounds(*selection_, static_cast<int32_t>(Doc().Width),
-                                                                static_cast<int32_t>(Doc().Height), within),
-                                      true};
+                                      bounds ? *bounds : RegionFilters::MaskBounds(*selection_, w, h, within), true};
     }
     return selectionBounds_->Box;
 }
@@ -154,9 +191,18 @@ void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, Fill&& fill) 
 
 void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    JoinShape(
-        SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2), mode,
-        [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) { SelectionOps::RectFillMask(m, mw, mh, x1, y1, x2, y2); });
+    const PixelRect box = SelectionOps::RectMaskBox(w, h, x1, y1, x2, y2);
+    // The rectangle is all that is selected after it replaces the selection
+    // (a selection of another size is replaced whatever the mode), or is
+    // added to one that lies within it: then its box is the bounds, filled.
+    const PixelRect known = KnownBox();
+    const bool alone = !selection_ || selection_->size() != static_cast<size_t>(w) * h ||
+                       mode == SelectionMode::Replace ||
+                       (mode == SelectionMode::Add && (known.IsEmpty() || known.Intersect(box) == known));
+    JoinShape(box, mode, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
+        SelectionOps::RectFillMask(m, mw, mh, x1, y1, x2, y2);
+    });
+    if (alone) selectionBounds_ = KeptBounds{selectionGeneration_, box.IsEmpty() ? PixelRect{} : box, true, true};
 }
 
 void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
@@ -343,18 +389,23 @@ std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocal
     if (!selection_ || Layer::WholePixels(layer.OffsetX) != 0 || Layer::WholePixels(layer.OffsetY) != 0 ||
         layer.Width != w || layer.Height != h || selection_->size() != static_cast<uint64_t>(w) * h)
         return nullptr;
-    if (!selectionRuns_ || selectionRuns_->first != selectionGeneration_) {
-        const PixelRect bounds = LayerLocalSelectionBounds(layer, *selection_);
-        // Runs cost eight bytes each: a few a row, or a sixteenth of the
-        // bounds' bytes, are worth keeping beside the mask.
-        const size_t most = std::max<size_t>(4 * static_cast<size_t>(bounds.Height()),
-                                             static_cast<size_t>(bounds.Width() * bounds.Height() / 16));
-        auto runs =
-            RegionFilters::MaskRuns::Of(*selection_, static_cast<int32_t>(w), static_cast<int32_t>(h), bounds, most);
-        selectionRuns_.emplace(selectionGeneration_,
-                               runs ? std::make_shared<const RegionFilters::MaskRuns>(std::move(*runs)) : nullptr);
+    const auto found = [&] { return selectionRuns_.Found && selectionRuns_.Generation == selectionGeneration_; };
+    if (!found()) {
+        // Finding a small selection's bounds finds its runs.
+        const PixelRect bounds = CanvasSelectionBounds();
+        if (!found()) {
+            RegionFilters::MaskRuns& runs = FreshRuns();
+            if (selectionBounds_->Filled) {
+                runs.MakeRectangle(bounds);
+                KeepRuns(true);
+            } else {
+                KeepRuns(runs.Find(*selection_, static_cast<int32_t>(w), static_cast<int32_t>(h), bounds,
+                                   RunsWorthKeeping(bounds)));
+            }
+        }
     }
-    return selectionRuns_->second;
+    if (!selectionRuns_.Kept) return nullptr;
+    return selectionRuns_.Runs;
 }
 
 void EngineSelection::ReplaceSelection(std::optional<SelectionMask> mask) {
@@ -386,8 +437,21 @@ void EngineSelection::ExitQuickMask() {
     quickMask_.reset();
     quickMaskLastDab_.reset();
     ++quickMaskGeneration_;
-    const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
-    ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
+    const auto w = static_cast<int32_t>(Doc().Width), h = static_cast<int32_t>(Doc().Height);
+    if (mask.size() != static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0))) {
+        const bool empty = std::all_of(mask.begin(), mask.end(), [](uint8_t v) { return v == 0; });
+        ReplaceSelection(empty ? std::nullopt : std::optional<SelectionMask>(std::move(mask)));
+        return;
+    }
+    // One scan tells whether anything is painted and gives the bounds the
+    // selection keeps.
+    const PixelRect bounds = RegionFilters::MaskBounds(mask, w, h);
+    if (bounds.IsEmpty()) {
+        ReplaceSelection(std::nullopt);
+        return;
+    }
+    ReplaceSelectionWithin(std::move(mask), bounds);
+    selectionBounds_->Tight = true;
 }
 
 void EngineSelection::CancelQuickMask() {

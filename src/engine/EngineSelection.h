@@ -170,16 +170,32 @@ private:
     uint64_t selectionGeneration_ = 0;
     std::optional<LocalSelection> localSelection_;
     // A box holding the selection's non-zero bytes, the selection generation
-    // it holds them for, and whether it is their bounds already (found when
-    // first asked for).
+    // it holds them for, whether it is their bounds already (found when
+    // first asked for), and whether every byte of it is selected (a
+    // rectangle made as such, whose runs need no scan).
     struct KeptBounds {
         uint64_t Generation = 0;
         PixelRect Box;
         bool Tight = false;
+        bool Filled = false;
     };
     mutable std::optional<KeptBounds> selectionBounds_;
-    // The selection's runs, and the selection generation they were found for.
-    std::optional<std::pair<uint64_t, std::shared_ptr<const RegionFilters::MaskRuns>>> selectionRuns_;
+    // The selection's runs and the selection generation they were found for
+    // (Kept false: more runs than are worth keeping). The storage serves the
+    // next selection's runs once no history entry shares it.
+    struct KeptRuns {
+        uint64_t Generation = 0;
+        bool Found = false;
+        bool Kept = false;
+        std::shared_ptr<RegionFilters::MaskRuns> Runs;
+    };
+    mutable KeptRuns selectionRuns_;
+    // The runs to fill for the selection as it is: the kept ones' storage
+    // when nothing else shares it, else new.
+    RegionFilters::MaskRuns& FreshRuns() const;
+    // Keeps runs for this generation found, and kept when they number at
+    // most what is worth keeping beside a mask of those bounds.
+    void KeepRuns(bool found) const;
     // All zero between uses: where a shape joined to the selection is drawn.
     std::optional<SelectionMask> shapeMask_;
     std::optional<SelectionMask> quickMask_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -330,37 +331,101 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
     return MaskBounds(mask, width, height, {0, 0, width, height});
 }
 
+namespace {
+
+// The top bit of each byte of an eight-byte word set where the byte is not
+// zero, and no other bit: exact per byte, as no carry crosses a byte.
+uint64_t NonZeroBytes(uint64_t word) {
+    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7Full;
+    return (((word & Low) + Low) | word) & ~Low;
+}
+
+// The first column from x up to end whose byte is non-zero (selected) or
+// zero (not selected), or end: eight bytes a step, as a run of a small
+// selection spans a few dozen of them.
+int32_t NextWhere(const uint8_t* row, int32_t x, int32_t end, bool selected) {
+    const uint64_t flip = selected ? 0 : 0x8080808080808080ull;
+    for (; end - x >= 8; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (const uint64_t hits = NonZeroBytes(word) ^ flip; hits != 0)
+            return x +
+                   (std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits)) / 8;
+    }
+    while (x < end && (row[x] != 0) != selected) ++x;
+    return x;
+}
+
+}  // namespace
+
+bool MaskRuns::Find(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within, size_t most) {
+    Bounds = {};
+    RowStarts.assign(1, 0);
+    Runs.clear();
+    Filled = false;
+    if (width < 0 || height < 0 || mask.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    const PixelRect area = within.ClampTo(width, height);
+    if (area.IsEmpty()) return true;
+    // Most selections hold a run on every row of their bounds.
+    Runs.reserve(std::min(most, static_cast<size_t>(area.Height())));
+    int32_t x0 = area.X1, x1 = area.X0, y0 = -1, y1 = -1;
+    int64_t selected = 0;
+    const auto rowOf = [&](int64_t y) { return mask.data() + static_cast<size_t>(y) * width; };
+    for (int64_t y = area.Y0; y < std::min<int64_t>(area.Y1, area.Y0 + RowsAhead); ++y)
+        __builtin_prefetch(rowOf(y) + area.X0);
+    for (int32_t y = area.Y0; y < area.Y1; ++y) {
+        if (y + RowsAhead < area.Y1) __builtin_prefetch(rowOf(y + RowsAhead) + area.X0);
+        const uint8_t* row = rowOf(y);
+        const size_t before = Runs.size();
+        if (!Clear({row + area.X0, static_cast<size_t>(area.Width())}))
+            for (int32_t x = NextWhere(row, area.X0, area.X1, true); x < area.X1;
+                 x = NextWhere(row, x, area.X1, true)) {
+                const int32_t first = x;
+                x = NextWhere(row, x, area.X1, false);
+                if (Runs.size() == most) {
+                    RowStarts.assign(1, 0);
+                    Runs.clear();
+                    return false;
+                }
+                Runs.emplace_back(first, x);
+                selected += x - first;
+            }
+        // Rows are counted from the first that holds a run.
+        if (Runs.size() == before && y0 < 0) continue;
+        RowStarts.push_back(static_cast<uint32_t>(Runs.size()));
+        if (Runs.size() == before) continue;
+        if (y0 < 0) y0 = y;
+        y1 = y + 1;
+        x0 = std::min(x0, Runs[before].first);
+        x1 = std::max(x1, Runs.back().second);
+    }
+    if (y0 < 0) return true;
+    Bounds = {x0, y0, x1, y1};
+    // Drop the rows past the last that holds a run.
+    RowStarts.resize(static_cast<size_t>(y1 - y0) + 1);
+    if (selected == Bounds.Width() * Bounds.Height()) MakeRectangle(Bounds);
+    return true;
+}
+
+void MaskRuns::MakeRectangle(PixelRect box) {
+    Filled = !box.IsEmpty();
+    Bounds = Filled ? box : PixelRect{};
+    RowStarts.assign(Filled ? 0 : 1, 0);
+    Runs.clear();
+    if (Filled) Runs.emplace_back(box.X0, box.X1);
+}
+
 std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
                                      size_t most) {
-    if (width < 0 || height < 0 || mask.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        return std::nullopt;
-    const PixelRect bounds = MaskBounds(mask, width, height, within);
     MaskRuns runs;
-    runs.Bounds = bounds;
-    runs.RowStarts.reserve(static_cast<size_t>(bounds.Height()) + 1);
-    // Most selections hold a run on every row of their bounds.
-    runs.Runs.reserve(std::min(most, static_cast<size_t>(bounds.Height())));
-    runs.RowStarts.push_back(0);
-    int64_t selected = 0;
-    for (int32_t y = bounds.Y0; y < bounds.Y1; ++y) {
-        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
-        for (int32_t x = bounds.X0; x < bounds.X1;) {
-            while (x < bounds.X1 && row[x] == 0) ++x;
-            if (x == bounds.X1) break;
-            const int32_t first = x;
-            while (x < bounds.X1 && row[x] != 0) ++x;
-            if (runs.Runs.size() == most) return std::nullopt;
-            runs.Runs.emplace_back(first, x);
-            selected += x - first;
-        }
-        runs.RowStarts.push_back(static_cast<uint32_t>(runs.Runs.size()));
-    }
-    runs.Filled = selected > 0 && selected == bounds.Width() * bounds.Height();
+    if (!runs.Find(mask, width, height, within, most)) return std::nullopt;
     return runs;
 }
 
 std::span<const MaskRuns::Run> MaskRuns::Row(int32_t y) const {
     if (y < Bounds.Y0 || y >= Bounds.Y1) return {};
+    if (Filled) return std::span<const Run>(Runs).first(std::min<size_t>(Runs.size(), 1));
     const auto i = static_cast<size_t>(y - Bounds.Y0);
     return std::span<const Run>(Runs).subspan(RowStarts[i], RowStarts[i + 1] - RowStarts[i]);
 }
@@ -387,7 +452,7 @@ MaskRuns MaskRuns::Cut(PixelRect rect) const {
     // Drop the rows past the last that holds a run.
     cut.Bounds = bounds;
     cut.RowStarts.resize(static_cast<size_t>(bounds.Height()) + 1);
-    cut.Filled = selected == bounds.Width() * bounds.Height();
+    if (selected == bounds.Width() * bounds.Height()) cut.MakeRectangle(bounds);
     return cut;
 }
 

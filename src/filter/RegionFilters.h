@@ -65,17 +65,24 @@ struct MaskRuns {
     // The bounds of the selected pixels; empty when there are none.
     PixelRect Bounds;
     // Row y's runs, left to right, are Runs[RowStarts[y - Bounds.Y0]] up to
-    // Runs[RowStarts[y - Bounds.Y0 + 1]].
+    // Runs[RowStarts[y - Bounds.Y0 + 1]]; filled, every row's is Runs[0].
     std::vector<uint32_t> RowStarts;
     std::vector<Run> Runs;
-    // Every pixel of the bounds is selected (a rectangle: one run a row,
-    // across the bounds); set where the runs are found, false when unknown.
+    // Every pixel of the bounds is selected (a rectangle): Runs holds the one
+    // run across the bounds that every row shares, RowStarts nothing.
     bool Filled = false;
 
     // The runs of the mask (width x height) within `within`; none when they
     // would number more than `most`, or the mask is not of that size.
     static std::optional<MaskRuns> Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
                                       size_t most);
+    // The same into these runs, whose storage serves again, in one pass over
+    // the mask within `within` that finds the bounds with the runs: false
+    // (the runs left empty) where Of gives none.
+    bool Find(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within, size_t most);
+    // These runs become those of `box` filled (none when it is empty), as
+    // Find would find them, without a mask.
+    void MakeRectangle(PixelRect box);
     // The runs of row y (none outside the bounds).
     std::span<const Run> Row(int32_t y) const;
     // The runs inside `rect`, moved so that its corner is the origin.

@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
+#include "filter/FilterOps.h"
 #include "filter/RegionFilters.h"
 
 namespace zamo {
@@ -280,6 +282,12 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         mask[44 * W + 2] = 90;
         e.Selection().SetSelectionMask(mask);
     };
+    const Step checkerboard = [](Engine& e) {
+        Bytes mask(W * H, 0);
+        for (int32_t y = 4; y < 40; ++y)
+            for (int32_t x = 2; x < 70; x += 2) mask[y * W + x + y % 2] = 255;
+        e.Selection().SetSelectionMask(mask);
+    };
     const Step undo = [](Engine& e) { e.History().Undo(); };
     const Step redo = [](Engine& e) { e.History().Redo(); };
     const Step halfTurn = [](Engine& e) { e.Geometry().RotateDocument180(); };
@@ -297,6 +305,8 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"rectangle off the canvas", {rect(100, 100, 120, 120, M::Replace)}},
         {"add apart", {rect(2, 2, 5, 5, M::Replace), rect(70, 40, 75, 45, M::Add)}},
         {"add to nothing selected", {rect(100, 100, 120, 120, M::Replace), rect(3, 3, 6, 6, M::Add)}},
+        {"add around", {ellipse(20, 20, 5, 4, M::Replace), rect(10, 10, 40, 30, M::Add)}},
+        {"add across", {rect(10, 10, 30, 30, M::Replace), rect(20, 0, 25, 49, M::Add)}},
         {"add without a selection", {clear, rect(3, 3, 6, 6, M::Add)}},
         {"subtract a part", {rect(10, 10, 30, 30, M::Replace), rect(0, 10, 79, 20, M::Subtract)}},
         {"subtract everything", {rect(10, 10, 30, 30, M::Replace), rect(0, 0, 79, 49, M::Subtract)}},
@@ -329,6 +339,7 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"all, then a hole", {all, rect(0, 0, 79, 9, M::Subtract)}},
         {"a mask handed in", {given}},
         {"a mask handed in, grown", {given, edit(&S::SelectionGrow, 1)}},
+        {"too many runs to keep, then a rectangle", {checkerboard, rect(3, 3, 6, 6, M::Replace)}},
         {"magic wand on a moved layer", {smallLayer, rect(70, 40, 72, 42, M::Replace), wand(M::Add)}},
         {"magic wand intersected", {smallLayer, rect(0, 0, 21, 49, M::Replace), wand(M::Intersect)}},
         {"a moved layer's pixels", {smallLayer, fromLayer}},
@@ -362,6 +373,17 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
                 const PixelRect kept = e.Selection().LayerLocalSelectionBounds(*probe, *mask);
                 EXPECT_EQ((std::array{kept.X0, kept.Y0, kept.X1, kept.Y1}),
                           (std::array{tight.X0, tight.Y0, tight.X1, tight.Y1}));
+                // Its runs are those of its bytes, found with the bounds or
+                // known from its shape; none only where they are many.
+                const RegionFilters::MaskRuns* runs = e.Selection().LayerLocalSelectionRuns(*probe);
+                const auto all = RegionFilters::MaskRuns::Of(*mask, w, h, {0, 0, w, h}, mask->size());
+                if (runs) {
+                    EXPECT_EQ(runs->Bounds, all->Bounds);
+                    EXPECT_EQ(runs->Filled, all->Filled);
+                    EXPECT_EQ(runs->Paint(w, h), all->Paint(w, h));
+                } else {
+                    EXPECT_GT(all->Runs.size(), 4 * static_cast<size_t>(tight.Height()));
+                }
                 const std::optional<MaskBounds> reported = e.Selection().TryGetSelectionBounds();
                 const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*mask, w, h);
                 ASSERT_EQ(reported.has_value(), scanned.has_value());
@@ -434,6 +456,76 @@ TEST(EngineSelectionTest, ShapesJoinTheSelectionAsTheirWholeMasksWould) {
             EXPECT_EQ(*e.Selection().GetSelectionMask(),
                       SelectionOps::CombineMasks(before ? &*before : nullptr, shape.Mask(), mode));
         }
+    }
+}
+
+// Filters read each selection's runs, whether known from a rectangle's shape,
+// found with the bounds of a small box or within the bounds of a large one,
+// and the storage of runs no entry keeps serves the next selection: each
+// filter gives what it gives with the mask, and undo and redo, whose invert
+// entries keep their selection's runs, give back every state exactly.
+TEST(EngineSelectionTest, FiltersOnSuccessiveSelectionsReadTheirOwnRunsThroughUndo) {
+    // Large enough that a mask handed in has its bounds scanned apart.
+    constexpr int32_t Wide = 600, Tall = 500;
+    Engine e("Untitled", Wide, Tall, false);
+    Layer& layer = *EngineTestAccess::Doc(e).Layers[0];
+    for (size_t i = 0; i < layer.Pixels.size(); ++i)
+        layer.Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 7)) % 256);
+    const JsonValue radius = ParseJson(R"({"radius": 2})");
+    using M = SelectionMode;
+    const struct {
+        const char* Name;
+        std::function<void(EngineSelection&)> Select;
+        const char* Filter;  // none: the bounds are asked for alone
+    } steps[] = {
+        {"rectangle", [](EngineSelection& s) { s.CreateSelectionRect(100, 50, 163, 113, M::Replace); }, "invert"},
+        {"ellipse, bounds alone", [](EngineSelection& s) { s.CreateSelectionEllipse(300, 200, 40, 30, M::Replace); },
+         nullptr},
+        {"lasso",
+         [](EngineSelection& s) {
+             s.CreateSelectionLasso({{{20, 20}, {90, 40}, {40, 95}}}, M::Replace);
+         },
+         "invert"},
+        {"rectangle added around it", [](EngineSelection& s) { s.CreateSelectionRect(10, 10, 120, 120, M::Add); },
+         "invert"},
+        {"the same rectangle again", [](EngineSelection& s) { s.CreateSelectionRect(10, 10, 120, 120, M::Replace); },
+         "invert"},
+        {"a mask handed in",
+         [](EngineSelection& s) {
+             Bytes mask(size_t{Wide} * Tall, 0);
+             for (int32_t y = 30; y < 470; y += 3) std::fill_n(mask.begin() + y * Wide + y % 200, 150, uint8_t(90));
+             s.SetSelectionMask(mask);
+         },
+         "invert"},
+        {"a hole in a rectangle",
+         [](EngineSelection& s) {
+             s.CreateSelectionRect(200, 300, 260, 340, M::Replace);
+             s.CreateSelectionRect(220, 310, 230, 320, M::Subtract);
+         },
+         "box_blur"},
+    };
+    std::vector<Bytes> states{layer.Pixels};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Select(e.Selection());
+        if (!step.Filter) {
+            ASSERT_TRUE(e.Selection().TryGetSelectionBounds().has_value());
+            continue;
+        }
+        const auto expected = Layer::WithPixels("expected", Wide, Tall, layer.Pixels, LayerType::Raster);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, step.Filter, *e.Selection().GetSelectionMask(), &radius));
+        e.Filters().ApplyFilter(step.Filter, &radius);
+        ASSERT_EQ(layer.Pixels, expected->Pixels);
+        states.push_back(layer.Pixels);
+    }
+    e.Selection().CreateSelectionRect(0, 0, 5, 5, M::Replace);
+    for (size_t n = states.size() - 1; n > 0; --n) {
+        e.History().Undo();
+        ASSERT_EQ(layer.Pixels, states[n - 1]) << "undone to " << n - 1;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+        e.History().Redo();
+        ASSERT_EQ(layer.Pixels, states[n]) << "redone to " << n;
     }
 }
 
