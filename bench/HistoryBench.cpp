@@ -44,4 +44,16 @@ void BM_HistoryPush(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryPush)->DenseRange(0, 2);
 
+// A document's first edits: a new history (made and dropped in the
+// iteration) takes five entries, so what the first pushes set up counts.
+void BM_HistoryFirstPushes(benchmark::State& state) {
+    const auto entry = std::make_shared<const NoChange>();
+    for (auto _ : state) {
+        zamo::HistoryManager<NoState> history(zamo::Document::HistoryMaxEntries, zamo::Document::HistoryByteBudget);
+        for (int i = 0; i < 5; ++i) history.Push(entry, 64);
+        benchmark::DoNotOptimize(history.NodeCount());
+    }
+}
+BENCHMARK(BM_HistoryFirstPushes);
+
 }  // namespace

@@ -47,13 +47,63 @@ struct HistorySnapshot {
     friend bool operator==(const HistorySnapshot&, const HistorySnapshot&) = default;
 };
 
+// A node's child ids in the order they were added. Most nodes have one at
+// the most, which is kept inline: only a branch point has storage.
+class HistoryChildIds {
+public:
+    using value_type = int32_t;
+    using const_iterator = const int32_t*;
+    using iterator = const_iterator;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const int32_t* begin() const { return size_ > 1 ? more_.data() : &first_; }
+    const int32_t* end() const { return begin() + size_; }
+    int32_t operator[](size_t k) const { return begin()[k]; }
+
+    void push_back(int32_t id) {
+        if (size_ == 1) more_.assign(1, first_);
+        if (size_ == 0)
+            first_ = id;
+        else
+            more_.push_back(id);
+        ++size_;
+    }
+
+    // Removes every occurrence of id.
+    void erase(int32_t id) {
+        if (size_ <= 1) {
+            if (size_ == 1 && first_ == id) size_ = 0;
+            return;
+        }
+        std::erase(more_, id);
+        size_ = static_cast<uint32_t>(more_.size());
+        if (size_ == 1) first_ = more_.front();
+        if (size_ <= 1) more_.clear();
+    }
+
+    // Keeps the storage for the next branch point.
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+
+    friend bool operator==(const HistoryChildIds& a, const HistoryChildIds& b) { return std::ranges::equal(a, b); }
+    friend bool operator==(const HistoryChildIds& a, const std::vector<int32_t>& b) { return std::ranges::equal(a, b); }
+
+private:
+    int32_t first_ = 0;
+    uint32_t size_ = 0;
+    // All of them, once there are two or more.
+    std::vector<int32_t> more_;
+};
+
 // One node of the history graph as the history panel sees it.
 struct HistoryGraphNode {
     int32_t Id = 0;
     // -1 for a root.
     int32_t ParentId = -1;
-    // In the order they were added.
-    std::vector<int32_t> Children;
+    HistoryChildIds Children;
     int64_t Size = 0;
     // The entry left the linear history by eviction or truncation.
     bool Detached = false;
@@ -65,6 +115,7 @@ template <typename V>
 class HistoryColumn : public std::span<const V> {
 public:
     using std::span<const V>::span;
+    using const_iterator = typename std::span<const V>::iterator;
     std::vector<V> ToVector() const { return std::vector<V>(this->begin(), this->end()); }
     friend bool operator==(const HistoryColumn& a, const std::vector<V>& b) { return std::ranges::equal(a, b); }
 };
@@ -647,7 +698,7 @@ private:
     // removal costs the node's neighbours rather than a walk over the graph.
     void RemoveNode(Node& node) {
         const int32_t id = node.Info.Id;
-        if (Node* parent = nodes_.Find(node.Info.ParentId)) std::erase(parent->Info.Children, id);
+        if (Node* parent = nodes_.Find(node.Info.ParentId)) parent->Info.Children.erase(id);
         for (const int32_t child : node.Info.Children)
             if (Node* c = nodes_.Find(child)) c->Info.ParentId = -1;
         graphBytes_ -= node.Info.Size;
