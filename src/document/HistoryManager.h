@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,17 +47,280 @@ struct HistorySnapshot {
     friend bool operator==(const HistorySnapshot&, const HistorySnapshot&) = default;
 };
 
+// A node's child ids in the order they were added. Most nodes have one at
+// the most, which is kept inline: only a branch point has storage.
+class HistoryChildIds {
+public:
+    using value_type = int32_t;
+    using const_iterator = const int32_t*;
+    using iterator = const_iterator;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const int32_t* begin() const { return size_ > 1 ? more_.data() : &first_; }
+    const int32_t* end() const { return begin() + size_; }
+    int32_t operator[](size_t k) const { return begin()[k]; }
+
+    void push_back(int32_t id) {
+        if (size_ == 1) more_.assign(1, first_);
+        if (size_ == 0)
+            first_ = id;
+        else
+            more_.push_back(id);
+        ++size_;
+    }
+
+    // Removes every occurrence of id.
+    void erase(int32_t id) {
+        if (size_ <= 1) {
+            if (size_ == 1 && first_ == id) size_ = 0;
+            return;
+        }
+        std::erase(more_, id);
+        size_ = static_cast<uint32_t>(more_.size());
+        if (size_ == 1) first_ = more_.front();
+        if (size_ <= 1) more_.clear();
+    }
+
+    // Keeps the storage for the next branch point.
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+
+    friend bool operator==(const HistoryChildIds& a, const HistoryChildIds& b) { return std::ranges::equal(a, b); }
+    friend bool operator==(const HistoryChildIds& a, const std::vector<int32_t>& b) { return std::ranges::equal(a, b); }
+
+private:
+    int32_t first_ = 0;
+    uint32_t size_ = 0;
+    // All of them, once there are two or more.
+    std::vector<int32_t> more_;
+};
+
 // One node of the history graph as the history panel sees it.
 struct HistoryGraphNode {
     int32_t Id = 0;
     // -1 for a root.
     int32_t ParentId = -1;
-    // In the order they were added.
-    std::vector<int32_t> Children;
+    HistoryChildIds Children;
     int64_t Size = 0;
     // The entry left the linear history by eviction or truncation.
     bool Detached = false;
 };
+
+// A read-only run of one column of the linear history, oldest first. It
+// looks into the history's storage: valid until the history next changes.
+template <typename V>
+class HistoryColumn : public std::span<const V> {
+public:
+    using std::span<const V>::span;
+    using const_iterator = typename std::span<const V>::iterator;
+    std::vector<V> ToVector() const { return std::vector<V>(this->begin(), this->end()); }
+    friend bool operator==(const HistoryColumn& a, const std::vector<V>& b) { return std::ranges::equal(a, b); }
+};
+
+namespace history_store {
+
+// The linear list's node ids and sizes, oldest first, in one contiguous
+// run each. The oldest entry leaves by moving where the run starts; the
+// space before it is taken back once the storage is full and that space is
+// at least half of it, so an entry is moved about once in its life.
+class LinearList {
+public:
+    size_t Size() const { return ids_.size() - head_; }
+    size_t Capacity() const { return ids_.capacity(); }
+    int32_t Id(size_t k) const { return ids_[head_ + k]; }
+    int64_t Bytes(size_t k) const { return sizes_[head_ + k]; }
+    HistoryColumn<int32_t> Ids() const { return {ids_.data() + head_, Size()}; }
+    HistoryColumn<int64_t> Sizes() const { return {sizes_.data() + head_, Size()}; }
+
+    void Reserve(size_t count) {
+        ids_.reserve(count);
+        sizes_.reserve(count);
+    }
+
+    void PushBack(int32_t id, int64_t bytes) {
+        if (ids_.size() == ids_.capacity() && head_ > 0 && 2 * head_ >= ids_.size()) {
+            ids_.erase(ids_.begin(), ids_.begin() + static_cast<ptrdiff_t>(head_));
+            sizes_.erase(sizes_.begin(), sizes_.begin() + static_cast<ptrdiff_t>(head_));
+            head_ = 0;
+        }
+        ids_.push_back(id);
+        sizes_.push_back(bytes);
+    }
+
+    void PopFront() {
+        if (++head_ == ids_.size()) Clear();
+    }
+
+    // Keeps the first count entries (count <= Size()).
+    void Shrink(size_t count) {
+        ids_.resize(head_ + count);
+        sizes_.resize(head_ + count);
+        if (count == 0) Clear();
+    }
+
+    void Clear() {
+        ids_.clear();
+        sizes_.clear();
+        head_ = 0;
+    }
+
+    // The list runs from a root down the parents' children, and a parent is
+    // older than its children, so its ids ascend.
+    bool Contains(int32_t id) const {
+        const size_t n = Size();
+        if (n == 0) return false;
+        const int32_t* first = ids_.data() + head_;
+        if (id < first[0] || id > first[n - 1]) return false;
+        return id == first[0] || id == first[n - 1] || std::binary_search(first, first + n, id);
+    }
+
+private:
+    std::vector<int32_t> ids_;
+    std::vector<int64_t> sizes_;
+    size_t head_ = 0;
+};
+
+// The graph's nodes by id. Ids only grow and nodes mostly go oldest first,
+// so the nodes sit in a ring in id order, the oldest at the front and a new
+// one at the back, and a lookup finds its slot from its distance to either
+// end. A node removed from the middle leaves a hole that keeps its id, so
+// the ring stays sorted, until the hole reaches an end or the ring is full
+// and holes are at least half of it. Slots are reused in place: a new node
+// takes over the storage of its slot's children list.
+template <typename Payload>
+class NodeRing {
+public:
+    struct Node {
+        HistoryGraphNode Info;
+        Payload Entry{};
+        bool Present = false;
+        // Scratch for a walk over the whole graph.
+        bool Mark = false;
+    };
+
+    size_t Count() const { return present_; }
+
+    Node* Find(int32_t id) {
+        if (used_ == 0) return nullptr;
+        const int32_t first = At(0).Info.Id, last = At(used_ - 1).Info.Id;
+        if (id < first || id > last) return nullptr;
+        // With no holes closed up before it, a node is as far from the front
+        // as its id from the first; with none after it, as far from the back.
+        const auto fromFront = static_cast<size_t>(static_cast<int64_t>(id) - first);
+        const auto fromBack = static_cast<size_t>(static_cast<int64_t>(last) - id);
+        size_t k = 0;
+        if (fromFront < used_ && At(fromFront).Info.Id == id) {
+            k = fromFront;
+        } else if (fromBack < used_ && At(used_ - 1 - fromBack).Info.Id == id) {
+            k = used_ - 1 - fromBack;
+        } else {
+            size_t low = 0, high = used_;
+            while (low < high) {
+                const size_t middle = low + (high - low) / 2;
+                if (At(middle).Info.Id < id)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            if (low == used_ || At(low).Info.Id != id) return nullptr;
+            k = low;
+        }
+        Node& node = At(k);
+        return node.Present ? &node : nullptr;
+    }
+    const Node* Find(int32_t id) const { return const_cast<NodeRing*>(this)->Find(id); }
+
+    // A node for an id above every id the ring holds. References to nodes
+    // do not survive it.
+    Node& PushBack(int32_t id) {
+        if (used_ == slots_.size()) MakeRoom();
+        Node& node = At(used_++);
+        ++present_;
+        node.Info.Id = id;
+        node.Info.ParentId = -1;
+        node.Info.Children.clear();
+        node.Info.Size = 0;
+        node.Info.Detached = false;
+        node.Present = true;
+        node.Mark = false;
+        return node;
+    }
+
+    void Remove(Node& node) {
+        node.Present = false;
+        node.Entry = Payload{};
+        node.Info.Children.clear();
+        --present_;
+        while (used_ > 0 && !At(0).Present) {
+            head_ = (head_ + 1) & (slots_.size() - 1);
+            --used_;
+        }
+        while (used_ > 0 && !At(used_ - 1).Present) --used_;
+        if (used_ == 0) head_ = 0;
+    }
+
+    void Clear() {
+        for (size_t k = 0; k < used_; ++k) {
+            Node& node = At(k);
+            node.Present = false;
+            node.Entry = Payload{};
+            node.Info.Children.clear();
+        }
+        used_ = 0;
+        head_ = 0;
+        present_ = 0;
+    }
+
+    // Calls visit with every node, oldest first, until it returns true;
+    // the node it stopped at, or null.
+    template <typename Visit>
+    Node* FirstWhere(Visit&& visit) {
+        for (size_t k = 0; k < used_; ++k)
+            if (Node& node = At(k); node.Present && visit(node)) return &node;
+        return nullptr;
+    }
+    template <typename Visit>
+    const Node* FirstWhere(Visit&& visit) const {
+        for (size_t k = 0; k < used_; ++k)
+            if (const Node& node = At(k); node.Present && visit(node)) return &node;
+        return nullptr;
+    }
+
+private:
+    Node& At(size_t k) { return slots_[(head_ + k) & (slots_.size() - 1)]; }
+    const Node& At(size_t k) const { return slots_[(head_ + k) & (slots_.size() - 1)]; }
+
+    void MakeRoom() {
+        if (used_ >= 8 && 2 * (used_ - present_) >= used_) {
+            // Swapped rather than moved, so that the holes' lists keep
+            // their storage for the nodes to come.
+            size_t to = 0;
+            for (size_t k = 0; k < used_; ++k) {
+                if (!At(k).Present) continue;
+                if (to != k) std::swap(At(to), At(k));
+                ++to;
+            }
+            used_ = to;
+            return;
+        }
+        std::vector<Node> grown(std::max<size_t>(8, 2 * slots_.size()));
+        for (size_t k = 0; k < slots_.size(); ++k) grown[k] = std::move(At(k));
+        slots_ = std::move(grown);
+        head_ = 0;
+    }
+
+    // A power of two in size.
+    std::vector<Node> slots_;
+    size_t head_ = 0;
+    // Slots from head_ on that hold a node or a hole.
+    size_t used_ = 0;
+    size_t present_ = 0;
+};
+
+}  // namespace history_store
 
 // The branching undo history over a state T. Every pushed entry becomes a
 // graph node whose parent is the entry that was current when it was pushed;
@@ -71,6 +333,9 @@ struct HistoryGraphNode {
 // oldest material goes first when the budget is exceeded. The newest entry
 // always stays, however large. Branches are also capped at maxEntries nodes,
 // so entries estimated at zero bytes cannot pile up either.
+//
+// Every node of the linear list is in the graph; the list names the entries
+// by node.
 //
 // Single-threaded.
 template <typename T>
@@ -96,37 +361,31 @@ public:
         const int32_t i = current_;
         // With nothing applied, the new entry follows what the state still
         // carries of evicted entries.
-        const int32_t parent = i >= 0 ? nodeIds_[static_cast<size_t>(i)] : BakedParent();
+        const int32_t parent = i >= 0 ? line_.Id(static_cast<size_t>(i)) : BakedParent();
         const bool cutTail = i + 1 < EntryCount();
         if (cutTail) {
-            for (size_t k = static_cast<size_t>(i + 1); k < sizes_.size(); ++k) totalBytes_ -= sizes_[k];
-            entries_.resize(static_cast<size_t>(i + 1));
-            sizes_.resize(static_cast<size_t>(i + 1));
-            nodeIds_.resize(static_cast<size_t>(i + 1));
+            for (size_t k = static_cast<size_t>(i + 1); k < line_.Size(); ++k) totalBytes_ -= line_.Bytes(k);
+            line_.Shrink(static_cast<size_t>(i + 1));
         }
         const int64_t size = std::max<int64_t>(sizeBytes, 0);
-        // The lists grow to the cap in a session's first edits: room for it
-        // at once spares those edits their regrowth.
-        if (sizes_.capacity() == 0) {
-            const auto room = static_cast<size_t>(std::clamp(maxEntries_, 0, ReservedEntriesMost) + 1);
-            sizes_.reserve(room);
-            nodeIds_.reserve(room);
-        }
-
-        entries_.push_back(entry);
-        sizes_.push_back(size);
-        current_ = EntryCount() - 1;
-        totalBytes_ += size;
+        // The list grows to the cap in a session's first edits: room for
+        // twice that at once spares those edits their regrowth, and the
+        // edits after them all but a move of the list now and then.
+        if (line_.Capacity() == 0)
+            line_.Reserve(2 * static_cast<size_t>(std::clamp(maxEntries_, 0, ReservedEntriesMost) + 1));
 
         const int32_t id = nextNodeId_++;
-        RemoveNode(id);
-        Node& node = AddNode(id);
+        if (Node* stale = nodes_.Find(id)) RemoveNode(*stale);
+        Node& node = nodes_.PushBack(id);
         node.Info.ParentId = parent;
         node.Info.Size = size;
         node.Entry = std::move(entry);
         graphBytes_ += size;
-        if (auto p = NodeAt(parent); p != nodes_.end()) p->second.Info.Children.push_back(id);
-        nodeIds_.push_back(id);
+        if (Node* p = nodes_.Find(parent)) p->Info.Children.push_back(id);
+
+        line_.PushBack(id, size);
+        current_ = EntryCount() - 1;
+        totalBytes_ += size;
 
         if (cutTail && parent == -1) rootBranched_ = true;
 
@@ -136,13 +395,13 @@ public:
 
     void Undo(T& state) {
         if (current_ < 0) return;
-        entries_[static_cast<size_t>(current_)]->Undo(state);
+        EntryAt(current_)->Undo(state);
         --current_;
     }
 
     void Redo(T& state) {
         if (!CanRedo()) return;
-        entries_[static_cast<size_t>(current_ + 1)]->Redo(state);
+        EntryAt(current_ + 1)->Redo(state);
         ++current_;
     }
 
@@ -162,7 +421,7 @@ public:
     // The entry's description; absent for an index out of range.
     std::optional<std::string> EntryDescription(int32_t index) const {
         if (index < 0 || index >= EntryCount()) return std::nullopt;
-        return entries_[static_cast<size_t>(index)]->Description();
+        return EntryAt(index)->Description();
     }
 
     // A snapshot at the current entry. A blank name gives "Snapshot N".
@@ -172,7 +431,7 @@ public:
                             ? "Snapshot " + std::to_string(static_cast<int64_t>(nextSnapshotId_) + 1)
                             : std::string(Trim(name));
         if (current_ >= 0) {
-            snapshot.NodeId = nodeIds_[static_cast<size_t>(current_)];
+            snapshot.NodeId = line_.Id(static_cast<size_t>(current_));
             snapshot.Description = EntryDescription(current_).value_or(std::string());
         }
         snapshot.Id = nextSnapshotId_++;
@@ -206,7 +465,7 @@ public:
         const int32_t target = static_cast<int32_t>(path.size() - baked) - 1;
 
         int32_t k = 0;
-        while (baked + k < path.size() && k < EntryCount() && path[baked + k] == nodeIds_[static_cast<size_t>(k)]) ++k;
+        while (baked + k < path.size() && k < EntryCount() && path[baked + k] == line_.Id(static_cast<size_t>(k))) ++k;
         while (current_ >= k) Undo(state);
 
         if (baked + k == path.size()) {
@@ -214,23 +473,19 @@ public:
             return true;
         }
 
-        entries_.clear();
-        sizes_.clear();
-        nodeIds_.clear();
+        line_.Clear();
         totalBytes_ = 0;
         for (size_t position = baked; position < path.size(); ++position) {
-            Node& node = nodes_.at(path[position]);
+            Node* node = nodes_.Find(path[position]);
             // Back on the linear list: no longer detached.
-            node.Info.Detached = false;
-            entries_.push_back(node.Entry);
-            sizes_.push_back(node.Info.Size);
-            nodeIds_.push_back(node.Info.Id);
-            totalBytes_ += node.Info.Size;
+            node->Info.Detached = false;
+            line_.PushBack(node->Info.Id, node->Info.Size);
+            totalBytes_ += node->Info.Size;
         }
         // From the first entry not applied: with the current entry before
         // the fork, the common part up to it is redone first.
         for (int32_t position = current_ + 1; position <= target; ++position) {
-            entries_[static_cast<size_t>(position)]->Redo(state);
+            EntryAt(position)->Redo(state);
             current_ = position;
         }
         PruneGraph();
@@ -241,8 +496,10 @@ public:
     // Nodes with more than one child, plus one for a second root.
     int32_t BranchPointCount() const {
         int32_t count = rootBranched_ ? 1 : 0;
-        for (const auto& [id, node] : nodes_)
+        nodes_.FirstWhere([&](const Node& node) {
             if (node.Info.Children.size() > 1) ++count;
+            return false;
+        });
         return count;
     }
 
@@ -250,13 +507,11 @@ public:
     void TruncateTo(int32_t count) {
         count = std::max(count, 0);
         if (count >= EntryCount()) return;
-        for (size_t k = static_cast<size_t>(count); k < entries_.size(); ++k) {
-            totalBytes_ -= sizes_[k];
-            if (auto node = NodeAt(nodeIds_[k]); node != nodes_.end()) node->second.Info.Detached = true;
+        for (size_t k = static_cast<size_t>(count); k < line_.Size(); ++k) {
+            totalBytes_ -= line_.Bytes(k);
+            if (Node* node = nodes_.Find(line_.Id(k))) node->Info.Detached = true;
         }
-        entries_.resize(static_cast<size_t>(count));
-        sizes_.resize(static_cast<size_t>(count));
-        nodeIds_.resize(static_cast<size_t>(count));
+        line_.Shrink(static_cast<size_t>(count));
         if (current_ > count - 1) current_ = count - 1;
         PruneGraph();
     }
@@ -268,9 +523,12 @@ public:
     void MergeFrom(int32_t count, std::string description) {
         count = std::max(count, 0);
         if (EntryCount() - count < 2 || current_ != EntryCount() - 1) return;
-        std::vector<EntryPtr> parts(entries_.begin() + count, entries_.end());
+        std::vector<EntryPtr> parts;
         int64_t size = 0;
-        for (size_t k = static_cast<size_t>(count); k < sizes_.size(); ++k) size += sizes_[k];
+        for (int32_t k = count; k < EntryCount(); ++k) {
+            parts.push_back(EntryAt(k));
+            size += line_.Bytes(static_cast<size_t>(k));
+        }
         TruncateTo(count);
         Push(Combined(std::move(parts), std::move(description)), size);
     }
@@ -281,9 +539,12 @@ public:
     // when every entry of `aside` is applied.
     void PushRecordedAside(HistoryManager& aside, std::string description) {
         if (aside.EntryCount() == 0 || aside.current_ != aside.EntryCount() - 1) return;
-        std::vector<EntryPtr> parts(aside.entries_.begin(), aside.entries_.end());
+        std::vector<EntryPtr> parts;
         int64_t size = 0;
-        for (const int64_t part : aside.sizes_) size += part;
+        for (int32_t k = 0; k < aside.EntryCount(); ++k) {
+            parts.push_back(aside.EntryAt(k));
+            size += aside.line_.Bytes(static_cast<size_t>(k));
+        }
         aside.Clear();
         Push(parts.size() == 1 ? parts.front() : Combined(std::move(parts), std::move(description)), size);
     }
@@ -291,9 +552,7 @@ public:
     // Exchanges the whole contents with `other`.
     void Swap(HistoryManager& other) noexcept {
         using std::swap;
-        swap(entries_, other.entries_);
-        swap(sizes_, other.sizes_);
-        swap(nodeIds_, other.nodeIds_);
+        swap(line_, other.line_);
         swap(current_, other.current_);
         swap(maxEntries_, other.maxEntries_);
         swap(byteBudget_, other.byteBudget_);
@@ -308,18 +567,16 @@ public:
 
     // Forgets everything; the id counters keep counting.
     void Clear() {
-        entries_.clear();
-        sizes_.clear();
-        nodeIds_.clear();
+        line_.Clear();
         totalBytes_ = 0;
         graphBytes_ = 0;
         current_ = -1;
-        nodes_.clear();
+        nodes_.Clear();
         snapshots_.clear();
         rootBranched_ = false;
     }
 
-    int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }
+    int32_t EntryCount() const { return static_cast<int32_t>(line_.Size()); }
     // Index of the newest applied entry; -1 when none is applied.
     int32_t Current() const { return current_; }
     int32_t MaxEntries() const { return maxEntries_; }
@@ -329,32 +586,32 @@ public:
     // The sizes of every node the history keeps: the linear list, branches
     // and nodes kept for snapshots.
     int64_t HeldBytes() const { return graphBytes_; }
-    const std::vector<int64_t>& EntrySizes() const { return sizes_; }
-    const std::vector<int32_t>& EntryNodeIds() const { return nodeIds_; }
+    HistoryColumn<int64_t> EntrySizes() const { return line_.Sizes(); }
+    HistoryColumn<int32_t> EntryNodeIds() const { return line_.Ids(); }
     const std::vector<HistorySnapshot>& Snapshots() const { return snapshots_; }
     bool RootBranched() const { return rootBranched_; }
     int32_t NextNodeId() const { return nextNodeId_; }
     int32_t NextSnapshotId() const { return nextSnapshotId_; }
 
-    size_t NodeCount() const { return nodes_.size(); }
+    size_t NodeCount() const { return nodes_.Count(); }
     // The node, or null when the graph no longer has it.
     const HistoryGraphNode* FindNode(int32_t id) const {
-        auto it = NodeAt(id);
-        return it == nodes_.end() ? nullptr : &it->second.Info;
+        const Node* node = nodes_.Find(id);
+        return node == nullptr ? nullptr : &node->Info;
     }
     // Node ids, oldest first.
     std::vector<int32_t> NodeIds() const {
         std::vector<int32_t> ids;
-        ids.reserve(nodes_.size());
-        for (const auto& [id, node] : nodes_) ids.push_back(id);
+        ids.reserve(nodes_.Count());
+        nodes_.FirstWhere([&](const Node& node) {
+            ids.push_back(node.Info.Id);
+            return false;
+        });
         return ids;
     }
 
 private:
-    struct Node {
-        HistoryGraphNode Info;
-        EntryPtr Entry;
-    };
+    using Node = typename history_store::NodeRing<EntryPtr>::Node;
 
     class ActionEntry final : public Entry {
     public:
@@ -387,15 +644,14 @@ private:
         std::string description_;
     };
 
+    // The entry at a position of the linear list.
+    const EntryPtr& EntryAt(int32_t index) const { return nodes_.Find(line_.Id(static_cast<size_t>(index)))->Entry; }
+
     const HistorySnapshot* FindSnapshot(int32_t snapshotId) const {
         for (const HistorySnapshot& s : snapshots_)
             if (s.Id == snapshotId) return &s;
         return nullptr;
     }
-
-    // The linear list runs from a root down the parents' children, and a
-    // parent is older than its children, so its ids ascend.
-    bool OnLinearList(int32_t id) const { return std::binary_search(nodeIds_.begin(), nodeIds_.end(), id); }
 
     struct CheckoutPlan {
         // Root first.
@@ -407,9 +663,9 @@ private:
     // The parent of the first linear entry: the newest evicted entry the
     // state still carries, or -1.
     int32_t BakedParent() const {
-        if (nodeIds_.empty()) return -1;
-        auto first = NodeAt(nodeIds_.front());
-        return first == nodes_.end() ? -1 : first->second.Info.ParentId;
+        if (line_.Size() == 0) return -1;
+        const Node* first = nodes_.Find(line_.Id(0));
+        return first == nullptr ? -1 : first->Info.ParentId;
     }
 
     // Evicted entries cannot be undone, so a node is reachable only through
@@ -426,11 +682,11 @@ private:
     std::optional<std::vector<int32_t>> PathTo(int32_t nodeId) const {
         std::vector<int32_t> path;
         for (int32_t id = nodeId; id != -1;) {
-            auto it = NodeAt(id);
+            const Node* node = nodes_.Find(id);
             // Parents are always older nodes, so the walk cannot loop.
-            if (it == nodes_.end() || path.size() > nodes_.size()) return std::nullopt;
+            if (node == nullptr || path.size() > nodes_.Count()) return std::nullopt;
             path.push_back(id);
-            id = it->second.Info.ParentId;
+            id = node->Info.ParentId;
         }
         std::reverse(path.begin(), path.end());
         return path;
@@ -440,42 +696,13 @@ private:
     // child, and its children become roots. Every removal goes through
     // here, so no link ever names a node the graph no longer has, and a
     // removal costs the node's neighbours rather than a walk over the graph.
-    void RemoveNode(int32_t id) {
-        auto it = NodeAt(id);
-        if (it == nodes_.end()) return;
-        const HistoryGraphNode& info = it->second.Info;
-        if (auto parent = NodeAt(info.ParentId); parent != nodes_.end()) std::erase(parent->second.Info.Children, id);
-        for (const int32_t child : info.Children)
-            if (auto c = NodeAt(child); c != nodes_.end()) c->second.Info.ParentId = -1;
-        graphBytes_ -= info.Size;
-        // The node's storage (and its children's list) serves the next push.
-        spare_ = nodes_.extract(it);
-        spare_.mapped().Entry.reset();
-        spare_.mapped().Info.Children.clear();
-    }
-
-    // A node for a new id, the newest: the graph's last, in the storage of
-    // the last node removed where there is one.
-    Node& AddNode(int32_t id) {
-        if (spare_.empty())
-            return nodes_.emplace_hint(nodes_.end(), id, Node{HistoryGraphNode{id, -1, {}, 0, false}, nullptr})->second;
-        spare_.key() = id;
-        Node& node = spare_.mapped();
-        node.Info = HistoryGraphNode{id, -1, std::move(node.Info.Children), 0, false};
-        return nodes_.insert(nodes_.end(), std::move(spare_))->second;
-    }
-
-    // Most lookups name the oldest or the newest node, or none (-1): those
-    // are found without a walk down the tree.
-    typename std::map<int32_t, Node>::iterator NodeAt(int32_t id) {
-        if (nodes_.empty() || id < nodes_.begin()->first) return nodes_.end();
-        if (id == nodes_.begin()->first) return nodes_.begin();
-        const auto last = std::prev(nodes_.end());
-        if (id >= last->first) return id == last->first ? last : nodes_.end();
-        return nodes_.find(id);
-    }
-    typename std::map<int32_t, Node>::const_iterator NodeAt(int32_t id) const {
-        return const_cast<HistoryManager*>(this)->NodeAt(id);
+    void RemoveNode(Node& node) {
+        const int32_t id = node.Info.Id;
+        if (Node* parent = nodes_.Find(node.Info.ParentId)) parent->Info.Children.erase(id);
+        for (const int32_t child : node.Info.Children)
+            if (Node* c = nodes_.Find(child)) c->Info.ParentId = -1;
+        graphBytes_ -= node.Info.Size;
+        nodes_.Remove(node);
     }
 
     static EntryPtr Combined(std::vector<EntryPtr> parts, std::string description) {
@@ -483,18 +710,16 @@ private:
     }
 
     void EvictOldest() {
-        const int32_t id = nodeIds_.front();
-        totalBytes_ -= sizes_.front();
-        entries_.erase(entries_.begin());
-        sizes_.erase(sizes_.begin());
-        nodeIds_.erase(nodeIds_.begin());
+        const int32_t id = line_.Id(0);
+        totalBytes_ -= line_.Bytes(0);
+        line_.PopFront();
         --current_;
-        auto node = NodeAt(id);
-        if (node == nodes_.end()) {
+        Node* node = nodes_.Find(id);
+        if (node == nullptr) {
             PruneGraph();
             return;
         }
-        node->second.Info.Detached = true;
+        node->Info.Detached = true;
         // Only the evicted node can have lost its reason to stay: it kept
         // none of its ancestors while it was on the list.
         PruneUpFrom(id);
@@ -503,12 +728,12 @@ private:
     // Whether a node off the linear list has a reason to stay (PruneGraph's
     // rule): a snapshot names it, it lies on a branch that was cut rather
     // than evicted, or a node off the list below it stays.
-    bool KeepsOffLine(int32_t id, const Node& node) const {
+    bool KeepsOffLine(const Node& node) const {
         if (!node.Info.Detached) return true;
         for (const HistorySnapshot& snapshot : snapshots_)
-            if (snapshot.NodeId == id) return true;
+            if (snapshot.NodeId == node.Info.Id) return true;
         for (const int32_t child : node.Info.Children)
-            if (!OnLinearList(child)) return true;
+            if (!line_.Contains(child)) return true;
         return false;
     }
 
@@ -518,45 +743,49 @@ private:
     // what PruneGraph would drop, found from where the change was rather than
     // by a walk over the whole graph at every push of a long session.
     void PruneUpFrom(int32_t id) {
-        while (id != -1 && !OnLinearList(id)) {
-            auto it = NodeAt(id);
-            if (it == nodes_.end() || KeepsOffLine(id, it->second)) return;
-            const int32_t parent = it->second.Info.ParentId;
-            RemoveNode(id);
+        while (id != -1 && !line_.Contains(id)) {
+            Node* node = nodes_.Find(id);
+            if (node == nullptr || KeepsOffLine(*node)) return;
+            const int32_t parent = node->Info.ParentId;
+            RemoveNode(*node);
             id = parent;
         }
     }
 
     // The oldest node that is not on the linear list, or -1.
     int32_t OldestOffLineNode() const {
-        for (const auto& [id, node] : nodes_)
-            if (!OnLinearList(id)) return id;
-        return -1;
+        const Node* node = nodes_.FirstWhere([&](const Node& n) { return !line_.Contains(n.Info.Id); });
+        return node == nullptr ? -1 : node->Info.Id;
     }
 
     // Drops an off-line node with every off-line node below it: a branch
     // cannot be replayed without its ancestors. Linear entries below it keep
     // their place and become roots.
     void EvictOffLine(int32_t id) {
-        std::vector<int32_t> doomed{id};
-        for (size_t k = 0; k < doomed.size(); ++k) {
-            const Node& node = nodes_.at(doomed[k]);
-            for (int32_t child : node.Info.Children)
-                if (!OnLinearList(child)) doomed.push_back(child);
-        }
-        const int32_t parent = nodes_.at(id).Info.ParentId;
-        for (int32_t gone : doomed) RemoveNode(gone);
+        const Node* top = nodes_.Find(id);
+        if (top == nullptr) return;
+        const int32_t parent = top->Info.ParentId;
+        std::vector<int32_t>& doomed = scratch_;
+        doomed.assign(1, id);
+        for (size_t k = 0; k < doomed.size(); ++k)
+            for (const int32_t child : nodes_.Find(doomed[k])->Info.Children)
+                if (!line_.Contains(child)) doomed.push_back(child);
+        for (const int32_t gone : doomed)
+            if (Node* node = nodes_.Find(gone)) RemoveNode(*node);
         PruneUpFrom(parent);
     }
 
     void EnforceBudget() {
-        while (NodeCount() - entries_.size() > static_cast<size_t>(std::max(maxEntries_, 0)))
-            EvictOffLine(OldestOffLineNode());
+        while (NodeCount() - line_.Size() > static_cast<size_t>(std::max(maxEntries_, 0))) {
+            const int32_t offLine = OldestOffLineNode();
+            if (offLine < 0) break;
+            EvictOffLine(offLine);
+        }
         while (graphBytes_ > byteBudget_) {
             const int32_t offLine = OldestOffLineNode();
-            const bool canEvictEntry = entries_.size() > 1;
+            const bool canEvictEntry = line_.Size() > 1;
             if (offLine < 0 && !canEvictEntry) break;
-            if (canEvictEntry && (offLine < 0 || nodeIds_.front() < offLine))
+            if (canEvictEntry && (offLine < 0 || line_.Id(0) < offLine))
                 EvictOldest();
             else
                 EvictOffLine(offLine);
@@ -566,55 +795,49 @@ private:
     // Keeps the nodes that the linear list, a snapshot or a branch that was
     // not evicted still needs, with their ancestors.
     void PruneGraph() {
-        if (nodes_.empty()) return;
-        // One flag per id between the oldest node and the newest, so that a
-        // push into a history with branches marks what it keeps without a
-        // sorted insert per node.
-        const int32_t lowest = nodes_.begin()->first;
-        std::vector<char> keep(static_cast<size_t>(nodes_.rbegin()->first - lowest) + 1, 0);
-        auto flag = [&](int32_t id) -> char* {
-            return id >= lowest && static_cast<size_t>(id - lowest) < keep.size()
-                       ? &keep[static_cast<size_t>(id - lowest)]
-                       : nullptr;
-        };
-        auto kept = [&](int32_t id) {
-            const char* f = flag(id);
-            return f != nullptr && *f != 0;
-        };
-        for (const int32_t id : nodeIds_)
-            if (char* f = flag(id)) *f = 1;
+        if (NodeCount() == 0) return;
+        nodes_.FirstWhere([](Node& node) {
+            node.Mark = false;
+            return false;
+        });
+        for (size_t k = 0; k < line_.Size(); ++k)
+            if (Node* node = nodes_.Find(line_.Id(k))) node->Mark = true;
         auto keepWithAncestors = [&](int32_t id) {
-            while (id != -1 && !kept(id)) {
-                auto it = NodeAt(id);
-                if (it == nodes_.end()) return;
-                *flag(id) = 1;
-                id = it->second.Info.ParentId;
+            while (id != -1) {
+                Node* node = nodes_.Find(id);
+                if (node == nullptr || node->Mark) return;
+                node->Mark = true;
+                id = node->Info.ParentId;
             }
         };
         for (const HistorySnapshot& snapshot : snapshots_) keepWithAncestors(snapshot.NodeId);
-        for (const auto& [id, node] : nodes_)
-            if (!node.Info.Detached && !kept(id)) keepWithAncestors(id);
+        nodes_.FirstWhere([&](Node& node) {
+            if (!node.Info.Detached && !node.Mark) keepWithAncestors(node.Info.Id);
+            return false;
+        });
 
-        std::vector<int32_t> unkept;
-        for (const auto& [id, node] : nodes_)
-            if (!kept(id)) unkept.push_back(id);
-        for (const int32_t id : unkept) RemoveNode(id);
+        std::vector<int32_t>& unkept = scratch_;
+        unkept.clear();
+        nodes_.FirstWhere([&](Node& node) {
+            if (!node.Mark) unkept.push_back(node.Info.Id);
+            return false;
+        });
+        for (const int32_t id : unkept)
+            if (Node* node = nodes_.Find(id)) RemoveNode(*node);
     }
 
-    // A deque, so that evicting the oldest entry moves none of the others.
-    std::deque<EntryPtr> entries_;
-    std::vector<int64_t> sizes_;
-    std::vector<int32_t> nodeIds_;
+    history_store::LinearList line_;
     int32_t current_ = -1;
     int32_t maxEntries_;
     int64_t byteBudget_;
     int64_t totalBytes_ = 0;
     int64_t graphBytes_ = 0;
-    std::map<int32_t, Node> nodes_;
-    typename std::map<int32_t, Node>::node_type spare_;
+    history_store::NodeRing<EntryPtr> nodes_;
     int32_t nextNodeId_ = 0;
     int32_t nextSnapshotId_ = 0;
     std::vector<HistorySnapshot> snapshots_;
+    // Storage reused by walks that collect ids.
+    std::vector<int32_t> scratch_;
     bool rootBranched_ = false;
 };
 

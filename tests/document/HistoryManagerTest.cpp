@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +71,7 @@ TEST(HistoryManagerTest, EvictionFromAPlainHistoryLeavesExactlyTheList) {
     Applied state;
     for (int i = 0; i < 30; ++i) Do(history, state, "e" + std::to_string(i), 10 + i);
     ASSERT_EQ(history.EntryCount(), 8);
-    const std::vector<int32_t> ids = history.EntryNodeIds();
+    const std::vector<int32_t> ids = history.EntryNodeIds().ToVector();
     EXPECT_EQ(history.NodeIds(), ids);
     int64_t sizes = 0;
     for (size_t k = 0; k < ids.size(); ++k) {
@@ -411,7 +414,7 @@ TEST(HistoryManagerTest, EvictingAnOldBranchDropsItsWholeSubtree) {
 // stays), so nothing is kept that a prune of the whole graph would drop; and
 // the sizes held are those of the nodes, as the entries' bytes alive are.
 void ExpectGraphHoldsWhatItNeeds(const History& history, const std::string& step) {
-    const std::vector<int32_t>& line = history.EntryNodeIds();
+    const HistoryColumn<int32_t> line = history.EntryNodeIds();
     const auto onLine = [&](int32_t id) { return std::find(line.begin(), line.end(), id) != line.end(); };
     int64_t held = 0;
     for (const int32_t id : history.NodeIds()) {
@@ -483,6 +486,301 @@ TEST(HistoryManagerTest, LongSessionsKeepOnlyTheNodesTheyNeed) {
         }
     }
     EXPECT_EQ(g_liveBytes, 0);
+}
+
+// The history's rules written the plain way: nodes in a map, the linear
+// list in a vector, and after every change a prune of the whole graph (keep
+// the list, and every snapshot's node and every node of a cut branch with
+// their ancestors up to the list). The history must hold exactly the graph
+// this holds.
+class HistoryModel {
+public:
+    struct Node {
+        int32_t Parent = -1;
+        std::vector<int32_t> Children;
+        int64_t Size = 0;
+        bool Detached = false;
+    };
+
+    HistoryModel(int32_t maxEntries, int64_t budget) : max_(maxEntries), budget_(budget) {}
+
+    void Push(int64_t size) {
+        size = std::max<int64_t>(size, 0);
+        const int32_t parent = current_ >= 0 ? line_[static_cast<size_t>(current_)] : BakedParent();
+        const bool cut = current_ + 1 < static_cast<int32_t>(line_.size());
+        line_.resize(static_cast<size_t>(current_ + 1));
+        const int32_t id = next_++;
+        Nodes[id] = Node{parent, {}, size, false};
+        if (Nodes.contains(parent)) Nodes[parent].Children.push_back(id);
+        line_.push_back(id);
+        current_ = static_cast<int32_t>(line_.size()) - 1;
+        if (cut && parent == -1) RootBranched = true;
+        if (static_cast<int32_t>(line_.size()) > max_) EvictOldest();
+        while (Nodes.size() - line_.size() > static_cast<size_t>(std::max(max_, 0))) EvictOffLine(OldestOffLine());
+        while (Held() > budget_) {
+            const int32_t offLine = OldestOffLine();
+            const bool canEvictEntry = line_.size() > 1;
+            if (offLine < 0 && !canEvictEntry) break;
+            if (canEvictEntry && (offLine < 0 || line_.front() < offLine))
+                EvictOldest();
+            else
+                EvictOffLine(offLine);
+        }
+    }
+
+    void Undo() { current_ = std::max(current_ - 1, -1); }
+    void Redo() { current_ = std::min(current_ + 1, static_cast<int32_t>(line_.size()) - 1); }
+
+    void Truncate(int32_t count) {
+        count = std::max(count, 0);
+        if (count >= static_cast<int32_t>(line_.size())) return;
+        for (size_t k = static_cast<size_t>(count); k < line_.size(); ++k) Nodes[line_[k]].Detached = true;
+        line_.resize(static_cast<size_t>(count));
+        current_ = std::min(current_, count - 1);
+        Prune();
+    }
+
+    bool Merge(int32_t count) {
+        count = std::max(count, 0);
+        const auto n = static_cast<int32_t>(line_.size());
+        if (n - count < 2 || current_ != n - 1) return false;
+        int64_t size = 0;
+        for (size_t k = static_cast<size_t>(count); k < line_.size(); ++k) size += Nodes[line_[k]].Size;
+        Truncate(count);
+        Push(size);
+        return true;
+    }
+
+    // The path from a root; empty when a node on the way is missing.
+    std::optional<std::vector<int32_t>> Path(int32_t id) const {
+        std::vector<int32_t> path;
+        for (; id != -1; id = Nodes.at(id).Parent) {
+            if (!Nodes.contains(id)) return std::nullopt;
+            path.insert(path.begin(), id);
+        }
+        return path;
+    }
+
+    bool Checkout(int32_t id) {
+        const auto path = Path(id);
+        const std::vector<int32_t> baked = Path(BakedParent()).value_or(std::vector<int32_t>());
+        if (!path || path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin()))
+            return false;
+        const std::vector<int32_t> wanted(path->begin() + static_cast<ptrdiff_t>(baked.size()), path->end());
+        current_ = static_cast<int32_t>(wanted.size()) - 1;
+        if (wanted.size() <= line_.size() && std::equal(wanted.begin(), wanted.end(), line_.begin())) return true;
+        line_ = wanted;
+        for (const int32_t node : line_) Nodes[node].Detached = false;
+        Prune();
+        while (static_cast<int32_t>(line_.size()) > max_ && current_ > 0) EvictOldest();
+        return true;
+    }
+
+    void Snapshot() { Snapshots.push_back(current_ >= 0 ? line_[static_cast<size_t>(current_)] : -1); }
+
+    int64_t Held() const {
+        int64_t held = 0;
+        for (const auto& [id, node] : Nodes) held += node.Size;
+        return held;
+    }
+    const std::vector<int32_t>& Line() const { return line_; }
+    int32_t Current() const { return current_; }
+
+    std::map<int32_t, Node> Nodes;
+    std::vector<int32_t> Snapshots;
+    bool RootBranched = false;
+
+private:
+    bool OnLine(int32_t id) const { return std::find(line_.begin(), line_.end(), id) != line_.end(); }
+
+    int32_t BakedParent() const { return line_.empty() ? -1 : Nodes.at(line_.front()).Parent; }
+
+    void Remove(int32_t id) {
+        const Node gone = Nodes.at(id);
+        if (Nodes.contains(gone.Parent)) std::erase(Nodes[gone.Parent].Children, id);
+        for (const int32_t child : gone.Children) Nodes[child].Parent = -1;
+        Nodes.erase(id);
+    }
+
+    void Prune() {
+        std::set<int32_t> kept(line_.begin(), line_.end());
+        const auto keep = [&](int32_t id) {
+            for (; id != -1 && Nodes.contains(id) && !kept.contains(id); id = Nodes[id].Parent) kept.insert(id);
+        };
+        for (const int32_t snapshot : Snapshots) keep(snapshot);
+        for (const auto& [id, node] : Nodes)
+            if (!node.Detached) keep(id);
+        std::vector<int32_t> unkept;
+        for (const auto& [id, node] : Nodes)
+            if (!kept.contains(id)) unkept.push_back(id);
+        for (const int32_t id : unkept) Remove(id);
+    }
+
+    void EvictOldest() {
+        Nodes[line_.front()].Detached = true;
+        line_.erase(line_.begin());
+        --current_;
+        Prune();
+    }
+
+    int32_t OldestOffLine() const {
+        for (const auto& [id, node] : Nodes)
+            if (!OnLine(id)) return id;
+        return -1;
+    }
+
+    void EvictOffLine(int32_t id) {
+        std::vector<int32_t> doomed{id};
+        for (size_t k = 0; k < doomed.size(); ++k)
+            for (const int32_t child : Nodes[doomed[k]].Children)
+                if (!OnLine(child)) doomed.push_back(child);
+        for (const int32_t gone : doomed) Remove(gone);
+        Prune();
+    }
+
+    int32_t max_;
+    int64_t budget_;
+    std::vector<int32_t> line_;
+    int32_t current_ = -1;
+    int32_t next_ = 0;
+};
+
+void ExpectSameAsModel(const History& history, const HistoryModel& model, const std::string& step) {
+    ASSERT_EQ(history.EntryNodeIds(), model.Line()) << step;
+    ASSERT_EQ(history.Current(), model.Current()) << step;
+    std::vector<int32_t> ids;
+    std::vector<int64_t> sizes;
+    int64_t total = 0;
+    for (const auto& [id, node] : model.Nodes) {
+        ids.push_back(id);
+        const HistoryGraphNode* found = history.FindNode(id);
+        ASSERT_NE(found, nullptr) << step << ": node " << id;
+        EXPECT_EQ(found->ParentId, node.Parent) << step << ": node " << id;
+        EXPECT_EQ(found->Children, node.Children) << step << ": node " << id;
+        EXPECT_EQ(found->Size, node.Size) << step << ": node " << id;
+        EXPECT_EQ(found->Detached, node.Detached) << step << ": node " << id;
+    }
+    for (const int32_t id : model.Line()) {
+        sizes.push_back(model.Nodes.at(id).Size);
+        total += sizes.back();
+    }
+    ASSERT_EQ(history.NodeIds(), ids) << step;
+    EXPECT_EQ(history.NodeCount(), ids.size()) << step;
+    EXPECT_EQ(history.EntrySizes(), sizes) << step;
+    EXPECT_EQ(history.TotalBytes(), total) << step;
+    EXPECT_EQ(history.HeldBytes(), model.Held()) << step;
+    EXPECT_EQ(history.RootBranched(), model.RootBranched) << step;
+    // Ids the graph does not have, below, between and above its nodes.
+    for (const int32_t probe : {-1, ids.empty() ? 0 : ids.front() - 1, history.NextNodeId()})
+        EXPECT_EQ(history.FindNode(probe), nullptr) << step << ": node " << probe;
+    for (int32_t id = ids.empty() ? 0 : ids.front(); !ids.empty() && id < ids.back(); ++id)
+        if (!model.Nodes.contains(id)) {
+            EXPECT_EQ(history.FindNode(id), nullptr) << step << ": node " << id;
+        }
+}
+
+// Seeded sessions under several caps and budgets, every step checked against
+// the plain model: pushes of varied sizes under budget pressure, undo, redo,
+// checkouts of live and missing nodes, snapshots and their restores,
+// truncations, merges, entries recorded aside and a swap there and back.
+// The state (a stack the entries check) must also end with the line's
+// applied entries.
+TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
+    struct Case {
+        int32_t MaxEntries;
+        int64_t Budget;
+        uint32_t Seed;
+    };
+    for (const Case c : {Case{6, 4000, 1}, Case{3, int64_t{1} << 40, 2}, Case{40, 20000, 3}, Case{1, 1000, 4},
+                         Case{12, int64_t{1} << 40, 5}, Case{0, 1000, 6}}) {
+        History history(c.MaxEntries, c.Budget);
+        HistoryModel model(c.MaxEntries, c.Budget);
+        Applied state;
+        // What each node applies, in order.
+        std::map<int32_t, std::vector<std::string>> applies;
+        uint32_t seed = c.Seed;
+        const auto draw = [&](uint32_t bound) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % bound;
+        };
+        for (int step = 0; step < 1500; ++step) {
+            const uint32_t kind = draw(100);
+            const std::string what = "cap " + std::to_string(c.MaxEntries) + ", step " + std::to_string(step) +
+                                     ", kind " + std::to_string(kind);
+            const std::string name = "s" + std::to_string(step);
+            if (kind < 40) {
+                const auto size = static_cast<int64_t>(draw(700)) - 50;
+                applies[history.NextNodeId()] = {name};
+                Do(history, state, name, size);
+                model.Push(size);
+            } else if (kind < 60) {
+                history.Undo(state);
+                model.Undo();
+            } else if (kind < 70) {
+                history.Redo(state);
+                model.Redo();
+            } else if (kind < 80) {
+                // Any id up to one past the newest, so missing ones too.
+                const auto id = static_cast<int32_t>(draw(static_cast<uint32_t>(history.NextNodeId()) + 1)) - 1;
+                ASSERT_EQ(history.CheckoutNode(id, state), model.Checkout(id)) << what;
+            } else if (kind < 84) {
+                history.CreateSnapshot("");
+                model.Snapshot();
+            } else if (kind < 88 && !history.Snapshots().empty()) {
+                const auto k = draw(static_cast<uint32_t>(history.Snapshots().size()));
+                ASSERT_EQ(history.RestoreSnapshot(history.Snapshots()[k].Id, state), model.Checkout(model.Snapshots[k]))
+                    << what;
+            } else if (kind < 91) {
+                // Applied entries are undone first, so that the state
+                // carries only what the list says.
+                const auto count = static_cast<int32_t>(draw(static_cast<uint32_t>(history.EntryCount()) + 2)) - 1;
+                while (history.Current() >= std::max(count, 0)) {
+                    history.Undo(state);
+                    model.Undo();
+                }
+                history.TruncateTo(count);
+                model.Truncate(count);
+            } else if (kind < 95) {
+                const int32_t count = history.EntryCount() - 2 - static_cast<int32_t>(draw(3));
+                std::vector<std::string> parts;
+                for (int32_t k = std::max(count, 0); k < history.EntryCount(); ++k)
+                    for (const std::string& part : applies[history.EntryNodeIds()[static_cast<size_t>(k)]])
+                        parts.push_back(part);
+                const int32_t id = history.NextNodeId();
+                history.MergeFrom(count, "merged");
+                if (model.Merge(count)) applies[id] = parts;
+            } else if (kind < 98) {
+                History aside(c.MaxEntries + 4, int64_t{1} << 40);
+                const auto steps = static_cast<int>(draw(3)) + 1;
+                std::vector<std::string> parts;
+                int64_t size = 0;
+                for (int k = 0; k < steps; ++k) {
+                    parts.push_back(name + "." + std::to_string(k));
+                    Do(aside, state, parts.back(), 100);
+                    size += 100;
+                }
+                applies[history.NextNodeId()] = parts;
+                history.PushRecordedAside(aside, "aside");
+                EXPECT_EQ(aside.EntryCount(), 0) << what;
+                model.Push(size);
+            } else {
+                History other(1, 1);
+                history.Swap(other);
+                EXPECT_EQ(history.EntryCount(), 0) << what;
+                other.Swap(history);
+            }
+            ExpectSameAsModel(history, model, what);
+            if (HasFatalFailure()) return;
+            std::vector<std::string> applied;
+            for (int32_t k = 0; k <= history.Current(); ++k)
+                for (const std::string& part : applies[history.EntryNodeIds()[static_cast<size_t>(k)]])
+                    applied.push_back(part);
+            ASSERT_GE(state.size(), applied.size()) << what;
+            ASSERT_TRUE(
+                std::equal(applied.begin(), applied.end(), state.end() - static_cast<ptrdiff_t>(applied.size())))
+                << what;
+        }
+    }
 }
 
 }  // namespace

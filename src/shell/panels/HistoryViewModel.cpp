@@ -179,11 +179,11 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     // An open text edit becomes a step of its own first, which may end the
     // redo branch the chosen row was on, or push the oldest step out at the
     // cap and so move every row: the chosen step is found again by its node.
-    const std::vector<int32_t>& before = engine->Document().History.EntryNodeIds();
+    const HistoryColumn<int32_t> before = engine->Document().History.EntryNodeIds();
     if (static_cast<size_t>(index) >= before.size()) return;
     const int32_t chosen = before[static_cast<size_t>(index)];
     AcceptTextEdit();
-    const std::vector<int32_t>& nodes = engine->Document().History.EntryNodeIds();
+    const HistoryColumn<int32_t> nodes = engine->Document().History.EntryNodeIds();
     const auto found = std::find(nodes.begin(), nodes.end(), chosen);
     if (found == nodes.end() || found - nodes.begin() == engine->HistoryCurrent()) {
         NotifyHistoryStateChanged();

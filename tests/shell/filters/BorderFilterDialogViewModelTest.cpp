@@ -153,7 +153,7 @@ TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapA
     const auto& history = Doc().History;
     for (int i = 0; history.EntryCount() < history.MaxEntries(); ++i)
         Mutable().Filters().ApplyFilter("invert", nullptr);
-    const auto ids = history.EntryNodeIds();
+    const auto ids = history.EntryNodeIds().ToVector();
     const auto full = AllPixels();
     {
         BorderFilterDialogViewModel model(service_, "frame");
@@ -183,7 +183,7 @@ TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapA
     Mutable().History().Undo();
     Mutable().History().Undo();
     const int32_t current = history.Current();
-    const auto tail = history.EntryNodeIds();
+    const auto tail = history.EntryNodeIds().ToVector();
     const auto undone = AllPixels();
     {
         BorderFilterDialogViewModel model(service_, "border");
