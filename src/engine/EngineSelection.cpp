@@ -338,11 +338,13 @@ const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const La
     return SharedLayerLocalSelectionRuns(layer).get();
 }
 
-std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocalSelectionRuns(const Layer& layer) {
+const std::shared_ptr<const RegionFilters::MaskRuns>& EngineSelection::SharedLayerLocalSelectionRuns(
+    const Layer& layer) {
+    static const std::shared_ptr<const RegionFilters::MaskRuns> none;
     const int64_t w = Doc().Width, h = Doc().Height;
     if (!selection_ || Layer::WholePixels(layer.OffsetX) != 0 || Layer::WholePixels(layer.OffsetY) != 0 ||
         layer.Width != w || layer.Height != h || selection_->size() != static_cast<uint64_t>(w) * h)
-        return nullptr;
+        return none;
     if (!selectionRuns_ || selectionRuns_->first != selectionGeneration_) {
         const PixelRect bounds = LayerLocalSelectionBounds(layer, *selection_);
         // Runs cost eight bytes each: a few a row, or a sixteenth of the

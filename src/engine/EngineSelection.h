@@ -82,8 +82,9 @@ public:
     // a selection of more runs than are worth keeping beside its mask.
     const RegionFilters::MaskRuns* LayerLocalSelectionRuns(const Layer& layer);
     // The same, shared: they never change, so an edit's history entry may
-    // keep them as the selection it applied.
-    std::shared_ptr<const RegionFilters::MaskRuns> SharedLayerLocalSelectionRuns(const Layer& layer);
+    // keep them as the selection it applied. The reference lasts until the
+    // selection next changes.
+    const std::shared_ptr<const RegionFilters::MaskRuns>& SharedLayerLocalSelectionRuns(const Layer& layer);
     // A layer that moved or grew: its cut is made again when next asked for.
     void DropLayerLocalCut() { localSelection_.reset(); }
 
