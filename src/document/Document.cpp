@@ -116,7 +116,7 @@ void Document::ExpandDirty(uint32_t x, uint32_t y, float radius) {
     ExpandActiveLayerRect(x0, y0, x1, y1, 0);
 }
 
-void Document::ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t pad) {
+void Document::ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t pad, const Layer* marked) {
     if (x0 >= x1 || y0 >= y1) return;
     const int64_t w = std::max(Width, 0);
     const int64_t h = std::max(Height, 0);
@@ -127,6 +127,7 @@ void Document::ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y
     if (a >= c || b >= d) return;
     MergeDirtyRect(
         {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c), static_cast<int32_t>(d)});
+    if (pad == 0 && marked && marked == ActiveLayerRef()) return;
     ExpandActiveLayerRect(x0, y0, x1, y1, pad);
 }
 

@@ -154,7 +154,10 @@ public:
 
     // Dirty state.
     void ExpandDirty(uint32_t x, uint32_t y, float radius);
-    void ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t pad);
+    // `marked`, a layer whose change within the rectangle MarkLayerPixelsChanged
+    // has marked already, holds its share when it is the active layer.
+    void ExpandDirtyRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t pad,
+                         const Layer* marked = nullptr);
     void InvalidateFullEffectOutput();
     void MarkStructuralChange();
     void ClearDirty();
@@ -267,8 +270,9 @@ public:
     // ISelfInverseEdit) rather than bytes, the entry keeps the edit, which
     // undo and redo apply again to rect, and a fade of the edit finds the
     // side before by applying it to the layer's.
-    void PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect, std::shared_ptr<const ISelfInverseEdit> edit,
-                                 std::string description, std::optional<uint64_t> beforeGeneration = std::nullopt);
+    void PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect,
+                                 const std::shared_ptr<const ISelfInverseEdit>& edit, const std::string& description,
+                                 std::optional<uint64_t> beforeGeneration = std::nullopt);
     // The layer's current pixels are the after state.
     void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description,
                               std::optional<uint64_t> beforeGeneration = std::nullopt);
@@ -301,7 +305,7 @@ private:
     void RecordFade(int32_t layerIndex, std::shared_ptr<const std::vector<uint8_t>> before,
                     std::shared_ptr<const std::vector<uint8_t>> after, std::optional<PixelRect> rect,
                     const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt,
-                    std::shared_ptr<const ISelfInverseEdit> inverse = nullptr);
+                    const std::shared_ptr<const ISelfInverseEdit>& inverse = nullptr);
 };
 
 }  // namespace zamo

@@ -52,9 +52,11 @@ void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint
 // metadata.
 class DocumentEntry : public HistoryEntry<LayerList> {
 public:
+    // The document's newest holder moves into previous_ rather than being
+    // copied, as the entry's own box takes its place at once.
     DocumentEntry(Document& document, std::string description, int64_t& bytes)
         : document_(document),
-          previous_(document.TopDeclaredMetadata),
+          previous_(std::move(document.TopDeclaredMetadata)),
           before_(previous_ ? *previous_ : Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel}),
           box_(std::make_shared<Document::DeclaredMetadataBox>(
               Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel})),
@@ -63,7 +65,7 @@ public:
         if (document.NextEntrySelection) {
             for (const auto* mask : {&document.NextEntrySelection->Before, &document.NextEntrySelection->After})
                 if (*mask) bytes += static_cast<int64_t>((*mask)->size());
-            selection_ = std::move(document.NextEntrySelection);
+            selection_ = std::make_unique<const Document::SelectionStates>(std::move(*document.NextEntrySelection));
             document.NextEntrySelection.reset();
         }
     }
@@ -96,7 +98,9 @@ private:
     std::shared_ptr<Document::DeclaredMetadataBox> previous_;
     Document::DeclaredMetadataBox before_;
     std::shared_ptr<Document::DeclaredMetadataBox> box_;
-    std::optional<Document::SelectionStates> selection_;
+    // Apart, as few entries carry one: an entry's first edits take its
+    // storage from memory no edit has touched yet, a cache line at a time.
+    std::unique_ptr<const Document::SelectionStates> selection_;
     std::string description_;
 };
 
@@ -197,12 +201,14 @@ private:
 // first.
 class SelfInverseEntry final : public DocumentEntry {
 public:
-    SelfInverseEntry(Document& document, std::string description, int64_t& bytes, EditedRect region,
-                     std::shared_ptr<const ISelfInverseEdit> edit)
+    // The rectangle's parts one by one, each stored where it stays.
+    SelfInverseEntry(Document& document, std::string description, int64_t& bytes, uint64_t layerId, int32_t layerIndex,
+                     const PixelRect& rect, std::optional<uint64_t> beforeGeneration,
+                     const std::shared_ptr<const ISelfInverseEdit>& edit)
         : DocumentEntry(document, std::move(description), bytes),
-          region_(region),
-          edit_(std::move(edit)),
-          generations_{region.BeforeGeneration, std::nullopt} {}
+          region_{layerId, layerIndex, rect, beforeGeneration},
+          edit_(edit),
+          generations_{beforeGeneration, std::nullopt} {}
 
 private:
     void UndoChange(LayerList& layers) const override { Apply(generations_.After, generations_.Before, layers); }

@@ -70,19 +70,25 @@ void Document::AmendTopDeclaredMetadata() {
 
 void Document::RecordFade(int32_t layerIndex, SharedBytes before, SharedBytes after, std::optional<PixelRect> rect,
                           const std::string& description, std::optional<uint64_t> afterGeneration,
-                          std::shared_ptr<const ISelfInverseEdit> inverse) {
-    if (StartsWithIgnoreCase(description, "fade ")) {
+                          const std::shared_ptr<const ISelfInverseEdit>& inverse) {
+    // A record's name never starts with "fade ": the name it has needs no
+    // look.
+    const bool renamed = !LastFadeOperation || LastFadeOperation->Description != description;
+    if (renamed && StartsWithIgnoreCase(description, "fade ")) {
         LastFadeOperation.reset();
         return;
     }
-    LastFadeOperation = FadeOperation{layerIndex,
-                                      Layers[static_cast<size_t>(layerIndex)]->Id,
-                                      std::move(before),
-                                      std::move(after),
-                                      rect,
-                                      description,
-                                      afterGeneration,
-                                      std::move(inverse)};
+    // Written over the record before: the same edit made again (a filter
+    // over the same selection) keeps its name and its edit as they are.
+    FadeOperation& fade = LastFadeOperation ? *LastFadeOperation : LastFadeOperation.emplace();
+    fade.LayerIndex = layerIndex;
+    fade.LayerId = Layers[static_cast<size_t>(layerIndex)]->Id;
+    fade.Before = std::move(before);
+    fade.After = std::move(after);
+    fade.Rect = rect;
+    if (renamed) fade.Description = description;
+    fade.AfterGeneration = afterGeneration;
+    if (fade.Inverse != inverse) fade.Inverse = inverse;
 }
 
 void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes after, PixelRect rect,
@@ -130,15 +136,16 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
 }
 
-void Document::PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect, std::shared_ptr<const ISelfInverseEdit> edit,
-                                       std::string description, std::optional<uint64_t> beforeGeneration) {
+void Document::PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect,
+                                       const std::shared_ptr<const ISelfInverseEdit>& edit,
+                                       const std::string& description, std::optional<uint64_t> beforeGeneration) {
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded || !edit || rect.IsEmpty()) return;
     int64_t counted = edit->Bytes() + 256;
-    auto entry = std::make_shared<const SelfInverseEntry>(
-        *this, description, counted, EditedRect{recorded->Id, layerIndex, rect, beforeGeneration}, edit);
+    auto entry = std::make_shared<const SelfInverseEntry>(*this, description, counted, recorded->Id, layerIndex, rect,
+                                                          beforeGeneration, edit);
     History.Push(std::move(entry), counted);
-    RecordFade(layerIndex, nullptr, nullptr, rect, description, recorded->ContentGeneration(), std::move(edit));
+    RecordFade(layerIndex, nullptr, nullptr, rect, description, recorded->ContentGeneration(), edit);
 }
 
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,

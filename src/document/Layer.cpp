@@ -10,8 +10,6 @@
 namespace zamo {
 namespace {
 
-constexpr int64_t kOffsetLimit = int64_t{1} << 52;
-
 std::vector<uint8_t> FilledBuffer(uint32_t width, uint32_t height, uint8_t value) {
     uint64_t pixels = 0;
     uint64_t bytes = 0;
@@ -74,10 +72,6 @@ std::shared_ptr<Layer> Layer::NewVector(std::string name, uint32_t width, uint32
 
 std::shared_ptr<Layer> Layer::NewText(std::string name, uint32_t width, uint32_t height) {
     return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 0), LayerType::Text);
-}
-
-int64_t Layer::WholePixels(float offset) {
-    return std::clamp(SaturatingCast<int64_t>(offset), -kOffsetLimit, kOffsetLimit);
 }
 
 bool Layer::TryGetLocalPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {

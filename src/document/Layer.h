@@ -315,8 +315,13 @@ public:
     static LayerData CloneData(const Layer& layer);
 
     // A canvas offset as whole pixels: truncated toward zero, NaN 0, and kept
-    // within +-2^52 so sums with 32-bit coordinates cannot overflow.
-    static int64_t WholePixels(float offset);
+    // within +-2^52 so sums with 32-bit coordinates cannot overflow. Inline:
+    // every edit asks it of its layer's offsets several times.
+    static int64_t WholePixels(float offset) {
+        constexpr float Limit = 4503599627370496.0f;  // 2^52, exact as a float
+        if (!(offset > -Limit)) return offset == offset ? -(int64_t{1} << 52) : 0;
+        return offset < Limit ? static_cast<int64_t>(offset) : int64_t{1} << 52;
+    }
 
 private:
     static uint64_t NextContentGeneration();

@@ -32,6 +32,13 @@ bool EffectCacheSlot::Store(std::shared_ptr<const LayerEffectCache> record, uint
 }
 
 void EffectCacheSlot::InvalidateRegion(const PixelRect& rect) {
+    // With no record there is none to amend: the generation alone moves, as
+    // in Invalidate. A record stored meanwhile was rendered before the change
+    // and is never loaded (see Store).
+    if (!hasRecord_.load(std::memory_order_acquire)) {
+        generation_.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
     const std::lock_guard lock(regionLock_);
     const uint64_t generation = generation_.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (!hasRecord_.load(std::memory_order_acquire)) return;

@@ -34,7 +34,7 @@ void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
     const PixelRect canvas = PixelRect::Clamped(local.X0 + ox, local.Y0 + oy, local.X1 + ox, local.Y1 + oy,
                                                 document_->Width, document_->Height);
     document_->ExpandDirtyRect(static_cast<uint32_t>(canvas.X0), static_cast<uint32_t>(canvas.Y0),
-                               static_cast<uint32_t>(canvas.X1), static_cast<uint32_t>(canvas.Y1), 0);
+                               static_cast<uint32_t>(canvas.X1), static_cast<uint32_t>(canvas.Y1), 0, &layer);
     MarkEffectOutputDirty(layer, local);
 }
 

@@ -87,20 +87,20 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     // An empty selection takes the job's road, which still runs the filter
     // so that bad parameters fail as they do on the layer.
     if (bounds.IsEmpty()) return false;
-    const std::shared_ptr<const RegionFilters::MaskRuns> shared =
+    // Held by the selection, which nothing here changes.
+    const std::shared_ptr<const RegionFilters::MaskRuns>& shared =
         engine_.Selection().SharedLayerLocalSelectionRuns(layer);
     const RegionFilters::MaskRuns* runs = shared.get();
     const uint64_t generation = layer.ContentGeneration();
     // A filter that is its own inverse over the runs is recorded as itself,
-    // without the pixels it replaces.
-    if (const auto edit = FilterOps::SelfInverseEdit(id, parameters, shared, lastSelfInverse_)) {
-        if (edit != lastSelfInverse_) lastSelfInverse_ = edit;
-        const bool changed = edit->Apply(layer, bounds);
+    // without the pixels it replaces; made again, it is the edit kept.
+    if (RenewSelfInverseEdit(id, parameters, shared)) {
+        const bool changed = lastSelfInverse_->Apply(layer, bounds);
         if (changed) {
             engine_.MarkPaintedRegion(layer, bounds);
             engine_.MarkDocumentChanged();
-            engine_.RecordingDocument().PushDrawSnapshotSubRect(Doc().ActiveLayerIndex, bounds, edit, FilterLabel(id),
-                                                                generation);
+            engine_.RecordingDocument().PushDrawSnapshotSubRect(Doc().ActiveLayerIndex, bounds, lastSelfInverse_,
+                                                                FilterLabel(id), generation);
         }
         PublishFilterApplied(id, changed);
         return true;
@@ -117,6 +117,17 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
         Doc().HistoryBuffers->PrepareAnother(bytes);
     }
     PublishFilterApplied(id, *changed);
+    return true;
+}
+
+bool EngineFilters::RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                                         const std::shared_ptr<const RegionFilters::MaskRuns>& runs) {
+    SelfInverseSource& source = selfInverseSource_;
+    if (lastSelfInverse_ && runs && runs.get() == source.Runs && id == source.Id &&
+        source.Parameters.has_value() == (parameters != nullptr) && (!parameters || *source.Parameters == *parameters))
+        return true;
+    if (!FilterOps::RenewSelfInverseEdit(id, parameters, runs, lastSelfInverse_)) return false;
+    source = {id, parameters ? std::optional<JsonValue>(*parameters) : std::nullopt, runs.get()};
     return true;
 }
 

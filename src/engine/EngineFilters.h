@@ -114,6 +114,12 @@ private:
     void CommitRegion(Layer& layer, int32_t index, const PixelRect& bounds, std::vector<uint8_t> replaced,
                       const std::string& label, uint64_t generation);
     void PublishFilterApplied(const std::string& id, bool changed);
+    // Whether the filter over the runs is an edit that is its own inverse,
+    // lastSelfInverse_ then holding it: the edit kept when the same filter
+    // with the same parameters is made again over the same runs, without
+    // asking the filter again.
+    bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                              const std::shared_ptr<const RegionFilters::MaskRuns>& runs);
     // "Filter: " and the id, made once for a filter applied again.
     const std::string& FilterLabel(const std::string& id);
 
@@ -121,6 +127,14 @@ private:
     // The last self-inverse edit applied, which the same edit made again
     // (the same filter over the same selection) shares with it.
     std::shared_ptr<const ISelfInverseEdit> lastSelfInverse_;
+    // What lastSelfInverse_ was made of: the filter, its parameters and the
+    // runs, which the edit holds (so no other runs can take their address).
+    struct SelfInverseSource {
+        std::string Id;
+        std::optional<JsonValue> Parameters;
+        const RegionFilters::MaskRuns* Runs = nullptr;
+    };
+    SelfInverseSource selfInverseSource_;
     std::string labelledId_;
     std::string label_;
 };

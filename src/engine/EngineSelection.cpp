@@ -77,7 +77,9 @@ constexpr int64_t OnePassBytes = int64_t{256} << 10;
 RegionFilters::MaskRuns& EngineSelection::FreshRuns() const {
     if (!selectionRuns_.Runs || selectionRuns_.Runs.use_count() > 1)
         selectionRuns_.Runs = std::make_shared<RegionFilters::MaskRuns>();
-    return *selectionRuns_.Runs;
+    // Made here as a changeable object and handed out only as a constant
+    // one: with no other holder, its storage is the selection's to refill.
+    return const_cast<RegionFilters::MaskRuns&>(*selectionRuns_.Runs);
 }
 
 void EngineSelection::KeepRuns(bool found) const {
@@ -384,11 +386,13 @@ const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const La
     return SharedLayerLocalSelectionRuns(layer).get();
 }
 
-std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocalSelectionRuns(const Layer& layer) {
+const std::shared_ptr<const RegionFilters::MaskRuns>& EngineSelection::SharedLayerLocalSelectionRuns(
+    const Layer& layer) {
+    static const std::shared_ptr<const RegionFilters::MaskRuns> none;
     const int64_t w = Doc().Width, h = Doc().Height;
     if (!selection_ || Layer::WholePixels(layer.OffsetX) != 0 || Layer::WholePixels(layer.OffsetY) != 0 ||
         layer.Width != w || layer.Height != h || selection_->size() != static_cast<uint64_t>(w) * h)
-        return nullptr;
+        return none;
     const auto found = [&] { return selectionRuns_.Found && selectionRuns_.Generation == selectionGeneration_; };
     if (!found()) {
         // Finding a small selection's bounds finds its runs.
@@ -404,7 +408,7 @@ std::shared_ptr<const RegionFilters::MaskRuns> EngineSelection::SharedLayerLocal
             }
         }
     }
-    if (!selectionRuns_.Kept) return nullptr;
+    if (!selectionRuns_.Kept) return none;
     return selectionRuns_.Runs;
 }
 

@@ -82,8 +82,9 @@ public:
     // a selection of more runs than are worth keeping beside its mask.
     const RegionFilters::MaskRuns* LayerLocalSelectionRuns(const Layer& layer);
     // The same, shared: they never change, so an edit's history entry may
-    // keep them as the selection it applied.
-    std::shared_ptr<const RegionFilters::MaskRuns> SharedLayerLocalSelectionRuns(const Layer& layer);
+    // keep them as the selection it applied. The reference lasts until the
+    // selection next changes.
+    const std::shared_ptr<const RegionFilters::MaskRuns>& SharedLayerLocalSelectionRuns(const Layer& layer);
     // A layer that moved or grew: its cut is made again when next asked for.
     void DropLayerLocalCut() { localSelection_.reset(); }
 
@@ -187,7 +188,8 @@ private:
         uint64_t Generation = 0;
         bool Found = false;
         bool Kept = false;
-        std::shared_ptr<RegionFilters::MaskRuns> Runs;
+        // Handed to the filters by reference: the type they take.
+        std::shared_ptr<const RegionFilters::MaskRuns> Runs;
     };
     mutable KeptRuns selectionRuns_;
     // The runs to fill for the selection as it is: the kept ones' storage

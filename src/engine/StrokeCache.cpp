@@ -41,6 +41,7 @@ void StrokeCache::Enqueue(PendingHistoryItem item, Document& document) {
     {
         std::lock_guard lock(mutex_);
         items_.push_back(std::move(item));
+        queued_.store(true, std::memory_order_release);
         queuedBytes_ += size;
         size_t dropped = 0;
         while (queuedBytes_ > budget_ && items_.size() - dropped > 1) queuedBytes_ -= items_[dropped++].RasterSize();
@@ -56,15 +57,18 @@ void StrokeCache::Enqueue(PendingHistoryItem item, Document& document) {
 void StrokeCache::Clear() {
     std::lock_guard lock(mutex_);
     items_.clear();
+    queued_.store(false, std::memory_order_release);
     queuedBytes_ = 0;
 }
 
 bool StrokeCache::CommitPendingHistory(Document& document) {
+    if (!queued_.load(std::memory_order_acquire)) return false;
     std::vector<PendingHistoryItem> items;
     {
         std::lock_guard lock(mutex_);
         if (items_.empty()) return false;
         items.swap(items_);
+        queued_.store(false, std::memory_order_release);
         queuedBytes_ = 0;
     }
     for (PendingHistoryItem& item : items) PushItem(item, document);

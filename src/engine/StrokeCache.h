@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -47,6 +48,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<PendingHistoryItem> items_;
     int64_t queuedBytes_ = 0;
+    // Whether items_ holds any, set under the lock: every recorded edit asks
+    // first, and most find none without taking it.
+    std::atomic<bool> queued_{false};
 };
 
 }  // namespace zamo

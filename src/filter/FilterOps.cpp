@@ -258,20 +258,28 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
-                                                        std::shared_ptr<const RegionFilters::MaskRuns> runs,
-                                                        const std::shared_ptr<const ISelfInverseEdit>& previous) {
+bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                          const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                          std::shared_ptr<const ISelfInverseEdit>& edit) {
     const FilterRow* row = FilterRows::Find(id);
-    if (!runs || !row || !row->Region || !row->ColourTable) return nullptr;
+    if (!runs || !row || !row->Region || !row->ColourTable) return false;
     const FilterArgs args = ParseFilterArgs(*row, parameters);
     const std::optional<std::array<uint8_t, 256>> table = row->ColourTable(args);
     const std::optional<uint8_t> bits = table ? FilterSupport::FlippedBits(*table) : std::nullopt;
-    if (!bits) return nullptr;
-    // The class is final: its type alone tells whether previous is one.
-    if (previous && typeid(*previous) == typeid(SelectedColourFlip) &&
-        static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
-        return previous;
-    return std::make_shared<const SelectedColourFlip>(*bits, std::move(runs));
+    if (!bits) return false;
+    // The class is final: its type alone tells whether the edit is one.
+    const ISelfInverseEdit* previous = edit.get();
+    if (!previous || typeid(*previous) != typeid(SelectedColourFlip) ||
+        !static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
+        edit = std::make_shared<const SelectedColourFlip>(*bits, runs);
+    return true;
+}
+
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                                                        const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                                                        const std::shared_ptr<const ISelfInverseEdit>& previous) {
+    std::shared_ptr<const ISelfInverseEdit> edit = previous;
+    return RenewSelfInverseEdit(id, parameters, runs, edit) ? edit : nullptr;
 }
 
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {

@@ -80,8 +80,15 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 // the same bits over the same runs, made again), is given back rather than a
 // new one, as edits never change.
 std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
-    const std::string& id, const JsonValue* parameters, std::shared_ptr<const RegionFilters::MaskRuns> runs,
+    const std::string& id, const JsonValue* parameters, const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
     const std::shared_ptr<const ISelfInverseEdit>& previous = nullptr);
+// The same for a caller that keeps the last edit: true when the filter is
+// such an edit, which `edit` then holds (left as it is when it was that
+// edit already, so that a repeated edit costs no new reference); false, with
+// `edit` left as it is, for any other filter.
+bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                          const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                          std::shared_ptr<const ISelfInverseEdit>& edit);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

@@ -44,6 +44,26 @@ TEST(LayerTest, OversizedLayersAreRefusedBeforeAllocating) {
     EXPECT_THROW(Layer::NewTransparent("huge", 0xFFFFFFFFu, 0xFFFFFFFFu), OverflowError);
 }
 
+TEST(LayerTest, WholePixelsTruncatesAndKeepsOffsetsInRange) {
+    const float huge = 1e30f, limit = 4503599627370496.0f;
+    const struct {
+        float Offset;
+        int64_t Expected;
+    } cases[] = {{0.0f, 0},
+                 {2.9f, 2},
+                 {-2.9f, -2},
+                 {-0.5f, 0},
+                 {limit / 2, int64_t{1} << 51},
+                 {limit, int64_t{1} << 52},
+                 {-limit, -(int64_t{1} << 52)},
+                 {huge, int64_t{1} << 52},
+                 {-huge, -(int64_t{1} << 52)},
+                 {std::numeric_limits<float>::infinity(), int64_t{1} << 52},
+                 {-std::numeric_limits<float>::infinity(), -(int64_t{1} << 52)},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) EXPECT_EQ(Layer::WholePixels(c.Offset), c.Expected) << c.Offset;
+}
+
 TEST(LayerTest, EffectiveLockFlags) {
     Layer layer;
     EXPECT_EQ(layer.EffectiveLockFlags(), LayerLockFlags::None);

@@ -306,6 +306,39 @@ TEST(EngineFiltersTest, AnInvertWithinASelectionUndoesByItselfExactlyAcrossOther
     }
 }
 
+// A filter made again over the same selection reuses the edit it made only
+// with the same parameters: a curve that inverts, one that does not (which
+// keeps the pixels it replaced), the inverting one again and invert each
+// give the masked filter's pixels, and undo takes them back one by one.
+TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParameters) {
+    constexpr int32_t W = 40, H = 30;
+    Engine engine{"Untitled", W, H, true};
+    Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
+    Bytes mask(size_t{W} * H, 0);
+    for (int32_t y = 4; y < 21; ++y) std::fill_n(mask.begin() + y * W + 5, 24, uint8_t{255});
+    EngineTestAccess::SetSelection(engine, mask);
+    const JsonValue inverting = ParseJson(R"({"points": [[0, 255], [255, 0]]})");
+    const JsonValue other = ParseJson(R"({"points": [[0, 250], [255, 0]]})");
+    const struct {
+        const char* Id;
+        const JsonValue* Parameters;
+    } steps[] = {{"curves", &inverting}, {"curves", &inverting}, {"curves", &other},
+                 {"curves", &inverting}, {"invert", nullptr},    {"invert", nullptr}};
+    std::vector<Bytes> states{layer.Pixels};
+    for (const auto& step : steps) {
+        auto expected = Layer::CloneLayer(layer);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, step.Id, mask, step.Parameters));
+        engine.Filters().ApplyFilter(step.Id, step.Parameters);
+        ASSERT_EQ(layer.Pixels, expected->Pixels) << states.size();
+        states.push_back(layer.Pixels);
+    }
+    for (size_t n = states.size() - 1; n > 0; --n) {
+        engine.History().Undo();
+        ASSERT_EQ(layer.Pixels, states[n - 1]) << "undone to " << n - 1;
+    }
+}
+
 // The selection's bounds are kept with it: every change of the selection
 // gives the next filter the new bounds, and a layer placed away from the
 // canvas's corner records the bounds of the part of the selection it holds.
