@@ -371,25 +371,44 @@ void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint
 void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
                                  std::span<const std::pair<uint32_t, uint32_t>> points) {
     if (points.size() < 3 || !Fits(mask, width, height)) return;
+    // Row y crosses the edges whose lower end lies above it and whose upper
+    // end lies on or below it; only the box's rows cross any. An edge keeps
+    // its point and its step to the point before, as the crossing is
+    // measured from there.
+    const PixelRect box = LassoMaskBox(width, height, points);
+    if (box.IsEmpty()) return;
+    struct Edge {
+        uint32_t Low, High;
+        float X, Y, Dx, Dy;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(points.size());
+    auto prev = points.back();
+    for (const auto& cur : points) {
+        if (cur.second != prev.second) {
+            const float cx = static_cast<float>(cur.first), cy = static_cast<float>(cur.second);
+            const float px = static_cast<float>(prev.first), py = static_cast<float>(prev.second);
+            edges.push_back(
+                {std::min(cur.second, prev.second), std::max(cur.second, prev.second), cx, cy, px - cx, py - cy});
+        }
+        prev = cur;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Low < b.Low; });
+    std::vector<const Edge*> active;
     std::vector<int64_t> crossings;
-    for (uint32_t y = 0; y < height; ++y) {
+    size_t next = 0;
+    for (auto y = static_cast<uint32_t>(box.Y0); y < static_cast<uint32_t>(box.Y1); ++y) {
+        for (; next < edges.size() && edges[next].Low < y; ++next) active.push_back(&edges[next]);
+        std::erase_if(active, [y](const Edge* e) { return e->High < y; });
         crossings.clear();
         const float fy = static_cast<float>(y);
-        auto prev = points.back();
-        for (const auto& cur : points) {
-            if ((cur.second < y && y <= prev.second) || (prev.second < y && y <= cur.second)) {
-                const float cx = static_cast<float>(cur.first), cy = static_cast<float>(cur.second);
-                const float px = static_cast<float>(prev.first), py = static_cast<float>(prev.second);
-                const float x = cx + (px - cx) * ((fy - cy) / (py - cy));
-                crossings.push_back(SaturatingCast<int32_t>(x));
-            }
-            prev = cur;
-        }
+        for (const Edge* e : active) crossings.push_back(SaturatingCast<int32_t>(e->X + e->Dx * ((fy - e->Y) / e->Dy)));
         std::sort(crossings.begin(), crossings.end());
+        uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const int64_t from = std::max<int64_t>(0, crossings[i]);
             const int64_t to = std::min<int64_t>(crossings[i + 1], static_cast<int64_t>(width) - 1);
-            for (int64_t x = from; x <= to; ++x) mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 255;
+            if (from <= to) std::fill(row + from, row + to + 1, uint8_t{255});
         }
     }
 }
