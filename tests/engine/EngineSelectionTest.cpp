@@ -465,8 +465,9 @@ SelectionMask WholeCanvasLasso(SelectionMask mask, uint32_t w, uint32_t h,
 
 // A lasso selects what the whole canvas' fill would, in every mode and over
 // whatever was selected, however little of the canvas its box covers: the
-// fill itself (every byte outside the polygon left as it was), the joined
-// selection, and the bounds it then reports.
+// fill itself (every byte outside the polygon left as it was), its join into
+// a mask of every value, the engine's selection, and the bounds it then
+// reports.
 TEST(EngineSelectionTest, ALassoSelectsAsTheWholeCanvasFillWouldInEveryMode) {
     using Points = std::vector<std::pair<uint32_t, uint32_t>>;
     constexpr uint32_t Far = 4'000'000'000u, Left = uint32_t(-20);
@@ -504,6 +505,8 @@ TEST(EngineSelectionTest, ALassoSelectsAsTheWholeCanvasFillWouldInEveryMode) {
         Start Make;
     } starts[] = {
         {"nothing", [](Engine&) {}},
+        {"a selection of nothing",
+         [](Engine& e) { e.Selection().CreateSelectionRect(100, 100, 120, 120, SelectionMode::Replace); }},
         {"a rectangle across",
          [](Engine& e) { e.Selection().CreateSelectionRect(30, 8, 75, 40, SelectionMode::Replace); }},
         {"everything", [](Engine& e) { e.Selection().SelectionAll(); }},
@@ -517,9 +520,15 @@ TEST(EngineSelectionTest, ALassoSelectsAsTheWholeCanvasFillWouldInEveryMode) {
         SelectionMask patterned(W * H);
         for (size_t i = 0; i < patterned.size(); ++i) patterned[i] = uint8_t(i * 7);
         const SelectionMask expected = WholeCanvasLasso(patterned, W, H, p.Polygon);
+        const SelectionMask shape = WholeCanvasLasso(SelectionMask(W * H, 0), W, H, p.Polygon);
+        for (const SelectionMode mode :
+             {SelectionMode::Replace, SelectionMode::Add, SelectionMode::Subtract, SelectionMode::Intersect}) {
+            SelectionMask joined = patterned;
+            SelectionOps::LassoJoinMask(joined, W, H, p.Polygon, mode, {0, 0, W, H});
+            EXPECT_EQ(joined, SelectionOps::CombineMasks(&patterned, shape, mode)) << "joined in mode " << int(mode);
+        }
         SelectionOps::LassoFillMask(patterned, W, H, p.Polygon);
         EXPECT_EQ(patterned, expected);
-        const SelectionMask shape = WholeCanvasLasso(SelectionMask(W * H, 0), W, H, p.Polygon);
         for (const auto& start : starts)
             for (const SelectionMode mode :
                  {SelectionMode::Replace, SelectionMode::Add, SelectionMode::Subtract, SelectionMode::Intersect}) {
