@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/xphoto/oilpainting.hpp>
@@ -349,27 +350,54 @@ void BM_SelectionFirstFilter(benchmark::State& state) {
     state.SetLabel(std::string(box ? "box 5" : "invert") + (state.range(0) == 1 ? ", one core" : ", all cores"));
 }
 
-// Making a 64 x 64 rectangle selection on the 4000 x 3000 canvas, as the
-// first filter above does before it: replacing the one before (/0), and
-// added to a rectangle elsewhere (/1), which it then replaces again.
+// Making a 64 x 64 selection on the 4000 x 3000 canvas, as the first
+// filter above does before it: a rectangle replacing the one before (/0),
+// and added to a rectangle elsewhere (/1), which it then replaces again; a
+// lasso of 64 points around a 64 x 64 box the same two ways (/2, /3), and
+// added as a document's first shape joined to its selection (/4: a fresh
+// document each time, its rectangle made untimed).
 void BM_SelectionMake(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
-    const bool add = state.range(0) == 1;
-    zamo::Engine engine("bench", W, H, false);
-    auto& selection = engine.Selection();
-    selection.CreateSelectionRect(10, 10, 10 + Sel - 1, 10 + Sel - 1, zamo::SelectionMode::Replace);
+    const bool fresh = state.range(0) == 4;
+    const bool add = fresh || state.range(0) % 2 == 1, lasso = state.range(0) >= 2;
+    // A ring whose radius swings by an eighth, as a hand draws one.
+    std::vector<std::pair<uint32_t, uint32_t>> ring;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 2 * M_PI * i / 64, r = Sel / 2.0 * (i % 2 == 0 ? 1.0 : 0.875);
+        ring.emplace_back(static_cast<uint32_t>(X0 + Sel / 2 + std::lround(r * std::cos(a) * 0.99)),
+                          static_cast<uint32_t>(Y0 + Sel / 2 + std::lround(r * std::sin(a) * 0.99)));
+    }
+    auto engine = std::make_unique<zamo::Engine>("bench", W, H, false);
+    const auto make = [&](zamo::SelectionMode mode) {
+        if (lasso)
+            engine->Selection().CreateSelectionLasso(ring, mode);
+        else
+            engine->Selection().CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, mode);
+    };
+    const auto elsewhere = [&] {
+        engine->Selection().CreateSelectionRect(10, 10, 10 + Sel - 1, 10 + Sel - 1, zamo::SelectionMode::Replace);
+    };
+    elsewhere();
     for (auto _ : state) {
-        if (add) {
-            selection.CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Add);
+        if (fresh) {
             state.PauseTiming();
-            selection.CreateSelectionRect(10, 10, 10 + Sel - 1, 10 + Sel - 1, zamo::SelectionMode::Replace);
+            engine.reset();
+            engine = std::make_unique<zamo::Engine>("bench", W, H, false);
+            elsewhere();
+            state.ResumeTiming();
+            make(zamo::SelectionMode::Add);
+        } else if (add) {
+            make(zamo::SelectionMode::Add);
+            state.PauseTiming();
+            elsewhere();
             state.ResumeTiming();
         } else {
-            selection.CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
+            make(zamo::SelectionMode::Replace);
         }
-        benchmark::DoNotOptimize(selection.GetSelectionMask()->data());
+        benchmark::DoNotOptimize(engine->Selection().GetSelectionMask()->data());
     }
-    state.SetLabel(add ? "add" : "replace");
+    state.SetLabel(std::string(lasso ? "lasso, " : "rectangle, ") + (add ? "add" : "replace") +
+                   (fresh ? ", first" : ""));
 }
 
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
@@ -381,6 +409,7 @@ ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
-BENCHMARK(BM_SelectionMake)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectionMake)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectionMake)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

@@ -217,8 +217,18 @@ void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t 
 
 void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    JoinShape(SelectionOps::LassoMaskBox(w, h, points), mode,
-              [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) { SelectionOps::LassoFillMask(m, mw, mh, points); });
+    const PixelRect box = SelectionOps::LassoMaskBox(w, h, points);
+    if (!selection_ || selection_->size() != static_cast<size_t>(w) * h) {
+        JoinShape(box, mode, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
+            SelectionOps::LassoFillMask(m, mw, mh, points);
+        });
+        return;
+    }
+    // The lasso joins the selection in place, within its box and the
+    // selection's, without a canvas-sized mask of its own.
+    const PixelRect known = KnownBox();
+    SelectionOps::LassoJoinMask(*selection_, w, h, points, mode, known);
+    SelectionChanged(SelectionOps::CombinedBox(true, known, box, mode));
 }
 
 const Layer* EngineSelection::SelectableSampleLayer() const {

@@ -368,30 +368,116 @@ void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint
     }
 }
 
-void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
-                                 std::span<const std::pair<uint32_t, uint32_t>> points) {
-    if (points.size() < 3 || !Fits(mask, width, height)) return;
+namespace {
+
+// The runs of pixels [from, to] the lasso's even-odd fill selects on each of
+// rows y0..y1 (rows a box of the polygon holds), clamped to the row and in
+// order along it (a run's end may touch the next one's start): row(y, runs).
+// Row y crosses the edges whose lower end lies above it and whose upper end
+// lies on or below it; an edge keeps its point and its step to the point
+// before, as the crossing is measured from there.
+template <typename Row>
+void ForEachLassoRow(uint32_t width, int32_t y0, int32_t y1, std::span<const std::pair<uint32_t, uint32_t>> points,
+                     Row&& row) {
+    struct Edge {
+        uint32_t Low, High;
+        float X, Y, Dx, Dy;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(points.size());
+    auto prev = points.back();
+    for (const auto& cur : points) {
+        if (cur.second != prev.second) {
+            const float cx = static_cast<float>(cur.first), cy = static_cast<float>(cur.second);
+            const float px = static_cast<float>(prev.first), py = static_cast<float>(prev.second);
+            edges.push_back(
+                {std::min(cur.second, prev.second), std::max(cur.second, prev.second), cx, cy, px - cx, py - cy});
+        }
+        prev = cur;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Low < b.Low; });
+    std::vector<const Edge*> active;
     std::vector<int64_t> crossings;
-    for (uint32_t y = 0; y < height; ++y) {
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    crossings.reserve(16);
+    runs.reserve(8);
+    size_t next = 0;
+    for (auto y = static_cast<uint32_t>(y0); y < static_cast<uint32_t>(y1); ++y) {
+        for (; next < edges.size() && edges[next].Low < y; ++next) active.push_back(&edges[next]);
+        std::erase_if(active, [y](const Edge* e) { return e->High < y; });
         crossings.clear();
         const float fy = static_cast<float>(y);
-        auto prev = points.back();
-        for (const auto& cur : points) {
-            if ((cur.second < y && y <= prev.second) || (prev.second < y && y <= cur.second)) {
-                const float cx = static_cast<float>(cur.first), cy = static_cast<float>(cur.second);
-                const float px = static_cast<float>(prev.first), py = static_cast<float>(prev.second);
-                const float x = cx + (px - cx) * ((fy - cy) / (py - cy));
-                crossings.push_back(SaturatingCast<int32_t>(x));
-            }
-            prev = cur;
-        }
+        for (const Edge* e : active) crossings.push_back(SaturatingCast<int32_t>(e->X + e->Dx * ((fy - e->Y) / e->Dy)));
         std::sort(crossings.begin(), crossings.end());
+        runs.clear();
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const int64_t from = std::max<int64_t>(0, crossings[i]);
             const int64_t to = std::min<int64_t>(crossings[i + 1], static_cast<int64_t>(width) - 1);
-            for (int64_t x = from; x <= to; ++x) mask[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 255;
+            if (from <= to) runs.emplace_back(from, to);
         }
+        row(y, std::span<const std::pair<int64_t, int64_t>>(runs));
     }
+}
+
+}  // namespace
+
+void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
+                                 std::span<const std::pair<uint32_t, uint32_t>> points) {
+    if (points.size() < 3 || !Fits(mask, width, height)) return;
+    // Only the box's rows cross any edge.
+    const PixelRect box = LassoMaskBox(width, height, points);
+    if (box.IsEmpty()) return;
+    ForEachLassoRow(width, box.Y0, box.Y1, points, [&](uint32_t y, auto runs) {
+        uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        for (const auto& [from, to] : runs) std::fill(row + from, row + to + 1, uint8_t{255});
+    });
+}
+
+void SelectionOps::LassoJoinMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
+                                 std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode,
+                                 PixelRect maskBox) {
+    if (!Fits(mask, width, height)) return;
+    maskBox = maskBox.ClampTo(static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX)),
+                              static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX)));
+    const auto clear = [&](uint32_t y, int64_t from, int64_t to) {
+        if (from < to) std::fill_n(mask.data() + static_cast<size_t>(y) * width + from, to - from, uint8_t{0});
+    };
+    if (mode == SelectionMode::Replace) {
+        for (auto y = static_cast<uint32_t>(maskBox.Y0); y < static_cast<uint32_t>(maskBox.Y1); ++y)
+            clear(y, maskBox.X0, maskBox.X1);
+        LassoFillMask(mask, width, height, points);
+        return;
+    }
+    // The lasso's bytes are 255 on its runs and 0 elsewhere: adding it sets
+    // the runs, taking it away clears them, and meeting it clears all but
+    // them (only where the mask holds anything).
+    const PixelRect box = points.size() < 3 ? PixelRect{} : LassoMaskBox(width, height, points);
+    if (mode == SelectionMode::Intersect) {
+        const int32_t y0 = std::clamp(box.Y0, maskBox.Y0, maskBox.Y1), y1 = std::clamp(box.Y1, y0, maskBox.Y1);
+        for (auto y = static_cast<uint32_t>(maskBox.Y0); y < static_cast<uint32_t>(maskBox.Y1); ++y)
+            if (box.IsEmpty() || y < static_cast<uint32_t>(y0) || y >= static_cast<uint32_t>(y1))
+                clear(y, maskBox.X0, maskBox.X1);
+        if (box.IsEmpty() || y0 >= y1) return;
+        ForEachLassoRow(width, y0, y1, points, [&](uint32_t y, auto runs) {
+            int64_t kept = maskBox.X0;
+            for (const auto& [from, to] : runs) {
+                clear(y, kept, std::min<int64_t>(from, maskBox.X1));
+                kept = std::max(kept, to + 1);
+            }
+            clear(y, kept, maskBox.X1);
+        });
+        return;
+    }
+    if (box.IsEmpty()) return;
+    const bool add = mode == SelectionMode::Add;
+    const uint8_t value = add ? 255 : 0;
+    // Taking away touches only the rows the mask holds anything on.
+    const int32_t y0 = add ? box.Y0 : std::clamp(box.Y0, maskBox.Y0, maskBox.Y1);
+    const int32_t y1 = add ? box.Y1 : std::clamp(box.Y1, y0, maskBox.Y1);
+    ForEachLassoRow(width, y0, y1, points, [&](uint32_t y, auto runs) {
+        uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        for (const auto& [from, to] : runs) std::fill(row + from, row + to + 1, value);
+    });
 }
 
 // Below this every coordinate and its float arithmetic in the masks above

@@ -50,6 +50,13 @@ public:
                                     uint32_t ry);
     static PixelRect LassoMaskBox(uint32_t width, uint32_t height,
                                   std::span<const std::pair<uint32_t, uint32_t>> points);
+    // The polygon's fill joined into a canvas-sized mask in place, as
+    // CombineMasks joins LassoFillMask's mask of it (fewer than three points:
+    // an empty shape), where maskBox holds every selected byte of the mask;
+    // nothing outside maskBox and LassoMaskBox's box is touched.
+    static void LassoJoinMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
+                              std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode,
+                              PixelRect maskBox);
     // The 4-connected region whose every channel lies within the tolerance of the seed's.
     static SelectionMask MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, uint32_t seedX,
                                        uint32_t seedY, uint8_t tolerance);

@@ -212,6 +212,19 @@ struct MedianScratch {
     std::vector<Count> Columns;
 };
 
+// A thread keeps its histograms' memory from one median to the next: freed,
+// it goes back to the system, and a worker faulting in fresh pages for it
+// again (forty for a 64 x 64 selection at radius 5) spends a third as long
+// again as the median itself. Past this size (wide tiles at radii beyond
+// the 16-bit counts) the memory is let go at the end of each run of tiles.
+constexpr size_t KeptScratchBytes = size_t{1} << 20;
+
+template <typename Count>
+MedianScratch<Count>& ThreadScratch() {
+    thread_local MedianScratch<Count> scratch;
+    return scratch;
+}
+
 struct MedianJob {
     ConstRgbaView Source;
     PixelRect Region;
@@ -367,7 +380,7 @@ void RunHistogramMedian(const MedianJob& job) {
     const int32_t stripes = StripesForBands(bands, h, std::max(32, 2 * r));
     const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
     ParallelFor(0, static_cast<int64_t>(bands) * stripes, [&](int64_t begin, int64_t end) {
-        MedianScratch<Count> scratch;
+        MedianScratch<Count>& scratch = ThreadScratch<Count>();
         for (int64_t t = begin; t < end; ++t) {
             const int32_t band = static_cast<int32_t>(t % bands), stripe = static_cast<int32_t>(t / bands);
             const PixelRect tile{region.X0 + band * tileWidth, region.Y0 + stripe * h / stripes,
@@ -378,6 +391,7 @@ void RunHistogramMedian(const MedianJob& job) {
             else
                 MedianTileBaseline<Count>(job, tile, scratch);
         }
+        if (scratch.Columns.capacity() * sizeof(Count) > KeptScratchBytes) scratch.Columns = {};
     });
 }
 

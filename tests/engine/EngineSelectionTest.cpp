@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "core/Numerics.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
@@ -526,6 +527,119 @@ TEST(EngineSelectionTest, FiltersOnSuccessiveSelectionsReadTheirOwnRunsThroughUn
     for (size_t n = 1; n < states.size(); ++n) {
         e.History().Redo();
         ASSERT_EQ(layer.Pixels, states[n]) << "redone to " << n;
+    }
+}
+
+// A lasso filled row by row over the whole canvas: each row, sampled at its
+// pixels' top edge, against every edge of the polygon, even-odd between the
+// crossings.
+SelectionMask WholeCanvasLasso(SelectionMask mask, uint32_t w, uint32_t h,
+                               const std::vector<std::pair<uint32_t, uint32_t>>& points) {
+    if (points.size() < 3) return mask;
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<int64_t> xs;
+        auto prev = points.back();
+        for (const auto& cur : points) {
+            if ((cur.second < y) != (prev.second < y)) {
+                const float cx = float(cur.first), cy = float(cur.second), px = float(prev.first),
+                            py = float(prev.second);
+                xs.push_back(SaturatingCast<int32_t>(cx + (px - cx) * ((float(y) - cy) / (py - cy))));
+            }
+            prev = cur;
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            for (int64_t x = std::max<int64_t>(0, xs[i]); x <= std::min<int64_t>(xs[i + 1], w - 1); ++x)
+                mask[size_t(y) * w + size_t(x)] = 255;
+    }
+    return mask;
+}
+
+// A lasso selects what the whole canvas' fill would, in every mode and over
+// whatever was selected, however little of the canvas its box covers: the
+// fill itself (every byte outside the polygon left as it was), its join into
+// a mask of every value, the engine's selection, and the bounds it then
+// reports.
+TEST(EngineSelectionTest, ALassoSelectsAsTheWholeCanvasFillWouldInEveryMode) {
+    using Points = std::vector<std::pair<uint32_t, uint32_t>>;
+    constexpr uint32_t Far = 4'000'000'000u, Left = uint32_t(-20);
+    Points ring;
+    for (int i = 0; i < 48; ++i) {
+        const double a = 2 * M_PI * i / 48, r = i % 3 == 0 ? 18.0 : 13.5;
+        ring.emplace_back(uint32_t(std::lround(40 + r * std::cos(a))), uint32_t(std::lround(25 + r * std::sin(a))));
+    }
+    const struct {
+        const char* Name;
+        Points Polygon;
+    } polygons[] = {
+        {"concave arrow", {{10, 10}, {60, 10}, {35, 25}, {60, 45}, {10, 45}, {25, 28}}},
+        {"a hand-drawn ring", ring},
+        {"pentagram", {{40, 2}, {52, 45}, {15, 17}, {65, 17}, {28, 45}}},
+        {"bow tie", {{5, 5}, {70, 40}, {70, 5}, {5, 40}}},
+        {"a square gone round twice", {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}, {30, 10}, {30, 30}, {10, 30}}},
+        {"a spike back along itself", {{10, 10}, {60, 30}, {10, 10}, {10, 40}}},
+        {"touching the last row and column", {{79, 0}, {79, 49}, {0, 49}}},
+        {"past the far edges", {{60, 30}, {120, 35}, {90, 80}, {50, 70}}},
+        {"wholly off the canvas", {{100, 100}, {150, 100}, {120, 140}}},
+        {"a point left of the canvas", {{Left, 10}, {30, 5}, {25, 40}}},
+        {"far to the right, still exact", {{10, 10}, {4'000'000, 20}, {10, 30}}},
+        {"huge x", {{0, 0}, {Far, 25}, {0, 49}}},
+        {"huge y", {{10, 10}, {40, 10}, {25, Far}}},
+        {"two points", {{5, 5}, {50, 40}}},
+        {"collinear, diagonal", {{5, 5}, {25, 25}, {45, 45}}},
+        {"collinear, upright", {{20, 5}, {20, 40}, {20, 20}}},
+        {"collinear, level", {{5, 20}, {70, 20}, {40, 20}}},
+        {"one point thrice", {{30, 30}, {30, 30}, {30, 30}}},
+    };
+    using Start = std::function<void(Engine&)>;
+    const struct {
+        const char* Name;
+        Start Make;
+    } starts[] = {
+        {"nothing", [](Engine&) {}},
+        {"a selection of nothing",
+         [](Engine& e) { e.Selection().CreateSelectionRect(100, 100, 120, 120, SelectionMode::Replace); }},
+        {"a rectangle across",
+         [](Engine& e) { e.Selection().CreateSelectionRect(30, 8, 75, 40, SelectionMode::Replace); }},
+        {"everything", [](Engine& e) { e.Selection().SelectionAll(); }},
+        {"a lasso elsewhere",
+         [](Engine& e) {
+             e.Selection().CreateSelectionLasso(Points{{0, 30}, {20, 49}, {0, 49}}, SelectionMode::Replace);
+         }},
+    };
+    for (const auto& p : polygons) {
+        SCOPED_TRACE(p.Name);
+        SelectionMask patterned(W * H);
+        for (size_t i = 0; i < patterned.size(); ++i) patterned[i] = uint8_t(i * 7);
+        const SelectionMask expected = WholeCanvasLasso(patterned, W, H, p.Polygon);
+        const SelectionMask shape = WholeCanvasLasso(SelectionMask(W * H, 0), W, H, p.Polygon);
+        for (const SelectionMode mode :
+             {SelectionMode::Replace, SelectionMode::Add, SelectionMode::Subtract, SelectionMode::Intersect}) {
+            SelectionMask joined = patterned;
+            SelectionOps::LassoJoinMask(joined, W, H, p.Polygon, mode, {0, 0, W, H});
+            EXPECT_EQ(joined, SelectionOps::CombineMasks(&patterned, shape, mode)) << "joined in mode " << int(mode);
+        }
+        SelectionOps::LassoFillMask(patterned, W, H, p.Polygon);
+        EXPECT_EQ(patterned, expected);
+        for (const auto& start : starts)
+            for (const SelectionMode mode :
+                 {SelectionMode::Replace, SelectionMode::Add, SelectionMode::Subtract, SelectionMode::Intersect}) {
+                SCOPED_TRACE(std::string("over ") + start.Name + ", mode " + std::to_string(int(mode)));
+                Engine e("Untitled", W, H, false);
+                start.Make(e);
+                const std::optional<SelectionMask> before = e.Selection().GetSelectionMask();
+                e.Selection().CreateSelectionLasso(p.Polygon, mode);
+                const std::optional<SelectionMask>& after = e.Selection().GetSelectionMask();
+                ASSERT_TRUE(after.has_value());
+                EXPECT_EQ(*after, SelectionOps::CombineMasks(before ? &*before : nullptr, shape, mode));
+                const std::optional<MaskBounds> reported = e.Selection().TryGetSelectionBounds();
+                const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*after, W, H);
+                ASSERT_EQ(reported.has_value(), scanned.has_value());
+                if (scanned) {
+                    EXPECT_EQ((std::array{reported->MinX, reported->MinY, reported->MaxX, reported->MaxY}),
+                              (std::array{scanned->MinX, scanned->MinY, scanned->MaxX, scanned->MaxY}));
+                }
+            }
     }
 }
 
