@@ -109,9 +109,17 @@ void Layer::SetPixel(int32_t x, int32_t y, const Rgba& rgba) {
 uint64_t Layer::NextContentGeneration() {
     // Shared by every document: layers move between documents (duplicates,
     // imports) and history copies are installed back, so a number must never
-    // be handed out twice in the process.
+    // be handed out twice in the process. Each thread takes its numbers in
+    // blocks: a mark of every edit is then a plain increment, not an atomic
+    // one, which waits for the edit's stores to drain first.
     static std::atomic<uint64_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+    constexpr uint64_t Block = 4096;
+    thread_local uint64_t at = 0, end = 0;
+    if (at == end) {
+        at = next.fetch_add(Block, std::memory_order_relaxed);
+        end = at + Block;
+    }
+    return ++at;
 }
 
 std::span<const uint8_t> Layer::CurrentEffectShape() const {

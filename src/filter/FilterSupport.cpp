@@ -107,12 +107,38 @@ using MaskBytes = uint8_t __attribute__((vector_size(8)));
 
 // The colour bits `key` (alpha's byte clear) flipped in eight pixels a step,
 // where the mask selects them. Unmasked, a byte changed exactly when there
-// were pixels and bits to flip, so nothing is tallied.
+// were pixels and bits to flip, so nothing is tallied, and the pass takes
+// four vectors a step: a short run (a small selection's row) is otherwise
+// half loop overhead, which a loaded core feels most.
 template <bool Masked, bool Keeps>
 ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* was, const uint8_t* mask, size_t count,
                                     uint32_t key) {
     Words flipped{};
     size_t i = 0;
+    if constexpr (!Masked) {
+        const Words flip = Words{} + key;
+        for (; i + 32 <= count; i += 32) {
+            Words a, b, c, d;
+            std::memcpy(&a, in + 4 * i, sizeof a);
+            std::memcpy(&b, in + 4 * i + 32, sizeof b);
+            std::memcpy(&c, in + 4 * i + 64, sizeof c);
+            std::memcpy(&d, in + 4 * i + 96, sizeof d);
+            if constexpr (Keeps) {
+                std::memcpy(was + 4 * i, &a, sizeof a);
+                std::memcpy(was + 4 * i + 32, &b, sizeof b);
+                std::memcpy(was + 4 * i + 64, &c, sizeof c);
+                std::memcpy(was + 4 * i + 96, &d, sizeof d);
+            }
+            a ^= flip;
+            b ^= flip;
+            c ^= flip;
+            d ^= flip;
+            std::memcpy(out + 4 * i, &a, sizeof a);
+            std::memcpy(out + 4 * i + 32, &b, sizeof b);
+            std::memcpy(out + 4 * i + 64, &c, sizeof c);
+            std::memcpy(out + 4 * i + 96, &d, sizeof d);
+        }
+    }
     for (; i + 8 <= count; i += 8) {
         Words words, flip = Words{} + key;
         std::memcpy(&words, in + 4 * i, sizeof words);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -327,6 +328,29 @@ TEST(LayerContentGenerationTest, NewLayersAndChangesTakeFreshNumbersAndClonesKee
     const uint64_t after = a->ContentGeneration();
     a->SetPixel(5, 5, Rgba{255, 0, 0, 255});
     EXPECT_EQ(a->ContentGeneration(), after);
+}
+
+// Threads that make and change layers at once, each many thousands of
+// times, never hand out a number twice.
+TEST(LayerContentGenerationTest, NumbersStayUniqueAcrossThreads) {
+    constexpr int Threads = 4, Changes = 10000;
+    std::vector<std::vector<uint64_t>> seen(Threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&seen, t] {
+            std::shared_ptr<Layer> layer = Layer::NewTransparent("T", 1, 1);
+            seen[t].push_back(layer->ContentGeneration());
+            for (int i = 0; i < Changes; ++i) {
+                layer->SetPixel(0, 0, Rgba{static_cast<uint8_t>(i), 0, 0, 255});
+                seen[t].push_back(layer->ContentGeneration());
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    std::vector<uint64_t> all;
+    for (const auto& numbers : seen) all.insert(all.end(), numbers.begin(), numbers.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(Threads) * (Changes + 1));
 }
 
 }  // namespace

@@ -531,7 +531,7 @@ TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
-// pixels, with and without a mask of mixed bytes, in place (keeping the
+// pixels and the unmasked pass's steps of four vectors, with and without a mask of mixed bytes, in place (keeping the
 // pixels as they were apart) and into another buffer (the source left as it
 // was), at every SIMD level.
 TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
@@ -544,7 +544,7 @@ TEST(RegionFilters, ColourRunsFlipBitsAsTheTableLooksThemUp) {
     }
     const std::pair<const std::array<uint8_t, 256>*, std::optional<uint8_t>> tables[] = {
         {&invert, uint8_t{0xFF}}, {&identity, uint8_t{0}}, {&low, uint8_t{0x0F}}, {&curve, std::nullopt}};
-    constexpr size_t Longest = 27;
+    constexpr size_t Longest = 75;
     auto noise = NoiseLayer(static_cast<int>(Longest), 1, 4);
     const std::vector<uint8_t> source = noise->Pixels;
     std::vector<uint8_t> mask(Longest);
