@@ -80,16 +80,17 @@ Layer& EngineFilters::FilterTarget(const std::string& id) const {
 
 bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters) {
     const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    const auto mask = engine_.Selection().LayerLocalSelectionMask(layer);
-    if (!mask || !HoldsPixels(layer, layer.Width, layer.Height) || mask->size() != static_cast<size_t>(w) * h)
+    const auto selection = engine_.Selection().LayerLocalSelection(layer);
+    if (!selection || !HoldsPixels(layer, layer.Width, layer.Height) ||
+        selection->Mask.size() != static_cast<size_t>(w) * h)
         return false;
-    const PixelRect bounds = engine_.Selection().LayerLocalSelectionBounds(layer, *mask);
+    const std::span<const uint8_t> mask = selection->Mask;
+    const PixelRect bounds = selection->Bounds;
     // An empty selection takes the job's road, which still runs the filter
     // so that bad parameters fail as they do on the layer.
     if (bounds.IsEmpty()) return false;
     // Held by the selection, which nothing here changes.
-    const std::shared_ptr<const RegionFilters::MaskRuns>& shared =
-        engine_.Selection().SharedLayerLocalSelectionRuns(layer);
+    const std::shared_ptr<const RegionFilters::MaskRuns>& shared = *selection->Runs;
     const RegionFilters::MaskRuns* runs = shared.get();
     const uint64_t generation = layer.ContentGeneration();
     // A filter that is its own inverse over the runs is recorded as itself,
@@ -110,7 +111,7 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     const size_t bytes = static_cast<size_t>(bounds.Width()) * bounds.Height() * 4;
     std::vector<uint8_t> kept = Doc().HistoryBuffers->Take(bytes);
     const std::optional<bool> changed = FilterOps::ApplyFilterMaskedKeeping(
-        layer, id, runs ? std::span<const uint8_t>{} : *mask, parameters, bounds, kept, runs);
+        layer, id, runs ? std::span<const uint8_t>{} : mask, parameters, bounds, kept, runs);
     if (!changed) return false;
     if (*changed) {
         CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), FilterLabel(id), generation);

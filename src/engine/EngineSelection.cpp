@@ -392,6 +392,26 @@ PixelRect EngineSelection::LayerLocalSelectionBounds(const Layer& layer, std::sp
     return RegionFilters::MaskBounds(local, lw, lh, moved);
 }
 
+std::optional<EngineSelection::LayerLocalParts> EngineSelection::LayerLocalSelection(const Layer& layer) {
+    const int64_t w = Doc().Width, h = Doc().Height;
+    const uint64_t generation = selectionGeneration_;
+    if (selection_ && layer.Width != 0 && layer.Height != 0 && layer.Width == w && layer.Height == h &&
+        Layer::WholePixels(layer.OffsetX) == 0 && Layer::WholePixels(layer.OffsetY) == 0 &&
+        selection_->size() == static_cast<uint64_t>(w) * h && selectionBounds_ &&
+        selectionBounds_->Generation == generation && selectionBounds_->Tight && selectionRuns_.Found &&
+        selectionRuns_.Generation == generation && selectionRuns_.Kept) {
+        const PixelRect& box = selectionBounds_->Box;
+        return LayerLocalParts{
+            *selection_,
+            PixelRect::Clamped(box.X0, box.Y0, box.X1, box.Y1, static_cast<int32_t>(w), static_cast<int32_t>(h)),
+            &selectionRuns_.Runs};
+    }
+    const auto mask = LayerLocalSelectionMask(layer);
+    if (!mask) return std::nullopt;
+    const PixelRect bounds = LayerLocalSelectionBounds(layer, *mask);
+    return LayerLocalParts{*mask, bounds, &SharedLayerLocalSelectionRuns(layer)};
+}
+
 const RegionFilters::MaskRuns* EngineSelection::LayerLocalSelectionRuns(const Layer& layer) {
     return SharedLayerLocalSelectionRuns(layer).get();
 }

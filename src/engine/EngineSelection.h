@@ -85,6 +85,17 @@ public:
     // keep them as the selection it applied. The reference lasts until the
     // selection next changes.
     const std::shared_ptr<const RegionFilters::MaskRuns>& SharedLayerLocalSelectionRuns(const Layer& layer);
+    // The three at once, for an edit that reads them all: the cut, its
+    // bounds and the shared runs (null where SharedLayerLocalSelectionRuns
+    // gives none); none without a selection. A layer on the canvas whose
+    // selection's bounds and runs are known takes them without the three
+    // lookups' checks made three times.
+    struct LayerLocalParts {
+        std::span<const uint8_t> Mask;
+        PixelRect Bounds;
+        const std::shared_ptr<const RegionFilters::MaskRuns>* Runs = nullptr;
+    };
+    std::optional<LayerLocalParts> LayerLocalSelection(const Layer& layer);
     // A layer that moved or grew: its cut is made again when next asked for.
     void DropLayerLocalCut() { localSelection_.reset(); }
 

@@ -371,6 +371,9 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
                 const std::shared_ptr<Layer> probe =
                     Layer::WithPixels("probe", w, h, Bytes(size_t(w) * h * 4, 0), LayerType::Raster);
                 const PixelRect tight = RegionFilters::MaskBounds(*mask, w, h);
+                // Asked for at once, before the lookups below and after them,
+                // the cut, bounds and runs are theirs.
+                const auto first = e.Selection().LayerLocalSelection(*probe);
                 const PixelRect kept = e.Selection().LayerLocalSelectionBounds(*probe, *mask);
                 EXPECT_EQ((std::array{kept.X0, kept.Y0, kept.X1, kept.Y1}),
                           (std::array{tight.X0, tight.Y0, tight.X1, tight.Y1}));
@@ -385,6 +388,25 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
                 } else {
                     EXPECT_GT(all->Runs.size(), 4 * static_cast<size_t>(tight.Height()));
                 }
+                for (const auto& parts : {first, e.Selection().LayerLocalSelection(*probe)}) {
+                    ASSERT_TRUE(parts.has_value());
+                    EXPECT_EQ(parts->Mask.data(), mask->data());
+                    EXPECT_EQ(parts->Mask.size(), mask->size());
+                    EXPECT_EQ(parts->Bounds, kept);
+                    EXPECT_EQ(parts->Runs->get(), runs);
+                }
+                // A smaller layer moved onto the canvas has a cut of its own
+                // and no runs.
+                const std::shared_ptr<Layer> moved =
+                    Layer::WithPixels("moved", w - 3, h - 2, Bytes(size_t(w - 3) * (h - 2) * 4, 0), LayerType::Raster);
+                moved->OffsetX = 3;
+                moved->OffsetY = 2;
+                const auto parts = e.Selection().LayerLocalSelection(*moved);
+                const auto cut = e.Selection().LayerLocalSelectionMask(*moved);
+                ASSERT_TRUE(parts && cut);
+                EXPECT_TRUE(std::ranges::equal(parts->Mask, *cut));
+                EXPECT_EQ(parts->Bounds, e.Selection().LayerLocalSelectionBounds(*moved, *cut));
+                EXPECT_EQ(parts->Runs->get(), nullptr);
                 const std::optional<MaskBounds> reported = e.Selection().TryGetSelectionBounds();
                 const std::optional<MaskBounds> scanned = SelectionOps::GetMaskBoundingBox(*mask, w, h);
                 ASSERT_EQ(reported.has_value(), scanned.has_value());
