@@ -3,10 +3,12 @@
 // The kinds of entry a document records in its history, for the document's
 // own history code.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,36 @@ namespace zamo {
 
 using EntryBytes = std::vector<uint8_t>;
 using SharedEntryBytes = std::shared_ptr<const EntryBytes>;
+
+// The blocks of the entries and metadata boxes the history records, which
+// every edit makes and every edit past the cap lets go: each thread keeps
+// a few of each size it let go, and the next entry of that size takes one
+// of them rather than a round through the allocator.
+namespace entry_blocks {
+void* Take(size_t bytes);
+void Give(void* block, size_t bytes) noexcept;
+}  // namespace entry_blocks
+
+template <typename T>
+struct EntryAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    EntryAllocator() = default;
+    template <typename U>
+    EntryAllocator(const EntryAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(entry_blocks::Take(n * sizeof(T))); }
+    void deallocate(T* block, size_t n) noexcept { entry_blocks::Give(block, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const EntryAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// An entry (or box) of the document's history in such a block.
+template <typename T, typename... Args>
+std::shared_ptr<T> MakeEntry(Args&&... args) {
+    return std::allocate_shared<T>(EntryAllocator<std::remove_const_t<T>>(), std::forward<Args>(args)...);
+}
 
 // The layer at a list position, or null.
 Layer* LayerAt(const LayerList& layers, int32_t index);
@@ -58,7 +90,7 @@ public:
         : document_(document),
           previous_(std::move(document.TopDeclaredMetadata)),
           before_(previous_ ? *previous_ : Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel}),
-          box_(std::make_shared<Document::DeclaredMetadataBox>(
+          box_(MakeEntry<Document::DeclaredMetadataBox>(
               Document::DeclaredMetadataBox{document.ColorMode, document.BitsPerChannel})),
           description_(std::move(description)) {
         document.TopDeclaredMetadata = box_;

@@ -57,8 +57,7 @@ Bytes CopyRows(HistoryBufferPool& pool, const Bytes& pixels, uint32_t width, con
 }  // namespace
 
 void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
-    auto entry =
-        std::make_shared<const StepsEntry>(*this, std::move(description), bytes, std::move(undo), std::move(redo));
+    auto entry = MakeEntry<const StepsEntry>(*this, std::move(description), bytes, std::move(undo), std::move(redo));
     History.Push(std::move(entry), bytes);
 }
 
@@ -124,13 +123,13 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         afterPixels = HistoryBuffers->Share(std::move(after));
     }
     int64_t counted = bytes;
-    auto entry = std::make_shared<const RegionEntry>(*this, description, counted,
-                                                     RegionEntry::Region{{layerId, layerIndex, rect, beforeGeneration},
-                                                                         std::move(exchange),
-                                                                         std::move(wetness),
-                                                                         std::move(heightmap)},
-                                                     RegionEntry::Side{beforePixels, std::move(paramsBefore)},
-                                                     RegionEntry::Side{afterPixels, std::move(paramsAfter)});
+    auto entry = MakeEntry<const RegionEntry>(*this, description, counted,
+                                              RegionEntry::Region{{layerId, layerIndex, rect, beforeGeneration},
+                                                                  std::move(exchange),
+                                                                  std::move(wetness),
+                                                                  std::move(heightmap)},
+                                              RegionEntry::Side{beforePixels, std::move(paramsBefore)},
+                                              RegionEntry::Side{afterPixels, std::move(paramsAfter)});
     History.Push(std::move(entry), counted);
     RecordFade(layerIndex, std::move(beforePixels), exchanged ? nullptr : std::move(afterPixels), rect, description,
                exchanged ? std::optional<uint64_t>(recorded->ContentGeneration()) : std::nullopt);
@@ -142,8 +141,8 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, PixelRect rect,
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded || !edit || rect.IsEmpty()) return;
     int64_t counted = edit->Bytes() + 256;
-    auto entry = std::make_shared<const SelfInverseEntry>(*this, description, counted, recorded->Id, layerIndex, rect,
-                                                          beforeGeneration, edit);
+    auto entry = MakeEntry<const SelfInverseEntry>(*this, description, counted, recorded->Id, layerIndex, rect,
+                                                   beforeGeneration, edit);
     History.Push(std::move(entry), counted);
     RecordFade(layerIndex, nullptr, nullptr, rect, description, recorded->ContentGeneration(), edit);
 }
