@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "filter/FilterSupport.h"
 
 namespace zamo::RegionFilters {
@@ -71,6 +73,73 @@ bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const Mas
     }
     keep(at, count);
     return changed;
+}
+
+// Exchanges two runs of bytes, reporting whether any pair differed: the
+// comparison and the exchange in one pass over both.
+ZAMO_SIMD_INLINE bool ExchangeBytesBody(uint8_t* a, uint8_t* b, size_t length) {
+    using Lane = uint64_t __attribute__((vector_size(32)));
+    Lane differs{};
+    size_t at = 0;
+    for (; at + sizeof(Lane) <= length; at += sizeof(Lane)) {
+        Lane x, y;
+        std::memcpy(&x, a + at, sizeof(Lane));
+        std::memcpy(&y, b + at, sizeof(Lane));
+        differs |= x ^ y;
+        std::memcpy(a + at, &y, sizeof(Lane));
+        std::memcpy(b + at, &x, sizeof(Lane));
+    }
+    uint64_t rest = differs[0] | differs[1] | differs[2] | differs[3];
+    for (; at < length; ++at) {
+        rest |= a[at] ^ b[at];
+        std::swap(a[at], b[at]);
+    }
+    return rest != 0;
+}
+
+bool ExchangeBytesBaseline(uint8_t* a, uint8_t* b, size_t length) { return ExchangeBytesBody(a, b, length); }
+ZAMO_TARGET_AVX2 bool ExchangeBytesAvx2(uint8_t* a, uint8_t* b, size_t length) {
+    return ExchangeBytesBody(a, b, length);
+}
+
+// A row of `count` pixels from column x0 whose result (in `result`) the
+// layer's row (`own`) takes where the runs select, `result` keeping the
+// layer's pixels in their place: Select and SwapSubrect's exchange in one
+// pass. Reports whether the layer's row changed.
+bool ExchangeRuns(uint8_t* own, uint8_t* result, std::span<const MaskRuns::Run> runs, int32_t x0, int32_t count,
+                  bool (*exchange)(uint8_t*, uint8_t*, size_t)) {
+    bool changed = false;
+    int32_t at = 0;
+    const auto keep = [&](int32_t from, int32_t to) {
+        if (to > from)
+            std::memcpy(result + 4 * static_cast<size_t>(from), own + 4 * static_cast<size_t>(from),
+                        4 * static_cast<size_t>(to - from));
+    };
+    for (const auto& [first, end] : runs) {
+        const int32_t a = std::clamp(first - x0, at, count), b = std::clamp(end - x0, a, count);
+        if (a == b) continue;
+        keep(at, a);
+        const size_t offset = 4 * static_cast<size_t>(a);
+        changed |= exchange(own + offset, result + offset, 4 * static_cast<size_t>(b - a));
+        at = b;
+    }
+    keep(at, count);
+    return changed;
+}
+
+// ExchangeRuns for a row whose selected pixels are the mask's non-zero bytes.
+bool ExchangeSelected(uint8_t* own, uint8_t* result, const uint8_t* mask, int32_t count) {
+    uint32_t changed = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        uint32_t kept, filtered;
+        std::memcpy(&kept, own + 4 * static_cast<size_t>(x), 4);
+        std::memcpy(&filtered, result + 4 * static_cast<size_t>(x), 4);
+        const uint32_t chosen = mask[x] != 0 ? filtered : kept;
+        changed |= chosen ^ kept;
+        std::memcpy(own + 4 * static_cast<size_t>(x), &chosen, 4);
+        std::memcpy(result + 4 * static_cast<size_t>(x), &kept, 4);
+    }
+    return changed != 0;
 }
 
 // Asks for the first line of the pixel at `at` and, where there is a mask,
@@ -528,6 +597,45 @@ bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const F
             if (any) changed.store(true, std::memory_order_relaxed);
         },
         RowsPerTask(region.Width(), 4));
+    return changed.load();
+}
+
+bool FilterMaskedExchanging(Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                            RgbaView kept, const MaskRuns* runs) {
+    // A layer whose buffer is shared would copy it at the first write, even
+    // for a result that changes nothing: the result is compared first there.
+    if (layer.Pixels.IsShared()) {
+        if (!FilterMaskedInto(std::as_const(layer), mask, filter, region, kept, runs)) return false;
+        LayerOps::SwapSubrect(layer.Pixels, kept.Pixels, region, layer.Width);
+        layer.Dirty = true;
+        return true;
+    }
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    const bool fits = source && (runs || mask.size() == static_cast<size_t>(source->Width) * source->Height) &&
+                      region.ClampTo(source->Width, source->Height) == region && kept.Width == region.Width() &&
+                      kept.Height == region.Height() && kept.Stride == 4 * static_cast<size_t>(kept.Width);
+    if (!fits) region = {};
+    filter(source.value_or(ConstRgbaView{}), region, kept);
+    if (region.IsEmpty()) return false;
+    const auto exchange = ActiveSimdLevel() == SimdLevel::Avx2 ? &ExchangeBytesAvx2 : &ExchangeBytesBaseline;
+    // Not shared (checked above), so taking the pointer copies nothing.
+    uint8_t* const pixels = layer.Pixels.data();
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        region.Y0, region.Y1,
+        [&](int64_t begin, int64_t end) {
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                const size_t first = static_cast<size_t>(y) * source->Width + region.X0;
+                uint8_t* row = kept.Row(static_cast<int32_t>(y - region.Y0), 0, kept.Width).data();
+                any |= runs ? ExchangeRuns(pixels + 4 * first, row, runs->Row(static_cast<int32_t>(y)), region.X0,
+                                           kept.Width, exchange)
+                            : ExchangeSelected(pixels + 4 * first, row, mask.data() + first, kept.Width);
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        RowsPerTask(region.Width(), 4));
+    if (changed.load()) layer.Dirty = true;
     return changed.load();
 }
 
