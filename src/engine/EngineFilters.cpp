@@ -112,11 +112,16 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
     std::vector<uint8_t> kept = Doc().HistoryBuffers->Take(bytes);
     const std::optional<bool> changed = FilterOps::ApplyFilterMaskedKeeping(
         layer, id, runs ? std::span<const uint8_t>{} : mask, parameters, bounds, kept, runs);
-    if (!changed) return false;
-    if (*changed) {
+    if (changed.value_or(false)) {
         CommitRegion(layer, Doc().ActiveLayerIndex, bounds, std::move(kept), FilterLabel(id), generation);
         Doc().HistoryBuffers->PrepareAnother(bytes);
+    } else {
+        // A buffer held and let go of at once goes back to the pool: the same
+        // filter made again on pixels it leaves as they are (a blur that has
+        // settled) takes it again instead of a fresh one to fill with zeros.
+        Doc().HistoryBuffers->Hold(std::move(kept));
     }
+    if (!changed) return false;
     PublishFilterApplied(id, *changed);
     return true;
 }

@@ -1,4 +1,5 @@
 // The point operations, blurs, convolutions and distortions of the core set.
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -267,12 +268,30 @@ ZAMO_SIMD_INLINE void DivideRaisedImpl(const uint32_t* low, const uint32_t* high
 }
 
 void AddRowBaseline(uint32_t* col, const uint8_t* row, size_t n, bool subtract) { AddRowImpl(col, row, n, subtract); }
+// The AVX2 forms widen eight bytes to eight sums in one instruction, which
+// the vector extensions' conversions above do not compile to.
+ZAMO_TARGET_AVX2 ZAMO_SIMD_INLINE __m256i WidenEight(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 ZAMO_TARGET_AVX2 void AddRowAvx2(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
-    AddRowImpl(col, row, n, subtract);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(col + i);
+        const __m256i sums = _mm256_loadu_si256(at), values = WidenEight(row + i);
+        _mm256_storeu_si256(at, subtract ? _mm256_sub_epi32(sums, values) : _mm256_add_epi32(sums, values));
+    }
+    for (; i < n; ++i) col[i] = subtract ? col[i] - row[i] : col[i] + row[i];
 }
 void SlideBaseline(uint32_t* col, const uint8_t* in, const uint8_t* out, size_t n) { SlideImpl(col, in, out, n); }
 ZAMO_TARGET_AVX2 void SlideAvx2(uint32_t* col, const uint8_t* in, const uint8_t* out, size_t n) {
-    SlideImpl(col, in, out, n);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(col + i);
+        _mm256_storeu_si256(
+            at, _mm256_sub_epi32(_mm256_add_epi32(_mm256_loadu_si256(at), WidenEight(in + i)), WidenEight(out + i)));
+    }
+    for (; i < n; ++i) col[i] = col[i] + in[i] - out[i];
 }
 void RunningSumsBaseline(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
 ZAMO_TARGET_AVX2 void RunningSumsAvx2(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
@@ -287,9 +306,30 @@ ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint
 void DivideRaisedBaseline(const uint32_t* low, const uint32_t* high, const float* reciprocals, uint8_t* out, size_t n) {
     DivideRaisedImpl(low, high, reciprocals, out, n);
 }
+// DivideRaisedImpl with the quotients (0..255) packed to bytes in three
+// instructions rather than the conversions' masks and permutes.
+ZAMO_TARGET_AVX2 ZAMO_SIMD_INLINE __m256i RaisedQuotients(const uint32_t* low, const uint32_t* high,
+                                                          const float* reciprocals) {
+    const __m256i sum = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(high)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low)));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), _mm256_loadu_ps(reciprocals)));
+}
+
 ZAMO_TARGET_AVX2 void DivideRaisedAvx2(const uint32_t* low, const uint32_t* high, const float* reciprocals,
                                        uint8_t* out, size_t n) {
-    DivideRaisedImpl(low, high, reciprocals, out, n);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // Sixteen words, each lane's four of the first eight before its four
+        // of the second; put in order, then two bytes a word.
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(RaisedQuotients(low + i, high + i, reciprocals + i),
+                                RaisedQuotients(low + i + 8, high + i + 8, reciprocals + i + 8)),
+            0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(high[i] - low[i]) * reciprocals[i]));
 }
 
 }  // namespace BoxLanes

@@ -8,7 +8,6 @@
 
 #include "core/Errors.h"
 #include "document/Layer.h"
-#include "document/LayerOps.h"
 #include "filter/AutoAdjustOps.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterRows.h"
@@ -203,11 +202,7 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
         },
         [&](const RegionFilters::Filter& filter) {
             const auto out = RgbaView::Tight(kept, selected.Width(), selected.Height());
-            if (!out || !RegionFilters::FilterMaskedInto(std::as_const(layer), mask, filter, selected, *out, runs))
-                return false;
-            LayerOps::SwapSubrect(layer.Pixels, kept, selected, layer.Width);
-            layer.Dirty = true;
-            return true;
+            return out && RegionFilters::FilterMaskedExchanging(layer, mask, filter, selected, *out, runs);
         });
 }
 

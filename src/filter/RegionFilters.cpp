@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/Layer.h"
+#include "document/LayerOps.h"
 #include "filter/FilterSupport.h"
 
 namespace zamo::RegionFilters {
@@ -33,10 +35,12 @@ int64_t RowsPerTask(int64_t width, int64_t bytesPerPixel) {
 }
 
 // Writes into `out` the filtered pixel where the row's mask byte selects it
-// and the layer's own elsewhere (`out` may be either of the two), and
-// reports whether that differs from the layer's own; every pixel is written,
-// so the loop runs without branches.
-bool Select(const uint8_t* own, const uint8_t* filtered, const uint8_t* mask, uint8_t* out, int32_t count) {
+// and the layer's own elsewhere (`out` may be either of the two), and, where
+// `was` is given, the layer's own pixel into it (it may be `filtered`), and
+// reports whether `out` differs from the layer's own; every pixel is
+// written, so the loop runs without branches.
+bool Select(const uint8_t* own, const uint8_t* filtered, const uint8_t* mask, uint8_t* out, int32_t count,
+            uint8_t* was = nullptr) {
     uint32_t changed = 0;
     for (int32_t x = 0; x < count; ++x) {
         uint32_t kept, result;
@@ -45,32 +49,86 @@ bool Select(const uint8_t* own, const uint8_t* filtered, const uint8_t* mask, ui
         const uint32_t chosen = mask[x] != 0 ? result : kept;
         changed |= chosen ^ kept;
         std::memcpy(out + 4 * static_cast<size_t>(x), &chosen, 4);
+        if (was) std::memcpy(was + 4 * static_cast<size_t>(x), &kept, 4);
     }
     return changed != 0;
 }
 
-// Select for a row `count` pixels from column x0 whose selected pixels are
-// the runs (in the row's columns), without a mask.
-bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const MaskRuns::Run> runs, uint8_t* out,
-                int32_t x0, int32_t count) {
+// Walks a row of `count` pixels from column x0 whose selected pixels are
+// the runs (in the row's columns): between(from, to) for the pixels between
+// them and selected(offset, bytes) for each run's part, counted in bytes
+// from the row's first pixel; reports whether any selected(...) did.
+template <typename Between, typename Selected>
+bool WalkRuns(std::span<const MaskRuns::Run> runs, int32_t x0, int32_t count, Between&& between, Selected&& selected) {
     bool changed = false;
     int32_t at = 0;
-    const auto keep = [&](int32_t from, int32_t to) {
-        if (out != own && to > from)
-            std::memcpy(out + 4 * static_cast<size_t>(from), own + 4 * static_cast<size_t>(from),
-                        4 * static_cast<size_t>(to - from));
+    const auto leave = [&](int32_t from, int32_t to) {
+        if (to > from) between(4 * static_cast<size_t>(from), 4 * static_cast<size_t>(to - from));
     };
     for (const auto& [first, end] : runs) {
         const int32_t a = std::clamp(first - x0, at, count), b = std::clamp(end - x0, a, count);
         if (a == b) continue;
-        keep(at, a);
-        const size_t offset = 4 * static_cast<size_t>(a), bytes = 4 * static_cast<size_t>(b - a);
-        changed = changed || std::memcmp(filtered + offset, own + offset, bytes) != 0;
-        if (out != filtered) std::memcpy(out + offset, filtered + offset, bytes);
+        leave(at, a);
+        changed = selected(4 * static_cast<size_t>(a), 4 * static_cast<size_t>(b - a)) || changed;
         at = b;
     }
-    keep(at, count);
+    leave(at, count);
     return changed;
+}
+
+// Select for a row whose selected pixels are the runs, without a mask.
+bool SelectRuns(const uint8_t* own, const uint8_t* filtered, std::span<const MaskRuns::Run> runs, uint8_t* out,
+                int32_t x0, int32_t count) {
+    bool changed = false;
+    return WalkRuns(
+        runs, x0, count,
+        [&](size_t offset, size_t bytes) {
+            if (out != own) std::memcpy(out + offset, own + offset, bytes);
+        },
+        [&](size_t offset, size_t bytes) {
+            // Once a change is found the rest need no comparison.
+            if (!changed) changed = std::memcmp(filtered + offset, own + offset, bytes) != 0;
+            if (out != filtered) std::memcpy(out + offset, filtered + offset, bytes);
+            return changed;
+        });
+}
+
+// Exchanges two runs of bytes, reporting whether any pair differed: the
+// comparison and the exchange in one pass over both.
+ZAMO_SIMD_INLINE bool ExchangeBytesBody(uint8_t* a, uint8_t* b, size_t length) {
+    using Lane = uint64_t __attribute__((vector_size(32)));
+    Lane differs{};
+    size_t at = 0;
+    for (; at + sizeof(Lane) <= length; at += sizeof(Lane)) {
+        Lane x, y;
+        std::memcpy(&x, a + at, sizeof(Lane));
+        std::memcpy(&y, b + at, sizeof(Lane));
+        differs |= x ^ y;
+        std::memcpy(a + at, &y, sizeof(Lane));
+        std::memcpy(b + at, &x, sizeof(Lane));
+    }
+    uint64_t rest = differs[0] | differs[1] | differs[2] | differs[3];
+    for (; at < length; ++at) {
+        rest |= a[at] ^ b[at];
+        std::swap(a[at], b[at]);
+    }
+    return rest != 0;
+}
+
+bool ExchangeBytesBaseline(uint8_t* a, uint8_t* b, size_t length) { return ExchangeBytesBody(a, b, length); }
+ZAMO_TARGET_AVX2 bool ExchangeBytesAvx2(uint8_t* a, uint8_t* b, size_t length) {
+    return ExchangeBytesBody(a, b, length);
+}
+
+// A row whose result (in `result`) the layer's row (`own`) takes where the
+// runs select, `result` keeping the layer's pixels in their place: Select
+// and SwapSubrect's exchange in one pass. Reports whether the layer's row
+// changed.
+bool ExchangeRuns(uint8_t* own, uint8_t* result, std::span<const MaskRuns::Run> runs, int32_t x0, int32_t count,
+                  bool (*exchange)(uint8_t*, uint8_t*, size_t)) {
+    return WalkRuns(
+        runs, x0, count, [&](size_t offset, size_t bytes) { std::memcpy(result + offset, own + offset, bytes); },
+        [&](size_t offset, size_t bytes) { return exchange(own + offset, result + offset, bytes); });
 }
 
 // Asks for the first line of the pixel at `at` and, where there is a mask,
@@ -505,8 +563,16 @@ bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& fil
     return changed.load();
 }
 
-bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
-                      RgbaView out, const MaskRuns* runs) {
+namespace {
+
+// Runs the filter on `region` into `out`, then row(y, first, outRow) over
+// the region's rows in parallel (first: the index of the row's first pixel
+// in the layer); reports whether any row did. Where the layer, the mask or
+// `out` does not fit the region the filter runs on an empty one, so that bad
+// parameters fail alike, and no row is walked.
+template <typename Row>
+bool FilterThenRows(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                    RgbaView out, const MaskRuns* runs, Row&& row) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
     const bool fits = source && (runs || mask.size() == static_cast<size_t>(source->Width) * source->Height) &&
                       region.ClampTo(source->Width, source->Height) == region && out.Width == region.Width() &&
@@ -518,17 +584,48 @@ bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const F
         region.Y0, region.Y1,
         [&](int64_t begin, int64_t end) {
             bool any = false;
-            for (int64_t y = begin; y < end; ++y) {
-                const size_t first = static_cast<size_t>(y) * source->Width + region.X0;
-                uint8_t* row = out.Row(static_cast<int32_t>(y - region.Y0), 0, out.Width).data();
-                const uint8_t* own = layer.Pixels.data() + 4 * first;
-                any |= runs ? SelectRuns(own, row, runs->Row(static_cast<int32_t>(y)), row, region.X0, out.Width)
-                            : Select(own, row, mask.data() + first, row, out.Width);
-            }
+            for (int64_t y = begin; y < end; ++y)
+                any |= row(static_cast<int32_t>(y), static_cast<size_t>(y) * source->Width + region.X0,
+                           out.Row(static_cast<int32_t>(y - region.Y0), 0, out.Width).data());
             if (any) changed.store(true, std::memory_order_relaxed);
         },
         RowsPerTask(region.Width(), 4));
     return changed.load();
+}
+
+}  // namespace
+
+bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                      RgbaView out, const MaskRuns* runs) {
+    return FilterThenRows(layer, mask, filter, region, out, runs, [&](int32_t y, size_t first, uint8_t* row) {
+        const uint8_t* own = layer.Pixels.data() + 4 * first;
+        return runs ? SelectRuns(own, row, runs->Row(y), row, region.X0, out.Width)
+                    : Select(own, row, mask.data() + first, row, out.Width);
+    });
+}
+
+bool FilterMaskedExchanging(Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                            RgbaView kept, const MaskRuns* runs) {
+    // A layer whose buffer is shared would copy it at the first write, even
+    // for a result that changes nothing: the result is compared first there.
+    if (layer.Pixels.IsShared()) {
+        if (!FilterMaskedInto(std::as_const(layer), mask, filter, region, kept, runs)) return false;
+        LayerOps::SwapSubrect(layer.Pixels, kept.Pixels, region, layer.Width);
+        layer.Dirty = true;
+        return true;
+    }
+    const auto exchange = ActiveSimdLevel() == SimdLevel::Avx2 ? &ExchangeBytesAvx2 : &ExchangeBytesBaseline;
+    // Not shared (checked above), so taking the pointer copies nothing; the
+    // filter reads the same bytes through the layer.
+    uint8_t* const pixels = layer.Pixels.data();
+    const bool changed = FilterThenRows(
+        std::as_const(layer), mask, filter, region, kept, runs, [&](int32_t y, size_t first, uint8_t* row) {
+            uint8_t* own = pixels + 4 * first;
+            return runs ? ExchangeRuns(own, row, runs->Row(y), region.X0, kept.Width, exchange)
+                        : Select(own, row, mask.data() + first, own, kept.Width, row);
+        });
+    if (changed) layer.Dirty = true;
+    return changed;
 }
 
 bool MapColoursMasked(Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,

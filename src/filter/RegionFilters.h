@@ -146,6 +146,15 @@ bool FilterMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const F
 bool MapColoursMaskedInto(const Layer& layer, std::span<const uint8_t> mask, const std::array<uint8_t, 256>& table,
                           PixelRect region, RgbaView out, const MaskRuns* runs = nullptr);
 
+// FilterMaskedInto for a layer that takes the result at once: the layer's
+// pixels of `region` become the result and `kept` (a tight view of the
+// region's size) keeps what they were, as FilterMaskedInto into `kept` and
+// an exchange of the two would leave them, in one pass after the filter.
+// Returns whether any byte changed (and marks the layer dirty then);
+// unchanged, the layer's pixels are as they were.
+bool FilterMaskedExchanging(Layer& layer, std::span<const uint8_t> mask, const Filter& filter, PixelRect region,
+                            RgbaView kept, const MaskRuns* runs = nullptr);
+
 // MapColoursMasked on `region` (a rectangle inside the layer that holds
 // every pixel the mask selects) that keeps the region's pixels as they were
 // in `kept`, its rows tight, reading each of them once. Returns whether any

@@ -339,6 +339,29 @@ TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParameters) {
     }
 }
 
+// A filter that leaves the selection as it is (a blur of one colour, a blur
+// that has settled) records nothing and gives the buffer it took for the
+// entry back to the document's pool, where the next such filter finds it.
+TEST(EngineFiltersTest, AFilterThatChangesNothingGivesItsBufferBack) {
+    constexpr int32_t W = 120, H = 90, X0 = 30, Y0 = 20, Side = 40;
+    Engine engine{"Untitled", W, H, true};
+    Document& doc = EngineTestAccess::Doc(engine);
+    Layer& layer = *doc.Layers[0];
+    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{120});
+    const Bytes before = layer.Pixels;
+    Bytes mask(size_t{W} * H, 0);
+    for (int32_t y = Y0; y < Y0 + Side; ++y) std::fill_n(mask.begin() + y * W + X0, Side, uint8_t{255});
+    EngineTestAccess::SetSelection(engine, mask);
+    const JsonValue box = ParseJson(R"({"radius": 3})");
+    const size_t bytes = size_t{Side} * Side * 4;
+    for (int i = 0; i < 3; ++i) {
+        engine.Filters().ApplyFilter("box_blur", &box);
+        EXPECT_EQ(layer.Pixels, before) << i;
+        EXPECT_EQ(doc.History.EntryCount(), 0) << i;
+        EXPECT_EQ(doc.HistoryBuffers->KeptBytes(), bytes) << i;
+    }
+}
+
 // The selection's bounds are kept with it: every change of the selection
 // gives the next filter the new bounds, and a layer placed away from the
 // canvas's corner records the bounds of the part of the selection it holds.

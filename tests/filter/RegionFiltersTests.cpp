@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "document/PixelBuffer.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
@@ -268,22 +270,53 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         EXPECT_FALSE(apart->Dirty) << id;
         EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4 * rect.Y0 * W)) << id << " " << text;
 
-        // Kept in place, by the mask and by its runs: the layer takes the
-        // result and the buffer the rectangle's pixels as they were.
+        // Kept in place, by the mask and by its runs, on a buffer of its own
+        // and on one a snapshot shares: the layer takes the result and the
+        // buffer the rectangle's pixels as they were; the snapshot keeps them.
         const auto runs = RegionFilters::MaskRuns::Of(mask, W, H, rect, mask.size());
         ASSERT_TRUE(runs);
-        for (const bool byRuns : {false, true}) {
-            std::vector<uint8_t> kept(out.size(), 7);
-            auto keeping = NoiseLayer(W, H, 5);
-            const auto exchanged =
-                FilterOps::ApplyFilterMaskedKeeping(*keeping, id, byRuns ? std::span<const uint8_t>{} : mask, &params,
-                                                    rect, kept, byRuns ? &*runs : nullptr);
-            ASSERT_TRUE(exchanged.has_value()) << id;
-            EXPECT_TRUE(*exchanged) << id;
-            EXPECT_EQ(keeping->Pixels, expected) << id << " " << text << (byRuns ? " by runs" : "");
-            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), source.begin() + 4 * rect.Y0 * W)) << id;
-        }
+        for (const bool byRuns : {false, true})
+            for (const bool shared : {false, true}) {
+                std::vector<uint8_t> kept(out.size(), 7);
+                auto keeping = NoiseLayer(W, H, 5);
+                const PixelBuffer snapshot = shared ? keeping->Pixels : PixelBuffer();
+                const auto exchanged =
+                    FilterOps::ApplyFilterMaskedKeeping(*keeping, id, byRuns ? std::span<const uint8_t>{} : mask,
+                                                        &params, rect, kept, byRuns ? &*runs : nullptr);
+                const std::string how = std::string(byRuns ? " by runs" : "") + (shared ? " shared" : "");
+                ASSERT_TRUE(exchanged.has_value()) << id;
+                EXPECT_TRUE(*exchanged) << id;
+                EXPECT_TRUE(keeping->Dirty) << id << how;
+                EXPECT_EQ(keeping->Pixels, expected) << id << " " << text << how;
+                EXPECT_TRUE(std::equal(kept.begin(), kept.end(), source.begin() + 4 * rect.Y0 * W)) << id << how;
+                if (shared) {
+                    EXPECT_EQ(snapshot, source) << id << how;
+                }
+            }
     }
+
+    // A result the layer already shows (a blur of one colour) changes
+    // nothing: the layer is as it was, not dirty, and a buffer a snapshot
+    // shares is left shared.
+    const JsonValue box = test::Params(R"({"radius": 5})");
+    const PixelRect all{0, 0, W, H};
+    const auto allRuns = RegionFilters::MaskRuns::Of(mask, W, H, all, mask.size());
+    ASSERT_TRUE(allRuns);
+    for (const bool byRuns : {false, true})
+        for (const bool shared : {false, true}) {
+            auto flat = NoiseLayer(W, H, 5);
+            std::fill(flat->Pixels.begin(), flat->Pixels.end(), uint8_t{90});
+            const PixelBuffer snapshot = shared ? flat->Pixels : PixelBuffer();
+            std::vector<uint8_t> kept(4 * W * H, 7);
+            const auto exchanged =
+                FilterOps::ApplyFilterMaskedKeeping(*flat, "box_blur", byRuns ? std::span<const uint8_t>{} : mask, &box,
+                                                    all, kept, byRuns ? &*allRuns : nullptr);
+            ASSERT_TRUE(exchanged.has_value());
+            EXPECT_FALSE(*exchanged) << byRuns << shared;
+            EXPECT_FALSE(flat->Dirty) << byRuns << shared;
+            EXPECT_TRUE(std::all_of(flat->Pixels.cbegin(), flat->Pixels.cend(), [](uint8_t b) { return b == 90; }));
+            EXPECT_EQ(flat->Pixels.IsShared(), shared) << byRuns;
+        }
     // A filter without a region form is left to the masked run.
     std::vector<uint8_t> spare(4 * W * H);
     EXPECT_FALSE(FilterOps::ApplyFilterMaskedInto(*NoiseLayer(W, H, 5), "auto_contrast", mask, nullptr, {0, 0, W, H},
