@@ -400,6 +400,42 @@ void BM_SelectionMake(benchmark::State& state) {
                    (fresh ? ", first" : ""));
 }
 
+// A whole mask handed to the selection (as a tool or a script hands one in)
+// on the 4000 x 3000 canvas, a 64 x 64 square of it selected: set again on
+// the same engine (/0), and set with its bounds then asked for, as the first
+// filter or the status bar's selection size asks (/1); /2 as /1 with a disc
+// of radius 1400 selected, its rows set from well inside the canvas' edges;
+// /3 as /1 on a fresh engine (made untimed), whose copy takes fresh pages.
+void BM_SelectionSetMask(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    const bool asked = state.range(0) >= 1, fresh = state.range(0) == 3;
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    if (state.range(0) == 2) {
+        constexpr int R = 1400;
+        for (int y = H / 2 - R; y < H / 2 + R; ++y) {
+            const int half = static_cast<int>(std::sqrt(double(R) * R - double(y - H / 2) * (y - H / 2)));
+            std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + W / 2 - half, 2 * half, 255);
+        }
+    } else {
+        for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+    }
+    auto engine = std::make_unique<zamo::Engine>("bench", W, H, false);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            engine.reset();
+            engine = std::make_unique<zamo::Engine>("bench", W, H, false);
+            state.ResumeTiming();
+        }
+        engine->Selection().SetSelectionMask(mask);
+        if (asked) benchmark::DoNotOptimize(engine->Selection().TryGetSelectionBounds());
+        benchmark::DoNotOptimize(engine->Selection().GetSelectionMask()->data());
+    }
+    static const char* const labels[] = {"again", "again, bounds asked", "again, disc, bounds asked",
+                                         "fresh engine, bounds asked"};
+    state.SetLabel(labels[state.range(0)]);
+}
+
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
@@ -411,5 +447,6 @@ ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}})->Itera
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
 BENCHMARK(BM_SelectionMake)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectionMake)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_SelectionSetMask)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

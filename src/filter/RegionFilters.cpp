@@ -19,12 +19,69 @@ namespace zamo::RegionFilters {
 namespace {
 
 // Whether a row of mask bytes holds no selected pixel: an OR of every byte,
-// which compiles to a few wide loads per cache line, as most rows of a small
-// selection are clear.
+// as most rows of a small selection are clear, taken four sixteen-byte words
+// a cache line (the loop the compiler makes of a plain OR of the bytes takes
+// them sixteen at a time, one after another, in about four times as long).
 bool Clear(std::span<const uint8_t> row) {
-    uint8_t any = 0;
-    for (const uint8_t m : row) any |= m;
+    using Word = uint64_t __attribute__((vector_size(16)));
+    const auto load = [](const uint8_t* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const uint8_t* p = row.data();
+    const size_t n = row.size();
+    Word a{}, b{}, c{}, d{};
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        a |= load(p + i);
+        b |= load(p + i + 16);
+        c |= load(p + i + 32);
+        d |= load(p + i + 48);
+    }
+    a |= b | c | d;
+    uint64_t any = a[0] | a[1];
+    for (; i < n; ++i) any |= p[i];
     return any == 0;
+}
+
+// The top bit of each byte of an eight-byte word set where the byte is not
+// zero, and no other bit: exact per byte, as no carry crosses a byte.
+uint64_t NonZeroBytes(uint64_t word) {
+    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7Full;
+    return (((word & Low) + Low) | word) & ~Low;
+}
+
+// The first column from x up to end whose byte is non-zero (selected) or
+// zero (not selected), or end: eight bytes a step, as a run of a small
+// selection spans a few dozen of them.
+int32_t NextWhere(const uint8_t* row, int32_t x, int32_t end, bool selected) {
+    const uint64_t flip = selected ? 0 : 0x8080808080808080ull;
+    for (; end - x >= 8; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (const uint64_t hits = NonZeroBytes(word) ^ flip; hits != 0)
+            return x +
+                   (std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits)) / 8;
+    }
+    while (x < end && (row[x] != 0) != selected) ++x;
+    return x;
+}
+
+// One past the last non-zero byte of row[from, end), or from: eight bytes a
+// step from the end.
+int32_t EndOfSelected(const uint8_t* row, int32_t from, int32_t end) {
+    int32_t x = end;
+    for (; x - from >= 8; x -= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x - 8, sizeof word);
+        if (const uint64_t hits = NonZeroBytes(word); hits != 0)
+            return x - 8 +
+                   (std::endian::native == std::endian::little ? 8 - std::countl_zero(hits) / 8
+                                                               : 8 - std::countr_zero(hits) / 8);
+    }
+    while (x > from && row[x - 1] == 0) --x;
+    return x;
 }
 
 // Rows of `width` pixels of `bytesPerPixel` bytes that make a task worth
@@ -364,6 +421,7 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
             PixelRect local{width, height, 0, 0};
+            int32_t x0 = area.X1, x1 = area.X0, y0 = height, y1 = 0;
             const auto fetch = [&](int64_t y) {
                 __builtin_prefetch(mask.data() + static_cast<size_t>(y) * width + area.X0);
             };
@@ -373,11 +431,17 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
                 const auto row =
                     mask.subspan(static_cast<size_t>(y) * width + area.X0, static_cast<size_t>(area.Width()));
                 if (Clear(row)) continue;
-                const auto first = std::find_if(row.begin(), row.end(), [](uint8_t m) { return m != 0; });
-                const auto last = std::find_if(row.rbegin(), row.rend(), [](uint8_t m) { return m != 0; });
-                local = local.Union({area.X0 + static_cast<int32_t>(first - row.begin()), static_cast<int32_t>(y),
-                                     area.X0 + static_cast<int32_t>(row.rend() - last), static_cast<int32_t>(y + 1)});
+                // Only the bytes outside the columns found so far can widen
+                // them, a word at a time.
+                const uint8_t* at = row.data() - area.X0;
+                if (x0 > area.X0 && !Clear(row.first(static_cast<size_t>(x0 - area.X0))))
+                    x0 = NextWhere(at, area.X0, x0, true);
+                if (x1 < area.X1 && !Clear(row.subspan(static_cast<size_t>(x1 - area.X0))))
+                    x1 = EndOfSelected(at, x1, area.X1);
+                y0 = std::min(y0, static_cast<int32_t>(y));
+                y1 = static_cast<int32_t>(y + 1);
             }
+            if (y1 > y0) local = {x0, y0, x1, y1};
             const std::lock_guard lock(merge);
             bounds = bounds.Union(local);
         },
@@ -388,33 +452,6 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {
     return MaskBounds(mask, width, height, {0, 0, width, height});
 }
-
-namespace {
-
-// The top bit of each byte of an eight-byte word set where the byte is not
-// zero, and no other bit: exact per byte, as no carry crosses a byte.
-uint64_t NonZeroBytes(uint64_t word) {
-    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7Full;
-    return (((word & Low) + Low) | word) & ~Low;
-}
-
-// The first column from x up to end whose byte is non-zero (selected) or
-// zero (not selected), or end: eight bytes a step, as a run of a small
-// selection spans a few dozen of them.
-int32_t NextWhere(const uint8_t* row, int32_t x, int32_t end, bool selected) {
-    const uint64_t flip = selected ? 0 : 0x8080808080808080ull;
-    for (; end - x >= 8; x += 8) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (const uint64_t hits = NonZeroBytes(word) ^ flip; hits != 0)
-            return x +
-                   (std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits)) / 8;
-    }
-    while (x < end && (row[x] != 0) != selected) ++x;
-    return x;
-}
-
-}  // namespace
 
 bool MaskRuns::Find(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within, size_t most) {
     Bounds = {};

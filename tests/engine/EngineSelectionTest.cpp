@@ -289,6 +289,13 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
             for (int32_t x = 2; x < 70; x += 2) mask[y * W + x + y % 2] = 255;
         e.Selection().SetSelectionMask(mask);
     };
+    const Step givenCorners = [](Engine& e) {
+        Bytes mask(W * H, 0);
+        mask[0] = 5;
+        mask[W * H - 1] = 255;
+        e.Selection().SetSelectionMask(mask);
+    };
+    const Step givenNothing = [](Engine& e) { e.Selection().SetSelectionMask(Bytes(W * H, 0)); };
     const Step undo = [](Engine& e) { e.History().Undo(); };
     const Step redo = [](Engine& e) { e.History().Redo(); };
     const Step halfTurn = [](Engine& e) { e.Geometry().RotateDocument180(); };
@@ -340,6 +347,12 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"all, then a hole", {all, rect(0, 0, 79, 9, M::Subtract)}},
         {"a mask handed in", {given}},
         {"a mask handed in, grown", {given, edit(&S::SelectionGrow, 1)}},
+        {"a mask at the corners handed in over another", {given, givenCorners}},
+        {"a mask of nothing handed in over a rectangle", {rect(10, 10, 30, 30, M::Replace), givenNothing}},
+        {"a mask handed in, shrunk", {givenCorners, rect(0, 0, 79, 0, M::Intersect)}},
+        {"a mask handed in, then a quick mask", {given, quickMask}},
+        {"a mask handed in, a half turn undone and done again", {given, halfTurn, undo, redo}},
+        {"a mask handed in, cropped and undone", {givenCorners, crop, undo}},
         {"too many runs to keep, then a rectangle", {checkerboard, rect(3, 3, 6, 6, M::Replace)}},
         {"magic wand on a moved layer", {smallLayer, rect(70, 40, 72, 42, M::Replace), wand(M::Add)}},
         {"magic wand intersected", {smallLayer, rect(0, 0, 21, 49, M::Replace), wand(M::Intersect)}},

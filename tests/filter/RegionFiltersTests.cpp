@@ -441,6 +441,53 @@ TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
         EXPECT_EQ(RegionFilters::MaskBounds(mask, 7, 5, rect), bounds) << rect.X0 << "," << rect.Y0;
 }
 
+// The bounds of a mask are those a plain walk over its bytes finds, on the
+// whole grid and within a part of it: rows of every length about the scan's
+// step of 64 bytes, set bytes in a row's last partial step, bounds widened
+// row after row both ways (in tasks of a few rows each on a wide grid).
+TEST(RegionFilters, MaskBoundsOfLongRowsAreThoseOfAWalkOverTheBytes) {
+    const auto walked = [](const std::vector<uint8_t>& mask, int32_t w, PixelRect area) {
+        PixelRect b{area.X1, area.Y1, area.X0, area.Y0};
+        for (int32_t y = area.Y0; y < area.Y1; ++y)
+            for (int32_t x = area.X0; x < area.X1; ++x)
+                if (mask[static_cast<size_t>(y) * w + x] != 0) b = b.Union({x, y, x + 1, y + 1});
+        return b.IsEmpty() ? PixelRect{} : b;
+    };
+    using Points = std::vector<std::pair<int32_t, int32_t>>;
+    const struct {
+        int32_t W, H;
+        Points Set;  // (x, y); x -1: every byte of the row
+    } cases[] = {
+        {1, 1, {{0, 0}}},
+        {63, 3, {{62, 0}, {0, 2}}},
+        {64, 2, {{63, 1}}},
+        {65, 4, {{64, 2}}},
+        {130, 6, {{70, 0}, {66, 1}, {129, 2}, {1, 3}, {128, 5}}},
+        {200, 3, {{-1, 1}}},
+        {200, 3, {}},
+        {9000, 40, {{4500, 0}, {4400, 13}, {8999, 14}, {4600, 25}, {0, 39}}},
+        {9000, 40, {{8191, 17}, {8192, 17}, {3, 18}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> mask(static_cast<size_t>(c.W) * c.H, 0);
+        for (const auto& [x, y] : c.Set) {
+            if (x < 0)
+                std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * c.W, c.W, uint8_t{1});
+            else
+                mask[static_cast<size_t>(y) * c.W + x] = static_cast<uint8_t>(1 + (x + y) % 255);
+        }
+        const PixelRect whole{0, 0, c.W, c.H};
+        for (const PixelRect area : {whole, PixelRect{1, 1, c.W - 1, c.H}, PixelRect{c.W / 2, 0, c.W, c.H - 1}}) {
+            SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + " within " + std::to_string(area.X0) +
+                         "," + std::to_string(area.Y0) + " " + std::to_string(area.X1) + "," + std::to_string(area.Y1));
+            EXPECT_EQ(RegionFilters::MaskBounds(mask, c.W, c.H, area), walked(mask, c.W, area.ClampTo(c.W, c.H)));
+        }
+        // One task or many, the same bounds.
+        ScopedForceSerial serial;
+        EXPECT_EQ(RegionFilters::MaskBounds(mask, c.W, c.H), walked(mask, c.W, whole));
+    }
+}
+
 // A rectangle said to hold the selection, tight or loose, gives the mask's
 // own result, and nothing of the mask outside it is read: bytes set there
 // (which a scan of the whole mask would take) change nothing.
