@@ -215,17 +215,22 @@ namespace {
 
 // A flip of the same colour bits of every pixel the runs choose (what a table
 // of flipped bits maps them to); its own inverse there, as alpha and the
-// other pixels stay as they are.
+// other pixels stay as they are. Over a rectangle it keeps the rectangle
+// alone, not the runs: the selection's runs then stay the selection's own,
+// whose storage serves the next selection's.
 class SelectedColourFlip final : public ISelfInverseEdit {
 public:
-    SelectedColourFlip(uint8_t bits, std::shared_ptr<const RegionFilters::MaskRuns> runs)
-        : bits_(bits), runs_(std::move(runs)) {}
+    SelectedColourFlip(uint8_t bits, const std::shared_ptr<const RegionFilters::MaskRuns>& runs)
+        : bits_(bits), box_(runs->Filled ? runs->Bounds : PixelRect{}) {
+        if (!runs->Filled) runs_ = runs;
+    }
 
     bool Apply(Layer& layer, const PixelRect& rect) const override {
         const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
         if (!ConstRgbaView::Tight(layer.Pixels, w, h)) return false;
+        RegionFilters::MaskRuns box;
         const bool changed = FilterSupport::FlipColourRuns(layer.Pixels.data(), 4 * static_cast<size_t>(w),
-                                                           {0, 0, w, h}, rect, *runs_, bits_);
+                                                           {0, 0, w, h}, rect, Runs(box), bits_);
         if (changed) layer.Dirty = true;
         return changed;
     }
@@ -240,19 +245,36 @@ public:
             std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
                         layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(rect.X0)) * 4,
                         rowBytes);
-        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, *runs_, bits_);
+        RegionFilters::MaskRuns box;
+        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, Runs(box), bits_);
         return rows;
     }
 
     int64_t Bytes() const override {
+        if (!runs_) return sizeof *this;
         return static_cast<int64_t>(sizeof *this + runs_->Runs.size() * sizeof(RegionFilters::MaskRuns::Run) +
                                     runs_->RowStarts.size() * sizeof(uint32_t));
     }
 
-    bool Flips(uint8_t bits, const RegionFilters::MaskRuns* runs) const { return bits == bits_ && runs == runs_.get(); }
+    // Whether the edit flips these bits of the pixels the runs choose: the
+    // same rectangle, or the same runs (which it holds, so that no others
+    // take their place).
+    bool Flips(uint8_t bits, const RegionFilters::MaskRuns& runs) const {
+        return bits == bits_ && (runs.Filled ? !runs_ && box_ == runs.Bounds : runs_.get() == &runs);
+    }
+    uint8_t Bits() const { return bits_; }
 
 private:
+    // The runs flipped: those held, or the rectangle's, made in `box`
+    // (which takes no storage for them).
+    const RegionFilters::MaskRuns& Runs(RegionFilters::MaskRuns& box) const {
+        if (runs_) return *runs_;
+        box.MakeRectangle(box_);
+        return box;
+    }
+
     uint8_t bits_;
+    PixelRect box_;
     std::shared_ptr<const RegionFilters::MaskRuns> runs_;
 };
 
@@ -270,8 +292,17 @@ bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
     // The class is final: its type alone tells whether the edit is one.
     const ISelfInverseEdit* previous = edit.get();
     if (!previous || typeid(*previous) != typeid(SelectedColourFlip) ||
-        !static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
+        !static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, *runs))
         edit = std::make_shared<const SelectedColourFlip>(*bits, runs);
+    return true;
+}
+
+bool RenewSelfInverseEditOver(const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                              std::shared_ptr<const ISelfInverseEdit>& edit) {
+    const ISelfInverseEdit* previous = edit.get();
+    if (!runs || !previous || typeid(*previous) != typeid(SelectedColourFlip)) return false;
+    const auto& flip = static_cast<const SelectedColourFlip&>(*previous);
+    if (!flip.Flips(flip.Bits(), *runs)) edit = std::make_shared<const SelectedColourFlip>(flip.Bits(), runs);
     return true;
 }
 

@@ -339,6 +339,43 @@ TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParameters) {
     }
 }
 
+// Invert after one new selection after another (rectangles, whose runs the
+// selection refills in place, the same rectangle twice, one inside the one
+// before, and a selection with a hole between them) inverts each
+// selection's pixels, as the masked filter does, and undo takes every one back.
+TEST(EngineFiltersTest, AnInvertAfterEachNewSelectionFlipsThatSelection) {
+    constexpr int32_t W = 40, H = 30;
+    Engine engine{"Untitled", W, H, true};
+    Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+    for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
+    Bytes holed(size_t{W} * H, 0);
+    for (int32_t y = 3; y < 20; ++y)
+        for (int32_t x = 2; x < 30; ++x) holed[static_cast<size_t>(y) * W + x] = x > 8 && x < 14 && y > 6 ? 0 : 255;
+    // An empty rectangle stands for the holed mask.
+    const PixelRect steps[] = {{4, 4, 20, 12}, {6, 5, 22, 13}, {6, 5, 22, 13}, {7, 6, 9, 8}, {},
+                               {0, 0, W, H},   {4, 4, 20, 12}};
+    std::vector<Bytes> states{layer.Pixels};
+    for (const PixelRect& r : steps) {
+        if (r.IsEmpty())
+            EngineTestAccess::SetSelection(engine, holed);
+        else
+            engine.Selection().CreateSelectionRect(r.X0, r.Y0, r.X1 - 1, r.Y1 - 1, SelectionMode::Replace);
+        auto expected = Layer::CloneLayer(layer);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, "invert", *engine.Selection().GetSelectionMask(), nullptr));
+        engine.Filters().ApplyFilter("invert", nullptr);
+        ASSERT_EQ(layer.Pixels, expected->Pixels) << states.size();
+        states.push_back(layer.Pixels);
+    }
+    for (size_t n = states.size() - 1; n > 0; --n) {
+        engine.History().Undo();
+        ASSERT_EQ(layer.Pixels, states[n - 1]) << "undone to " << n - 1;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+        engine.History().Redo();
+        ASSERT_EQ(layer.Pixels, states[n]) << "redone to " << n;
+    }
+}
+
 // The selection's bounds are kept with it: every change of the selection
 // gives the next filter the new bounds, and a layer placed away from the
 // canvas's corner records the bounds of the part of the selection it holds.
