@@ -215,13 +215,13 @@ namespace {
 
 // A flip of the same colour bits of every pixel the runs choose (what a table
 // of flipped bits maps them to); its own inverse there, as alpha and the
-// other pixels stay as they are. Over a rectangle it keeps the rectangle
-// alone, not the runs: the selection's runs then stay the selection's own,
-// whose storage serves the next selection's.
+// other pixels stay as they are. Over a rectangle (its runs filled) it
+// holds no runs and flips every pixel of the rectangle it is applied to, the
+// selection's bounds: one edit serves every rectangle, and the selection's
+// runs stay its own, their storage serving the next selection's.
 class SelectedColourFlip final : public ISelfInverseEdit {
 public:
-    SelectedColourFlip(uint8_t bits, const std::shared_ptr<const RegionFilters::MaskRuns>& runs)
-        : bits_(bits), box_(runs->Filled ? runs->Bounds : PixelRect{}) {
+    SelectedColourFlip(uint8_t bits, const std::shared_ptr<const RegionFilters::MaskRuns>& runs) : bits_(bits) {
         if (!runs->Filled) runs_ = runs;
     }
 
@@ -230,7 +230,7 @@ public:
         if (!ConstRgbaView::Tight(layer.Pixels, w, h)) return false;
         RegionFilters::MaskRuns box;
         const bool changed = FilterSupport::FlipColourRuns(layer.Pixels.data(), 4 * static_cast<size_t>(w),
-                                                           {0, 0, w, h}, rect, Runs(box), bits_);
+                                                           {0, 0, w, h}, rect, Runs(box, rect), bits_);
         if (changed) layer.Dirty = true;
         return changed;
     }
@@ -246,7 +246,7 @@ public:
                         layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(rect.X0)) * 4,
                         rowBytes);
         RegionFilters::MaskRuns box;
-        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, Runs(box), bits_);
+        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, Runs(box, rect), bits_);
         return rows;
     }
 
@@ -256,25 +256,24 @@ public:
                                     runs_->RowStarts.size() * sizeof(uint32_t));
     }
 
-    // Whether the edit flips these bits of the pixels the runs choose: the
-    // same rectangle, or the same runs (which it holds, so that no others
-    // take their place).
+    // Whether the edit flips these bits of the pixels the runs choose: a
+    // rectangle's, or the same runs (which it holds, so that no others take
+    // their place).
     bool Flips(uint8_t bits, const RegionFilters::MaskRuns& runs) const {
-        return bits == bits_ && (runs.Filled ? !runs_ && box_ == runs.Bounds : runs_.get() == &runs);
+        return bits == bits_ && (runs.Filled ? !runs_ : runs_.get() == &runs);
     }
     uint8_t Bits() const { return bits_; }
 
 private:
-    // The runs flipped: those held, or the rectangle's, made in `box`
+    // The runs flipped in rect: those held, or all of rect, made in `box`
     // (which takes no storage for them).
-    const RegionFilters::MaskRuns& Runs(RegionFilters::MaskRuns& box) const {
+    const RegionFilters::MaskRuns& Runs(RegionFilters::MaskRuns& box, const PixelRect& rect) const {
         if (runs_) return *runs_;
-        box.MakeRectangle(box_);
+        box.MakeRectangle(rect);
         return box;
     }
 
     uint8_t bits_;
-    PixelRect box_;
     std::shared_ptr<const RegionFilters::MaskRuns> runs_;
 };
 

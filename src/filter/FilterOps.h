@@ -77,9 +77,10 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 // levels that does the same): applied twice over the same runs it gives the
 // pixels back. None for any other filter; bad parameters fail as the filter
 // does. It reads no pixels. `previous`, when it is the same edit (an edit of
-// the same bits over the same runs, or over the same rectangle, made again),
-// is given back rather than a new one, as edits never change. Over a
-// rectangle the edit holds its box rather than the runs.
+// the same bits over the same runs, or over a rectangle, made again), is
+// given back rather than a new one, as edits never change. Over a rectangle
+// the edit holds no runs: it flips all of the rectangle it is applied to,
+// which must be the selection's bounds.
 std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
     const std::string& id, const JsonValue* parameters, const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
     const std::shared_ptr<const ISelfInverseEdit>& previous = nullptr);

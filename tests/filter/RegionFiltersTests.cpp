@@ -501,25 +501,21 @@ void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, S
         EXPECT_EQ(layer->Pixels, original);
 
         // Made again over the same runs it is the edit before; over others,
-        // only where they are the same rectangle (whose box the edit holds).
+        // only where they are a rectangle's, as is any rectangle's.
         EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, runs, edit), edit);
         const auto copied = std::make_shared<const RegionFilters::MaskRuns>(*runs);
         EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit) == edit, runs->Filled);
         if (!runs->Filled) continue;
-        // A rectangle's runs stay free to be refilled for another selection:
-        // that gives another edit, and the first still flips its own box.
+        // A rectangle's edit holds no runs, which stay free to be refilled
+        // for another rectangle: applied to that one, it flips it alone.
         const auto refilled = std::make_shared<RegionFilters::MaskRuns>(*runs);
-        const auto first = FilterOps::SelfInverseEdit(c.Id, &params, refilled);
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
         EXPECT_EQ(refilled.use_count(), 1);
         refilled->MakeRectangle({bounds.X0 + 1, bounds.Y0, bounds.X1, bounds.Y1 - 2});
-        const auto second = FilterOps::SelfInverseEdit(c.Id, &params, refilled, first);
-        EXPECT_NE(second, first);
-        EXPECT_TRUE(first->Apply(*layer, bounds));
-        EXPECT_EQ(layer->Pixels, expected->Pixels);
-        EXPECT_TRUE(first->Apply(*layer, bounds));
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
         auto smaller = NoiseLayer(W, H, 5);
         ASSERT_TRUE(FilterOps::ApplyFilterMasked(*smaller, c.Id, refilled->Paint(W, H), &params));
-        EXPECT_TRUE(second->Apply(*layer, bounds));
+        EXPECT_TRUE(edit->Apply(*layer, refilled->Bounds));
         EXPECT_EQ(layer->Pixels, smaller->Pixels);
     }
 }
