@@ -129,11 +129,13 @@ bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string
 bool EngineFilters::RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
                                          const std::shared_ptr<const RegionFilters::MaskRuns>& runs) {
     SelfInverseSource& source = selfInverseSource_;
-    if (lastSelfInverse_ && runs && runs.get() == source.Runs && id == source.Id &&
-        source.Parameters.has_value() == (parameters != nullptr) && (!parameters || *source.Parameters == *parameters))
-        return true;
+    // The same filter made again: the kept edit, made anew over a new
+    // selection's runs, without asking the filter again.
+    if (lastSelfInverse_ && id == source.Id && source.Parameters.has_value() == (parameters != nullptr) &&
+        (!parameters || *source.Parameters == *parameters))
+        return FilterOps::RenewSelfInverseEditOver(runs, lastSelfInverse_);
     if (!FilterOps::RenewSelfInverseEdit(id, parameters, runs, lastSelfInverse_)) return false;
-    source = {id, parameters ? std::optional<JsonValue>(*parameters) : std::nullopt, runs.get()};
+    source = {id, parameters ? std::optional<JsonValue>(*parameters) : std::nullopt};
     return true;
 }
 

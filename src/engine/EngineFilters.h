@@ -115,9 +115,9 @@ private:
                       const std::string& label, uint64_t generation);
     void PublishFilterApplied(const std::string& id, bool changed);
     // Whether the filter over the runs is an edit that is its own inverse,
-    // lastSelfInverse_ then holding it: the edit kept when the same filter
-    // with the same parameters is made again over the same runs, without
-    // asking the filter again.
+    // lastSelfInverse_ then holding it: for the same filter with the same
+    // parameters made again, the edit kept (over the same runs) or that edit
+    // over the new runs, without asking the filter again.
     bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
                               const std::shared_ptr<const RegionFilters::MaskRuns>& runs);
     // "Filter: " and the id, made once for a filter applied again.
@@ -127,12 +127,10 @@ private:
     // The last self-inverse edit applied, which the same edit made again
     // (the same filter over the same selection) shares with it.
     std::shared_ptr<const ISelfInverseEdit> lastSelfInverse_;
-    // What lastSelfInverse_ was made of: the filter, its parameters and the
-    // runs, which the edit holds (so no other runs can take their address).
+    // What lastSelfInverse_ was made of: the filter and its parameters.
     struct SelfInverseSource {
         std::string Id;
         std::optional<JsonValue> Parameters;
-        const RegionFilters::MaskRuns* Runs = nullptr;
     };
     SelfInverseSource selfInverseSource_;
     std::string labelledId_;

@@ -679,20 +679,20 @@ void SelectionOps::CombineMasksWithin(std::span<uint8_t> existing, std::span<con
             std::fill(row.begin() + cut1, row.begin() + existingBox.X1, uint8_t{0});
         }
     }
-    for (int32_t y = incomingBox.Y0; y < incomingBox.Y1; ++y) {
-        const auto n = rowOf(incoming, y, incomingBox.X0, incomingBox.X1);
-        uint8_t* e = existing.data() + static_cast<size_t>(y) * width + static_cast<size_t>(incomingBox.X0);
-        for (size_t i = 0; i < n.size(); ++i) {
-            const int a = e[i], b = n[i];
-            switch (mode) {
-                case SelectionMode::Add: e[i] = static_cast<uint8_t>(std::min(255, a + b)); break;
-                case SelectionMode::Subtract: e[i] = static_cast<uint8_t>(b < a ? a - b : 0); break;
-                case SelectionMode::Intersect:
-                    e[i] = static_cast<uint8_t>(a == 0 || b == 0 ? 0 : std::min(a, b));
-                    break;
-                default: e[i] = static_cast<uint8_t>(b); break;
-            }
+    // A loop of its own for each mode: the choice made once, not at every byte.
+    const auto combine = [&](auto op) {
+        for (int32_t y = incomingBox.Y0; y < incomingBox.Y1; ++y) {
+            const auto n = rowOf(incoming, y, incomingBox.X0, incomingBox.X1);
+            uint8_t* e = existing.data() + static_cast<size_t>(y) * width + static_cast<size_t>(incomingBox.X0);
+            for (size_t i = 0; i < n.size(); ++i) e[i] = static_cast<uint8_t>(op(int{e[i]}, int{n[i]}));
         }
+    };
+    switch (mode) {
+        case SelectionMode::Add: combine([](int a, int b) { return std::min(255, a + b); }); break;
+        case SelectionMode::Subtract: combine([](int a, int b) { return b < a ? a - b : 0; }); break;
+        // Where either is zero, so is the smaller.
+        case SelectionMode::Intersect: combine([](int a, int b) { return std::min(a, b); }); break;
+        default: combine([](int, int b) { return b; }); break;
     }
 }
 

@@ -210,17 +210,22 @@ namespace {
 
 // A flip of the same colour bits of every pixel the runs choose (what a table
 // of flipped bits maps them to); its own inverse there, as alpha and the
-// other pixels stay as they are.
+// other pixels stay as they are. Over a rectangle (its runs filled) it
+// holds no runs and flips every pixel of the rectangle it is applied to, the
+// selection's bounds: one edit serves every rectangle, and the selection's
+// runs stay its own, their storage serving the next selection's.
 class SelectedColourFlip final : public ISelfInverseEdit {
 public:
-    SelectedColourFlip(uint8_t bits, std::shared_ptr<const RegionFilters::MaskRuns> runs)
-        : bits_(bits), runs_(std::move(runs)) {}
+    SelectedColourFlip(uint8_t bits, const std::shared_ptr<const RegionFilters::MaskRuns>& runs) : bits_(bits) {
+        if (!runs->Filled) runs_ = runs;
+    }
 
     bool Apply(Layer& layer, const PixelRect& rect) const override {
         const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
         if (!ConstRgbaView::Tight(layer.Pixels, w, h)) return false;
+        RegionFilters::MaskRuns box;
         const bool changed = FilterSupport::FlipColourRuns(layer.Pixels.data(), 4 * static_cast<size_t>(w),
-                                                           {0, 0, w, h}, rect, *runs_, bits_);
+                                                           {0, 0, w, h}, rect, Runs(box, rect), bits_);
         if (changed) layer.Dirty = true;
         return changed;
     }
@@ -235,18 +240,34 @@ public:
             std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
                         layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(rect.X0)) * 4,
                         rowBytes);
-        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, *runs_, bits_);
+        RegionFilters::MaskRuns box;
+        FilterSupport::FlipColourRuns(rows.data(), rowBytes, rect, rect, Runs(box, rect), bits_);
         return rows;
     }
 
     int64_t Bytes() const override {
+        if (!runs_) return sizeof *this;
         return static_cast<int64_t>(sizeof *this + runs_->Runs.size() * sizeof(RegionFilters::MaskRuns::Run) +
                                     runs_->RowStarts.size() * sizeof(uint32_t));
     }
 
-    bool Flips(uint8_t bits, const RegionFilters::MaskRuns* runs) const { return bits == bits_ && runs == runs_.get(); }
+    // Whether the edit flips these bits of the pixels the runs choose: a
+    // rectangle's, or the same runs (which it holds, so that no others take
+    // their place).
+    bool Flips(uint8_t bits, const RegionFilters::MaskRuns& runs) const {
+        return bits == bits_ && (runs.Filled ? !runs_ : runs_.get() == &runs);
+    }
+    uint8_t Bits() const { return bits_; }
 
 private:
+    // The runs flipped in rect: those held, or all of rect, made in `box`
+    // (which takes no storage for them).
+    const RegionFilters::MaskRuns& Runs(RegionFilters::MaskRuns& box, const PixelRect& rect) const {
+        if (runs_) return *runs_;
+        box.MakeRectangle(rect);
+        return box;
+    }
+
     uint8_t bits_;
     std::shared_ptr<const RegionFilters::MaskRuns> runs_;
 };
@@ -265,8 +286,17 @@ bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
     // The class is final: its type alone tells whether the edit is one.
     const ISelfInverseEdit* previous = edit.get();
     if (!previous || typeid(*previous) != typeid(SelectedColourFlip) ||
-        !static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, runs.get()))
+        !static_cast<const SelectedColourFlip&>(*previous).Flips(*bits, *runs))
         edit = std::make_shared<const SelectedColourFlip>(*bits, runs);
+    return true;
+}
+
+bool RenewSelfInverseEditOver(const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                              std::shared_ptr<const ISelfInverseEdit>& edit) {
+    const ISelfInverseEdit* previous = edit.get();
+    if (!runs || !previous || typeid(*previous) != typeid(SelectedColourFlip)) return false;
+    const auto& flip = static_cast<const SelectedColourFlip&>(*previous);
+    if (!flip.Flips(flip.Bits(), *runs)) edit = std::make_shared<const SelectedColourFlip>(flip.Bits(), runs);
     return true;
 }
 

@@ -77,8 +77,10 @@ std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id
 // levels that does the same): applied twice over the same runs it gives the
 // pixels back. None for any other filter; bad parameters fail as the filter
 // does. It reads no pixels. `previous`, when it is the same edit (an edit of
-// the same bits over the same runs, made again), is given back rather than a
-// new one, as edits never change.
+// the same bits over the same runs, or over a rectangle, made again), is
+// given back rather than a new one, as edits never change. Over a rectangle
+// the edit holds no runs: it flips all of the rectangle it is applied to,
+// which must be the selection's bounds.
 std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
     const std::string& id, const JsonValue* parameters, const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
     const std::shared_ptr<const ISelfInverseEdit>& previous = nullptr);
@@ -89,6 +91,12 @@ std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
 bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
                           const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
                           std::shared_ptr<const ISelfInverseEdit>& edit);
+// The edit `edit` holds (one made by the two above) over these runs: the
+// same filter with the same parameters over another selection, without
+// asking the filter again; left as it is when it is that edit already.
+// False, with `edit` left as it is, without runs or without such an edit.
+bool RenewSelfInverseEditOver(const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                              std::shared_ptr<const ISelfInverseEdit>& edit);
 // The part of a width x height layer that the filter reads to compute the
 // pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
 // (kept inside the layer), the whole layer for any other filter or for

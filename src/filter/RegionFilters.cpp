@@ -508,7 +508,7 @@ void MaskRuns::MakeRectangle(PixelRect box) {
     Bounds = Filled ? box : PixelRect{};
     RowStarts.assign(Filled ? 0 : 1, 0);
     Runs.clear();
-    if (Filled) Runs.emplace_back(box.X0, box.X1);
+    Across = Filled ? Run{box.X0, box.X1} : Run{};
 }
 
 std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
@@ -520,7 +520,7 @@ std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t widt
 
 std::span<const MaskRuns::Run> MaskRuns::Row(int32_t y) const {
     if (y < Bounds.Y0 || y >= Bounds.Y1) return {};
-    if (Filled) return std::span<const Run>(Runs).first(std::min<size_t>(Runs.size(), 1));
+    if (Filled) return {&Across, 1};
     const auto i = static_cast<size_t>(y - Bounds.Y0);
     return std::span<const Run>(Runs).subspan(RowStarts[i], RowStarts[i + 1] - RowStarts[i]);
 }

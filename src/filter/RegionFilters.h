@@ -65,12 +65,14 @@ struct MaskRuns {
     // The bounds of the selected pixels; empty when there are none.
     PixelRect Bounds;
     // Row y's runs, left to right, are Runs[RowStarts[y - Bounds.Y0]] up to
-    // Runs[RowStarts[y - Bounds.Y0 + 1]]; filled, every row's is Runs[0].
+    // Runs[RowStarts[y - Bounds.Y0 + 1]]; filled, every row's is Across.
     std::vector<uint32_t> RowStarts;
     std::vector<Run> Runs;
-    // Every pixel of the bounds is selected (a rectangle): Runs holds the one
-    // run across the bounds that every row shares, RowStarts nothing.
+    // Every pixel of the bounds is selected (a rectangle): Across is the one
+    // run across the bounds that every row shares, RowStarts and Runs hold
+    // nothing (so a rectangle's runs take no storage of their own).
     bool Filled = false;
+    Run Across{};
 
     // The runs of the mask (width x height) within `within`; none when they
     // would number more than `most`, or the mask is not of that size.

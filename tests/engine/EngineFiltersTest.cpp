@@ -306,29 +306,53 @@ TEST(EngineFiltersTest, AnInvertWithinASelectionUndoesByItselfExactlyAcrossOther
     }
 }
 
-// A filter made again over the same selection reuses the edit it made only
-// with the same parameters: a curve that inverts, one that does not (which
-// keeps the pixels it replaced), the inverting one again and invert each
-// give the masked filter's pixels, and undo takes them back one by one.
-TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParameters) {
+// A self-inverse filter made again reuses the edit it made only with the
+// same parameters: a curve that inverts, one that does not (which keeps the
+// pixels it replaced), the inverting one again and invert over one
+// selection, then invert and the inverting curve after one new selection
+// after another (rectangles, whose runs the selection refills in place, the
+// same one twice, one inside the one before, and a selection with a hole
+// between them) each give the masked filter's pixels, and undo and redo
+// take them back and forth one by one.
+TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParametersAndTheSelection) {
     constexpr int32_t W = 40, H = 30;
     Engine engine{"Untitled", W, H, true};
     Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>((i * 7919) % 256);
-    Bytes mask(size_t{W} * H, 0);
-    for (int32_t y = 4; y < 21; ++y) std::fill_n(mask.begin() + y * W + 5, 24, uint8_t{255});
-    EngineTestAccess::SetSelection(engine, mask);
+    Bytes block(size_t{W} * H, 0), holed(size_t{W} * H, 0);
+    for (int32_t y = 4; y < 21; ++y) std::fill_n(block.begin() + y * W + 5, 24, uint8_t{255});
+    for (int32_t y = 3; y < 20; ++y)
+        for (int32_t x = 2; x < 30; ++x) holed[static_cast<size_t>(y) * W + x] = x > 8 && x < 14 && y > 6 ? 0 : 255;
     const JsonValue inverting = ParseJson(R"({"points": [[0, 255], [255, 0]]})");
     const JsonValue other = ParseJson(R"({"points": [[0, 250], [255, 0]]})");
+    // A mask handed in, or a rectangle made, before the filter; neither keeps the selection.
     const struct {
+        const Bytes* Mask;
+        PixelRect Rect;
         const char* Id;
         const JsonValue* Parameters;
-    } steps[] = {{"curves", &inverting}, {"curves", &inverting}, {"curves", &other},
-                 {"curves", &inverting}, {"invert", nullptr},    {"invert", nullptr}};
+    } steps[] = {{&block, {}, "curves", &inverting},
+                 {nullptr, {}, "curves", &inverting},
+                 {nullptr, {}, "curves", &other},
+                 {nullptr, {}, "curves", &inverting},
+                 {nullptr, {}, "invert", nullptr},
+                 {nullptr, {}, "invert", nullptr},
+                 {nullptr, {4, 4, 20, 12}, "invert", nullptr},
+                 {nullptr, {6, 5, 22, 13}, "invert", nullptr},
+                 {nullptr, {6, 5, 22, 13}, "invert", nullptr},
+                 {nullptr, {7, 6, 9, 8}, "curves", &inverting},
+                 {&holed, {}, "curves", &inverting},
+                 {nullptr, {0, 0, W, H}, "invert", nullptr},
+                 {nullptr, {4, 4, 20, 12}, "invert", nullptr}};
     std::vector<Bytes> states{layer.Pixels};
     for (const auto& step : steps) {
+        const PixelRect& r = step.Rect;
+        if (step.Mask) EngineTestAccess::SetSelection(engine, *step.Mask);
+        if (!r.IsEmpty())
+            engine.Selection().CreateSelectionRect(r.X0, r.Y0, r.X1 - 1, r.Y1 - 1, SelectionMode::Replace);
         auto expected = Layer::CloneLayer(layer);
-        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*expected, step.Id, mask, step.Parameters));
+        ASSERT_TRUE(
+            FilterOps::ApplyFilterMasked(*expected, step.Id, *engine.Selection().GetSelectionMask(), step.Parameters));
         engine.Filters().ApplyFilter(step.Id, step.Parameters);
         ASSERT_EQ(layer.Pixels, expected->Pixels) << states.size();
         states.push_back(layer.Pixels);
@@ -336,6 +360,10 @@ TEST(EngineFiltersTest, ARepeatedSelfInverseFilterFollowsItsParameters) {
     for (size_t n = states.size() - 1; n > 0; --n) {
         engine.History().Undo();
         ASSERT_EQ(layer.Pixels, states[n - 1]) << "undone to " << n - 1;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+        engine.History().Redo();
+        ASSERT_EQ(layer.Pixels, states[n]) << "redone to " << n;
     }
 }
 

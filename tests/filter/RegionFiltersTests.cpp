@@ -580,10 +580,23 @@ void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, S
         EXPECT_TRUE(edit->Apply(*layer, bounds));
         EXPECT_EQ(layer->Pixels, original);
 
-        // Made again over the same runs it is the edit before; over others, not.
+        // Made again over the same runs it is the edit before; over others,
+        // only where they are a rectangle's, as is any rectangle's.
         EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, runs, edit), edit);
         const auto copied = std::make_shared<const RegionFilters::MaskRuns>(*runs);
-        EXPECT_NE(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit), edit);
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit) == edit, runs->Filled);
+        if (!runs->Filled) continue;
+        // A rectangle's edit holds no runs, which stay free to be refilled
+        // for another rectangle: applied to that one, it flips it alone.
+        const auto refilled = std::make_shared<RegionFilters::MaskRuns>(*runs);
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
+        EXPECT_EQ(refilled.use_count(), 1);
+        refilled->MakeRectangle({bounds.X0 + 1, bounds.Y0, bounds.X1, bounds.Y1 - 2});
+        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
+        auto smaller = NoiseLayer(W, H, 5);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*smaller, c.Id, refilled->Paint(W, H), &params));
+        EXPECT_TRUE(edit->Apply(*layer, refilled->Bounds));
+        EXPECT_EQ(layer->Pixels, smaller->Pixels);
     }
 }
 
