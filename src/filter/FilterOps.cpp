@@ -300,13 +300,6 @@ bool RenewSelfInverseEditOver(const std::shared_ptr<const RegionFilters::MaskRun
     return true;
 }
 
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
-                                                        const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
-                                                        const std::shared_ptr<const ISelfInverseEdit>& previous) {
-    std::shared_ptr<const ISelfInverseEdit> edit = previous;
-    return RenewSelfInverseEdit(id, parameters, runs, edit) ? edit : nullptr;
-}
-
 bool ApplyFilterAround(Layer& layer, const std::string& id, const JsonValue* parameters, PixelRect kept) {
     const auto w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     const PixelRect k = PixelRect::Clamped(kept.X0, kept.Y0, kept.X1, kept.Y1, w, h);

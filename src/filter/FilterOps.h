@@ -71,27 +71,21 @@ std::optional<bool> ApplyFilterMaskedInto(const Layer& layer, const std::string&
 std::optional<bool> ApplyFilterMaskedKeeping(Layer& layer, const std::string& id, std::span<const uint8_t> mask,
                                              const JsonValue* parameters, PixelRect selected, std::span<uint8_t> kept,
                                              const RegionFilters::MaskRuns* runs = nullptr);
-// The filter over the pixels the runs choose as an edit that is its own
-// inverse (see ISelfInverseEdit), when with these parameters it flips the same
+// Whether the filter over the pixels the runs choose is an edit that is its
+// own inverse (see ISelfInverseEdit): with these parameters it flips the same
 // colour bits of every pixel it maps and keeps alpha (invert; a curve or
-// levels that does the same): applied twice over the same runs it gives the
-// pixels back. None for any other filter; bad parameters fail as the filter
-// does. It reads no pixels. `previous`, when it is the same edit (an edit of
-// the same bits over the same runs, or over a rectangle, made again), is
-// given back rather than a new one, as edits never change. Over a rectangle
-// the edit holds no runs: it flips all of the rectangle it is applied to,
-// which must be the selection's bounds.
-std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(
-    const std::string& id, const JsonValue* parameters, const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
-    const std::shared_ptr<const ISelfInverseEdit>& previous = nullptr);
-// The same for a caller that keeps the last edit: true when the filter is
-// such an edit, which `edit` then holds (left as it is when it was that
-// edit already, so that a repeated edit costs no new reference); false, with
-// `edit` left as it is, for any other filter.
+// levels that does the same), so applied twice over the same runs it gives
+// the pixels back. True with `edit` then holding it: left as it is when it
+// is that edit already (the same bits over the same runs, or over a
+// rectangle, made again), as edits never change, so that a repeated edit
+// costs no new reference. False, with `edit` left as it is, for any other
+// filter; bad parameters fail as the filter does. It reads no pixels. Over
+// a rectangle the edit holds no runs: it flips all of the rectangle it is
+// applied to, which must be the selection's bounds.
 bool RenewSelfInverseEdit(const std::string& id, const JsonValue* parameters,
                           const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
                           std::shared_ptr<const ISelfInverseEdit>& edit);
-// The edit `edit` holds (one made by the two above) over these runs: the
+// The edit `edit` holds (one made by the one above) over these runs: the
 // same filter with the same parameters over another selection, without
 // asking the filter again; left as it is when it is that edit already.
 // False, with `edit` left as it is, without runs or without such an edit.

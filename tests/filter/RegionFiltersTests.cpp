@@ -537,6 +537,14 @@ TEST(RegionFilters, ATableWithinASelectionVisitsOnlyTheGivenRectangle) {
     EXPECT_FALSE(white->Dirty);
 }
 
+// The self-inverse edit of the filter over the runs, starting from
+// `previous`; none for a filter that is no such edit.
+std::shared_ptr<const ISelfInverseEdit> SelfInverseEdit(const std::string& id, const JsonValue* parameters,
+                                                        const std::shared_ptr<const RegionFilters::MaskRuns>& runs,
+                                                        std::shared_ptr<const ISelfInverseEdit> previous = nullptr) {
+    return FilterOps::RenewSelfInverseEdit(id, parameters, runs, previous) ? previous : nullptr;
+}
+
 // Runs the self-inverse cases of the test below on a layer under the mask's runs.
 void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, SimdLevel level) {
     const ScopedSimdLevel pin(level);
@@ -561,8 +569,8 @@ void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, S
         const JsonValue params = test::Params(c.Params);
         auto layer = NoiseLayer(W, H, 5);
         const std::vector<uint8_t> original = layer->Pixels;
-        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, nullptr), nullptr);
-        const auto edit = FilterOps::SelfInverseEdit(c.Id, &params, runs);
+        EXPECT_EQ(SelfInverseEdit(c.Id, &params, nullptr), nullptr);
+        const auto edit = SelfInverseEdit(c.Id, &params, runs);
         ASSERT_EQ(edit != nullptr, c.SelfInverse);
         if (!edit) continue;
         auto expected = NoiseLayer(W, H, 5);
@@ -582,17 +590,17 @@ void ExpectFlipsUndoThemselves(const std::vector<uint8_t>& mask, int W, int H, S
 
         // Made again over the same runs it is the edit before; over others,
         // only where they are a rectangle's, as is any rectangle's.
-        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, runs, edit), edit);
+        EXPECT_EQ(SelfInverseEdit(c.Id, &params, runs, edit), edit);
         const auto copied = std::make_shared<const RegionFilters::MaskRuns>(*runs);
-        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, copied, edit) == edit, runs->Filled);
+        EXPECT_EQ(SelfInverseEdit(c.Id, &params, copied, edit) == edit, runs->Filled);
         if (!runs->Filled) continue;
         // A rectangle's edit holds no runs, which stay free to be refilled
         // for another rectangle: applied to that one, it flips it alone.
         const auto refilled = std::make_shared<RegionFilters::MaskRuns>(*runs);
-        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
+        EXPECT_EQ(SelfInverseEdit(c.Id, &params, refilled, edit), edit);
         EXPECT_EQ(refilled.use_count(), 1);
         refilled->MakeRectangle({bounds.X0 + 1, bounds.Y0, bounds.X1, bounds.Y1 - 2});
-        EXPECT_EQ(FilterOps::SelfInverseEdit(c.Id, &params, refilled, edit), edit);
+        EXPECT_EQ(SelfInverseEdit(c.Id, &params, refilled, edit), edit);
         auto smaller = NoiseLayer(W, H, 5);
         ASSERT_TRUE(FilterOps::ApplyFilterMasked(*smaller, c.Id, refilled->Paint(W, H), &params));
         EXPECT_TRUE(edit->Apply(*layer, refilled->Bounds));
