@@ -322,19 +322,35 @@ void BM_SelectionEditFullHistory(benchmark::State& state) {
     state.SetLabel(std::string(box ? "box 5" : "invert") + (branching ? ", branching history" : ", full history"));
 }
 
+// A ring of 64 points around the 64 x 64 box at (x0, y0), its radius
+// swinging by an eighth as a hand draws one.
+std::vector<std::pair<uint32_t, uint32_t>> HandRing(int x0, int y0, int side) {
+    std::vector<std::pair<uint32_t, uint32_t>> ring;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 2 * M_PI * i / 64, r = side / 2.0 * (i % 2 == 0 ? 1.0 : 0.875);
+        ring.emplace_back(static_cast<uint32_t>(x0 + side / 2 + std::lround(r * std::cos(a) * 0.99)),
+                          static_cast<uint32_t>(y0 + side / 2 + std::lround(r * std::sin(a) * 0.99)));
+    }
+    return ring;
+}
+
 // A user's first filter after making a selection: every iteration makes a
-// fresh 64 x 64 rectangle selection on the 4000 x 3000 layer (untimed), then
-// times box blur 5 (argument 1: 0) or invert (1) through the engine, whose
-// first use of the selection finds its bounds and runs, on all cores
-// (argument 0: 0) or one (1), beside OpenCV's operation on the grown bounds.
+// fresh selection on the 4000 x 3000 layer (untimed), then times box blur 5
+// (argument 1: 0) or invert (1) through the engine, whose first use of the
+// selection finds its bounds and runs, on all cores (argument 0: 0) or one
+// (1), beside OpenCV's operation on the grown bounds. Argument 2 is the
+// selection's shape: a 64 x 64 rectangle (0), the ellipse in it (1), or a
+// hand-drawn lasso around it (2).
 void BM_SelectionFirstFilter(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     zamo::ScopedForceSerial force(state.range(0) == 1);
     const bool box = state.range(1) == 0;
+    const int64_t shape = state.range(2);
     const int reach = box ? 5 : 0;
     static const std::vector<uint8_t> source = Noise(W, H);
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
     const std::string id = box ? "box_blur" : "invert";
+    const auto ring = HandRing(X0, Y0, Sel);
     zamo::Engine engine("bench", W, H, false);
     zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
@@ -342,12 +358,21 @@ void BM_SelectionFirstFilter(benchmark::State& state) {
     cv::Mat dst;
     zamo::PeerTimings timings;
     for (auto _ : state) {
-        engine.Selection().CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
+        auto& selection = engine.Selection();
+        if (shape == 0)
+            selection.CreateSelectionRect(X0, Y0, X0 + Sel - 1, Y0 + Sel - 1, zamo::SelectionMode::Replace);
+        else if (shape == 1)
+            selection.CreateSelectionEllipse(X0 + Sel / 2, Y0 + Sel / 2, Sel / 2, Sel / 2,
+                                             zamo::SelectionMode::Replace);
+        else
+            selection.CreateSelectionLasso(ring, zamo::SelectionMode::Replace);
         timings.Iterate(
             state, [&] { engine.Filters().ApplyFilter(id, &params); }, [&] { BoxOrInvertPeer(box, grown, dst); });
     }
     timings.Report(state, "opencv");
-    state.SetLabel(std::string(box ? "box 5" : "invert") + (state.range(0) == 1 ? ", one core" : ", all cores"));
+    static const char* const shapes[] = {"rectangle", "ellipse", "lasso"};
+    state.SetLabel(std::string(box ? "box 5, " : "invert, ") + shapes[shape] +
+                   (state.range(0) == 1 ? ", one core" : ", all cores"));
 }
 
 // Making a 64 x 64 selection on the 4000 x 3000 canvas, as the first
@@ -360,13 +385,7 @@ void BM_SelectionMake(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     const bool fresh = state.range(0) == 4;
     const bool add = fresh || state.range(0) % 2 == 1, lasso = state.range(0) >= 2;
-    // A ring whose radius swings by an eighth, as a hand draws one.
-    std::vector<std::pair<uint32_t, uint32_t>> ring;
-    for (int i = 0; i < 64; ++i) {
-        const double a = 2 * M_PI * i / 64, r = Sel / 2.0 * (i % 2 == 0 ? 1.0 : 0.875);
-        ring.emplace_back(static_cast<uint32_t>(X0 + Sel / 2 + std::lround(r * std::cos(a) * 0.99)),
-                          static_cast<uint32_t>(Y0 + Sel / 2 + std::lround(r * std::sin(a) * 0.99)));
-    }
+    const auto ring = HandRing(X0, Y0, Sel);
     auto engine = std::make_unique<zamo::Engine>("bench", W, H, false);
     const auto make = [&](zamo::SelectionMode mode) {
         if (lasso)
@@ -443,7 +462,7 @@ ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3)
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
-ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(20);
+ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})->Iterations(20);
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
 BENCHMARK(BM_SelectionMake)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectionMake)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(20);

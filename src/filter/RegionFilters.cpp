@@ -8,6 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Parallel.h"
 #include "core/Simd.h"
 #include "document/Layer.h"
@@ -82,6 +86,23 @@ int32_t EndOfSelected(const uint8_t* row, int32_t from, int32_t end) {
     }
     while (x > from && row[x - 1] == 0) --x;
     return x;
+}
+
+// Bit i set where row[i] is not zero, for up to 64 bytes: sixteen bytes a
+// compare, so that a row's runs come from the transitions of a word.
+uint64_t SelectedBits(const uint8_t* row, int32_t count) {
+    uint64_t bits = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; count - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const auto clear = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        bits |= uint64_t{~clear & 0xFFFFu} << i;
+    }
+#endif
+    for (; i < count; ++i) bits |= uint64_t{row[i] != 0} << i;
+    return bits;
 }
 
 // Rows of `width` pixels of `bytesPerPixel` bytes that make a task worth
@@ -464,28 +485,49 @@ bool MaskRuns::Find(std::span<const uint8_t> mask, int32_t width, int32_t height
     if (area.IsEmpty()) return true;
     // Most selections hold a run on every row of their bounds.
     Runs.reserve(std::min(most, static_cast<size_t>(area.Height())));
+    RowStarts.reserve(static_cast<size_t>(area.Height()) + 1);
     int32_t x0 = area.X1, x1 = area.X0, y0 = -1, y1 = -1;
     int64_t selected = 0;
     const auto rowOf = [&](int64_t y) { return mask.data() + static_cast<size_t>(y) * width; };
     for (int64_t y = area.Y0; y < std::min<int64_t>(area.Y1, area.Y0 + RowsAhead); ++y)
         __builtin_prefetch(rowOf(y) + area.X0);
+    const auto add = [&](int32_t first, int32_t end) {
+        if (Runs.size() == most) return false;
+        Runs.emplace_back(first, end);
+        selected += end - first;
+        return true;
+    };
     for (int32_t y = area.Y0; y < area.Y1; ++y) {
         if (y + RowsAhead < area.Y1) __builtin_prefetch(rowOf(y + RowsAhead) + area.X0);
         const uint8_t* row = rowOf(y);
         const size_t before = Runs.size();
-        if (!Clear({row + area.X0, static_cast<size_t>(area.Width())}))
-            for (int32_t x = NextWhere(row, area.X0, area.X1, true); x < area.X1;
-                 x = NextWhere(row, x, area.X1, true)) {
-                const int32_t first = x;
-                x = NextWhere(row, x, area.X1, false);
-                if (Runs.size() == most) {
-                    RowStarts.assign(1, 0);
-                    Runs.clear();
-                    return false;
+        // The row 64 columns a word: a run starts or ends at each bit whose
+        // byte differs from the one before it (before the first, whether a
+        // run is still open from the word before).
+        int32_t open = -1;
+        bool room = true;
+        for (int32_t x = area.X0; x < area.X1 && room; x += 64) {
+            const int32_t count = std::min(64, area.X1 - x);
+            const uint64_t bits = SelectedBits(row + x, count);
+            // A run reaching the last column of a whole word stays open; one
+            // reaching that of the row's last, shorter word ends past it.
+            uint64_t edges = bits ^ (bits << 1 | uint64_t{open >= 0});
+            for (; edges != 0 && room; edges &= edges - 1) {
+                const int32_t at = x + std::countr_zero(edges);
+                if (open < 0) {
+                    open = at;
+                } else {
+                    room = add(open, at);
+                    open = -1;
                 }
-                Runs.emplace_back(first, x);
-                selected += x - first;
             }
+        }
+        if (room && open >= 0) room = add(open, area.X1);
+        if (!room) {
+            RowStarts.assign(1, 0);
+            Runs.clear();
+            return false;
+        }
         // Rows are counted from the first that holds a run.
         if (Runs.size() == before && y0 < 0) continue;
         RowStarts.push_back(static_cast<uint32_t>(Runs.size()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -485,6 +486,72 @@ TEST(RegionFilters, MaskBoundsOfLongRowsAreThoseOfAWalkOverTheBytes) {
         // One task or many, the same bounds.
         ScopedForceSerial serial;
         EXPECT_EQ(RegionFilters::MaskBounds(mask, c.W, c.H), walked(mask, c.W, whole));
+    }
+}
+
+// A mask's runs within a box are those of a walk over its bytes: runs of
+// every length from one pixel to the box's width, across the 64-column words
+// the rows are read in and cut by the box's sides, on masks of random rows,
+// one storage refilled from case to case; the limit on their number holds
+// at the count exactly.
+TEST(RegionFilters, MaskRunsWithinABoxAreThoseOfAWalkOverTheBytes) {
+    using Runs = std::vector<RegionFilters::MaskRuns::Run>;
+    const auto walked = [](const std::vector<uint8_t>& mask, int32_t w, PixelRect area, int32_t y) {
+        Runs runs;
+        for (int32_t x = area.X0; x < area.X1;) {
+            if (mask[static_cast<size_t>(y) * w + x] == 0) {
+                ++x;
+                continue;
+            }
+            const int32_t first = x;
+            while (x < area.X1 && mask[static_cast<size_t>(y) * w + x] != 0) ++x;
+            runs.emplace_back(first, x);
+        }
+        return runs;
+    };
+    std::mt19937 random(11);
+    RegionFilters::MaskRuns found;
+    for (const int32_t W : {1, 7, 63, 64, 65, 129, 200, 300}) {
+        constexpr int32_t H = 24;
+        std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+        for (int32_t y = 0; y < H; ++y) {
+            // Row kinds: clear, full, single pixels, and runs of random lengths.
+            const int kind = y % 4;
+            for (int32_t x = 0; x < W;) {
+                const int32_t gap = kind == 0   ? W
+                                    : kind == 1 ? 0
+                                                : static_cast<int32_t>(random() % (kind == 2 ? 3 : 70));
+                x += gap;
+                const int32_t length = kind == 1 ? W : kind == 2 ? 1 : 1 + static_cast<int32_t>(random() % 90);
+                for (int32_t k = x; k < std::min(W, x + length); ++k)
+                    mask[static_cast<size_t>(y) * W + k] = static_cast<uint8_t>(1 + random() % 255);
+                x += length;
+            }
+        }
+        for (const PixelRect area : {PixelRect{0, 0, W, H}, PixelRect{1, 2, W - 1, H - 3},
+                                     PixelRect{W / 3, 1, W / 3 + 70, H}, PixelRect{W - 1, 0, W + 5, H}}) {
+            SCOPED_TRACE(std::to_string(W) + " within " + std::to_string(area.X0) + ".." + std::to_string(area.X1));
+            const PixelRect box = area.ClampTo(W, H);
+            size_t count = 0;
+            std::optional<PixelRect> bounds;
+            for (int32_t y = box.Y0; y < box.Y1; ++y) {
+                const Runs row = walked(mask, W, box, y);
+                count += row.size();
+                const PixelRect line{row.empty() ? 0 : row.front().first, y, row.empty() ? 0 : row.back().second,
+                                     y + 1};
+                if (!row.empty()) bounds = bounds ? bounds->Union(line) : line;
+            }
+            ASSERT_TRUE(found.Find(mask, W, H, area, count));
+            EXPECT_EQ(found.Bounds, bounds.value_or(PixelRect{}));
+            for (int32_t y = box.Y0; y < box.Y1; ++y) {
+                const auto row = found.Row(y);
+                EXPECT_EQ(Runs(row.begin(), row.end()), walked(mask, W, box, y)) << "row " << y;
+            }
+            if (count > 0) {
+                EXPECT_FALSE(found.Find(mask, W, H, area, count - 1));
+                EXPECT_TRUE(found.Runs.empty());
+            }
+        }
     }
 }
 
