@@ -115,6 +115,14 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
                                     uint32_t key) {
     Words flipped{};
     size_t i = 0;
+    // Unmasked, a run of eight pixels or more that does not end on a step
+    // ends with its last eight, read before any store and written last: the
+    // pixels they share with the steps before get the bytes those gave them,
+    // and the run takes no pixel-at-a-time tail.
+    [[maybe_unused]] const bool endsOverlapped = !Masked && count >= 8 && count % 8 != 0;
+    [[maybe_unused]] Words last{};
+    if constexpr (!Masked)
+        if (endsOverlapped) std::memcpy(&last, in + 4 * (count - 8), sizeof last);
     if constexpr (!Masked) {
         const Words flip = Words{} + key;
         for (; i + 32 <= count; i += 32) {
@@ -152,6 +160,13 @@ ZAMO_SIMD_INLINE bool FlipWordsImpl(const uint8_t* in, uint8_t* out, uint8_t* wa
         words ^= flip;
         std::memcpy(out + 4 * i, &words, sizeof words);
     }
+    if constexpr (!Masked)
+        if (endsOverlapped) {
+            if constexpr (Keeps) std::memcpy(was + 4 * (count - 8), &last, sizeof last);
+            last ^= Words{} + key;
+            std::memcpy(out + 4 * (count - 8), &last, sizeof last);
+            i = count;
+        }
     uint32_t any = 0;
     if constexpr (Masked)
         for (int lane = 0; lane < 8; ++lane) any |= flipped[lane];
