@@ -94,7 +94,7 @@ struct FillScratch {
     std::vector<size_t> Active;
     std::vector<std::pair<float, float>> Spans;
     std::vector<uint64_t> Marks;
-    std::vector<std::tuple<int32_t, int32_t, uint8_t>> Stretches;
+    std::vector<std::tuple<int32_t, int32_t, bool>> Blends;
     std::vector<std::pair<float, float>> KeptSpans;
     std::vector<uint8_t> Paint;
 };
@@ -225,12 +225,20 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     };
     int32_t y = row0;
     int32_t pending = -1;
+    // The blends a row of vertical edges alone makes, kept to be made again
+    // (over the paint it left) by the rows below with the same spans: a
+    // stretch of the paint (true) or of the colour itself (false).
+    auto& blends = scratch.Blends;
+    bool keepBlends = false;
+    const auto blendPaint = [&](int32_t x0, int32_t x1) {
+        vector::VectorOps::BlendRowPublic(
+            canvas.Target, x0, y,
+            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(x0) * 4, static_cast<size_t>(x1 - x0) * 4));
+    };
     const auto flush = [&](int32_t end) {
         if (pending < 0) return;
-        vector::VectorOps::BlendRowPublic(
-            canvas.Target, pending, y,
-            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(pending) * 4,
-                                                    static_cast<size_t>(end - pending) * 4));
+        if (keepBlends) blends.emplace_back(pending, end, true);
+        blendPaint(pending, end);
         pending = -1;
     };
     const auto put = [&](int32_t x0, int32_t x1, uint8_t alpha) {
@@ -238,24 +246,40 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         // A long opaque stretch is the colour itself, written straight in.
         if (alpha == 255 && x1 - x0 >= 16) {
             flush(x0);
+            if (keepBlends) blends.emplace_back(x0, x1, false);
             return vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
         }
         if (pending < 0) pending = x0;
         for (int32_t x = x0; x < x1; ++x) paint[static_cast<size_t>(x) * 4 + 3] = alpha;
     };
-    // A row of vertical edges alone takes the alphas of the row above when
-    // it has the same spans: the stretches such a row puts are kept to be
-    // put again.
-    auto& stretches = scratch.Stretches;
+    // A row of vertical edges alone makes the blends of the row above when
+    // it has the same spans.
     auto& keptSpans = scratch.KeptSpans;
     std::optional<int32_t> keptRow;
-    int32_t keptEnd = 0;
-    const auto putKept = [&](int32_t x0, int32_t x1, uint8_t alpha) {
-        stretches.emplace_back(x0, x1, alpha);
-        put(x0, x1, alpha);
+    // Where the first of the kept row's edges ends: rows above it that no
+    // edge starts in have the kept row's edges, all vertical across them.
+    float keptThrough = 0;
+    const auto keepThrough = [&] {
+        keptThrough = INFINITY;
+        for (const size_t index : active) keptThrough = std::min(keptThrough, edges[index].Y1);
+    };
+    // The kept row's blends made again: its paint is as it left it, as only
+    // a row's stretches write the paint.
+    const auto putAgain = [&] {
+        for (const auto& [x0, x1, ofPaint] : blends)
+            if (ofPaint)
+                blendPaint(x0, x1);
+            else
+                vector::VectorOps::BlendRunPublic(canvas.Target, x0, x1, y, color);
+        keptRow = y;
     };
     for (; y < row1; ++y) {
         const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
+        if (keptRow && *keptRow == y - 1 && rowBottom <= keptThrough &&
+            (next == edges.size() || edges[next].Y0 >= rowBottom)) {
+            putAgain();
+            continue;
+        }
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
         active.erase(std::remove_if(active.begin(), active.end(), [&](size_t e) { return edges[e].Y1 <= rowTop; }),
                      active.end());
@@ -276,9 +300,8 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             spans.clear();
             if (crossings.size() >= 2) spansOf(crossings, [&](float xa, float xb) { spans.emplace_back(xa, xb); });
             if (keptRow && *keptRow == y - 1 && spans == keptSpans) {
-                for (const auto& [x0, x1, alpha] : stretches) put(x0, x1, alpha);
-                flush(keptEnd);
-                keptRow = y;
+                putAgain();
+                keepThrough();
                 continue;
             }
             for (int sub = 0; sub < SubRows; ++sub)
@@ -308,28 +331,29 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         // past the last one the steps have all cancelled. Pixels of alpha
         // are blended a stretch at a time.
         const int32_t from = std::max(col0, touchedFrom), to = std::min(col1, touchedTo + 1);
-        const auto emit = [&](auto&& putStretch) {
+        const auto emit = [&] {
             float run = 0;
             for (int32_t x = from; x < to;) {
                 const int32_t marked = nextMark(x, to);
                 if (marked > x) {
-                    putStretch(x, marked, alphaOf(std::min(1.0f, run)));
+                    put(x, marked, alphaOf(std::min(1.0f, run)));
                     x = marked;
                     continue;
                 }
                 run += steps[static_cast<size_t>(x)];
-                putStretch(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
+                put(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
                 ++x;
             }
             flush(to);
         };
+        blends.clear();
+        keepBlends = uniform;
+        emit();
+        keepBlends = false;
         if (uniform) {
-            stretches.clear();
-            emit(putKept);
-            keptRow = y, keptEnd = to;
+            keptRow = y;
+            keepThrough();
             std::swap(keptSpans, spans);
-        } else {
-            emit(put);
         }
         std::fill(coverage.begin() + touchedFrom, coverage.begin() + touchedTo + 1, 0.0f);
         std::fill(steps.begin() + touchedFrom, steps.begin() + touchedTo + 1, 0.0f);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Errors.h"
 #include "svg/SvgSceneParser.h"
@@ -165,6 +168,61 @@ TEST(SvgSceneRasterizerTest, FillsDoNotInheritEarlierFillsOnTheThread) {
         EXPECT_EQ(alphaAt(squared, 21, y), 0) << y;
     }
     EXPECT_EQ(alphaAt(squared, 10, 30), 0);
+}
+
+// Rows of vertical edges alone make the blends of the row above, until an
+// edge ends or another starts within a row: side-by-side rectangles whose
+// horizontal edges fall inside rows, one over a half-covered background,
+// have every pixel covered by its share of the rectangles' area (the rows
+// counted in eighths, as the fill samples them).
+TEST(SvgSceneRasterizerTest, RowsOfVerticalEdgesCoverWhatTheRectanglesCover) {
+    struct Box {
+        float X0, Y0, X1, Y1;
+    };
+    const std::vector<Box> boxes{{2.25f, 0.5f, 9.75f, 29.375f},
+                                 {12.5f, 10.625f, 20.25f, 20.125f},
+                                 {22.75f, 3.25f, 30.5f, 8.0f},
+                                 {22.75f, 8.0f, 35.25f, 27.875f}};
+    vector::Outline outline;
+    for (const Box& b : boxes) outline.push_back({{b.X0, b.Y0}, {b.X1, b.Y0}, {b.X1, b.Y1}, {b.X0, b.Y1}});
+    const auto covered = [&](int x, int y) {
+        double c = 0;
+        for (const Box& b : boxes) {
+            const double across = std::max(0.0, std::min<double>(b.X1, x + 1) - std::max<double>(b.X0, x));
+            int rows = 0;
+            for (int sub = 0; sub < 8; ++sub) {
+                const double t = y + (sub + 0.5) / 8;
+                rows += b.Y0 <= t && t < b.Y1;
+            }
+            c += across * rows / 8;
+        }
+        return std::min(1.0, c);
+    };
+    for (const bool overBackground : {false, true}) {
+        auto layer = Layer::NewVector("t", 40, 32);
+        if (overBackground)
+            for (size_t i = 0; i < layer->Pixels.size(); i += 4) {
+                layer->Pixels[i + 2] = 255;
+                layer->Pixels[i + 3] = 255;
+            }
+        SvgSceneRasterizer::Detail::FillContours(*layer, outline, Red, false);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const double c = covered(x, y);
+                const uint8_t* px = layer->Pixels.data() + (static_cast<size_t>(y) * 40 + x) * 4;
+                SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + (overBackground ? " over blue" : ""));
+                // Red over clear keeps its coverage as alpha; over opaque
+                // blue, it shares the pixel with the blue.
+                if (overBackground) {
+                    EXPECT_NEAR(px[0], 255 * c, 1.5);
+                    EXPECT_NEAR(px[2], 255 * (1 - c), 1.5);
+                    EXPECT_EQ(px[3], 255);
+                } else {
+                    EXPECT_EQ(px[0], c > 0.0005 ? 255 : 0);
+                    EXPECT_NEAR(px[3], 255 * c, 1.0);
+                }
+            }
+    }
 }
 
 TEST(SvgSceneRasterizerTest, StrokesSitOnTheirFillAndCloseTheirFirstCorner) {
