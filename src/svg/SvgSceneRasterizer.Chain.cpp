@@ -2,8 +2,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
@@ -501,49 +503,73 @@ struct Chain {
             y = std::clamp(y, 0, height - 1);
             return static_cast<double>(surface[static_cast<size_t>(y) * width + x]);
         };
-        for (int32_t row = 0; row < height; ++row)
-            for (int32_t col = 0; col < width; ++col) {
-                const auto a = [&](int dx, int dy) { return alphaAt(col + dx, row + dy); };
-                double nx = -scale / 4 * ((a(1, -1) + 2 * a(1, 0) + a(1, 1)) - (a(-1, -1) + 2 * a(-1, 0) + a(-1, 1)));
-                double ny = -scale / 4 * ((a(-1, 1) + 2 * a(0, 1) + a(1, 1)) - (a(-1, -1) + 2 * a(0, -1) + a(1, -1)));
-                double nz = 1;
-                const double nn = std::sqrt(nx * nx + ny * ny + 1);
-                nx /= nn, ny /= nn, nz /= nn;
-                double lx, ly, lzv;
-                if (light.Kind == SvgLightKind::Distant) {
-                    lx = std::cos(light.Azimuth * degree) * std::cos(light.Elevation * degree);
-                    ly = std::sin(light.Azimuth * degree) * std::cos(light.Elevation * degree);
-                    lzv = std::sin(light.Elevation * degree);
-                } else {
-                    lx = at.X - (originX + col + 0.5);
-                    ly = at.Y - (originY + row + 0.5);
-                    lzv = lz - scale * a(0, 0);
-                    if (const double n = std::sqrt(lx * lx + ly * ly + lzv * lzv); n > 0) lx /= n, ly /= n, lzv /= n;
+        // A distant light falls the same way on every pixel.
+        const double distantX = std::cos(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+        const double distantY = std::sin(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+        const double distantZ = std::sin(light.Elevation * degree);
+        // Under a distant light, flat stretches of the surface light their
+        // pixels alike: the powers of the pixel before are taken again for
+        // the same values. A light at a point falls on each pixel its own
+        // way, and its rows are made apart.
+        constexpr double Unseen = std::numeric_limits<double>::quiet_NaN();
+        const auto lightRows = [&](auto distant) {
+            constexpr bool Distant = decltype(distant)::value;
+            double shine[2] = {Unseen, 0}, inSpace[3][2] = {{Unseen, 0}, {Unseen, 0}, {Unseen, 0}};
+            const auto again = [](double(&last)[2], double v, auto&& power) {
+                if constexpr (!Distant) return power(v);
+                if (v != last[0]) last[0] = v, last[1] = power(v);
+                return last[1];
+            };
+            for (int32_t row = 0; row < height; ++row)
+                for (int32_t col = 0; col < width; ++col) {
+                    const auto a = [&](int dx, int dy) { return alphaAt(col + dx, row + dy); };
+                    double nx =
+                        -scale / 4 * ((a(1, -1) + 2 * a(1, 0) + a(1, 1)) - (a(-1, -1) + 2 * a(-1, 0) + a(-1, 1)));
+                    double ny =
+                        -scale / 4 * ((a(-1, 1) + 2 * a(0, 1) + a(1, 1)) - (a(-1, -1) + 2 * a(0, -1) + a(1, -1)));
+                    double nz = 1;
+                    const double nn = std::sqrt(nx * nx + ny * ny + 1);
+                    nx /= nn, ny /= nn, nz /= nn;
+                    double lx, ly, lzv;
+                    if constexpr (Distant) {
+                        lx = distantX, ly = distantY, lzv = distantZ;
+                    } else {
+                        lx = at.X - (originX + col + 0.5);
+                        ly = at.Y - (originY + row + 0.5);
+                        lzv = lz - scale * a(0, 0);
+                        if (const double n = std::sqrt(lx * lx + ly * ly + lzv * lzv); n > 0)
+                            lx /= n, ly /= n, lzv /= n;
+                    }
+                    double strength = 1;
+                    if (light.Kind == SvgLightKind::Spot) {
+                        const double minusLS = -(lx * sx + ly * sy + lzv * sz);
+                        strength =
+                            minusLS <= 0 || minusLS < cone ? 0 : std::pow(minusLS, SpotFocus(light.SpecularExponent));
+                    }
+                    double factor;
+                    if (specular) {
+                        double hx = lx, hy = ly, hz = lzv + 1;
+                        if (const double n = std::sqrt(hx * hx + hy * hy + hz * hz); n > 0) hx /= n, hy /= n, hz /= n;
+                        const double nh = nx * hx + ny * hy + nz * hz;
+                        factor = p.LightingConstant *
+                                 (nh > 0 ? again(shine, nh, [&](double v) { return std::pow(v, exponent); }) : 0);
+                    } else {
+                        factor = p.LightingConstant * (nx * lx + ny * ly + nz * lzv);
+                    }
+                    double rgb[3];
+                    for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(factor * strength * lightColor[c], 0.0, 1.0);
+                    const double alpha = specular ? std::max({rgb[0], rgb[1], rgb[2]}) : 1.0;
+                    const size_t i = (static_cast<size_t>(row) * width + col) * 4;
+                    for (int c = 0; c < 3; ++c)
+                        current[i + c] = ClampToByte(static_cast<float>(
+                            alpha > 0 ? again(inSpace[c], rgb[c] / alpha, toSpace) * alpha * 255 + 0.5 : 0));
+                    current[i + 3] = ClampToByte(static_cast<float>(alpha * 255 + 0.5));
                 }
-                double strength = 1;
-                if (light.Kind == SvgLightKind::Spot) {
-                    const double minusLS = -(lx * sx + ly * sy + lzv * sz);
-                    strength =
-                        minusLS <= 0 || minusLS < cone ? 0 : std::pow(minusLS, SpotFocus(light.SpecularExponent));
-                }
-                double factor;
-                if (specular) {
-                    double hx = lx, hy = ly, hz = lzv + 1;
-                    if (const double n = std::sqrt(hx * hx + hy * hy + hz * hz); n > 0) hx /= n, hy /= n, hz /= n;
-                    const double nh = nx * hx + ny * hy + nz * hz;
-                    factor = p.LightingConstant * (nh > 0 ? std::pow(nh, exponent) : 0);
-                } else {
-                    factor = p.LightingConstant * (nx * lx + ny * ly + nz * lzv);
-                }
-                double rgb[3];
-                for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(factor * strength * lightColor[c], 0.0, 1.0);
-                const double alpha = specular ? std::max({rgb[0], rgb[1], rgb[2]}) : 1.0;
-                const size_t i = (static_cast<size_t>(row) * width + col) * 4;
-                for (int c = 0; c < 3; ++c)
-                    current[i + c] =
-                        ClampToByte(static_cast<float>(alpha > 0 ? toSpace(rgb[c] / alpha) * alpha * 255 + 0.5 : 0));
-                current[i + 3] = ClampToByte(static_cast<float>(alpha * 255 + 0.5));
-            }
+        };
+        if (light.Kind == SvgLightKind::Distant)
+            lightRows(std::true_type{});
+        else
+            lightRows(std::false_type{});
     }
 
     // feConvolveMatrix: each pixel the kernel's weighted sum of its
