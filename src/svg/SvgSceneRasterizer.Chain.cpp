@@ -522,7 +522,13 @@ struct Chain {
             };
             for (int32_t row = 0; row < height; ++row)
                 for (int32_t col = 0; col < width; ++col) {
-                    const auto a = [&](int dx, int dy) { return alphaAt(col + dx, row + dy); };
+                    // Inside the edges the neighbours are read in place.
+                    const bool inner = row > 0 && row + 1 < height && col > 0 && col + 1 < width;
+                    const float* here = surface.data() + static_cast<size_t>(row) * width + col;
+                    const auto a = [&](int dx, int dy) {
+                        return inner ? static_cast<double>(here[static_cast<ptrdiff_t>(dy) * width + dx])
+                                     : alphaAt(col + dx, row + dy);
+                    };
                     double nx =
                         -scale / 4 * ((a(1, -1) + 2 * a(1, 0) + a(1, 1)) - (a(-1, -1) + 2 * a(-1, 0) + a(-1, 1)));
                     double ny =
