@@ -198,7 +198,10 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     };
     const auto alphaOf = [&](float c) -> uint8_t {
         if (!(c > 0.0005f)) return 0;
-        return c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
+        // Rounded half away from zero as lround does, inline: the product
+        // lies in 0..255, where its sum with a half is exact in double.
+        return c >= 0.9995f ? color[3]
+                            : static_cast<uint8_t>(static_cast<double>(c * static_cast<float>(color[3])) + 0.5);
     };
     // The spans inside the contours along one sample line: its crossings
     // in order, paired by the fill rule.
@@ -310,12 +313,14 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
             // Each active edge is crossed with the eight sub-rows in turn;
             // every sub-row lists its crossings in the order of the edges.
             for (auto& list : subCrossings) list.clear();
+            float lines[SubRows];
+            for (int sub = 0; sub < SubRows; ++sub) lines[sub] = rowTop + (static_cast<float>(sub) + 0.5f) * share;
             for (const size_t index : active) {
                 const Edge& e = edges[index];
                 float xs[SubRows];
                 bool in[SubRows];
                 for (int sub = 0; sub < SubRows; ++sub) {
-                    const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
+                    const float t = lines[sub];
                     in[sub] = e.Y0 <= t && t < e.Y1;
                     xs[sub] = e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0));
                 }
