@@ -238,11 +238,21 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
     detail::CheckPixels(layer);
     const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
     const auto bytes = static_cast<size_t>(end - first) * 4;
-    // A few pixels, as at the edges of a fill, go one by one: over a
-    // transparent pixel, as an opaque one, the source lands as it is (the
-    // row kernel gives those bytes too), and the others blend alone.
-    if (bytes < ShortRowBytes) {
-        uint8_t* out = layer.Pixels.data() + start;
+    uint8_t* const pixels = layer.Pixels.data();
+    // Whether every pixel of the row is transparent: a fill's first pass
+    // over a clear layer.
+    const auto clear = [&] {
+        const uint8_t* out = pixels + start;
+        for (size_t i = 3; i < bytes; i += 4)
+            if (out[i] != 0) return false;
+        return true;
+    };
+    // A few pixels, as at the edges of a fill, and any over a clear row go
+    // one by one: over a transparent pixel, as an opaque one, the source
+    // lands as it is (the row kernel gives those bytes too), and the others
+    // blend alone.
+    if (bytes < ShortRowBytes || clear()) {
+        uint8_t* out = pixels + start;
         const uint8_t* in = rgba.data() + static_cast<size_t>(first - x0) * 4;
         for (size_t i = 0; i < bytes; i += 4) {
             if (in[i + 3] == 0) continue;
@@ -253,7 +263,7 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
         }
         return;
     }
-    BlendOps::BlendRowSkippingTransparent(std::span(layer.Pixels).subspan(start, bytes),
+    BlendOps::BlendRowSkippingTransparent({pixels + start, bytes},
                                           rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
                                           nullptr, 1.0f);
 }

@@ -224,23 +224,28 @@ TEST(ScanlineFillTest, BlendRunAndRowMatchTheirPixelsBlendedOneByOne) {
         }
 }
 
-// Short rows copy a source pixel onto a transparent one: every alpha and
-// level lands there as the pixel-by-pixel blend puts it.
-TEST(ScanlineFillTest, ShortRowsOverTransparentPixelsMatchTheBlend) {
-    for (int alpha = 1; alpha < 256; ++alpha) {
-        auto row = Transparent(7, 1), single = Transparent(7, 1);
-        for (size_t i = 0; i < row->Pixels.size(); ++i)
-            if (i % 4 != 3) row->Pixels[i] = single->Pixels[i] = static_cast<uint8_t>(i * 41 + alpha);
-        std::vector<uint8_t> colors;
-        for (int32_t x = 0; x < 7; ++x) {
-            const Rgba color{static_cast<uint8_t>(alpha * 3 + x * 37), static_cast<uint8_t>(255 - alpha),
-                             static_cast<uint8_t>(x * 40), static_cast<uint8_t>(alpha)};
-            colors.insert(colors.end(), color.begin(), color.end());
-            BlendPixelPublic(*single, x, 0, color);
-        }
-        BlendRowPublic(*row, 0, 0, colors);
-        ASSERT_EQ(row->Pixels, single->Pixels) << "alpha " << alpha;
-    }
+// Short rows, and rows of any length over pixels all transparent, copy a
+// source pixel onto a transparent one: every alpha and level lands there as
+// the pixel-by-pixel blend puts it, at both SIMD levels.
+TEST(ScanlineFillTest, RowsOverTransparentPixelsMatchTheBlend) {
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+        for (const int32_t width : {7, 8, 40})
+            for (int alpha = 1; alpha < 256; ++alpha) {
+                const ScopedSimdLevel pin(level);
+                auto row = Transparent(width, 1), single = Transparent(width, 1);
+                for (size_t i = 0; i < row->Pixels.size(); ++i)
+                    if (i % 4 != 3) row->Pixels[i] = single->Pixels[i] = static_cast<uint8_t>(i * 41 + alpha);
+                std::vector<uint8_t> colors;
+                for (int32_t x = 0; x < width; ++x) {
+                    // Every fifth pixel of the source transparent too.
+                    const Rgba color{static_cast<uint8_t>(alpha * 3 + x * 37), static_cast<uint8_t>(255 - alpha),
+                                     static_cast<uint8_t>(x * 40), static_cast<uint8_t>(x % 5 == 4 ? 0 : alpha)};
+                    colors.insert(colors.end(), color.begin(), color.end());
+                    if (color[3] != 0) BlendPixelPublic(*single, x, 0, color);
+                }
+                BlendRowPublic(*row, 0, 0, colors);
+                ASSERT_EQ(row->Pixels, single->Pixels) << "width " << width << " alpha " << alpha;
+            }
 }
 
 TEST(ScanlineFillTest, SoftDiscFollowsItsHardness) {
