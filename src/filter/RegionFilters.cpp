@@ -56,19 +56,17 @@ uint64_t NonZeroBytes(uint64_t word) {
     return (((word & Low) + Low) | word) & ~Low;
 }
 
-// The first column from x up to end whose byte is non-zero (selected) or
-// zero (not selected), or end: eight bytes a step, as a run of a small
-// selection spans a few dozen of them.
-int32_t NextWhere(const uint8_t* row, int32_t x, int32_t end, bool selected) {
-    const uint64_t flip = selected ? 0 : 0x8080808080808080ull;
+// The first column from x up to end whose byte is non-zero, or end: eight
+// bytes a step.
+int32_t FirstSelected(const uint8_t* row, int32_t x, int32_t end) {
     for (; end - x >= 8; x += 8) {
         uint64_t word;
         std::memcpy(&word, row + x, sizeof word);
-        if (const uint64_t hits = NonZeroBytes(word) ^ flip; hits != 0)
+        if (const uint64_t hits = NonZeroBytes(word); hits != 0)
             return x +
                    (std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits)) / 8;
     }
-    while (x < end && (row[x] != 0) != selected) ++x;
+    while (x < end && row[x] == 0) ++x;
     return x;
 }
 
@@ -456,7 +454,7 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
                 // them, a word at a time.
                 const uint8_t* at = row.data() - area.X0;
                 if (x0 > area.X0 && !Clear(row.first(static_cast<size_t>(x0 - area.X0))))
-                    x0 = NextWhere(at, area.X0, x0, true);
+                    x0 = FirstSelected(at, area.X0, x0);
                 if (x1 < area.X1 && !Clear(row.subspan(static_cast<size_t>(x1 - area.X0))))
                     x1 = EndOfSelected(at, x1, area.X1);
                 y0 = std::min(y0, static_cast<int32_t>(y));

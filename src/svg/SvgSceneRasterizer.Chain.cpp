@@ -516,9 +516,12 @@ struct Chain {
             constexpr bool Distant = decltype(distant)::value;
             double shine[2] = {Unseen, 0}, inSpace[3][2] = {{Unseen, 0}, {Unseen, 0}, {Unseen, 0}};
             const auto again = [](double(&last)[2], double v, auto&& power) {
-                if constexpr (!Distant) return power(v);
-                if (v != last[0]) last[0] = v, last[1] = power(v);
-                return last[1];
+                if constexpr (Distant) {
+                    if (v != last[0]) last[0] = v, last[1] = power(v);
+                    return last[1];
+                } else {
+                    return power(v);
+                }
             };
             for (int32_t row = 0; row < height; ++row)
                 for (int32_t col = 0; col < width; ++col) {
