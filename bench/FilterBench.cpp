@@ -334,6 +334,38 @@ std::vector<std::pair<uint32_t, uint32_t>> HandRing(int x0, int y0, int side) {
     return ring;
 }
 
+// The invert of the same 64 x 64 selection as the n-th edit of a fresh
+// document (argument: n, from 1), beside OpenCV's invert of the bounds: the
+// edits before it, the first of which finds the selection's bounds and runs,
+// are made untimed, each followed by OpenCV's as in the rows above. A young
+// history has no entries of its own to let go yet, so its entries come from
+// the blocks that documents before it let go of, or fresh from the
+// allocator.
+void BM_SelectionEditYoungHistory(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    static const std::vector<uint8_t> source = Noise(W, H);
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+    const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const cv::Mat bounds = src(cv::Rect(X0, Y0, Sel, Sel));
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        zamo::Engine engine("bench", W, H, false);
+        zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
+        engine.Selection().SetSelectionMask(mask);
+        for (int64_t k = 1; k < state.range(0); ++k) {
+            engine.Filters().ApplyFilter("invert", &params);
+            cv::bitwise_not(bounds, dst);
+        }
+        timings.Iterate(
+            state, [&] { engine.Filters().ApplyFilter("invert", &params); }, [&] { cv::bitwise_not(bounds, dst); });
+    }
+    timings.Report(state, "opencv");
+    state.SetLabel("invert, edit " + std::to_string(state.range(0)) + " of a fresh document");
+}
+
 // A user's first filter after making a selection: every iteration makes a
 // fresh selection on the 4000 x 3000 layer (untimed), then times box blur 5
 // (argument 1: 0) or invert (1) through the engine, whose first use of the
@@ -463,6 +495,7 @@ ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})->Iterations(20);
+ZAMO_FILTER_BENCH(BM_SelectionEditYoungHistory)->Arg(3)->Arg(8)->Arg(40)->Iterations(20);
 ZAMO_FILTER_BENCH(BM_SelectionEditFullHistory)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(200);
 BENCHMARK(BM_SelectionMake)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectionMake)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(20);

@@ -1,5 +1,6 @@
 #include "document/DocumentEntries.h"
 
+#include <cstdint>
 #include <new>
 
 namespace zamo {
@@ -8,11 +9,18 @@ namespace entry_blocks {
 
 namespace {
 
-// A thread's blocks, a shelf a size (taken by the first size let go onto
-// it); those past a shelf's room, or of a fifth size, go back to the
-// allocator.
+// A thread's blocks, a shelf a size (taken by the first size made or let
+// go); those past a shelf's room, or of a fifth size, go back to the
+// allocator. A shelf keeps room for the entries and boxes of a whole
+// history, so that a document opened after another closed makes its edits
+// in the blocks the other let go.
+//
+// A shelf also keeps one block ahead of the next entry: a block taken from
+// it leaves the next one being fetched into the cache (from the shelf, or
+// fresh from the allocator when the shelf is empty), so that an edit writes
+// its entry into lines that are already there instead of waiting on them.
 struct Shelves {
-    static constexpr size_t Sizes = 4, Room = 32;
+    static constexpr size_t Sizes = 4, Room = 2 * Document::HistoryMaxEntries;
     struct Shelf {
         size_t Bytes = 0;
         size_t Count = 0;
@@ -27,6 +35,17 @@ struct Shelves {
         }
         closed = true;
     }
+
+    // The shelf of blocks of this size, claiming a free one; null when
+    // every shelf holds another size.
+    Shelf* Of(size_t bytes) {
+        for (Shelf& shelf : Kept) {
+            if (shelf.Bytes == 0) shelf.Bytes = bytes;
+            if (shelf.Bytes == bytes) return &shelf;
+        }
+        return nullptr;
+    }
+
     // Set once the thread's shelves are gone: blocks let go after that (by
     // objects destroyed later at the thread's end) go to the allocator.
     static thread_local bool closed;
@@ -35,29 +54,33 @@ struct Shelves {
 thread_local bool Shelves::closed = false;
 thread_local Shelves shelves;
 
+// Every cache line the block overlaps.
+void FetchForWriting(const void* block, size_t bytes) {
+    constexpr uintptr_t Line = 64;
+    const auto first = reinterpret_cast<uintptr_t>(block) & ~(Line - 1);
+    const auto end = reinterpret_cast<uintptr_t>(block) + bytes;
+    for (uintptr_t at = first; at < end; at += Line) __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 3);
+}
+
 }  // namespace
 
 void* Take(size_t bytes) {
-    if (!Shelves::closed)
-        for (Shelves::Shelf& shelf : shelves.Kept)
-            if (shelf.Bytes == bytes) {
-                if (shelf.Count > 0) return shelf.Blocks[--shelf.Count];
-                break;
-            }
-    return ::operator new(bytes);
+    Shelves::Shelf* shelf = Shelves::closed ? nullptr : shelves.Of(bytes);
+    if (!shelf) return ::operator new(bytes);
+    void* block = shelf->Count > 0 ? shelf->Blocks[--shelf->Count] : ::operator new(bytes);
+    // The block ahead is only a head start: without memory for it, the
+    // next entry takes its own.
+    if (shelf->Count == 0)
+        if (void* ahead = ::operator new(bytes, std::nothrow)) shelf->Blocks[shelf->Count++] = ahead;
+    if (shelf->Count > 0) FetchForWriting(shelf->Blocks[shelf->Count - 1], bytes);
+    return block;
 }
 
 void Give(void* block, size_t bytes) noexcept {
-    if (!Shelves::closed)
-        for (Shelves::Shelf& shelf : shelves.Kept) {
-            if (shelf.Bytes == 0) shelf.Bytes = bytes;
-            if (shelf.Bytes != bytes) continue;
-            if (shelf.Count < Shelves::Room) {
-                shelf.Blocks[shelf.Count++] = block;
-                return;
-            }
-            break;
-        }
+    if (Shelves::Shelf* shelf = Shelves::closed ? nullptr : shelves.Of(bytes); shelf && shelf->Count < Shelves::Room) {
+        shelf->Blocks[shelf->Count++] = block;
+        return;
+    }
     ::operator delete(block);
 }
 
