@@ -164,13 +164,25 @@ void ClearBox(SelectionMask& mask, uint32_t width, PixelRect box) {
 }  // namespace
 
 template <typename Fill>
-void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, Fill&& fill) {
+void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, bool drawsRuns, Fill&& fill) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     const size_t area = static_cast<size_t>(w) * h;
+    // The shape alone is the selection: its runs are the selection's.
+    RegionFilters::MaskRuns* runs = nullptr;
+    const auto keepRuns = [&] {
+        if (!runs) return;
+        selectionBounds_ = KeptBounds{selectionGeneration_, runs->Bounds, true, runs->Filled};
+        KeepRuns(true);
+        // More runs than are worth keeping beside the mask take no room.
+        if (!selectionRuns_.Kept) runs->Start();
+    };
     if (!selection_ || selection_->size() != area) {
         SelectionMask mask(area, 0);
-        fill(std::span<uint8_t>(mask), w, h);
+        if (drawsRuns) runs = &FreshRuns();
+        fill(std::span<uint8_t>(mask), w, h, runs);
+        // A selection of another size is replaced whatever the mode.
         JoinSelection(std::move(mask), box, mode);
+        keepRuns();
         return;
     }
     const PixelRect known = KnownBox();
@@ -178,14 +190,16 @@ void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, Fill&& fill) 
         // The selection's buffer serves again: zero outside its known box,
         // it is cleared within it before the shape is drawn.
         ClearBox(*selection_, w, known);
-        fill(std::span<uint8_t>(*selection_), w, h);
+        if (drawsRuns) runs = &FreshRuns();
+        fill(std::span<uint8_t>(*selection_), w, h, runs);
         SelectionChanged(box);
+        keepRuns();
         return;
     }
     // The shape is drawn into a kept buffer of zeros, joined within its box
     // and cleared there again.
     if (!shapeMask_ || shapeMask_->size() != area) shapeMask_.emplace(area, 0);
-    fill(std::span<uint8_t>(*shapeMask_), w, h);
+    fill(std::span<uint8_t>(*shapeMask_), w, h, runs);
     SelectionOps::CombineMasksWithin(*selection_, *shapeMask_, w, known, box, mode);
     ClearBox(*shapeMask_, w, box);
     SelectionChanged(SelectionOps::CombinedBox(true, known, box, mode));
@@ -201,7 +215,8 @@ void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2,
     const bool alone = !selection_ || selection_->size() != static_cast<size_t>(w) * h ||
                        mode == SelectionMode::Replace ||
                        (mode == SelectionMode::Add && (known.IsEmpty() || known.Intersect(box) == known));
-    JoinShape(box, mode, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
+    // Made alone, its bounds are its runs, kept below.
+    JoinShape(box, mode, false, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh, RegionFilters::MaskRuns*) {
         SelectionOps::RectFillMask(m, mw, mh, x1, y1, x2, y2);
     });
     if (alone) selectionBounds_ = KeptBounds{selectionGeneration_, box.IsEmpty() ? PixelRect{} : box, true, true};
@@ -209,23 +224,23 @@ void EngineSelection::CreateSelectionRect(uint32_t x1, uint32_t y1, uint32_t x2,
 
 void EngineSelection::CreateSelectionEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
-    JoinShape(SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode,
-              [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
-                  SelectionOps::EllipseFillMask(m, mw, mh, cx, cy, rx, ry);
+    JoinShape(SelectionOps::EllipseMaskBox(w, h, cx, cy, rx, ry), mode, true,
+              [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh, RegionFilters::MaskRuns* runs) {
+                  SelectionOps::EllipseFillMask(m, mw, mh, cx, cy, rx, ry, runs);
               });
 }
 
 void EngineSelection::CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     const PixelRect box = SelectionOps::LassoMaskBox(w, h, points);
-    if (!selection_ || selection_->size() != static_cast<size_t>(w) * h) {
-        JoinShape(box, mode, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh) {
-            SelectionOps::LassoFillMask(m, mw, mh, points);
+    if (!selection_ || selection_->size() != static_cast<size_t>(w) * h || mode == SelectionMode::Replace) {
+        JoinShape(box, mode, true, [&](std::span<uint8_t> m, uint32_t mw, uint32_t mh, RegionFilters::MaskRuns* runs) {
+            SelectionOps::LassoFillMask(m, mw, mh, points, runs);
         });
         return;
     }
-    // The lasso joins the selection in place, within its box and the
-    // selection's, without a canvas-sized mask of its own.
+    // Joined to the selection, the lasso is drawn into it in place, within
+    // its box and the selection's, without a canvas-sized mask of its own.
     const PixelRect known = KnownBox();
     SelectionOps::LassoJoinMask(*selection_, w, h, points, mode, known);
     SelectionChanged(SelectionOps::CombinedBox(true, known, box, mode));

@@ -171,10 +171,13 @@ private:
     void ReplaceSelectionWithin(std::optional<SelectionMask> mask, PixelRect box);
     // A new mask, its selected bytes all in box, joined to the selection by mode.
     void JoinSelection(SelectionMask mask, PixelRect box, SelectionMode mode);
-    // A shape that fill(mask, width, height) draws into a canvas-sized mask
-    // of zeros, its selected bytes all in box, joined by mode.
+    // A shape that fill(mask, width, height, runs) draws into a canvas-sized
+    // mask of zeros, its selected bytes all in box, joined by mode. Where
+    // the shape becomes the selection alone, a shape that drawsRuns also
+    // gives runs (else null) its runs as it draws them, which the selection
+    // keeps as its own with their bounds, so that no scan finds them again.
     template <typename Fill>
-    void JoinShape(PixelRect box, SelectionMode mode, Fill&& fill);
+    void JoinShape(PixelRect box, SelectionMode mode, bool drawsRuns, Fill&& fill);
 
     Engine& engine_;
     // One byte per canvas pixel; none selects everything.

@@ -14,6 +14,7 @@
 #include "core/Simd.h"
 #include "core/SimdLanes.h"
 #include "document/Layer.h"
+#include "filter/RegionFilters.h"
 
 // Grow, shrink, border, feather and smooth are defined pass by pass and probe
 // by probe; they are computed here through exact equivalents (city-block and
@@ -351,8 +352,12 @@ SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, u
 }
 
 void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
-                                   uint32_t rx, uint32_t ry) {
-    if (!Fits(mask, width, height)) return;
+                                   uint32_t rx, uint32_t ry, RegionFilters::MaskRuns* runs) {
+    if (runs) runs->Start();
+    if (!Fits(mask, width, height)) {
+        if (runs) runs->Finish();
+        return;
+    }
     const float frx = static_cast<float>(std::max(rx, 1u)), fry = static_cast<float>(std::max(ry, 1u));
     const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
     // Nothing outside the box is selected.
@@ -361,11 +366,20 @@ void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint
         const float ny = (static_cast<float>(y) - fcy) / fry;
         const float ny2 = ny * ny;
         if (ny2 > 1.0f) continue;
+        int32_t open = -1;
         for (auto x = static_cast<uint32_t>(box.X0); x < static_cast<uint32_t>(box.X1); ++x) {
             const float nx = (static_cast<float>(x) - fcx) / frx;
-            if (nx * nx + ny2 <= 1.0f) mask[static_cast<size_t>(y) * width + x] = 255;
+            if (nx * nx + ny2 <= 1.0f) {
+                mask[static_cast<size_t>(y) * width + x] = 255;
+                if (open < 0) open = static_cast<int32_t>(x);
+            } else if (open >= 0) {
+                if (runs) runs->Add(static_cast<int32_t>(y), open, static_cast<int32_t>(x));
+                open = -1;
+            }
         }
+        if (open >= 0 && runs) runs->Add(static_cast<int32_t>(y), open, box.X1);
     }
+    if (runs) runs->Finish();
 }
 
 namespace {
@@ -422,15 +436,20 @@ void ForEachLassoRow(uint32_t width, int32_t y0, int32_t y1, std::span<const std
 }  // namespace
 
 void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
-                                 std::span<const std::pair<uint32_t, uint32_t>> points) {
-    if (points.size() < 3 || !Fits(mask, width, height)) return;
+                                 std::span<const std::pair<uint32_t, uint32_t>> points, RegionFilters::MaskRuns* runs) {
+    if (runs) runs->Start();
     // Only the box's rows cross any edge.
-    const PixelRect box = LassoMaskBox(width, height, points);
-    if (box.IsEmpty()) return;
-    ForEachLassoRow(width, box.Y0, box.Y1, points, [&](uint32_t y, auto runs) {
-        uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
-        for (const auto& [from, to] : runs) std::fill(row + from, row + to + 1, uint8_t{255});
-    });
+    const PixelRect box =
+        points.size() < 3 || !Fits(mask, width, height) ? PixelRect{} : LassoMaskBox(width, height, points);
+    if (!box.IsEmpty())
+        ForEachLassoRow(width, box.Y0, box.Y1, points, [&](uint32_t y, auto rowRuns) {
+            uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+            for (const auto& [from, to] : rowRuns) {
+                std::fill(row + from, row + to + 1, uint8_t{255});
+                if (runs) runs->Add(static_cast<int32_t>(y), static_cast<int32_t>(from), static_cast<int32_t>(to + 1));
+            }
+        });
+    if (runs) runs->Finish();
 }
 
 void SelectionOps::LassoJoinMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,

@@ -11,6 +11,9 @@
 namespace zamo {
 
 struct Layer;
+namespace RegionFilters {
+struct MaskRuns;
+}
 
 // One byte of coverage per pixel, rows top to bottom, pixel (x, y) at
 // y * width + x: 0 unselected, 255 fully selected. A document selection is
@@ -37,11 +40,15 @@ public:
     // every other byte as it was; a mask of another size is left alone.
     static void RectFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t x1, uint32_t y1,
                              uint32_t x2, uint32_t y2);
+    // The two below also give `runs`, when asked, the runs of the pixels
+    // they select (RegionFilters::MaskRuns, as its Find would find them in
+    // a mask of the shape alone).
     static void EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
-                                uint32_t rx, uint32_t ry);
+                                uint32_t rx, uint32_t ry, RegionFilters::MaskRuns* runs = nullptr);
     // Even-odd fill of the polygon; fewer than three points leave the mask as it is.
     static void LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
-                              std::span<const std::pair<uint32_t, uint32_t>> points);
+                              std::span<const std::pair<uint32_t, uint32_t>> points,
+                              RegionFilters::MaskRuns* runs = nullptr);
     // Boxes that hold every pixel the three masks above select (a little
     // more where rounding could reach further; the whole grid where the
     // coordinates are too large to say).

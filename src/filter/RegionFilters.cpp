@@ -551,6 +551,41 @@ void MaskRuns::MakeRectangle(PixelRect box) {
     Across = Filled ? Run{box.X0, box.X1} : Run{};
 }
 
+void MaskRuns::Start() {
+    Bounds = {};
+    RowStarts.assign(1, 0);
+    Runs.clear();
+    Filled = false;
+    Across = {};
+}
+
+void MaskRuns::Add(int32_t y, int32_t first, int32_t end) {
+    if (first >= end) return;
+    if (Runs.empty()) {
+        // The bounds gather the runs as they come: Y1 is one past the row
+        // being added to.
+        Bounds = {first, y, end, y + 1};
+    } else {
+        // Each row passed ends where the runs end now.
+        for (; Bounds.Y1 <= y; ++Bounds.Y1) RowStarts.push_back(static_cast<uint32_t>(Runs.size()));
+        Bounds.X0 = std::min(Bounds.X0, first);
+        Bounds.X1 = std::max(Bounds.X1, end);
+        if (Runs.size() > RowStarts.back() && first <= Runs.back().second) {
+            Runs.back().second = std::max(Runs.back().second, end);
+            return;
+        }
+    }
+    Runs.emplace_back(first, end);
+}
+
+void MaskRuns::Finish() {
+    if (Runs.empty()) return;
+    RowStarts.push_back(static_cast<uint32_t>(Runs.size()));
+    int64_t selected = 0;
+    for (const auto& [first, end] : Runs) selected += end - first;
+    if (selected == Bounds.Width() * Bounds.Height()) MakeRectangle(Bounds);
+}
+
 std::optional<MaskRuns> MaskRuns::Of(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within,
                                      size_t most) {
     MaskRuns runs;

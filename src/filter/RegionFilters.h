@@ -85,6 +85,13 @@ struct MaskRuns {
     // These runs become those of `box` filled (none when it is empty), as
     // Find would find them, without a mask.
     void MakeRectangle(PixelRect box);
+    // These runs become those a shape hands over as it draws them, as Find
+    // would find them in a mask of the shape alone: Start, then Add for
+    // each of its runs [first, end), rows top down and a row's runs left to
+    // right (runs of a row that meet or overlap are joined), then Finish.
+    void Start();
+    void Add(int32_t y, int32_t first, int32_t end);
+    void Finish();
     // The runs of row y (none outside the bounds).
     std::span<const Run> Row(int32_t y) const;
     // The runs inside `rect`, moved so that its corner is the origin.

@@ -329,6 +329,20 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"lasso past the canvas", {lasso({{70, 2}, {200, 20}, {60, 100}}, M::Replace)}},
         {"lasso of two points", {rect(1, 1, 4, 4, M::Replace), lasso({{1, 1}, {30, 30}}, M::Replace)}},
         {"lasso intersected", {ellipse(40, 25, 20, 20, M::Replace), lasso({{0, 0}, {79, 0}, {40, 30}}, M::Intersect)}},
+        {"ellipse over a lasso", {lasso({{5, 5}, {40, 10}, {20, 45}}, M::Replace), ellipse(60, 30, 12, 9, M::Replace)}},
+        // Even-odd: the star's middle is a hole, and where edges cross
+        // there the runs either side of it meet.
+        {"star lasso over an ellipse",
+         {ellipse(40, 25, 20, 20, M::Replace), lasso({{40, 1}, {52, 46}, {14, 17}, {66, 17}, {28, 46}}, M::Replace)}},
+        {"bow tie lasso", {lasso({{10, 10}, {50, 40}, {50, 10}, {10, 40}}, M::Replace)}},
+        {"lasso of a rectangle", {lasso({{10, 10}, {30, 10}, {30, 20}, {10, 20}}, M::Replace)}},
+        {"comb lasso of more runs than are kept",
+         {rect(1, 1, 3, 3, M::Replace),
+          lasso({{2, 2},  {4, 30},  {6, 2},  {8, 30},  {10, 2}, {12, 30}, {14, 2}, {16, 30}, {18, 2}, {20, 30},
+                 {22, 2}, {24, 30}, {26, 2}, {28, 30}, {30, 2}, {32, 30}, {34, 2}, {36, 30}, {38, 2}, {40, 30},
+                 {42, 2}, {44, 30}, {46, 2}, {48, 30}, {50, 2}, {52, 30}, {54, 2}, {56, 30}, {58, 2}, {60, 30},
+                 {62, 2}, {64, 30}, {66, 2}, {68, 30}, {70, 2}, {70, 31}, {2, 31}},
+                M::Replace)}},
         {"grow", {rect(10, 10, 12, 12, M::Replace), edit(&S::SelectionGrow, 4)}},
         {"grow at the edge", {rect(0, 47, 2, 49, M::Replace), edit(&S::SelectionGrow, 5)}},
         {"grow past the canvas", {rect(40, 20, 40, 20, M::Replace), edit(&S::SelectionGrow, 300)}},
@@ -398,6 +412,9 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
                     EXPECT_EQ(runs->Bounds, all->Bounds);
                     EXPECT_EQ(runs->Filled, all->Filled);
                     EXPECT_EQ(runs->Paint(w, h), all->Paint(w, h));
+                    // Run for run: those that meet are one.
+                    EXPECT_EQ(runs->Runs, all->Runs);
+                    EXPECT_EQ(runs->RowStarts, all->RowStarts);
                 } else {
                     EXPECT_GT(all->Runs.size(), 4 * static_cast<size_t>(tight.Height()));
                 }
