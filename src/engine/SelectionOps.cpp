@@ -595,7 +595,11 @@ void SelectionOps::GrowMask(std::span<uint8_t> mask, uint32_t width, uint32_t he
     WithDistanceUpTo(mask, width, height, false, false, pixels, [&](const auto* d, size_t first, uint32_t count) {
         const auto limit = Limit(d, pixels);
         uint8_t* m = mask.data() + first;
-        for (uint32_t x = 0; x < count; ++x) m[x] = m[x] == 0 && d[x] <= limit ? 255 : m[x];
+        // Both sides read at every pixel, so that the loop runs in vectors.
+        for (uint32_t x = 0; x < count; ++x) {
+            const uint8_t reached = d[x] <= limit ? 255 : 0;
+            m[x] = m[x] != 0 ? m[x] : reached;
+        }
     });
 }
 
