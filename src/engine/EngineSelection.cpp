@@ -167,8 +167,14 @@ template <typename Fill>
 void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, bool drawsRuns, Fill&& fill) {
     const auto w = static_cast<uint32_t>(Doc().Width), h = static_cast<uint32_t>(Doc().Height);
     const size_t area = static_cast<size_t>(w) * h;
-    // The shape alone is the selection: its runs are the selection's.
+    // The shape alone is the selection: its runs are the selection's. The
+    // runs kept are no one's while it is drawn.
     RegionFilters::MaskRuns* runs = nullptr;
+    const auto freshRuns = [&] {
+        if (!drawsRuns) return;
+        runs = &FreshRuns();
+        selectionRuns_.Found = false;
+    };
     const auto keepRuns = [&] {
         if (!runs) return;
         selectionBounds_ = KeptBounds{selectionGeneration_, runs->Bounds, true, runs->Filled};
@@ -178,7 +184,7 @@ void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, bool drawsRun
     };
     if (!selection_ || selection_->size() != area) {
         SelectionMask mask(area, 0);
-        if (drawsRuns) runs = &FreshRuns();
+        freshRuns();
         fill(std::span<uint8_t>(mask), w, h, runs);
         // A selection of another size is replaced whatever the mode.
         JoinSelection(std::move(mask), box, mode);
@@ -190,7 +196,7 @@ void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, bool drawsRun
         // The selection's buffer serves again: zero outside its known box,
         // it is cleared within it before the shape is drawn.
         ClearBox(*selection_, w, known);
-        if (drawsRuns) runs = &FreshRuns();
+        freshRuns();
         fill(std::span<uint8_t>(*selection_), w, h, runs);
         SelectionChanged(box);
         keepRuns();
