@@ -353,15 +353,15 @@ SelectionMask SelectionOps::CreateEllipseMask(uint32_t width, uint32_t height, u
 
 void SelectionOps::EllipseFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t cx, uint32_t cy,
                                    uint32_t rx, uint32_t ry, RegionFilters::MaskRuns* runs) {
-    if (runs) runs->Start();
+    // Nothing outside the box is selected.
+    const PixelRect box = EllipseMaskBox(width, height, cx, cy, rx, ry);
+    if (runs) runs->Start(static_cast<size_t>(box.Height()));
     if (!Fits(mask, width, height)) {
         if (runs) runs->Finish();
         return;
     }
     const float frx = static_cast<float>(std::max(rx, 1u)), fry = static_cast<float>(std::max(ry, 1u));
     const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
-    // Nothing outside the box is selected.
-    const PixelRect box = EllipseMaskBox(width, height, cx, cy, rx, ry);
     for (auto y = static_cast<uint32_t>(box.Y0); y < static_cast<uint32_t>(box.Y1); ++y) {
         const float ny = (static_cast<float>(y) - fcy) / fry;
         const float ny2 = ny * ny;
@@ -437,10 +437,10 @@ void ForEachLassoRow(uint32_t width, int32_t y0, int32_t y1, std::span<const std
 
 void SelectionOps::LassoFillMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
                                  std::span<const std::pair<uint32_t, uint32_t>> points, RegionFilters::MaskRuns* runs) {
-    if (runs) runs->Start();
     // Only the box's rows cross any edge.
     const PixelRect box =
         points.size() < 3 || !Fits(mask, width, height) ? PixelRect{} : LassoMaskBox(width, height, points);
+    if (runs) runs->Start(static_cast<size_t>(box.Height()));
     if (!box.IsEmpty())
         ForEachLassoRow(width, box.Y0, box.Y1, points, [&](uint32_t y, auto rowRuns) {
             uint8_t* row = mask.data() + static_cast<size_t>(y) * width;

@@ -551,10 +551,12 @@ void MaskRuns::MakeRectangle(PixelRect box) {
     Across = Filled ? Run{box.X0, box.X1} : Run{};
 }
 
-void MaskRuns::Start() {
+void MaskRuns::Start(size_t rows) {
     Bounds = {};
     RowStarts.assign(1, 0);
     Runs.clear();
+    RowStarts.reserve(rows + 1);
+    Runs.reserve(rows);
     Filled = false;
     Across = {};
 }

@@ -89,7 +89,8 @@ struct MaskRuns {
     // would find them in a mask of the shape alone: Start, then Add for
     // each of its runs [first, end), rows top down and a row's runs left to
     // right (runs of a row that meet or overlap are joined), then Finish.
-    void Start();
+    // Start keeps room for a run on each of `rows` rows.
+    void Start(size_t rows = 0);
     void Add(int32_t y, int32_t first, int32_t end);
     void Finish();
     // The runs of row y (none outside the bounds).
