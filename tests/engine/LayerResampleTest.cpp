@@ -21,6 +21,12 @@ uint8_t* volatile g_lastDirty = nullptr;
 // the resample forgets to write shows as that instead of as the transparent
 // black of fresh memory.
 void LeaveDirtyMemory(size_t n) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator holds freed memory back and fills new buffers
+    // itself: the bytes are still checked, against what it fills them with.
+    (void)n;
+    return;
+#endif
     static const bool fromHeap = mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
     ASSERT_TRUE(fromHeap);
     std::vector<uint8_t> dirty(n, 0xA5);
