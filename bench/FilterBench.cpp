@@ -62,6 +62,15 @@ const std::vector<uint8_t>& Source() {
     return pixels;
 }
 
+// A w x h selection mask with a side x side square in its middle selected,
+// at ((w - side) / 2, (h - side) / 2) as the small-selection rows place it.
+std::vector<uint8_t> MiddleSquare(int w, int h, int side) {
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
+    const int x0 = (w - side) / 2, y0 = (h - side) / 2;
+    for (int y = y0; y < y0 + side; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * w + x0, side, 255);
+    return mask;
+}
+
 // OpenCV's kernel for the same sigma: the same 2 ceil(3 sigma) + 1 taps.
 int KernelSide(float sigma) { return 2 * static_cast<int>(std::ceil(3.0f * sigma)) + 1; }
 
@@ -137,9 +146,7 @@ void RunOnSmallSelection(benchmark::State& state, const SelectionFamily& family,
     const bool throughEngine = path == 1;
     const int reach = family.Reach;
     static const std::vector<uint8_t> source = Noise(W, H);
-    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
-    for (int y = Y0; y < Y0 + Sel; ++y)
-        for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    const std::vector<uint8_t> mask = MiddleSquare(W, H, Sel);
     // The selection's bounds and runs, which a selection keeps with its mask.
     const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
     const auto runs = zamo::RegionFilters::MaskRuns::Of(mask, W, H, selected, Sel * Sel);
@@ -295,8 +302,7 @@ void BM_SelectionEditFullHistory(benchmark::State& state) {
     const bool box = state.range(0) == 1, branching = state.range(1) == 1;
     const int reach = box ? 5 : 0;
     static const std::vector<uint8_t> source = Noise(W, H);
-    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
-    for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+    const std::vector<uint8_t> mask = MiddleSquare(W, H, Sel);
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
     const std::string id = box ? "box_blur" : "invert";
     zamo::Engine engine("bench", W, H, false);
@@ -344,8 +350,7 @@ std::vector<std::pair<uint32_t, uint32_t>> HandRing(int x0, int y0, int side) {
 void BM_SelectionEditYoungHistory(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     static const std::vector<uint8_t> source = Noise(W, H);
-    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
-    for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+    const std::vector<uint8_t> mask = MiddleSquare(W, H, Sel);
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
     const cv::Mat bounds = src(cv::Rect(X0, Y0, Sel, Sel));
@@ -458,7 +463,7 @@ void BM_SelectionMake(benchmark::State& state) {
 // of radius 1400 selected, its rows set from well inside the canvas' edges;
 // /3 as /1 on a fresh engine (made untimed), whose copy takes fresh pages.
 void BM_SelectionSetMask(benchmark::State& state) {
-    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    constexpr int W = 4000, H = 3000, Sel = 64;
     const bool asked = state.range(0) >= 1, fresh = state.range(0) == 3;
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
     if (state.range(0) == 2) {
@@ -468,7 +473,7 @@ void BM_SelectionSetMask(benchmark::State& state) {
             std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + W / 2 - half, 2 * half, 255);
         }
     } else {
-        for (int y = Y0; y < Y0 + Sel; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + X0, Sel, 255);
+        mask = MiddleSquare(W, H, Sel);
     }
     auto engine = std::make_unique<zamo::Engine>("bench", W, H, false);
     for (auto _ : state) {

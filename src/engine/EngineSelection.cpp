@@ -205,7 +205,7 @@ void EngineSelection::JoinShape(PixelRect box, SelectionMode mode, bool drawsRun
     // The shape is drawn into a kept buffer of zeros, joined within its box
     // and cleared there again.
     if (!shapeMask_ || shapeMask_->size() != area) shapeMask_.emplace(area, 0);
-    fill(std::span<uint8_t>(*shapeMask_), w, h, runs);
+    fill(std::span<uint8_t>(*shapeMask_), w, h, nullptr);
     SelectionOps::CombineMasksWithin(*selection_, *shapeMask_, w, known, box, mode);
     ClearBox(*shapeMask_, w, box);
     SelectionChanged(SelectionOps::CombinedBox(true, known, box, mode));

@@ -336,24 +336,21 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         // past the last one the steps have all cancelled. Pixels of alpha
         // are blended a stretch at a time.
         const int32_t from = std::max(col0, touchedFrom), to = std::min(col1, touchedTo + 1);
-        const auto emit = [&] {
-            float run = 0;
-            for (int32_t x = from; x < to;) {
-                const int32_t marked = nextMark(x, to);
-                if (marked > x) {
-                    put(x, marked, alphaOf(std::min(1.0f, run)));
-                    x = marked;
-                    continue;
-                }
-                run += steps[static_cast<size_t>(x)];
-                put(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
-                ++x;
-            }
-            flush(to);
-        };
         blends.clear();
         keepBlends = uniform;
-        emit();
+        float run = 0;
+        for (int32_t x = from; x < to;) {
+            const int32_t marked = nextMark(x, to);
+            if (marked > x) {
+                put(x, marked, alphaOf(std::min(1.0f, run)));
+                x = marked;
+                continue;
+            }
+            run += steps[static_cast<size_t>(x)];
+            put(x, x + 1, alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)])));
+            ++x;
+        }
+        flush(to);
         keepBlends = false;
         if (uniform) {
             keptRow = y;
