@@ -16,11 +16,14 @@ namespace {
 // in the blocks the other let go.
 //
 // A shelf also keeps one block ahead of the next entry: a block taken from
-// it leaves the next one being fetched into the cache (from the shelf, or
-// fresh from the allocator when the shelf is empty), so that an edit writes
+// it leaves the next one being fetched into the cache, so that an edit writes
 // its entry into lines that are already there instead of waiting on them.
+// An empty shelf (a young history, before any entry is let go) is refilled
+// with a few blocks from the allocator at once: made one an edit, between
+// the other allocations of each edit, each block cost an edit about a fifth
+// of a small filter's time.
 struct Shelves {
-    static constexpr size_t Sizes = 4, Room = 2 * Document::HistoryMaxEntries;
+    static constexpr size_t Sizes = 4, Room = 2 * Document::HistoryMaxEntries, Refill = 8;
     struct Shelf {
         size_t Bytes = 0;
         size_t Count = 0;
@@ -68,10 +71,15 @@ void* Take(size_t bytes) {
     Shelves::Shelf* shelf = Shelves::closed ? nullptr : shelves.Of(bytes);
     if (!shelf) return ::operator new(bytes);
     void* block = shelf->Count > 0 ? shelf->Blocks[--shelf->Count] : ::operator new(bytes);
-    // The block ahead is only a head start: without memory for it, the
-    // next entry takes its own.
-    if (shelf->Count == 0)
-        if (void* ahead = ::operator new(bytes, std::nothrow)) shelf->Blocks[shelf->Count++] = ahead;
+    // The blocks ahead are only a head start: without memory for them, the
+    // next entries take their own.
+    if (shelf->Count == 0) {
+        while (shelf->Count < Shelves::Refill) {
+            void* ahead = ::operator new(bytes, std::nothrow);
+            if (!ahead) break;
+            shelf->Blocks[shelf->Count++] = ahead;
+        }
+    }
     if (shelf->Count > 0) FetchForWriting(shelf->Blocks[shelf->Count - 1], bytes);
     return block;
 }
