@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,43 +49,53 @@ struct HistorySnapshot {
 };
 
 // A node's child ids in the order they were added. Most nodes have one at
-// the most, which is kept inline: only a branch point has storage.
+// the most, and a branch point most often two (the entry undone and the
+// one made after it), which are kept inline: only a node with three or
+// more has storage. Ids are never negative, so an inline place that holds
+// none holds -1, and the inline ones need no count beside them.
 class HistoryChildIds {
 public:
     using value_type = int32_t;
     using const_iterator = const int32_t*;
     using iterator = const_iterator;
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const int32_t* begin() const { return size_ > 1 ? more_.data() : &first_; }
-    const int32_t* end() const { return begin() + size_; }
+    size_t size() const { return more_.empty() ? InlineCount() : more_.size(); }
+    bool empty() const { return inline_[0] < 0 && more_.empty(); }
+    const int32_t* begin() const { return more_.empty() ? inline_ : more_.data(); }
+    const int32_t* end() const { return begin() + size(); }
     int32_t operator[](size_t k) const { return begin()[k]; }
 
     void push_back(int32_t id) {
-        if (size_ == 1) more_.assign(1, first_);
-        if (size_ == 0)
-            first_ = id;
-        else
-            more_.push_back(id);
-        ++size_;
+        assert(id >= 0);
+        if (more_.empty()) {
+            const size_t n = InlineCount();
+            if (n < Inline) {
+                inline_[n] = id;
+                return;
+            }
+            more_.reserve(2 * Inline);
+            more_.assign(inline_, inline_ + Inline);
+        }
+        more_.push_back(id);
     }
 
     // Removes every occurrence of id.
     void erase(int32_t id) {
-        if (size_ <= 1) {
-            if (size_ == 1 && first_ == id) size_ = 0;
+        if (more_.empty()) {
+            const size_t n = InlineCount();
+            std::fill(std::remove(inline_, inline_ + n, id), inline_ + Inline, -1);
             return;
         }
         std::erase(more_, id);
-        size_ = static_cast<uint32_t>(more_.size());
-        if (size_ == 1) first_ = more_.front();
-        if (size_ <= 1) more_.clear();
+        if (more_.size() <= Inline) {
+            std::fill(std::copy(more_.begin(), more_.end(), inline_), inline_ + Inline, -1);
+            more_.clear();
+        }
     }
 
-    // Keeps the storage for the next branch point.
+    // Keeps the storage for the next node with three children or more.
     void clear() {
-        size_ = 0;
+        inline_[0] = inline_[1] = -1;
         more_.clear();
     }
 
@@ -92,9 +103,12 @@ public:
     friend bool operator==(const HistoryChildIds& a, const std::vector<int32_t>& b) { return std::ranges::equal(a, b); }
 
 private:
-    int32_t first_ = 0;
-    uint32_t size_ = 0;
-    // All of them, once there are two or more.
+    static constexpr size_t Inline = 2;
+    size_t InlineCount() const { return static_cast<size_t>(inline_[0] >= 0) + static_cast<size_t>(inline_[1] >= 0); }
+
+    // Used while more_ is empty, filled from the front.
+    int32_t inline_[Inline] = {-1, -1};
+    // All of them, once there are more than fit inline.
     std::vector<int32_t> more_;
 };
 

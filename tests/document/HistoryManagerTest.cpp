@@ -119,6 +119,32 @@ TEST(HistoryManagerTest, ByteBudgetKeepsTheNewestEntryAlways) {
     EXPECT_EQ(negative.EntrySizes(), (std::vector<int64_t>{0}));
 }
 
+// A node's children keep their order however many it has, across the step
+// from two (held inline) to three (held in storage) and back.
+TEST(HistoryManagerTest, ChildIdsKeepTheirOrderAsTheyGrowAndShrink) {
+    HistoryChildIds children;
+    for (const int32_t id : {4, 7, 9, 12}) children.push_back(id);
+    EXPECT_EQ(children, (std::vector<int32_t>{4, 7, 9, 12}));
+    children.erase(9);
+    EXPECT_EQ(children, (std::vector<int32_t>{4, 7, 12}));
+    children.erase(4);
+    EXPECT_EQ(children, (std::vector<int32_t>{7, 12}));
+    children.push_back(15);
+    EXPECT_EQ(children, (std::vector<int32_t>{7, 12, 15}));
+    children.erase(15);
+    children.erase(7);
+    EXPECT_EQ(children, (std::vector<int32_t>{12}));
+    children.erase(3);
+    EXPECT_EQ(children, (std::vector<int32_t>{12}));
+    children.erase(12);
+    EXPECT_TRUE(children.empty());
+    children.clear();
+    children.push_back(20);
+    children.push_back(21);
+    children.push_back(22);
+    EXPECT_EQ(children, (std::vector<int32_t>{20, 21, 22}));
+}
+
 TEST(HistoryManagerTest, PushAfterUndoKeepsTheOldTailAsABranch) {
     History history(128, 536870912);
     Applied state;
