@@ -52,63 +52,73 @@ struct HistorySnapshot {
 // the most, and a branch point most often two (the entry undone and the
 // one made after it), which are kept inline: only a node with three or
 // more has storage. Ids are never negative, so an inline place that holds
-// none holds -1, and the inline ones need no count beside them.
+// none says so with None, and the first says Spilled once the ids are in
+// the storage: they need no count beside them.
 class HistoryChildIds {
 public:
     using value_type = int32_t;
     using const_iterator = const int32_t*;
     using iterator = const_iterator;
 
-    size_t size() const { return more_.empty() ? InlineCount() : more_.size(); }
-    bool empty() const { return inline_[0] < 0 && more_.empty(); }
-    const int32_t* begin() const { return more_.empty() ? inline_ : more_.data(); }
+    size_t size() const {
+        if (inline_[0] == Spilled) return more_.size();
+        return static_cast<size_t>(inline_[0] >= 0) + static_cast<size_t>(inline_[1] >= 0);
+    }
+    bool empty() const { return inline_[0] == None; }
+    const int32_t* begin() const { return inline_[0] == Spilled ? more_.data() : inline_; }
     const int32_t* end() const { return begin() + size(); }
     int32_t operator[](size_t k) const { return begin()[k]; }
 
     void push_back(int32_t id) {
         assert(id >= 0);
-        if (more_.empty()) {
-            const size_t n = InlineCount();
-            if (n < Inline) {
-                inline_[n] = id;
+        if (inline_[0] == None) {
+            inline_[0] = id;
+            return;
+        }
+        if (inline_[0] != Spilled) {
+            if (inline_[1] == None) {
+                inline_[1] = id;
                 return;
             }
-            more_.reserve(2 * Inline);
-            more_.assign(inline_, inline_ + Inline);
+            more_.reserve(4);
+            more_.assign(inline_, inline_ + 2);
+            inline_[0] = inline_[1] = Spilled;
         }
         more_.push_back(id);
     }
 
     // Removes every occurrence of id.
     void erase(int32_t id) {
-        if (more_.empty()) {
-            const size_t n = InlineCount();
-            std::fill(std::remove(inline_, inline_ + n, id), inline_ + Inline, -1);
+        if (inline_[0] != Spilled) {
+            if (inline_[1] == id) inline_[1] = None;
+            if (inline_[0] == id) {
+                inline_[0] = inline_[1];
+                inline_[1] = None;
+            }
             return;
         }
         std::erase(more_, id);
-        if (more_.size() <= Inline) {
-            std::fill(std::copy(more_.begin(), more_.end(), inline_), inline_ + Inline, -1);
-            more_.clear();
-        }
+        if (more_.size() > 2) return;
+        inline_[0] = !more_.empty() ? more_[0] : None;
+        inline_[1] = more_.size() > 1 ? more_[1] : None;
+        more_.clear();
     }
 
     // Keeps the storage for the next node with three children or more.
     void clear() {
-        inline_[0] = inline_[1] = -1;
-        more_.clear();
+        if (inline_[0] == Spilled) more_.clear();
+        inline_[0] = inline_[1] = None;
     }
 
     friend bool operator==(const HistoryChildIds& a, const HistoryChildIds& b) { return std::ranges::equal(a, b); }
     friend bool operator==(const HistoryChildIds& a, const std::vector<int32_t>& b) { return std::ranges::equal(a, b); }
 
 private:
-    static constexpr size_t Inline = 2;
-    size_t InlineCount() const { return static_cast<size_t>(inline_[0] >= 0) + static_cast<size_t>(inline_[1] >= 0); }
+    static constexpr int32_t None = -1, Spilled = -2;
 
-    // Used while more_ is empty, filled from the front.
-    int32_t inline_[Inline] = {-1, -1};
-    // All of them, once there are more than fit inline.
+    // The ids while there are two at the most, filled from the front.
+    int32_t inline_[2] = {None, None};
+    // All of them, once there are more.
     std::vector<int32_t> more_;
 };
 
