@@ -19,9 +19,9 @@ namespace {
 // it leaves the next one being fetched into the cache, so that an edit writes
 // its entry into lines that are already there instead of waiting on them.
 // An empty shelf (a young history, before any entry is let go) is refilled
-// with a few blocks from the allocator at once: made one an edit, between
-// the other allocations of each edit, each block cost an edit about a fifth
-// of a small filter's time.
+// with a few blocks from the allocator at once: taken one at a time, between
+// the other allocations of each edit, they made a small selection's first
+// filters about a third slower.
 struct Shelves {
     static constexpr size_t Sizes = 4, Room = 2 * Document::HistoryMaxEntries, Refill = 8;
     struct Shelf {
