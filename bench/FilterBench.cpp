@@ -465,15 +465,14 @@ void BM_SelectionMake(benchmark::State& state) {
 void BM_SelectionSetMask(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64;
     const bool asked = state.range(0) >= 1, fresh = state.range(0) == 3;
-    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    // The disc's mask starts as the square's does, with none selected.
+    std::vector<uint8_t> mask = MiddleSquare(W, H, state.range(0) == 2 ? 0 : Sel);
     if (state.range(0) == 2) {
         constexpr int R = 1400;
         for (int y = H / 2 - R; y < H / 2 + R; ++y) {
             const int half = static_cast<int>(std::sqrt(double(R) * R - double(y - H / 2) * (y - H / 2)));
             std::fill_n(mask.begin() + static_cast<ptrdiff_t>(y) * W + W / 2 - half, 2 * half, 255);
         }
-    } else {
-        mask = MiddleSquare(W, H, Sel);
     }
     auto engine = std::make_unique<zamo::Engine>("bench", W, H, false);
     for (auto _ : state) {
