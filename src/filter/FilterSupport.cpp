@@ -248,11 +248,28 @@ bool LookUpWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const ui
     return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
 }
 
-// FlipColourRuns' rows, the flip of each run inlined. Each row's runs read
-// from memory behind the stores of the rows before it (whose addresses the
-// processor cannot yet tell from theirs) make a small selection's pass take
-// about twice a pass without them, so a rectangle (one run a row, across the
-// bounds) is flipped from registers alone.
+// Runs[i] up to Runs[end] of a row flipped within the columns of `rows`,
+// `line` the row's pixels from column frameX0.
+ZAMO_SIMD_INLINE bool FlipRowRuns(uint8_t* line, const RegionFilters::MaskRuns::Run* all, uint32_t i, uint32_t end,
+                                  PixelRect rows, int32_t frameX0, uint32_t key) {
+    bool any = false;
+    for (; i < end; ++i) {
+        const int32_t a = std::max(all[i].first, rows.X0), b = std::min(all[i].second, rows.X1);
+        if (a >= b) continue;
+        uint8_t* first = line + 4 * static_cast<size_t>(a - frameX0);
+        FlipWordsImpl<false, false>(first, first, nullptr, nullptr, static_cast<size_t>(b - a), key);
+        any = true;
+    }
+    return any;
+}
+
+// FlipColourRuns' rows, the flip of each run inlined. A row whose place is
+// read from memory behind the stores of the rows before it (whose addresses
+// the processor cannot yet tell from its own) waits on them, which made a
+// small selection's pass take about twice a pass without them: a rectangle
+// (one run a row, across the bounds) is flipped from registers alone, and
+// eight rows of one run each (an ellipse's, most of a lasso's) have their
+// runs read as two vectors before any of the eight is flipped.
 ZAMO_SIMD_INLINE bool FlipRunRowsImpl(uint8_t* pixels, size_t stride, PixelRect frame, PixelRect rect,
                                       const RegionFilters::MaskRuns& runs, uint32_t key) {
     const PixelRect rows = runs.Bounds.Intersect(rect);
@@ -269,15 +286,42 @@ ZAMO_SIMD_INLINE bool FlipRunRowsImpl(uint8_t* pixels, size_t stride, PixelRect 
     const uint32_t* starts = runs.RowStarts.data() + (rows.Y0 - runs.Bounds.Y0);
     const RegionFilters::MaskRuns::Run* all = runs.Runs.data();
     bool any = false;
-    for (int32_t y = rows.Y0; y < rows.Y1; ++y, ++starts, row += stride) {
-        for (uint32_t i = starts[0], end = starts[1]; i < end; ++i) {
-            const int32_t a = std::max(all[i].first, rows.X0), b = std::min(all[i].second, rows.X1);
-            if (a >= b) continue;
-            uint8_t* first = row + 4 * static_cast<size_t>(a - frame.X0);
-            FlipWordsImpl<false, false>(first, first, nullptr, nullptr, static_cast<size_t>(b - a), key);
+    using Ints = int32_t __attribute__((vector_size(32)));
+    int32_t y = rows.Y0;
+    for (; y + 8 <= rows.Y1; y += 8, starts += 8) {
+        Ints from, to;
+        std::memcpy(&from, starts, sizeof from);
+        std::memcpy(&to, starts + 1, sizeof to);
+        const Ints single = (to - from) == 1;
+        uint64_t each[4];
+        std::memcpy(each, &single, sizeof each);
+        if ((each[0] & each[1] & each[2] & each[3]) != ~uint64_t{0}) {
+            for (int k = 0; k < 8; ++k, row += stride)
+                any |= FlipRowRuns(row, all, starts[k], starts[k + 1], rows, frame.X0, key);
+            continue;
+        }
+        // One run a row: the eight lie one after another.
+        Ints lo, hi;
+        std::memcpy(&lo, all + starts[0], sizeof lo);
+        std::memcpy(&hi, all + starts[0] + 4, sizeof hi);
+        Ints first = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+        Ints end = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+        const Ints left = Ints{} + rows.X0, right = Ints{} + rows.X1;
+        first = first > left ? first : left;
+        end = end < right ? end : right;
+        // Each row's place within it taken here too, so that no row's
+        // address waits on anything read after the flips before it.
+        const Ints count = end - first, at = first - frame.X0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k, row += stride) {
+            if (count[k] <= 0) continue;
+            uint8_t* line = row + 4 * static_cast<ptrdiff_t>(at[k]);
+            FlipWordsImpl<false, false>(line, line, nullptr, nullptr, static_cast<size_t>(count[k]), key);
             any = true;
         }
     }
+    for (; y < rows.Y1; ++y, ++starts, row += stride)
+        any |= FlipRowRuns(row, all, starts[0], starts[1], rows, frame.X0, key);
     return any;
 }
 

@@ -696,6 +696,65 @@ TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
         ExpectFlipsUndoThemselves(*mask, W, H, level);
 }
 
+// The flip of the runs' pixels gives what flipping each selected pixel of the
+// rectangle alone gives, for shapes whose rows take each way through it: a
+// disc (one run a row, its rows not a multiple of eight), a ring (rows of
+// one run and of two, eight of one run between), two discs one above the
+// other (rows of no run between them) and one beside the other; each over
+// the whole layer and through rectangles that cut runs at both ends and
+// start and stop rows within a group of eight, into the layer's buffer and
+// into a buffer of the rectangle alone, at every SIMD level.
+TEST(RegionFilters, AFlipOfTheRunsFlipsEachSelectedPixelOfTheRectangle) {
+    constexpr int W = 64, H = 80;
+    const auto disc = [](int cx, int cy, int r) {
+        return [=](int x, int y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+    };
+    const std::pair<const char*, std::function<bool(int, int)>> shapes[] = {
+        {"disc", disc(30, 40, 18)},
+        {"ring", [&](int x, int y) { return disc(32, 40, 26)(x, y) && !(x >= 24 && x < 40 && y >= 36 && y < 44); }},
+        {"discs above each other", [&](int x, int y) { return disc(20, 15, 9)(x, y) || disc(40, 60, 11)(x, y); }},
+        {"discs side by side", [&](int x, int y) { return disc(14, 40, 10)(x, y) || disc(48, 41, 12)(x, y); }},
+    };
+    const PixelRect rects[] = {{0, 0, W, H}, {13, 25, 44, 61}, {31, 3, 64, 70}, {0, 43, 21, 80}};
+    constexpr uint8_t Bits = 0xA5;
+    for (const auto& [name, inside] : shapes) {
+        std::vector<uint8_t> mask(W * H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) mask[y * W + x] = inside(x, y) ? 255 : 0;
+        const auto runs = RegionFilters::MaskRuns::Of(mask, W, H, {0, 0, W, H}, size_t(W) * H);
+        ASSERT_TRUE(runs && !runs->Filled) << name;
+        for (const PixelRect& rect : rects)
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                SCOPED_TRACE(std::string(name) + " in " + std::to_string(rect.X0) + "," + std::to_string(rect.Y0) +
+                             " level " + std::to_string(static_cast<int>(level)));
+                const ScopedSimdLevel pin(level);
+                const auto layer = NoiseLayer(W, H, 11);
+                std::vector<uint8_t> expected = layer->Pixels;
+                bool flips = false;
+                for (int y = rect.Y0; y < rect.Y1; ++y)
+                    for (int x = rect.X0; x < rect.X1; ++x)
+                        if (mask[y * W + x] != 0) {
+                            for (int c = 0; c < 3; ++c) expected[4 * (y * W + x) + c] ^= Bits;
+                            flips = true;
+                        }
+                std::vector<uint8_t> pixels = layer->Pixels;
+                EXPECT_EQ(FilterSupport::FlipColourRuns(pixels.data(), 4 * W, {0, 0, W, H}, rect, *runs, Bits), flips);
+                EXPECT_EQ(pixels, expected);
+
+                // The rectangle's rows alone, the buffer placed at its corner.
+                const size_t rowBytes = 4 * static_cast<size_t>(rect.Width());
+                std::vector<uint8_t> own, wanted;
+                for (int y = rect.Y0; y < rect.Y1; ++y) {
+                    const auto from = static_cast<ptrdiff_t>(4 * (y * W + rect.X0));
+                    own.insert(own.end(), layer->Pixels.begin() + from, layer->Pixels.begin() + from + rowBytes);
+                    wanted.insert(wanted.end(), expected.begin() + from, expected.begin() + from + rowBytes);
+                }
+                EXPECT_EQ(FilterSupport::FlipColourRuns(own.data(), rowBytes, rect, rect, *runs, Bits), flips);
+                EXPECT_EQ(own, wanted);
+            }
+    }
+}
+
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
