@@ -248,6 +248,55 @@ bool LookUpWordsBaseline(const uint8_t* in, uint8_t* out, uint8_t* was, const ui
     return LookUpWords<Masked, Keeps>(in, out, was, mask, count, table.Bytes);
 }
 
+ZAMO_SIMD_INLINE Words LoadWords(const uint8_t* at) {
+    Words words;
+    std::memcpy(&words, at, sizeof words);
+    return words;
+}
+
+ZAMO_SIMD_INLINE void StoreFlipped(uint8_t* at, Words words, Words flip) {
+    words ^= flip;
+    std::memcpy(at, &words, sizeof words);
+}
+
+// A run of pixels flipped in place. One of 8 to 63 pixels takes as many
+// vectors from its back as from its front (one, two or four of each), all
+// read before any is written, so that where they overlap they write the
+// same bytes: its length costs one guess of three ways rather than a guess
+// for each loop of the steps, which a shape's rows, each of its own length,
+// make wrong from one row to the next. Longer and shorter runs take the
+// steps.
+ZAMO_SIMD_INLINE void FlipRun(uint8_t* p, int32_t count, uint32_t key) {
+    const Words flip = Words{} + key;
+    if (count < 8 || count >= 64) {
+        FlipWordsImpl<false, false>(p, p, nullptr, nullptr, static_cast<size_t>(count), key);
+    } else if (count < 16) {
+        uint8_t* back = p + 4 * (count - 8);
+        const Words a = LoadWords(p), z = LoadWords(back);
+        StoreFlipped(p, a, flip);
+        StoreFlipped(back, z, flip);
+    } else if (count < 32) {
+        uint8_t* back = p + 4 * (count - 16);
+        const Words a = LoadWords(p), b = LoadWords(p + 32), y = LoadWords(back), z = LoadWords(back + 32);
+        StoreFlipped(p, a, flip);
+        StoreFlipped(p + 32, b, flip);
+        StoreFlipped(back, y, flip);
+        StoreFlipped(back + 32, z, flip);
+    } else {
+        uint8_t* back = p + 4 * (count - 32);
+        const Words a = LoadWords(p), b = LoadWords(p + 32), c = LoadWords(p + 64), d = LoadWords(p + 96);
+        const Words w = LoadWords(back), x = LoadWords(back + 32), y = LoadWords(back + 64), z = LoadWords(back + 96);
+        StoreFlipped(p, a, flip);
+        StoreFlipped(p + 32, b, flip);
+        StoreFlipped(p + 64, c, flip);
+        StoreFlipped(p + 96, d, flip);
+        StoreFlipped(back, w, flip);
+        StoreFlipped(back + 32, x, flip);
+        StoreFlipped(back + 64, y, flip);
+        StoreFlipped(back + 96, z, flip);
+    }
+}
+
 // Runs[i] up to Runs[end] of a row flipped within the columns of `rows`,
 // `line` the row's pixels from column frameX0.
 ZAMO_SIMD_INLINE bool FlipRowRuns(uint8_t* line, const RegionFilters::MaskRuns::Run* all, uint32_t i, uint32_t end,
@@ -256,8 +305,7 @@ ZAMO_SIMD_INLINE bool FlipRowRuns(uint8_t* line, const RegionFilters::MaskRuns::
     for (; i < end; ++i) {
         const int32_t a = std::max(all[i].first, rows.X0), b = std::min(all[i].second, rows.X1);
         if (a >= b) continue;
-        uint8_t* first = line + 4 * static_cast<size_t>(a - frameX0);
-        FlipWordsImpl<false, false>(first, first, nullptr, nullptr, static_cast<size_t>(b - a), key);
+        FlipRun(line + 4 * static_cast<size_t>(a - frameX0), b - a, key);
         any = true;
     }
     return any;
@@ -316,7 +364,7 @@ ZAMO_SIMD_INLINE bool FlipRunRowsImpl(uint8_t* pixels, size_t stride, PixelRect 
         for (int k = 0; k < 8; ++k, row += stride) {
             if (count[k] <= 0) continue;
             uint8_t* line = row + 4 * static_cast<ptrdiff_t>(at[k]);
-            FlipWordsImpl<false, false>(line, line, nullptr, nullptr, static_cast<size_t>(count[k]), key);
+            FlipRun(line, count[k], key);
             any = true;
         }
     }

@@ -698,19 +698,21 @@ TEST(RegionFilters, AFlipOfColourBitsOverTheRunsIsItsOwnInverse) {
 
 // The flip of the runs' pixels gives what flipping each selected pixel of the
 // rectangle alone gives, for shapes whose rows take each way through it: a
-// disc (one run a row, its rows not a multiple of eight), a ring (rows of
-// one run and of two, eight of one run between), two discs one above the
+// disc (one run a row, its rows not a multiple of eight, runs of every
+// length up to 37 pixels), a wide disc (runs past 64 pixels), a ring (rows
+// of one run and of two, eight of one run between), two discs one above the
 // other (rows of no run between them) and one beside the other; each over
 // the whole layer and through rectangles that cut runs at both ends and
 // start and stop rows within a group of eight, into the layer's buffer and
 // into a buffer of the rectangle alone, at every SIMD level.
 TEST(RegionFilters, AFlipOfTheRunsFlipsEachSelectedPixelOfTheRectangle) {
-    constexpr int W = 64, H = 80;
+    constexpr int W = 96, H = 80;
     const auto disc = [](int cx, int cy, int r) {
         return [=](int x, int y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
     };
     const std::pair<const char*, std::function<bool(int, int)>> shapes[] = {
         {"disc", disc(30, 40, 18)},
+        {"wide disc", disc(48, 40, 39)},
         {"ring", [&](int x, int y) { return disc(32, 40, 26)(x, y) && !(x >= 24 && x < 40 && y >= 36 && y < 44); }},
         {"discs above each other", [&](int x, int y) { return disc(20, 15, 9)(x, y) || disc(40, 60, 11)(x, y); }},
         {"discs side by side", [&](int x, int y) { return disc(14, 40, 10)(x, y) || disc(48, 41, 12)(x, y); }},
