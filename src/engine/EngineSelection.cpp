@@ -331,9 +331,23 @@ void EngineSelection::SelectionAll() { ReplaceSelection(SelectionMask(CheckedCan
 void EngineSelection::ClearSelection() { ReplaceSelection(std::nullopt); }
 
 void EngineSelection::SetSelectionMask(std::span<const uint8_t> mask) {
-    if (mask.size() != CheckedCanvasArea())
-        throw ArgumentError("Selection mask dimensions do not match the document canvas.", "mask");
-    ReplaceSelection(SelectionMask(mask.begin(), mask.end()));
+    const size_t area = CheckedCanvasArea();
+    if (mask.size() != area) throw ArgumentError("Selection mask dimensions do not match the document canvas.", "mask");
+    // The bounds are found as the mask is taken in, which reads every byte of
+    // it anyway: nothing asks for them later with a scan of its own. A
+    // selection of the canvas' size takes the mask into its own storage.
+    const auto w = static_cast<int32_t>(Doc().Width), h = static_cast<int32_t>(Doc().Height);
+    PixelRect bounds;
+    SelectionMask taken;
+    if (selection_ && selection_->size() == area) {
+        taken = std::move(*selection_);
+        bounds = RegionFilters::CopyMaskBounds(mask, taken, w, h);
+    } else {
+        taken.assign(mask.begin(), mask.end());
+        bounds = RegionFilters::MaskBounds(taken, w, h);
+    }
+    ReplaceSelectionWithin(std::move(taken), bounds);
+    selectionBounds_->Tight = true;
 }
 
 void EngineSelection::SelectPixelsFromLayer(uint64_t layerId) {

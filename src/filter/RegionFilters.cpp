@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -431,41 +432,65 @@ void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, 
     }
 }
 
-PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within) {
-    const PixelRect area = within.ClampTo(width, height);
-    if (area.IsEmpty() || mask.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
-    PixelRect bounds{width, height, 0, 0};
+namespace {
+
+// The bounds of the selected bytes of rows [begin, end) of `area` of a mask
+// `width` bytes a row, each row read once (`copy`, when given, of the mask's
+// size, takes the rows as they are read); empty when none is selected.
+PixelRect BoundRows(const uint8_t* mask, uint8_t* copy, int32_t width, PixelRect area, int64_t begin, int64_t end) {
+    int32_t x0 = area.X1, x1 = area.X0, y0 = area.Y1, y1 = area.Y0;
+    const auto fetch = [&](int64_t y) { __builtin_prefetch(mask + static_cast<size_t>(y) * width + area.X0); };
+    for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
+    for (int64_t y = begin; y < end; ++y) {
+        if (y + RowsAhead < end) fetch(y + RowsAhead);
+        const size_t first = static_cast<size_t>(y) * width + area.X0;
+        const std::span<const uint8_t> row(mask + first, static_cast<size_t>(area.Width()));
+        // The copy's row is read from the first level, which the copy
+        // brought it into.
+        if (copy) std::memcpy(copy + first, row.data(), row.size());
+        if (Clear(row)) continue;
+        // Only the bytes outside the columns found so far can widen them, a
+        // word at a time.
+        const uint8_t* at = row.data() - area.X0;
+        if (x0 > area.X0 && !Clear(row.first(static_cast<size_t>(x0 - area.X0)))) x0 = FirstSelected(at, area.X0, x0);
+        if (x1 < area.X1 && !Clear(row.subspan(static_cast<size_t>(x1 - area.X0)))) x1 = EndOfSelected(at, x1, area.X1);
+        y0 = std::min(y0, static_cast<int32_t>(y));
+        y1 = static_cast<int32_t>(y + 1);
+    }
+    return y1 > y0 ? PixelRect{x0, y0, x1, y1} : PixelRect{};
+}
+
+// MaskBounds' rows in parallel, the copy taking them where given.
+PixelRect BoundArea(const uint8_t* mask, uint8_t* copy, int32_t width, PixelRect area) {
+    PixelRect bounds{};
     std::mutex merge;
     ParallelFor(
         area.Y0, area.Y1,
         [&](int64_t begin, int64_t end) {
-            PixelRect local{width, height, 0, 0};
-            int32_t x0 = area.X1, x1 = area.X0, y0 = height, y1 = 0;
-            const auto fetch = [&](int64_t y) {
-                __builtin_prefetch(mask.data() + static_cast<size_t>(y) * width + area.X0);
-            };
-            for (int64_t y = begin; y < std::min(end, begin + RowsAhead); ++y) fetch(y);
-            for (int64_t y = begin; y < end; ++y) {
-                if (y + RowsAhead < end) fetch(y + RowsAhead);
-                const auto row =
-                    mask.subspan(static_cast<size_t>(y) * width + area.X0, static_cast<size_t>(area.Width()));
-                if (Clear(row)) continue;
-                // Only the bytes outside the columns found so far can widen
-                // them, a word at a time.
-                const uint8_t* at = row.data() - area.X0;
-                if (x0 > area.X0 && !Clear(row.first(static_cast<size_t>(x0 - area.X0))))
-                    x0 = FirstSelected(at, area.X0, x0);
-                if (x1 < area.X1 && !Clear(row.subspan(static_cast<size_t>(x1 - area.X0))))
-                    x1 = EndOfSelected(at, x1, area.X1);
-                y0 = std::min(y0, static_cast<int32_t>(y));
-                y1 = static_cast<int32_t>(y + 1);
-            }
-            if (y1 > y0) local = {x0, y0, x1, y1};
+            const PixelRect local = BoundRows(mask, copy, width, area, begin, end);
+            if (local.IsEmpty()) return;
             const std::lock_guard lock(merge);
-            bounds = bounds.Union(local);
+            bounds = bounds.IsEmpty() ? local : bounds.Union(local);
         },
         RowsPerTask(area.Width(), 1));
-    return bounds.IsEmpty() ? PixelRect{} : bounds;
+    return bounds;
+}
+
+}  // namespace
+
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within) {
+    const PixelRect area = within.ClampTo(width, height);
+    if (area.IsEmpty() || mask.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
+    return BoundArea(mask.data(), nullptr, width, area);
+}
+
+PixelRect CopyMaskBounds(std::span<const uint8_t> mask, std::span<uint8_t> into, int32_t width, int32_t height) {
+    const size_t bytes = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    if (mask.size() != bytes || into.size() != bytes)
+        throw std::invalid_argument("CopyMaskBounds: the mask and its copy must both be width x height bytes");
+    if (bytes == 0) return {};
+    // A mask copied onto itself is only bounded.
+    return BoundArea(mask.data(), into.data() == mask.data() ? nullptr : into.data(), width, {0, 0, width, height});
 }
 
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {

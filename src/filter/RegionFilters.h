@@ -124,6 +124,11 @@ void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter);
 // part of the mask; empty when none is set there.
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within);
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height);
+// A width x height mask copied into `into` (of the same size; it may be the
+// mask itself), its bounds found in the same pass over its rows: as
+// MaskBounds over the whole grid. Throws std::invalid_argument when either
+// is not of that size.
+PixelRect CopyMaskBounds(std::span<const uint8_t> mask, std::span<uint8_t> into, int32_t width, int32_t height);
 
 // Runs a region filter on the bounds of the mask's selected (non-zero)
 // pixels and writes back those pixels alone: the whole-layer result where

@@ -296,6 +296,9 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         e.Selection().SetSelectionMask(mask);
     };
     const Step givenNothing = [](Engine& e) { e.Selection().SetSelectionMask(Bytes(W * H, 0)); };
+    // The selection's own bytes handed back in, as a tool restoring the
+    // selection it was given may hand them.
+    const Step givenItself = [](Engine& e) { e.Selection().SetSelectionMask(*e.Selection().GetSelectionMask()); };
     const Step undo = [](Engine& e) { e.History().Undo(); };
     const Step redo = [](Engine& e) { e.History().Redo(); };
     const Step halfTurn = [](Engine& e) { e.Geometry().RotateDocument180(); };
@@ -363,6 +366,8 @@ TEST(EngineSelectionTest, KeptBoundsAreThoseOfTheSelectedBytesAfterEveryChange) 
         {"a mask handed in, grown", {given, edit(&S::SelectionGrow, 1)}},
         {"a mask at the corners handed in over another", {given, givenCorners}},
         {"a mask of nothing handed in over a rectangle", {rect(10, 10, 30, 30, M::Replace), givenNothing}},
+        {"a lasso's own mask handed in", {lasso({{5, 5}, {40, 10}, {20, 45}}, M::Replace), givenItself}},
+        {"a mask handed in, then itself", {givenCorners, givenItself}},
         {"a mask handed in, shrunk", {givenCorners, rect(0, 0, 79, 0, M::Intersect)}},
         {"a mask handed in, then a quick mask", {given, quickMask}},
         {"a mask handed in, a half turn undone and done again", {given, halfTurn, undo, redo}},

@@ -445,7 +445,8 @@ TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
 // The bounds of a mask are those a plain walk over its bytes finds, on the
 // whole grid and within a part of it: rows of every length about the scan's
 // step of 64 bytes, set bytes in a row's last partial step, bounds widened
-// row after row both ways (in tasks of a few rows each on a wide grid).
+// row after row both ways (in tasks of a few rows each on a wide grid), and
+// the same bounds found as the mask is copied.
 TEST(RegionFilters, MaskBoundsOfLongRowsAreThoseOfAWalkOverTheBytes) {
     const auto walked = [](const std::vector<uint8_t>& mask, int32_t w, PixelRect area) {
         PixelRect b{area.X1, area.Y1, area.X0, area.Y0};
@@ -483,10 +484,26 @@ TEST(RegionFilters, MaskBoundsOfLongRowsAreThoseOfAWalkOverTheBytes) {
                          "," + std::to_string(area.Y0) + " " + std::to_string(area.X1) + "," + std::to_string(area.Y1));
             EXPECT_EQ(RegionFilters::MaskBounds(mask, c.W, c.H, area), walked(mask, c.W, area.ClampTo(c.W, c.H)));
         }
+        // Copied, the mask's bounds come with the copy; a copy onto the
+        // mask itself leaves it as it is.
+        std::vector<uint8_t> copy(mask.size(), 7);
+        EXPECT_EQ(RegionFilters::CopyMaskBounds(mask, copy, c.W, c.H), walked(mask, c.W, whole));
+        EXPECT_EQ(copy, mask);
+        const std::vector<uint8_t> before = mask;
+        EXPECT_EQ(RegionFilters::CopyMaskBounds(mask, mask, c.W, c.H), walked(mask, c.W, whole));
+        EXPECT_EQ(mask, before);
         // One task or many, the same bounds.
         ScopedForceSerial serial;
         EXPECT_EQ(RegionFilters::MaskBounds(mask, c.W, c.H), walked(mask, c.W, whole));
+        std::fill(copy.begin(), copy.end(), uint8_t{7});
+        EXPECT_EQ(RegionFilters::CopyMaskBounds(mask, copy, c.W, c.H), walked(mask, c.W, whole));
+        EXPECT_EQ(copy, mask);
     }
+    // A copy of another size is refused before a byte is written.
+    std::vector<uint8_t> mask(6, 1), shorter(5, 0);
+    EXPECT_THROW(RegionFilters::CopyMaskBounds(mask, shorter, 3, 2), std::invalid_argument);
+    EXPECT_THROW(RegionFilters::CopyMaskBounds(shorter, mask, 3, 2), std::invalid_argument);
+    EXPECT_EQ(shorter, std::vector<uint8_t>(5, 0));
 }
 
 // A mask's runs within a box are those of a walk over its bytes: runs of
