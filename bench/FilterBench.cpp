@@ -342,11 +342,11 @@ std::vector<std::pair<uint32_t, uint32_t>> HandRing(int x0, int y0, int side) {
 
 // The invert of the same 64 x 64 selection as the n-th edit of a fresh
 // document (argument: n, from 1), beside OpenCV's invert of the bounds: the
-// edits before it, the first of which finds the selection's bounds and runs,
-// are made untimed, each followed by OpenCV's as in the rows above. A young
-// history has no entries of its own to let go yet, so its entries come from
-// the blocks that documents before it let go of, or fresh from the
-// allocator.
+// edits before it, the first of which finds the selection's runs within the
+// bounds found as its mask was set, are made untimed, each followed by
+// OpenCV's as in the rows above. A young history has no entries of its own
+// to let go yet, so its entries come from the blocks that documents before
+// it let go of, or fresh from the allocator.
 void BM_SelectionEditYoungHistory(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     static const std::vector<uint8_t> source = Noise(W, H);
