@@ -1,7 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/Simd.h"
+
+#if ZAMO_HAS_AVX2_BUILD
+#include <immintrin.h>
+#endif
 #include "svg/SvgGradientSampler.h"
 
 namespace zamo::svg {
@@ -97,6 +102,7 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
     const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const float cy = static_cast<float>(y) + 0.5f;
     const bool radial = paint_.IsRadial;
+    const bool tabulated = !table_.empty();
     for (size_t k = 0; k < count; k += Lanes) {
         const Floats cx = __builtin_convertvector((Ints{} + (x + static_cast<int32_t>(k))) + steps, Floats) + 0.5f;
         Floats px = toUser.A * cx + toUser.C * cy + toUser.E;
@@ -126,13 +132,19 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
             }
         }
         const size_t n = std::min(Lanes, count - k);
-        if (!table_.empty()) {
+        if (tabulated) {
             // The spread and the step of the table, lane by lane as ColourAt
-            // takes them.
+            // takes them, held in the colours' place for LookUpSteps; a
+            // lane without a parameter holds -1, for transparent. The steps
+            // lie within the table, as the spread keeps t in 0..1.
             const Floats spread = Spread(t, paint_.Spread);
             const Ints step = __builtin_convertvector(spread * static_cast<float>(TableSize - 1) + 0.5f, Ints);
-            for (size_t l = 0; l < n; ++l)
-                out[k + l] = t[l] == t[l] ? table_[static_cast<size_t>(step[l])] : Rgba{0, 0, 0, 0};
+            const Ints held = t == t ? step : Ints{} - 1;
+            static_assert(sizeof(Rgba) == sizeof(int32_t));
+            if (n == Lanes)
+                std::memcpy(out + k, &held, sizeof held);
+            else
+                for (size_t l = 0; l < n; ++l) std::memcpy(out + k + l, &held[l], sizeof(Rgba));
         } else {
             for (size_t l = 0; l < n; ++l) out[k + l] = t[l] == t[l] ? ColourAt(t[l]) : Rgba{0, 0, 0, 0};
         }
@@ -142,13 +154,33 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
 ZAMO_TARGET_AVX2 void SvgGradientSampler::RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
                                                   Rgba* out) const {
     RowBody(toUser, x, y, count, out);
+    if (table_.empty() || stops_.size() < 2) return;
+    // The table's colours of the steps RowBody left, eight gathered at once.
+    const int* table = reinterpret_cast<const int*>(table_.data());
+    size_t k = 0;
+    for (; k + Lanes <= count; k += Lanes) {
+        const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i held = _mm256_cmpgt_epi32(step, _mm256_set1_epi32(-1));
+        const __m256i colours = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table, step, held, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), colours);
+    }
+    LookUpSteps(out + k, count - k);
 }
 
 void SvgGradientSampler::Row(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const {
     if (ActiveSimdLevel() == SimdLevel::Avx2) {
         RowWide(toUser, x, y, count, out);
-    } else {
-        RowBody(toUser, x, y, count, out);
+        return;
+    }
+    RowBody(toUser, x, y, count, out);
+    if (!table_.empty() && stops_.size() >= 2) LookUpSteps(out, count);
+}
+
+void SvgGradientSampler::LookUpSteps(Rgba* out, size_t count) const {
+    for (size_t k = 0; k < count; ++k) {
+        int32_t step;
+        std::memcpy(&step, out + k, sizeof step);
+        out[k] = step >= 0 ? table_[static_cast<size_t>(step)] : Rgba{0, 0, 0, 0};
     }
 }
 

@@ -40,6 +40,9 @@ private:
     Rgba ColourAt(float t) const;
     void RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
     void RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
+    // The table's colours of the steps RowBody leaves in out (-1:
+    // transparent), in their place.
+    void LookUpSteps(Rgba* out, size_t count) const;
 
     const SvgGradientPaint& paint_;
     SvgBounds bounds_;

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <cstring>
 
 #include "core/Numerics.h"
+#include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
@@ -164,9 +167,52 @@ int32_t StampMarker(const Detail::Canvas& layer, const SvgMarkerPaint& marker, S
     return drew ? 1 : 0;
 }
 
+// WeighPaintLanes' body, built for both instruction sets.
+ZAMO_SIMD_INLINE uint32_t WeighPaintLanesImpl(const uint8_t* coverage, const Rgba* colours, uint8_t* paint,
+                                              uint32_t from, uint32_t to, float alpha, uint32_t& first,
+                                              uint32_t& last) {
+    using namespace SimdLanes;
+    constexpr uint32_t Lanes = 8;
+    const U8 colourBytes = U8{} + 0x00FFFFFFu;
+    uint32_t col = from;
+    for (; col + Lanes <= to; col += Lanes) {
+        const U8 covered = LoadVector<U8>(coverage + static_cast<size_t>(col) * 4) >> 24;
+        const U8 colour = LoadVector<U8>(colours + (col - from));
+        const F8 weighed =
+            __builtin_convertvector(colour >> 24, F8) * alpha * (__builtin_convertvector(covered, F8) / 255.0f);
+        const U8 kept = __builtin_convertvector(__builtin_convertvector(RoundClamped(weighed), I8), U8);
+        uint8_t* out = paint + static_cast<size_t>(col) * 4;
+        const U8 shown = (covered != 0) & (kept != 0);
+        StoreVector(out, shown ? (colour & colourBytes) | (kept << 24) : LoadVector<U8>(out) & colourBytes);
+        uint32_t lanes = 0;
+        for (uint32_t l = 0; l < Lanes; ++l) lanes |= (shown[l] & 1u) << l;
+        if (lanes == 0) continue;
+        first = std::min(first, col + static_cast<uint32_t>(__builtin_ctz(lanes)));
+        last = col + 31u - static_cast<uint32_t>(__builtin_clz(lanes));
+    }
+    return col;
+}
+
+#if ZAMO_HAS_AVX2_BUILD
+ZAMO_TARGET_AVX2 uint32_t WeighPaintLanesAvx2(const uint8_t* coverage, const Rgba* colours, uint8_t* paint,
+                                              uint32_t from, uint32_t to, float alpha, uint32_t& first,
+                                              uint32_t& last) {
+    return WeighPaintLanesImpl(coverage, colours, paint, from, to, alpha, first, last);
+}
+#endif
+
 }  // namespace
 
 namespace Detail {
+
+uint32_t WeighPaintLanes(const uint8_t* coverage, const Rgba* colours, uint8_t* paint, uint32_t from, uint32_t to,
+                         float alpha, uint32_t& first, uint32_t& last) {
+#if ZAMO_HAS_AVX2_BUILD
+    if (ActiveSimdLevel() == SimdLevel::Avx2)
+        return WeighPaintLanesAvx2(coverage, colours, paint, from, to, alpha, first, last);
+#endif
+    return WeighPaintLanesImpl(coverage, colours, paint, from, to, alpha, first, last);
+}
 
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const auto& pts = *stroke.Polyline;

@@ -79,6 +79,16 @@ PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas);
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
 
+// The loop of PaintRowsThroughCoverage below over columns [from, to) of a
+// row, eight at a time: each pixel of paint takes its colour with the
+// colour's alpha weighed by alpha and the coverage, or keeps its colour
+// bytes with alpha 0 where either is 0, and [first, last] grows to the
+// pixels that keep some alpha. Every lane makes the scalar loop's
+// operations in its order, so the bytes are the same. Gives the first
+// column it left for that loop.
+uint32_t WeighPaintLanes(const uint8_t* coverage, const Rgba* colours, uint8_t* paint, uint32_t from, uint32_t to,
+                         float alpha, uint32_t& first, uint32_t& last);
+
 // Blends the paint onto every pixel the contours cover, its alpha weighed
 // by alpha and the coverage: the anti-aliased edges of solid fills, for
 // paints that vary per pixel. sampleRow(x, y, count, colours) gives the
@@ -114,7 +124,8 @@ bool PaintRowsThroughCoverage(const Canvas& layer, const vector::Outline& contou
         if (from == to) continue;
         sampleRow(box.X0 + static_cast<int32_t>(from), y, static_cast<size_t>(to - from), colours.data());
         uint32_t first = bw, last = 0;
-        for (uint32_t col = from; col < to; ++col) {
+        uint32_t col = WeighPaintLanes(rowCoverage, colours.data(), paint.data(), from, to, a, first, last);
+        for (; col < to; ++col) {
             uint8_t* out = paint.data() + static_cast<size_t>(col) * 4;
             const uint8_t c = rowCoverage[static_cast<size_t>(col) * 4 + 3];
             out[3] = 0;

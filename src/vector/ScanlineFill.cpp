@@ -24,6 +24,37 @@ thread_local float currentHardness = 1.0f;
 // Rows shorter than the row kernel's eight lanes.
 constexpr size_t ShortRowBytes = 8 * 4;
 
+// The source's pixels with alpha copied over the row's, four at a time
+// (the width of the baseline's vectors), when every pixel of the row is
+// transparent; false, with the row as it was, when one is not.
+bool CopyOntoClearRow(uint8_t* row, const uint8_t* source, size_t pixels) {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    constexpr size_t Lanes = 4;
+    const Words alpha = Words{} + 0xFF000000u;
+    Words shown{};
+    size_t i = 0;
+    for (; i + Lanes <= pixels; i += Lanes) {
+        Words r;
+        std::memcpy(&r, row + 4 * i, sizeof r);
+        shown |= r & alpha;
+    }
+    uint32_t tail = 0;
+    for (size_t k = i; k < pixels; ++k) tail |= row[4 * k + 3];
+    for (size_t l = 0; l < Lanes; ++l) tail |= shown[l];
+    if (tail != 0) return false;
+    for (i = 0; i + Lanes <= pixels; i += Lanes) {
+        Words r, s;
+        std::memcpy(&r, row + 4 * i, sizeof r);
+        std::memcpy(&s, source + 4 * i, sizeof s);
+        const auto clear = reinterpret_cast<Words>((s & alpha) == 0);
+        r = (r & clear) | (s & ~clear);
+        std::memcpy(row + 4 * i, &r, sizeof r);
+    }
+    for (; i < pixels; ++i)
+        if (source[4 * i + 3] != 0) std::memcpy(row + 4 * i, source + 4 * i, 4);
+    return true;
+}
+
 bool IsFinite(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Widens [minY, maxY] by the points; false when one is not finite: a NaN or
@@ -239,21 +270,12 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
     const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
     const auto bytes = static_cast<size_t>(end - first) * 4;
     uint8_t* const pixels = layer.Pixels.data();
-    // Whether every pixel of the row is transparent: a fill's first pass
-    // over a clear layer.
-    const auto clear = [&] {
-        const uint8_t* out = pixels + start;
-        for (size_t i = 3; i < bytes; i += 4)
-            if (out[i] != 0) return false;
-        return true;
-    };
-    // A few pixels, as at the edges of a fill, and any over a clear row go
-    // one by one: over a transparent pixel, as an opaque one, the source
-    // lands as it is (the row kernel gives those bytes too), and the others
-    // blend alone.
-    if (bytes < ShortRowBytes || clear()) {
-        uint8_t* out = pixels + start;
-        const uint8_t* in = rgba.data() + static_cast<size_t>(first - x0) * 4;
+    uint8_t* const out = pixels + start;
+    const uint8_t* const in = rgba.data() + static_cast<size_t>(first - x0) * 4;
+    // A few pixels, as at the edges of a fill, go one by one: over a
+    // transparent pixel, as an opaque one, the source lands as it is (the
+    // row kernel gives those bytes too), and the others blend alone.
+    if (bytes < ShortRowBytes) {
         for (size_t i = 0; i < bytes; i += 4) {
             if (in[i + 3] == 0) continue;
             if (out[i + 3] == 0 || in[i + 3] == 255)
@@ -263,6 +285,9 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
         }
         return;
     }
+    // Over a row of transparent pixels (a fill's first pass over a clear
+    // layer) every source pixel with alpha lands as it is.
+    if (CopyOntoClearRow(out, in, bytes / 4)) return;
     BlendOps::BlendRowSkippingTransparent({pixels + start, bytes},
                                           rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
                                           nullptr, 1.0f);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Numerics.h"
+#include "core/Simd.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
@@ -47,6 +50,61 @@ struct Expected {
 
 void ExpectAt(const Render& r, std::initializer_list<Expected> pixels) {
     for (const auto& p : pixels) EXPECT_EQ(r.At(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+}
+
+// A row of paint weighed by its coverage eight pixels at a time is the
+// pixel-by-pixel weighing: each covered pixel takes its colour with alpha
+// times the paint's alpha times the coverage, rounded; an uncovered one, or
+// one whose weight rounds to nothing, keeps its colour bytes with alpha 0;
+// and the span of pixels that keep alpha grows to them. Rows of every
+// length past the groups of lanes, coverage and paint alphas of 0, 255 and
+// between, paint alphas down to where weights vanish, at both levels.
+TEST(SvgSceneRasterizerTest, PaintWeighedEightAtATimeIsWeighedPixelByPixel) {
+    std::mt19937 random(7);
+    const auto byte = [&](int zeroIn, int fullIn) {
+        const uint32_t r = random() % 16;
+        return static_cast<uint8_t>(r < static_cast<uint32_t>(zeroIn)            ? 0
+                                    : r < static_cast<uint32_t>(zeroIn + fullIn) ? 255
+                                                                                 : random() % 256);
+    };
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+        for (const float alpha : {1.0f, 0.6f, 0.004f, 0.0f})
+            for (const auto& [from, to] : {std::pair{0u, 0u}, {0u, 8u}, {3u, 21u}, {0u, 40u}, {5u, 6u}, {1u, 39u}}) {
+                const ScopedSimdLevel pin(level);
+                constexpr uint32_t Width = 40;
+                std::vector<uint8_t> coverage(Width * 4), paint(Width * 4);
+                std::vector<Rgba> colours(to - from);
+                for (uint32_t i = 0; i < Width; ++i) coverage[i * 4 + 3] = byte(4, 6);
+                for (auto& b : paint) b = static_cast<uint8_t>(random());
+                for (auto& c : colours) c = {byte(0, 0), byte(0, 0), byte(0, 0), byte(3, 5)};
+                // One pixel weighed as the rasteriser's loop weighs the
+                // columns the lanes leave.
+                const auto weigh = [&](std::vector<uint8_t>& row, uint32_t col, uint32_t& first, uint32_t& last) {
+                    uint8_t* out = row.data() + col * 4;
+                    const uint8_t c = coverage[col * 4 + 3];
+                    out[3] = 0;
+                    if (c == 0) return;
+                    Rgba colour = colours[col - from];
+                    colour[3] = RoundToByte(static_cast<float>(colour[3]) * alpha * (static_cast<float>(c) / 255.0f));
+                    if (colour[3] == 0) return;
+                    std::copy(colour.begin(), colour.end(), out);
+                    first = std::min(first, col);
+                    last = col;
+                };
+                std::vector<uint8_t> expected = paint;
+                uint32_t expectedFirst = Width, expectedLast = 0;
+                for (uint32_t col = from; col < to; ++col) weigh(expected, col, expectedFirst, expectedLast);
+                uint32_t first = Width, last = 0;
+                uint32_t col = SvgSceneRasterizer::Detail::WeighPaintLanes(coverage.data(), colours.data(),
+                                                                           paint.data(), from, to, alpha, first, last);
+                ASSERT_GE(col, from);
+                ASSERT_LE(col, to);
+                ASSERT_LT(to - col, 8u) << "the lanes leave no more than a group's worth";
+                for (; col < to; ++col) weigh(paint, col, first, last);
+                EXPECT_EQ(paint, expected) << "columns " << from << ".." << to << ", alpha " << alpha;
+                EXPECT_EQ(first, expectedFirst) << "columns " << from << ".." << to << ", alpha " << alpha;
+                EXPECT_EQ(last, expectedLast) << "columns " << from << ".." << to << ", alpha " << alpha;
+            }
 }
 
 TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {

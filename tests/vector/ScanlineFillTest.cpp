@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -226,15 +227,20 @@ TEST(ScanlineFillTest, BlendRunAndRowMatchTheirPixelsBlendedOneByOne) {
 
 // Short rows, and rows of any length over pixels all transparent, copy a
 // source pixel onto a transparent one: every alpha and level lands there as
-// the pixel-by-pixel blend puts it, at both SIMD levels.
+// the pixel-by-pixel blend puts it, at both SIMD levels, in rows whose
+// length leaves pixels past the last group of lanes. A row with one pixel
+// not transparent, within the groups or past them, blends as well.
 TEST(ScanlineFillTest, RowsOverTransparentPixelsMatchTheBlend) {
     for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
-        for (const int32_t width : {7, 8, 40})
+        for (const auto& [width, shown] : {std::pair{7, -1}, {8, -1}, {11, -1}, {40, -1}, {43, -1}, {40, 21}, {43, 42}})
             for (int alpha = 1; alpha < 256; ++alpha) {
                 const ScopedSimdLevel pin(level);
                 auto row = Transparent(width, 1), single = Transparent(width, 1);
                 for (size_t i = 0; i < row->Pixels.size(); ++i)
                     if (i % 4 != 3) row->Pixels[i] = single->Pixels[i] = static_cast<uint8_t>(i * 41 + alpha);
+                if (shown >= 0)
+                    row->Pixels[4 * static_cast<size_t>(shown) + 3] =
+                        single->Pixels[4 * static_cast<size_t>(shown) + 3] = 100;
                 std::vector<uint8_t> colors;
                 for (int32_t x = 0; x < width; ++x) {
                     // Every fifth pixel of the source transparent too.
@@ -244,7 +250,7 @@ TEST(ScanlineFillTest, RowsOverTransparentPixelsMatchTheBlend) {
                     if (color[3] != 0) BlendPixelPublic(*single, x, 0, color);
                 }
                 BlendRowPublic(*row, 0, 0, colors);
-                ASSERT_EQ(row->Pixels, single->Pixels) << "width " << width << " alpha " << alpha;
+                ASSERT_EQ(row->Pixels, single->Pixels) << "width " << width << " alpha " << alpha << " shown " << shown;
             }
 }
 
