@@ -178,9 +178,10 @@ ZAMO_SIMD_INLINE uint32_t WeighPaintLanesImpl(const uint8_t* coverage, const Rgb
     for (; col + Lanes <= to; col += Lanes) {
         const U8 covered = LoadVector<U8>(coverage + static_cast<size_t>(col) * 4) >> 24;
         const U8 colour = LoadVector<U8>(colours + (col - from));
-        const F8 weighed =
-            __builtin_convertvector(colour >> 24, F8) * alpha * (__builtin_convertvector(covered, F8) / 255.0f);
-        const U8 kept = __builtin_convertvector(__builtin_convertvector(RoundClamped(weighed), I8), U8);
+        // Bytes, converted as signed words: one instruction a vector.
+        const F8 weighed = __builtin_convertvector(reinterpret_cast<I8>(colour >> 24), F8) * alpha *
+                           (__builtin_convertvector(reinterpret_cast<I8>(covered), F8) / 255.0f);
+        const U8 kept = reinterpret_cast<U8>(__builtin_convertvector(RoundClamped(weighed), I8));
         uint8_t* out = paint + static_cast<size_t>(col) * 4;
         const U8 shown = (covered != 0) & (kept != 0);
         StoreVector(out, shown ? (colour & colourBytes) | (kept << 24) : LoadVector<U8>(out) & colourBytes);
