@@ -134,6 +134,11 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
     dr_ = r - fr;
     a_ = cdx_ * cdx_ + cdy_ * cdy_ - dr_ * dr_;
     touching_ = std::fabs(a_) <= 1e-6 * (cdx_ * cdx_ + cdy_ * cdy_ + dr_ * dr_) + 1e-12;
+    // A power of two (a centred gradient of the unit box has a = -1/4): a
+    // quotient by it is the product by its inverse, bit for bit, as both are
+    // the one exact value rounded.
+    int exponent = 0;
+    if (std::fabs(std::frexp(a_, &exponent)) == 0.5) inverseA_ = 1.0 / a_;
 }
 
 float SvgGradientSampler::Parameter(float x, float y) const {

@@ -66,11 +66,16 @@ ZAMO_SIMD_INLINE Floats Spread(Floats t, SvgGradientSpread spread) {
 // circles that touch (the caller takes Parameter there): every operation in
 // the same order and precision, so every parameter has the same bits.
 struct RadialLanes {
+    // The point taken into the unit box where the circles are of it, all
+    // eight lanes at once.
+    ZAMO_SIMD_INLINE static void IntoBox(const SvgGradientSampler& s, Floats& x, Floats& y) {
+        if (!s.radialBox_) return;
+        x = (x - s.bounds_.MinX) / (s.bounds_.MaxX - s.bounds_.MinX);
+        y = (y - s.bounds_.MinY) / (s.bounds_.MaxY - s.bounds_.MinY);
+    }
+
+    // Of points IntoBox has taken.
     ZAMO_SIMD_INLINE static HalfFloats Of(const SvgGradientSampler& s, HalfFloats x, HalfFloats y) {
-        if (s.radialBox_) {
-            x = (x - s.bounds_.MinX) / (s.bounds_.MaxX - s.bounds_.MinX);
-            y = (y - s.bounds_.MinY) / (s.bounds_.MaxY - s.bounds_.MinY);
-        }
         const Doubles ux = __builtin_convertvector(x - s.fx_, Doubles),
                       uy = __builtin_convertvector(y - s.fy_, Doubles);
         const Doubles bh = ux * s.cdx_ + uy * s.cdy_ + s.fr_ * s.dr_;
@@ -81,10 +86,21 @@ struct RadialLanes {
         // added when a is positive; where its circle's radius would be
         // negative the smaller one, and where that one's is too, none.
         const bool positive = s.a_ > 0;
-        const Doubles high = (positive ? bh + root : bh - root) / s.a_;
-        const Doubles low = (positive ? bh - root : bh + root) / s.a_;
+        const bool exact = s.inverseA_ != 0;
+        const Doubles larger = positive ? bh + root : bh - root;
+        const Doubles high = exact ? larger * s.inverseA_ : larger / s.a_;
         const Doubles none = Doubles{} + NAN;
-        const Doubles t = s.fr_ + high * s.dr_ >= 0 ? high : (s.fr_ + low * s.dr_ >= 0 ? low : none);
+        const auto takesHigh = s.fr_ + high * s.dr_ >= 0;
+        Doubles t = high;
+        // The smaller root only where some lane needs it: inside the cone
+        // every lane takes the larger.
+        bool all = true;
+        for (size_t l = 0; l < Lanes / 2; ++l) all &= takesHigh[l] != 0;
+        if (!all) {
+            const Doubles smaller = positive ? bh - root : bh + root;
+            const Doubles low = exact ? smaller * s.inverseA_ : smaller / s.a_;
+            t = takesHigh ? high : (s.fr_ + low * s.dr_ >= 0 ? low : none);
+        }
         return __builtin_convertvector(disc < 0 ? none : t, HalfFloats);
     }
 };
@@ -128,6 +144,7 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
             if (touching_) {
                 for (size_t l = 0; l < Lanes; ++l) t[l] = Parameter(px[l], py[l]);
             } else {
+                RadialLanes::IntoBox(*this, px, py);
                 t = Join(RadialLanes::Of(*this, Low(px), Low(py)), RadialLanes::Of(*this, High(px), High(py)));
             }
         }

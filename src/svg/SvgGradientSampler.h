@@ -59,6 +59,8 @@ private:
     // The circles are of the unit box, the point taken into it.
     bool radialBox_ = false;
     double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
+    // 1 / a where that is exact, else 0.
+    double inverseA_ = 0;
     // The focal circle touches the end circle from inside (a is 0 to the
     // precision its terms carry).
     bool touching_ = false;

@@ -30,7 +30,7 @@ SvgGradientPaint Gradient(bool radial, SvgGradientUnits units, SvgGradientSpread
 // units, with and without a gradient transform, every spread, tabulated or
 // not, the cases that give a constant parameter (no length, no radius, a
 // focal circle that touches the end circle), radial cones whose pixels take
-// either root or none, rows of every length up to
+// either root or none, circles whose term a is a power of two, rows of every length up to
 // three groups of lanes, at both levels.
 TEST(SvgGradientSamplerTest, RowsGiveTheColoursOfTheirPixelsOneByOne) {
     struct Case {
@@ -68,6 +68,9 @@ TEST(SvgGradientSamplerTest, RowsGiveTheColoursOfTheirPixelsOneByOne) {
         radial.Fx = 24, radial.Fr = 40;
         cases.push_back({"radial focal circle larger", radial, skewed});
         auto centred = Gradient(true, SvgGradientUnits::ObjectBoundingBox, spread, 2);
+        // The focus at the centre: the circles' term a is -1/4, by whose
+        // inverse the roots are taken.
+        cases.push_back({"radial box, focus at the centre", centred, scaled});
         centred.Fr = 0.2f;
         centred.Fx = 0.6f;
         cases.push_back({"radial box, ellipses on a box that is not square", centred, scaled});
