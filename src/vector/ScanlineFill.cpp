@@ -24,6 +24,17 @@ thread_local float currentHardness = 1.0f;
 // Rows shorter than the row kernel's eight lanes.
 constexpr size_t ShortRowBytes = 8 * 4;
 
+// count pixels of one colour from out, eight a store.
+void FillWords(uint8_t* out, const Rgba& color, size_t count) {
+    using Words = uint32_t __attribute__((vector_size(32)));
+    uint32_t word;
+    std::memcpy(&word, color.data(), 4);
+    const Words words = Words{} + word;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(out + 4 * i, &words, sizeof words);
+    for (; i < count; ++i) std::memcpy(out + 4 * i, &word, 4);
+}
+
 // The source's pixels with alpha copied over the row's, four at a time
 // (the width of the baseline's vectors), when every pixel of the row is
 // transparent; false, with the row as it was, when one is not.
@@ -235,7 +246,7 @@ void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba&
     const size_t start = static_cast<size_t>(y) * layer.Width;
     uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
     if (color[3] == 255) {
-        for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, color.data(), 4);
+        FillWords(out, color, static_cast<size_t>(x1 - x0));
         return;
     }
     // A colour without alpha still clears transparent pixels, which the row
