@@ -53,8 +53,10 @@ bool IsXmlName(std::string_view name) {
 }
 
 const std::string* RawSvgElement::Attribute(std::string_view name) const {
+    // Asked for by name for every property of every element: the first
+    // byte spares most names the library's compare.
     for (const auto& [n, v] : Attributes)
-        if (n == name) return &v;
+        if (n.size() == name.size() && (name.empty() || n[0] == name[0]) && n == name) return &v;
     return nullptr;
 }
 
