@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Base64.h"
 #include "core/Guid.h"
@@ -36,6 +42,47 @@ TEST(Guid, NewGuidIsVersion4AndUnique) {
         seen.insert(text);
     }
     EXPECT_EQ(seen.size(), 1000u);
+}
+
+// Ids are read from the kernel a batch at a time: a forked child must not
+// hand out the ids its parent has yet to hand out, before its first id or
+// after many, and threads must not share a batch.
+TEST(Guid, NewGuidsDifferAcrossForksAndThreads) {
+    for (const int before : {1, 40}) {
+        for (int i = 0; i < before; ++i) Guid::NewGuid();
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            std::string ids;
+            for (int i = 0; i < 3; ++i) ids += Guid::NewGuid().ToString();
+            const ssize_t written = ::write(fds[1], ids.data(), ids.size());
+            ::_exit(written == static_cast<ssize_t>(ids.size()) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        std::string child(3 * 36, '\0');
+        size_t got = 0;
+        for (ssize_t n; got < child.size() && (n = ::read(fds[0], child.data() + got, child.size() - got)) > 0;)
+            got += static_cast<size_t>(n);
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_EQ(got, child.size());
+        std::set<std::string> seen;
+        for (int i = 0; i < 3; ++i) seen.insert(child.substr(static_cast<size_t>(i) * 36, 36));
+        for (int i = 0; i < 3; ++i) seen.insert(Guid::NewGuid().ToString());
+        EXPECT_EQ(seen.size(), 6u) << "after " << before << " ids in the parent";
+    }
+    std::vector<std::string> a, b;
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i) b.push_back(Guid::NewGuid().ToString());
+    });
+    for (int i = 0; i < 100; ++i) a.push_back(Guid::NewGuid().ToString());
+    other.join();
+    std::set<std::string> seen(a.begin(), a.end());
+    seen.insert(b.begin(), b.end());
+    EXPECT_EQ(seen.size(), 200u);
 }
 
 TEST(Base64, Rfc4648Vectors) {
