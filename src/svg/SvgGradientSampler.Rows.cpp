@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/Simd.h"
+#include "svg/SvgGradientSampler.h"
 
 #if ZAMO_HAS_AVX2_BUILD
 #include <immintrin.h>
 #endif
-#include "svg/SvgGradientSampler.h"
 
 namespace zamo::svg {
 
