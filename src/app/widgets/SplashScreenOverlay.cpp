@@ -47,7 +47,6 @@ SplashScreenOverlay::SplashScreenOverlay(QWidget* parent) : QWidget(parent) {
     rootBorder_ = new QFrame(this);
     rootBorder_->setObjectName(QStringLiteral("RootBorder"));
     rootBorder_->setStyleSheet(QStringLiteral("#RootBorder { background: rgba(11, 14, 20, 250); }"));
-    rootBorder_->setGraphicsEffect(new QGraphicsOpacityEffect(rootBorder_));
     layout->addWidget(rootBorder_);
 
     auto* center = new QVBoxLayout(rootBorder_);
@@ -133,7 +132,11 @@ void SplashScreenOverlay::setStatus(const QString& status, const QString& detail
 }
 
 void SplashScreenOverlay::fadeOut(std::function<void()> done) {
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(rootBorder_->graphicsEffect());
+    // Set only for the fade: while the splash shows, an effect would draw the
+    // whole card again, and the window under it, at every frame of the
+    // progress bar.
+    auto* effect = new QGraphicsOpacityEffect(rootBorder_);
+    rootBorder_->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", this);
     animation->setDuration(FadeMilliseconds);
     animation->setStartValue(1.0);

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,8 +82,15 @@ TEST_F(SmallWidgetsTest, SplashTakesStatusFromAnyThreadAndFadesAway) {
     QCoreApplication::processEvents();
     EXPECT_EQ(splash->statusText(), "Calibrating strokes");
     splash->setStatus(QStringLiteral("Almost ready"));
+    // The card is drawn through an opacity effect only while it fades: one
+    // while it shows would draw it all again, and the window under it, at
+    // every frame of the progress bar.
+    auto* card = splash->findChild<QWidget*>(QStringLiteral("RootBorder"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
     bool done = false;
     splash->fadeOut([&] { done = true; });
+    EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect()), nullptr);
     QTest::qWait(SplashScreenOverlay::HideAfterMilliseconds + 80);
     EXPECT_TRUE(done);
     EXPECT_EQ(splash->statusText(), "Almost ready");
