@@ -7,8 +7,13 @@
 #include <set>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
+#include "core/Simd.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
@@ -23,12 +28,80 @@ using Detail::ScratchLayer;
 namespace {
 
 // Multiplies the buffer's alpha by a coverage value per pixel.
+// Eight bytes, eight pixels' words, and eight of either widened to 16 bits,
+// which hold a product of two bytes and its rounding: the quotient by 255
+// of such lanes is exact (a multiplication and a shift).
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Words8 = uint32_t __attribute__((vector_size(32)));
+using Shorts8 = uint16_t __attribute__((vector_size(16)));
+
+// (a b + 127) / 255, the product of two coverages rounded.
+ZAMO_SIMD_INLINE Shorts8 Scaled(Shorts8 a, Shorts8 b) { return (a * b + 127) / 255; }
+
+ZAMO_SIMD_INLINE Shorts8 Widened(const uint8_t* bytes) {
+    Bytes8 v;
+    std::memcpy(&v, bytes, sizeof v);
+    return __builtin_convertvector(v, Shorts8);
+}
+
+ZAMO_SIMD_INLINE void StoreNarrowed(uint8_t* bytes, Shorts8 v) {
+    const Bytes8 narrowed = __builtin_convertvector(v, Bytes8);
+    std::memcpy(bytes, &narrowed, sizeof narrowed);
+}
+
+ZAMO_SIMD_INLINE Words8 LoadWords(const uint8_t* pixels) {
+    Words8 v;
+    std::memcpy(&v, pixels, sizeof v);
+    return v;
+}
+
 void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint8_t>& weights) {
-    for (size_t i = 0; i < pixels; ++i) {
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        uint8_t* at = buffer.data() + i * 4;
+        const Words8 words = LoadWords(at);
+        const Shorts8 alpha = __builtin_convertvector(words >> 24, Shorts8);
+        const Words8 weighed = __builtin_convertvector(Scaled(Widened(weights.data() + i), alpha), Words8);
+        const Words8 out = (words & 0x00FFFFFFu) | (weighed << 24);
+        std::memcpy(at, &out, sizeof out);
+    }
+    for (; i < pixels; ++i) {
         const unsigned m = weights[i];
         uint8_t& a = buffer[i * 4 + 3];
         a = m == 0 ? 0 : static_cast<uint8_t>((m * a + 127) / 255);
     }
+}
+
+// weights[i] takes the alpha of pixel i.
+void TakeAlpha(std::vector<uint8_t>& weights, const std::vector<uint8_t>& pixels) {
+    const size_t count = weights.size();
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen pixels' alphas shifted down in their words and packed twice
+    // (a byte never saturates either pack).
+    const auto alphas = [&](size_t at) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels.data() + at * 4)), 24);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_packs_epi32(alphas(i), alphas(i + 4)),
+                      high = _mm_packs_epi32(alphas(i + 8), alphas(i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(weights.data() + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) weights[i] = pixels[i * 4 + 3];
+}
+
+// weights united with own (w + o - w o) or, intersect, weighed by it (w o).
+void Combine(std::vector<uint8_t>& weights, const std::vector<uint8_t>& own, bool intersect) {
+    const size_t count = weights.size();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const Shorts8 w = Widened(weights.data() + i), o = Widened(own.data() + i);
+        StoreNarrowed(weights.data() + i, intersect ? Scaled(w, o) : w + o - Scaled(w, o));
+    }
+    for (; i < count; ++i)
+        weights[i] = static_cast<uint8_t>(intersect ? (weights[i] * own[i] + 127) / 255
+                                                    : weights[i] + own[i] - (weights[i] * own[i] + 127) / 255);
 }
 
 uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(a) * c / 255.0f + 0.5f); }
@@ -164,21 +237,15 @@ std::vector<uint8_t> ClipCoverage(int32_t width, int32_t height, const SvgSceneC
             if (!part.Within && part.Parts->empty())
                 Detail::FillContours(canvas, Detail::ToTuples(part.Contours), Rgba{255, 255, 255, 255},
                                      part.FillRule == SvgFillRule::EvenOdd);
-        const auto& cov = coverage.Get().Pixels;
-        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+        TakeAlpha(weights, coverage.Get().Pixels);
         // A part clipped in turn is covered apart and united by its alpha.
         for (const auto& part : *clip.Parts) {
             if (!part.Within && part.Parts->empty()) continue;
-            const auto own = ClipCoverage(width, height, part, x0, y0);
-            for (size_t i = 0; i < pixels; ++i)
-                weights[i] = static_cast<uint8_t>(weights[i] + own[i] - (weights[i] * own[i] + 127) / 255);
+            Combine(weights, ClipCoverage(width, height, part, x0, y0), false);
         }
     }
     // Clipped by a clip that is clipped in turn: both weigh the alpha.
-    if (clip.Within) {
-        const auto within = ClipCoverage(width, height, *clip.Within, x0, y0);
-        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<uint8_t>((weights[i] * within[i] + 127) / 255);
-    }
+    if (clip.Within) Combine(weights, ClipCoverage(width, height, *clip.Within, x0, y0), true);
     return weights;
 }
 

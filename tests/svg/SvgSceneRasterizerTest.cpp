@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <thread>
@@ -105,6 +106,59 @@ TEST(SvgSceneRasterizerTest, PaintWeighedEightAtATimeIsWeighedPixelByPixel) {
                 EXPECT_EQ(first, expectedFirst) << "columns " << from << ".." << to << ", alpha " << alpha;
                 EXPECT_EQ(last, expectedLast) << "columns " << from << ".." << to << ", alpha " << alpha;
             }
+}
+
+// A clip's parts clipped in turn are covered apart and united with the rest
+// by their alpha (w + o - w o, rounded), a clip within a clip weighs it
+// (w o), and the stencil weighs each pixel's alpha by the result and keeps
+// its colour: at the partial coverage of anti-aliased discs, on buffers
+// whose pixels run past the groups of lanes.
+TEST(SvgSceneRasterizerTest, ClipCoveragesUniteAndIntersectRounded) {
+    const auto disc = [](float cx, float cy, float r) {
+        std::vector<SvgPoint> points;
+        for (int k = 0; k < 40; ++k) {
+            const double a = 2 * M_PI * k / 40;
+            points.push_back({cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a))});
+        }
+        SvgSceneClipCommand clip;
+        clip.Contours = MakeList<SvgPointList>({MakeList(std::move(points))});
+        return clip;
+    };
+    const auto mix = [](unsigned w, unsigned o) { return (w * o + 127) / 255; };
+    for (const int32_t width : {5, 16, 23, 37}) {
+        constexpr int32_t Height = 9;
+        const size_t pixels = static_cast<size_t>(width) * Height;
+        // A buffer of varied colours and alphas, some of them 0 and 255.
+        std::vector<uint8_t> backdrop(pixels * 4);
+        for (size_t i = 0; i < backdrop.size(); ++i)
+            backdrop[i] = static_cast<uint8_t>(i % 4 != 3 ? i * 37 : i % 7 == 3 ? 255 : i % 11 == 3 ? 0 : i * 13);
+        const auto coverage = [&](const SvgSceneClipCommand& clip) {
+            std::vector<uint8_t> opaque(pixels * 4, 255);
+            SvgSceneRasterizer::ApplyClipStencil(opaque, width, Height, clip, 0, 0);
+            std::vector<unsigned> alpha(pixels);
+            for (size_t i = 0; i < pixels; ++i) alpha[i] = opaque[i * 4 + 3];
+            return alpha;
+        };
+        const float w = static_cast<float>(width);
+        const SvgSceneClipCommand a = disc(w * 0.35f, 4.3f, 3.7f), b = disc(w * 0.6f, 4.6f, 3.9f),
+                                  inner = disc(w * 0.55f, 3.8f, 3.1f);
+        const auto ca = coverage(a), cb = coverage(b), ci = coverage(inner);
+        // The discs' edges give partial coverage somewhere.
+        EXPECT_TRUE(std::any_of(ca.begin(), ca.end(), [](unsigned c) { return c > 0 && c < 255; }));
+        SvgSceneClipCommand part = b;
+        part.Within = std::make_shared<const SvgSceneClipCommand>(inner);
+        SvgSceneClipCommand both = a;
+        both.Parts = MakeList<SvgSceneClipCommand>({part});
+        std::vector<uint8_t> clipped = backdrop;
+        SvgSceneRasterizer::ApplyClipStencil(clipped, width, Height, both, 0, 0);
+        for (size_t i = 0; i < pixels; ++i) {
+            const unsigned own = mix(cb[i], ci[i]);
+            const unsigned united = ca[i] + own - mix(ca[i], own);
+            const unsigned alpha = backdrop[i * 4 + 3];
+            ASSERT_EQ(clipped[i * 4 + 3], united == 0 ? 0 : mix(united, alpha)) << "pixel " << i << " of " << width;
+            for (size_t c = 0; c < 3; ++c) ASSERT_EQ(clipped[i * 4 + c], backdrop[i * 4 + c]);
+        }
+    }
 }
 
 TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
