@@ -688,17 +688,25 @@ struct Chain {
         const float divisor = p.Divisor.value_or(sum);
         std::vector<uint8_t> input = current;
         if (p.PreserveAlpha) Unpremultiply(input);
+        // Each byte over 255, looked up rather than divided at every tap.
+        static const std::array<float, 256> unit = [] {
+            std::array<float, 256> values{};
+            for (size_t v = 0; v < values.size(); ++v) values[v] = static_cast<float>(v) / 255.0f;
+            return values;
+        }();
+        // Told once: the taps of every pixel ask.
+        const bool wrap = p.EdgeMode == "wrap", duplicate = p.EdgeMode == "duplicate";
         const auto sample = [&](int32_t x, int32_t y, size_t c) -> float {
-            if (p.EdgeMode == "wrap") {
+            if (wrap) {
                 x = ((x % width) + width) % width;
                 y = ((y % height) + height) % height;
-            } else if (p.EdgeMode == "duplicate") {
+            } else if (duplicate) {
                 x = std::clamp(x, 0, width - 1);
                 y = std::clamp(y, 0, height - 1);
             } else if (x < 0 || y < 0 || x >= width || y >= height) {
                 return 0;
             }
-            return input[(static_cast<size_t>(y) * width + x) * 4 + c] / 255.0f;
+            return unit[input[(static_cast<size_t>(y) * width + x) * 4 + c]];
         };
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
