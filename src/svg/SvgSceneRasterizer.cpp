@@ -593,17 +593,21 @@ Rgba SampleImage(const SvgImagePaint& paint, float u, float v) {
     const float x0f = std::floor(fx), y0f = std::floor(fy);
     const float tx = fx - x0f, ty = fy - y0f;
     const auto x0 = static_cast<int32_t>(x0f), y0 = static_cast<int32_t>(y0f);
-    float sum[4] = {0, 0, 0, 0};
     const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
     const uint8_t* corners[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+    // The sums held in registers, each channel's terms added in the
+    // corners' order.
+    float red = 0, green = 0, blue = 0, alpha = 0;
     for (int k = 0; k < 4; ++k) {
-        const float a = static_cast<float>(corners[k][3]) * weights[k];
-        for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(corners[k][c]) * a;
-        sum[3] += a;
+        const uint8_t* p = corners[k];
+        const float a = static_cast<float>(p[3]) * weights[k];
+        red += static_cast<float>(p[0]) * a;
+        green += static_cast<float>(p[1]) * a;
+        blue += static_cast<float>(p[2]) * a;
+        alpha += a;
     }
-    if (!(sum[3] > 0)) return {0, 0, 0, 0};
-    return {RoundToByte(sum[0] / sum[3]), RoundToByte(sum[1] / sum[3]), RoundToByte(sum[2] / sum[3]),
-            RoundToByte(sum[3])};
+    if (!(alpha > 0)) return {0, 0, 0, 0};
+    return {RoundToByte(red / alpha), RoundToByte(green / alpha), RoundToByte(blue / alpha), RoundToByte(alpha)};
 }
 
 int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
