@@ -574,10 +574,6 @@ int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int d
     throw InvalidOperationError("Unable to cast the render node to a leaf or group node.");
 }
 
-namespace {
-
-// Straight-alpha image pixels, bilinear in premultiplied form so that
-// transparent neighbours do not darken an edge; edges clamp.
 Rgba SampleImage(const SvgImagePaint& paint, float u, float v) {
     const SvgRasterImage& image = *paint.Image;
     const auto at = [&](int32_t x, int32_t y) {
@@ -610,6 +606,8 @@ Rgba SampleImage(const SvgImagePaint& paint, float u, float v) {
     return {RoundToByte(red / alpha), RoundToByte(green / alpha), RoundToByte(blue / alpha), RoundToByte(alpha)};
 }
 
+namespace {
+
 int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
     const SvgImagePaint& paint = *fill.Image;
     if (!paint.Image || paint.Image->Width <= 0 || paint.Image->Height <= 0) return 0;
@@ -619,13 +617,16 @@ int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
     // the image pixels one layer pixel spans, so that it does not alias.
     const float span = std::max(std::hypot(m.A, m.B), std::hypot(m.C, m.D));
     const int n = paint.Smooth && span > 1.5f ? std::min(8, static_cast<int>(std::ceil(span))) : 1;
+    // One sample a pixel: a row at a time.
+    if (n == 1)
+        return PaintRowsThroughCoverage(
+                   layer, contours, false, fill.Alpha,
+                   [&](int32_t x, int32_t y, size_t count, Rgba* out) { SampleImageRow(paint, x, y, count, out); })
+                   ? 1
+                   : 0;
     return PaintThroughCoverage(
                layer, contours, false, fill.Alpha,
                [&](int32_t x, int32_t y) {
-                   if (n == 1) {
-                       const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-                       return SampleImage(paint, m.A * cx + m.C * cy + m.E, m.B * cx + m.D * cy + m.F);
-                   }
                    float sum[4] = {0, 0, 0, 0};
                    for (int j = 0; j < n; ++j)
                        for (int i = 0; i < n; ++i) {

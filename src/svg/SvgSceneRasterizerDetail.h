@@ -89,6 +89,14 @@ PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
 uint32_t WeighPaintLanes(const uint8_t* coverage, const Rgba* colours, uint8_t* paint, uint32_t from, uint32_t to,
                          float alpha, uint32_t& first, uint32_t& last);
 
+// The image's colour at (u, v) in its pixels: straight-alpha pixels,
+// bilinear in premultiplied form so that transparent neighbours do not
+// darken an edge (nearest where the paint is not smooth); edges clamp.
+Rgba SampleImage(const SvgImagePaint& paint, float u, float v);
+// SampleImage at the centres of count pixels of row y from column x, mapped
+// by the paint's LayerToImage: the same bytes, eight pixels at a time.
+void SampleImageRow(const SvgImagePaint& paint, int32_t x, int32_t y, size_t count, Rgba* out);
+
 // Blends the paint onto every pixel the contours cover, its alpha weighed
 // by alpha and the coverage: the anti-aliased edges of solid fills, for
 // paints that vary per pixel. sampleRow(x, y, count, colours) gives the

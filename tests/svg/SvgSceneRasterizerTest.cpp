@@ -161,6 +161,50 @@ TEST(SvgSceneRasterizerTest, ClipCoveragesUniteAndIntersectRounded) {
     }
 }
 
+// A row of an image's samples is its pixels' centres sampled one by one:
+// magnified, rotated and skewed, reaching past the image's edges (which
+// clamp), over transparent and part-transparent pixels, at points too far
+// out for a float's whole part (taken one by one), smooth or nearest, in
+// rows of every length up to three groups of lanes, at both levels.
+TEST(SvgSceneRasterizerTest, ImageRowsGiveTheSamplesOfTheirPixelsOneByOne) {
+    auto image = std::make_shared<SvgRasterImage>();
+    image->Width = 7;
+    image->Height = 5;
+    std::mt19937 random(11);
+    for (int i = 0; i < image->Width * image->Height; ++i) {
+        const uint8_t alpha = i % 5 == 0 ? 0 : i % 3 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+        image->Rgba.insert(image->Rgba.end(), {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                               static_cast<uint8_t>(random()), alpha});
+    }
+    const SvgMatrix matrices[] = {
+        {0.3f, 0, 0, 0.25f, -1.2f, -0.7f},    {0.21f, 0.13f, -0.17f, 0.26f, 2.5f, -1.5f},
+        {0.05f, 0, 0.02f, 0.04f, 3.1f, 2.2f}, {1e7f, 0, 0, 1, -4e7f, 0},
+        {std::nanf(""), 0, 0, 1, 0, 0},
+    };
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+        const ScopedSimdLevel pin(level);
+        for (const SvgMatrix& m : matrices)
+            for (const bool smooth : {true, false}) {
+                const SvgImagePaint paint{image, m, smooth};
+                for (const int32_t y : {-3, 0, 4, 19})
+                    for (size_t count = 0; count <= 25; ++count) {
+                        const int32_t x = -6 + static_cast<int32_t>(count);
+                        std::vector<Rgba> row(count);
+                        SvgSceneRasterizer::Detail::SampleImageRow(paint, x, y, count, row.data());
+                        for (size_t k = 0; k < count; ++k) {
+                            const float cx = static_cast<float>(x + static_cast<int32_t>(k)) + 0.5f;
+                            const float cy = static_cast<float>(y) + 0.5f;
+                            ASSERT_EQ(row[k], SvgSceneRasterizer::Detail::SampleImage(paint, m.A * cx + m.C * cy + m.E,
+                                                                                      m.B * cx + m.D * cy + m.F))
+                                << "matrix " << (&m - matrices) << ", smooth " << smooth << ", level "
+                                << static_cast<int>(level) << ", pixel " << k << " of " << count << " at " << x << ", "
+                                << y;
+                        }
+                    }
+            }
+    }
+}
+
 TEST(SvgSceneRasterizerTest, EmptyPlansAndInvisibleGroupsDrawNothing) {
     EXPECT_EQ(Draw("").count, 0);
     const auto hidden = Draw("<g opacity='0'><rect width='50' height='50' fill='red'/></g>");
