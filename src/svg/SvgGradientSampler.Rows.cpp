@@ -171,7 +171,7 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
 ZAMO_TARGET_AVX2 void SvgGradientSampler::RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
                                                   Rgba* out) const {
     RowBody(toUser, x, y, count, out);
-    if (table_.empty() || stops_.size() < 2) return;
+    if (table_.empty()) return;
     // The table's colours of the steps RowBody left, eight gathered at once.
     const int* table = reinterpret_cast<const int*>(table_.data());
     size_t k = 0;
@@ -190,7 +190,7 @@ void SvgGradientSampler::Row(const SvgMatrix& toUser, int32_t x, int32_t y, size
         return;
     }
     RowBody(toUser, x, y, count, out);
-    if (!table_.empty() && stops_.size() >= 2) LookUpSteps(out, count);
+    if (!table_.empty()) LookUpSteps(out, count);
 }
 
 void SvgGradientSampler::LookUpSteps(Rgba* out, size_t count) const {

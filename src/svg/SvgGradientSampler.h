@@ -47,6 +47,7 @@ private:
     const SvgGradientPaint& paint_;
     SvgBounds bounds_;
     std::vector<Stop> stops_;
+    // Made only for a gradient of two stops or more.
     std::vector<Rgba> table_;
     bool transformed_ = false, boxUnits_ = false;
     float boxWidth_ = 0, boxHeight_ = 0;

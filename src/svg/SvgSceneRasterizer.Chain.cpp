@@ -27,7 +27,6 @@ using Detail::ScratchLayer;
 
 namespace {
 
-// Multiplies the buffer's alpha by a coverage value per pixel.
 // Eight bytes, eight pixels' words, and eight of either widened to 16 bits,
 // which hold a product of two bytes and its rounding: the quotient by 255
 // of such lanes is exact (a multiplication and a shift).
@@ -55,6 +54,7 @@ ZAMO_SIMD_INLINE Words8 LoadWords(const uint8_t* pixels) {
     return v;
 }
 
+// Multiplies the buffer's alpha by a coverage value per pixel.
 void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint8_t>& weights) {
     size_t i = 0;
     for (; i + 8 <= pixels; i += 8) {

@@ -280,8 +280,7 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
     detail::CheckPixels(layer);
     const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
     const auto bytes = static_cast<size_t>(end - first) * 4;
-    uint8_t* const pixels = layer.Pixels.data();
-    uint8_t* const out = pixels + start;
+    uint8_t* const out = layer.Pixels.data() + start;
     const uint8_t* const in = rgba.data() + static_cast<size_t>(first - x0) * 4;
     // A few pixels, as at the edges of a fill, go one by one: over a
     // transparent pixel, as an opaque one, the source lands as it is (the
@@ -299,9 +298,7 @@ void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t
     // Over a row of transparent pixels (a fill's first pass over a clear
     // layer) every source pixel with alpha lands as it is.
     if (CopyOntoClearRow(out, in, bytes / 4)) return;
-    BlendOps::BlendRowSkippingTransparent({pixels + start, bytes},
-                                          rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
-                                          nullptr, 1.0f);
+    BlendOps::BlendRowSkippingTransparent({out, bytes}, {in, bytes}, BlendMode::Normal, nullptr, 1.0f);
 }
 
 void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uint8_t> clip, float cx, float cy,
