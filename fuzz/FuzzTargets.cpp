@@ -38,6 +38,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "svg/PathArrangeOps.h"
 #include "svg/PathBooleanOps.h"
@@ -363,7 +364,7 @@ void OpenAsUser(Bytes bytes, const char* fileName) {
     EngineManager manager(ui, log);
     const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
     if (!service->PublishPreparedPresentation(service->PrepareFullPresentation())) std::abort();
-    service->ApplySilently([](Engine& engine) { return engine.CreatePreviewSnapshot(); });
+    MutableEngine(*service).Rendering().CreatePreviewSnapshot();
     for (const LayerInfo& layer : service->Layers()) service->GetLayerThumbnail(layer.Id, 48);
     const ImportDegradationDialogViewModel notice(ImportNotePresenter::FormatLabelForPath(fileName),
                                                   service->ImportNotes());
@@ -459,9 +460,8 @@ std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::str
     ManualUiDispatcher ui;
     EngineManager manager(ui, log);
     const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
-    return service->ApplySilently([&](Engine& engine) {
-        return engine.EncodeDocumentAsBytes(extension, fileName, SvgExportProfile::Editable, nullptr);
-    });
+    return MutableEngine(*service).Files().EncodeDocumentAsBytes(extension, fileName, SvgExportProfile::Editable,
+                                                                  nullptr);
 }
 
 void Run(std::string_view target, const uint8_t* data, size_t size) {

@@ -164,7 +164,7 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         // shape and stroke are straightened with its pixels.
         layer.Heightmap.reset();
         layer.WetnessMap.reset();
-        const Layer::PlaneMap straighten = [&](std::span<const uint8_t> plane) {
+        const Layer::PlaneMap straighten = [&, ox = ox, oy = oy](std::span<const uint8_t> plane) {
             return rectify.Resample(plane, ox, oy, layer.Width, layer.Height, 0);
         };
         layer.MapEffectPlanes(straighten, straighten);

@@ -29,6 +29,15 @@
 #include "filter/RegionFilters.h"
 #include "filter/WeighedRows.h"
 
+// GCC's builtins for AVX2 instructions, in the inline helpers that the AVX2
+// loops take in. Clang asks for the helper itself to be built for AVX2, so
+// there the helpers keep their generic forms, which give the same values.
+#if ZAMO_HAS_AVX2_BUILD && !defined(__clang__)
+#define ZAMO_AVX2_BUILTINS 1
+#else
+#define ZAMO_AVX2_BUILTINS 0
+#endif
+
 namespace zamo::ColorModeOps {
 
 namespace {
@@ -88,7 +97,7 @@ ZAMO_SIMD_INLINE I8 UnpremultiplyTwo(const float* values) {
 // narrowed through 16 bits as whole vectors.
 template <bool Wide = false>
 ZAMO_SIMD_INLINE void NarrowFour(I8 low, I8 high, uint8_t* out) {
-#if ZAMO_HAS_AVX2_BUILD
+#if ZAMO_AVX2_BUILTINS
     // Under AVX2 the packs work within each half, putting pixels 0 and 2
     // in the low half and 1 and 3 in the high one; one permutation gathers
     // them in order.
@@ -198,10 +207,10 @@ ZAMO_SIMD_INLINE Lanes4<Sum> Weighted(const uint8_t* p) {
 }
 
 // Unsigned lanes widened to twice their width, as one instruction each
-// under AVX2 (the generic conversion splits them into halves there).
+// under AVX2 (GCC's generic conversion splits them into halves there).
 template <bool Wide>
 ZAMO_SIMD_INLINE U16x16 Widen(U8x16 v) {
-#if ZAMO_HAS_AVX2_BUILD
+#if ZAMO_AVX2_BUILTINS
     if constexpr (Wide) {
         using C16 = char __attribute__((vector_size(16)));
         return reinterpret_cast<U16x16>(__builtin_ia32_pmovzxbw256(reinterpret_cast<C16>(v)));
@@ -212,7 +221,7 @@ ZAMO_SIMD_INLINE U16x16 Widen(U8x16 v) {
 using U32x8 = uint32_t __attribute__((vector_size(32)));
 template <bool Wide>
 ZAMO_SIMD_INLINE U32x8 Widen(U16x8 v) {
-#if ZAMO_HAS_AVX2_BUILD
+#if ZAMO_AVX2_BUILTINS
     if constexpr (Wide) {
         using S8 = short __attribute__((vector_size(16)));
         return reinterpret_cast<U32x8>(__builtin_ia32_pmovzxwd256(reinterpret_cast<S8>(v)));
@@ -287,7 +296,7 @@ ZAMO_SIMD_INLINE D4 ToDoubles(Lanes4<Sum> v) {
 // bits differ between processors, never by more than that.
 template <bool Wide>
 ZAMO_SIMD_INLINE F8 ReciprocalEstimates(F8 q) {
-#if ZAMO_HAS_AVX2_BUILD
+#if ZAMO_AVX2_BUILTINS
     if constexpr (Wide) {
         return __builtin_ia32_rcpps256(q);
     } else {

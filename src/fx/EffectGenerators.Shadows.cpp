@@ -430,7 +430,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
             }
         } else {
             // The softer glow: the hard part (or the layer itself) blurred.
-            auto softer = [&] {
+            auto softer = [&, g = g, soft = soft, sigma = sigma] {
                 if (krita) return KritaGlowOf(FxHelpers::ToFloats(alpha.first(n)), width, height, kritaSpan);
                 std::vector<float> map = g > 0.0f ? HardPart(outside(), g) : FxHelpers::ToFloats(alpha.first(n));
                 if (soft > 0.0f) {

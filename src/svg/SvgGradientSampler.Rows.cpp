@@ -161,7 +161,10 @@ ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32
             if (n == Lanes)
                 std::memcpy(out + k, &held, sizeof held);
             else
-                for (size_t l = 0; l < n; ++l) std::memcpy(out + k + l, &held[l], sizeof(Rgba));
+                for (size_t l = 0; l < n; ++l) {
+                    const int32_t lane = held[l];
+                    std::memcpy(out + k + l, &lane, sizeof(Rgba));
+                }
         } else {
             for (size_t l = 0; l < n; ++l) out[k + l] = t[l] == t[l] ? ColourAt(t[l]) : Rgba{0, 0, 0, 0};
         }

@@ -244,9 +244,11 @@ ZAMO_SIMD_INLINE void SampleImageRowImpl(const SvgImagePaint& paint, int32_t x, 
         for (int corner = 0; corner < 4; ++corner) {
             const I8 cxs = xs[corner & 1], cys = ys[corner >> 1];
             U8 words;
-            for (size_t l = 0; l < Lanes; ++l)
-                std::memcpy(&words[l], pixels + (static_cast<size_t>(cys[l]) * width + static_cast<size_t>(cxs[l])) * 4,
-                            4);
+            for (size_t l = 0; l < Lanes; ++l) {
+                uint32_t word;
+                std::memcpy(&word, pixels + (static_cast<size_t>(cys[l]) * width + static_cast<size_t>(cxs[l])) * 4, 4);
+                words[l] = word;
+            }
             const F8 a = __builtin_convertvector(reinterpret_cast<I8>(words >> 24), F8) * weights[corner];
             red += __builtin_convertvector(reinterpret_cast<I8>(words & 0xFFu), F8) * a;
             green += __builtin_convertvector(reinterpret_cast<I8>((words >> 8) & 0xFFu), F8) * a;

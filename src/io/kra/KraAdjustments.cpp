@@ -391,7 +391,7 @@ bool DrawPatternGenerator(std::string_view xml, std::span<const uint8_t> pattern
         return false;
     try {
         const auto [params, version] = ParseParams(xml);
-        const auto number = [&](const char* name, double otherwise) {
+        const auto number = [&, &params = params](const char* name, double otherwise) {
             const auto found = params.find(name);
             if (found == params.end()) return otherwise;
             const std::optional<double> value = KraText::ParseDouble(found->second);

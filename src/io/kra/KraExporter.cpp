@@ -628,7 +628,7 @@ private:
         const float fill = std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f);
         return EncodeTiles(
             4, ox, oy, ox + layer.Width, oy + layer.Height,
-            [&](int64_t x, int64_t y, uint8_t* cell) {
+            [&, ox = ox, oy = oy](int64_t x, int64_t y, uint8_t* cell) {
                 const uint64_t at = static_cast<uint64_t>((y - oy) * w + (x - ox)) * 4;
                 if (at + 3 >= held) {
                     std::fill_n(cell, 4, 0);

@@ -361,7 +361,7 @@ std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float larges
                 auto [judged, cost] = fit.Judged(std::move(k));
                 if (Weighed(cost) < Weighed(bestCost)) best = std::move(judged), bestCost = cost;
             }
-    const auto tryValue = [&](float Glow::*field, float v, float hi) {
+    const auto tryValue = [&, &best = best, &bestCost = bestCost](float Glow::*field, float v, float hi) {
         if (!fit.CanDraw() || (field == &Glow::Spread && !spreads)) return;
         Glow k = best;
         k.*field = field == &Glow::Opacity ? std::clamp(std::round(v * 100) / 100, 0.0f, 1.0f)
@@ -370,7 +370,7 @@ std::pair<Glow, KraEffectFit::Cost> Descended(Fit& fit, Glow start, float larges
         auto [judged, cost] = fit.Judged(std::move(k));
         if (Weighed(cost) < Weighed(bestCost)) best = std::move(judged), bestCost = cost, moved = true;
     };
-    const auto around = [&](float Glow::*field, std::initializer_list<float> offsets, float hi) {
+    const auto around = [&, &best = best](float Glow::*field, std::initializer_list<float> offsets, float hi) {
         const float at = best.*field;
         for (const float d : offsets) tryValue(field, at + d, hi);
     };

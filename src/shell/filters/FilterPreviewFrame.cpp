@@ -129,7 +129,7 @@ std::shared_ptr<ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, co
     uint8_t* pixels = shrunk->Pixels.data();
     ParallelFor(
         0, height,
-        [&](int64_t first, int64_t last) {
+        [&, originX = originX, originY = originY](int64_t first, int64_t last) {
             // The rows of a square summed byte by byte first (a loop the
             // compiler vectorises), then each square's columns.
             const auto bytes = static_cast<size_t>(x1 - x0) * 4;

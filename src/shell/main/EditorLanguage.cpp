@@ -27,7 +27,7 @@ constexpr std::pair<const char*, std::string_view> LanguageFlags[] = {
 void EditorLanguage::Register(BindingRegistry& registry) {
     registry.AddCommands(*this);
     for (const auto& [name, code] : LanguageFlags)
-        registry.AddComputed(name, [this, code] { return BindingValue(IsLanguage(code)); });
+        registry.AddComputed(name, [this, code = code] { return BindingValue(IsLanguage(code)); });
 }
 
 bool EditorLanguage::IsLanguage(std::string_view code) const { return EqualsIgnoreCase(CurrentLanguage(), code); }
