@@ -364,6 +364,15 @@ public:
             own->Children = group->Children;
             group->Children = MakeList(std::vector<SvgNodePtr>{std::move(own)});
         }
+        // A root of no width or height draws nothing. The document keeps
+        // that size, which hides its content again when the saved file is
+        // read: a group of its own to hide it would be one more on every
+        // save.
+        if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0))) {
+            std::vector<SvgNodePtr> hidden;
+            for (const SvgNodePtr& child : *group->Children) hidden.push_back(Hidden(*child, true));
+            group->Children = MakeList(std::move(hidden));
+        }
         return scene->Normalized();
     }
 
@@ -381,8 +390,7 @@ private:
         group->SvgId.reset();
         group->Transform = SvgMatrix::Identity();
         group->BlendMode = ReadBlendMode(root);
-        if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0)) || !ReadConditionsHold(root))
-            group->AuthoredHidden = true;
+        if (!ReadConditionsHold(root)) group->AuthoredHidden = true;
         const bool filtered = group->ExtraAttributes && group->ExtraAttributes->Find("filter");
         if (!group->ClipPathId && !group->MaskId && !(group->Opacity < 1) && !group->AuthoredHidden && !filtered &&
             group->BlendMode == SvgBlendMode::Normal && !group->Isolated)
@@ -506,6 +514,15 @@ private:
             for (const auto& child : e->Children) work.emplace_back(child.get(), rule);
         }
         auto map = std::make_shared<SvgClipMap>();
+        // A viewport within a clip or mask is clipped while the map is
+        // made: its clip goes into this map, under an id that none of the
+        // document's clips and masks has, those still to come included.
+        std::set<std::string> authored;
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (e.Name != "clipPath" && e.Name != "mask") return;
+            if (const std::string* id = e.Attribute("id")) authored.insert(*id);
+        });
+        collecting_ = {map.get(), &authored};
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "clipPath" && e.Name != "mask") return;
             const std::string* id = UsableId(e, "Clip or mask has no id and cannot be referenced", *map);
@@ -587,6 +604,7 @@ private:
             clip.LuminanceMask = !(maskType && AsciiEqualsIgnoreCase(*maskType, "alpha"));
             map->Set(*id, std::move(clip));
         });
+        collecting_ = {};
         clips_ = map;
     }
 
@@ -665,14 +683,22 @@ private:
         SvgClipResource clip;
         const std::string base = (group.SvgId ? *group.SvgId : std::string("svg")) + "-viewport";
         clip.Id = base;
-        for (int n = 2; clips_->Contains(clip.Id) || resources_->Contains(clip.Id); ++n)
-            clip.Id = base + "-" + std::to_string(n);
+        const auto taken = [&](const std::string& id) {
+            if (resources_->Contains(id)) return true;
+            if (collecting_.Map) return collecting_.Map->Contains(id) || collecting_.Authored->contains(id);
+            return clips_->Contains(id);
+        };
+        for (int n = 2; taken(clip.Id); ++n) clip.Id = base + "-" + std::to_string(n);
         clip.Shapes = MakeList(std::vector<SvgNodePtr>{std::move(rect)});
         clip.ClipPathId = group.ClipPathId;
+        group.ClipPathId = clip.Id;
+        if (collecting_.Map) {
+            collecting_.Map->Set(clip.Id, clip);
+            return;
+        }
         auto map = std::make_shared<SvgClipMap>(*clips_);
         map->Set(clip.Id, clip);
         clips_ = std::move(map);
-        group.ClipPathId = clip.Id;
     }
 
     static SvgMatrix FitViewport(const SvgViewBox& box, float w, float h, const RawSvgElement& e) {
@@ -1069,6 +1095,12 @@ private:
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;
+    // The clip map being made and the ids of every clip and mask the
+    // document has, while the clips and masks are read.
+    struct ClipCollection {
+        SvgClipMap* Map = nullptr;
+        const std::set<std::string>* Authored = nullptr;
+    } collecting_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <pugixml.hpp>
 
 #include "svg/PathData.h"
@@ -68,6 +70,33 @@ TEST(SvgRoundTripTest, EveryFixtureReachesAFixedPoint) {
     for (const auto& f : changedOnce) list += "\n  " + f;
     std::cout << files.size() << " files; " << changedOnce.size()
               << " change on their first read-back (documented read-back changes):" << list << "\n";
+}
+
+// A root of no width or height draws nothing: its content is kept hidden,
+// and a saved copy reads back to the same markup instead of gaining a group
+// on every save.
+TEST(SvgRoundTripTest, ADocumentOfNoSizeKeepsItsContentHiddenAcrossSaves) {
+    for (const char* size : {"width='0' height='10'", "width='10' height='0'"}) {
+        SCOPED_TRACE(size);
+        const auto first = SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + size +
+                                                 " fill='red' opacity='0.5'><rect width='5' height='5'/>"
+                                                 "<g><circle r='2'/></g></svg>");
+        std::string written = SvgSceneWriter::WriteCore(*first.Scene);
+        for (int save = 0; save < 3; ++save) {
+            const auto read = SvgSceneParser::Parse(written).Scene;
+            std::function<void(const SvgSceneNode&)> hidden = [&](const SvgSceneNode& n) {
+                if (n.Kind() == SvgElementKind::Group && !n.AuthoredHidden)
+                    for (const auto& child : *static_cast<const SvgGroupSceneNode&>(n).Children) hidden(*child);
+                else
+                    EXPECT_TRUE(n.AuthoredHidden);
+            };
+            for (const auto& child : *read->Root->Children) hidden(*child);
+            const std::string again = SvgSceneWriter::WriteCore(*read);
+            if (save > 0) EXPECT_EQ(again, written);
+            written = again;
+        }
+        EXPECT_EQ(Count(written, "<g"), 2u) << written;
+    }
 }
 
 // The flat reader and writer over the same files: well-formed output that

@@ -407,6 +407,18 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
     EXPECT_EQ(line.At(50, 50), Clear);
 }
 
+// A viewport within a mask, read while the clips are still being gathered,
+// is cut to its own box like any other, under a clip id of its own: a clip
+// path the document gives that id later keeps its shape.
+TEST(SvgSceneRasterizerTest, AViewportInsideAMaskIsCutToItsBox) {
+    const auto cut = Draw(
+        "<mask id='m'><svg width='50' height='50'><rect width='100' height='100' fill='white'/></svg></mask>"
+        "<clipPath id='svg-viewport'><rect x='80' y='80' width='20' height='20'/></clipPath>"
+        "<rect width='100' height='100' fill='red' mask='url(#m)'/>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#svg-viewport)'/>");
+    ExpectAt(cut, {{25, 25, Red}, {75, 25, Clear}, {25, 75, Clear}, {90, 90, Green}, {70, 90, Clear}});
+}
+
 TEST(SvgSceneRasterizerTest, ClipsAndMasksWeighTheGroupsAlpha) {
     const auto clip = Draw(
         "<clipPath id='c'><rect width='100' height='20'/><rect y='60' width='100' height='20'/>"
