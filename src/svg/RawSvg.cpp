@@ -3,10 +3,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <unordered_set>
 
 #include "core/Unicode.h"
 #include "svg/SvgMarkupText.h"
@@ -445,6 +447,22 @@ private:
         auto element = std::make_shared<RawSvgElement>();
         element->Name = std::string(t.substr(i, nameEnd - i));
         i = nameEnd;
+        // An attribute written twice (a fault StartTagFault names) keeps its
+        // first value, the one Attribute finds; the second is dropped, so
+        // that nothing writes the element back with both. The names are
+        // looked up in a set once an element has many.
+        std::array<std::string_view, 16> few;
+        size_t count = 0;
+        std::unordered_set<std::string_view> many;
+        const auto repeated = [&](std::string_view name) {
+            if (count < few.size()) {
+                if (std::find(few.begin(), few.begin() + count, name) != few.begin() + count) return true;
+                few[count++] = name;
+                if (count == few.size()) many.insert(few.begin(), few.end());
+                return false;
+            }
+            return !many.insert(name).second;
+        };
         while (true) {
             i = SkipWs(t, i);
             if (i >= t.size()) break;
@@ -454,8 +472,11 @@ private:
                 ++i;  // a stray '='
                 continue;
             }
-            std::string name(t.substr(i, ne - i));
+            const std::string_view nameText = t.substr(i, ne - i);
+            std::string name(nameText);
             i = SkipWs(t, ne);
+            // Its value is skipped with it.
+            if (repeated(nameText)) name.clear();
             if (i >= t.size() || t[i] != '=') {
                 AddAttribute(*element, std::move(name), {});
                 continue;
@@ -484,6 +505,7 @@ private:
     }
 
     void AddAttribute(RawSvgElement& e, std::string name, std::string_view value) {
+        if (name.empty()) return;
         if (value.size() > limits_.MaxAttributeLength) {
             report_.AttributeTooLong = true;
             return;

@@ -453,7 +453,7 @@ private:
                 InheritFilter(root, e, *attrs, markup);
             } else {
                 for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
-                for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+                for (const auto& c : e.Children) KeepMarkup(markup, *c);
             }
             res.Attributes = attrs;
             res.ChildMarkup = MakeList(std::move(markup));
@@ -466,6 +466,14 @@ private:
     // one's, the attributes it does not set itself and, while it has none,
     // the primitives; the chain ends at a filter seen before or at a
     // reference to no filter. The link itself is resolved here and kept out.
+    // A child of a resource as markup the writer puts back; one that writes
+    // as nothing (an element outside the SVG namespace) is not kept, so that
+    // a saved copy does not read back without it.
+    static void KeepMarkup(std::vector<std::string>& markup, const RawSvgElement& child) {
+        std::string written = RawSvgWriter::WriteElement(child);
+        if (!written.empty()) markup.push_back(std::move(written));
+    }
+
     void InheritFilter(const RawSvgElement& root, const RawSvgElement& filter, AttributeMap& attrs,
                        std::vector<std::string>& markup) {
         std::set<const RawSvgElement*> seen;
@@ -473,7 +481,7 @@ private:
             for (const auto& [n, v] : e->Attributes)
                 if (n != "href" && n != "xlink:href" && !attrs.Contains(n)) attrs.Set(n, v);
             if (markup.empty())
-                for (const auto& c : e->Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+                for (const auto& c : e->Children) KeepMarkup(markup, *c);
             const std::string* href = Href(*e);
             e = href && !href->empty() && (*href)[0] == '#' ? RawById(root, href->substr(1)) : nullptr;
         }

@@ -165,6 +165,20 @@ TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
     EXPECT_EQ(root->Attribute("href"), nullptr);
     // A quote inside an unquoted value opens no tag-level quote of its own
     // in the attribute reader: the next quoted value runs to the end.
+    // An attribute written twice keeps its first value, however many the
+    // element has before it, so that the element is written back once.
+    std::string many = "<svg a='1' b='2' a='3'";
+    for (int k = 0; k < 40; ++k) many += " n" + std::to_string(k) + "='" + std::to_string(k) + "'";
+    many += " n7='again' b='4'/>";
+    const auto twice = RawSvgScanner::Scan(many);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->Attributes.size(), 42u);
+    EXPECT_EQ(*twice->Attribute("a"), "1");
+    EXPECT_EQ(*twice->Attribute("b"), "2");
+    EXPECT_EQ(*twice->Attribute("n7"), "7");
+    const std::string written = RawSvgWriter::WriteElement(*twice);
+    EXPECT_EQ(written.find("a=\"3\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("again"), std::string::npos) << written;
     const auto unclosed = RawSvgScanner::Scan("<svg b=x\" c=\"d>");
     ASSERT_EQ(unclosed->Attributes.size(), 2u);
     EXPECT_EQ(unclosed->Attributes[0].second, "x\"");

@@ -99,6 +99,18 @@ TEST(SvgRoundTripTest, ADocumentOfNoSizeKeepsItsContentHiddenAcrossSaves) {
     }
 }
 
+// A resource's child that writes as nothing (outside the SVG namespace) is
+// not kept as an empty line, which read back as a filter without content
+// and changed the file on its second save.
+TEST(SvgRoundTripTest, AResourceChildOutsideTheNamespaceIsNotKept) {
+    const auto first = SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg'><filter id='f'><feOffset xmlns='http://example.com/x' dx='2'/>"
+        "</filter><rect width='5' height='5' filter='url(#f)'/></svg>");
+    const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+    EXPECT_NE(w1.find("<filter id=\"f\"/>"), std::string::npos) << w1;
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene), w1);
+}
+
 // The flat reader and writer over the same files: well-formed output that
 // reads back to itself; and every path data text of the suite written and
 // read again to the same nodes.
