@@ -1,6 +1,7 @@
 #include "svg/SvgSceneParser.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -406,7 +407,15 @@ private:
         if (!vp.Width || !vp.Height || !(*vp.Width > 0 && *vp.Height > 0)) return box;
         const SvgMatrix fit = FitViewport(box, *vp.Width, *vp.Height, root);
         if (!(fit.A > 0 && fit.D > 0) || fit.A != fit.D) return box;
-        return {-fit.E / fit.A, -fit.F / fit.D, *vp.Width / fit.A, *vp.Height / fit.D};
+        const SvgViewBox fitted{-fit.E / fit.A, -fit.F / fit.D, *vp.Width / fit.A, *vp.Height / fit.D};
+        // A box of the viewport's shape already, to within the digits a
+        // saved file keeps, stays as it is: fitted again, the rounding of
+        // the fit moved it a little on every save.
+        constexpr float Close = 1e-5f;
+        if (std::abs(fitted.Width - box.Width) <= Close * std::abs(box.Width) &&
+            std::abs(fitted.Height - box.Height) <= Close * std::abs(box.Height))
+            return box;
+        return fitted;
     }
 
     // Event handlers and script links are kept as markup but never run;

@@ -99,6 +99,23 @@ TEST(SvgRoundTripTest, ADocumentOfNoSizeKeepsItsContentHiddenAcrossSaves) {
     }
 }
 
+// A view box fitted to a root of another shape is written fitted, and read
+// back it fits already: saved again and again, it stays where the first
+// save put it instead of moving by the fit's rounding each time.
+TEST(SvgRoundTripTest, AFittedViewBoxStaysPutAcrossSaves) {
+    for (const char* root : {"width='100' height='0.1' viewBox='0 0 200 200'",
+                             "width='0.3' height='700' viewBox='5 5 10 10' preserveAspectRatio='xMaxYMax slice'",
+                             "width='333' height='77' viewBox='-12.5 3 41 17'"}) {
+        SCOPED_TRACE(root);
+        const auto first = SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + root +
+                                                 "><rect width='5' height='5'/></svg>");
+        const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+        std::string written = w1;
+        for (int save = 0; save < 5; ++save) written = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(written).Scene);
+        EXPECT_EQ(written, w1);
+    }
+}
+
 // A resource's child that writes as nothing (outside the SVG namespace) is
 // not kept as an empty line, which read back as a filter without content
 // and changed the file on its second save.
