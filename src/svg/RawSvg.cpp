@@ -767,7 +767,10 @@ void Write(std::string& out, const RawSvgElement& root) {
             AppendEscaped(out, v, true);
             out.push_back('"');
         }
-        if (e.Children.empty() && e.Text.empty()) {
+        // Children without an XML name are not written: an element of
+        // nothing else closes itself, as it reads back.
+        if (e.Text.empty() && std::none_of(e.Children.begin(), e.Children.end(),
+                                           [](const auto& child) { return IsXmlName(child->Name); })) {
             out += "/>";
             return false;
         }

@@ -266,6 +266,17 @@ TEST(RawSvgWriterTest, EscapesAndDropsInvalidNames) {
     EXPECT_EQ(RawSvgWriter::WriteElement(e), "<rect title=\"a&lt;b&amp;&quot;c'\" on=\"1\"/>");
     e.Text = "1 < 2 \"q\"";
     EXPECT_EQ(RawSvgWriter::WriteElement(e), "<rect title=\"a&lt;b&amp;&quot;c'\" on=\"1\">1 &lt; 2 \"q\"</rect>");
+    // An element whose only children go unwritten closes itself, as it
+    // reads back, so that a second write gives the same markup.
+    RawSvgElement g;
+    g.Name = "g";
+    auto bad = std::make_shared<RawSvgElement>();
+    bad->Name = "no name";
+    g.Children.push_back(bad);
+    EXPECT_EQ(RawSvgWriter::WriteElement(g), "<g/>");
+    const auto read = RawSvgScanner::Scan(RawSvgWriter::WriteElement(g));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(RawSvgWriter::WriteElement(*read), "<g/>");
 }
 
 }  // namespace
