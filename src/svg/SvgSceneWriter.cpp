@@ -148,9 +148,21 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     if (n.Isolated) compositing += std::string(compositing.empty() ? "" : ";") + "isolation:isolate";
     if (!compositing.empty()) Attr(out, "style", compositing);
     const SvgSceneStyle read = WriteStyle(out, n.Style, parent);
-    if (n.ExtraAttributes)
+    if (n.ExtraAttributes) {
+        // The element's start tag so far: values are escaped, so its '<' is
+        // the last one. An attribute kept of a name the tag already has (a
+        // property written from the model) is left out, as a tag with an
+        // attribute written twice is no XML, and reads back with the first.
+        const size_t tag = out.rfind('<');
+        const auto written = [&](const std::string& name) {
+            const std::string_view start = std::string_view(out).substr(tag == std::string::npos ? 0 : tag);
+            for (size_t at = start.find(name); at != std::string_view::npos; at = start.find(name, at + 1))
+                if (start[at - 1] == ' ' && start.substr(at + name.size(), 2) == "=\"") return true;
+            return false;
+        };
         for (const auto& [name, value] : *n.ExtraAttributes)
-            if (IsXmlName(name)) AttrText(out, name, value);
+            if (IsXmlName(name) && !written(name)) AttrText(out, name, value);
+    }
     return read;
 }
 

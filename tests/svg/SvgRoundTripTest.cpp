@@ -116,6 +116,25 @@ TEST(SvgRoundTripTest, AFittedViewBoxStaysPutAcrossSaves) {
     }
 }
 
+// A property the model writes itself and the element also keeps as an
+// attribute of its own (text properties given both ways, or inherited and
+// repeated) is written once: a tag with an attribute twice is no XML, and
+// other programs refuse the file.
+TEST(SvgRoundTripTest, AnAttributeIsWrittenOnceWhereverItComesFrom) {
+    for (const char* body : {"<text font-variant='small-caps' style='font-variant:small-caps'>AVA</text>",
+                             "<g font-variant='small-caps'><text kerning='0'>AVA</text></g>",
+                             "<text style='font-variant:small-caps;kerning:0' font-variant='normal'>AVA</text>"}) {
+        SCOPED_TRACE(body);
+        const auto first =
+            SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + body + "</svg>");
+        const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+        RawSvgScanReport report;
+        RawSvgScanner::Scan(w1, &report);
+        EXPECT_TRUE(report.WellFormed) << report.MalformedReason << "\n" << w1;
+        EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene), w1);
+    }
+}
+
 // A resource's child that writes as nothing (outside the SVG namespace) is
 // not kept as an empty line, which read back as a filter without content
 // and changed the file on its second save.
