@@ -45,6 +45,7 @@
 #include "svg/PathData.h"
 #include "svg/PathNodeOps.h"
 #include "svg/PathOffsetOps.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgSceneHitTest.h"
@@ -247,13 +248,16 @@ void EditSvgPaths(Bytes bytes) {
 }
 
 // The markup scanner, scene parser and writer, the path grammar, the CSS
-// reader and the flat reader on the same text. The writer's output must
-// reach a fixed point on its second write.
+// reader and the flat reader on the same text. The writer's output must be
+// well-formed XML and reach a fixed point on its second write.
 void ReadSvg(Bytes bytes) {
     using namespace svg;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const auto scene = SvgSceneParser::Parse(text, SvgMarkupOrigin::Foreign).Scene;
     const std::string w1 = SvgSceneWriter::WriteCore(*scene);
+    RawSvgScanReport written;
+    RawSvgScanner::Scan(w1, &written);
+    if (!written.WellFormed) std::abort();
     const std::string w2 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene);
     const std::string w3 = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w2).Scene);
     if (w3 != w2) std::abort();

@@ -168,43 +168,12 @@ bool IsXmlChar(uint32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Well-formed UTF-8 of characters XML allows (no C0 controls but the
-// three line and tab characters, no surrogates, no U+FFFE or U+FFFF). One
-// pass over the bytes: markup is mostly ASCII, checked a byte at a time.
+// Well-formed UTF-8 of characters XML allows (see XmlCharacterLength).
+// Markup is mostly ASCII, checked a byte at a time.
 bool HasOnlyXmlCharacters(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c >= 0x20 && c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c < 0x20) {
-            if (c != '\t' && c != '\n' && c != '\r') return false;
-            ++i;
-            continue;
-        }
-        size_t length;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF.
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || !IsXmlChar(cp))
-            return false;
+    for (size_t i = 0; i < s.size();) {
+        const size_t length = XmlCharacterLength(s, i);
+        if (length == 0) return false;
         i += length;
     }
     return true;

@@ -2,8 +2,48 @@
 
 namespace zamo::svg {
 
+size_t XmlCharacterLength(std::string_view s, size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + at;
+    const size_t n = s.size() - at;
+    const unsigned char c = p[0];
+    if (c >= 0x20 && c < 0x80) return 1;
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+    size_t length;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4, cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    // Overlong forms, surrogates, values past U+10FFFF and the two
+    // non-characters XML leaves out.
+    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
+    return length;
+}
+
 void AppendEscaped(std::string& out, std::string_view value, bool quotes) {
-    for (char c : value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) {
+            const size_t length = XmlCharacterLength(value, i);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                continue;
+            }
+            out.append(value.substr(i, length));
+            i += length - 1;
+            continue;
+        }
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;

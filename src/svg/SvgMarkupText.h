@@ -8,7 +8,13 @@
 // Small pieces of markup text shared by the SVG readers and writers.
 namespace zamo::svg {
 
-// '&', '<', '>' and (for attribute values) '"' as entity references.
+// The length of the character at s[at] when it is well-formed UTF-8 of a
+// character XML allows (no C0 controls but tab, line feed and carriage
+// return, no surrogates, no U+FFFE or U+FFFF), else 0.
+size_t XmlCharacterLength(std::string_view s, size_t at);
+// '&', '<', '>' and (for attribute values) '"' as entity references. Bytes
+// that are no UTF-8 of a character XML allows (read leniently from a file)
+// are written as U+FFFD, so that what is written is XML.
 void AppendEscaped(std::string& out, std::string_view value, bool quotes);
 // ` name="value"`, the value written as given.
 void AppendAttribute(std::string& out, std::string_view name, std::string_view value);

@@ -279,5 +279,24 @@ TEST(RawSvgWriterTest, EscapesAndDropsInvalidNames) {
     EXPECT_EQ(RawSvgWriter::WriteElement(*read), "<g/>");
 }
 
+// Text and values read leniently keep bytes that are no UTF-8 and controls
+// XML does not allow; written, each becomes U+FFFD, and what is written is
+// XML, while the characters XML allows, in every UTF-8 length, stay.
+TEST(RawSvgWriterTest, WritesOnlyCharactersXmlAllows) {
+    RawSvgElement e;
+    e.Name = "text";
+    e.Attributes = {{"a", "x\xFFy\x01z"}, {"b", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\t"}};
+    e.Text =
+        "1\xC3(2\xED\xA0\x80 3\xEF\xBF\xBE"
+        "4\xC0\xAF\r\n";
+    const std::string written = RawSvgWriter::WriteElement(e);
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(written, "<text a=\"x" + r + "y" + r + "z\" b=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\t\">1" + r + "(2" +
+                           r + r + r + " 3" + r + r + r + "4" + r + r + "\r\n</text>");
+    RawSvgScanReport report;
+    RawSvgScanner::Scan(written, &report);
+    EXPECT_TRUE(report.WellFormed) << report.MalformedReason;
+}
+
 }  // namespace
 }  // namespace zamo::svg
