@@ -1071,7 +1071,7 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
     // The item draws into a buffer of the filter's window alone, and what
     // falls outside it is discarded.
-    const PixelBox box = FilterWindow(FilterBox(filter), layer);
+    const PixelBox box = FilterWindow(FilterBox(filter), filter, layer);
     const int64_t x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
     if (box.Empty()) return 0;
     SvgSceneDrawItem plain = item;

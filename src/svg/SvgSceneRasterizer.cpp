@@ -413,7 +413,60 @@ PixelBox FilterBox(const SvgSceneFilterCommand& f) {
     return box;
 }
 
-PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas) {
+std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter) {
+    using Kind = SvgFilterPrimitiveKind;
+    double reach = 0;
+    for (const SvgSceneFilterCommand* f = &filter; f; f = f->Then.get()) {
+        if (!f->Definition) return std::nullopt;
+        const double scale = std::max(std::fabs(f->ScaleX), std::fabs(f->ScaleY));
+        const SvgMatrix& m = f->Linear;
+        for (const SvgFilterPrimitive& p : *f->Definition->Primitives) {
+            // A blur's passes read at most three deviations and a few pixels
+            // away; an offset moves by its lengths on either axis (through
+            // the matrix, or its scales when it is turned), rounded.
+            const auto blur = [&] {
+                const double sx = p.StdDeviationX.value_or(0.0f),
+                             sy = p.StdDeviationY.value_or(p.StdDeviationX.value_or(0.0f));
+                return 3 * std::max(std::fabs(sx * f->ScaleX), std::fabs(sy * f->ScaleY)) + 4;
+            };
+            const auto shift = [&] {
+                const double dx = std::fabs(p.Dx), dy = std::fabs(p.Dy);
+                return std::max({std::fabs(m.A) * dx + std::fabs(m.C) * dy, std::fabs(m.B) * dx + std::fabs(m.D) * dy,
+                                 scale * (dx + dy)}) +
+                       1;
+            };
+            switch (p.Kind) {
+                case Kind::GaussianBlur: reach += blur(); break;
+                case Kind::DropShadow: reach += blur() + shift(); break;
+                case Kind::Offset: reach += shift(); break;
+                // Each pixel of these is made from the same pixel of their
+                // inputs, or from its place alone.
+                case Kind::Blend:
+                case Kind::Composite:
+                case Kind::ColorMatrix:
+                case Kind::Flood:
+                case Kind::ComponentTransfer:
+                case Kind::Turbulence:
+                case Kind::Image:
+                case Kind::Merge: break;
+                default: return std::nullopt;
+            }
+            if (!std::isfinite(reach) || reach > 1e9) return std::nullopt;
+        }
+    }
+    return static_cast<int64_t>(std::ceil(reach)) + 1;
+}
+
+PixelBox FilterWindow(const PixelBox& region, const SvgSceneFilterCommand& filter, const Canvas& canvas) {
+    // Only the part of the region whose results can reach the canvas is
+    // worked out, where the chain says how far its results read: a region
+    // far larger than the canvas (one in bounding-box units many times the
+    // element's size) cost its whole area for every element it filtered.
+    if (const auto reach = FilterReach(filter)) {
+        const PixelBox near{Clamp32(int64_t{canvas.X0} - *reach), Clamp32(int64_t{canvas.Y0} - *reach),
+                            Clamp32(canvas.X1() + *reach), Clamp32(canvas.Y1() + *reach)};
+        return Intersect(region, near);
+    }
     const int64_t area = (int64_t{region.X1} - region.X0) * (int64_t{region.Y1} - region.Y0);
     return !region.Empty() && area <= MaxFilterPixels ? region : Within(region, canvas);
 }
@@ -533,7 +586,9 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     // The group's buffer covers what its content can reach on this canvas.
     const auto reach = ReachOf(group);
     const PixelBox canvasBox{layer.X0, layer.Y0, Clamp32(layer.X1()), Clamp32(layer.Y1())};
-    const PixelBox box = !reach ? canvasBox : group.Filter ? FilterWindow(*reach, layer) : Within(*reach, layer);
+    const PixelBox box = !reach         ? canvasBox
+                         : group.Filter ? FilterWindow(*reach, *group.Filter, layer)
+                                        : Within(*reach, layer);
     if (box.Empty()) return 0;
     const auto w = static_cast<uint32_t>(box.X1 - box.X0), h = static_cast<uint32_t>(box.Y1 - box.Y0);
     // Past the depth limit a plain group adds nothing but a buffer; one

@@ -71,10 +71,16 @@ struct PixelBox {
 };
 // The filter's region.
 PixelBox FilterBox(const SvgSceneFilterCommand& filter);
-// The pixels a filter over the region works on: the whole region, so that
-// an offset or a blur brings in what lies beyond the canvas, unless it is
-// too large for the chain's buffers; then the part on the canvas.
-PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas);
+// The pixels a filter over the region works on: the part of the region
+// within the chain's reach of the canvas, so that an offset or a blur still
+// brings in what lies beyond the canvas; for a chain without a known reach,
+// the whole region, unless it is too large for the chain's buffers, then
+// the part on the canvas.
+PixelBox FilterWindow(const PixelBox& region, const SvgSceneFilterCommand& filter, const Canvas& canvas);
+// How far, in layer pixels, a result of the filter's chain reads its inputs
+// around it; none when a primitive reads further than it can say
+// (morphology, lighting, convolution, tiles, displacement).
+std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter);
 // Around the contours (with the pixel that span ends reach), within the
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);

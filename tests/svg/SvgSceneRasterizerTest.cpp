@@ -407,6 +407,60 @@ TEST(SvgSceneRasterizerTest, UserSpaceGradientsStayInUserSpaceUnderThePlacement)
     EXPECT_EQ(line.At(50, 50), Clear);
 }
 
+// A filter whose chain says how far its results read works out only the
+// part of its region within that reach of the canvas: on a small layer it
+// gives the pixels it gives there on a layer that holds its whole region
+// (where it works the region out in full), with blurs, offsets and shadows
+// bringing in what lies beyond the small layer's edges, pointwise steps
+// after them, and chains of filters; a chain it cannot bound (morphology)
+// keeps its whole region.
+TEST(SvgSceneRasterizerTest, AFilterWorksOutOnlyWhatReachesTheCanvas) {
+    const char* filters[] = {
+        "<feGaussianBlur stdDeviation='6'/>",
+        "<feGaussianBlur stdDeviation='1.5'/>",
+        "<feOffset dx='-70' dy='-35'/>",
+        "<feDropShadow dx='-60' dy='12' stdDeviation='4' flood-color='blue'/>",
+        "<feOffset dx='-50' result='o'/><feGaussianBlur stdDeviation='3'/><feFlood flood-color='lime' "
+        "flood-opacity='0.5'/><feComposite in2='o' operator='in'/><feMerge><feMergeNode/><feMergeNode "
+        "in='SourceGraphic'/></feMerge>",
+        "<feTurbulence baseFrequency='0.05' numOctaves='2'/><feColorMatrix type='saturate' values='0.3'/>",
+        "<feMorphology radius='3' operator='dilate'/><feOffset dx='-40'/>",
+    };
+    for (const char* chain : filters) {
+        SCOPED_TRACE(chain);
+        const auto scene =
+            SvgSceneParser::Parse(
+                std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 400'>"
+                            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='300' "
+                            "height='300'>") +
+                    chain +
+                    "</filter><filter id='g'><feOffset dx='-20' dy='-20'/></filter>"
+                    "<g filter='url(#g)'><rect x='30' y='10' width='90' height='60' fill='red' "
+                    "filter='url(#f)'/><circle cx='150' cy='70' r='30' fill='green' "
+                    "filter='url(#f)'/></g><rect x='90' y='45' width='40' height='100' "
+                    "fill='#8080FF80' filter='url(#f)'/><rect x='56' y='5' width='200' height='30' fill='black' "
+                    "filter='url(#f)'/></svg>",
+                SvgMarkupOrigin::Foreign)
+                .Scene;
+        const auto plan = SvgSceneRenderer::BuildPlan(
+            scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 400, 400, 0));
+        auto small = Layer::NewVector("small", 48, 40), whole = Layer::NewVector("whole", 400, 400);
+        SvgSceneRasterizer::Rasterize(*small, *plan);
+        SvgSceneRasterizer::Rasterize(*whole, *plan);
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t a = small->Pixels[(static_cast<size_t>(y) * 48 + x) * 4 + c],
+                                  b = whole->Pixels[(static_cast<size_t>(y) * 400 + x) * 4 + c];
+                    differ += a != b;
+                    drawn += c == 3 && b != 0;
+                }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(drawn, 0);
+    }
+}
+
 // A viewport within a mask, read while the clips are still being gathered,
 // is cut to its own box like any other, under a clip id of its own: a clip
 // path the document gives that id later keeps its shape.
