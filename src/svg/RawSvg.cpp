@@ -163,11 +163,6 @@ std::string_view TrimXmlSpaceEnd(std::string_view s) {
     return s;
 }
 
-bool IsXmlChar(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Well-formed UTF-8 of characters XML allows (see XmlCharacterLength).
 // Markup is mostly ASCII, checked a byte at a time.
 bool HasOnlyXmlCharacters(std::string_view s) {
@@ -441,11 +436,11 @@ private:
                 ++i;  // a stray '='
                 continue;
             }
+            // A repeated name's value is skipped with it (an empty name adds
+            // nothing).
             const std::string_view nameText = t.substr(i, ne - i);
-            std::string name(nameText);
+            std::string name = repeated(nameText) ? std::string() : std::string(nameText);
             i = SkipWs(t, ne);
-            // Its value is skipped with it.
-            if (repeated(nameText)) name.clear();
             if (i >= t.size() || t[i] != '=') {
                 AddAttribute(*element, std::move(name), {});
                 continue;

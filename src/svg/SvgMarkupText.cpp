@@ -2,6 +2,11 @@
 
 namespace zamo::svg {
 
+bool IsXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 size_t XmlCharacterLength(std::string_view s, size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + at;
     const size_t n = s.size() - at;
@@ -24,11 +29,9 @@ size_t XmlCharacterLength(std::string_view s, size_t at) {
         if ((p[k] & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (p[k] & 0x3F);
     }
-    // Overlong forms, surrogates, values past U+10FFFF and the two
-    // non-characters XML leaves out.
-    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
-    return length;
+    // Overlong forms, then what XML leaves out.
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return 0;
+    return IsXmlChar(cp) ? length : 0;
 }
 
 void AppendEscaped(std::string& out, std::string_view value, bool quotes) {

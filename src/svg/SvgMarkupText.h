@@ -8,9 +8,11 @@
 // Small pieces of markup text shared by the SVG readers and writers.
 namespace zamo::svg {
 
+// Whether XML allows the character: no C0 controls but tab, line feed and
+// carriage return, no surrogates, no U+FFFE or U+FFFF.
+bool IsXmlChar(uint32_t c);
 // The length of the character at s[at] when it is well-formed UTF-8 of a
-// character XML allows (no C0 controls but tab, line feed and carriage
-// return, no surrogates, no U+FFFE or U+FFFF), else 0.
+// character XML allows, else 0.
 size_t XmlCharacterLength(std::string_view s, size_t at);
 // '&', '<', '>' and (for attribute values) '"' as entity references. Bytes
 // that are no UTF-8 of a character XML allows (read leniently from a file)

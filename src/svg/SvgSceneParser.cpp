@@ -361,7 +361,7 @@ public:
             }
         }
         // After the view box: content the root hides still sizes it.
-        if (auto own = RootGroup(root, vp, rootStyle, rootColor)) {
+        if (auto own = RootGroup(root, rootStyle, rootColor)) {
             own->Children = group->Children;
             group->Children = MakeList(std::vector<SvgNodePtr>{std::move(own)});
         }
@@ -379,11 +379,11 @@ public:
 
 private:
     // What the root element itself does to its content (a clip path, a
-    // mask, opacity, a filter, a blend mode, being hidden or sized to
-    // nothing) is a group of its own inside the document; null when it
-    // does none of these.
-    std::shared_ptr<SvgGroupSceneNode> RootGroup(const RawSvgElement& root, const Viewport& vp,
-                                                 const SvgSceneStyle& style, const ColorPtr& color) {
+    // mask, opacity, a filter, a blend mode, conditions that fail) is a
+    // group of its own inside the document; null when it does none of
+    // these. A root sized to nothing hides its content without one.
+    std::shared_ptr<SvgGroupSceneNode> RootGroup(const RawSvgElement& root, const SvgSceneStyle& style,
+                                                 const ColorPtr& color) {
         auto group = std::make_shared<SvgGroupSceneNode>();
         CommonFields(*group, root, style, color);
         group->Name = ReadName(root, "svg");
@@ -471,10 +471,6 @@ private:
         resources_ = map;
     }
 
-    // A filter takes from the filter its href names, and on through that
-    // one's, the attributes it does not set itself and, while it has none,
-    // the primitives; the chain ends at a filter seen before or at a
-    // reference to no filter. The link itself is resolved here and kept out.
     // A child of a resource as markup the writer puts back; one that writes
     // as nothing (an element outside the SVG namespace) is not kept, so that
     // a saved copy does not read back without it.
@@ -483,6 +479,10 @@ private:
         if (!written.empty()) markup.push_back(std::move(written));
     }
 
+    // A filter takes from the filter its href names, and on through that
+    // one's, the attributes it does not set itself and, while it has none,
+    // the primitives; the chain ends at a filter seen before or at a
+    // reference to no filter. The link itself is resolved here and kept out.
     void InheritFilter(const RawSvgElement& root, const RawSvgElement& filter, AttributeMap& attrs,
                        std::vector<std::string>& markup) {
         std::set<const RawSvgElement*> seen;

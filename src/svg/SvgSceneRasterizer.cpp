@@ -413,6 +413,11 @@ PixelBox FilterBox(const SvgSceneFilterCommand& f) {
     return box;
 }
 
+namespace {
+
+// How far, in layer pixels, a result of the filter's chain reads its inputs
+// around it; none when a primitive reads further than it can say
+// (morphology, lighting, convolution, tiles, displacement).
 std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter) {
     using Kind = SvgFilterPrimitiveKind;
     double reach = 0;
@@ -456,6 +461,8 @@ std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter) {
     }
     return static_cast<int64_t>(std::ceil(reach)) + 1;
 }
+
+}  // namespace
 
 PixelBox FilterWindow(const PixelBox& region, const SvgSceneFilterCommand& filter, const Canvas& canvas) {
     // Only the part of the region whose results can reach the canvas is

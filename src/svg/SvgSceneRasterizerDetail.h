@@ -77,10 +77,6 @@ PixelBox FilterBox(const SvgSceneFilterCommand& filter);
 // the whole region, unless it is too large for the chain's buffers, then
 // the part on the canvas.
 PixelBox FilterWindow(const PixelBox& region, const SvgSceneFilterCommand& filter, const Canvas& canvas);
-// How far, in layer pixels, a result of the filter's chain reads its inputs
-// around it; none when a primitive reads further than it can say
-// (morphology, lighting, convolution, tiles, displacement).
-std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter);
 // Around the contours (with the pixel that span ends reach), within the
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);
