@@ -328,13 +328,32 @@ int32_t Save(const LayerList& layers, int32_t width, int32_t height, std::span<c
 
 namespace {
 
+constexpr std::string_view IdOpen = "id=\"";
+
+bool IsMarkupSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// An `id="` that is an attribute of its own: at the start of the text or
+// after white space, not the end of a longer name such as marker-mid.
+bool OpensIdAttribute(std::string_view text, size_t at) {
+    return text.compare(at, IdOpen.size(), IdOpen) == 0 && (at == 0 || IsMarkupSpace(text[at - 1]));
+}
+
+size_t NextIdAttribute(std::string_view text, size_t from) {
+    for (size_t at = text.find(IdOpen, from); at != std::string_view::npos; at = text.find(IdOpen, at + 1))
+        if (OpensIdAttribute(text, at)) return at;
+    return std::string_view::npos;
+}
+
+// What ends a local reference's fragment.
+bool EndsFragment(char c) { return c == '"' || c == '\'' || c == ')' || IsMarkupSpace(c); }
+
 // A "#" whose left neighbour, past white space, is the start of the text,
 // a quote or an opening parenthesis.
 bool IsLocalFragment(std::string_view text, size_t hash) {
     size_t i = hash;
     while (i > 0) {
         const char c = text[i - 1];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+        if (IsMarkupSpace(c)) {
             --i;
             continue;
         }
@@ -346,34 +365,28 @@ bool IsLocalFragment(std::string_view text, size_t hash) {
 }  // namespace
 
 std::string RenameSceneIdentifiers(std::string_view text, std::string_view prefix) {
-    constexpr std::string_view IdOpen = "id=\"";
     std::vector<std::string_view> ids;
     std::unordered_set<std::string_view> known;
-    for (size_t at = text.find(IdOpen); at != std::string_view::npos;) {
+    for (size_t at = NextIdAttribute(text, 0); at != std::string_view::npos;) {
         const size_t start = at + IdOpen.size();
         const size_t end = text.find('"', start);
         if (end == std::string_view::npos) break;
         const std::string_view id = text.substr(start, end - start);
         if (!id.empty() && known.insert(id).second) ids.push_back(id);
-        at = text.find(IdOpen, end + 1);
+        at = NextIdAttribute(text, end + 1);
     }
     if (ids.empty()) return std::string(text);
-    // A reference is renamed when one of the identifiers begins its text;
-    // looking up each distinct identifier length keeps this linear in the
-    // number of references rather than in references times identifiers.
-    std::set<size_t> lengths;
-    for (const auto id : ids) lengths.insert(id.size());
+    // A reference is renamed when its whole fragment, up to the quote,
+    // parenthesis or white space that ends it, is one of the identifiers.
     const auto referencesKnown = [&](size_t from) {
-        for (const size_t n : lengths) {
-            if (n > text.size() - from) break;
-            if (known.count(text.substr(from, n))) return true;
-        }
-        return false;
+        size_t end = from;
+        while (end < text.size() && !EndsFragment(text[end])) ++end;
+        return end > from && known.count(text.substr(from, end - from)) > 0;
     };
     std::string out;
     out.reserve(text.size() + prefix.size() * ids.size());
     for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, IdOpen.size(), IdOpen) == 0) {
+        if (OpensIdAttribute(text, i)) {
             out += IdOpen;
             out += prefix;
             i += IdOpen.size();

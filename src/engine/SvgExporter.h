@@ -26,9 +26,9 @@ int32_t Save(const LayerList& layers, int32_t width, int32_t height, std::span<c
              const std::filesystem::path& path, SvgExportProfile profile);
 
 // What references to local identifiers look like after the renaming that
-// keeps several scenes in one file apart: every `id="` gets the prefix,
-// and so does every "#" in a local reference (`"#a"`, `'#a'`, `url(#a)`)
-// followed by one of those identifiers.
+// keeps several scenes in one file apart: every `id` attribute gets the
+// prefix, and so does every "#" in a local reference (`"#a"`, `'#a'`,
+// `url(#a)`) whose fragment is one of those identifiers.
 std::string RenameSceneIdentifiers(std::string_view text, std::string_view prefix);
 
 }  // namespace zamo::SvgExporter

@@ -134,10 +134,21 @@ TEST(SvgExporterTest, SceneIdentifiersArePrefixedPerShapeAndTheirReferencesFollo
     EXPECT_EQ(out.find("#s1a2b3c4d-00FF00"), std::string::npos) << out;
     EXPECT_EQ(out.find("url(#grad)"), std::string::npos) << out;
 
-    // Only local references are renamed, and only to identifiers declared.
-    EXPECT_EQ(SvgExporter::RenameSceneIdentifiers("<a id=\"x\" href=\"#x\" b=\"a#x\" c=\"#y\" d=\"url( #x1)\"/>", "p-"),
-              "<a id=\"p-x\" href=\"#p-x\" b=\"a#x\" c=\"#y\" d=\"url( #p-x1)\"/>");
-    EXPECT_EQ(SvgExporter::RenameSceneIdentifiers("<rect fill=\"#00FF00\"/>", "p-"), "<rect fill=\"#00FF00\"/>");
+    // Only local references are renamed, and only to identifiers declared;
+    // an attribute whose name ends in "id" (marker-mid) is no identifier.
+    const struct {
+        const char* Markup;
+        const char* Renamed;
+    } renames[] = {
+        {R"m(<a id="x" href="#x" b="a#x" c="#y" d="url( #x )" e="url(#x1)"/>)m",
+         R"m(<a id="p-x" href="#p-x" b="a#x" c="#y" d="url( #p-x )" e="url(#x1)"/>)m"},
+        {R"m(<rect fill="#00FF00"/>)m", R"m(<rect fill="#00FF00"/>)m"},
+        {R"(<g id="A"><rect fill="#AABBCC" stroke="#A"/></g>)",
+         R"(<g id="p-A"><rect fill="#AABBCC" stroke="#p-A"/></g>)"},
+        {R"m(<marker id="m"/><path marker-mid="url(#m)" grid="g"/>)m",
+         R"m(<marker id="p-m"/><path marker-mid="url(#p-m)" grid="g"/>)m"},
+    };
+    for (const auto& c : renames) EXPECT_EQ(SvgExporter::RenameSceneIdentifiers(c.Markup, "p-"), c.Renamed) << c.Markup;
 }
 
 TEST(SvgExporterTest, ScenesAndPathsArePlacedOnTheirBoxTurnedLikeTheCanvasShape) {
