@@ -6,6 +6,7 @@
 #include "svg/RawSvg.h"
 #include "svg/SvgMarkupText.h"
 #include "svg/SvgNumbers.h"
+#include "svg/SvgPatternPaint.h"
 
 namespace zamo::svg::SvgSceneWriter {
 
@@ -123,11 +124,19 @@ void Reference(std::string& out, std::string_view name, const std::optional<std:
     Attr(out, name, v);
 }
 
-SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent) {
+// The transform and clip path an element is written with: its own, or,
+// for a nested viewport, those of the svg element it was read from.
+struct Placement {
+    const SvgMatrix& Transform;
+    const std::optional<std::string>& ClipPathId;
+};
+
+SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent,
+                                    const Placement& placement) {
     if (n.SvgId && !n.SvgId->empty()) AttrText(out, "id", *n.SvgId);
-    if (!n.Transform.IsIdentity()) {
+    if (const SvgMatrix& t = placement.Transform; !t.IsIdentity()) {
         std::string m = "matrix(";
-        const float c[] = {n.Transform.A, n.Transform.B, n.Transform.C, n.Transform.D, n.Transform.E, n.Transform.F};
+        const float c[] = {t.A, t.B, t.C, t.D, t.E, t.F};
         for (int i = 0; i < 6; ++i) {
             if (i) m.push_back(' ');
             Format(m, c[i]);
@@ -136,7 +145,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     }
     if (n.Opacity < 1) AttrNum(out, "opacity", n.Opacity);
     if (!n.Visible) Attr(out, "display", "none");
-    Reference(out, "clip-path", n.ClipPathId);
+    Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
     Reference(out, "marker-start", n.MarkerStartId);
     Reference(out, "marker-mid", n.MarkerMidId);
@@ -164,6 +173,45 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
             if (IsXmlName(name) && !written(name)) AttrText(out, name, value);
     }
     return read;
+}
+
+SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent) {
+    return WriteCommonAttributes(out, n, parent, {n.Transform, n.ClipPathId});
+}
+
+// A nested svg element's own attributes: its viewport (x, y, size, view box
+// and its fit, whether it cuts what overflows), written so that a reader
+// places and clips its content again. The clip path the viewport was read
+// with stays out: it is no definition of the file's, and a reader makes it
+// anew. The transform written is the group's with the viewport's placement
+// taken off, which keeps a group moved since it was read where it was put.
+SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode& g,
+                                      const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent) {
+    if (viewport.X != 0) AttrNum(out, "x", viewport.X);
+    if (viewport.Y != 0) AttrNum(out, "y", viewport.Y);
+    AttrNum(out, "width", viewport.Width);
+    AttrNum(out, "height", viewport.Height);
+    SvgMatrix fit = SvgMatrix::Identity();
+    if (viewport.Box) {
+        std::string box;
+        for (const float v : {viewport.Box->MinX, viewport.Box->MinY, viewport.Box->Width, viewport.Box->Height}) {
+            if (!box.empty()) box.push_back(' ');
+            Format(box, v);
+        }
+        Attr(out, "viewBox", box);
+        if (!viewport.PreserveAspectRatio.empty()) AttrText(out, "preserveAspectRatio", viewport.PreserveAspectRatio);
+        fit = SvgPatternResolver::FitViewBox(*viewport.Box, viewport.Width, viewport.Height,
+                                             viewport.PreserveAspectRatio.empty()
+                                                 ? std::string_view("xMidYMid")
+                                                 : std::string_view(viewport.PreserveAspectRatio));
+    }
+    if (!viewport.Clips) Attr(out, "overflow", "visible");
+    // Multiplied in the order the reader places the viewport, so that a group
+    // left as read is found so exactly.
+    const SvgMatrix offset{1, 0, 0, 1, viewport.X, viewport.Y};
+    const SvgMatrix own =
+        viewport.Own * offset * fit == g.Transform ? viewport.Own : g.Transform * (offset * fit).Invert();
+    return WriteCommonAttributes(out, g, parent, {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId});
 }
 
 void Indent(std::string& out, int level) {
@@ -276,9 +324,13 @@ private:
             return;
         }
         const bool symbol = g.Name == "symbol";
+        const auto& group = static_cast<const SvgGroupSceneNode&>(g);
+        const std::string_view tag = symbol ? "symbol" : group.Viewport ? "svg" : "g";
         Indent(out_, level);
-        out_ += symbol ? "<symbol" : "<g";
-        const SvgSceneStyle read = WriteCommonAttributes(out_, g, parent);
+        out_ += '<';
+        out_ += tag;
+        const SvgSceneStyle read = group.Viewport ? WriteViewportAttributes(out_, group, *group.Viewport, parent)
+                                                  : WriteCommonAttributes(out_, g, parent);
         if (g.Children->empty()) {
             out_ += "/>\n";
             return;
@@ -286,7 +338,9 @@ private:
         out_ += ">\n";
         for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
         Indent(out_, level);
-        out_ += symbol ? "</symbol>\n" : "</g>\n";
+        out_ += "</";
+        out_ += tag;
+        out_ += ">\n";
     }
 
     void WriteLeaf(const SvgSceneNode& n, const SvgSceneStyle& parent, int level) {

@@ -135,6 +135,40 @@ TEST(SvgRoundTripTest, AnAttributeIsWrittenOnceWhereverItComesFrom) {
     }
 }
 
+// A nested svg element is written back as one: its viewport is placed and
+// cut again by whoever reads the file. Written as a group, it referred to a
+// clip path that only the reader had made (other programs drew nothing of
+// it, and read back here it was no longer cut).
+TEST(SvgRoundTripTest, ANestedViewportIsWrittenAsOne) {
+    for (const char* nested :
+         {"<svg x='40' y='30' width='80' height='60'><circle cx='50' cy='50' r='90'/></svg>",
+          "<svg x='10' y='5' width='50' height='40' viewBox='-10 0 100 40' preserveAspectRatio='xMaxYMin slice' "
+          "transform='translate(3 4) scale(2)' clip-path='url(#c)'><rect width='200' height='200'/></svg>",
+          "<svg width='50%' height='20' viewBox='0 0 10 10' preserveAspectRatio='none' overflow='visible'>"
+          "<rect x='-5' width='30' height='30'/></svg>"}) {
+        SCOPED_TRACE(nested);
+        const auto first =
+            SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                                              "<clipPath id='c'><rect width='150' height='150'/></clipPath>") +
+                                  nested + "</svg>");
+        const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+        EXPECT_EQ(w1.find("-viewport"), std::string::npos) << w1;
+        const auto read = SvgSceneParser::Parse(w1).Scene;
+        const auto group = [](const SvgSceneDocument& scene) {
+            for (const auto& child : *scene.Root->Children)
+                if (const auto* g = dynamic_cast<const SvgGroupSceneNode*>(child.get()); g && g->Viewport) return g;
+            return static_cast<const SvgGroupSceneNode*>(nullptr);
+        };
+        const SvgGroupSceneNode* before = group(*first.Scene);
+        const SvgGroupSceneNode* after = group(*read);
+        ASSERT_TRUE(before && after) << w1;
+        EXPECT_EQ(*after->Viewport, *before->Viewport) << w1;
+        EXPECT_EQ(after->Transform, before->Transform) << w1;
+        EXPECT_EQ(after->ClipPathId.has_value(), before->ClipPathId.has_value()) << w1;
+        EXPECT_EQ(SvgSceneWriter::WriteCore(*read), w1);
+    }
+}
+
 // A resource's child that writes as nothing (outside the SVG namespace) is
 // not kept as an empty line, which read back as a filter without content
 // and changed the file on its second save.
