@@ -72,30 +72,34 @@ const char* JoinName(SvgLineJoin j) {
     return j == SvgLineJoin::Round ? "round" : j == SvgLineJoin::Bevel ? "bevel" : "miter";
 }
 
-// Writes what differs from the parent style and returns the style a reader
-// will rebuild from it. Children compare against that, not against the
+// Writes what differs from the parent style, and the properties of `own`
+// (SvgStyleProperty bits) even where they do not, and returns the style a
+// reader will rebuild from it. Children compare against that, not against the
 // model's parent style, so a cap or join that could not be written on a
 // stroke-less parent is still written on its children.
-SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgSceneStyle& parent) {
+SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgSceneStyle& parent, uint16_t own = 0) {
+    namespace P = SvgStyleProperty;
     SvgSceneStyle read = s;
-    if (!s.Fill.PaintsLike(parent.Fill)) Attr(out, "fill", PaintValue(s.Fill));
-    if (!s.Stroke.PaintsLike(parent.Stroke)) Attr(out, "stroke", PaintValue(s.Stroke));
-    if (Differs(s.StrokeWidth, parent.StrokeWidth)) AttrNum(out, "stroke-width", s.StrokeWidth);
+    if (!s.Fill.PaintsLike(parent.Fill) || (own & P::Fill)) Attr(out, "fill", PaintValue(s.Fill));
+    if (!s.Stroke.PaintsLike(parent.Stroke) || (own & P::Stroke)) Attr(out, "stroke", PaintValue(s.Stroke));
+    if (Differs(s.StrokeWidth, parent.StrokeWidth) || (own & P::StrokeWidth))
+        AttrNum(out, "stroke-width", s.StrokeWidth);
     const bool stroked = !s.Stroke.IsNone();
-    if (s.LineCap != parent.LineCap) {
+    if (s.LineCap != parent.LineCap || (own & P::LineCap)) {
         if (stroked)
             Attr(out, "stroke-linecap", CapName(s.LineCap));
         else
             read.LineCap = parent.LineCap;
     }
-    if (s.LineJoin != parent.LineJoin) {
+    if (s.LineJoin != parent.LineJoin || (own & P::LineJoin)) {
         if (stroked)
             Attr(out, "stroke-linejoin", JoinName(s.LineJoin));
         else
             read.LineJoin = parent.LineJoin;
     }
-    if (Differs(s.MiterLimit, parent.MiterLimit)) AttrNum(out, "stroke-miterlimit", s.MiterLimit);
-    if (!DashArraysEqual(s.DashArray, parent.DashArray)) {
+    if (Differs(s.MiterLimit, parent.MiterLimit) || (own & P::MiterLimit))
+        AttrNum(out, "stroke-miterlimit", s.MiterLimit);
+    if (!DashArraysEqual(s.DashArray, parent.DashArray) || (own & P::DashArray)) {
         if (!s.DashArray->empty()) {
             std::string dashes;
             for (float v : *s.DashArray) {
@@ -103,15 +107,20 @@ SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgScen
                 Format(dashes, v);
             }
             Attr(out, "stroke-dasharray", dashes);
+        } else if (own & P::DashArray) {
+            Attr(out, "stroke-dasharray", "none");
         } else {
             read.DashArray = parent.DashArray;
         }
     }
-    if (Differs(s.DashOffset, parent.DashOffset)) AttrNum(out, "stroke-dashoffset", s.DashOffset);
+    if (Differs(s.DashOffset, parent.DashOffset) || (own & P::DashOffset))
+        AttrNum(out, "stroke-dashoffset", s.DashOffset);
     if (s.StrokeNonScaling) Attr(out, "vector-effect", "non-scaling-stroke");
-    if (Differs(s.FillOpacity, parent.FillOpacity)) AttrNum(out, "fill-opacity", s.FillOpacity);
-    if (Differs(s.StrokeOpacity, parent.StrokeOpacity)) AttrNum(out, "stroke-opacity", s.StrokeOpacity);
-    if (s.FillRule != parent.FillRule)
+    if (Differs(s.FillOpacity, parent.FillOpacity) || (own & P::FillOpacity))
+        AttrNum(out, "fill-opacity", s.FillOpacity);
+    if (Differs(s.StrokeOpacity, parent.StrokeOpacity) || (own & P::StrokeOpacity))
+        AttrNum(out, "stroke-opacity", s.StrokeOpacity);
+    if (s.FillRule != parent.FillRule || (own & P::FillRule))
         Attr(out, "fill-rule", s.FillRule == SvgFillRule::EvenOdd ? "evenodd" : "nonzero");
     return read;
 }
@@ -125,10 +134,12 @@ void Reference(std::string& out, std::string_view name, const std::optional<std:
 }
 
 // The transform and clip path an element is written with: its own, or,
-// for a nested viewport, those of the svg element it was read from.
+// for a nested viewport, those of the svg element it was read from; and the
+// style properties written even where they equal the parent's.
 struct Placement {
     const SvgMatrix& Transform;
     const std::optional<std::string>& ClipPathId;
+    uint16_t OwnStyle = 0;
 };
 
 SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent,
@@ -144,7 +155,13 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         Attr(out, "transform", m + ")");
     }
     if (n.Opacity < 1) AttrNum(out, "opacity", n.Opacity);
-    if (!n.Visible) Attr(out, "display", "none");
+    // A shape hidden by its visibility still bounds its group (an
+    // objectBoundingBox clip or mask on it), and a use of it draws it: it
+    // is written with visibility, not display, which would make it neither.
+    if (n.Kind() != SvgElementKind::Group && !n.AuthoredHidden && !n.Visible)
+        Attr(out, "visibility", "hidden");
+    else if (!n.Visible)
+        Attr(out, "display", "none");
     Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
     Reference(out, "marker-start", n.MarkerStartId);
@@ -156,12 +173,16 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         compositing = std::string("mix-blend-mode:") + SvgBlendModeToken(n.BlendMode);
     if (n.Isolated) compositing += std::string(compositing.empty() ? "" : ";") + "isolation:isolate";
     if (!compositing.empty()) Attr(out, "style", compositing);
-    const SvgSceneStyle read = WriteStyle(out, n.Style, parent);
+    const SvgSceneStyle read = WriteStyle(out, n.Style, parent, placement.OwnStyle);
     if (n.ExtraAttributes) {
         // The element's start tag so far: values are escaped, so its '<' is
         // the last one. An attribute kept of a name the tag already has (a
         // property written from the model) is left out, as a tag with an
         // attribute written twice is no XML, and reads back with the first.
+        // Every element is written in the SVG namespace the root declares: a
+        // default namespace kept from the source (one that named no other
+        // namespace, or the element would not have been read) would put it
+        // and its children in another.
         const size_t tag = out.rfind('<');
         const auto written = [&](const std::string& name) {
             const std::string_view start = std::string_view(out).substr(tag == std::string::npos ? 0 : tag);
@@ -170,13 +191,9 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
             return false;
         };
         for (const auto& [name, value] : *n.ExtraAttributes)
-            if (IsXmlName(name) && !written(name)) AttrText(out, name, value);
+            if (IsXmlName(name) && name != "xmlns" && !written(name)) AttrText(out, name, value);
     }
     return read;
-}
-
-SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent) {
-    return WriteCommonAttributes(out, n, parent, {n.Transform, n.ClipPathId});
 }
 
 // A nested svg element's own attributes: its viewport (x, y, size, view box
@@ -186,7 +203,8 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
 // anew. The transform written is the group's with the viewport's placement
 // taken off, which keeps a group moved since it was read where it was put.
 SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode& g,
-                                      const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent) {
+                                      const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent,
+                                      uint16_t ownStyle) {
     if (viewport.X != 0) AttrNum(out, "x", viewport.X);
     if (viewport.Y != 0) AttrNum(out, "y", viewport.Y);
     AttrNum(out, "width", viewport.Width);
@@ -211,7 +229,8 @@ SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode&
     const SvgMatrix offset{1, 0, 0, 1, viewport.X, viewport.Y};
     const SvgMatrix own =
         viewport.Own * offset * fit == g.Transform ? viewport.Own : g.Transform * (offset * fit).Invert();
-    return WriteCommonAttributes(out, g, parent, {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId});
+    return WriteCommonAttributes(out, g, parent,
+                                 {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle});
 }
 
 void Indent(std::string& out, int level) {
@@ -223,6 +242,7 @@ public:
     explicit Writer(const SvgSceneDocument& doc) : doc_(doc) {
         out_.reserve(1024);
         for (const auto& child : *doc.Root->Children) CollectWritten(*child, true);
+        CollectUseTargets(*doc.Root);
         content_ = DefinitionContent();
         for (const SvgSceneNode* n : content_) CollectWritten(*n, false);
     }
@@ -291,7 +311,7 @@ private:
             out_ += res.ElementKind;
             AttrText(out_, "id", res.Id);
             for (const auto& [name, value] : *res.Attributes)
-                if (name != "id" && IsXmlName(name)) AttrText(out_, name, value);
+                if (name != "id" && name != "xmlns" && IsXmlName(name)) AttrText(out_, name, value);
             if (res.ChildMarkup->empty()) {
                 out_ += "/>\n";
                 continue;
@@ -311,10 +331,26 @@ private:
     }
 
     void WriteNode(const SvgSceneNode& n, const SvgSceneStyle& parent, int level) {
+        const bool enters = !inUseTarget_ && n.SvgId && useTargets_.count(*n.SvgId) > 0;
+        if (enters) inUseTarget_ = true;
         if (n.Kind() == SvgElementKind::Group)
             WriteGroup(n, parent, level);
         else
             WriteLeaf(n, parent, level);
+        if (enters) inUseTarget_ = false;
+    }
+
+    // Drawn by a use, an element inherits from the use what it does not set
+    // itself: there every property it set is written, even where its parent
+    // here has the same (a fill-opacity of 1 under a use of opacity 0).
+    uint16_t OwnStyle(const SvgSceneNode& n) const {
+        return inUseTarget_ ? static_cast<uint16_t>(~n.InheritedStyle) : uint16_t{0};
+    }
+    Placement AsRead(const SvgSceneNode& n) const { return {n.Transform, n.ClipPathId, OwnStyle(n)}; }
+
+    void CollectUseTargets(const SvgSceneNode& n) {
+        if (n.Kind() == SvgElementKind::Use) useTargets_.insert(static_cast<const SvgUseSceneNode&>(n).ReferenceId);
+        for (const auto& c : *n.Children) CollectUseTargets(*c);
     }
 
     void WriteGroup(const SvgSceneNode& g, const SvgSceneStyle& parent, int level) {
@@ -329,8 +365,9 @@ private:
         Indent(out_, level);
         out_ += '<';
         out_ += tag;
-        const SvgSceneStyle read = group.Viewport ? WriteViewportAttributes(out_, group, *group.Viewport, parent)
-                                                  : WriteCommonAttributes(out_, g, parent);
+        const SvgSceneStyle read = group.Viewport
+                                       ? WriteViewportAttributes(out_, group, *group.Viewport, parent, OwnStyle(g))
+                                       : WriteCommonAttributes(out_, g, parent, AsRead(g));
         if (g.Children->empty()) {
             out_ += "/>\n";
             return;
@@ -422,7 +459,7 @@ private:
                 return;
             default: break;
         }
-        WriteCommonAttributes(out_, n, parent);
+        WriteCommonAttributes(out_, n, parent, AsRead(n));
         out_ += "/>\n";
     }
 
@@ -503,7 +540,7 @@ private:
         if (t.SmallCaps) Attr(out_, "font-variant", "small-caps");
         if (t.NoKerning) Attr(out_, "kerning", "0");
         if (!t.Variations.empty()) Attr(out_, "font-variation-settings", VariationSettings(t.Variations));
-        const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
+        const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent, AsRead(t));
         const auto& runs = *t.Runs;
         // Runs hold their white space as it is drawn; a run whose spaces the
         // reader would collapse or strip again keeps them with xml:space.
@@ -587,6 +624,8 @@ private:
     const SvgSceneDocument& doc_;
     std::string out_;
     std::set<std::string> symbolGroups_;
+    std::set<std::string> useTargets_;
+    bool inUseTarget_ = false;
     std::vector<const SvgSceneNode*> defsGroups_;
     std::vector<const SvgSceneNode*> content_;
 };

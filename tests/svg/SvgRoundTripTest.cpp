@@ -169,6 +169,38 @@ TEST(SvgRoundTripTest, ANestedViewportIsWrittenAsOne) {
     }
 }
 
+// What the writer leaves implicit must mean the same to every reader:
+// a property a use's content sets itself is written even where its parent
+// here has it too (drawn by the use it would inherit the use's instead), a
+// default namespace kept from the source is not written (the element would
+// leave the SVG namespace), and a shape hidden by its visibility keeps it
+// (written with display it would no longer bound its group).
+TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
+    const struct {
+        const char* Body;
+        const char* Written;
+        const char* NotWritten;
+    } cases[] = {
+        {"<defs><rect id='r' width='5' height='5' fill-opacity='1' stroke='none'/></defs>"
+         "<use href='#r' fill-opacity='0' stroke='red'/>",
+         "id=\"r\" stroke=\"none\" fill-opacity=\"1\"", nullptr},
+        {"<s:g xmlns='http://example.org/other' xmlns:s='http://www.w3.org/2000/svg'>"
+         "<s:rect width='5' height='5'/></s:g>",
+         "<rect", "example.org"},
+        {"<g clip-path='url(#c)'><rect visibility='hidden' width='9' height='9'/></g>", "visibility=\"hidden\"",
+         "display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        const auto first =
+            SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.Body + "</svg>");
+        const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+        EXPECT_NE(w1.find(c.Written), std::string::npos) << w1;
+        if (c.NotWritten) EXPECT_EQ(w1.find(c.NotWritten), std::string::npos) << w1;
+        EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene), w1);
+    }
+}
+
 // A resource's child that writes as nothing (outside the SVG namespace) is
 // not kept as an empty line, which read back as a filter without content
 // and changed the file on its second save.
