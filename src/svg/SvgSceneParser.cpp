@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "svg/PathData.h"
@@ -108,6 +109,63 @@ void WalkRaw(const RawSvgElement& root, F&& f) {
         for (auto it = e->Children.rbegin(); it != e->Children.rend(); ++it) stack.push_back(it->get());
     }
 }
+
+// Pre-order over the whole raw tree, each element given with the elements
+// it stands in, outermost first.
+template <class F>
+void WalkRawWithAncestors(const RawSvgElement& root, F&& f) {
+    std::vector<std::pair<const RawSvgElement*, size_t>> stack{{&root, 0}};
+    std::vector<const RawSvgElement*> path;
+    while (!stack.empty()) {
+        const auto [e, depth] = stack.back();
+        stack.pop_back();
+        path.resize(depth);
+        f(*e, std::span<const RawSvgElement* const>(path));
+        path.push_back(e);
+        for (auto it = e->Children.rbegin(); it != e->Children.rend(); ++it) stack.emplace_back(it->get(), depth + 1);
+    }
+}
+
+// The properties a definition's content inherits from where the definition
+// stands (SVG's inherited presentation properties).
+constexpr std::string_view InheritedProperties[] = {"clip-rule",
+                                                    "color",
+                                                    "color-interpolation",
+                                                    "color-interpolation-filters",
+                                                    "color-rendering",
+                                                    "direction",
+                                                    "dominant-baseline",
+                                                    "fill",
+                                                    "fill-opacity",
+                                                    "fill-rule",
+                                                    "font-family",
+                                                    "font-size",
+                                                    "font-size-adjust",
+                                                    "font-stretch",
+                                                    "font-style",
+                                                    "font-variant",
+                                                    "font-weight",
+                                                    "image-rendering",
+                                                    "kerning",
+                                                    "letter-spacing",
+                                                    "marker-start",
+                                                    "marker-mid",
+                                                    "marker-end",
+                                                    "paint-order",
+                                                    "shape-rendering",
+                                                    "stroke",
+                                                    "stroke-dasharray",
+                                                    "stroke-dashoffset",
+                                                    "stroke-linecap",
+                                                    "stroke-linejoin",
+                                                    "stroke-miterlimit",
+                                                    "stroke-opacity",
+                                                    "stroke-width",
+                                                    "text-anchor",
+                                                    "text-rendering",
+                                                    "visibility",
+                                                    "word-spacing",
+                                                    "writing-mode"};
 
 struct Viewport {
     std::optional<SvgViewBox> ViewBox;
@@ -449,7 +507,7 @@ private:
 
     void CollectResources(const RawSvgElement& root) {
         auto map = std::make_shared<SvgResourceMap>();
-        WalkRaw(root, [&](const RawSvgElement& e) {
+        WalkRawWithAncestors(root, [&](const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors) {
             if (!IsPaintResource(e.Name)) return;
             const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
             if (!id) return;
@@ -463,6 +521,20 @@ private:
             } else {
                 for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
                 for (const auto& c : e.Children) KeepMarkup(markup, *c);
+            }
+            // Written among the file's definitions, it stands nowhere else:
+            // what it inherited where it stood goes with it. A filter's
+            // primitives take only colours from it.
+            const bool filter = e.Name == "filter";
+            for (const std::string_view name : InheritedProperties) {
+                if (filter && name != "color" && name != "color-interpolation-filters") continue;
+                if (PropertyValue(e, name)) continue;
+                for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+                    if (auto value = PropertyValue(**it, name);
+                        value && !AsciiEqualsIgnoreCase(SvgTrim(*value), "inherit")) {
+                        attrs->Set(std::string(name), std::move(*value));
+                        break;
+                    }
             }
             res.Attributes = attrs;
             res.ChildMarkup = MakeList(std::move(markup));

@@ -173,8 +173,10 @@ TEST(SvgRoundTripTest, ANestedViewportIsWrittenAsOne) {
 // a property a use's content sets itself is written even where its parent
 // here has it too (drawn by the use it would inherit the use's instead), a
 // default namespace kept from the source is not written (the element would
-// leave the SVG namespace), and a shape hidden by its visibility keeps it
-// (written with display it would no longer bound its group).
+// leave the SVG namespace), a shape hidden by its visibility keeps it
+// (written with display it would no longer bound its group), and a
+// definition takes along what it inherited where it stood (its content
+// inherits from there, and it is written among the root's definitions).
 TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
     const struct {
         const char* Body;
@@ -189,6 +191,16 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
          "<rect", "example.org"},
         {"<g clip-path='url(#c)'><rect visibility='hidden' width='9' height='9'/></g>", "visibility=\"hidden\"",
          "display"},
+        {"<g clip-rule='evenodd' style='fill:red'><clipPath id='c'><path d='M0 0h9v9z'/></clipPath></g>"
+         "<rect clip-path='url(#c)' width='9' height='9'/>",
+         "<clipPath id=\"c\" clip-rule=\"evenodd\" fill=\"red\">", nullptr},
+        {"<g fill='blue' color='red'><g stroke-width='3'><filter id='f'><feFlood flood-color='currentColor'/>"
+         "</filter><pattern id='p' stroke='none'/></g></g><rect width='9' height='9' fill='url(#p)' "
+         "filter='url(#f)'/>",
+         "<filter id=\"f\" color=\"red\">", nullptr},
+        {"<g fill='blue' stroke-width='inherit'><g stroke-width='3'><pattern id='p' stroke='none'/></g></g>"
+         "<rect width='9' height='9' fill='url(#p)'/>",
+         "<pattern id=\"p\" stroke=\"none\" fill=\"blue\" stroke-width=\"3\"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body);
