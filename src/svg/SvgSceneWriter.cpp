@@ -1,5 +1,7 @@
 #include "svg/SvgSceneWriter.h"
 
+#include <cctype>
+#include <cmath>
 #include <set>
 
 #include "svg/PathData.h"
@@ -146,11 +148,14 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
                                     const Placement& placement) {
     if (n.SvgId && !n.SvgId->empty()) AttrText(out, "id", *n.SvgId);
     if (const SvgMatrix& t = placement.Transform; !t.IsIdentity()) {
+        // The linear part with six decimals: with three, a rotation was no
+        // longer one (45 degrees shrank by 1.5 in 10,000, and nested ones
+        // by more); the offsets are lengths, as precise as coordinates.
         std::string m = "matrix(";
         const float c[] = {t.A, t.B, t.C, t.D, t.E, t.F};
         for (int i = 0; i < 6; ++i) {
             if (i) m.push_back(' ');
-            Format(m, c[i]);
+            SvgNumbers::AppendFormatted(m, c[i], i < 4 ? 6 : 3);
         }
         Attr(out, "transform", m + ")");
     }
@@ -192,6 +197,21 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         };
         for (const auto& [name, value] : *n.ExtraAttributes)
             if (IsXmlName(name) && name != "xmlns" && !written(name)) AttrText(out, name, value);
+        // A filter kept as written (drop-shadow(currentColor 0.2em ...)) reads
+        // the element's colour and font size, which paints and text have
+        // taken in already: they are written for it.
+        if (const std::string* filter = n.ExtraAttributes->Find("filter")) {
+            std::string lower(*filter);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            // A drop shadow without a colour of its own takes currentColor.
+            const bool colour =
+                lower.find("currentcolor") != std::string::npos || lower.find("drop-shadow") != std::string::npos;
+            if (colour && !written("color")) Attr(out, "color", ColorHex(n.CurrentColor));
+            bool ems = false;
+            for (size_t at = lower.find("em"); at != std::string::npos && !ems; at = lower.find("em", at + 1))
+                ems = at > 0 && (std::isdigit(static_cast<unsigned char>(lower[at - 1])) || lower[at - 1] == '.');
+            if (ems && !written("font-size")) AttrNum(out, "font-size", n.EmSize);
+        }
     }
     return read;
 }
@@ -262,6 +282,14 @@ public:
         Attr(out_, "viewBox", vb);
         if (doc_.Width) AttrNum(out_, "width", *doc_.Width);
         if (doc_.Height) AttrNum(out_, "height", *doc_.Height);
+        // A view box is kept of another shape than its size only when the
+        // source stretched it to that size; any fit would have given it the
+        // size's shape.
+        if (doc_.Width && doc_.Height && *doc_.Width > 0 && *doc_.Height > 0 && doc_.ViewBox.Width > 0 &&
+            doc_.ViewBox.Height > 0) {
+            const float boxShape = doc_.ViewBox.Width / doc_.ViewBox.Height, shape = *doc_.Width / *doc_.Height;
+            if (std::abs(boxShape - shape) > 1e-5f * shape) Attr(out_, "preserveAspectRatio", "none");
+        }
         out_ += ">\n";
         WriteResources();
         for (const auto& child : *doc_.Root->Children) WriteNode(*child, SvgSceneStyle::Default(), 1);

@@ -201,6 +201,8 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
         {"<g fill='blue' stroke-width='inherit'><g stroke-width='3'><pattern id='p' stroke='none'/></g></g>"
          "<rect width='9' height='9' fill='url(#p)'/>",
          "<pattern id=\"p\" stroke=\"none\" fill=\"blue\" stroke-width=\"3\"", nullptr},
+        {"<circle r='5' fill='red' color='blue' filter='drop-shadow(1 2)'/>", "color=\"#0000FF\"", nullptr},
+        {"<circle r='5' font-size='64' filter='drop-shadow(red .2em 0.3em)'/>", "font-size=\"64\"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body);
@@ -211,6 +213,22 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
         if (c.NotWritten) EXPECT_EQ(w1.find(c.NotWritten), std::string::npos) << w1;
         EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene), w1);
     }
+}
+
+// A root whose view box is stretched to another shape keeps saying so.
+TEST(SvgRoundTripTest, AStretchedRootStaysStretched) {
+    const auto first = SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' viewBox='0 0 200 200' "
+        "preserveAspectRatio='none'><rect width='5' height='5'/></svg>");
+    const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+    EXPECT_NE(w1.find("preserveAspectRatio=\"none\""), std::string::npos) << w1;
+    const auto read = SvgSceneParser::Parse(w1).Scene;
+    EXPECT_EQ(read->ViewBox, first.Scene->ViewBox);
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*read), w1);
+    // One fitted to its size has the size's shape, and says nothing.
+    const auto fitted = SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' viewBox='0 0 200 200'/>");
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*fitted.Scene).find("preserveAspectRatio"), std::string::npos);
 }
 
 // A resource's child that writes as nothing (outside the SVG namespace) is

@@ -35,7 +35,8 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
          "  <g fill=\"#FF0000\" stroke=\"#0000FF\" stroke-width=\"2\">\n    <path d=\"M 0 0 L 1 1\"/>\n"
          "    <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" stroke=\"none\"/>\n  </g>\n"},
         {"<circle r='1' fill='#ff000080' opacity='0.5' transform='rotate(45)'/>",
-         "  <circle cx=\"0\" cy=\"0\" r=\"1\" transform=\"matrix(0.707 0.707 -0.707 0.707 0 0)\" opacity=\"0.5\" "
+         "  <circle cx=\"0\" cy=\"0\" r=\"1\" transform=\"matrix(0.707107 0.707107 -0.707107 0.707107 0 0)\" "
+         "opacity=\"0.5\" "
          "fill=\"#FF000080\"/>\n"},
         // A currentColor fallback is written as such until a colour is known.
         {"<rect width='1' height='1' fill='url(#g) currentColor'/><rect width='1' height='1' color='red' "
