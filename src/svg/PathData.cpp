@@ -302,12 +302,18 @@ bool TryParse(std::string_view text, std::vector<SvgSubPath>& subPaths, std::vec
     error.reset();
     PathCursor cur(text);
     PathBuilder builder(subPaths, warnings);
+    // What came before the first error is drawn, as in every browser: the
+    // subpath it interrupts is kept up to the command before it.
+    const auto fail = [&](std::string message) {
+        builder.Flush(false);
+        error = std::move(message);
+        return false;
+    };
     while (cur.SkipSeparators()) {
         const size_t at = cur.Pos();
         const char letter = cur.At(at);
         if (!IsAsciiLetter(letter)) {
-            error = "Unexpected number without a command at position " + cur.Position(at);
-            return false;
+            return fail("Unexpected number without a command at position " + cur.Position(at));
         }
         cur.SetPos(at + 1);
         const bool relative = letter >= 'a' && letter <= 'z';
@@ -318,18 +324,13 @@ bool TryParse(std::string_view text, std::vector<SvgSubPath>& subPaths, std::vec
         }
         const CommandInfo info = InfoFor(upper);
         if (info.numbers == 0) {
-            error = std::string("Unknown path command '") + letter + "'";
-            return false;
+            return fail(std::string("Unknown path command '") + letter + "'");
         }
         if (upper != 'M' && !builder.HasCurrentPoint()) {
-            error = std::string(1, upper) + " requires a preceding moveto";
-            return false;
+            return fail(std::string(1, upper) + " requires a preceding moveto");
         }
         float v[7] = {};
-        if (!ReadGroup(cur, upper, v)) {
-            error = info.firstError;
-            return false;
-        }
+        if (!ReadGroup(cur, upper, v)) return fail(info.firstError);
         ApplyGroup(builder, upper, relative, true, v);
         while (cur.PeekIsNumber()) {
             if (!ReadGroup(cur, upper, v)) {

@@ -14,8 +14,9 @@ namespace zamo::svg {
 namespace PathGrammar {
 // Reads the text into `subPaths` (cleared first). Surplus numbers and
 // non-finite results are warnings; the first syntax error stops the read
-// with `error` set and false returned, keeping the subpaths flushed before
-// it. Positions in messages count UTF-16 units.
+// with `error` set and false returned, keeping what came before it (the
+// subpath it interrupts up to the command before). Positions in messages
+// count UTF-16 units.
 bool TryParse(std::string_view text, std::vector<SvgSubPath>& subPaths, std::vector<std::string>& warnings,
               std::optional<std::string>& error);
 }  // namespace PathGrammar

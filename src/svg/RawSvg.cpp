@@ -712,12 +712,30 @@ std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* r
 namespace RawSvgWriter {
 
 namespace {
+// Whether the element's mixed content is the order of its text and its
+// children: so for what the scanner read, not always for a tree built or
+// changed by hand, whose children and text are written one after the other.
+bool ContentInOrder(const RawSvgElement& e) {
+    size_t child = 0, textLength = 0;
+    for (const RawSvgContent& c : e.Content) {
+        if (c.Element) {
+            if (child >= e.Children.size() || e.Children[child] != c.Element) return false;
+            ++child;
+        } else if (c.Text) {
+            textLength += c.Text->size();
+        }
+    }
+    return child == e.Children.size() && textLength == e.Text.size();
+}
+
 // Iterative, so that the depth of a tree built by hand cannot overflow the
-// stack either.
+// stack either. Text keeps its place among the children (the spaces between
+// the spans of a text).
 void Write(std::string& out, const RawSvgElement& root) {
     struct Frame {
         const RawSvgElement* e;
         size_t next;
+        bool inOrder;
     };
     std::vector<Frame> stack;
     auto open = [&](const RawSvgElement& e) -> bool {
@@ -739,16 +757,28 @@ void Write(std::string& out, const RawSvgElement& root) {
             return false;
         }
         out.push_back('>');
-        if (!e.Text.empty()) AppendEscaped(out, e.Text, false);
+        const bool inOrder = ContentInOrder(e);
+        if (!inOrder && !e.Text.empty()) AppendEscaped(out, e.Text, false);
+        stack.push_back({&e, 0, inOrder});
         return true;
     };
     if (!IsXmlName(root.Name)) return;
-    if (open(root)) stack.push_back({&root, 0});
+    open(root);
     while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.next < f.e->Children.size()) {
-            const RawSvgElement& child = *f.e->Children[f.next++];
-            if (IsXmlName(child.Name) && open(child)) stack.push_back({&child, 0});
+        const RawSvgElement* child = nullptr;
+        if (f.inOrder) {
+            if (f.next < f.e->Content.size()) {
+                const RawSvgContent& c = f.e->Content[f.next++];
+                if (c.Text) AppendEscaped(out, *c.Text, false);
+                child = c.Element.get();
+                if (!child) continue;
+            }
+        } else if (f.next < f.e->Children.size()) {
+            child = f.e->Children[f.next++].get();
+        }
+        if (child) {
+            if (IsXmlName(child->Name)) open(*child);
             continue;
         }
         out += "</";

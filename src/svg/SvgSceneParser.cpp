@@ -1055,7 +1055,9 @@ private:
             std::optional<std::string> error;
             if (!PathGrammar::TryParse(*d, subs, warnings, error)) {
                 d_.push_back({"path", error && !error->empty() ? *error : "Invalid path data"});
-                return nullptr;
+                // Drawn up to the error, when that draws a segment at all.
+                if (std::none_of(subs.begin(), subs.end(), [](const SvgSubPath& sub) { return sub.NodeCount() > 1; }))
+                    return nullptr;
             }
             auto doc = std::make_shared<SvgPathDocument>();
             doc->SubPaths = MakeList(std::move(subs));

@@ -79,11 +79,21 @@ const char* JoinName(SvgLineJoin j) {
 // reader will rebuild from it. Children compare against that, not against the
 // model's parent style, so a cap or join that could not be written on a
 // stroke-less parent is still written on its children.
-SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgSceneStyle& parent, uint16_t own = 0) {
+SvgSceneStyle WriteStyle(std::string& out, const SvgSceneStyle& s, const SvgSceneStyle& parent, uint16_t own = 0,
+                         uint8_t context = 0) {
     namespace P = SvgStyleProperty;
+    namespace C = SvgContextPaint;
     SvgSceneStyle read = s;
-    if (!s.Fill.PaintsLike(parent.Fill) || (own & P::Fill)) Attr(out, "fill", PaintValue(s.Fill));
-    if (!s.Stroke.PaintsLike(parent.Stroke) || (own & P::Stroke)) Attr(out, "stroke", PaintValue(s.Stroke));
+    // A paint of the context element (context-fill, context-stroke) is held
+    // as such beside the style's stand-in.
+    if (context & (C::FillFromFill | C::FillFromStroke))
+        Attr(out, "fill", context & C::FillFromFill ? "context-fill" : "context-stroke");
+    else if (!s.Fill.PaintsLike(parent.Fill) || (own & P::Fill))
+        Attr(out, "fill", PaintValue(s.Fill));
+    if (context & (C::StrokeFromFill | C::StrokeFromStroke))
+        Attr(out, "stroke", context & C::StrokeFromFill ? "context-fill" : "context-stroke");
+    else if (!s.Stroke.PaintsLike(parent.Stroke) || (own & P::Stroke))
+        Attr(out, "stroke", PaintValue(s.Stroke));
     if (Differs(s.StrokeWidth, parent.StrokeWidth) || (own & P::StrokeWidth))
         AttrNum(out, "stroke-width", s.StrokeWidth);
     const bool stroked = !s.Stroke.IsNone();
@@ -178,7 +188,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         compositing = std::string("mix-blend-mode:") + SvgBlendModeToken(n.BlendMode);
     if (n.Isolated) compositing += std::string(compositing.empty() ? "" : ";") + "isolation:isolate";
     if (!compositing.empty()) Attr(out, "style", compositing);
-    const SvgSceneStyle read = WriteStyle(out, n.Style, parent, placement.OwnStyle);
+    const SvgSceneStyle read = WriteStyle(out, n.Style, parent, placement.OwnStyle, n.ContextPaints);
     if (n.ExtraAttributes) {
         // The element's start tag so far: values are escaped, so its '<' is
         // the last one. An attribute kept of a name the tag already has (a
@@ -371,8 +381,16 @@ private:
     // Drawn by a use, an element inherits from the use what it does not set
     // itself: there every property it set is written, even where its parent
     // here has the same (a fill-opacity of 1 under a use of opacity 0).
+    //
+    // A stroke width of nothing is the writer's starting point but no
+    // reader's (SVG's initial width is 1): where nothing around an element
+    // has written a width and its width is 0, it writes it when it strokes
+    // or carries markers (which scale with the width).
     uint16_t OwnStyle(const SvgSceneNode& n) const {
-        return inUseTarget_ ? static_cast<uint16_t>(~n.InheritedStyle) : uint16_t{0};
+        uint16_t own = inUseTarget_ ? static_cast<uint16_t>(~n.InheritedStyle) : uint16_t{0};
+        const bool widthShows = !n.Style.Stroke.IsNone() || n.MarkerStartId || n.MarkerMidId || n.MarkerEndId;
+        if (!strokeWidthWritten_ && n.Style.StrokeWidth == 0 && widthShows) own |= SvgStyleProperty::StrokeWidth;
+        return own;
     }
     Placement AsRead(const SvgSceneNode& n) const { return {n.Transform, n.ClipPathId, OwnStyle(n)}; }
 
@@ -393,15 +411,20 @@ private:
         Indent(out_, level);
         out_ += '<';
         out_ += tag;
+        const uint16_t own = OwnStyle(g);
         const SvgSceneStyle read = group.Viewport
-                                       ? WriteViewportAttributes(out_, group, *group.Viewport, parent, OwnStyle(g))
-                                       : WriteCommonAttributes(out_, g, parent, AsRead(g));
+                                       ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own)
+                                       : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own});
         if (g.Children->empty()) {
             out_ += "/>\n";
             return;
         }
         out_ += ">\n";
+        const bool widthWritten = strokeWidthWritten_;
+        strokeWidthWritten_ = widthWritten || Differs(g.Style.StrokeWidth, parent.StrokeWidth) ||
+                              (own & SvgStyleProperty::StrokeWidth) != 0;
         for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
+        strokeWidthWritten_ = widthWritten;
         Indent(out_, level);
         out_ += "</";
         out_ += tag;
@@ -527,7 +550,29 @@ private:
                r.Baseline != SvgTextBaseline::Alphabetic || r.BaselineShift != 0 || r.ScriptShift != 0 ||
                r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning || r.Variations != t.Variations ||
                r.StrokeFirst != t.StrokeFirst || (r.Style && !r.Style->RendersLike(t.Style)) ||
-               (r.Direction && *r.Direction != t.Direction) || TypographyDiffers(r, t);
+               (r.Direction && *r.Direction != t.Direction) || TypographyDiffers(r, t) || !r.Decorations.empty();
+    }
+
+    // The lines drawn over a run, each a span around it in the style of the
+    // element that asked for them, outermost first; the style the run then
+    // stands in.
+    SvgSceneStyle OpenDecorations(const SvgTextRun& r, const SvgSceneStyle& read) {
+        SvgSceneStyle inner = read;
+        for (const SvgTextDecoration& d : r.Decorations) {
+            std::string lines;
+            for (const auto& [bit, name] : {std::pair{SvgTextDecoration::Underline, "underline"},
+                                            std::pair{SvgTextDecoration::Overline, "overline"},
+                                            std::pair{SvgTextDecoration::LineThrough, "line-through"}})
+                if (d.Lines & bit) lines += lines.empty() ? name : std::string(" ") + name;
+            out_ += "<tspan";
+            Attr(out_, "text-decoration", lines.empty() ? "none" : lines);
+            inner = WriteStyle(out_, d.Style, inner);
+            out_ += ">";
+        }
+        return inner;
+    }
+    void CloseDecorations(const SvgTextRun& r) {
+        for (size_t k = 0; k < r.Decorations.size(); ++k) out_ += "</tspan>";
     }
 
     void WriteRunTypography(const SvgTextRun& r, const SvgTextSceneNode& t) {
@@ -609,6 +654,7 @@ private:
                 EscapeText(out_, text);
                 out_ += "</textPath>";
             } else if (children && (RunNeedsTspan(r, t) || keepSpaces[i])) {
+                const SvgSceneStyle decorated = OpenDecorations(r, read);
                 // Each step to a superscript or subscript is a span around.
                 const int32_t steps = r.ScriptShift < 0 ? -r.ScriptShift : r.ScriptShift;
                 for (int32_t k = 0; k < steps; ++k)
@@ -636,12 +682,15 @@ private:
                          r.Variations.empty() ? "normal" : VariationSettings(r.Variations));
                 if (r.StrokeFirst != t.StrokeFirst) Attr(out_, "paint-order", r.StrokeFirst ? "stroke" : "normal");
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
-                if (r.Style) WriteStyle(out_, *r.Style, read);
+                // Within its lines' spans, a run of the text's own style
+                // says so again where they differ.
+                WriteStyle(out_, r.Style ? *r.Style : read, decorated);
                 WriteRunTypography(r, t);
                 out_ += ">";
                 WriteRunText(text);
                 out_ += "</tspan>";
                 for (int32_t k = 0; k < steps; ++k) out_ += "</tspan>";
+                CloseDecorations(r);
             } else {
                 WriteRunText(text);
             }
@@ -654,6 +703,8 @@ private:
     std::set<std::string> symbolGroups_;
     std::set<std::string> useTargets_;
     bool inUseTarget_ = false;
+    // Whether a group around the element being written wrote a stroke width.
+    bool strokeWidthWritten_ = false;
     std::vector<const SvgSceneNode*> defsGroups_;
     std::vector<const SvgSceneNode*> content_;
 };

@@ -33,6 +33,8 @@ std::vector<SvgPoint> Points(const SvgSubPath& s) {
     return pts;
 }
 
+// An error stops the read; what came before it is kept, the subpath it
+// interrupts up to the command before.
 TEST(PathGrammarTest, ErrorsAndWarnings) {
     const struct {
         const char* d;
@@ -42,12 +44,12 @@ TEST(PathGrammarTest, ErrorsAndWarnings) {
     } cases[] = {
         {"M 10 10 20 20 30", true, 1, "Trailing coordinate in M ignored at position 16"},
         {"10 10", false, 0, "Unexpected number without a command at position 0"},
-        {"M 0 0 L 10 10 X", false, 0, "Unknown path command 'X'"},
-        {"M 0 0 L 1 1 M 5 5 K", false, 1, "Unknown path command 'K'"},
+        {"M 0 0 L 10 10 X", false, 1, "Unknown path command 'X'"},
+        {"M 0 0 L 1 1 M 5 5 K", false, 2, "Unknown path command 'K'"},
         {"L 10 10", false, 0, "L requires a preceding moveto"},
         {"M 0 0 L 5 0 Z 7 7", false, 1, "Unexpected number without a command at position 14"},
-        {"M 0 0 L 1e39 0", false, 0, "L requires two coordinates"},
-        {"M 0 0 C 1 1 2", false, 0, "C requires six coordinates"},
+        {"M 0 0 L 1e39 0", false, 1, "L requires two coordinates"},
+        {"M 0 0 C 1 1 2", false, 1, "C requires six coordinates"},
         {"M 0 0 A 5 5 0 1 1 10 0 3", true, 1, "Trailing arguments in A ignored at position 24"},
         {"Z", true, 0, ""},
         {"", true, 0, ""},

@@ -203,7 +203,14 @@ TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
     ASSERT_EQ(mixed->Content.size(), 3u);
     EXPECT_EQ(*mixed->Content[0].Text, "A");
     EXPECT_EQ(mixed->Content[1].Element, mixed->Children[0]);
-    EXPECT_EQ(RawSvgWriter::WriteElement(*mixed), "<t>AC<b/></t>");
+    // Text keeps its place among the children; a tree built by hand, with
+    // no mixed content to follow, has its text first.
+    EXPECT_EQ(RawSvgWriter::WriteElement(*mixed), "<t>A<b/>C</t>");
+    RawSvgElement built;
+    built.Name = "t";
+    built.Text = "AC";
+    built.Children.push_back(std::make_shared<RawSvgElement>(RawSvgElement{"b", {}, {}, "", {}}));
+    EXPECT_EQ(RawSvgWriter::WriteElement(built), "<t>AC<b/></t>");
 }
 
 TEST(RawSvgScannerTest, MarkupInTheEncodingItsDeclarationNamesIsReadAsUtf8) {

@@ -53,9 +53,12 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         {"<text/>", "  <text x=\"0\" y=\"0\" font-size=\"16\"></text>\n"},
         {"<rect width='1' height='1' data-t='a&lt;&quot;' b\xff='x'/>",
          "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" data-t=\"a&lt;&quot;\"/>\n"},
-        // A cap set on a stroke-less group is still written on its stroked child.
+        // A cap set on a stroke-less group is still written on its stroked
+        // child, and so is its width of nothing, which no other reader
+        // starts from.
         {"<g stroke-linecap='round'><path d='M0 0L1 1' stroke='red'/></g>",
-         "  <g>\n    <path d=\"M 0 0 L 1 1\" stroke=\"#FF0000\" stroke-linecap=\"round\"/>\n  </g>\n"},
+         "  <g>\n    <path d=\"M 0 0 L 1 1\" stroke=\"#FF0000\" stroke-width=\"0\" stroke-linecap=\"round\"/>\n  "
+         "</g>\n"},
         {"<rect width='1' height='1' style='mix-blend-mode:screen;isolation:isolate' display='none' "
          "clip-path='url(#c)'/>",
          "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" display=\"none\" clip-path=\"url(#c)\" "

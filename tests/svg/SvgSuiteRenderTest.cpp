@@ -16,6 +16,7 @@
 #include "core/Parallel.h"
 #include "engine/SvgImageLoader.h"
 #include "svg/SvgCapability.h"
+#include "svg/SvgSceneWriter.h"
 
 namespace zamo::test {
 namespace {
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.979},  {"painting", 0.956},  {"paint-servers", 0.991}, {"masking", 0.974},
+    {"shapes", 1.0},    {"painting", 0.956},  {"paint-servers", 0.991}, {"masking", 0.974},
     {"filters", 0.987}, {"structure", 0.958}, {"text", 0.99},
 };
 
@@ -122,6 +123,35 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
             EXPECT_GE(share, floor->second) << area;
         }
     }
+}
+
+// A file saved and drawn again draws as it did: what the writer leaves out
+// or puts another way must mean the same when read back. A file whose copy
+// differs is named with how far.
+TEST(SvgSuiteRenderTest, EverySavedFileDrawsAsItsSource) {
+    const auto dir = SvgFixtureDir();
+    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
+    const auto files = SvgFixtures();
+    ASSERT_FALSE(files.empty());
+    LoadSuiteFonts(*dir / "fonts");
+    SvgImageLoader::Install();
+    std::vector<std::string> differing(files.size());
+    ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const auto& file = files[static_cast<size_t>(i)];
+            const std::string markup = ReadText(file);
+            const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
+            const std::string saved = svg::SvgSceneWriter::WriteCore(*parsed.Scene);
+            const auto before = RenderSvg(markup, 120, 120, file.parent_path());
+            const auto after = RenderSvg(saved, 120, 120, file.parent_path());
+            const auto diff = Compare(after, before);
+            if (!diff.Within(0.002, 0.5))
+                differing[static_cast<size_t>(i)] = fs::relative(file, *dir).string() + " (gross " +
+                                                    std::to_string(diff.GrossFraction) + ", mean " +
+                                                    std::to_string(diff.MeanAbsolute) + ")";
+        }
+    });
+    for (const auto& d : differing) EXPECT_TRUE(d.empty()) << d;
 }
 
 }  // namespace
