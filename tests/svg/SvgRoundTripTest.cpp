@@ -201,6 +201,14 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
         {"<g fill='blue' stroke-width='inherit'><g stroke-width='3'><pattern id='p' stroke='none'/></g></g>"
          "<rect width='9' height='9' fill='url(#p)'/>",
          "<pattern id=\"p\" stroke=\"none\" fill=\"blue\" stroke-width=\"3\"", nullptr},
+        {"<defs><path id='p' d='M0 0h9v9z' fill='context-stroke' stroke='context-fill'/></defs>"
+         "<use href='#p' fill='red' stroke='blue'/>",
+         "fill=\"context-stroke\" stroke=\"context-fill\"", nullptr},
+        {"<text x='1' y='20' text-decoration='underline' dominant-baseline='middle'>A<tspan "
+         "text-decoration='line-through' fill='red' alignment-baseline='baseline'>B</tspan></text>",
+         "<tspan text-decoration=\"underline\"><tspan text-decoration=\"line-through\" fill=\"#FF0000\"><tspan>B",
+         "<text x=\"1\" y=\"20\" font-size=\"16\" text-decoration"},
+        {"<path d='M0 0L9 9' stroke='red' stroke-width='0' marker-end='url(#m)'/>", "stroke-width=\"0\"", nullptr},
         {"<circle r='5' fill='red' color='blue' filter='drop-shadow(1 2)'/>", "color=\"#0000FF\"", nullptr},
         {"<circle r='5' font-size='64' filter='drop-shadow(red .2em 0.3em)'/>", "font-size=\"64\"", nullptr},
     };
