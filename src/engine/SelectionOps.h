@@ -10,7 +10,7 @@
 
 namespace zamo {
 
-struct Layer;
+class Layer;
 namespace RegionFilters {
 struct MaskRuns;
 }

@@ -19,7 +19,7 @@
 namespace zamo {
 
 class EngineService;
-struct Layer;
+class Layer;
 
 // A curves adjustment layer is edited by the dialog in place. Its points are
 // stored with it beside the lookup tables it renders from; a layer read from
