@@ -17,12 +17,8 @@ namespace zamo::test {
 namespace {
 
 TEST(SvgSuiteDeterminismTest, FilesDrawnConcurrentlyMatchTheirSerialRenders) {
-    const auto dir = SvgFixtureDir();
-    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-    const auto files = SvgFixtures();
-    ASSERT_FALSE(files.empty());
-    LoadSuiteFonts(*dir / "fonts");
-    SvgImageLoader::Install();
+    const auto files = PreparedSuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     std::vector<std::optional<RgbaImage>> serial(files.size()), concurrent(files.size());
     auto render = [&](size_t i, std::vector<std::optional<RgbaImage>>& out) {
         const auto reference = ReadPng(std::filesystem::path(files[i]).replace_extension(".png"));
@@ -46,7 +42,7 @@ TEST(SvgSuiteDeterminismTest, FilesDrawnConcurrentlyMatchTheirSerialRenders) {
             serial[i].has_value() == concurrent[i].has_value() &&
             (!serial[i] || (serial[i]->Width == concurrent[i]->Width && serial[i]->Height == concurrent[i]->Height &&
                             serial[i]->Pixels == concurrent[i]->Pixels));
-        if (!same) differing << "  " << std::filesystem::relative(files[i], *dir).string() << "\n";
+        if (!same) differing << "  " << std::filesystem::relative(files[i], *SvgFixtureDir()).string() << "\n";
     }
     EXPECT_TRUE(differing.str().empty()) << "drawn differently concurrently and serially:\n" << differing.str();
 }

@@ -12,6 +12,8 @@
 
 #include "core/Files.h"
 #include "document/Layer.h"
+#include "engine/SvgImageLoader.h"
+#include "svg/SvgFixtures.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
@@ -92,6 +94,18 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         for (const char* name : {"Noto Sans", "sans-serif"})
             for (const TextFontStyle style : slots) renderer.Fonts().LoadFontFile(name, (fonts / file).string(), style);
     }
+}
+
+// The suite's files, ready to draw as its references were (its fonts and
+// the image loader installed); none when the suite is not beside the
+// checkout.
+inline std::vector<std::filesystem::path> PreparedSuiteFiles() {
+    const auto dir = SvgFixtureDir();
+    if (!dir) return {};
+    auto files = SvgFixtures();
+    LoadSuiteFonts(*dir / "fonts");
+    SvgImageLoader::Install();
+    return files;
 }
 
 // Relative image references resolve in the folder given.

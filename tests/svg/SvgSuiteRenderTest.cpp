@@ -30,12 +30,9 @@ const std::map<std::string, double> Floors = {
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
+    const auto files = PreparedSuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     const auto dir = SvgFixtureDir();
-    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-    const auto files = SvgFixtures();
-    ASSERT_FALSE(files.empty());
-    LoadSuiteFonts(*dir / "fonts");
-    SvgImageLoader::Install();
     std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
     std::vector<std::string> notes(files.size());
     // The capability notes of each file: a note should stand exactly where
@@ -129,12 +126,9 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
 // or puts another way must mean the same when read back. A file whose copy
 // differs is named with how far.
 TEST(SvgSuiteRenderTest, EverySavedFileDrawsAsItsSource) {
+    const auto files = PreparedSuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     const auto dir = SvgFixtureDir();
-    if (!dir) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-    const auto files = SvgFixtures();
-    ASSERT_FALSE(files.empty());
-    LoadSuiteFonts(*dir / "fonts");
-    SvgImageLoader::Install();
     std::vector<std::string> differing(files.size());
     ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
