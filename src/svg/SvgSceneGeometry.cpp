@@ -60,7 +60,8 @@ void IncludeLocal(const SvgSceneNode& n, const SvgMatrix& m, Extent& e) {
 
 namespace {
 
-SvgBounds Bounds(const SvgSceneNode& node, const SvgMatrix& matrix, bool invisibleLeavesCount) {
+SvgBounds Bounds(const SvgSceneNode& node, const SvgMatrix& matrix, bool invisibleLeavesCount,
+                 const TextBox* textBox = nullptr) {
     Extent e;
     struct Item {
         const SvgSceneNode* node;
@@ -74,7 +75,14 @@ SvgBounds Bounds(const SvgSceneNode& node, const SvgMatrix& matrix, bool invisib
         if (item.node->AuthoredHidden) continue;
         if (!item.node->Visible && (!invisibleLeavesCount || item.node->CanHaveChildren())) continue;
         const SvgMatrix m = item.parent * item.node->Transform;
-        if (item.node->HasEditableGeometry()) IncludeLocal(*item.node, m, e);
+        if (item.node->HasEditableGeometry()) {
+            IncludeLocal(*item.node, m, e);
+        } else if (textBox && item.node->Kind() == SvgElementKind::Text) {
+            if (const SvgBounds b = (*textBox)(*item.node); !(b == SvgBounds{}))
+                for (const SvgPoint corner : {SvgPoint{b.MinX, b.MinY}, SvgPoint{b.MaxX, b.MinY},
+                                              SvgPoint{b.MaxX, b.MaxY}, SvgPoint{b.MinX, b.MaxY}})
+                    e.Include(m.Apply(corner));
+        }
         const auto& children = *item.node->Children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), m});
     }
@@ -86,6 +94,10 @@ SvgBounds Bounds(const SvgSceneNode& node, const SvgMatrix& matrix, bool invisib
 SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) { return Bounds(node, matrix, false); }
 
 SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix) { return Bounds(node, matrix, true); }
+
+SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix, const TextBox& textBox) {
+    return Bounds(node, matrix, true, &textBox);
+}
 
 SvgBounds GetBounds(const SvgSceneDocument& document) { return GetBounds(*document.Root, SvgMatrix::Identity()); }
 

@@ -79,13 +79,27 @@ std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgM
     return contours;
 }
 
-// The node's bounding box in its own user space.
+// A text's box in its own space: that of its glyphs' outlines.
+SvgBounds TextOutlineBox(const SvgSceneNode& text) {
+    SvgBoundsBuilder b;
+    for (const auto& contour : FillablePolygons(text, SvgMatrix::Identity()))
+        for (const SvgPoint p : *contour) b.Include(p);
+    return b.Found ? SvgBounds{b.MinX, b.MinY, b.MaxX, b.MaxY} : SvgBounds{};
+}
+
+// The node's bounding box in its own user space, its texts' glyphs
+// included (a clip in bounding-box units on a group of text measures them).
 SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
     SvgBoundsBuilder b;
     if (node.Kind() == SvgElementKind::Group) {
         for (const auto& child : *node.Children) {
-            const SvgBounds c = SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity());
+            const SvgBounds c = SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity(), TextOutlineBox);
             if (c == SvgBounds{}) continue;  // nothing there
+            b.Include({c.MinX, c.MinY});
+            b.Include({c.MaxX, c.MaxY});
+        }
+    } else if (node.Kind() == SvgElementKind::Text) {
+        if (const SvgBounds c = TextOutlineBox(node); !(c == SvgBounds{})) {
             b.Include({c.MinX, c.MinY});
             b.Include({c.MaxX, c.MaxY});
         }
