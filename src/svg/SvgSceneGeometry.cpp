@@ -99,6 +99,12 @@ SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix, cons
     return Bounds(node, matrix, true, &textBox);
 }
 
+SvgBounds GetLocalBox(const SvgSceneNode& node) {
+    Extent e;
+    if (node.HasEditableGeometry()) IncludeLocal(node, SvgMatrix::Identity(), e);
+    return e.Result();
+}
+
 SvgBounds GetBounds(const SvgSceneDocument& document) { return GetBounds(*document.Root, SvgMatrix::Identity()); }
 
 float MaxStrokeWidth(const SvgSceneDocument& document) {

@@ -19,6 +19,9 @@ SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix);
 // own space (empty for none): the geometry here does not lay text out.
 using TextBox = std::function<SvgBounds(const SvgSceneNode&)>;
 SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix, const TextBox& textBox);
+// A shape's own geometry in its own user space (its transform left out);
+// empty for a node without geometry.
+SvgBounds GetLocalBox(const SvgSceneNode& node);
 // What painting the scene under `placement` can touch, padded for strokes.
 SvgBounds GetPaintedBounds(const SvgSceneDocument& document, const SvgMatrix& placement);
 float MaxStrokeWidth(const SvgSceneDocument& document);

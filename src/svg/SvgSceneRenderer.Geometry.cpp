@@ -234,7 +234,23 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
     Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
     // The colour written after a reference paints when it names nothing
     // that can paint; currentColor there is black where no colour is set.
-    if (!gradients.count(id) && !patterns.count(id)) {
+    const auto gradient = gradients.find(id);
+    const auto pattern = patterns.find(id);
+    bool paints = gradient != gradients.end() || pattern != patterns.end();
+    // In bounding-box units, a box without width or height (a straight
+    // line across or down) has nothing for the paint to span: the colour
+    // after the reference paints instead, or nothing.
+    const bool boxUnits =
+        (gradient != gradients.end() && gradient->second.Units == SvgGradientUnits::ObjectBoundingBox) ||
+        (pattern != patterns.end() && pattern->second.Units == SvgGradientUnits::ObjectBoundingBox);
+    if (boxUnits && node.HasEditableGeometry()) {
+        const SvgBounds box = SvgSceneGeometry::GetLocalBox(node);
+        if (!(box.MaxX - box.MinX > 0 && box.MaxY - box.MinY > 0)) {
+            paints = false;
+            if (!paint.Color && !paint.FallbackCurrentColor) return SvgPaint::None();
+        }
+    }
+    if (!paints) {
         if (paint.Color) return SvgPaint::Solid(*paint.Color);
         if (paint.FallbackCurrentColor) return ResolvePaint(SvgPaint::CurrentColor(), node);
     }

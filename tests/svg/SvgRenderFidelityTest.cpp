@@ -78,6 +78,34 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
 }
 
+// A paint in bounding-box units has nothing to span on a straight line
+// across or down: the colour after the reference strokes it, or nothing
+// does; a slanted line has a box, and the gradient paints.
+TEST(SvgRenderFidelityTest, ABoxPaintOnALineWithoutABoxFallsBack) {
+    const struct {
+        const char* line;
+        const char* stroke;
+        Pixel expected;
+    } cases[] = {
+        {"x1='0' y1='10' x2='20' y2='10'", "url(#g) blue", Blue},
+        {"x1='10' y1='0' x2='10' y2='20'", "url(#p) blue", Blue},
+        {"x1='0' y1='10' x2='20' y2='10'", "url(#g)", Clear},
+        {"x1='0' y1='10' x2='20' y2='10' transform='rotate(30 10 10)'", "url(#g) blue", Blue},
+        {"x1='0' y1='0' x2='20' y2='20'", "url(#g) blue", {255, 0, 0, 255}},
+        {"x1='0' y1='10' x2='20' y2='10'", "url(#u) blue", {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
+            "<linearGradient id='u' gradientUnits='userSpaceOnUse'><stop offset='0' stop-color='red'/>"
+            "</linearGradient><pattern id='p' width='1' height='1'><rect width='9' height='9' fill='red'/></pattern>"
+            "<line " +
+            std::string(c.line) + " stroke-width='6' stroke='" + c.stroke + "'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
+            << c.line << " " << c.stroke << " gave " << Show(At(image, 10, 10));
+    }
+}
+
 TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
     // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
     // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)
