@@ -505,41 +505,53 @@ private:
         return id;
     }
 
+    // The definitions by id. Those that stand inside another definition are
+    // taken after all the others: a saved file writes each definition among
+    // the root's and, within the markup of the one it stood in, again, so
+    // an id given twice keeps naming the same definition from one save to
+    // the next (in document order the copy within another came first once
+    // saved, and it was the other definition the id named before).
     void CollectResources(const RawSvgElement& root) {
         auto map = std::make_shared<SvgResourceMap>();
-        WalkRawWithAncestors(root, [&](const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors) {
-            if (!IsPaintResource(e.Name)) return;
-            const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
-            if (!id) return;
-            SvgPaintResource res;
-            res.Id = *id;
-            res.ElementKind = e.Name;
-            auto attrs = std::make_shared<AttributeMap>();
-            std::vector<std::string> markup;
-            if (e.Name == "filter") {
-                InheritFilter(root, e, *attrs, markup);
-            } else {
-                for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
-                for (const auto& c : e.Children) KeepMarkup(markup, *c);
-            }
-            // Written among the file's definitions, it stands nowhere else:
-            // what it inherited where it stood goes with it. A filter's
-            // primitives take only colours from it.
-            const bool filter = e.Name == "filter";
-            for (const std::string_view name : InheritedProperties) {
-                if (filter && name != "color" && name != "color-interpolation-filters") continue;
-                if (PropertyValue(e, name)) continue;
-                for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-                    if (auto value = PropertyValue(**it, name);
-                        value && !AsciiEqualsIgnoreCase(SvgTrim(*value), "inherit")) {
-                        attrs->Set(std::string(name), std::move(*value));
-                        break;
-                    }
-            }
-            res.Attributes = attrs;
-            res.ChildMarkup = MakeList(std::move(markup));
-            map->Set(*id, std::move(res));
-        });
+        for (const bool nestedPass : {false, true})
+            WalkRawWithAncestors(root, [&](const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors) {
+                if (!IsPaintResource(e.Name)) return;
+                const bool nested = std::any_of(ancestors.begin(), ancestors.end(),
+                                                [](const RawSvgElement* a) { return IsPaintResource(a->Name); });
+                if (nested != nestedPass) return;
+                const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
+                if (!id) return;
+                SvgPaintResource res;
+                res.Id = *id;
+                res.ElementKind = e.Name;
+                auto attrs = std::make_shared<AttributeMap>();
+                std::vector<std::string> markup;
+                if (e.Name == "filter") {
+                    InheritFilter(root, e, *attrs, markup);
+                } else {
+                    for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
+                    for (const auto& c : e.Children) KeepMarkup(markup, *c);
+                }
+                // Written among the file's definitions, it stands nowhere
+                // else: what it inherited where it stood goes with it. A
+                // filter's primitives take only colours from it. One inside
+                // another definition is also written within that one's
+                // markup, as it stands there.
+                const bool filter = e.Name == "filter";
+                for (const std::string_view name : nested ? std::span<const std::string_view>() : InheritedProperties) {
+                    if (filter && name != "color" && name != "color-interpolation-filters") continue;
+                    if (PropertyValue(e, name)) continue;
+                    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+                        if (auto value = PropertyValue(**it, name);
+                            value && !AsciiEqualsIgnoreCase(SvgTrim(*value), "inherit")) {
+                            attrs->Set(std::string(name), std::move(*value));
+                            break;
+                        }
+                }
+                res.Attributes = attrs;
+                res.ChildMarkup = MakeList(std::move(markup));
+                map->Set(*id, std::move(res));
+            });
         resources_ = map;
     }
 
@@ -564,8 +576,24 @@ private:
             if (markup.empty())
                 for (const auto& c : e->Children) KeepMarkup(markup, *c);
             const std::string* href = Href(*e);
-            e = href && !href->empty() && (*href)[0] == '#' ? RawById(root, href->substr(1)) : nullptr;
+            e = href && !href->empty() && (*href)[0] == '#' ? RawFilterById(root, href->substr(1)) : nullptr;
         }
+    }
+
+    // The first filter of the document with the id. Another element that
+    // comes first with the same id is passed over: it turned the chain on
+    // and off from one save to the next, as the definitions were written
+    // back in another order.
+    const RawSvgElement* RawFilterById(const RawSvgElement& root, std::string_view id) {
+        if (!rawFiltersIndexed_) {
+            WalkRaw(root, [&](const RawSvgElement& e) {
+                if (e.Name != "filter") return;
+                if (const std::string* own = e.Attribute("id")) rawFilterIds_.emplace(*own, &e);
+            });
+            rawFiltersIndexed_ = true;
+        }
+        const auto it = rawFilterIds_.find(std::string(id));
+        return it == rawFilterIds_.end() ? nullptr : it->second;
     }
 
     // The shape a use inside a clipping definition stands for: an element
@@ -1180,6 +1208,8 @@ private:
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;
+    std::unordered_map<std::string, const RawSvgElement*> rawFilterIds_;
+    bool rawFiltersIndexed_ = false;
     const RawSvgElement* root_ = nullptr;
     // Whether the visibility each open group passes on hides.
     std::vector<bool> hidden_;

@@ -223,6 +223,33 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
     }
 }
 
+// An id given to two definitions, or to a definition and another element,
+// names the same one from one save to the next, however the definitions
+// stood inside each other: a filter's link followed the first element of
+// the id, which the saved order changed, and a definition within another
+// came first once saved.
+TEST(SvgRoundTripTest, AnIdGivenTwiceNamesTheSameDefinitionAcrossSaves) {
+    for (const char* body : {
+             "<filter id='l'><filter id='d' href='#f'/></filter><filter id='f'><i id='f'/></filter>",
+             "<clipPath id='e'><filter id='d' href='#f'/></clipPath><filter id='f'><i id='f'/></filter>",
+             "<clipPath id='l'><filter id='d' href='#f'><s/></filter></clipPath><filter id='f'><symbol id='f'/>"
+             "</filter>",
+             "<g color-interpolation-filters='sRGB'><filter id='a'><filter id='b' x='0.1'/></filter></g>"
+             "<filter id='b' y='0.2' href='#a'/>",
+         }) {
+        SCOPED_TRACE(body);
+        std::string written = SvgSceneWriter::WriteCore(
+            *SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + body + "</svg>",
+                                   SvgMarkupOrigin::Foreign)
+                 .Scene);
+        const std::string second = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(written).Scene);
+        for (int save = 0; save < 3; ++save) {
+            written = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(written).Scene);
+            EXPECT_EQ(written, second) << save;
+        }
+    }
+}
+
 // A root whose view box is stretched to another shape keeps saying so.
 TEST(SvgRoundTripTest, AStretchedRootStaysStretched) {
     const auto first = SvgSceneParser::Parse(
