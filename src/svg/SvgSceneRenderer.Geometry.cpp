@@ -275,14 +275,55 @@ SvgNodePtr WithContextPaints(const SvgNodePtr& node, const SvgSceneStyle& contex
     return copy;
 }
 
+using FindNode = std::function<const SvgSceneNode*(const std::string&)>;
+
+// Marker content as its drawing needs it: a use there stands for a copy of
+// what it names, placed by the use and drawn without markers of its own
+// (a marker drawn on its own content would never end); a use of a symbol,
+// of nothing, or too deep draws nothing.
+SvgNodePtr WithUsesExpanded(const SvgNodePtr& node, const FindNode& find, int depth) {
+    constexpr int MostNested = 8;
+    if (node->Kind() == SvgElementKind::Use) {
+        const auto& use = static_cast<const SvgUseSceneNode&>(*node);
+        const SvgSceneNode* target = use.ReferenceId.empty() || depth >= MostNested ? nullptr : find(use.ReferenceId);
+        if (!target || (target->Kind() == SvgElementKind::Group && target->Name == "symbol")) return nullptr;
+        auto copy = target->Clone();
+        copy->Visible = true;
+        copy->MarkerStartId.reset();
+        copy->MarkerMidId.reset();
+        copy->MarkerEndId.reset();
+        SvgNodePtr content = WithUsesExpanded(copy, find, depth + 1);
+        auto placed = std::make_shared<SvgGroupSceneNode>();
+        placed->Transform = use.Transform * SvgMatrix{1, 0, 0, 1, use.X, use.Y};
+        placed->Opacity = use.Opacity;
+        placed->Visible = use.Visible;
+        placed->AuthoredHidden = use.AuthoredHidden;
+        if (content) placed->Children = MakeList(std::vector<SvgNodePtr>{content});
+        return placed;
+    }
+    bool changed = false;
+    std::vector<SvgNodePtr> children;
+    for (const auto& child : *node->Children) {
+        SvgNodePtr expanded = WithUsesExpanded(child, find, depth);
+        changed |= expanded != child;
+        if (expanded) children.push_back(std::move(expanded));
+    }
+    if (!changed) return node;
+    auto copy = node->Clone();
+    copy->Children = MakeList(std::move(children));
+    return copy;
+}
+
 std::optional<SvgMarkerPaint> ResolveMarker(const std::optional<std::string>& id, const SvgMarkerMap& markers,
-                                            const SvgSceneStyle& context) {
+                                            const SvgSceneStyle& context, const FindNode& find) {
     if (!id) return std::nullopt;
     const auto it = markers.find(*id);
     if (it == markers.end() || !it->second.IsUsable()) return std::nullopt;
     SvgMarkerPaint marker = it->second;
     std::vector<SvgNodePtr> content;
-    for (const auto& node : *marker.Content) content.push_back(WithContextPaints(node, context));
+    for (const auto& node : *marker.Content)
+        if (SvgNodePtr expanded = WithUsesExpanded(node, find, 0))
+            content.push_back(WithContextPaints(expanded, context));
     marker.Content = MakeList(std::move(content));
     return marker;
 }
@@ -333,9 +374,10 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
             fill->ContextPlace = instancePlaces_.back();
     }
-    const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
-    const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);
-    const auto markerEnd = ResolveMarker(node.MarkerEndId, markers, style);
+    const FindNode find = [this](const std::string& id) { return FindById(id); };
+    const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style, find);
+    const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style, find);
+    const auto markerEnd = ResolveMarker(node.MarkerEndId, markers, style, find);
     const bool hasMarkers = markerStart || markerMid || markerEnd;
     const bool stroked = style.Stroke.Kind != SvgPaintKind::None && style.StrokeWidth > 0 && strokeAlpha > 0;
     const float s = StrokeScale(w);

@@ -106,6 +106,19 @@ TEST(SvgRenderFidelityTest, ABoxPaintOnALineWithoutABoxFallsBack) {
     }
 }
 
+// A use in a marker draws what it names where the use places it, without
+// the markers that shape carries (drawn on itself, they would never end).
+TEST(SvgRenderFidelityTest, AMarkerDrawsTheShapesItsUsesName) {
+    const auto image = Draw(
+        "<defs><path id='p' d='M0 0h6v6h-6z' fill='green' marker-start='url(#m)'/>"
+        "<marker id='m' markerWidth='12' markerHeight='12' markerUnits='userSpaceOnUse'><use href='#p' x='2' y='2'/>"
+        "<use href='#nothing'/></marker></defs>"
+        "<path d='M4 4 L 18 4' stroke='none' marker-start='url(#m)'/>");
+    EXPECT_TRUE(Near(At(image, 9, 9), Green)) << Show(At(image, 9, 9));      // 4 + 2 + 3
+    EXPECT_TRUE(Near(At(image, 4, 4), Clear)) << Show(At(image, 4, 4));      // before the use's offset
+    EXPECT_TRUE(Near(At(image, 13, 13), Clear)) << Show(At(image, 13, 13));  // past the square
+}
+
 TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
     // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
     // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)
