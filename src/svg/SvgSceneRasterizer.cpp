@@ -132,8 +132,10 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         }
     }
     if (edges.empty()) return;
-    const int32_t row0 = static_cast<int32_t>(std::max(0.0f, std::floor(minY)));
-    const int32_t row1 = static_cast<int32_t>(std::min(static_cast<float>(h), std::ceil(maxY)));
+    // Clamped before the conversion: a contour far past the layer (rows
+    // beyond what an int holds) covers none of it.
+    const int32_t row0 = static_cast<int32_t>(std::clamp(std::floor(minY), 0.0f, static_cast<float>(h)));
+    const int32_t row1 = static_cast<int32_t>(std::clamp(std::ceil(maxY), 0.0f, static_cast<float>(h)));
     const int32_t col0 = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, static_cast<float>(w)));
     const int32_t col1 = static_cast<int32_t>(std::clamp(std::ceil(maxX) + 1, 0.0f, static_cast<float>(w)));
     if (row0 >= row1 || col0 >= col1) return;

@@ -277,6 +277,18 @@ TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
     EXPECT_EQ(sameWay.At(50, 50), Red);
 }
 
+// A contour whose rows lie beyond what an int holds, above or below the
+// layer, covers none of it (its rows were converted before they were
+// clamped).
+TEST(SvgSceneRasterizerTest, AContourFarPastTheLayerFillsNothing) {
+    for (const float y : {3.4e9f, -3.4e9f}) {
+        const vector::Outline far{{{2, y}, {30, y}, {30, y + 1e8f}, {2, y + 1e8f}}};
+        auto layer = Layer::NewVector("t", 32, 32);
+        SvgSceneRasterizer::Detail::FillContours(*layer, far, Red, false);
+        EXPECT_TRUE(std::all_of(layer->Pixels.begin(), layer->Pixels.end(), [](uint8_t v) { return v == 0; })) << y;
+    }
+}
+
 // Fills keep their working rows on the thread between calls: what one fill
 // draws must not depend on the fills before it, of whatever width or
 // colour, nor on one that failed halfway. Rows of vertical edges reuse the
