@@ -658,8 +658,8 @@ struct Chain {
         const bool valid = (order.size() == 1 || order.size() == 2) && whole(order[0]) && whole(order.back());
         const int32_t ox = valid ? static_cast<int32_t>(order[0]) : 0,
                       oy = valid ? static_cast<int32_t>(order.back()) : 0;
-        const int32_t tx = p.TargetX ? static_cast<int32_t>(std::floor(*p.TargetX)) : ox / 2;
-        const int32_t ty = p.TargetY ? static_cast<int32_t>(std::floor(*p.TargetY)) : oy / 2;
+        const int32_t tx = p.TargetX ? SaturatingCast<int32_t>(std::floor(*p.TargetX)) : ox / 2;
+        const int32_t ty = p.TargetY ? SaturatingCast<int32_t>(std::floor(*p.TargetY)) : oy / 2;
         const bool edges = p.EdgeMode == "duplicate" || p.EdgeMode == "wrap" || p.EdgeMode == "none";
         if (!valid || p.KernelMatrix.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy) || tx < 0 ||
             tx >= ox || ty < 0 || ty >= oy || !edges) {

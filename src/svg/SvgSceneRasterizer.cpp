@@ -645,14 +645,20 @@ Rgba SampleImage(const SvgImagePaint& paint, float u, float v) {
         y = std::clamp(y, 0, image.Height - 1);
         return &image.Rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)) * 4];
     };
+    // The cell a coordinate falls in, held within a cell of the image's
+    // edges before it becomes an integer (a point far off it, or none,
+    // samples the edge).
+    const auto cell = [](float f, int32_t size) {
+        return static_cast<int32_t>(std::clamp(std::isnan(f) ? 0.0f : f, -1.0f, static_cast<float>(size)));
+    };
     if (!paint.Smooth) {
-        const uint8_t* p = at(static_cast<int32_t>(std::floor(u)), static_cast<int32_t>(std::floor(v)));
+        const uint8_t* p = at(cell(std::floor(u), image.Width), cell(std::floor(v), image.Height));
         return {p[0], p[1], p[2], p[3]};
     }
     const float fx = u - 0.5f, fy = v - 0.5f;
     const float x0f = std::floor(fx), y0f = std::floor(fy);
     const float tx = fx - x0f, ty = fy - y0f;
-    const auto x0 = static_cast<int32_t>(x0f), y0 = static_cast<int32_t>(y0f);
+    const int32_t x0 = cell(x0f, image.Width), y0 = cell(y0f, image.Height);
     const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
     const uint8_t* corners[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
     // The sums held in registers, each channel's terms added in the
