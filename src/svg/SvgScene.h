@@ -292,6 +292,9 @@ public:
     // A symbol: drawn only through a use, which gives it a viewport of its
     // own that cuts what overflows it.
     bool Symbol = false;
+    // A defs element: what it holds is drawn only where referred to. (Its
+    // Name is the element's label or id when it has one, as any group's.)
+    bool Definitions = false;
     // A nested svg: how its viewport was placed from its attributes, so
     // that a use giving it another width or height places it anew. The
     // group's transform and clip path hold the placement as read.
@@ -312,10 +315,18 @@ public:
 protected:
     bool OwnFieldsEqual(const SvgSceneNode& o) const override {
         const auto& other = static_cast<const SvgGroupSceneNode&>(o);
-        return Symbol == other.Symbol &&
+        return Symbol == other.Symbol && Definitions == other.Definitions &&
                (Viewport == other.Viewport || (Viewport && other.Viewport && *Viewport == *other.Viewport));
     }
 };
+
+// A symbol or defs element, known by what it is rather than by its Name.
+inline bool IsSymbolGroup(const SvgSceneNode& n) {
+    return n.Kind() == SvgElementKind::Group && static_cast<const SvgGroupSceneNode&>(n).Symbol;
+}
+inline bool IsDefinitionsGroup(const SvgSceneNode& n) {
+    return n.Kind() == SvgElementKind::Group && static_cast<const SvgGroupSceneNode&>(n).Definitions;
+}
 
 class SvgPathSceneNode final : public SvgSceneNodeOf<SvgPathSceneNode, SvgElementKind::Path> {
 public:

@@ -110,7 +110,7 @@ SvgSceneEditResult InsertCopyBeside(const SvgScenePtr& document, const Guid& id,
 
 std::optional<std::string> FindOwningSymbolId(const SvgSceneDocument& document, const Guid& id) {
     for (SvgNodePtr p = document.FindParent(id); p; p = document.FindParent(p->NodeId))
-        if (p->Kind() == SvgElementKind::Group && p->Name == "symbol" && p->SvgId) return p->SvgId;
+        if (IsSymbolGroup(*p) && p->SvgId) return p->SvgId;
     return std::nullopt;
 }
 
@@ -298,6 +298,7 @@ SvgSceneEditResult Clone(const SvgScenePtr& document, const std::vector<Guid>& n
             symbolId = FreshSvgId("symbol", taken);
             auto definition = std::make_shared<SvgGroupSceneNode>();
             definition->Name = "symbol";
+            definition->Symbol = true;
             definition->Visible = false;
             definition->SvgId = symbolId;
             definition->Children = MakeList(std::vector<SvgNodePtr>{node});
@@ -343,7 +344,7 @@ SvgSceneEditResult MakeUnique(const SvgScenePtr& document, const Guid& useNodeId
             return Refuse(document, "The instance lies inside the definition it refers to");
 
     std::set<std::string> taken = CollectSvgIds(*document);
-    const bool isSymbol = definition->Kind() == SvgElementKind::Group && definition->Name == "symbol";
+    const bool isSymbol = IsSymbolGroup(*definition);
     std::shared_ptr<SvgSceneNode> content;
     if (isSymbol) {
         const auto& children = *definition->Children;

@@ -858,6 +858,7 @@ private:
             viewportHeight_ = outerHeight;
             group->Visible = false;
             group->Name = ReadName(e, n);
+            group->Definitions = n == "defs";
             if (n == "symbol") {
                 group->AuthoredHidden = false;
                 group->Symbol = true;

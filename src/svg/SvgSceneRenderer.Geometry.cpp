@@ -286,7 +286,7 @@ SvgNodePtr WithUsesExpanded(const SvgNodePtr& node, const FindNode& find, int de
     if (node->Kind() == SvgElementKind::Use) {
         const auto& use = static_cast<const SvgUseSceneNode&>(*node);
         const SvgSceneNode* target = use.ReferenceId.empty() || depth >= MostNested ? nullptr : find(use.ReferenceId);
-        if (!target || (target->Kind() == SvgElementKind::Group && target->Name == "symbol")) return nullptr;
+        if (!target || IsSymbolGroup(*target)) return nullptr;
         auto copy = target->Clone();
         copy->Visible = true;
         copy->MarkerStartId.reset();

@@ -173,9 +173,11 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     // A shape hidden by its visibility still bounds its group (an
     // objectBoundingBox clip or mask on it), and a use of it draws it: it
     // is written with visibility, not display, which would make it neither.
+    // A symbol is never drawn where it stands, and written hidden other
+    // programs would not draw its uses either.
     if (n.Kind() != SvgElementKind::Group && !n.AuthoredHidden && !n.Visible)
         Attr(out, "visibility", "hidden");
-    else if (!n.Visible)
+    else if (!n.Visible && !IsSymbolGroup(n))
         Attr(out, "display", "none");
     Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
@@ -314,13 +316,13 @@ private:
     // definitions groups whose content goes into the block are noted.
     void CollectWritten(const SvgSceneNode& n, bool noteDefinitions) {
         if (n.Kind() != SvgElementKind::Group) return;
-        if (n.Name == "defs") {
+        if (IsDefinitionsGroup(n)) {
             if (noteDefinitions) defsGroups_.push_back(&n);
             for (const auto& c : *n.Children)
-                if (c->Kind() == SvgElementKind::Group && c->Name == "symbol") CollectWritten(*c, noteDefinitions);
+                if (IsSymbolGroup(*c)) CollectWritten(*c, noteDefinitions);
             return;
         }
-        if (n.Name == "symbol" && n.SvgId) symbolGroups_.insert(*n.SvgId);
+        if (IsSymbolGroup(n) && n.SvgId) symbolGroups_.insert(*n.SvgId);
         for (const auto& c : *n.Children) CollectWritten(*c, noteDefinitions);
     }
 
@@ -330,7 +332,7 @@ private:
         std::vector<const SvgSceneNode*> content;
         for (const SvgSceneNode* defs : defsGroups_)
             for (const auto& c : *defs->Children) {
-                if (c->Kind() == SvgElementKind::Group && (c->Name == "symbol" || c->Name == "defs")) continue;
+                if (IsSymbolGroup(*c) || IsDefinitionsGroup(*c)) continue;
                 if (c->SvgId && doc_.Resources->Contains(*c->SvgId)) continue;
                 content.push_back(c.get());
             }
@@ -364,7 +366,13 @@ private:
             out_ += res.ElementKind;
             out_ += ">\n";
         }
-        for (const SvgSceneNode* n : content_) WriteNode(*n, SvgSceneStyle::Default(), 2);
+        // What a definition holds is drawn only where it is referred to
+        // (a use, an image of it), inheriting from there: it says what it
+        // set itself and nothing it took from where it stood.
+        const bool inUseTarget = inUseTarget_;
+        inUseTarget_ = true;
+        for (const SvgSceneNode* n : content_) WriteNode(*n, n->Style, 2);
+        inUseTarget_ = inUseTarget;
         out_ += "  </defs>\n";
     }
 
@@ -400,12 +408,12 @@ private:
     }
 
     void WriteGroup(const SvgSceneNode& g, const SvgSceneStyle& parent, int level) {
-        if (g.Name == "defs") {
+        if (IsDefinitionsGroup(g)) {
             for (const auto& c : *g.Children)
-                if (c->Kind() == SvgElementKind::Group && c->Name == "symbol") WriteGroup(*c, parent, level);
+                if (IsSymbolGroup(*c)) WriteGroup(*c, parent, level);
             return;
         }
-        const bool symbol = g.Name == "symbol";
+        const bool symbol = IsSymbolGroup(g);
         const auto& group = static_cast<const SvgGroupSceneNode&>(g);
         const std::string_view tag = symbol ? "symbol" : group.Viewport ? "svg" : "g";
         Indent(out_, level);

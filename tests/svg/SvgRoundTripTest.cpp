@@ -250,6 +250,30 @@ TEST(SvgRoundTripTest, AnIdGivenTwiceNamesTheSameDefinitionAcrossSaves) {
     }
 }
 
+// Groups are known for definitions or symbols by what they are, not by
+// their names: a group named "defs" or "symbol" stays a drawn group, and a
+// symbol with an id is written once, as a symbol (it was written a second
+// time as a hidden group of the same id).
+TEST(SvgRoundTripTest, DefinitionsAndSymbolsAreKnownByWhatTheyAre) {
+    const auto first = SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg'><g id='defs'><rect width='5' height='5'/></g>"
+        "<g inkscape:label='symbol' xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape'><circle r='2'/></g>"
+        "<defs id='d'><symbol id='s' viewBox='0 0 5 5'><rect width='5' height='5'/></symbol></defs>"
+        "<use href='#s' width='10' height='10'/></svg>");
+    const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
+    EXPECT_EQ(Count(w1, "<g"), 2u) << w1;
+    EXPECT_EQ(Count(w1, "id=\"s\""), 1u) << w1;
+    EXPECT_EQ(Count(w1, "<symbol id=\"s\""), 1u) << w1;
+    EXPECT_EQ(w1.find("<defs>"), std::string::npos) << w1;
+    const auto read = SvgSceneParser::Parse(w1).Scene;
+    const auto& children = *read->Root->Children;
+    ASSERT_GE(children.size(), 3u) << w1;
+    EXPECT_TRUE(children[0]->Visible && !IsDefinitionsGroup(*children[0]) && children[0]->Children->size() == 1);
+    EXPECT_TRUE(children[1]->Visible && !IsSymbolGroup(*children[1]));
+    EXPECT_TRUE(IsSymbolGroup(*children[2]));
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*read), w1);
+}
+
 // A root whose view box is stretched to another shape keeps saying so.
 TEST(SvgRoundTripTest, AStretchedRootStaysStretched) {
     const auto first = SvgSceneParser::Parse(
