@@ -1,5 +1,6 @@
 #include "svg/SvgSceneWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -368,10 +369,16 @@ private:
         }
         // What a definition holds is drawn only where it is referred to
         // (a use, an image of it), inheriting from there: it says what it
-        // set itself and nothing it took from where it stood.
+        // set itself and nothing it took from where it stood, but for a
+        // stroke width, whose starting point readers do not share (the
+        // stored form starts from none, SVG from 1).
         const bool inUseTarget = inUseTarget_;
         inUseTarget_ = true;
-        for (const SvgSceneNode* n : content_) WriteNode(*n, n->Style, 2);
+        for (const SvgSceneNode* n : content_) {
+            SvgSceneStyle around = n->Style;
+            around.StrokeWidth = SvgSceneStyle::Default().StrokeWidth;
+            WriteNode(*n, around, 2);
+        }
         inUseTarget_ = inUseTarget;
         out_ += "  </defs>\n";
     }
@@ -407,6 +414,14 @@ private:
         for (const auto& c : *n.Children) CollectUseTargets(*c);
     }
 
+    // Whether the node writes anything where it stands: a definitions group
+    // does only for the symbols it holds.
+    static bool WritesInPlace(const SvgSceneNode& n) {
+        if (!IsDefinitionsGroup(n)) return true;
+        return std::any_of(n.Children->begin(), n.Children->end(),
+                           [](const SvgNodePtr& c) { return IsSymbolGroup(*c); });
+    }
+
     void WriteGroup(const SvgSceneNode& g, const SvgSceneStyle& parent, int level) {
         if (IsDefinitionsGroup(g)) {
             for (const auto& c : *g.Children)
@@ -423,7 +438,10 @@ private:
         const SvgSceneStyle read = group.Viewport
                                        ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own)
                                        : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own});
-        if (g.Children->empty()) {
+        // Children that write as nothing here (definitions, which go among
+        // the root's) leave the element closing itself, as it reads back.
+        if (std::none_of(g.Children->begin(), g.Children->end(),
+                         [](const SvgNodePtr& c) { return WritesInPlace(*c); })) {
             out_ += "/>\n";
             return;
         }

@@ -272,6 +272,20 @@ TEST(SvgRoundTripTest, DefinitionsAndSymbolsAreKnownByWhatTheyAre) {
     EXPECT_TRUE(children[1]->Visible && !IsSymbolGroup(*children[1]));
     EXPECT_TRUE(IsSymbolGroup(*children[2]));
     EXPECT_EQ(SvgSceneWriter::WriteCore(*read), w1);
+
+    // A group whose only child is a definitions group writes nothing inside
+    // and closes itself, as it reads back; what the definitions hold keeps
+    // the stroke width it had where it stood (1, from SVG's start, which the
+    // stored form does not start from).
+    const std::string held = SvgSceneWriter::WriteCore(
+        *SvgSceneParser::Parse("<svg xmlns='http://www.w3.org/2000/svg'><g id='outer' stroke='red'><defs>"
+                               "<path id='p' d='M0 0L5 5'/></defs></g><use href='#p'/></svg>",
+                               SvgMarkupOrigin::Foreign)
+             .Scene);
+    EXPECT_NE(held.find("<g id=\"outer\" stroke=\"#FF0000\" stroke-width=\"1\"/>"), std::string::npos) << held;
+    EXPECT_NE(held.find("id=\"p\" stroke-width=\"1\""), std::string::npos) << held;
+    const std::string again = SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(held).Scene);
+    EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(again).Scene), again);
 }
 
 // A root whose view box is stretched to another shape keeps saying so.
