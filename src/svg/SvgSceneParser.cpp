@@ -513,46 +513,59 @@ private:
     // saved, and it was the other definition the id named before).
     void CollectResources(const RawSvgElement& root) {
         auto map = std::make_shared<SvgResourceMap>();
-        for (const bool nestedPass : {false, true})
-            WalkRawWithAncestors(root, [&](const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors) {
-                if (!IsPaintResource(e.Name)) return;
-                const bool nested = std::any_of(ancestors.begin(), ancestors.end(),
-                                                [](const RawSvgElement* a) { return IsPaintResource(a->Name); });
-                if (nested != nestedPass) return;
-                const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", *map);
-                if (!id) return;
-                SvgPaintResource res;
-                res.Id = *id;
-                res.ElementKind = e.Name;
-                auto attrs = std::make_shared<AttributeMap>();
-                std::vector<std::string> markup;
-                if (e.Name == "filter") {
-                    InheritFilter(root, e, *attrs, markup);
-                } else {
-                    for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
-                    for (const auto& c : e.Children) KeepMarkup(markup, *c);
-                }
-                // Written among the file's definitions, it stands nowhere
-                // else: what it inherited where it stood goes with it. A
-                // filter's primitives take only colours from it. One inside
-                // another definition is also written within that one's
-                // markup, as it stands there.
-                const bool filter = e.Name == "filter";
-                for (const std::string_view name : nested ? std::span<const std::string_view>() : InheritedProperties) {
-                    if (filter && name != "color" && name != "color-interpolation-filters") continue;
-                    if (PropertyValue(e, name)) continue;
-                    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-                        if (auto value = PropertyValue(**it, name);
-                            value && !AsciiEqualsIgnoreCase(SvgTrim(*value), "inherit")) {
-                            attrs->Set(std::string(name), std::move(*value));
-                            break;
-                        }
-                }
-                res.Attributes = attrs;
-                res.ChildMarkup = MakeList(std::move(markup));
-                map->Set(*id, std::move(res));
-            });
+        std::vector<const RawSvgElement*> nested;
+        WalkRawWithAncestors(root, [&](const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors) {
+            if (!IsPaintResource(e.Name)) return;
+            if (std::any_of(ancestors.begin(), ancestors.end(),
+                            [](const RawSvgElement* a) { return IsPaintResource(a->Name); })) {
+                nested.push_back(&e);
+                return;
+            }
+            CollectResource(root, e, ancestors, *map);
+        });
+        // One inside another definition is also written within that one's
+        // markup, as it stands there: it takes nothing along.
+        for (const RawSvgElement* e : nested) CollectResource(root, *e, {}, *map);
         resources_ = map;
+    }
+
+    void CollectResource(const RawSvgElement& root, const RawSvgElement& e,
+                         std::span<const RawSvgElement* const> ancestors, SvgResourceMap& map) {
+        const std::string* id = UsableId(e, "Paint resource has no id and cannot be referenced", map);
+        if (!id) return;
+        SvgPaintResource res;
+        res.Id = *id;
+        res.ElementKind = e.Name;
+        auto attrs = std::make_shared<AttributeMap>();
+        std::vector<std::string> markup;
+        if (e.Name == "filter") {
+            InheritFilter(root, e, *attrs, markup);
+        } else {
+            for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
+            for (const auto& c : e.Children) KeepMarkup(markup, *c);
+        }
+        TakeInheritedProperties(e, ancestors, *attrs);
+        res.Attributes = attrs;
+        res.ChildMarkup = MakeList(std::move(markup));
+        map.Set(*id, std::move(res));
+    }
+
+    // Written among the file's definitions, a definition stands nowhere
+    // else: what it inherited where it stood (from `ancestors`, nearest
+    // last) goes with it. A filter's primitives take only colours from it.
+    static void TakeInheritedProperties(const RawSvgElement& e, std::span<const RawSvgElement* const> ancestors,
+                                        AttributeMap& attrs) {
+        const bool filter = e.Name == "filter";
+        for (const std::string_view name : InheritedProperties) {
+            if (filter && name != "color" && name != "color-interpolation-filters") continue;
+            if (PropertyValue(e, name)) continue;
+            for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+                if (auto value = PropertyValue(**it, name);
+                    value && !AsciiEqualsIgnoreCase(SvgTrim(*value), "inherit")) {
+                    attrs.Set(std::string(name), std::move(*value));
+                    break;
+                }
+        }
     }
 
     // A child of a resource as markup the writer puts back; one that writes
@@ -585,13 +598,7 @@ private:
     // and off from one save to the next, as the definitions were written
     // back in another order.
     const RawSvgElement* RawFilterById(const RawSvgElement& root, std::string_view id) {
-        if (!rawFiltersIndexed_) {
-            WalkRaw(root, [&](const RawSvgElement& e) {
-                if (e.Name != "filter") return;
-                if (const std::string* own = e.Attribute("id")) rawFilterIds_.emplace(*own, &e);
-            });
-            rawFiltersIndexed_ = true;
-        }
+        IndexIds(root);
         const auto it = rawFilterIds_.find(std::string(id));
         return it == rawFilterIds_.end() ? nullptr : it->second;
     }
@@ -611,12 +618,21 @@ private:
 
     // The element of the document with the id.
     const RawSvgElement* RawById(const RawSvgElement& root, std::string_view id) {
-        if (rawIds_.empty())
-            WalkRaw(root, [&](const RawSvgElement& e) {
-                if (const std::string* own = e.Attribute("id")) rawIds_.emplace(*own, &e);
-            });
+        IndexIds(root);
         const auto it = rawIds_.find(std::string(id));
         return it == rawIds_.end() ? nullptr : it->second;
+    }
+
+    // The first element, and the first filter, of each id, found once.
+    void IndexIds(const RawSvgElement& root) {
+        if (idsIndexed_) return;
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            const std::string* own = e.Attribute("id");
+            if (!own) return;
+            rawIds_.emplace(*own, &e);
+            if (e.Name == "filter") rawFilterIds_.emplace(*own, &e);
+        });
+        idsIndexed_ = true;
     }
 
     void CollectClips(const RawSvgElement& root, const SvgSceneStyle& initialStyle) {
@@ -1210,7 +1226,7 @@ private:
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;
     std::unordered_map<std::string, const RawSvgElement*> rawFilterIds_;
-    bool rawFiltersIndexed_ = false;
+    bool idsIndexed_ = false;
     const RawSvgElement* root_ = nullptr;
     // Whether the visibility each open group passes on hides.
     std::vector<bool> hidden_;
