@@ -91,18 +91,16 @@ SvgBounds TextOutlineBox(const SvgSceneNode& text) {
 // included (a clip in bounding-box units on a group of text measures them).
 SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
     SvgBoundsBuilder b;
+    const auto include = [&](const SvgBounds& c) {
+        if (c == SvgBounds{}) return;  // nothing there
+        b.Include({c.MinX, c.MinY});
+        b.Include({c.MaxX, c.MaxY});
+    };
     if (node.Kind() == SvgElementKind::Group) {
-        for (const auto& child : *node.Children) {
-            const SvgBounds c = SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity(), TextOutlineBox);
-            if (c == SvgBounds{}) continue;  // nothing there
-            b.Include({c.MinX, c.MinY});
-            b.Include({c.MaxX, c.MaxY});
-        }
+        for (const auto& child : *node.Children)
+            include(SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity(), TextOutlineBox));
     } else if (node.Kind() == SvgElementKind::Text) {
-        if (const SvgBounds c = TextOutlineBox(node); !(c == SvgBounds{})) {
-            b.Include({c.MinX, c.MinY});
-            b.Include({c.MaxX, c.MaxY});
-        }
+        include(TextOutlineBox(node));
     } else if (node.HasEditableGeometry()) {
         for (const auto& line : Tessellate(node, SvgMatrix::Identity()))
             for (const SvgPoint p : line.Points) b.Include(p);

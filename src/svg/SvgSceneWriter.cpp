@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/Unicode.h"
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
 #include "svg/SvgMarkupText.h"
@@ -16,6 +17,16 @@ namespace zamo::svg::SvgSceneWriter {
 namespace {
 
 void Format(std::string& out, float v) { SvgNumbers::AppendFormatted(out, v, 3); }
+
+// "minX minY width height".
+std::string ViewBoxText(const SvgViewBox& box) {
+    std::string text;
+    for (const float v : {box.MinX, box.MinY, box.Width, box.Height}) {
+        if (!text.empty()) text.push_back(' ');
+        Format(text, v);
+    }
+    return text;
+}
 
 void Escape(std::string& out, std::string_view v) { AppendEscaped(out, v, true); }
 void EscapeText(std::string& out, std::string_view v) { AppendEscaped(out, v, false); }
@@ -214,8 +225,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         // the element's colour and font size, which paints and text have
         // taken in already: they are written for it.
         if (const std::string* filter = n.ExtraAttributes->Find("filter")) {
-            std::string lower(*filter);
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lower = ToLowerInvariant(*filter);
             // A drop shadow without a colour of its own takes currentColor.
             const bool colour =
                 lower.find("currentcolor") != std::string::npos || lower.find("drop-shadow") != std::string::npos;
@@ -244,12 +254,7 @@ SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode&
     AttrNum(out, "height", viewport.Height);
     SvgMatrix fit = SvgMatrix::Identity();
     if (viewport.Box) {
-        std::string box;
-        for (const float v : {viewport.Box->MinX, viewport.Box->MinY, viewport.Box->Width, viewport.Box->Height}) {
-            if (!box.empty()) box.push_back(' ');
-            Format(box, v);
-        }
-        Attr(out, "viewBox", box);
+        Attr(out, "viewBox", ViewBoxText(*viewport.Box));
         if (!viewport.PreserveAspectRatio.empty()) AttrText(out, "preserveAspectRatio", viewport.PreserveAspectRatio);
         fit = SvgPatternResolver::FitViewBox(*viewport.Box, viewport.Width, viewport.Height,
                                              viewport.PreserveAspectRatio.empty()
@@ -284,15 +289,7 @@ public:
         out_ += "<svg";
         Attr(out_, "xmlns", "http://www.w3.org/2000/svg");
         Attr(out_, "xmlns:xlink", "http://www.w3.org/1999/xlink");
-        std::string vb;
-        Format(vb, doc_.ViewBox.MinX);
-        vb.push_back(' ');
-        Format(vb, doc_.ViewBox.MinY);
-        vb.push_back(' ');
-        Format(vb, doc_.ViewBox.Width);
-        vb.push_back(' ');
-        Format(vb, doc_.ViewBox.Height);
-        Attr(out_, "viewBox", vb);
+        Attr(out_, "viewBox", ViewBoxText(doc_.ViewBox));
         if (doc_.Width) AttrNum(out_, "width", *doc_.Width);
         if (doc_.Height) AttrNum(out_, "height", *doc_.Height);
         // A view box is kept of another shape than its size only when the
