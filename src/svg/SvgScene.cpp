@@ -151,12 +151,12 @@ std::shared_ptr<SvgSceneNode> SvgSceneNode::Normalized() const {
 bool SvgSceneNode::operator==(const SvgSceneNode& o) const {
     if (typeid(*this) != typeid(o)) return false;
     return NodeId == o.NodeId && Name == o.Name && SvgId == o.SvgId && Visible == o.Visible &&
-           AuthoredHidden == o.AuthoredHidden && Locked == o.Locked && Transform == o.Transform && Style == o.Style &&
-           SameFloat(Opacity, o.Opacity) && ClipPathId == o.ClipPathId && MaskId == o.MaskId &&
-           MarkerStartId == o.MarkerStartId && MarkerMidId == o.MarkerMidId && MarkerEndId == o.MarkerEndId &&
-           BlendMode == o.BlendMode && Isolated == o.Isolated && CurrentColor == o.CurrentColor &&
-           SameFloat(EmSize, o.EmSize) && ExtraAttributes == o.ExtraAttributes && Children == o.Children &&
-           OwnFieldsEqual(o);
+           AuthoredHidden == o.AuthoredHidden && Locked == o.Locked && OwnVisibility == o.OwnVisibility &&
+           Transform == o.Transform && Style == o.Style && SameFloat(Opacity, o.Opacity) &&
+           ClipPathId == o.ClipPathId && MaskId == o.MaskId && MarkerStartId == o.MarkerStartId &&
+           MarkerMidId == o.MarkerMidId && MarkerEndId == o.MarkerEndId && BlendMode == o.BlendMode &&
+           Isolated == o.Isolated && CurrentColor == o.CurrentColor && SameFloat(EmSize, o.EmSize) &&
+           ExtraAttributes == o.ExtraAttributes && Children == o.Children && OwnFieldsEqual(o);
 }
 
 bool SvgPathSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {

@@ -33,6 +33,9 @@ enum class SvgElementKind : int32_t {
     Use = 10,
 };
 
+// The visibility an element sets itself; without one it takes its parent's.
+enum class SvgVisibility : uint8_t { Inherit, Visible, Hidden };
+
 enum class SvgBlendMode : int32_t {
     Normal = 0,
     Multiply = 1,
@@ -223,6 +226,10 @@ public:
     bool Visible = true;
     bool AuthoredHidden = false;
     bool Locked = false;
+    // Its own visibility as read. Visible already says what it gives a
+    // shape where it stands; content drawn by a use takes the use's
+    // visibility where it sets none of its own.
+    SvgVisibility OwnVisibility = SvgVisibility::Inherit;
     SvgMatrix Transform = SvgMatrix::Identity();
     SvgSceneStyle Style = SvgSceneStyle::Default();
     // The style properties (SvgStyleProperty bits) the element took from

@@ -60,7 +60,7 @@ std::string LeafMarkup(const SvgSceneNode& node) {
 bool ScenesAreEquivalent(const SvgSceneNode& a, const SvgSceneNode& b) {
     if (typeid(a) != typeid(b)) return false;
     if (a.NodeId != b.NodeId || a.Name != b.Name || a.Visible != b.Visible || a.AuthoredHidden != b.AuthoredHidden ||
-        a.Locked != b.Locked)
+        a.Locked != b.Locked || a.OwnVisibility != b.OwnVisibility)
         return false;
     if (!(a.Transform == b.Transform)) return false;
     // A NaN opacity never equals anything, so such a scene always counts as

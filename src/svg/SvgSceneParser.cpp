@@ -914,6 +914,7 @@ private:
         const std::string* display = e.Attribute("display");
         const bool displayed = !display || !AsciiEqualsIgnoreCase(*display, "none");
         node.Visible = displayed && (node.CanHaveChildren() || !HiddenByVisibility(e));
+        node.OwnVisibility = OwnVisibilityOf(e);
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
@@ -996,12 +997,22 @@ private:
     // The element's visibility: its own (hidden and collapse hide, visible
     // shows), else what its parent passes on.
     bool HiddenByVisibility(const RawSvgElement& e) const {
-        if (const std::string* v = e.Attribute("visibility")) {
-            const std::string_view t = SvgTrim(*v);
-            if (AsciiEqualsIgnoreCase(t, "hidden") || AsciiEqualsIgnoreCase(t, "collapse")) return true;
-            if (AsciiEqualsIgnoreCase(t, "visible")) return false;
+        switch (OwnVisibilityOf(e)) {
+            case SvgVisibility::Hidden: return true;
+            case SvgVisibility::Visible: return false;
+            case SvgVisibility::Inherit: break;
         }
         return !hidden_.empty() && hidden_.back();
+    }
+
+    static SvgVisibility OwnVisibilityOf(const RawSvgElement& e) {
+        if (const std::string* v = e.Attribute("visibility")) {
+            const std::string_view t = SvgTrim(*v);
+            if (AsciiEqualsIgnoreCase(t, "hidden") || AsciiEqualsIgnoreCase(t, "collapse"))
+                return SvgVisibility::Hidden;
+            if (AsciiEqualsIgnoreCase(t, "visible")) return SvgVisibility::Visible;
+        }
+        return SvgVisibility::Inherit;
     }
 
     static const std::string* Href(const RawSvgElement& e) {

@@ -200,8 +200,10 @@ PlanBuilder::InstanceInherited PlanBuilder::InheritedInInstance(const SvgSceneNo
     namespace P = SvgStyleProperty;
     namespace C = SvgColorPaint;
     const InstanceInherited& parent = instanceInherited_.back();
-    InstanceInherited own{node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0,
-                          node.InheritedStyle & P::FontSize ? parent.FontSize : node.EmSize};
+    InstanceInherited own{
+        node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0,
+        node.InheritedStyle & P::FontSize ? parent.FontSize : node.EmSize,
+        node.OwnVisibility == SvgVisibility::Inherit ? parent.Hidden : node.OwnVisibility == SvgVisibility::Hidden};
     // An inherited paint names currentColor where the parent's does.
     own.Paints |= (node.InheritedStyle & P::Fill ? parent.Paints : node.ColorPaints) & C::Fill;
     own.Paints |= (node.InheritedStyle & P::Stroke ? parent.Paints : node.ColorPaints) & C::Stroke;
@@ -228,7 +230,8 @@ SvgSceneStyle PlanBuilder::WithColor(const SvgSceneStyle& style, const InstanceI
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
     // What a use draws sits in hidden definitions (defs, symbols), so
-    // inside an instance only display:none hides.
+    // inside an instance only display:none and the visibility the content
+    // has there (its own, else the use's) hide.
     const bool instance = !instanceChain_.empty();
     if (node.AuthoredHidden || (!node.Visible && !instance)) return EmptyList<SvgRenderNodePtr>();
     if (instance && (overBudget_ || ++emitted_ > ItemBudget)) {
@@ -238,6 +241,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     }
     const SvgMatrix world = parent * node.Transform;
     const InstanceInherited passed = instance ? InheritedInInstance(node) : OwnInherited(node);
+    // Visibility hides shapes; a group or use passes it on to content that
+    // may show again.
+    if (passed.Hidden && !node.CanHaveChildren() && node.Kind() != SvgElementKind::Use)
+        return EmptyList<SvgRenderNodePtr>();
     const SvgSceneStyle style =
         instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), passed)
                  : node.Style;

@@ -151,14 +151,17 @@ private:
     // Inside a use: the colour each enclosing node of the instance has,
     // which of its paints name it and its font size, innermost last. The
     // content takes them from the use, not from where it is written.
+    // Hidden: the visibility passed on hides. A use that draws at all is
+    // visible where it stands, so its content starts from visible.
     struct InstanceInherited {
         ColorPtr Color;
         uint8_t Paints = 0;
         float FontSize = 16;
+        bool Hidden = false;
     };
     std::vector<InstanceInherited> instanceInherited_;
     static InstanceInherited OwnInherited(const SvgSceneNode& node) {
-        return {node.CurrentColor, node.ColorPaints, node.EmSize};
+        return {node.CurrentColor, node.ColorPaints, node.EmSize, false};
     }
     InstanceInherited InheritedInInstance(const SvgSceneNode& node) const;
     static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceInherited& color);

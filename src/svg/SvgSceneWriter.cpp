@@ -164,6 +164,8 @@ struct Placement {
     const SvgMatrix& Transform;
     const std::optional<std::string>& ClipPathId;
     uint16_t OwnStyle = 0;
+    // The visibility written: none, or one the element sets.
+    SvgVisibility Visibility = SvgVisibility::Inherit;
 };
 
 SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent,
@@ -183,14 +185,14 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     }
     if (n.Opacity < 1) AttrNum(out, "opacity", n.Opacity);
     // A shape hidden by its visibility still bounds its group (an
-    // objectBoundingBox clip or mask on it), and a use of it draws it: it
-    // is written with visibility, not display, which would make it neither.
-    // A symbol is never drawn where it stands, and written hidden other
-    // programs would not draw its uses either.
-    if (n.Kind() != SvgElementKind::Group && !n.AuthoredHidden && !n.Visible)
-        Attr(out, "visibility", "hidden");
-    else if (!n.Visible && !IsSymbolGroup(n))
+    // objectBoundingBox clip or mask on it): it is written with visibility,
+    // not display, which would make it neither. A symbol is never drawn
+    // where it stands, and written hidden other programs would not draw its
+    // uses either.
+    if (!n.Visible && (n.AuthoredHidden || n.Kind() == SvgElementKind::Group) && !IsSymbolGroup(n))
         Attr(out, "display", "none");
+    if (placement.Visibility != SvgVisibility::Inherit)
+        Attr(out, "visibility", placement.Visibility == SvgVisibility::Hidden ? "hidden" : "visible");
     Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
     Reference(out, "marker-start", n.MarkerStartId);
@@ -247,7 +249,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
 // taken off, which keeps a group moved since it was read where it was put.
 SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode& g,
                                       const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent,
-                                      uint16_t ownStyle) {
+                                      uint16_t ownStyle, SvgVisibility visibility) {
     if (viewport.X != 0) AttrNum(out, "x", viewport.X);
     if (viewport.Y != 0) AttrNum(out, "y", viewport.Y);
     AttrNum(out, "width", viewport.Width);
@@ -268,7 +270,7 @@ SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode&
     const SvgMatrix own =
         viewport.Own * offset * fit == g.Transform ? viewport.Own : g.Transform * (offset * fit).Invert();
     return WriteCommonAttributes(out, g, parent,
-                                 {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle});
+                                 {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle, visibility});
 }
 
 void Indent(std::string& out, int level) {
@@ -370,13 +372,14 @@ private:
         // stroke width, whose starting point readers do not share (the
         // stored form starts from none, SVG from 1).
         const bool inUseTarget = inUseTarget_;
-        inUseTarget_ = true;
+        inUseTarget_ = definitionContent_ = true;
         for (const SvgSceneNode* n : content_) {
             SvgSceneStyle around = n->Style;
             around.StrokeWidth = SvgSceneStyle::Default().StrokeWidth;
             WriteNode(*n, around, 2);
         }
         inUseTarget_ = inUseTarget;
+        definitionContent_ = false;
         out_ += "  </defs>\n";
     }
 
@@ -404,7 +407,21 @@ private:
         if (!strokeWidthWritten_ && n.Style.StrokeWidth == 0 && widthShows) own |= SvgStyleProperty::StrokeWidth;
         return own;
     }
-    Placement AsRead(const SvgSceneNode& n) const { return {n.Transform, n.ClipPathId, OwnStyle(n)}; }
+    Placement AsRead(const SvgSceneNode& n) const {
+        return {n.Transform, n.ClipPathId, OwnStyle(n), VisibilityWritten(n)};
+    }
+
+    // A group, and what definitions hold (drawn only by uses, whose
+    // visibility it takes where it sets none), says the visibility it set.
+    // A shape where it stands says what its parent as written does not pass
+    // on: hidden or shown, as read or as the editor left it, keeping the
+    // visibility it set where that agrees (a use of it takes it along).
+    SvgVisibility VisibilityWritten(const SvgSceneNode& n) const {
+        using V = SvgVisibility;
+        if (n.Kind() == SvgElementKind::Group || definitionContent_ || n.AuthoredHidden) return n.OwnVisibility;
+        if (!n.Visible) return n.OwnVisibility == V::Hidden || !passesHidden_ ? V::Hidden : V::Inherit;
+        return n.OwnVisibility == V::Visible || passesHidden_ ? V::Visible : V::Inherit;
+    }
 
     void CollectUseTargets(const SvgSceneNode& n) {
         if (n.Kind() == SvgElementKind::Use) useTargets_.insert(static_cast<const SvgUseSceneNode&>(n).ReferenceId);
@@ -432,9 +449,10 @@ private:
         out_ += '<';
         out_ += tag;
         const uint16_t own = OwnStyle(g);
-        const SvgSceneStyle read = group.Viewport
-                                       ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own)
-                                       : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own});
+        const SvgVisibility visibility = VisibilityWritten(g);
+        const SvgSceneStyle read =
+            group.Viewport ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own, visibility)
+                           : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own, visibility});
         // Children that write as nothing here (definitions, which go among
         // the root's) leave the element closing itself, as it reads back.
         if (std::none_of(g.Children->begin(), g.Children->end(),
@@ -443,11 +461,13 @@ private:
             return;
         }
         out_ += ">\n";
-        const bool widthWritten = strokeWidthWritten_;
+        const bool widthWritten = strokeWidthWritten_, passesHidden = passesHidden_;
         strokeWidthWritten_ = widthWritten || Differs(g.Style.StrokeWidth, parent.StrokeWidth) ||
                               (own & SvgStyleProperty::StrokeWidth) != 0;
+        if (visibility != SvgVisibility::Inherit) passesHidden_ = visibility == SvgVisibility::Hidden;
         for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
         strokeWidthWritten_ = widthWritten;
+        passesHidden_ = passesHidden;
         Indent(out_, level);
         out_ += "</";
         out_ += tag;
@@ -728,6 +748,10 @@ private:
     bool inUseTarget_ = false;
     // Whether a group around the element being written wrote a stroke width.
     bool strokeWidthWritten_ = false;
+    // Whether the visibility the group being written passes on hides, and
+    // whether what definitions hold is being written.
+    bool passesHidden_ = false;
+    bool definitionContent_ = false;
     std::vector<const SvgSceneNode*> defsGroups_;
     std::vector<const SvgSceneNode*> content_;
 };

@@ -8,7 +8,9 @@
 
 #include "SvgSuiteRender.h"
 #include "svg/SvgFilters.h"
+#include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneSupport.h"
+#include "svg/SvgSceneWriter.h"
 #include "svg/SvgTurbulence.h"
 
 namespace zamo::test {
@@ -117,6 +119,49 @@ TEST(SvgRenderFidelityTest, AMarkerDrawsTheShapesItsUsesName) {
     EXPECT_TRUE(Near(At(image, 9, 9), Green)) << Show(At(image, 9, 9));      // 4 + 2 + 3
     EXPECT_TRUE(Near(At(image, 4, 4), Clear)) << Show(At(image, 4, 4));      // before the use's offset
     EXPECT_TRUE(Near(At(image, 13, 13), Clear)) << Show(At(image, 13, 13));  // past the square
+}
+
+// What a use draws has the visibility it sets itself, else the one it
+// takes from the use, not from where it stands; a group passes its own on
+// to content that may show again. Saved and read back, each draws the same.
+TEST(SvgRenderFidelityTest, AUsesContentIsHiddenByItsOwnVisibilityOrTheUses) {
+    const struct {
+        const char* body;
+        Pixel left, right;  // at (5, 10) and (15, 10)
+    } cases[] = {
+        {"<defs><rect id='r' width='10' height='20' fill='green' visibility='hidden'/></defs><use href='#r'/>", Clear,
+         Clear},
+        {"<defs><g visibility='hidden'><rect id='r' width='10' height='20' fill='green'/></g></defs><use href='#r'/>",
+         Green, Clear},
+        {"<defs><g id='g' visibility='hidden'><rect width='10' height='20' fill='green'/>"
+         "<rect x='10' width='10' height='20' fill='green' visibility='visible'/></g></defs><use href='#g'/>",
+         Clear, Green},
+        {"<defs><g id='g'><rect width='10' height='20' fill='green'/><g visibility='hidden'>"
+         "<rect x='10' width='10' height='20' fill='green'/></g></g></defs><use href='#g'/>",
+         Green, Clear},
+        // In place, a shape that may be drawn by a use keeps its own too.
+        {"<g visibility='hidden'><rect id='r' width='10' height='20' fill='green' visibility='hidden'/></g>"
+         "<use href='#r' x='10'/>",
+         Clear, Clear},
+        {"<g visibility='hidden'><rect id='r' width='10' height='20' fill='green'/></g><use href='#r' x='10'/>", Clear,
+         Green},
+        {"<g visibility='hidden'><use href='#r'/></g><defs><rect id='r' width='10' height='20' fill='green'/></defs>",
+         Clear, Clear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string source = std::string(
+                                       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' "
+                                       "width='20' height='20'>") +
+                                   c.body + "</svg>";
+        const std::string saved =
+            svg::SvgSceneWriter::WriteCore(*svg::SvgSceneParser::Parse(source, svg::SvgMarkupOrigin::Foreign).Scene);
+        for (const std::string& markup : {source, saved}) {
+            const auto image = RenderSvg(markup, 20, 20);
+            EXPECT_EQ(At(image, 5, 10), c.left) << markup;
+            EXPECT_EQ(At(image, 15, 10), c.right) << markup;
+        }
+    }
 }
 
 TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
