@@ -17,11 +17,6 @@ using Detail::ScratchLayer;
 
 namespace {
 
-// The tile image is drawn at layer resolution up to this many pixels a side
-// and sampled more coarsely beyond, so its size is bounded before it is
-// allocated.
-constexpr float MaxTileSide = 2048;
-
 bool SolidColor(const SvgPaint& paint, Rgba& color) {
     if (paint.Kind != SvgPaintKind::Solid || !paint.Color) return false;
     color = *paint.Color;
@@ -347,51 +342,18 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     return count;
 }
 
-int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
-    const vector::Outline contours = Detail::ToTuples(fill.Contours);
-    if (fill.ContextPlace)
-        return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha,
-                            fill.ContextPlace->Transform, Detail::ToTuples(fill.ContextPlace->Box));
-    return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, fill.Transform,
-                        contours);
-}
-
 int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
-                     float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours) {
-    if (!pattern.IsUsable() || contours.empty()) return 0;
-    // The tile lattice in the pattern's own space (user units, or the
-    // bounding box in user units), carried to the layer by the shape's
-    // user-to-layer matrix and the pattern transform.
-    SvgMatrix inverse;
-    SvgSceneRenderer::TryInvert(transform, inverse);
-    SvgBoundsBuilder user;
-    for (const auto& c : boundsContours)
-        for (const auto& p : c) user.Include(inverse.Apply({p.X, p.Y}));
-    const float bw = MathMax(0.001f, user.MaxX - user.MinX), bh = MathMax(0.001f, user.MaxY - user.MinY);
-    const bool box = pattern.Units == SvgGradientUnits::ObjectBoundingBox;
-    const SvgPoint start =
-        box ? SvgPoint{user.MinX + pattern.X * bw, user.MinY + pattern.Y * bh} : SvgPoint{pattern.X, pattern.Y};
-    const float tileW = box ? pattern.Width * bw : pattern.Width, tileH = box ? pattern.Height * bh : pattern.Height;
-    const SvgMatrix m = transform * pattern.Transform;
-    const SvgPoint origin = m.Apply(start);
-    const Vec u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
-    const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
-    if (!(lu > 0.01f) || !(lv > 0.01f)) return 0;
+                     float alpha) {
+    if (!pattern.Tile || contours.empty()) return 0;
+    const SvgPatternTile& laid = *pattern.Tile;
+    const uint32_t tw = laid.Width, th = laid.Height;
+    const SvgPoint origin = laid.Origin, u = laid.U, v = laid.V;
     const float det = u.X * v.Y - u.Y * v.X;
-    if (!(std::fabs(det) >= 1e-12f)) return 0;
-    // One tile drawn once at about layer resolution, then sampled for every
-    // pixel the fill covers: the cost no longer grows with the tile count.
-    const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
-    const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
+    if (tw == 0 || th == 0 || !(std::fabs(det) >= 1e-12f)) return 0;
     ScratchLayer tile(tw, th, "svg-pattern");
-    const SvgMatrix content =
-        pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH, pattern.PreserveAspectRatio)
-        : pattern.ContentInBoundingBox ? Scale(bw, bh)
-                                       : SvgMatrix::Identity();
-    const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / tileW, static_cast<float>(th) / tileH) * content;
-    bool drew = false;
-    for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);
-    if (!drew) return 0;
+    int32_t drew = 0;
+    for (const auto& node : *laid.Content) drew += RasterizeNode(tile.Get(), *node, 1);
+    if (drew == 0) return 0;
     const auto& tilePixels = tile.Get().Pixels;
     const bool painted = Detail::PaintThroughCoverage(layer, contours, evenOdd, alpha, [&](int32_t x, int32_t y) {
         const float px = static_cast<float>(x) + 0.5f - origin.X, py = static_cast<float>(y) + 0.5f - origin.Y;

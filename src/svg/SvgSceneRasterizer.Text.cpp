@@ -208,7 +208,7 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
             if (run.Gradient && run.Gradient->IsUsable())
                 return PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
             if (run.Pattern && run.Pattern->IsUsable())
-                return PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha, t, all);
+                return PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha);
             return PaintSolid(layer, glyphs, run.Paint, run.Alpha, SvgPaint::None(), 0, 0);
         };
         const auto stroke = [&] {
@@ -221,7 +221,7 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
             const auto outline = StrokeOf(glyphs, run.StrokeWidth);
             if (outline.empty()) return 0;
             return strokeGradient ? PaintGradient(layer, *run.StrokeGradient, outline, false, run.StrokeAlpha, t, all)
-                                  : PaintPattern(layer, *run.StrokePattern, outline, false, run.StrokeAlpha, t, all);
+                                  : PaintPattern(layer, *run.StrokePattern, outline, false, run.StrokeAlpha);
         };
         if (run.StrokeFirst) {
             drawn |= stroke();

@@ -719,7 +719,9 @@ int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
 
 int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
     if (fill.Image) return PaintImage(layer, fill);
-    if (fill.Pattern && fill.Pattern->IsUsable()) return PaintPatternFill(layer, *fill.Pattern, fill);
+    if (fill.Pattern && fill.Pattern->IsUsable())
+        return PaintPattern(layer, *fill.Pattern, ToTuples(fill.Contours), fill.FillRule == SvgFillRule::EvenOdd,
+                            fill.Alpha);
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
     if (fill.Gradient && fill.Gradient->IsUsable()) {
         const auto contours = ToTuples(fill.Contours);
@@ -764,13 +766,13 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
             }
     }
     if (outline.empty()) return count;
-    if (gradient || pattern) {
+    if (pattern) return count + PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha);
+    if (gradient) {
         // Paint servers span the geometry's bounding box, not the outline's.
         const vector::Outline geometry =
             stroke.ContextPlace ? ToTuples(stroke.ContextPlace->Box) : vector::Outline{ToTuples(*stroke.Polyline)};
         const SvgMatrix& space = stroke.ContextPlace ? stroke.ContextPlace->Transform : stroke.Transform;
-        return count + (gradient ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, space, geometry)
-                                 : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, space, geometry));
+        return count + PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, space, geometry);
     }
     FillContours(layer, outline, color, false);
     return count + 1;
@@ -843,10 +845,6 @@ void CompositeBuffer(Layer& layer, std::span<const uint8_t> buffer, SvgBlendMode
     if (buffer.size() < Detail::LayerBytes(layer))
         throw ArgumentError("The buffer is smaller than the layer.", "buffer");
     Detail::CompositeInto(layer, buffer, layer.Width, layer.Height, 0, 0, mode, opacity);
-}
-
-int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
-    return Detail::PaintPatternFill(Detail::Canvas(layer), pattern, fill);
 }
 
 int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke) {

@@ -61,8 +61,7 @@ bool TryTranslateBlendToken(const std::optional<std::string>& token, BlendMode& 
 bool TryTranslateCompositeOperator(const std::optional<std::string>& text, int32_t& op);
 bool ExpandColorMatrix(const SvgFilterPrimitive& primitive, std::span<float, 20> matrix);
 
-// Pattern fills and markers (the counts of what they drew).
-int32_t PaintPatternFill(Layer& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
+// A stroke's markers (the count of what they drew).
 int32_t PaintMarkers(Layer& layer, const SvgSceneStrokeCommand& stroke);
 
 }  // namespace zamo::svg::SvgSceneRasterizer

@@ -178,11 +178,10 @@ int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, con
 // (originX, originY).
 bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
                         int32_t originX, int32_t originY);
-int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
-// Paints a pattern through the contours' coverage; boundsContours give the
-// bounding box a bounding-box tile is laid out on.
+// Paints a pattern through the contours' coverage, with the tile the plan
+// laid out for the shape (nothing without one).
 int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
-                     float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
+                     float alpha);
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
 // Fills and strokes the glyph outlines of a text command's runs.
 int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text);

@@ -26,6 +26,15 @@ class SvgSceneRenderNode;
 using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
 using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 
+// A pattern's tile for one painted shape: its content planned in the tile's
+// pixels (Width x Height, drawn once at about layer resolution) and the
+// lattice, in layer pixels, that repeats it from Origin by steps U and V.
+struct SvgPatternTile {
+    SvgRenderNodeList Content;
+    uint32_t Width = 0, Height = 0;
+    SvgPoint Origin, U, V;
+};
+
 namespace PlanEquality {
 inline bool Same(float a, float b) { return SameFloat(a, b); }
 inline bool Same(const std::optional<float>& a, const std::optional<float>& b) {

@@ -334,6 +334,17 @@ auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map
     return it->second;
 }
 
+// The box of the contours (layer pixels) in the space the matrix maps to
+// the layer.
+SvgBounds UserBox(const SvgPolygonList& contours, const SvgMatrix& toLayer) {
+    SvgMatrix inverse;
+    TryInvert(toLayer, inverse);
+    SvgBoundsBuilder user;
+    for (const auto& c : *contours)
+        for (const SvgPoint p : *c) user.Include(inverse.Apply(p));
+    return {user.MinX, user.MinY, user.MaxX, user.MaxY};
+}
+
 // paint-order; "normal" and an invalid list give the normal order.
 SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
     const std::string* value = node.ExtraAttributes ? node.ExtraAttributes->Find("paint-order") : nullptr;
@@ -341,6 +352,81 @@ SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
 }
 
 }  // namespace
+
+std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
+                                                            const SvgBounds& box) {
+    if (!pattern.IsUsable()) return nullptr;
+    // A pattern painting its own content draws nothing there (the cycle is
+    // noted with the others).
+    if (std::find(patternChain_.begin(), patternChain_.end(), pattern.Id) != patternChain_.end()) return nullptr;
+    if (patternChain_.size() >= MaxPatternNesting) {
+        Report("pattern-depth", "pattern (nesting is too deep)");
+        return nullptr;
+    }
+    if (++tilesPlanned_ > MaxPatternTiles) {
+        Report("pattern-budget", "pattern (more tiles than a plan lays out)");
+        return nullptr;
+    }
+    // The tile lattice in the pattern's own space (user units, or the
+    // bounding box in user units), carried to the layer by the shape's
+    // user-to-layer matrix and the pattern transform.
+    const float bw = MathMax(0.001f, box.MaxX - box.MinX), bh = MathMax(0.001f, box.MaxY - box.MinY);
+    const bool inBox = pattern.Units == SvgGradientUnits::ObjectBoundingBox;
+    const SvgPoint start =
+        inBox ? SvgPoint{box.MinX + pattern.X * bw, box.MinY + pattern.Y * bh} : SvgPoint{pattern.X, pattern.Y};
+    const float tileW = inBox ? pattern.Width * bw : pattern.Width,
+                tileH = inBox ? pattern.Height * bh : pattern.Height;
+    const SvgMatrix m = toLayer * pattern.Transform;
+    const SvgPoint u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
+    const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+    if (!(lu > 0.01f) || !(lv > 0.01f) || !(std::fabs(u.X * v.Y - u.Y * v.X) >= 1e-12f)) return nullptr;
+    auto tile = std::make_shared<SvgPatternTile>();
+    tile->Origin = m.Apply(start);
+    tile->U = u;
+    tile->V = v;
+    // Drawn once at about layer resolution, then sampled for every pixel the
+    // shape covers: the cost no longer grows with the tile count.
+    tile->Width = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxPatternTileSide)));
+    tile->Height = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxPatternTileSide)));
+    const SvgMatrix content =
+        pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH, pattern.PreserveAspectRatio)
+        : pattern.ContentInBoundingBox ? SvgMatrix{bw, 0, 0, bh, 0, 0}
+                                       : SvgMatrix::Identity();
+    const SvgMatrix toTile =
+        SvgMatrix{static_cast<float>(tile->Width) / tileW, 0, 0, static_cast<float>(tile->Height) / tileH, 0, 0} *
+        content;
+    // The content is drawn as the document's own, whatever use draws the
+    // shape it paints.
+    struct OutsideInstances {
+        PlanBuilder& b;
+        std::vector<std::string> chain;
+        std::vector<SvgSceneStyle> styles, contexts;
+        std::vector<SvgScenePaintPlace> places;
+        std::vector<InstanceInherited> inherited;
+        void Swap() {
+            std::swap(chain, b.instanceChain_);
+            std::swap(styles, b.instanceStyles_);
+            std::swap(contexts, b.instanceContexts_);
+            std::swap(places, b.instancePlaces_);
+            std::swap(inherited, b.instanceInherited_);
+        }
+        explicit OutsideInstances(PlanBuilder& builder) : b(builder) { Swap(); }
+        ~OutsideInstances() { Swap(); }
+    };
+    std::vector<SvgRenderNodePtr> nodes;
+    {
+        const OutsideInstances outside(*this);
+        patternChain_.push_back(pattern.Id);
+        for (const auto& node : *pattern.Content) {
+            const auto drawn = WalkTree(*node, 1.0f, toTile);
+            nodes.insert(nodes.end(), drawn->begin(), drawn->end());
+        }
+        patternChain_.pop_back();
+    }
+    if (nodes.empty()) return nullptr;
+    tile->Content = MakeList(std::move(nodes));
+    return tile;
+}
 
 void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& style, ItemList& items, float opacity,
                                const SvgMatrix& w) {
@@ -371,6 +457,11 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
         if (!instancePlaces_.empty() &&
             (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
             fill->ContextPlace = instancePlaces_.back();
+        if (fill->Pattern) {
+            const SvgScenePaintPlace* place = fill->ContextPlace ? &*fill->ContextPlace : nullptr;
+            const SvgMatrix& space = place ? place->Transform : w;
+            fill->Pattern->Tile = PlanTile(*fill->Pattern, space, UserBox(place ? place->Box : fill->Contours, space));
+        }
     }
     const FindNode find = [this](const std::string& id) { return FindById(id); };
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style, find);
@@ -408,6 +499,14 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                 if (!instancePlaces_.empty() &&
                     (node.ContextPaints & (SvgContextPaint::StrokeFromFill | SvgContextPaint::StrokeFromStroke)))
                     stroke.ContextPlace = instancePlaces_.back();
+                // Paint servers span the geometry's box, not the outline's.
+                if (stroke.Pattern) {
+                    const SvgScenePaintPlace* place = stroke.ContextPlace ? &*stroke.ContextPlace : nullptr;
+                    const SvgMatrix& space = place ? place->Transform : w;
+                    stroke.Pattern->Tile = PlanTile(
+                        *stroke.Pattern, space,
+                        UserBox(place ? place->Box : MakeList(std::vector<SvgPointList>{stroke.Polyline}), space));
+                }
             }
             stroke.MarkerStart = markerStart;
             stroke.MarkerMid = markerMid;

@@ -373,6 +373,20 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
         runs.push_back(std::move(cmd));
     }
     if (runs.empty()) return;
+    // Patterns span the whole text's box: its glyphs' outlines, laid out as
+    // they are drawn.
+    if (std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.Pattern || r.StrokePattern; })) {
+        SvgBoundsBuilder glyphs;
+        for (const auto& placed :
+             SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), node.X, node.Y, runs, nullptr, true))
+            for (const auto& c : placed.Contours)
+                for (const SvgPoint p : c) glyphs.Include(p);
+        const SvgBounds box{glyphs.MinX, glyphs.MinY, glyphs.MaxX, glyphs.MaxY};
+        for (auto& run : runs) {
+            if (run.Pattern) run.Pattern->Tile = PlanTile(*run.Pattern, world, box);
+            if (run.StrokePattern) run.StrokePattern->Tile = PlanTile(*run.StrokePattern, world, box);
+        }
+    }
     SvgSceneDrawItem item;
     item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
     if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) {

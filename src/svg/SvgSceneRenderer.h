@@ -27,6 +27,13 @@ struct Polyline {
 inline constexpr size_t ItemBudget = 200'000;
 // Clip paths clipped by clip paths are followed this many levels deep.
 inline constexpr size_t MaxClipNesting = 32;
+// Patterns painting the content of patterns nest at most this deep, a plan
+// lays out at most this many tiles, and a tile is drawn at layer resolution
+// up to this many pixels a side (sampled more coarsely beyond), so that its
+// size is bounded before it is allocated.
+inline constexpr size_t MaxPatternNesting = 8;
+inline constexpr size_t MaxPatternTiles = 20'000;
+inline constexpr float MaxPatternTileSide = 2048;
 
 // What a plan build may look up beyond the scene: the folder that images
 // relative references are resolved in (none: only embedded images draw),

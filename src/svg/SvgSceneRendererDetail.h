@@ -77,6 +77,10 @@ public:
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;
+    // The pattern's tile for a shape whose box in the space toLayer maps to
+    // the layer is given; null when the pattern paints nothing there.
+    std::shared_ptr<const SvgPatternTile> PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
+                                                   const SvgBounds& box);
 
     const SvgSceneDocument& document;
     SvgGradientMap gradients;
@@ -142,6 +146,10 @@ private:
     std::vector<std::string> maskChain_;
     // The filters whose feImage content is being walked, outermost first.
     std::vector<std::string> filterChain_;
+    // The patterns whose tiles are being planned, outermost first, and the
+    // tiles this plan has laid out.
+    std::vector<std::string> patternChain_;
+    size_t tilesPlanned_ = 0;
     // Inside a use: the style each enclosing node of the instance draws
     // with, and the use's own (the context of context-fill and
     // context-stroke), innermost last.

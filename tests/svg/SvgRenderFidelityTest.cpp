@@ -164,6 +164,46 @@ TEST(SvgRenderFidelityTest, AUsesContentIsHiddenByItsOwnVisibilityOrTheUses) {
     }
 }
 
+// A pattern's content draws as the document's does: an image a use names
+// (as design tools write an image fill), a gradient, a pattern within it, a
+// group's opacity; and as where it is written, not as the use that draws the
+// shape it paints.
+TEST(SvgRenderFidelityTest, PatternContentDrawsAsTheDocumentsContentDoes) {
+    SvgImageLoader::Install();
+    const std::string green1x1 =
+        "data:image/"
+        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVQI12NgaGD4DwAChAGAAQA5ZwAAAABJRU5ErkJggg==";
+    const std::string tile = "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'>";
+    const struct {
+        std::string body;
+        Pixel middle;
+    } cases[] = {
+        {"<pattern id='p' width='1' height='1' patternContentUnits='objectBoundingBox'>"
+         "<use href='#i' transform='scale(0.05)'/></pattern><defs><image id='i' width='20' height='20' href='" +
+             green1x1 + "'/></defs><rect width='20' height='20' fill='url(#p)'/>",
+         Green},
+        {"<linearGradient id='g'><stop stop-color='green'/></linearGradient>" + tile +
+             "<rect width='20' height='20' fill='url(#g)'/></pattern><rect width='20' height='20' fill='url(#p)'/>",
+         Green},
+        {"<pattern id='q' width='5' height='5' patternUnits='userSpaceOnUse'><rect width='5' height='5' "
+         "fill='green'/></pattern>" +
+             tile +
+             "<rect width='20' height='20' fill='url(#q)'/></pattern><rect width='20' height='20' fill='url(#p)'/>",
+         Green},
+        {tile + "<g opacity='0'><rect width='20' height='20' fill='green'/></g></pattern>"
+                "<rect width='20' height='20' fill='url(#p)'/>",
+         Clear},
+        {tile + "<rect width='20' height='20'/></pattern><defs><rect id='r' width='20' height='20' "
+                "fill='url(#p)'/></defs><use href='#r' fill='green'/>",
+         Black},
+        // A pattern painting its own content draws nothing there.
+        {tile + "<rect width='20' height='20' fill='url(#p)'/><rect width='5' height='5' fill='green'/></pattern>"
+                "<rect width='20' height='20' fill='url(#p)'/>",
+         Clear},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+}
+
 TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
     // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
     // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)

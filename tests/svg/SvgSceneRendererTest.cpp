@@ -179,6 +179,15 @@ TEST(SvgSceneRendererTest, ResourcesReferringToThemselvesAreNoted) {
                  ")'><rect width='5' height='5'/></clipPath>";
     const auto deep = Plan(chain + "<rect width='50' height='50' clip-path='url(#c0)'/>");
     EXPECT_EQ(*deep->UnsupportedPaints, (std::vector<std::string>{"clip-path (nesting is too deep)"}));
+
+    // So is a long chain of patterns each painting the next one's content.
+    std::string patterns;
+    for (int i = 0; i < 40; ++i)
+        patterns += "<pattern id='p" + std::to_string(i) +
+                    "' width='10' height='10' patternUnits='userSpaceOnUse'><rect width='10' height='10' fill='url(#p" +
+                    std::to_string(i + 1) + ")'/></pattern>";
+    const auto nested = Plan(patterns + "<rect width='50' height='50' fill='url(#p0)'/>");
+    EXPECT_EQ(*nested->UnsupportedPaints, (std::vector<std::string>{"pattern (nesting is too deep)"}));
 }
 
 TEST(SvgSceneRendererTest, UseOpacityAppliesOverTheTargetsOwn) {
