@@ -113,66 +113,11 @@ SvgLosses DropRenderedTextPathLosses(
     return kept;
 }
 
-namespace {
-
-bool IsServer(const SvgSceneDocument& document, const std::string& id) {
-    const SvgPaintResource* r = document.Resources->Find(id);
-    return r &&
-           (r->ElementKind == "linearGradient" || r->ElementKind == "radialGradient" || r->ElementKind == "pattern");
-}
-
-// Whether the markup names a paint server in a url() reference.
-bool NamesServer(const SvgSceneDocument& document, std::string_view markup) {
-    for (size_t at = markup.find("url(#"); at != std::string_view::npos; at = markup.find("url(#", at + 1)) {
-        const size_t start = at + 5, end = markup.find_first_of(")'\" ", start);
-        if (end != std::string_view::npos && IsServer(document, std::string(markup.substr(start, end - start))))
-            return true;
-    }
-    return false;
-}
-
-bool ContentNames(const SvgPaintResource& r, std::string_view word) {
-    return std::any_of(r.ChildMarkup->begin(), r.ChildMarkup->end(),
-                       [&](const std::string& m) { return m.find(word) != std::string::npos; });
-}
-
-// Marker content is drawn with solid paints alone: a marker whose content
-// takes a gradient or pattern, itself or as the context paint of the shape
-// it sits on, is noted once.
-void NoteContentPaints(const SvgSceneDocument& document, SvgLosses& losses) {
-    std::set<std::string> noted;
-    const auto note = [&](const SvgPaintResource& r) {
-        if (!noted.insert(r.Id).second) return;
-        losses.push_back(
-            {"marker", "Marker '" + r.Id + "' paints its content with a gradient or pattern, which is not drawn"});
-    };
-    const auto server = [&](const SvgPaint& paint) {
-        return paint.IsResourceBacked() && paint.ResourceId && IsServer(document, *paint.ResourceId);
-    };
-    const auto contentNamesServer = [&](const SvgPaintResource& r) {
-        return std::any_of(r.ChildMarkup->begin(), r.ChildMarkup->end(),
-                           [&](const std::string& m) { return NamesServer(document, m); });
-    };
-    document.Visit([&](const SvgSceneNode& n) {
-        for (const auto* id : {&n.MarkerStartId, &n.MarkerMidId, &n.MarkerEndId}) {
-            if (!*id) continue;
-            const SvgPaintResource* r = document.Resources->Find(**id);
-            if (!r || r->ElementKind != "marker") continue;
-            if (contentNamesServer(*r) || (server(n.Style.Fill) && ContentNames(*r, "context-fill")) ||
-                (server(n.Style.Stroke) && ContentNames(*r, "context-stroke")))
-                note(*r);
-        }
-    });
-}
-
-}  // namespace
-
 SvgCapabilityReport Describe(const SvgScenePtr& document, const SvgLosses& diagnostics) {
     if (!document) throw ArgumentNullError("document");
     SvgLosses kept;
     for (const auto& d : diagnostics)
         if (!IsAppliedFilterLoss(d.ElementName, d.Reason, *document)) kept.push_back(d);
-    NoteContentPaints(*document, kept);
     kept = DropRenderedTextPathLosses(
         kept, *document, [](const SvgSceneDocument& scene, const SvgSceneNode& node, const SvgTextRun& run) {
             return SvgSceneRenderer::IsTextPathRenderable(&scene, &node, run);

@@ -66,6 +66,7 @@ struct SvgMatrix {
 
     static const SvgMatrix& Identity();
     static SvgMatrix Rotation(float angle, float cx, float cy);
+    static SvgMatrix Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
     static SvgMatrix SkewX(float angle);
     static SvgMatrix SkewY(float angle);
 

@@ -105,6 +105,8 @@ struct SvgSceneStrokeCommand {
     // The polyline's points that are the shape's vertices, where markers
     // go; empty means every point is one.
     SharedList<int32_t> Vertices = EmptyList<int32_t>();
+    // What the markers draw at those vertices, in layer pixels.
+    SvgRenderNodeList Markers = EmptyList<SvgRenderNodePtr>();
     // The shape's user-to-layer matrix, which places user-space gradients.
     SvgMatrix Transform = SvgMatrix::Identity();
     // As a fill's; none is the shape's space and the polyline's box.
@@ -118,8 +120,9 @@ struct SvgSceneStrokeCommand {
                a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
                SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
-               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform &&
-               a.ContextPlace == b.ContextPlace && a.OutlineInUserSpace == b.OutlineInUserSpace;
+               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Markers == b.Markers &&
+               a.Transform == b.Transform && a.ContextPlace == b.ContextPlace &&
+               a.OutlineInUserSpace == b.OutlineInUserSpace;
     }
 };
 

@@ -353,6 +353,140 @@ SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
 
 }  // namespace
 
+std::vector<SvgRenderNodePtr> PlanBuilder::WalkOutsideInstances(const SvgNodeList& content, float inherited,
+                                                                const SvgMatrix& parent,
+                                                                const SvgScenePaintPlace* context) {
+    std::vector<std::string> chain;
+    std::vector<SvgSceneStyle> styles, contexts;
+    std::vector<SvgScenePaintPlace> places;
+    std::vector<InstanceInherited> passed;
+    const auto swap = [&] {
+        std::swap(chain, instanceChain_);
+        std::swap(styles, instanceStyles_);
+        std::swap(contexts, instanceContexts_);
+        std::swap(places, instancePlaces_);
+        std::swap(passed, instanceInherited_);
+    };
+    swap();
+    if (context) instancePlaces_.push_back(*context);
+    std::vector<SvgRenderNodePtr> nodes;
+    try {
+        for (const auto& node : *content) {
+            const auto drawn = WalkTree(*node, inherited, parent);
+            nodes.insert(nodes.end(), drawn->begin(), drawn->end());
+        }
+    } catch (...) {
+        instancePlaces_.clear();
+        swap();
+        throw;
+    }
+    instancePlaces_.clear();
+    swap();
+    return nodes;
+}
+
+namespace {
+
+SvgPoint Direction(bool reverse, SvgPoint a, SvgPoint b) {
+    const float dx = b.X - a.X, dy = b.Y - a.Y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 1e-6f)) return reverse ? SvgPoint{-1, 0} : SvgPoint{1, 0};
+    return reverse ? SvgPoint{-dx / l, -dy / l} : SvgPoint{dx / l, dy / l};
+}
+
+// The direction at q, halfway between the segments from p and to r.
+SvgPoint DirectionBetween(SvgPoint p, SvgPoint q, SvgPoint r) {
+    const SvgPoint d1 = Direction(false, p, q), d2 = Direction(false, q, r);
+    const float sx = d1.X + d2.X, sy = d1.Y + d2.Y, l = std::sqrt(sx * sx + sy * sy);
+    return l <= 1e-6f ? d1 : SvgPoint{sx / l, sy / l};
+}
+
+}  // namespace
+
+void PlanBuilder::PlaceMarker(const SvgMarkerPaint& marker, SvgPoint point, SvgPoint direction, float scale,
+                              float opacity, const SvgScenePaintPlace& context, std::vector<SvgRenderNodePtr>& out) {
+    if (overBudget_ || ++emitted_ > ItemBudget) {
+        overBudget_ = true;
+        Report("marker-budget", "marker (more placements than a plan draws)");
+        return;
+    }
+    if (marker.Orient == SvgMarkerOrient::Angle) {
+        const float a = marker.AngleDegrees * 3.1415927f / 180;
+        direction = {std::cos(a), std::sin(a)};
+    }
+    const float angle = std::atan2(direction.Y, direction.X);
+    const SvgMatrix& vb = marker.ViewBoxTransform;
+    const SvgMatrix placed = SvgMatrix::Translation(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) *
+                             SvgMatrix{scale, 0, 0, scale, 0, 0};
+    const SvgMatrix content =
+        placed * SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * SvgMatrix::Translation(-marker.RefX, -marker.RefY);
+    markerChain_.push_back(marker.Id);
+    std::vector<SvgRenderNodePtr> drawn = WalkOutsideInstances(marker.Content, opacity, content, &context);
+    markerChain_.pop_back();
+    if (drawn.empty()) return;
+    // Markers hide what overflows their viewport, as SVG's default does,
+    // unless their overflow is visible.
+    if (!marker.Clips) {
+        out.insert(out.end(), drawn.begin(), drawn.end());
+        return;
+    }
+    const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
+    const SvgMatrix viewport = placed * SvgMatrix::Translation(-ref.X, -ref.Y);
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0},
+                                  SvgPoint{marker.MarkerWidth, marker.MarkerHeight}, SvgPoint{0, marker.MarkerHeight}})
+        quad.push_back(viewport.Apply(corner));
+    std::vector<SvgPointList> contours{MakeList(std::move(quad))};
+    out.push_back(std::make_shared<const SvgSceneGroupRenderNode>(
+        MakeList(std::move(drawn)), 1.0f, SvgBlendMode::Normal,
+        SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, nullptr}, std::nullopt));
+}
+
+SvgRenderNodeList PlanBuilder::PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke, float opacity,
+                                           const SvgScenePaintPlace& context) {
+    const auto& pts = *stroke.Polyline;
+    if ((!markers.Start && !markers.Mid && !markers.End) || pts.size() < 2) return EmptyList<SvgRenderNodePtr>();
+    const bool scales = (markers.Start && markers.Start->ScalesWithStroke) ||
+                        (markers.Mid && markers.Mid->ScalesWithStroke) ||
+                        (markers.End && markers.End->ScalesWithStroke);
+    // User-space markers are in the shape's user units, which the placement
+    // scales like everything else.
+    const float scale = scales ? MathMax(0.01f, stroke.Width) : StrokeScale(stroke.Transform);
+    // Markers sit on the shape's vertices; the flattened points of curves
+    // between them only give the directions there.
+    std::vector<size_t> vertices;
+    for (const int32_t v : *stroke.Vertices)
+        if (v >= 0 && static_cast<size_t>(v) < pts.size()) vertices.push_back(static_cast<size_t>(v));
+    if (vertices.empty())
+        for (size_t k = 0; k < pts.size(); ++k) vertices.push_back(k);
+    const size_t last = pts.size() - 1;
+    // A closed shape ends where it began, coming in along its closing segment.
+    const bool closes = stroke.Closed && !(pts.back() == pts.front());
+    std::vector<SvgRenderNodePtr> out;
+    const auto place = [&](const SvgMarkerPaint& marker, SvgPoint at, SvgPoint direction) {
+        // A marker drawn on its own content would never end.
+        if (std::find(markerChain_.begin(), markerChain_.end(), marker.Id) == markerChain_.end())
+            PlaceMarker(marker, at, direction, scale, opacity, context, out);
+    };
+    if (markers.Start)
+        place(*markers.Start, pts[0],
+              Direction(markers.Start->Orient == SvgMarkerOrient::AutoStartReverse, pts[0], pts[1]));
+    if (markers.Mid) {
+        for (size_t n = 1; n < vertices.size(); ++n) {
+            const size_t k = vertices[n];
+            if (k == 0 || (k == last && !closes)) continue;
+            const SvgPoint next = k == last ? pts[0] : pts[k + 1];
+            place(*markers.Mid, pts[k], DirectionBetween(pts[k - 1], pts[k], next));
+        }
+    }
+    if (markers.End) {
+        if (closes)
+            place(*markers.End, pts[0], Direction(false, pts[last], pts[0]));
+        else
+            place(*markers.End, pts[last], Direction(false, pts[last - 1], pts[last]));
+    }
+    return MakeList(std::move(out));
+}
+
 std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
                                                             const SvgBounds& box) {
     if (!pattern.IsUsable()) return nullptr;
@@ -395,34 +529,9 @@ std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPain
     const SvgMatrix toTile =
         SvgMatrix{static_cast<float>(tile->Width) / tileW, 0, 0, static_cast<float>(tile->Height) / tileH, 0, 0} *
         content;
-    // The content is drawn as the document's own, whatever use draws the
-    // shape it paints.
-    struct OutsideInstances {
-        PlanBuilder& b;
-        std::vector<std::string> chain;
-        std::vector<SvgSceneStyle> styles, contexts;
-        std::vector<SvgScenePaintPlace> places;
-        std::vector<InstanceInherited> inherited;
-        void Swap() {
-            std::swap(chain, b.instanceChain_);
-            std::swap(styles, b.instanceStyles_);
-            std::swap(contexts, b.instanceContexts_);
-            std::swap(places, b.instancePlaces_);
-            std::swap(inherited, b.instanceInherited_);
-        }
-        explicit OutsideInstances(PlanBuilder& builder) : b(builder) { Swap(); }
-        ~OutsideInstances() { Swap(); }
-    };
-    std::vector<SvgRenderNodePtr> nodes;
-    {
-        const OutsideInstances outside(*this);
-        patternChain_.push_back(pattern.Id);
-        for (const auto& node : *pattern.Content) {
-            const auto drawn = WalkTree(*node, 1.0f, toTile);
-            nodes.insert(nodes.end(), drawn->begin(), drawn->end());
-        }
-        patternChain_.pop_back();
-    }
+    patternChain_.push_back(pattern.Id);
+    std::vector<SvgRenderNodePtr> nodes = WalkOutsideInstances(pattern.Content, 1.0f, toTile, nullptr);
+    patternChain_.pop_back();
     if (nodes.empty()) return nullptr;
     tile->Content = MakeList(std::move(nodes));
     return tile;
@@ -513,6 +622,13 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             stroke.MarkerEnd = markerEnd;
             if (hasMarkers) stroke.Vertices = MakeList(lines[i].Vertices);
             stroke.Transform = w;
+            // Context paints in the markers are the shape's, where its own
+            // paints lie.
+            if (hasMarkers)
+                stroke.Markers = PlanMarkers({markerStart, markerMid, markerEnd}, stroke, opacity,
+                                             fill && fill->ContextPlace ? *fill->ContextPlace
+                                             : stroke.ContextPlace      ? *stroke.ContextPlace
+                                                                        : SvgScenePaintPlace{w, MakeList(polylines)});
             SvgSceneDrawItem item;
             item.Stroke = std::move(stroke);
             if (i == 0) item.Fill = fill;

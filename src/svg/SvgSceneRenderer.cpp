@@ -22,8 +22,6 @@ using Detail::PlanBuilder;
 
 namespace {
 
-SvgMatrix Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
-
 // Alpha of every command of the item scaled by f.
 SvgSceneDrawItem ScaleAlpha(SvgSceneDrawItem item, float f) {
     if (item.Fill) item.Fill->Alpha *= f;
@@ -463,7 +461,7 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
     instanceChain_.push_back(id);
     const auto resized = ResizedViewport(*target, use);
     auto content = WalkTree(resized ? *resized : *target, inherited,
-                            world * Translation(use.X, use.Y) * SymbolViewport(*target, use));
+                            world * SvgMatrix::Translation(use.X, use.Y) * SymbolViewport(*target, use));
     instanceChain_.pop_back();
     return content;
 }
@@ -487,7 +485,7 @@ std::shared_ptr<const SvgGroupSceneNode> PlanBuilder::ResizedViewport(const SvgS
                                                                          ? std::string_view("xMidYMid")
                                                                          : std::string_view(v.PreserveAspectRatio))
                                     : SvgMatrix::Identity();
-        copy.Transform = v.Own * Translation(v.X, v.Y) * fit;
+        copy.Transform = v.Own * SvgMatrix::Translation(v.X, v.Y) * fit;
     });
 }
 
@@ -517,7 +515,7 @@ SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMa
     const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
     if (!target) return place;
     const SvgBounds b =
-        SvgSceneGeometry::GetBoundingBox(*target, Translation(use.X, use.Y) * SymbolViewport(*target, use));
+        SvgSceneGeometry::GetBoundingBox(*target, SvgMatrix::Translation(use.X, use.Y) * SymbolViewport(*target, use));
     if (b == SvgBounds{}) return place;
     std::vector<SvgPoint> quad;
     for (const SvgPoint corner :
@@ -533,7 +531,7 @@ ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& 
     const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
     const auto* group = dynamic_cast<const SvgGroupSceneNode*>(target);
     if (!group || clip.ClipsAll) return clip;
-    SvgMatrix m = world * Translation(use.X, use.Y);
+    SvgMatrix m = world * SvgMatrix::Translation(use.X, use.Y);
     float w = 0, h = 0;
     if (group->Symbol) {
         if (const std::string* overflow = group->ExtraAttributes ? group->ExtraAttributes->Find("overflow") : nullptr;
@@ -545,7 +543,7 @@ ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& 
         // The nested svg's own cut is replaced by that of the use's size.
         const auto& v = *group->Viewport;
         if (!v.Clips) return clip;
-        m = m * v.Own * Translation(v.X, v.Y);
+        m = m * v.Own * SvgMatrix::Translation(v.X, v.Y);
         w = use.Width.value_or(v.Width);
         h = use.Height.value_or(v.Height);
     } else {
@@ -588,7 +586,7 @@ SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, fl
     const SvgMatrix base{sx, 0, 0, sy, left - vb.MinX * sx, top - vb.MinY * sy};
     if (std::fabs(angle) <= 0.000001f) return base;
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
-    return Translation(cx, cy) * SvgMatrix::Rotation(angle, 0, 0) * Translation(-cx, -cy) * base;
+    return SvgMatrix::Translation(cx, cy) * SvgMatrix::Rotation(angle, 0, 0) * SvgMatrix::Translation(-cx, -cy) * base;
 }
 
 SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement) {

@@ -81,6 +81,17 @@ public:
     // the layer is given; null when the pattern paints nothing there.
     std::shared_ptr<const SvgPatternTile> PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
                                                    const SvgBounds& box);
+    // The markers of one stroke at its vertices, planned in layer pixels:
+    // the stroke's centre line and the points of it that are vertices,
+    // its width in layer pixels, the shape's user-to-layer matrix and
+    // opacity, and where its own paints lie (context paints take them).
+    struct MarkerSet {
+        const std::optional<SvgMarkerPaint>& Start;
+        const std::optional<SvgMarkerPaint>& Mid;
+        const std::optional<SvgMarkerPaint>& End;
+    };
+    SvgRenderNodeList PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke, float opacity,
+                                  const SvgScenePaintPlace& context);
 
     const SvgSceneDocument& document;
     SvgGradientMap gradients;
@@ -89,6 +100,12 @@ public:
 
 private:
     SvgRenderNodeList WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent);
+    // The content walked as the document's own, outside whatever use is
+    // being expanded; context paints in it lie at the place given.
+    std::vector<SvgRenderNodePtr> WalkOutsideInstances(const SvgNodeList& content, float inherited,
+                                                       const SvgMatrix& parent, const SvgScenePaintPlace* context);
+    void PlaceMarker(const SvgMarkerPaint& marker, SvgPoint point, SvgPoint direction, float scale, float opacity,
+                     const SvgScenePaintPlace& context, std::vector<SvgRenderNodePtr>& out);
     // The runs that draw in the text's own style take style instead, and
     // the text's font size is fontSize when given (both what a use passes
     // on).
@@ -150,6 +167,8 @@ private:
     // tiles this plan has laid out.
     std::vector<std::string> patternChain_;
     size_t tilesPlanned_ = 0;
+    // The markers whose content is being planned, outermost first.
+    std::vector<std::string> markerChain_;
     // Inside a use: the style each enclosing node of the instance draws
     // with, and the use's own (the context of context-fill and
     // context-stroke), innermost last.

@@ -149,42 +149,4 @@ TEST(SvgCapabilityTest, ReportsOfParsedFilesKeepOnlyTheTextPathsThatAreNotDrawn)
 }
 
 }  // namespace
-TEST(SvgCapabilityTest, MarkersWhoseContentTakesAGradientOrPatternAreNoted) {
-    const std::string defs =
-        "<linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
-        "</linearGradient>"
-        "<marker id='m' markerWidth='20' markerHeight='20'><path d='M 10 0 16 20 H 4 Z' fill='context-fill' "
-        "stroke='context-stroke'/></marker>"
-        "<marker id='own' markerWidth='20' markerHeight='20'><rect width='4' height='4' fill='url(#g)'/></marker>";
-    const std::string note = "marker: Marker '%' paints its content with a gradient or pattern, which is not drawn";
-    const struct {
-        std::string shape;
-        std::string marker;  // the marker noted, if any
-    } cases[] = {
-        {"<path d='M 100 15 l 50 160 l -130 -100' fill='url(#g)' marker-start='url(#m)'/>", "m"},
-        {"<path d='M 100 15 l 50 160 l -130 -100' stroke='url(#g)' marker-end='url(#m)'/>", "m"},
-        {"<path d='M 100 15 l 50 160 l -130 -100' fill='blue' stroke='red' marker-mid='url(#m)'/>", ""},
-        {"<path d='M 100 15 l 50 160 l -130 -100' fill='blue' marker-start='url(#own)' marker-end='url(#own)'/>",
-         "own"},
-        // A url naming no paint server is only a fallback colour.
-        {"<path d='M 100 15 l 50 160 l -130 -100' fill='url(#nothing) blue' marker-start='url(#m)'/>", ""},
-    };
-    for (const auto& c : cases) {
-        const auto parsed = SvgSceneParser::Parse(
-            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 200'>" + defs + c.shape + "</svg>",
-            SvgMarkupOrigin::Foreign);
-        std::vector<std::string> notes;
-        const auto report = SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
-        for (const auto& loss : *report.Losses)
-            if (loss.ElementName == "marker") notes.push_back(loss.ElementName + ": " + loss.Reason);
-        std::vector<std::string> expected;
-        if (!c.marker.empty()) {
-            std::string text = note;
-            text.replace(text.find('%'), 1, c.marker);
-            expected.push_back(text);
-        }
-        EXPECT_EQ(notes, expected) << c.shape;
-    }
-}
-
 }  // namespace zamo::svg

@@ -204,6 +204,48 @@ TEST(SvgRenderFidelityTest, PatternContentDrawsAsTheDocumentsContentDoes) {
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
 }
 
+// A marker's content draws as the document's does: gradients, images and
+// markers of its own (but not itself again); a context paint is the shape's,
+// laid out in the shape's space; and the stroke's opacity does not fade it.
+TEST(SvgRenderFidelityTest, MarkerContentDrawsAsTheDocumentsContentDoes) {
+    SvgImageLoader::Install();
+    const std::string green1x1 =
+        "data:image/"
+        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVQI12NgaGD4DwAChAGAAQA5ZwAAAABJRU5ErkJggg==";
+    const std::string marker = "<marker id='m' markerWidth='20' markerHeight='20' markerUnits='userSpaceOnUse'>";
+    const std::string line = "<path d='M0 0 L20 0' marker-start='url(#m)'/>";
+    const struct {
+        std::string body;
+        Pixel at;  // at (5, 10)
+    } cases[] = {
+        {"<linearGradient id='g'><stop stop-color='green'/></linearGradient>" + marker +
+             "<rect width='20' height='20' fill='url(#g)'/></marker>" + line,
+         Green},
+        {marker + "<image width='20' height='20' href='" + green1x1 + "'/></marker>" + line, Green},
+        {"<marker id='inner' markerWidth='20' markerHeight='20' markerUnits='userSpaceOnUse'><rect width='20' "
+         "height='20' fill='green'/></marker>" +
+             marker + "<path d='M0 0 L1 0' marker-start='url(#inner)'/></marker>" + line,
+         Green},
+        {marker +
+             "<path d='M0 0 L1 0' stroke='red' marker-start='url(#m)'/><rect width='20' height='20' "
+             "fill='green'/></marker>" +
+             line,
+         Green},
+        {marker + "<rect width='20' height='20' fill='green'/></marker>"
+                  "<path d='M0 0 L20 0' stroke='black' stroke-opacity='0' marker-start='url(#m)'/>",
+         Green},
+        // The gradient runs in the shape's space, where the marker's square
+        // lies right of its middle.
+        {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' x2='20'><stop offset='0.5' "
+         "stop-color='red'/><stop offset='0.5' stop-color='green'/></linearGradient>" +
+             marker +
+             "<rect width='20' height='20' fill='context-fill'/></marker><g transform='translate(-10 0)'>"
+             "<path d='M10 0 L30 0' fill='url(#g)' marker-start='url(#m)'/></g>",
+         Green},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 5, 10), c.at) << c.body;
+}
+
 TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
     // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
     // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)
