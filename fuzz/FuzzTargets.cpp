@@ -1,11 +1,13 @@
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "composite/IccColorTransform.h"
 #include "composite/IccProfile.h"
@@ -326,7 +328,14 @@ void ReadText(Bytes bytes) {
     const std::vector<int32_t> carets = layout.CaretIndices();
     const auto length = static_cast<int32_t>(ToUtf16(data.Text).size());
     if (carets.empty() || carets.front() < 0 || carets.back() > length) std::abort();
-    for (int32_t i = -1; i <= length + 1; ++i) {
+    // Every position of a short text, and as many spread over a long one:
+    // each operation is linear in the text, so all of a long one's would
+    // take the target's time rather than its inputs'.
+    const int32_t step = std::max<int32_t>(1, length / 256);
+    std::vector<int32_t> positions{-1};
+    for (int32_t i = 0; i < length; i += step) positions.push_back(i);
+    positions.insert(positions.end(), {length, length + 1});
+    for (const int32_t i : positions) {
         text::TextCaretOps::MeasureCaret(data, layout, i);
         text::TextCaretOps::GetVisualLineRange(layout, i);
         const text::VisualCaretMove move = text::TextCaretOps::MoveCaretVisual(data, layout, i, 1, std::nullopt);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "core/Errors.h"
 #include "text/TextCaretOps.h"
@@ -14,20 +15,23 @@ const std::vector<TextLayoutLine>& LinesOf(const TextLayoutResult& layout) {
     return layout.Lines ? *layout.Lines : none;
 }
 
-// The caret index nearest to index; on a tie the smaller one.
+// The caret index nearest to index; on a tie the smaller one. One pass over
+// the stops, as every caret move and hit test asks it.
 int32_t ClampCaret(const TextLayoutResult& layout, int32_t index) {
-    const std::vector<int32_t> indices = layout.CaretIndices();
-    if (indices.empty()) return 0;
-    int32_t best = indices.front();
-    int64_t bestDistance = std::llabs(int64_t{best} - index);
-    for (int32_t candidate : indices) {
-        const int64_t d = std::llabs(int64_t{candidate} - index);
-        if (d < bestDistance) {
-            best = candidate;
-            bestDistance = d;
+    std::optional<int32_t> best;
+    int64_t bestDistance = 0;
+    for (const TextLayoutLine& line : LinesOf(layout)) {
+        if (!line.CaretStops) continue;
+        for (const TextCaretStop& stop : *line.CaretStops) {
+            const int32_t candidate = stop.SourceIndex;
+            const int64_t d = std::llabs(int64_t{candidate} - index);
+            if (!best || d < bestDistance || (d == bestDistance && candidate < *best)) {
+                best = candidate;
+                bestDistance = d;
+            }
         }
     }
-    return best;
+    return best.value_or(0);
 }
 
 // The last line with a stop at the index, or -1.
