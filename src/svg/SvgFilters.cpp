@@ -65,11 +65,6 @@ const KindInfo* KindOf(std::string_view name) {
 
 const char* KindToken(SvgFilterPrimitiveKind kind) { return Kinds()[static_cast<size_t>(kind)].element; }
 
-bool IsStandardInput(std::string_view s) {
-    return s == "SourceGraphic" || s == "SourceAlpha" || s == "BackgroundImage" || s == "BackgroundAlpha" ||
-           s == "FillPaint" || s == "StrokePaint";
-}
-
 bool IsFilterSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
 std::vector<float> SplitNumbers(std::string_view text) { return SvgNumbers::ReadList(text, IsFilterSeparator); }
 
