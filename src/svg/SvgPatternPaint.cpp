@@ -175,8 +175,7 @@ bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
     return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
            a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
            a.ViewBoxTransform == b.ViewBoxTransform && a.ViewBox == b.ViewBox &&
-           a.PreserveAspectRatio == b.PreserveAspectRatio && a.ContentInBoundingBox == b.ContentInBoundingBox &&
-           a.Tile == b.Tile;
+           a.PreserveAspectRatio == b.PreserveAspectRatio && a.ContentInBoundingBox == b.ContentInBoundingBox;
 }
 
 std::string ToString(const SvgPatternPaint& p) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,6 @@
 // Pattern paint servers resolved from a scene's raw resources, with their
 // content parsed into scene nodes; markers are resolved here too.
 namespace zamo::svg {
-
-struct SvgPatternTile;
 
 struct SvgPatternPaint {
     std::string Id;
@@ -33,9 +30,6 @@ struct SvgPatternPaint {
     // patternContentUnits="objectBoundingBox": content in fractions of the
     // painted shape's bounding box (without a view box).
     bool ContentInBoundingBox = false;
-    // Set in a render plan's commands: the tile laid out for the shape it
-    // paints, its content planned in the tile's pixels.
-    std::shared_ptr<const SvgPatternTile> Tile;
 
     bool IsUsable() const { return Width > 0 && Height > 0 && !Content->empty(); }
     friend bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b);

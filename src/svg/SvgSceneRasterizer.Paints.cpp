@@ -158,10 +158,9 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     return count;
 }
 
-int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
+int32_t PaintPattern(const Canvas& layer, const SvgPatternTile& laid, const vector::Outline& contours, bool evenOdd,
                      float alpha) {
-    if (!pattern.Tile || contours.empty()) return 0;
-    const SvgPatternTile& laid = *pattern.Tile;
+    if (contours.empty()) return 0;
     const uint32_t tw = laid.Width, th = laid.Height;
     const SvgPoint origin = laid.Origin, u = laid.U, v = laid.V;
     const float det = u.X * v.Y - u.Y * v.X;

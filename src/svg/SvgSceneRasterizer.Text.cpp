@@ -207,13 +207,12 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
         const auto fill = [&] {
             if (run.Gradient && run.Gradient->IsUsable())
                 return PaintGradient(layer, *run.Gradient, glyphs, false, run.Alpha, t, all);
-            if (run.Pattern && run.Pattern->IsUsable())
-                return PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha);
+            if (run.Pattern) return PaintPattern(layer, *run.Pattern, glyphs, false, run.Alpha);
             return PaintSolid(layer, glyphs, run.Paint, run.Alpha, SvgPaint::None(), 0, 0);
         };
         const auto stroke = [&] {
             const bool strokeGradient = run.StrokeGradient && run.StrokeGradient->IsUsable();
-            const bool strokePattern = !strokeGradient && run.StrokePattern && run.StrokePattern->IsUsable();
+            const bool strokePattern = !strokeGradient && run.StrokePattern;
             if (!strokeGradient && !strokePattern)
                 return PaintSolid(layer, glyphs, SvgPaint::None(), 0, run.StrokePaint, run.StrokeWidth,
                                   run.StrokeAlpha);

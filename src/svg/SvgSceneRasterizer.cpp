@@ -499,7 +499,7 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
             box = Around(b, 0);
         }
         if (const auto& stroke = item.Stroke) {
-            if (stroke->MarkerStart || stroke->MarkerMid || stroke->MarkerEnd) return std::nullopt;
+            if (!stroke->Markers->empty()) return std::nullopt;
             // Miter joins reach half the width times the limit, square caps
             // half the width times the square root of 2.
             const float limit = std::isfinite(stroke->MiterLimit) ? std::max(stroke->MiterLimit, 1.5f) : 4.0f;
@@ -719,7 +719,7 @@ int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
 
 int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
     if (fill.Image) return PaintImage(layer, fill);
-    if (fill.Pattern && fill.Pattern->IsUsable())
+    if (fill.Pattern)
         return PaintPattern(layer, *fill.Pattern, ToTuples(fill.Contours), fill.FillRule == SvgFillRule::EvenOdd,
                             fill.Alpha);
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
@@ -743,7 +743,7 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const float width = stroke.Width;
     if (!(width > 0) || stroke.Polyline->size() < 2) return count;
     const bool gradient = stroke.Gradient && stroke.Gradient->IsUsable();
-    const bool pattern = !gradient && stroke.Pattern && stroke.Pattern->IsUsable();
+    const bool pattern = !gradient && stroke.Pattern;
     Rgba color;
     if (!gradient && !pattern && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
     auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin, *stroke.DashArray,

@@ -178,9 +178,9 @@ int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, con
 // (originX, originY).
 bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
                         int32_t originX, int32_t originY);
-// Paints a pattern through the contours' coverage, with the tile the plan
-// laid out for the shape (nothing without one).
-int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const vector::Outline& contours, bool evenOdd,
+// Paints a pattern, as the tile the plan laid out for the shape, through the
+// contours' coverage.
+int32_t PaintPattern(const Canvas& layer, const SvgPatternTile& tile, const vector::Outline& contours, bool evenOdd,
                      float alpha);
 int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke);
 // Fills and strokes the glyph outlines of a text command's runs.

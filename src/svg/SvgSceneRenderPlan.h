@@ -29,6 +29,7 @@ using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 // A pattern's tile for one painted shape: its content planned in the tile's
 // pixels (Width x Height, drawn once at about layer resolution) and the
 // lattice, in layer pixels, that repeats it from Origin by steps U and V.
+// Without content it draws nothing (the pattern has nothing to show there).
 struct SvgPatternTile {
     SvgRenderNodeList Content;
     uint32_t Width = 0, Height = 0;
@@ -74,7 +75,8 @@ struct SvgSceneFillCommand {
     SvgFillRule FillRule = SvgFillRule::NonZero;
     std::optional<SvgGradientPaint> Gradient;
     SvgPolygonList Contours = EmptyList<SvgPointList>();
-    std::optional<SvgPatternPaint> Pattern;
+    // A pattern paint, as the tile laid out for the shape.
+    std::shared_ptr<const SvgPatternTile> Pattern;
     SvgMatrix Transform = SvgMatrix::Identity();
     std::optional<SvgImagePaint> Image;
     // Where a paint server taken from a context element lies; none is the
@@ -100,12 +102,8 @@ struct SvgSceneStrokeCommand {
     float MiterLimit = 4;
     bool Closed = false;
     std::optional<SvgGradientPaint> Gradient;
-    std::optional<SvgPatternPaint> Pattern;
-    std::optional<SvgMarkerPaint> MarkerStart, MarkerMid, MarkerEnd;
-    // The polyline's points that are the shape's vertices, where markers
-    // go; empty means every point is one.
-    SharedList<int32_t> Vertices = EmptyList<int32_t>();
-    // What the markers draw at those vertices, in layer pixels.
+    std::shared_ptr<const SvgPatternTile> Pattern;
+    // What the shape's markers draw at its vertices, in layer pixels.
     SvgRenderNodeList Markers = EmptyList<SvgRenderNodePtr>();
     // The shape's user-to-layer matrix, which places user-space gradients.
     SvgMatrix Transform = SvgMatrix::Identity();
@@ -119,10 +117,8 @@ struct SvgSceneStrokeCommand {
                SameFloat(a.Alpha, b.Alpha) && a.LineCap == b.LineCap && a.LineJoin == b.LineJoin &&
                a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
                SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
-               a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
-               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Markers == b.Markers &&
-               a.Transform == b.Transform && a.ContextPlace == b.ContextPlace &&
-               a.OutlineInUserSpace == b.OutlineInUserSpace;
+               a.Pattern == b.Pattern && a.Markers == b.Markers && a.Transform == b.Transform &&
+               a.ContextPlace == b.ContextPlace && a.OutlineInUserSpace == b.OutlineInUserSpace;
     }
 };
 
@@ -169,7 +165,7 @@ struct SvgSceneTextRunCommand {
     float StrokeAlpha = 1;
     SvgTextAnchor Anchor = SvgTextAnchor::Start;
     std::optional<SvgGradientPaint> Gradient;
-    std::optional<SvgPatternPaint> Pattern;
+    std::shared_ptr<const SvgPatternTile> Pattern;
     SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
     std::optional<SvgSceneTextPathPlacement> PathPlacement;
     std::optional<float> Rotate;
@@ -185,7 +181,7 @@ struct SvgSceneTextRunCommand {
     bool StrokeFirst = false;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
-    std::optional<SvgPatternPaint> StrokePattern;
+    std::shared_ptr<const SvgPatternTile> StrokePattern;
     friend bool operator==(const SvgSceneTextRunCommand& a, const SvgSceneTextRunCommand& b) {
         using PlanEquality::Same;
         return a.Text == b.Text && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Dx, b.Dx) && Same(a.Dy, b.Dy) &&

@@ -441,7 +441,8 @@ void PlanBuilder::PlaceMarker(const SvgMarkerPaint& marker, SvgPoint point, SvgP
         SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, nullptr}, std::nullopt));
 }
 
-SvgRenderNodeList PlanBuilder::PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke, float opacity,
+SvgRenderNodeList PlanBuilder::PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke,
+                                           std::span<const int32_t> shapeVertices, float opacity,
                                            const SvgScenePaintPlace& context) {
     const auto& pts = *stroke.Polyline;
     if ((!markers.Start && !markers.Mid && !markers.End) || pts.size() < 2) return EmptyList<SvgRenderNodePtr>();
@@ -454,7 +455,7 @@ SvgRenderNodeList PlanBuilder::PlanMarkers(const MarkerSet& markers, const SvgSc
     // Markers sit on the shape's vertices; the flattened points of curves
     // between them only give the directions there.
     std::vector<size_t> vertices;
-    for (const int32_t v : *stroke.Vertices)
+    for (const int32_t v : shapeVertices)
         if (v >= 0 && static_cast<size_t>(v) < pts.size()) vertices.push_back(static_cast<size_t>(v));
     if (vertices.empty())
         for (size_t k = 0; k < pts.size(); ++k) vertices.push_back(k);
@@ -490,16 +491,17 @@ SvgRenderNodeList PlanBuilder::PlanMarkers(const MarkerSet& markers, const SvgSc
 std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
                                                             const SvgBounds& box) {
     if (!pattern.IsUsable()) return nullptr;
+    auto tile = std::make_shared<SvgPatternTile>();
     // A pattern painting its own content draws nothing there (the cycle is
     // noted with the others).
-    if (std::find(patternChain_.begin(), patternChain_.end(), pattern.Id) != patternChain_.end()) return nullptr;
+    if (std::find(patternChain_.begin(), patternChain_.end(), pattern.Id) != patternChain_.end()) return tile;
     if (patternChain_.size() >= MaxPatternNesting) {
         Report("pattern-depth", "pattern (nesting is too deep)");
-        return nullptr;
+        return tile;
     }
     if (++tilesPlanned_ > MaxPatternTiles) {
         Report("pattern-budget", "pattern (more tiles than a plan lays out)");
-        return nullptr;
+        return tile;
     }
     // The tile lattice in the pattern's own space (user units, or the
     // bounding box in user units), carried to the layer by the shape's
@@ -513,8 +515,7 @@ std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPain
     const SvgMatrix m = toLayer * pattern.Transform;
     const SvgPoint u{tileW * m.A, tileW * m.B}, v{tileH * m.C, tileH * m.D};
     const float lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
-    if (!(lu > 0.01f) || !(lv > 0.01f) || !(std::fabs(u.X * v.Y - u.Y * v.X) >= 1e-12f)) return nullptr;
-    auto tile = std::make_shared<SvgPatternTile>();
+    if (!(lu > 0.01f) || !(lv > 0.01f) || !(std::fabs(u.X * v.Y - u.Y * v.X) >= 1e-12f)) return tile;
     tile->Origin = m.Apply(start);
     tile->U = u;
     tile->V = v;
@@ -532,7 +533,6 @@ std::shared_ptr<const SvgPatternTile> PlanBuilder::PlanTile(const SvgPatternPain
     patternChain_.push_back(pattern.Id);
     std::vector<SvgRenderNodePtr> nodes = WalkOutsideInstances(pattern.Content, 1.0f, toTile, nullptr);
     patternChain_.pop_back();
-    if (nodes.empty()) return nullptr;
     tile->Content = MakeList(std::move(nodes));
     return tile;
 }
@@ -560,16 +560,16 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    style.FillRule,
                                    Lookup(fillPaint, gradients),
                                    MakeList(std::move(contours)),
-                                   Lookup(fillPaint, patterns),
+                                   nullptr,
                                    w,
                                    std::nullopt};
         if (!instancePlaces_.empty() &&
             (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
             fill->ContextPlace = instancePlaces_.back();
-        if (fill->Pattern) {
+        if (const auto pattern = Lookup(fillPaint, patterns)) {
             const SvgScenePaintPlace* place = fill->ContextPlace ? &*fill->ContextPlace : nullptr;
             const SvgMatrix& space = place ? place->Transform : w;
-            fill->Pattern->Tile = PlanTile(*fill->Pattern, space, UserBox(place ? place->Box : fill->Contours, space));
+            fill->Pattern = PlanTile(*pattern, space, UserBox(place ? place->Box : fill->Contours, space));
         }
     }
     const FindNode find = [this](const std::string& id) { return FindById(id); };
@@ -604,28 +604,23 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             stroke.Closed = lines[i].Closed;
             if (stroked) {
                 stroke.Gradient = Lookup(strokePaint, gradients);
-                stroke.Pattern = Lookup(strokePaint, patterns);
                 if (!instancePlaces_.empty() &&
                     (node.ContextPaints & (SvgContextPaint::StrokeFromFill | SvgContextPaint::StrokeFromStroke)))
                     stroke.ContextPlace = instancePlaces_.back();
                 // Paint servers span the geometry's box, not the outline's.
-                if (stroke.Pattern) {
+                if (const auto pattern = Lookup(strokePaint, patterns)) {
                     const SvgScenePaintPlace* place = stroke.ContextPlace ? &*stroke.ContextPlace : nullptr;
                     const SvgMatrix& space = place ? place->Transform : w;
-                    stroke.Pattern->Tile = PlanTile(
-                        *stroke.Pattern, space,
+                    stroke.Pattern = PlanTile(
+                        *pattern, space,
                         UserBox(place ? place->Box : MakeList(std::vector<SvgPointList>{stroke.Polyline}), space));
                 }
             }
-            stroke.MarkerStart = markerStart;
-            stroke.MarkerMid = markerMid;
-            stroke.MarkerEnd = markerEnd;
-            if (hasMarkers) stroke.Vertices = MakeList(lines[i].Vertices);
             stroke.Transform = w;
             // Context paints in the markers are the shape's, where its own
             // paints lie.
             if (hasMarkers)
-                stroke.Markers = PlanMarkers({markerStart, markerMid, markerEnd}, stroke, opacity,
+                stroke.Markers = PlanMarkers({markerStart, markerMid, markerEnd}, stroke, lines[i].Vertices, opacity,
                                              fill && fill->ContextPlace ? *fill->ContextPlace
                                              : stroke.ContextPlace      ? *stroke.ContextPlace
                                                                         : SvgScenePaintPlace{w, MakeList(polylines)});

@@ -1,6 +1,7 @@
 #include "svg/SvgSceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -330,6 +331,8 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
                            ItemList& items, float e, const SvgMatrix& world) {
     const float s = StrokeScale(world);
     std::vector<SvgSceneTextRunCommand> runs;
+    // Each run's fill and stroke patterns, laid out once the runs are.
+    std::vector<std::array<const SvgPatternPaint*, 2>> runPatterns;
     for (const auto& run : *node.Runs) {
         if (!run.Text || run.Text->empty()) continue;
         std::optional<SvgSceneTextPathPlacement> placement;
@@ -342,10 +345,10 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
         const SvgSceneStyle& style = own ? textStyle : run.Style ? *run.Style : node.Style;
         const SvgPaint paint = ResolvePaint(style.Fill, node);
         std::optional<SvgGradientPaint> gradient;
-        std::optional<SvgPatternPaint> pattern;
+        const SvgPatternPaint* pattern = nullptr;
         if (paint.IsResourceBacked() && paint.ResourceId) {
             if (const auto g = gradients.find(*paint.ResourceId); g != gradients.end()) gradient = g->second;
-            if (const auto p = patterns.find(*paint.ResourceId); p != patterns.end()) pattern = p->second;
+            if (const auto p = patterns.find(*paint.ResourceId); p != patterns.end()) pattern = &p->second;
         }
         if (placement && (gradient || pattern)) continue;
         SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
@@ -356,12 +359,13 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
         cmd.StrokeWidth = s * style.StrokeWidth;
         cmd.StrokeAlpha = MathClamp(style.StrokeOpacity, 0.0f, 1.0f) * e;
         cmd.Gradient = gradient;
-        cmd.Pattern = pattern;
         cmd.PathPlacement = placement;
+        const SvgPatternPaint* strokePattern = nullptr;
         if (const SvgPaint stroke = ResolvePaint(style.Stroke, node); stroke.IsResourceBacked() && stroke.ResourceId) {
             if (const auto g = gradients.find(*stroke.ResourceId); g != gradients.end()) cmd.StrokeGradient = g->second;
-            if (const auto p = patterns.find(*stroke.ResourceId); p != patterns.end()) cmd.StrokePattern = p->second;
+            if (const auto p = patterns.find(*stroke.ResourceId); p != patterns.end()) strokePattern = &p->second;
         }
+        runPatterns.push_back({pattern, strokePattern});
         cmd.Decorations.clear();
         for (const auto& d : run.Decorations)
             cmd.Decorations.push_back({d.Lines, ResolvePaint(d.Style.Fill, node),
@@ -373,16 +377,17 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     if (runs.empty()) return;
     // Patterns span the whole text's box: its glyphs' outlines, laid out as
     // they are drawn.
-    if (std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.Pattern || r.StrokePattern; })) {
+    if (std::any_of(runPatterns.begin(), runPatterns.end(), [](const auto& p) { return p[0] || p[1]; })) {
         SvgBoundsBuilder glyphs;
         for (const auto& placed :
              SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), node.X, node.Y, runs, nullptr, true))
             for (const auto& c : placed.Contours)
                 for (const SvgPoint p : c) glyphs.Include(p);
         const SvgBounds box{glyphs.MinX, glyphs.MinY, glyphs.MaxX, glyphs.MaxY};
-        for (auto& run : runs) {
-            if (run.Pattern) run.Pattern->Tile = PlanTile(*run.Pattern, world, box);
-            if (run.StrokePattern) run.StrokePattern->Tile = PlanTile(*run.StrokePattern, world, box);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (const SvgPatternPaint* fill = runPatterns[i][0]) runs[i].Pattern = PlanTile(*fill, world, box);
+            if (const SvgPatternPaint* stroke = runPatterns[i][1])
+                runs[i].StrokePattern = PlanTile(*stroke, world, box);
         }
     }
     SvgSceneDrawItem item;

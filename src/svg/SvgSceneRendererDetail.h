@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,15 +83,17 @@ public:
     std::shared_ptr<const SvgPatternTile> PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
                                                    const SvgBounds& box);
     // The markers of one stroke at its vertices, planned in layer pixels:
-    // the stroke's centre line and the points of it that are vertices,
-    // its width in layer pixels, the shape's user-to-layer matrix and
-    // opacity, and where its own paints lie (context paints take them).
+    // the stroke (its centre line, width in layer pixels and the shape's
+    // user-to-layer matrix), the points of the line that are the shape's
+    // vertices (none: every point is one), the shape's opacity, and where
+    // its own paints lie (context paints take them).
     struct MarkerSet {
         const std::optional<SvgMarkerPaint>& Start;
         const std::optional<SvgMarkerPaint>& Mid;
         const std::optional<SvgMarkerPaint>& End;
     };
-    SvgRenderNodeList PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke, float opacity,
+    SvgRenderNodeList PlanMarkers(const MarkerSet& markers, const SvgSceneStrokeCommand& stroke,
+                                  std::span<const int32_t> shapeVertices, float opacity,
                                   const SvgScenePaintPlace& context);
 
     const SvgSceneDocument& document;

@@ -247,6 +247,26 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
     EXPECT_EQ(region(1), std::make_tuple(-20, -20, 240, 240));
 }
 
+// The corner nearest the origin of what each marker of the stroke draws.
+std::vector<SvgPoint> MarkerCorners(const SvgSceneStrokeCommand& stroke) {
+    std::vector<SvgPoint> corners;
+    for (const auto& placed : *stroke.Markers) {
+        SvgBoundsBuilder box;
+        std::vector<const SvgSceneRenderNode*> stack{placed.get()};
+        while (!stack.empty()) {
+            const SvgSceneRenderNode* node = stack.back();
+            stack.pop_back();
+            if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node))
+                for (const auto& child : *group->Children) stack.push_back(child.get());
+            else if (const auto& fill = static_cast<const SvgSceneLeafRenderNode*>(node)->Item.Fill)
+                for (const auto& contour : *fill->Contours)
+                    for (const SvgPoint p : *contour) box.Include(p);
+        }
+        corners.push_back({box.MinX, box.MinY});
+    }
+    return corners;
+}
+
 TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
     const auto plan = Plan(
         "<marker id='m'><rect width='1' height='1'/></marker>"
@@ -254,27 +274,24 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
     ASSERT_EQ(plan->Items->size(), 1u);
     const auto& stroke = (*plan->Items)[0].Stroke;
     ASSERT_TRUE(stroke.has_value());
-    EXPECT_TRUE(stroke->MarkerMid.has_value());
+    EXPECT_EQ(MarkerCorners(*stroke), (std::vector<SvgPoint>{{10, 0}}));
     EXPECT_TRUE(stroke->Paint.IsNone());
     // Markers go on vertices, not on the points that flatten a curve.
     const auto curve = Plan(
         "<marker id='m'><rect width='1' height='1'/></marker>"
         "<path d='M0 0 C10 0 10 10 20 10 L30 10' fill='none' stroke='black' marker-mid='url(#m)'/>");
-    EXPECT_EQ(*(*curve->Items)[0].Stroke->Vertices, (std::vector<int32_t>{0, 16, 17}));
+    EXPECT_EQ(MarkerCorners(*(*curve->Items)[0].Stroke), (std::vector<SvgPoint>{{20, 10}}));
     // Marker properties are inherited from groups ("none" stops that), and
     // the marker shorthand of a style sets all three.
     const auto inherited = Plan(
         "<marker id='m'><rect width='1' height='1'/></marker>"
         "<g marker-start='url(#m)' stroke='black'><path d='M0 0L10 0'/><path d='M0 0L10 0' marker-start='none'/></g>"
-        "<path d='M0 0L10 0' style='marker:url(#m)'/>");
+        "<path d='M0 0L10 0L20 0' style='marker:url(#m)'/>");
     ASSERT_EQ(inherited->Items->size(), 3u);
-    const auto markers = [&](size_t i) {
-        const auto& s = *(*inherited->Items)[i].Stroke;
-        return std::make_tuple(s.MarkerStart.has_value(), s.MarkerMid.has_value(), s.MarkerEnd.has_value());
-    };
-    EXPECT_EQ(markers(0), std::make_tuple(true, false, false));
-    EXPECT_EQ(markers(1), std::make_tuple(false, false, false));
-    EXPECT_EQ(markers(2), std::make_tuple(true, true, true));
+    const auto markers = [&](size_t i) { return MarkerCorners(*(*inherited->Items)[i].Stroke); };
+    EXPECT_EQ(markers(0), (std::vector<SvgPoint>{{0, 0}}));
+    EXPECT_EQ(markers(1), (std::vector<SvgPoint>{}));
+    EXPECT_EQ(markers(2), (std::vector<SvgPoint>{{0, 0}, {10, 0}, {20, 0}}));
 }
 
 TEST(SvgSceneRendererTest, TextRunsFollowPathsOnlyWhenAnchoredAtTheStart) {
