@@ -326,12 +326,19 @@ std::optional<SvgMarkerPaint> ResolveMarker(const std::optional<std::string>& id
     return marker;
 }
 
+// The resource the paint names in the map, or null; not copied.
+template <class Map>
+const typename Map::mapped_type* Named(const SvgPaint& paint, const Map& map) {
+    if (!paint.IsResourceBacked() || !paint.ResourceId) return nullptr;
+    const auto it = map.find(*paint.ResourceId);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// The same, copied.
 template <class Map>
 auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map::mapped_type> {
-    if (!paint.IsResourceBacked() || !paint.ResourceId) return std::nullopt;
-    const auto it = map.find(*paint.ResourceId);
-    if (it == map.end()) return std::nullopt;
-    return it->second;
+    const auto* named = Named(paint, map);
+    return named ? std::optional<typename Map::mapped_type>(*named) : std::nullopt;
 }
 
 // The box of the contours (layer pixels) in the space the matrix maps to
@@ -566,7 +573,7 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
         if (!instancePlaces_.empty() &&
             (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
             fill->ContextPlace = instancePlaces_.back();
-        if (const auto pattern = Lookup(fillPaint, patterns)) {
+        if (const SvgPatternPaint* pattern = Named(fillPaint, patterns)) {
             const SvgScenePaintPlace* place = fill->ContextPlace ? &*fill->ContextPlace : nullptr;
             const SvgMatrix& space = place ? place->Transform : w;
             fill->Pattern = PlanTile(*pattern, space, UserBox(place ? place->Box : fill->Contours, space));
@@ -608,7 +615,7 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                     (node.ContextPaints & (SvgContextPaint::StrokeFromFill | SvgContextPaint::StrokeFromStroke)))
                     stroke.ContextPlace = instancePlaces_.back();
                 // Paint servers span the geometry's box, not the outline's.
-                if (const auto pattern = Lookup(strokePaint, patterns)) {
+                if (const SvgPatternPaint* pattern = Named(strokePaint, patterns)) {
                     const SvgScenePaintPlace* place = stroke.ContextPlace ? &*stroke.ContextPlace : nullptr;
                     const SvgMatrix& space = place ? place->Transform : w;
                     stroke.Pattern = PlanTile(
