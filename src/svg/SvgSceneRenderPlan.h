@@ -31,7 +31,7 @@ using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 // lattice, in layer pixels, that repeats it from Origin by steps U and V.
 // Without content it draws nothing (the pattern has nothing to show there).
 struct SvgPatternTile {
-    SvgRenderNodeList Content;
+    SvgRenderNodeList Content = EmptyList<SvgRenderNodePtr>();
     uint32_t Width = 0, Height = 0;
     SvgPoint Origin, U, V;
 };
