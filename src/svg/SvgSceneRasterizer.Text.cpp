@@ -197,6 +197,16 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
         }
         outlines.push_back(std::move(o));
     }
+    // Gradients span the text's box the plan measured, else its glyphs.
+    if (const auto& b = text.PaintBox) {
+        vector::PointList quad;
+        for (const SvgPoint corner : {SvgPoint{b->MinX, b->MinY}, SvgPoint{b->MaxX, b->MinY},
+                                      SvgPoint{b->MaxX, b->MaxY}, SvgPoint{b->MinX, b->MaxY}}) {
+            const SvgPoint q = t.Apply(corner);
+            quad.push_back({q.X, q.Y});
+        }
+        all = {std::move(quad)};
+    }
     int32_t count = 0;
     for (size_t i = 0; i < placed.size(); ++i) {
         const SvgSceneTextRunCommand& run = (*text.Runs)[placed[i].RunIndex];

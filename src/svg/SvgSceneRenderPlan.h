@@ -205,9 +205,12 @@ struct SvgSceneTextCommand {
     SharedList<SvgSceneTextRunCommand> Runs = EmptyList<SvgSceneTextRunCommand>();
     SvgTextAnchor Anchor = SvgTextAnchor::Start;
     SvgMatrix Transform = SvgMatrix::Identity();
+    // The box, in the text's own space, that its gradients in bounding-box
+    // units span (its lines, not only its glyphs' ink); none: the glyphs'.
+    std::optional<SvgBounds> PaintBox;
     friend bool operator==(const SvgSceneTextCommand& a, const SvgSceneTextCommand& b) {
         return SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Runs == b.Runs && a.Anchor == b.Anchor &&
-               a.Transform == b.Transform;
+               a.Transform == b.Transform && a.PaintBox == b.PaintBox;
     }
 };
 

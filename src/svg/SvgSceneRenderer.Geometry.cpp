@@ -63,14 +63,20 @@ SvgPointList ToList(std::vector<SvgPoint> points) { return MakeList(std::move(po
 // A color that is missing or shorter than four bytes cannot be drawn.
 bool HasColor(const SvgPaint& paint) { return paint.Kind == SvgPaintKind::Solid && paint.Color != nullptr; }
 
+// A text's runs as laid out, those on paths left out.
+std::vector<SvgSceneTextRunCommand> RunsOffPaths(const SvgTextSceneNode& text) {
+    std::vector<SvgSceneTextRunCommand> runs;
+    for (const auto& run : *text.Runs)
+        if (!run.TextPath) runs.push_back(TextRunLayout(text, run));
+    return runs;
+}
+
 std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgMatrix& m) {
     std::vector<SvgPointList> contours;
-    // Text clips and masks with its glyphs (runs on paths left out).
+    // Text clips and masks with its glyphs.
     if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&shape)) {
-        std::vector<SvgSceneTextRunCommand> runs;
-        for (const auto& run : *text->Runs)
-            if (!run.TextPath) runs.push_back(TextRunLayout(*text, run));
-        for (const auto& placed : SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), text->X, text->Y, runs))
+        for (const auto& placed :
+             SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), text->X, text->Y, RunsOffPaths(*text)))
             for (const auto& c : placed.Contours) contours.push_back(ToList(Project(c, m)));
         return contours;
     }
@@ -79,11 +85,11 @@ std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgM
     return contours;
 }
 
-// A text's box in its own space: that of its glyphs' outlines.
-SvgBounds TextOutlineBox(const SvgSceneNode& text) {
-    SvgBoundsBuilder b;
-    for (const auto& contour : FillablePolygons(text, SvgMatrix::Identity()))
-        for (const SvgPoint p : *contour) b.Include(p);
+// A text's box in its own space: its lines, as a browser measures it.
+SvgBounds TextBox(const SvgSceneNode& node) {
+    const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node);
+    if (!text) return {};
+    const SvgBoundsBuilder b = Detail::TextLineBox(text->X, text->Y, RunsOffPaths(*text));
     return b.Found ? SvgBounds{b.MinX, b.MinY, b.MaxX, b.MaxY} : SvgBounds{};
 }
 
@@ -98,9 +104,9 @@ SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
     };
     if (node.Kind() == SvgElementKind::Group) {
         for (const auto& child : *node.Children)
-            include(SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity(), TextOutlineBox));
+            include(SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity(), TextBox));
     } else if (node.Kind() == SvgElementKind::Text) {
-        include(TextOutlineBox(node));
+        include(TextBox(node));
     } else if (node.HasEditableGeometry()) {
         for (const auto& line : Tessellate(node, SvgMatrix::Identity()))
             for (const SvgPoint p : line.Points) b.Include(p);

@@ -375,15 +375,17 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
         runs.push_back(std::move(cmd));
     }
     if (runs.empty()) return;
-    // Patterns span the whole text's box: its glyphs' outlines, laid out as
-    // they are drawn.
-    if (std::any_of(runPatterns.begin(), runPatterns.end(), [](const auto& p) { return p[0] || p[1]; })) {
-        SvgBoundsBuilder glyphs;
-        for (const auto& placed :
-             SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), node.X, node.Y, runs, nullptr, true))
-            for (const auto& c : placed.Contours)
-                for (const SvgPoint p : c) glyphs.Include(p);
-        const SvgBounds box{glyphs.MinX, glyphs.MinY, glyphs.MaxX, glyphs.MaxY};
+    // The text's box, which its filter and its paint servers in bounding-box
+    // units span, laid out once when one of them asks.
+    const bool filtered = node.ExtraAttributes && node.ExtraAttributes->Find("filter");
+    const bool patterned =
+        std::any_of(runPatterns.begin(), runPatterns.end(), [](const auto& p) { return p[0] || p[1]; });
+    const bool gradients =
+        std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.Gradient || r.StrokeGradient; });
+    const SvgBoundsBuilder lineBox =
+        filtered || patterned || gradients ? TextLineBox(node.X, node.Y, runs) : SvgBoundsBuilder{};
+    if (patterned) {
+        const SvgBounds box{lineBox.MinX, lineBox.MinY, lineBox.MaxX, lineBox.MaxY};
         for (size_t i = 0; i < runs.size(); ++i) {
             if (const SvgPatternPaint* fill = runPatterns[i][0]) runs[i].Pattern = PlanTile(*fill, world, box);
             if (const SvgPatternPaint* stroke = runPatterns[i][1])
@@ -392,36 +394,41 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     }
     SvgSceneDrawItem item;
     item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
-    if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) {
-        // A filter's bounding box is the text's: across, its glyphs; down,
-        // the lines its fonts set, from ascent to descent.
+    if (gradients && lineBox.Found)
+        item.Text->PaintBox = SvgBounds{lineBox.MinX, lineBox.MinY, lineBox.MaxX, lineBox.MaxY};
+    if (filtered) {
+        // A filter's bounding box is the text's.
         Detail::FilterBounds bounds;
-        const auto& renderer = SvgTextLayout::SharedRenderer();
-        SvgBoundsBuilder user;
-        for (const auto& placed : SvgTextLayout::Lay(renderer, node.X, node.Y, *item.Text->Runs)) {
-            SvgBoundsBuilder ink;
-            for (const auto& c : placed.Contours)
-                for (const SvgPoint p : c) ink.Include(p);
-            if (!ink.Found) continue;
-            const auto& run = (*item.Text->Runs)[placed.RunIndex];
-            const float size = std::clamp(run.FontSize, 1.0f, 4096.0f);
-            const auto metrics =
-                renderer.DecorationMetrics(SvgTextLayout::ResolveFamily(renderer, run.FontFamily),
-                                           SvgTextLayout::ResolveFontStyle(run.FontWeight, run.FontStyle), size);
-            const float k = run.FontSize / size;
-            const float baseline = run.Y.value_or(node.Y);
-            user.Include({ink.MinX, std::min(ink.MinY, baseline - metrics.Ascent * k)});
-            user.Include({ink.MaxX, std::max(ink.MaxY, baseline + metrics.Descent * k)});
-        }
-        if (user.Found) {
-            bounds.User = user;
-            for (const SvgPoint corner : {SvgPoint{user.MinX, user.MinY}, SvgPoint{user.MaxX, user.MinY},
-                                          SvgPoint{user.MaxX, user.MaxY}, SvgPoint{user.MinX, user.MaxY}})
+        if (lineBox.Found) {
+            bounds.User = lineBox;
+            for (const SvgPoint corner : {SvgPoint{lineBox.MinX, lineBox.MinY}, SvgPoint{lineBox.MaxX, lineBox.MinY},
+                                          SvgPoint{lineBox.MaxX, lineBox.MaxY}, SvgPoint{lineBox.MinX, lineBox.MaxY}})
                 bounds.Layer.Include(world.Apply(corner));
         }
         if (auto filter = ResolveFilterCommand(node, bounds, world)) item.Filter = std::move(filter);
     }
     items.push_back(std::move(item));
+}
+
+SvgBoundsBuilder TextLineBox(float x, float y, std::span<const SvgSceneTextRunCommand> runs) {
+    const auto& renderer = SvgTextLayout::SharedRenderer();
+    SvgBoundsBuilder box;
+    for (const auto& placed : SvgTextLayout::Lay(renderer, x, y, runs)) {
+        SvgBoundsBuilder ink;
+        for (const auto& c : placed.Contours)
+            for (const SvgPoint p : c) ink.Include(p);
+        if (!ink.Found) continue;
+        const auto& run = runs[placed.RunIndex];
+        const float size = std::clamp(run.FontSize, 1.0f, 4096.0f);
+        const auto metrics =
+            renderer.DecorationMetrics(SvgTextLayout::ResolveFamily(renderer, run.FontFamily),
+                                       SvgTextLayout::ResolveFontStyle(run.FontWeight, run.FontStyle), size);
+        const float k = run.FontSize / size;
+        const float baseline = run.Y.value_or(y);
+        box.Include({ink.MinX, std::min(ink.MinY, baseline - metrics.Ascent * k)});
+        box.Include({ink.MaxX, std::max(ink.MaxY, baseline + metrics.Descent * k)});
+    }
+    return box;
 }
 
 std::optional<SvgSceneTextPathPlacement> PlanBuilder::BuildPathPlacement(const SvgTextSceneNode& node,

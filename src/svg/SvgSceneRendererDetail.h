@@ -23,6 +23,11 @@ struct ClipResult {
 
 // The geometry an item draws (fill contours, stroke centre lines), in
 // layer pixels, or carried back to user units by `toUser`.
+// A text's box in its own space, as its runs are laid out from (x, y):
+// across, its glyphs; down, the lines its fonts set, from ascent to descent.
+// Nothing is found when no run draws.
+SvgBoundsBuilder TextLineBox(float x, float y, std::span<const SvgSceneTextRunCommand> runs);
+
 void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds,
                      const SvgMatrix& toUser = SvgMatrix::Identity());
 

@@ -294,6 +294,22 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
     EXPECT_EQ(markers(2), (std::vector<SvgPoint>{{0, 0}, {10, 0}, {20, 0}}));
 }
 
+// A text's box, which its gradients in bounding-box units span, is its
+// line, from the font's ascent to its descent, not the ink of its glyphs:
+// an x of 100 px is about 50 px high and sits on the baseline.
+TEST(SvgSceneRendererTest, ATextsBoxIsItsLine) {
+    const auto plan = Plan(
+        "<linearGradient id='g'><stop offset='0'/></linearGradient>"
+        "<text x='10' y='100' font-size='100' fill='url(#g)'>x</text>");
+    ASSERT_EQ(plan->Items->size(), 1u);
+    const auto& box = (*plan->Items)[0].Text->PaintBox;
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(box->MinY, 40);
+    EXPECT_GT(box->MaxY, 110);
+    // Without a gradient it is not measured.
+    EXPECT_FALSE((*Plan("<text x='10' y='100'>x</text>")->Items)[0].Text->PaintBox.has_value());
+}
+
 TEST(SvgSceneRendererTest, TextRunsFollowPathsOnlyWhenAnchoredAtTheStart) {
     const std::string path = "<path id='p' d='M0 50 L100 50'/>";
     const auto start = Plan(path + "<text><textPath href='#p'>abc</textPath></text>");

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 1.0},    {"painting", 0.968},  {"paint-servers", 0.991}, {"masking", 0.974},
+    {"shapes", 1.0},    {"painting", 0.988},  {"paint-servers", 0.991}, {"masking", 0.987},
     {"filters", 0.987}, {"structure", 0.958}, {"text", 0.99},
 };
 
