@@ -1166,9 +1166,13 @@ private:
 
     // A marker property of the element: its own value ("none" clears it),
     // else the style's marker shorthand, else what its group passes down.
+    // Declared in a style (the element's own, or a stylesheet's, which is
+    // merged into it) the longhand and then the marker shorthand win over
+    // the presentation attribute.
     std::optional<std::string> MarkerProperty(const RawSvgElement& e, const char* name, size_t slot) const {
-        std::optional<std::string> value = PropertyValue(e, name);
+        std::optional<std::string> value = FindInlineStyleValue(e, name);
         if (!value) value = FindInlineStyleValue(e, "marker");
+        if (const std::string* attribute = value ? nullptr : e.Attribute(name)) value = *attribute;
         if (!value) return markers_.empty() ? std::nullopt : markers_.back()[slot];
         return ReadReferenceValue(*value);
     }

@@ -292,6 +292,14 @@ TEST(SvgSceneRendererTest, MarkersTravelWithStrokesAlsoWhenNothingIsStroked) {
     EXPECT_EQ(markers(0), (std::vector<SvgPoint>{{0, 0}}));
     EXPECT_EQ(markers(1), (std::vector<SvgPoint>{}));
     EXPECT_EQ(markers(2), (std::vector<SvgPoint>{{0, 0}, {10, 0}, {20, 0}}));
+    // Declared in a style, of the element or a stylesheet, the shorthand
+    // wins over a presentation attribute.
+    for (const char* path : {"<path d='M0 0L10 0L20 0' marker-start='none' style='marker:url(#m)'/>",
+                             "<style>path{marker:url(#m)}</style><path d='M0 0L10 0L20 0' marker-start='x'/>"}) {
+        const auto styled = Plan("<marker id='m'><rect width='1' height='1'/></marker>" + std::string(path));
+        EXPECT_EQ(MarkerCorners(*(*styled->Items)[0].Stroke), (std::vector<SvgPoint>{{0, 0}, {10, 0}, {20, 0}}))
+            << path;
+    }
 }
 
 // A text's box, which its gradients in bounding-box units span, is its
