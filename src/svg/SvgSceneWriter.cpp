@@ -174,12 +174,17 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     if (const SvgMatrix& t = placement.Transform; !t.IsIdentity()) {
         // The linear part with six decimals: with three, a rotation was no
         // longer one (45 degrees shrank by 1.5 in 10,000, and nested ones
-        // by more); the offsets are lengths, as precise as coordinates.
+        // by more); the offsets are lengths, as precise as coordinates. What
+        // rounds to nothing is written 0: the sign of a zero (cos 90 degrees
+        // is a tiny negative) does not survive the products a read-back
+        // matrix goes through, so it would change on the next save.
         std::string m = "matrix(";
         const float c[] = {t.A, t.B, t.C, t.D, t.E, t.F};
         for (int i = 0; i < 6; ++i) {
             if (i) m.push_back(' ');
-            SvgNumbers::AppendFormatted(m, c[i], i < 4 ? 6 : 3);
+            const int decimals = i < 4 ? 6 : 3;
+            const float nothing = i < 4 ? 5e-7f : 5e-4f;
+            SvgNumbers::AppendFormatted(m, std::fabs(c[i]) < nothing ? 0.0f : c[i], decimals);
         }
         Attr(out, "transform", m + ")");
     }

@@ -211,6 +211,10 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
         {"<path d='M0 0L9 9' stroke='red' stroke-width='0' marker-end='url(#m)'/>", "stroke-width=\"0\"", nullptr},
         {"<circle r='5' fill='red' color='blue' filter='drop-shadow(1 2)'/>", "color=\"#0000FF\"", nullptr},
         {"<circle r='5' font-size='64' filter='drop-shadow(red .2em 0.3em)'/>", "font-size=\"64\"", nullptr},
+        // A turn's tiny cosine is written 0, not -0, whose sign the next
+        // read's products lose.
+        {"<symbol id='s'><rect width='1' height='1' transform='rotate(90)'/></symbol>",
+         "transform=\"matrix(0 1 -1 0 0 0)\"", "-0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body);
