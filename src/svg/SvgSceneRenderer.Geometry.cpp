@@ -89,8 +89,7 @@ std::vector<SvgPointList> FillablePolygons(const SvgSceneNode& shape, const SvgM
 SvgBounds TextBox(const SvgSceneNode& node) {
     const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node);
     if (!text) return {};
-    const SvgBoundsBuilder b = Detail::TextLineBox(text->X, text->Y, RunsOffPaths(*text));
-    return b.Found ? SvgBounds{b.MinX, b.MinY, b.MaxX, b.MaxY} : SvgBounds{};
+    return Detail::TextLineBox(text->X, text->Y, RunsOffPaths(*text)).Result();
 }
 
 // The node's bounding box in its own user space, its texts' glyphs
@@ -444,11 +443,7 @@ void PlanBuilder::PlaceMarker(const SvgMarkerPaint& marker, SvgPoint point, SvgP
     }
     const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
     const SvgMatrix viewport = placed * SvgMatrix::Translation(-ref.X, -ref.Y);
-    std::vector<SvgPoint> quad;
-    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{marker.MarkerWidth, 0},
-                                  SvgPoint{marker.MarkerWidth, marker.MarkerHeight}, SvgPoint{0, marker.MarkerHeight}})
-        quad.push_back(viewport.Apply(corner));
-    std::vector<SvgPointList> contours{MakeList(std::move(quad))};
+    std::vector<SvgPointList> contours{Quad(viewport, 0, 0, marker.MarkerWidth, marker.MarkerHeight)};
     out.push_back(std::make_shared<const SvgSceneGroupRenderNode>(
         MakeList(std::move(drawn)), 1.0f, SvgBlendMode::Normal,
         SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, nullptr}, std::nullopt));
@@ -729,11 +724,7 @@ ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const S
     }
     // A region without area shows nothing.
     if (!(v[2] > 0 && v[3] > 0)) return {std::nullopt, true};
-    std::vector<SvgPoint> quad;
-    for (const SvgPoint corner : {SvgPoint{v[0], v[1]}, SvgPoint{v[0] + v[2], v[1]}, SvgPoint{v[0] + v[2], v[1] + v[3]},
-                                  SvgPoint{v[0], v[1] + v[3]}})
-        quad.push_back(world.Apply(corner));
-    std::vector<SvgPointList> contours{ToList(std::move(quad))};
+    std::vector<SvgPointList> contours{Quad(world, v[0], v[1], v[0] + v[2], v[1] + v[3])};
     SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero,
                                clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr};
     return {std::move(region), false};

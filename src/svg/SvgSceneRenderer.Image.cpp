@@ -24,10 +24,6 @@ bool IsSmooth(const std::string* rendering) {
     return !rendering || !(*rendering == "optimizeSpeed" || *rendering == "pixelated" || *rendering == "crisp-edges");
 }
 
-SvgPointList Quad(const SvgMatrix& m, float x0, float y0, float x1, float y1) {
-    return MakeList(std::vector<SvgPoint>{m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}), m.Apply({x0, y1})});
-}
-
 // The image's viewport: its width and height, a size left out taken from
 // the image's own in its aspect.
 bool ViewportSize(const ImageBox& image, float iw, float ih, float& w, float& h) {

@@ -385,7 +385,7 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     const SvgBoundsBuilder lineBox =
         filtered || patterned || gradients ? TextLineBox(node.X, node.Y, runs) : SvgBoundsBuilder{};
     if (patterned) {
-        const SvgBounds box{lineBox.MinX, lineBox.MinY, lineBox.MaxX, lineBox.MaxY};
+        const SvgBounds box = lineBox.Result();
         for (size_t i = 0; i < runs.size(); ++i) {
             if (const SvgPatternPaint* fill = runPatterns[i][0]) runs[i].Pattern = PlanTile(*fill, world, box);
             if (const SvgPatternPaint* stroke = runPatterns[i][1])
@@ -394,8 +394,7 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     }
     SvgSceneDrawItem item;
     item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
-    if (gradients && lineBox.Found)
-        item.Text->PaintBox = SvgBounds{lineBox.MinX, lineBox.MinY, lineBox.MaxX, lineBox.MaxY};
+    if (gradients && lineBox.Found) item.Text->PaintBox = lineBox.Result();
     if (filtered) {
         // A filter's bounding box is the text's.
         Detail::FilterBounds bounds;
@@ -529,11 +528,7 @@ SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMa
     const SvgBounds b =
         SvgSceneGeometry::GetBoundingBox(*target, SvgMatrix::Translation(use.X, use.Y) * SymbolViewport(*target, use));
     if (b == SvgBounds{}) return place;
-    std::vector<SvgPoint> quad;
-    for (const SvgPoint corner :
-         {SvgPoint{b.MinX, b.MinY}, SvgPoint{b.MaxX, b.MinY}, SvgPoint{b.MaxX, b.MaxY}, SvgPoint{b.MinX, b.MaxY}})
-        quad.push_back(world.Apply(corner));
-    place.Box = MakeList(std::vector<SvgPointList>{MakeList(std::move(quad))});
+    place.Box = MakeList(std::vector<SvgPointList>{Detail::Quad(world, b.MinX, b.MinY, b.MaxX, b.MaxY)});
     return place;
 }
 
@@ -561,11 +556,7 @@ ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& 
     } else {
         return clip;
     }
-    std::vector<SvgPoint> quad;
-    for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{w, 0}, SvgPoint{w, h}, SvgPoint{0, h}})
-        quad.push_back(m.Apply(corner));
-    std::vector<SvgPointList> contours{MakeList(std::move(quad))};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero,
+    return {SvgSceneClipCommand{MakeList(std::vector<SvgPointList>{Detail::Quad(m, 0, 0, w, h)}), SvgFillRule::NonZero,
                                 clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr},
             false};
 }

@@ -21,13 +21,18 @@ struct ClipResult {
     bool ClipsAll = false;
 };
 
-// The geometry an item draws (fill contours, stroke centre lines), in
-// layer pixels, or carried back to user units by `toUser`.
 // A text's box in its own space, as its runs are laid out from (x, y):
 // across, its glyphs; down, the lines its fonts set, from ascent to descent.
 // Nothing is found when no run draws.
 SvgBoundsBuilder TextLineBox(float x, float y, std::span<const SvgSceneTextRunCommand> runs);
 
+// The rectangle (x0, y0)-(x1, y1) under the matrix, corner by corner.
+inline SvgPointList Quad(const SvgMatrix& m, float x0, float y0, float x1, float y1) {
+    return MakeList(std::vector<SvgPoint>{m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}), m.Apply({x0, y1})});
+}
+
+// The geometry an item draws (fill contours, stroke centre lines), in
+// layer pixels, or carried back to user units by `toUser`.
 void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds,
                      const SvgMatrix& toUser = SvgMatrix::Identity());
 
@@ -84,7 +89,8 @@ public:
 
     const SvgSceneNode* FindById(const std::string& id) const;
     // The pattern's tile for a shape whose box in the space toLayer maps to
-    // the layer is given; null when the pattern paints nothing there.
+    // the layer is given: null when the pattern is not one that paints, a
+    // tile without content where it paints nothing there.
     std::shared_ptr<const SvgPatternTile> PlanTile(const SvgPatternPaint& pattern, const SvgMatrix& toLayer,
                                                    const SvgBounds& box);
     // The markers of one stroke at its vertices, planned in layer pixels:

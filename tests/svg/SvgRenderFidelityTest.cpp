@@ -36,6 +36,11 @@ bool Near(const Pixel& a, const Pixel& b, int tolerance = 2) {
     return true;
 }
 
+// A green pixel as an image reference.
+const std::string Green1x1 =
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVQI12NgaGD4DwAChAGAAQA5ZwAAAABJRU5ErkJggg==";
+
 std::string Show(const Pixel& p) {
     return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
            std::to_string(p[3]) + ")";
@@ -170,9 +175,6 @@ TEST(SvgRenderFidelityTest, AUsesContentIsHiddenByItsOwnVisibilityOrTheUses) {
 // shape it paints.
 TEST(SvgRenderFidelityTest, PatternContentDrawsAsTheDocumentsContentDoes) {
     SvgImageLoader::Install();
-    const std::string green1x1 =
-        "data:image/"
-        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVQI12NgaGD4DwAChAGAAQA5ZwAAAABJRU5ErkJggg==";
     const std::string tile = "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'>";
     const struct {
         std::string body;
@@ -180,7 +182,7 @@ TEST(SvgRenderFidelityTest, PatternContentDrawsAsTheDocumentsContentDoes) {
     } cases[] = {
         {"<pattern id='p' width='1' height='1' patternContentUnits='objectBoundingBox'>"
          "<use href='#i' transform='scale(0.05)'/></pattern><defs><image id='i' width='20' height='20' href='" +
-             green1x1 + "'/></defs><rect width='20' height='20' fill='url(#p)'/>",
+             Green1x1 + "'/></defs><rect width='20' height='20' fill='url(#p)'/>",
          Green},
         {"<linearGradient id='g'><stop stop-color='green'/></linearGradient>" + tile +
              "<rect width='20' height='20' fill='url(#g)'/></pattern><rect width='20' height='20' fill='url(#p)'/>",
@@ -209,9 +211,6 @@ TEST(SvgRenderFidelityTest, PatternContentDrawsAsTheDocumentsContentDoes) {
 // laid out in the shape's space; and the stroke's opacity does not fade it.
 TEST(SvgRenderFidelityTest, MarkerContentDrawsAsTheDocumentsContentDoes) {
     SvgImageLoader::Install();
-    const std::string green1x1 =
-        "data:image/"
-        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVQI12NgaGD4DwAChAGAAQA5ZwAAAABJRU5ErkJggg==";
     const std::string marker = "<marker id='m' markerWidth='20' markerHeight='20' markerUnits='userSpaceOnUse'>";
     const std::string line = "<path d='M0 0 L20 0' marker-start='url(#m)'/>";
     const struct {
@@ -221,7 +220,7 @@ TEST(SvgRenderFidelityTest, MarkerContentDrawsAsTheDocumentsContentDoes) {
         {"<linearGradient id='g'><stop stop-color='green'/></linearGradient>" + marker +
              "<rect width='20' height='20' fill='url(#g)'/></marker>" + line,
          Green},
-        {marker + "<image width='20' height='20' href='" + green1x1 + "'/></marker>" + line, Green},
+        {marker + "<image width='20' height='20' href='" + Green1x1 + "'/></marker>" + line, Green},
         {"<marker id='inner' markerWidth='20' markerHeight='20' markerUnits='userSpaceOnUse'><rect width='20' "
          "height='20' fill='green'/></marker>" +
              marker + "<path d='M0 0 L1 0' marker-start='url(#inner)'/></marker>" + line,
