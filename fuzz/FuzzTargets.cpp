@@ -477,6 +477,12 @@ std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::str
                                                                   nullptr);
 }
 
+bool IsTarget(std::string_view target) {
+    for (const Target& candidate : Targets)
+        if (candidate.Name == target) return true;
+    return false;
+}
+
 void Run(std::string_view target, const uint8_t* data, size_t size) {
     static const Target& chosen = Find(target);
     // Documents are weighed against a budget within libFuzzer's memory

@@ -15,6 +15,9 @@ namespace zamo::fuzz {
 // a foreign exception) is a finding.
 void Run(std::string_view target, const uint8_t* data, size_t size);
 
+// Whether a target of that name exists.
+bool IsTarget(std::string_view target);
+
 // A file opened as the user opens it (the extension of fileName chooses the
 // reader) and saved in the format of `extension` ("zamo", "kra"); the
 // reader's and writer's errors pass through.
