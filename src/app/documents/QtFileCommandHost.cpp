@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/documents/BatchEncryptionDialogView.h"
@@ -127,19 +129,29 @@ Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerReque
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters(NameFilters(request.FileTypes));
     dialog->setDefaultSuffix(Qt(request.DefaultExtension));
+    dialog->setDirectory(StartFolder(true));
     dialog->selectFile(Qt(request.SuggestedFileName));
     // The save flow asks about replacing what a format cannot keep itself.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // The choice is taken from fileSelected, which comes before finished:
     // finished may also come while the dialog is being destroyed.
     auto chosen = std::make_shared<std::optional<std::string>>();
-    connect(dialog, &QFileDialog::fileSelected, dialog,
-            [chosen](const QString& file) { *chosen = file.toStdString(); });
+    connect(dialog, &QFileDialog::fileSelected, dialog, [this, chosen](const QString& file) {
+        *chosen = file.toStdString();
+        files_.RememberPickedPath(**chosen);
+    });
     connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
         source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
     });
     dialog->open();
     return source.GetTask();
+}
+
+QString QtFileCommandHost::StartFolder(bool saving) const {
+    const std::string folder = files_.PickerStartFolder(saving);
+    if (!folder.empty()) return Qt(folder);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
 Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerRequest request) {
@@ -150,10 +162,12 @@ Task<std::vector<std::string>> QtFileCommandHost::PickOpenFiles(OpenPickerReques
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.AllowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilters(NameFilters(request.FileTypes));
+    dialog->setDirectory(StartFolder(false));
     auto chosen = std::make_shared<std::vector<std::string>>();
-    connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) {
+    connect(dialog, &QFileDialog::filesSelected, dialog, [this, chosen](const QStringList& files) {
         chosen->clear();
         for (const QString& file : files) chosen->push_back(file.toStdString());
+        if (!chosen->empty()) files_.RememberPickedPath(chosen->front());
     });
     connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
         source.SetResult(result == QDialog::Accepted ? *chosen : std::vector<std::string>());
@@ -169,9 +183,12 @@ Task<std::optional<std::string>> QtFileCommandHost::PickFolder(std::string title
     dialog->setObjectName(QStringLiteral("FolderDialog"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setDirectory(StartFolder(false));
     auto chosen = std::make_shared<std::optional<std::string>>();
-    connect(dialog, &QFileDialog::fileSelected, dialog,
-            [chosen](const QString& folder) { *chosen = folder.toStdString(); });
+    connect(dialog, &QFileDialog::fileSelected, dialog, [this, chosen](const QString& folder) {
+        *chosen = folder.toStdString();
+        files_.RememberPickedPath(**chosen);
+    });
     connect(dialog, &QFileDialog::finished, dialog, [source, chosen](int result) mutable {
         source.SetResult(result == QDialog::Accepted ? *chosen : std::nullopt);
     });

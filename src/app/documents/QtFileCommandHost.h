@@ -71,6 +71,9 @@ public:
 private:
     Task<std::optional<std::string>> AskWorkspacePresetName(std::string suggested, std::vector<std::string> taken);
     Task<> AskAboutDraft(QString name, QString details);
+    // The folder a picker opens in (FilesViewModel::PickerStartFolder), else
+    // the user's pictures folder, else home.
+    QString StartFolder(bool saving) const;
 
     FilesViewModel& files_;
     IBindingSource& names_;

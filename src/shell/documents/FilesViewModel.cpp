@@ -17,6 +17,7 @@
 #include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/documents/RecoveryDrafts.h"
 #include "shell/documents/SaveBackupService.h"
@@ -85,6 +86,33 @@ void FilesViewModel::SetFileCommandHost(IFileCommandHost* host) { Options().Inst
 
 void FilesViewModel::RememberRecentFile(const std::string& path) {
     Context().Get<RecentFilesViewModel>().Remember(path);
+}
+
+std::string FilesViewModel::PickerStartFolder(bool saving) const {
+    const auto folderOf = [](const std::string& path) {
+        return path.empty() ? std::string() : fs::path(path).parent_path().string();
+    };
+    std::string active;
+    if (const auto service = Context().ActiveDocument())
+        if (const auto tab = Context().TabOf(service.get()); tab && !IsBlank(tab->FilePath()))
+            active = folderOf(*tab->FilePath());
+    std::vector<std::string> candidates = saving ? std::vector<std::string>{active, lastPickedFolder_}
+                                                 : std::vector<std::string>{lastPickedFolder_, active};
+    if (const RecentFilesService* recent = Context().Get<RecentFilesViewModel>().List()) {
+        for (const std::string& path : recent->UnpinnedEntries()) candidates.push_back(folderOf(path));
+        for (const std::string& path : recent->PinnedEntries()) candidates.push_back(folderOf(path));
+    }
+    for (const std::string& folder : candidates) {
+        std::error_code error;
+        if (!folder.empty() && fs::is_directory(folder, error)) return folder;
+    }
+    return {};
+}
+
+void FilesViewModel::RememberPickedPath(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code error;
+    lastPickedFolder_ = fs::is_directory(path, error) ? path : fs::path(path).parent_path().string();
 }
 
 bool FilesViewModel::CommitSvgSession(DocumentViewModel* tab) {

@@ -183,6 +183,16 @@ public:
     Task<> OpenImageInformation();
     ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
 
+    // Where a file picker opens. A save picker opens in the active
+    // document's folder, else in the one a picker chose last; an open picker
+    // the other way round. Else in the newest recent file's folder. Only a
+    // folder that is still there counts; empty when none does (the host then
+    // opens its own default).
+    std::string PickerStartFolder(bool saving) const;
+    // The folder of a file or folder just chosen in a picker, where the
+    // next picker opens.
+    void RememberPickedPath(const std::string& path);
+
 private:
     IFileCommandHost* Host() const { return Context().FileHost(); }
     bool HasDialogHost() const { return Host() && Host()->HasDialogHost(); }
@@ -210,6 +220,7 @@ private:
     std::unique_ptr<AutoSaveTimer> autoSave_;
     std::unique_ptr<RecoveryDrafts> recoveryDrafts_;
     bool importDegradationNoticeSuppressed_ = false;
+    std::string lastPickedFolder_;
 };
 
 }  // namespace zamo

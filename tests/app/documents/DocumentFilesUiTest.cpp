@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -567,6 +568,54 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
     EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_EQ(ActiveTab()->FilePath(), path);
+}
+
+// Save pickers open in the active document's folder, open pickers in the
+// folder chosen last, and a new session in the newest recent file's: never
+// in whatever folder the program was started from.
+TEST_F(DocumentFilesUiTest, FilePickersOpenInTheDocumentsFolderOrTheOneChosenLast) {
+    const fs::path art = folder_ / "art", other = folder_ / "other";
+    fs::create_directories(art);
+    fs::create_directories(other);
+    const auto opensIn = [](const char* name, const fs::path& expected) {
+        auto* dialog = WaitForWindow<QFileDialog>(name);
+        if (!dialog) return std::string("no ") + name;
+        const QString shown = QDir(dialog->directory()).canonicalPath();
+        const QString wanted = QDir(QString::fromStdString(expected.string())).canonicalPath();
+        return shown == wanted ? std::string() : shown.toStdString() + " instead of " + wanted.toStdString();
+    };
+    NewPaintedDocument();
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", (art / "one.zamo").string());
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab()->FilePath() == (art / "one.zamo").string(); }));
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", (other / "two.zamo").string());
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab()->FilePath() == (other / "two.zamo").string(); }));
+
+    // A file opened without a picker (here from the recent menu) is saved
+    // again next to itself.
+    auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
+    ASSERT_NE(recent, nullptr);
+    for (QAction* action : recent->actions())
+        if (action->text() == "one.zamo") action->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened one.zamo"; })) << vm().StatusMessage();
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    EXPECT_EQ(opensIn("SaveFileDialog", art), "") << "Save As of a file opened from the recent menu";
+    QMetaObject::invokeMethod(WaitForWindow<QFileDialog>("SaveFileDialog"), "reject");
+    ASSERT_TRUE(SpinUntil([] { return !OpenWindow("SaveFileDialog"); }));
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    EXPECT_EQ(opensIn("OpenFileDialog", other), "") << "Open goes back to the folder chosen last";
+    QMetaObject::invokeMethod(WaitForWindow<QFileDialog>("OpenFileDialog"), "reject");
+    ASSERT_TRUE(SpinUntil([] { return !OpenWindow("OpenFileDialog"); }));
+
+    // The next session has chosen nothing yet.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+    runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
+    runtime_->Start({});
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    EXPECT_EQ(opensIn("OpenFileDialog", art), "") << "the newest recent file's folder";
+    QMetaObject::invokeMethod(WaitForWindow<QFileDialog>("OpenFileDialog"), "reject");
 }
 
 TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
