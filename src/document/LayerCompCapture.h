@@ -10,9 +10,9 @@ namespace zamo {
 // LayerComp. A value: equality compares the names, comments and maps.
 struct LayerCompCapture {
     std::string Name;
-    LayerCompVisibility Visibility;
-    LayerCompPositions Positions;
-    std::string Comment;
+    LayerCompVisibility Visibility{};
+    LayerCompPositions Positions{};
+    std::string Comment{};
 
     friend bool operator==(const LayerCompCapture&, const LayerCompCapture&) = default;
 };

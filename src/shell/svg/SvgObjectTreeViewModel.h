@@ -29,7 +29,7 @@ struct SvgObjectRow {
     int32_t Depth = 0;
     std::string Kind;
     std::string Name;
-    std::string Detail;
+    std::string Detail{};
     bool HasScene = false;
     Guid NodeId;
     bool Selected = false;

@@ -195,7 +195,9 @@ TEST_F(AiProviderCommandsTest, TheProviderTestFollowsTheFillMethod) {
         Ai().SetOpenAiApiKey(c.OpenAiKey);
         Run("TestAiProviderConnectionCommand");
         EXPECT_EQ(Ai().AiProviderStatusText(), c.Status);
-        if (c.Method == 8) EXPECT_EQ(Ai().OllamaReachable(), c.Reachable) << c.Model;
+        if (c.Method == 8) {
+            EXPECT_EQ(Ai().OllamaReachable(), c.Reachable) << c.Model;
+        }
     }
 }
 

@@ -366,7 +366,7 @@ TEST_F(LayersViewModelTest, ZoomToLayerBoundsSelectsTheRowAndFitsItsOpaquePixels
     b.OffsetX = 2;
     b.OffsetY = 1;
     b.Pixels.assign(b.Pixels.size(), 0);
-    for (const auto [x, y] : {std::pair{3, 2}, std::pair{7, 5}}) b.Pixels[(y * b.Width + x) * 4 + 3] = 255;
+    for (const auto& [x, y] : {std::pair{3, 2}, std::pair{7, 5}}) b.Pixels[(y * b.Width + x) * 4 + 3] = 255;
     Layer& empty = *doc.GetLayerByIdMut(Id(*s, "Empty"));
     empty.Pixels.assign(empty.Pixels.size(), 0);
     s->NotifyDocumentChanged();
