@@ -649,7 +649,10 @@ private:
         AttrNum(out_, "x", t.X);
         AttrNum(out_, "y", t.Y);
         if (!t.FontFamily.empty()) AttrText(out_, "font-family", t.FontFamily);
-        AttrNum(out_, "font-size", t.FontSize);
+        // What a definition holds is drawn by uses, and takes a use's font
+        // size where it sets none itself.
+        if (!definitionContent_ || !(t.InheritedStyle & SvgStyleProperty::FontSize))
+            AttrNum(out_, "font-size", t.FontSize);
         if (t.FontWeight != "normal") AttrText(out_, "font-weight", t.FontWeight);
         if (t.FontStyle != "normal") AttrText(out_, "font-style", t.FontStyle);
         if (t.LetterSpacing != 0) AttrNum(out_, "letter-spacing", t.LetterSpacing);
