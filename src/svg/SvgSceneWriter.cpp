@@ -166,6 +166,9 @@ struct Placement {
     uint16_t OwnStyle = 0;
     // The visibility written: none, or one the element sets.
     SvgVisibility Visibility = SvgVisibility::Inherit;
+    // The font size written on a group or use, which what a use draws
+    // inherits; none where the element sets none or the same as around it.
+    std::optional<float> FontSize{};
 };
 
 SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent,
@@ -198,6 +201,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         Attr(out, "display", "none");
     if (placement.Visibility != SvgVisibility::Inherit)
         Attr(out, "visibility", placement.Visibility == SvgVisibility::Hidden ? "hidden" : "visible");
+    if (placement.FontSize) AttrNum(out, "font-size", *placement.FontSize);
     Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
     Reference(out, "marker-start", n.MarkerStartId);
@@ -254,7 +258,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
 // taken off, which keeps a group moved since it was read where it was put.
 SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode& g,
                                       const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent,
-                                      uint16_t ownStyle, SvgVisibility visibility) {
+                                      uint16_t ownStyle, SvgVisibility visibility, std::optional<float> fontSize) {
     if (viewport.X != 0) AttrNum(out, "x", viewport.X);
     if (viewport.Y != 0) AttrNum(out, "y", viewport.Y);
     AttrNum(out, "width", viewport.Width);
@@ -274,8 +278,8 @@ SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode&
     const SvgMatrix offset{1, 0, 0, 1, viewport.X, viewport.Y};
     const SvgMatrix own =
         viewport.Own * offset * fit == g.Transform ? viewport.Own : g.Transform * (offset * fit).Invert();
-    return WriteCommonAttributes(out, g, parent,
-                                 {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle, visibility});
+    return WriteCommonAttributes(
+        out, g, parent, {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle, visibility, fontSize});
 }
 
 void Indent(std::string& out, int level) {
@@ -413,7 +417,19 @@ private:
         return own;
     }
     Placement AsRead(const SvgSceneNode& n) const {
-        return {n.Transform, n.ClipPathId, OwnStyle(n), VisibilityWritten(n)};
+        return {n.Transform, n.ClipPathId, OwnStyle(n), VisibilityWritten(n), FontSizeWritten(n)};
+    }
+
+    // Texts write their font size themselves. A group or use writes its
+    // own, where it differs from what is written around it, for the content
+    // a use draws to inherit: where it stands, the size it has (the root's,
+    // which is not written, included); drawn by a use, only one it sets
+    // itself, as it takes the use's otherwise.
+    std::optional<float> FontSizeWritten(const SvgSceneNode& n) const {
+        const bool passes = n.Kind() == SvgElementKind::Group || n.Kind() == SvgElementKind::Use;
+        const bool inherited = (n.InheritedStyle & SvgStyleProperty::FontSize) != 0;
+        if (!passes || (inUseTarget_ && inherited) || !Differs(n.EmSize, fontSizeAround_)) return std::nullopt;
+        return n.EmSize;
     }
 
     // A group, and what definitions hold (drawn only by uses, whose
@@ -455,9 +471,11 @@ private:
         out_ += tag;
         const uint16_t own = OwnStyle(g);
         const SvgVisibility visibility = VisibilityWritten(g);
+        const std::optional<float> fontSize = FontSizeWritten(g);
         const SvgSceneStyle read =
-            group.Viewport ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own, visibility)
-                           : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own, visibility});
+            group.Viewport
+                ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own, visibility, fontSize)
+                : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own, visibility, fontSize});
         // Children that write as nothing here (definitions, which go among
         // the root's) leave the element closing itself, as it reads back.
         if (std::none_of(g.Children->begin(), g.Children->end(),
@@ -467,12 +485,15 @@ private:
         }
         out_ += ">\n";
         const bool widthWritten = strokeWidthWritten_, passesHidden = passesHidden_;
+        const float fontSizeAround = fontSizeAround_;
+        if (fontSize) fontSizeAround_ = *fontSize;
         strokeWidthWritten_ = widthWritten || Differs(g.Style.StrokeWidth, parent.StrokeWidth) ||
                               (own & SvgStyleProperty::StrokeWidth) != 0;
         if (visibility != SvgVisibility::Inherit) passesHidden_ = visibility == SvgVisibility::Hidden;
         for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
         strokeWidthWritten_ = widthWritten;
         passesHidden_ = passesHidden;
+        fontSizeAround_ = fontSizeAround;
         Indent(out_, level);
         out_ += "</";
         out_ += tag;
@@ -760,6 +781,9 @@ private:
     // whether what definitions hold is being written.
     bool passesHidden_ = false;
     bool definitionContent_ = false;
+    // The font size a reader gives what is written here: SVG's 16 at the
+    // root, or what a group around it writes.
+    float fontSizeAround_ = 16;
     std::vector<const SvgSceneNode*> defsGroups_;
     std::vector<const SvgSceneNode*> content_;
 };

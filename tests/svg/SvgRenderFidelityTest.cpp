@@ -170,29 +170,34 @@ TEST(SvgRenderFidelityTest, AUsesContentIsHiddenByItsOwnVisibilityOrTheUses) {
 }
 
 // A text that a use draws takes the use's font size where it sets none
-// itself, whatever its definition's parent sets, also once saved.
+// itself, whatever its definition's parent sets, also once saved: the size
+// of the use, of a group around it or of the root, not the size around the
+// definition.
 TEST(SvgRenderFidelityTest, ATextAUseDrawsTakesTheUsesFontSizeAlsoOnceSaved) {
-    const auto svg = [](const std::string& body) {
-        return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 60 30' width='60' height='30'>" + body + "</svg>";
+    const auto svg = [](const std::string& root, const std::string& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 60 30' width='60' height='30' " + root + ">" +
+               body + "</svg>";
     };
     const std::string text = "x='2' y='24' fill='green'>Mw</text>";
-    const auto at16 = RenderSvg(svg("<text font-size='16' " + text), 60, 30);
-    const auto at6 = RenderSvg(svg("<text font-size='6' " + text), 60, 30);
-    ASSERT_NE(at16.Pixels, at6.Pixels);
+    const auto at24 = RenderSvg(svg("", "<text font-size='24' " + text), 60, 30);
+    const auto at6 = RenderSvg(svg("", "<text font-size='6' " + text), 60, 30);
+    ASSERT_NE(at24.Pixels, at6.Pixels);
     const struct {
-        std::string body;
+        std::string root, body;
         const RgbaImage& drawn;
     } cases[] = {
-        {"<g font-size='6'><defs><text id='t' " + text + "</defs></g><use href='#t' font-size='16'/>", at16},
-        {"<g font-size='6'><defs><text id='t' " + text + "</defs></g><g font-size='16'><use href='#t'/></g>", at16},
-        {"<defs><text id='t' font-size='6' " + text + "</defs><use href='#t' font-size='16'/>", at6},
+        {"", "<g font-size='6'><defs><text id='t' " + text + "</defs></g><use href='#t' font-size='24'/>", at24},
+        {"", "<g font-size='6'><defs><text id='t' " + text + "</defs></g><g font-size='24'><use href='#t'/></g>", at24},
+        {"font-size='24'", "<defs><text id='t' " + text + "</defs><use href='#t'/>", at24},
+        {"", "<defs><g id='g' font-size='24'><text " + text + "</g></defs><use href='#g' font-size='6'/>", at24},
+        {"", "<defs><text id='t' font-size='6' " + text + "</defs><use href='#t' font-size='24'/>", at6},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        const std::string source = svg(c.body);
+        const std::string source = svg(c.root, c.body);
+        SCOPED_TRACE(source);
         const std::string saved =
             svg::SvgSceneWriter::WriteCore(*svg::SvgSceneParser::Parse(source, svg::SvgMarkupOrigin::Foreign).Scene);
-        EXPECT_EQ(RenderSvg(source, 60, 30).Pixels, c.drawn.Pixels) << source;
+        EXPECT_EQ(RenderSvg(source, 60, 30).Pixels, c.drawn.Pixels);
         EXPECT_EQ(RenderSvg(saved, 60, 30).Pixels, c.drawn.Pixels) << saved;
         EXPECT_EQ(svg::SvgSceneWriter::WriteCore(*svg::SvgSceneParser::Parse(saved).Scene), saved);
     }
