@@ -148,6 +148,11 @@ std::shared_ptr<SvgSceneNode> SvgSceneNode::Normalized() const {
     return copy;
 }
 
+const SvgFontFace& SvgSceneNode::FaceOrDefault() const {
+    static const SvgFontFace defaults;
+    return Face ? *Face : defaults;
+}
+
 bool SvgSceneNode::operator==(const SvgSceneNode& o) const {
     if (typeid(*this) != typeid(o)) return false;
     return NodeId == o.NodeId && Name == o.Name && SvgId == o.SvgId && Visible == o.Visible &&
@@ -156,7 +161,8 @@ bool SvgSceneNode::operator==(const SvgSceneNode& o) const {
            ClipPathId == o.ClipPathId && MaskId == o.MaskId && MarkerStartId == o.MarkerStartId &&
            MarkerMidId == o.MarkerMidId && MarkerEndId == o.MarkerEndId && BlendMode == o.BlendMode &&
            Isolated == o.Isolated && CurrentColor == o.CurrentColor && SameFloat(EmSize, o.EmSize) &&
-           ExtraAttributes == o.ExtraAttributes && Children == o.Children && OwnFieldsEqual(o);
+           FaceOrDefault() == o.FaceOrDefault() && ExtraAttributes == o.ExtraAttributes && Children == o.Children &&
+           OwnFieldsEqual(o);
 }
 
 bool SvgPathSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {

@@ -130,8 +130,16 @@ struct SvgSceneStyle {
 namespace SvgStyleProperty {
 constexpr uint16_t Fill = 1, Stroke = 2, StrokeWidth = 4, FillOpacity = 8, StrokeOpacity = 16, LineCap = 32,
                    LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024, Color = 2048,
-                   FontSize = 4096;
+                   FontSize = 4096, FontFamily = 8192, FontWeight = 16384, FontStyle = 32768;
 }  // namespace SvgStyleProperty
+
+// The font family, weight and style a group or use gives the text it
+// holds or draws, its own or inherited.
+struct SvgFontFace {
+    std::string Family;
+    std::string Weight = "normal", Style = "normal";
+    friend bool operator==(const SvgFontFace&, const SvgFontFace&) = default;
+};
 
 // Which paints name currentColor, as themselves or as the colour after a
 // reference: they take the colour where the element is drawn.
@@ -250,6 +258,9 @@ public:
     // The font size, own or inherited, that em lengths in the element's
     // unmodelled attributes (a filter's drop shadow) count from.
     float EmSize = 16;
+    // The font face of a group or use; none is SvgFontFace's defaults.
+    std::shared_ptr<const SvgFontFace> Face;
+    const SvgFontFace& FaceOrDefault() const;
     std::shared_ptr<const AttributeMap> ExtraAttributes;
     // Only a group holds children.
     SvgNodeList Children = EmptyList<SvgNodePtr>();

@@ -311,7 +311,7 @@ public:
         SvgTextInherited initialText;
         initialText.ViewportWidth = viewportWidth_;
         initialText.ViewportHeight = viewportHeight_;
-        CollectTextInheritance(root, initialText, initialStyle, textInheritance_);
+        CollectTextInheritance(root, initialText, initialStyle, textInheritance_, faces_);
         root_ = &root;
         CollectResources(root);
         CollectClips(root, initialStyle);
@@ -924,6 +924,9 @@ private:
         node.ColorPaints =
             (namesColor(style.Fill) ? SvgColorPaint::Fill : 0) | (namesColor(style.Stroke) ? SvgColorPaint::Stroke : 0);
         node.EmSize = FontSizeOf(e);
+        if (node.Kind() == SvgElementKind::Group || node.Kind() == SvgElementKind::Use)
+            if (const auto face = faces_.find(&e); face != faces_.end() && !(face->second == SvgFontFace{}))
+                node.Face = std::make_shared<const SvgFontFace>(face->second);
         node.ClipPathId = ReadReference(e, "clip-path");
         node.MaskId = ReadReference(e, "mask");
         node.Isolated = ReadIsolation(e);
@@ -1188,7 +1191,10 @@ private:
     uint16_t InheritedHere(const RawSvgElement& e) const {
         const auto size = PropertyValue(e, "font-size");
         const bool ownSize = size && SvgTrim(*size) != "inherit" && ReadFontSize(*size, 16);
-        return (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color) | (ownSize ? 0 : SvgStyleProperty::FontSize);
+        constexpr uint16_t Face =
+            SvgStyleProperty::FontFamily | SvgStyleProperty::FontWeight | SvgStyleProperty::FontStyle;
+        return (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color) | (ownSize ? 0 : SvgStyleProperty::FontSize) |
+               (Face & ~OwnFontProperties(e));
     }
 
     // The element's font size, its own or inherited; nothing when neither
@@ -1237,6 +1243,7 @@ private:
     // The font size each open group passes to its children.
     std::vector<std::optional<float>> fontSizes_{std::nullopt};
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
+    std::unordered_map<const RawSvgElement*, SvgFontFace> faces_;
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;

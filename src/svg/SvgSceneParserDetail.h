@@ -118,10 +118,17 @@ struct SvgTextInherited {
 uint8_t ReadTextDecorationLines(const RawSvgElement& e);
 
 // What every text element below root inherits from its ancestors, root's
-// own properties included.
+// own properties included; and the font face of root and of every group
+// and use below it, which the text a use draws inherits.
 void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
                             const SvgSceneStyle& initialStyle,
-                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out);
+                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out,
+                            std::unordered_map<const RawSvgElement*, SvgFontFace>& faces);
+
+// The font properties the element sets itself, as SvgStyleProperty bits
+// (FontFamily, FontWeight, FontStyle), the font shorthand of its style
+// included.
+uint16_t OwnFontProperties(const RawSvgElement& e);
 
 std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSceneStyle& textStyle,
                                             const SvgTextInherited& inherited, SvgLosses& diagnostics);

@@ -648,10 +648,27 @@ uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
     return lines;
 }
 
+uint16_t OwnFontProperties(const RawSvgElement& e) {
+    namespace P = SvgStyleProperty;
+    const auto font = FindInlineStyleValue(e, "font");
+    if (SvgTextInherited probe; font && SvgTrim(*font) != "inherit" && ReadFontShorthand(*font, probe))
+        return P::FontFamily | P::FontWeight | P::FontStyle;
+    const auto sets = [&](std::string_view name) {
+        const auto v = PropertyValue(e, name);
+        return v && SvgTrim(*v) != "inherit";
+    };
+    return (sets("font-family") ? P::FontFamily : 0) | (sets("font-weight") ? P::FontWeight : 0) |
+           (sets("font-style") ? P::FontStyle : 0);
+}
+
 void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& initial,
                             const SvgSceneStyle& initialStyle,
-                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out) {
+                            std::unordered_map<const RawSvgElement*, SvgTextInherited>& out,
+                            std::unordered_map<const RawSvgElement*, SvgFontFace>& faces) {
     SvgTextInherited own = Derive(root, initial);
+    static constexpr std::string_view Passing[] = {"svg", "g", "symbol", "a", "switch", "use"};
+    if (std::find(std::begin(Passing), std::end(Passing), root.Name) != std::end(Passing))
+        faces[&root] = {own.Family, own.Weight, own.Style};
     SvgLosses ignored;
     const SvgSceneStyle style = ReadStyle(root, initialStyle, ignored);
     if (const uint8_t lines = ReadTextDecorationLines(root)) own.Decorations.push_back({lines, style});
@@ -659,7 +676,7 @@ void CollectTextInheritance(const RawSvgElement& root, const SvgTextInherited& i
         if (child->Name == "text")
             out[child.get()] = own;
         else
-            CollectTextInheritance(*child, own, style, out);
+            CollectTextInheritance(*child, own, style, out, faces);
     }
 }
 

@@ -203,6 +203,12 @@ PlanBuilder::InstanceInherited PlanBuilder::InheritedInInstance(const SvgSceneNo
         node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0,
         node.InheritedStyle & P::FontSize ? parent.FontSize : node.EmSize,
         node.OwnVisibility == SvgVisibility::Inherit ? parent.Hidden : node.OwnVisibility == SvgVisibility::Hidden};
+    // A text's own font is in its fields; a group's or use's in its face.
+    const auto* text = node.Kind() == SvgElementKind::Text ? static_cast<const SvgTextSceneNode*>(&node) : nullptr;
+    const SvgFontFace& face = node.FaceOrDefault();
+    own.FontFamily = node.InheritedStyle & P::FontFamily ? parent.FontFamily : text ? &text->FontFamily : &face.Family;
+    own.FontWeight = node.InheritedStyle & P::FontWeight ? parent.FontWeight : text ? &text->FontWeight : &face.Weight;
+    own.FontStyle = node.InheritedStyle & P::FontStyle ? parent.FontStyle : text ? &text->FontStyle : &face.Style;
     // An inherited paint names currentColor where the parent's does.
     own.Paints |= (node.InheritedStyle & P::Fill ? parent.Paints : node.ColorPaints) & C::Fill;
     own.Paints |= (node.InheritedStyle & P::Stroke ? parent.Paints : node.ColorPaints) & C::Stroke;
@@ -316,7 +322,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     if (node.HasEditableGeometry()) {
         EmitGeometry(node, style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
-        EmitText(*text, style, instance ? std::optional<float>(passed.FontSize) : std::nullopt, items, e, world);
+        EmitText(*text, style, instance ? &passed : nullptr, items, e, world);
     }
     if (items.empty()) return EmptyList<SvgRenderNodePtr>();
     std::vector<SvgRenderNodePtr> leaves;
@@ -327,8 +333,8 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         MakeList(std::move(leaves)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
 }
 
-void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& textStyle, std::optional<float> fontSize,
-                           ItemList& items, float e, const SvgMatrix& world) {
+void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& textStyle,
+                           const InstanceInherited* instance, ItemList& items, float e, const SvgMatrix& world) {
     const float s = StrokeScale(world);
     std::vector<SvgSceneTextRunCommand> runs;
     // Each run's fill and stroke patterns, laid out once the runs are.
@@ -352,7 +358,12 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
         }
         if (placement && (gradient || pattern)) continue;
         SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
-        if (fontSize && !run.FontSize) cmd.FontSize = *fontSize;
+        if (instance) {
+            if (!run.FontSize) cmd.FontSize = instance->FontSize;
+            if (!run.FontFamily && instance->FontFamily) cmd.FontFamily = *instance->FontFamily;
+            if (!run.FontWeight && instance->FontWeight) cmd.FontWeight = *instance->FontWeight;
+            if (!run.FontStyle && instance->FontStyle) cmd.FontStyle = *instance->FontStyle;
+        }
         cmd.Paint = paint;
         cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
         cmd.StrokePaint = style.Stroke;

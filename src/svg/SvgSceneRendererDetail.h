@@ -123,7 +123,10 @@ private:
     // The runs that draw in the text's own style take style instead, and
     // the text's font size is fontSize when given (both what a use passes
     // on).
-    void EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& style, std::optional<float> fontSize,
+    struct InstanceInherited;
+    // Inside a use, the font the text takes from the use where it sets
+    // none itself (instance); none where it stands.
+    void EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& style, const InstanceInherited* instance,
                   ItemList& items, float opacity, const SvgMatrix& world);
     SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);
     // An image fitted into its viewport and clipped to it: a raster as an
@@ -190,19 +193,24 @@ private:
     // Where the context paints of each use being expanded lie.
     std::vector<SvgScenePaintPlace> instancePlaces_;
     // Inside a use: the colour each enclosing node of the instance has,
-    // which of its paints name it and its font size, innermost last. The
+    // which of its paints name it and its font, innermost last. The
     // content takes them from the use, not from where it is written.
     // Hidden: the visibility passed on hides. A use that draws at all is
-    // visible where it stands, so its content starts from visible.
+    // visible where it stands, so its content starts from visible. The
+    // font's names lie in the scene's nodes.
     struct InstanceInherited {
         ColorPtr Color;
         uint8_t Paints = 0;
         float FontSize = 16;
         bool Hidden = false;
+        const std::string* FontFamily = nullptr;
+        const std::string* FontWeight = nullptr;
+        const std::string* FontStyle = nullptr;
     };
     std::vector<InstanceInherited> instanceInherited_;
     static InstanceInherited OwnInherited(const SvgSceneNode& node) {
-        return {node.CurrentColor, node.ColorPaints, node.EmSize, false};
+        const SvgFontFace& face = node.FaceOrDefault();
+        return {node.CurrentColor, node.ColorPaints, node.EmSize, false, &face.Family, &face.Weight, &face.Style};
     }
     InstanceInherited InheritedInInstance(const SvgSceneNode& node) const;
     static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceInherited& color);

@@ -157,6 +157,15 @@ void Reference(std::string& out, std::string_view name, const std::optional<std:
     Attr(out, name, v);
 }
 
+// The font properties a group or use writes: each one none where it sets
+// none or the same as around it.
+struct SvgFontWritten {
+    std::optional<float> Size;
+    const std::string* Family = nullptr;
+    const std::string* Weight = nullptr;
+    const std::string* Style = nullptr;
+};
+
 // The transform and clip path an element is written with: its own, or,
 // for a nested viewport, those of the svg element it was read from; and the
 // style properties written even where they equal the parent's.
@@ -166,9 +175,8 @@ struct Placement {
     uint16_t OwnStyle = 0;
     // The visibility written: none, or one the element sets.
     SvgVisibility Visibility = SvgVisibility::Inherit;
-    // The font size written on a group or use, which what a use draws
-    // inherits; none where the element sets none or the same as around it.
-    std::optional<float> FontSize{};
+    // The font written on a group or use, which what a use draws inherits.
+    SvgFontWritten Font{};
 };
 
 SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, const SvgSceneStyle& parent,
@@ -201,7 +209,10 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
         Attr(out, "display", "none");
     if (placement.Visibility != SvgVisibility::Inherit)
         Attr(out, "visibility", placement.Visibility == SvgVisibility::Hidden ? "hidden" : "visible");
-    if (placement.FontSize) AttrNum(out, "font-size", *placement.FontSize);
+    if (placement.Font.Family) AttrText(out, "font-family", *placement.Font.Family);
+    if (placement.Font.Size) AttrNum(out, "font-size", *placement.Font.Size);
+    if (placement.Font.Weight) AttrText(out, "font-weight", *placement.Font.Weight);
+    if (placement.Font.Style) AttrText(out, "font-style", *placement.Font.Style);
     Reference(out, "clip-path", placement.ClipPathId);
     Reference(out, "mask", n.MaskId);
     Reference(out, "marker-start", n.MarkerStartId);
@@ -258,7 +269,7 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
 // taken off, which keeps a group moved since it was read where it was put.
 SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode& g,
                                       const SvgGroupSceneNode::NestedViewport& viewport, const SvgSceneStyle& parent,
-                                      uint16_t ownStyle, SvgVisibility visibility, std::optional<float> fontSize) {
+                                      uint16_t ownStyle, SvgVisibility visibility, const SvgFontWritten& font) {
     if (viewport.X != 0) AttrNum(out, "x", viewport.X);
     if (viewport.Y != 0) AttrNum(out, "y", viewport.Y);
     AttrNum(out, "width", viewport.Width);
@@ -279,7 +290,7 @@ SvgSceneStyle WriteViewportAttributes(std::string& out, const SvgGroupSceneNode&
     const SvgMatrix own =
         viewport.Own * offset * fit == g.Transform ? viewport.Own : g.Transform * (offset * fit).Invert();
     return WriteCommonAttributes(
-        out, g, parent, {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle, visibility, fontSize});
+        out, g, parent, {own, viewport.Clips ? viewport.OwnClipPathId : g.ClipPathId, ownStyle, visibility, font});
 }
 
 void Indent(std::string& out, int level) {
@@ -417,19 +428,25 @@ private:
         return own;
     }
     Placement AsRead(const SvgSceneNode& n) const {
-        return {n.Transform, n.ClipPathId, OwnStyle(n), VisibilityWritten(n), FontSizeWritten(n)};
+        return {n.Transform, n.ClipPathId, OwnStyle(n), VisibilityWritten(n), FontWritten(n)};
     }
 
-    // Texts write their font size themselves. A group or use writes its
-    // own, where it differs from what is written around it, for the content
-    // a use draws to inherit: where it stands, the size it has (the root's,
-    // which is not written, included); drawn by a use, only one it sets
-    // itself, as it takes the use's otherwise.
-    std::optional<float> FontSizeWritten(const SvgSceneNode& n) const {
-        const bool passes = n.Kind() == SvgElementKind::Group || n.Kind() == SvgElementKind::Use;
-        const bool inherited = (n.InheritedStyle & SvgStyleProperty::FontSize) != 0;
-        if (!passes || (inUseTarget_ && inherited) || !Differs(n.EmSize, fontSizeAround_)) return std::nullopt;
-        return n.EmSize;
+    // Texts write their font themselves. A group or use writes its own,
+    // each property where it differs from what is written around it, for
+    // the content a use draws to inherit: where it stands, what it has (the
+    // root's, which is not written, included); drawn by a use, only what it
+    // sets itself, as it takes the use's otherwise.
+    SvgFontWritten FontWritten(const SvgSceneNode& n) const {
+        namespace P = SvgStyleProperty;
+        SvgFontWritten font;
+        if (n.Kind() != SvgElementKind::Group && n.Kind() != SvgElementKind::Use) return font;
+        const auto writes = [&](uint16_t property) { return !inUseTarget_ || !(n.InheritedStyle & property); };
+        const SvgFontFace& face = n.FaceOrDefault();
+        if (writes(P::FontSize) && Differs(n.EmSize, fontAround_.Size)) font.Size = n.EmSize;
+        if (writes(P::FontFamily) && face.Family != fontAround_.Face.Family) font.Family = &face.Family;
+        if (writes(P::FontWeight) && face.Weight != fontAround_.Face.Weight) font.Weight = &face.Weight;
+        if (writes(P::FontStyle) && face.Style != fontAround_.Face.Style) font.Style = &face.Style;
+        return font;
     }
 
     // A group, and what definitions hold (drawn only by uses, whose
@@ -471,11 +488,10 @@ private:
         out_ += tag;
         const uint16_t own = OwnStyle(g);
         const SvgVisibility visibility = VisibilityWritten(g);
-        const std::optional<float> fontSize = FontSizeWritten(g);
+        const SvgFontWritten font = FontWritten(g);
         const SvgSceneStyle read =
-            group.Viewport
-                ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own, visibility, fontSize)
-                : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own, visibility, fontSize});
+            group.Viewport ? WriteViewportAttributes(out_, group, *group.Viewport, parent, own, visibility, font)
+                           : WriteCommonAttributes(out_, g, parent, {g.Transform, g.ClipPathId, own, visibility, font});
         // Children that write as nothing here (definitions, which go among
         // the root's) leave the element closing itself, as it reads back.
         if (std::none_of(g.Children->begin(), g.Children->end(),
@@ -485,15 +501,18 @@ private:
         }
         out_ += ">\n";
         const bool widthWritten = strokeWidthWritten_, passesHidden = passesHidden_;
-        const float fontSizeAround = fontSizeAround_;
-        if (fontSize) fontSizeAround_ = *fontSize;
+        const FontAround fontAround = fontAround_;
+        if (font.Size) fontAround_.Size = *font.Size;
+        if (font.Family) fontAround_.Face.Family = *font.Family;
+        if (font.Weight) fontAround_.Face.Weight = *font.Weight;
+        if (font.Style) fontAround_.Face.Style = *font.Style;
         strokeWidthWritten_ = widthWritten || Differs(g.Style.StrokeWidth, parent.StrokeWidth) ||
                               (own & SvgStyleProperty::StrokeWidth) != 0;
         if (visibility != SvgVisibility::Inherit) passesHidden_ = visibility == SvgVisibility::Hidden;
         for (const auto& c : *g.Children) WriteNode(*c, read, level + 1);
         strokeWidthWritten_ = widthWritten;
         passesHidden_ = passesHidden;
-        fontSizeAround_ = fontSizeAround;
+        fontAround_ = fontAround;
         Indent(out_, level);
         out_ += "</";
         out_ += tag;
@@ -669,13 +688,16 @@ private:
         out_ += "<text";
         AttrNum(out_, "x", t.X);
         AttrNum(out_, "y", t.Y);
-        if (!t.FontFamily.empty()) AttrText(out_, "font-family", t.FontFamily);
         // What a definition holds is drawn by uses, and takes a use's font
-        // size where it sets none itself.
-        if (!definitionContent_ || !(t.InheritedStyle & SvgStyleProperty::FontSize))
-            AttrNum(out_, "font-size", t.FontSize);
-        if (t.FontWeight != "normal") AttrText(out_, "font-weight", t.FontWeight);
-        if (t.FontStyle != "normal") AttrText(out_, "font-style", t.FontStyle);
+        // where it sets none itself.
+        const auto own = [&](uint16_t property) { return !definitionContent_ || !(t.InheritedStyle & property); };
+        if (!t.FontFamily.empty() && own(SvgStyleProperty::FontFamily)) AttrText(out_, "font-family", t.FontFamily);
+        if (own(SvgStyleProperty::FontSize)) AttrNum(out_, "font-size", t.FontSize);
+        // Weight and style where they differ from what a group around writes.
+        const SvgFontFace& around = fontAround_.Face;
+        if (t.FontWeight != around.Weight && own(SvgStyleProperty::FontWeight))
+            AttrText(out_, "font-weight", t.FontWeight);
+        if (t.FontStyle != around.Style && own(SvgStyleProperty::FontStyle)) AttrText(out_, "font-style", t.FontStyle);
         if (t.LetterSpacing != 0) AttrNum(out_, "letter-spacing", t.LetterSpacing);
         if (t.LineHeight != 0) AttrNum(out_, "line-height", t.LineHeight);
         if (t.TextAnchor != SvgTextAnchor::Start)
@@ -781,9 +803,13 @@ private:
     // whether what definitions hold is being written.
     bool passesHidden_ = false;
     bool definitionContent_ = false;
-    // The font size a reader gives what is written here: SVG's 16 at the
-    // root, or what a group around it writes.
-    float fontSizeAround_ = 16;
+    // The font a reader gives what is written here: SVG's initial one at
+    // the root, or what a group around it writes.
+    struct FontAround {
+        float Size = 16;
+        SvgFontFace Face;
+    };
+    FontAround fontAround_;
     std::vector<const SvgSceneNode*> defsGroups_;
     std::vector<const SvgSceneNode*> content_;
 };

@@ -11,6 +11,7 @@
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
+#include "svg/SvgSceneWriter.h"
 #include "svg/SvgTextLayout.h"
 #include "svg/SvgTextOutliner.h"
 #include "text/TextTestFonts.h"
@@ -433,7 +434,10 @@ protected:
     }
 
     static std::shared_ptr<Layer> Draw(const std::string& body, int32_t* count = nullptr) {
-        const auto scene = Scene(body);
+        return DrawScene(Scene(body), count);
+    }
+
+    static std::shared_ptr<Layer> DrawScene(const SvgScenePtr& scene, int32_t* count = nullptr) {
         const auto plan = SvgSceneRenderer::BuildPlan(
             scene.get(), SvgSceneRenderer::BuildPlacementTransform(scene.get(), 0, 0, 60, 40, 0));
         auto layer = Layer::NewVector("t", 60, 40);
@@ -516,17 +520,52 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
 }
 
 TEST_F(SvgTextSceneTest, TextDrawnByAUseTakesTheUsesFontSizeAndPaint) {
-    // Written in a group of size 10 and red, the text draws through the use
-    // at the use's size and in its colour, as the use passes them on; what
-    // the text sets itself stays its own.
+    // Written in a group of size 10, red and a serif, the text draws
+    // through the use at the use's size, in its colour and its font (the
+    // block font, whose glyphs fill their boxes), as the use passes them on;
+    // what the text sets itself stays its own.
     const std::string defs =
-        "<defs><g font-size='10' fill='red' font-family='Zamo Blocks'><text id='t' x='5' y='20'>A</text>"
+        "<defs><g font-size='10' fill='red' font-family='DejaVu Serif' font-style='italic'>"
+        "<text id='t' x='5' y='20'>A</text>"
         "<text id='own' x='5' y='20' font-size='10' fill='lime'>A</text></g></defs>";
-    auto layer = Draw(defs + "<use href='#t' font-size='20' fill='blue'/>");
+    auto layer = Draw(defs + "<use href='#t' font-size='20' fill='blue' font-family='Zamo Blocks'/>");
     EXPECT_EQ(At(*layer, 13, 12), (Rgba{0, 0, 255, 255}));
-    layer = Draw(defs + "<use href='#own' font-size='20' fill='blue'/>");
+    layer = Draw(defs + "<use href='#own' font-size='20' fill='blue' font-family='Zamo Blocks'/>");
     EXPECT_EQ(At(*layer, 7, 17), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(At(*layer, 13, 12)[3], 0);
+}
+
+// The text a use draws takes the use's font family, weight and style where
+// it sets none itself, not those around its definition; and a saved copy
+// draws the same: groups write the font a use within them passes on, a
+// text among the definitions writes only the font it sets, and a text in
+// place says what it sets against the group around it.
+TEST_F(SvgTextSceneTest, TextDrawnByAUseTakesTheUsesFontAlsoOnceSaved) {
+    const std::string text = "x='2' y='16' font-size='16'>Mw</text>";
+    const struct {
+        std::string body, drawn;
+    } cases[] = {
+        {"<g font-family='DejaVu Sans' font-weight='bold'><defs><text id='t' " + text +
+             "</defs></g><use href='#t' font-family='Zamo Blocks'/>",
+         "<text font-family='Zamo Blocks' " + text},
+        {"<defs><text id='t' " + text + "</defs><g font-family='DejaVu Sans' font-weight='bold'><use href='#t'/></g>",
+         "<text font-family='DejaVu Sans' font-weight='bold' " + text},
+        {"<defs><text id='t' font-family='DejaVu Sans' " + text +
+             "</defs><g font-weight='bold'><use href='#t'/><text font-family='DejaVu Sans' font-weight='normal' "
+             "x='2' y='36' font-size='16'>Mw</text></g>",
+         "<text font-family='DejaVu Sans' font-weight='bold' " + text +
+             "<text font-family='DejaVu Sans' x='2' y='36' font-size='16'>Mw</text>"},
+        {"<defs><text id='t' font-family='Zamo Blocks' " + text + "</defs><use href='#t' font-family='DejaVu Sans'/>",
+         "<text font-family='Zamo Blocks' " + text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto expected = Draw(c.drawn);
+        EXPECT_EQ(Draw(c.body)->Pixels, expected->Pixels);
+        const std::string saved = SvgSceneWriter::WriteCore(*Scene(c.body));
+        EXPECT_EQ(DrawScene(SvgSceneParser::Parse(saved).Scene)->Pixels, expected->Pixels) << saved;
+        EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(saved).Scene), saved);
+    }
 }
 
 TEST_F(SvgTextSceneTest, ColourGlyphsDrawInTheirFontsColoursInPlaceOfTheirOutlines) {
