@@ -389,7 +389,18 @@ void SvgObjectTreeViewModel::SetSvgObjectState(const std::any& parameter, std::o
     const bool rename = name.has_value();
     const bool toggleVisible = !rename && !toggleLock;
     auto copy = node->Clone();
-    if (toggleVisible) copy->Visible = !node->Visible;
+    if (toggleVisible) {
+        // Hidden from the eye, an object stays hidden where a use draws it
+        // too: a shape by its own visibility, a group as display none. Shown,
+        // it is drawn again, a display none from the file included.
+        using V = svg::SvgVisibility;
+        copy->Visible = !node->Visible;
+        const bool group = node->Kind() == svg::SvgElementKind::Group;
+        if (!copy->Visible && group) copy->AuthoredHidden = true;
+        if (!copy->Visible && !group) copy->OwnVisibility = V::Hidden;
+        if (copy->Visible) copy->AuthoredHidden = false;
+        if (copy->Visible && node->OwnVisibility == V::Hidden) copy->OwnVisibility = V::Inherit;
+    }
     if (toggleLock) copy->Locked = !node->Locked;
     if (rename) copy->Name = *name;
     const std::string& shown = copy->Name;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "document/Layer.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -15,6 +16,10 @@
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
 #include "svg/SvgScene.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgSceneWriter.h"
 
 namespace zamo {
 namespace {
@@ -251,6 +256,43 @@ TEST_F(SvgPanelsTest, VisibilityLockAndRenameChangeOneFlagEachWithTheirHistoryLa
     RowCommand("RenameSvgObjectCommand", RowNamed("Mark"));
     EXPECT_EQ(vm_->StatusMessage(), "Nothing changed");
     EXPECT_EQ(Rows().front().Depth, 0) << "the dissolved group's objects moved up";
+}
+
+// The eye hides an object wherever it is drawn, a use's copy of it
+// included, and shows one the file hid; the saved file draws the same.
+TEST_F(SvgPanelsTest, TheEyeHidesWhatAUseDrawsAndShowsWhatTheFileHid) {
+    OpenAndEnter(
+        Svg("<defs><symbol id=\"s\"><rect label=\"Part\" width=\"50\" height=\"100\" fill=\"#00FF00\"/>"
+            "<g label=\"Inner\"><rect x=\"50\" width=\"50\" height=\"50\" fill=\"#00FF00\"/></g>"
+            "</symbol></defs><use href=\"#s\"/>"
+            "<rect label=\"Gone\" x=\"50\" y=\"50\" width=\"50\" height=\"50\" fill=\"#0000FF\" "
+            "display=\"none\"/>"));
+    const auto drawn = [](const svg::SvgSceneDocument& scene) {
+        const auto plan = svg::SvgSceneRenderer::BuildPlan(
+            &scene, svg::SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, 100, 100, 0));
+        auto layer = Layer::NewVector("t", 100, 100);
+        svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
+        // The alpha at the three quarters the file draws into.
+        std::string seen;
+        for (const auto [x, y] : {std::pair{25, 75}, std::pair{75, 25}, std::pair{75, 75}})
+            seen += layer->Pixels[(static_cast<size_t>(y) * 100 + x) * 4 + 3] ? '#' : '.';
+        return seen;
+    };
+    const auto both = [&] {
+        const std::string saved = svg::SvgSceneWriter::WriteCore(*Session().Scene());
+        const std::string again = drawn(*svg::SvgSceneParser::Parse(saved).Scene);
+        const std::string now = drawn(*Session().Scene());
+        return now == again ? now : now + " but saved " + again;
+    };
+    EXPECT_EQ(both(), "##.");
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Part"));
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Inner"));
+    EXPECT_EQ(both(), "...");
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Gone"));
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Inner"));
+    EXPECT_EQ(both(), ".##");
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Part"));
+    EXPECT_EQ(both(), "###");
 }
 
 TEST(SvgSourceSearchTest, MatchesCountWithoutCaseAndWithoutOverlap) {
