@@ -392,14 +392,17 @@ void SvgObjectTreeViewModel::SetSvgObjectState(const std::any& parameter, std::o
     if (toggleVisible) {
         // Hidden from the eye, an object stays hidden where a use draws it
         // too: a shape by its own visibility, a group as display none. Shown,
-        // it is drawn again, a display none from the file included.
+        // it is drawn again, a display none from the file included. A symbol
+        // or definitions group, hidden where it stands while its uses draw
+        // it, only shows or hides there.
         using V = svg::SvgVisibility;
         copy->Visible = !node->Visible;
-        const bool group = node->Kind() == svg::SvgElementKind::Group;
-        if (!copy->Visible && group) copy->AuthoredHidden = true;
-        if (!copy->Visible && !group) copy->OwnVisibility = V::Hidden;
-        if (copy->Visible) copy->AuthoredHidden = false;
-        if (copy->Visible && node->OwnVisibility == V::Hidden) copy->OwnVisibility = V::Inherit;
+        const auto* group = dynamic_cast<const svg::SvgGroupSceneNode*>(node.get());
+        const bool container = group && (group->Symbol || group->Definitions);
+        if (!container && !copy->Visible && group) copy->AuthoredHidden = true;
+        if (!container && !copy->Visible && !group) copy->OwnVisibility = V::Hidden;
+        if (!container && copy->Visible) copy->AuthoredHidden = false;
+        if (!container && copy->Visible && node->OwnVisibility == V::Hidden) copy->OwnVisibility = V::Inherit;
     }
     if (toggleLock) copy->Locked = !node->Locked;
     if (rename) copy->Name = *name;

@@ -293,6 +293,11 @@ TEST_F(SvgPanelsTest, TheEyeHidesWhatAUseDrawsAndShowsWhatTheFileHid) {
     EXPECT_EQ(both(), ".##");
     RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("Part"));
     EXPECT_EQ(both(), "###");
+    // A symbol, hidden where it stands, is shown there and hidden again;
+    // its use draws it all along.
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("s"));
+    RowCommand("ToggleSvgObjectVisibilityCommand", RowNamed("s"));
+    EXPECT_EQ(both(), "###");
 }
 
 TEST(SvgSourceSearchTest, MatchesCountWithoutCaseAndWithoutOverlap) {
