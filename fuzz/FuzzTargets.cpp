@@ -457,9 +457,14 @@ constexpr Target Targets[] = {
     {"open-abr", ImportBrushSet},
 };
 
-const Target& Find(std::string_view name) {
+const Target* Lookup(std::string_view name) {
     for (const Target& target : Targets)
-        if (target.Name == name) return target;
+        if (target.Name == name) return &target;
+    return nullptr;
+}
+
+const Target& Find(std::string_view name) {
+    if (const Target* target = Lookup(name)) return *target;
     std::fprintf(stderr, "no fuzz target named %.*s\n", static_cast<int>(name.size()), name.data());
     std::abort();
 }
@@ -477,11 +482,7 @@ std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::str
                                                                   nullptr);
 }
 
-bool IsTarget(std::string_view target) {
-    for (const Target& candidate : Targets)
-        if (candidate.Name == target) return true;
-    return false;
-}
+bool IsTarget(std::string_view target) { return Lookup(target) != nullptr; }
 
 void Run(std::string_view target, const uint8_t* data, size_t size) {
     static const Target& chosen = Find(target);

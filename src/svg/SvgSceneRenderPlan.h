@@ -81,7 +81,7 @@ struct SvgSceneFillCommand {
     std::optional<SvgImagePaint> Image;
     // Where a paint server taken from a context element lies; none is the
     // shape's own space and box.
-    std::optional<SvgScenePaintPlace> ContextPlace;
+    std::optional<SvgScenePaintPlace> ContextPlace{};
     friend bool operator==(const SvgSceneFillCommand& a, const SvgSceneFillCommand& b) {
         return a.Contour == b.Contour && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
                a.FillRule == b.FillRule && a.Gradient == b.Gradient && a.Contours == b.Contours &&
@@ -108,7 +108,7 @@ struct SvgSceneStrokeCommand {
     // The shape's user-to-layer matrix, which places user-space gradients.
     SvgMatrix Transform = SvgMatrix::Identity();
     // As a fill's; none is the shape's space and the polyline's box.
-    std::optional<SvgScenePaintPlace> ContextPlace;
+    std::optional<SvgScenePaintPlace> ContextPlace{};
     // Outlined in user space and carried to the layer by Transform: under
     // a skew or an uneven scale the stroke's width turns with the shape.
     bool OutlineInUserSpace = false;
@@ -207,7 +207,7 @@ struct SvgSceneTextCommand {
     SvgMatrix Transform = SvgMatrix::Identity();
     // The box, in the text's own space, that its gradients in bounding-box
     // units span (its lines, not only its glyphs' ink); none: the glyphs'.
-    std::optional<SvgBounds> PaintBox;
+    std::optional<SvgBounds> PaintBox{};
     friend bool operator==(const SvgSceneTextCommand& a, const SvgSceneTextCommand& b) {
         return SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Runs == b.Runs && a.Anchor == b.Anchor &&
                a.Transform == b.Transform && a.PaintBox == b.PaintBox;
@@ -218,7 +218,7 @@ struct SvgSceneClipCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
     // A clip this one is itself clipped by: what shows is the intersection.
-    std::shared_ptr<const SvgSceneClipCommand> Within;
+    std::shared_ptr<const SvgSceneClipCommand> Within{};
     // The shapes of a clip path, each with its own clip rule and clip: the
     // clip is the union of these and the contours.
     SharedList<SvgSceneClipCommand> Parts = EmptyList<SvgSceneClipCommand>();
@@ -235,11 +235,11 @@ struct SvgSceneMaskShape {
     std::optional<SvgGradientPaint> Gradient;
     SvgMatrix Transform = SvgMatrix::Identity();
     // The mask of the shape itself, weighing what it adds to its mask.
-    std::shared_ptr<const SvgSceneMaskCommand> Mask;
+    std::shared_ptr<const SvgSceneMaskCommand> Mask{};
     // What an image, a group, a use or a stroked or pattern-filled shape in
     // the mask draws, in layer pixels. Contours then hold the box an image
     // covers, and stay empty for the rest.
-    SvgRenderNodeList Drawn;
+    SvgRenderNodeList Drawn{};
     friend bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b);
 };
 
@@ -248,7 +248,7 @@ struct SvgSceneMaskCommand {
     bool Luminance = true;
     SvgFillRule FillRule = SvgFillRule::NonZero;
     // The mask that masks this one, weighing its result in turn.
-    std::shared_ptr<const SvgSceneMaskCommand> Within;
+    std::shared_ptr<const SvgSceneMaskCommand> Within{};
     friend bool operator==(const SvgSceneMaskCommand&, const SvgSceneMaskCommand&) = default;
 };
 

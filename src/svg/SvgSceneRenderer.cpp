@@ -391,10 +391,10 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     const bool filtered = node.ExtraAttributes && node.ExtraAttributes->Find("filter");
     const bool patterned =
         std::any_of(runPatterns.begin(), runPatterns.end(), [](const auto& p) { return p[0] || p[1]; });
-    const bool gradients =
+    const bool graded =
         std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.Gradient || r.StrokeGradient; });
     const SvgBoundsBuilder lineBox =
-        filtered || patterned || gradients ? TextLineBox(node.X, node.Y, runs) : SvgBoundsBuilder{};
+        filtered || patterned || graded ? TextLineBox(node.X, node.Y, runs) : SvgBoundsBuilder{};
     if (patterned) {
         const SvgBounds box = lineBox.Result();
         for (size_t i = 0; i < runs.size(); ++i) {
@@ -405,7 +405,7 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& te
     }
     SvgSceneDrawItem item;
     item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
-    if (gradients && lineBox.Found) item.Text->PaintBox = lineBox.Result();
+    if (graded && lineBox.Found) item.Text->PaintBox = lineBox.Result();
     if (filtered) {
         // A filter's bounding box is the text's.
         Detail::FilterBounds bounds;

@@ -120,12 +120,10 @@ private:
                                                        const SvgMatrix& parent, const SvgScenePaintPlace* context);
     void PlaceMarker(const SvgMarkerPaint& marker, SvgPoint point, SvgPoint direction, float scale, float opacity,
                      const SvgScenePaintPlace& context, std::vector<SvgRenderNodePtr>& out);
-    // The runs that draw in the text's own style take style instead, and
-    // the text's font size is fontSize when given (both what a use passes
-    // on).
     struct InstanceInherited;
-    // Inside a use, the font the text takes from the use where it sets
-    // none itself (instance); none where it stands.
+    // The runs that draw in the text's own style take style instead; inside
+    // a use (instance given), runs take the font size, family, weight and
+    // style the use passes on where they set none themselves.
     void EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& style, const InstanceInherited* instance,
                   ItemList& items, float opacity, const SvgMatrix& world);
     SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);

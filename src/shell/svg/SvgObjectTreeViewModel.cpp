@@ -398,11 +398,12 @@ void SvgObjectTreeViewModel::SetSvgObjectState(const std::any& parameter, std::o
         using V = svg::SvgVisibility;
         copy->Visible = !node->Visible;
         const auto* group = dynamic_cast<const svg::SvgGroupSceneNode*>(node.get());
-        const bool container = group && (group->Symbol || group->Definitions);
-        if (!container && !copy->Visible && group) copy->AuthoredHidden = true;
-        if (!container && !copy->Visible && !group) copy->OwnVisibility = V::Hidden;
-        if (!container && copy->Visible) copy->AuthoredHidden = false;
-        if (!container && copy->Visible && node->OwnVisibility == V::Hidden) copy->OwnVisibility = V::Inherit;
+        if (!group || !(group->Symbol || group->Definitions)) {
+            if (!copy->Visible && group) copy->AuthoredHidden = true;
+            if (!copy->Visible && !group) copy->OwnVisibility = V::Hidden;
+            if (copy->Visible) copy->AuthoredHidden = false;
+            if (copy->Visible && node->OwnVisibility == V::Hidden) copy->OwnVisibility = V::Inherit;
+        }
     }
     if (toggleLock) copy->Locked = !node->Locked;
     if (rename) copy->Name = *name;
