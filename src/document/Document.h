@@ -189,8 +189,12 @@ public:
     // layer that was active, redo puts a fresh copy back.
     uint64_t InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, std::string description);
     uint64_t AddGroup(const std::string& name);
-    uint64_t AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description);
-    uint64_t AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description);
+    // draw, when given, paints the new layer's shapes into its pixels before
+    // the layer is recorded, so that a redo brings the layer back drawn.
+    uint64_t AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description,
+                                      const std::function<void(Layer&)>& draw = {});
+    uint64_t AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description,
+                                     const std::function<void(Layer&)>& draw = {});
     // Removes the layer with its subtree; throws DurvLayerHierarchyException
     // on a broken list or an unknown id.
     bool DeleteLayerById(uint64_t id);

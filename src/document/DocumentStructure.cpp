@@ -144,18 +144,20 @@ uint64_t Document::AddGroup(const std::string& name) {
     return AppendRecordedLayer(*this, std::move(group), "Add Group: " + name, {true, false});
 }
 
-uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes,
-                                            std::string description) {
+uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description,
+                                            const std::function<void(Layer&)>& draw) {
     std::shared_ptr<Layer> layer = Layer::NewVector(std::move(name), CanvasExtent(Width), CanvasExtent(Height));
     layer->Data = VectorData{std::move(shapes), false};
+    if (draw) draw(*layer);
     layer->MarkContentChanged();
     return AppendRecordedLayer(*this, std::move(layer), std::move(description), {false, false});
 }
 
-uint64_t Document::AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description) {
+uint64_t Document::AddVectorLayerWithShape(std::string name, VectorShape shape, std::string description,
+                                           const std::function<void(Layer&)>& draw) {
     std::vector<VectorShape> shapes;
     shapes.push_back(std::move(shape));
-    return AddVectorLayerWithShapes(std::move(name), std::move(shapes), std::move(description));
+    return AddVectorLayerWithShapes(std::move(name), std::move(shapes), std::move(description), draw);
 }
 
 bool Document::DeleteLayerById(uint64_t id) {

@@ -28,6 +28,10 @@ bool IsFillableShape(const VectorShape& shape) {
 }
 bool IsRotatable(const VectorShape& shape) { return !std::holds_alternative<FreePathShape>(shape); }
 
+// A new vector layer is drawn before it is recorded: a redo puts back what
+// the history holds, and a layer that comes back is not drawn again.
+void DrawNewLayer(Layer& layer) { vector::VectorOps::RasterizeVectorLayer(layer); }
+
 // A count the panel typed, taken as an unsigned value: a negative one
 // becomes large and so the maximum.
 uint32_t ClampCount(int32_t count) { return std::clamp(static_cast<uint32_t>(count), 3u, 100u); }
@@ -186,11 +190,9 @@ std::optional<VectorRegion> EngineVectors::SnapshotVectorEdit(uint64_t layerId, 
 
 uint64_t EngineVectors::PasteVectorLayer(std::string name, std::vector<VectorShape> shapes) {
     Document& document = engine_.RecordingDocument();
-    const uint64_t id = document.AddVectorLayerWithShapes(std::move(name), std::move(shapes), "Paste Vector Layer");
-    if (Layer* layer = document.GetLayerByIdMut(id)) {
-        vector::VectorOps::RasterizeVectorLayer(*layer);
-        document.MarkLayerPixelsChanged(*layer);
-    }
+    const uint64_t id =
+        document.AddVectorLayerWithShapes(std::move(name), std::move(shapes), "Paste Vector Layer", DrawNewLayer);
+    if (Layer* layer = document.GetLayerByIdMut(id)) document.MarkLayerPixelsChanged(*layer);
     document.Modified = true;
     engine_.Rendering().BumpTopologyGeneration();
     engine_.LayerList().SetActiveLayer(id);
@@ -213,10 +215,8 @@ void EngineVectors::AddVectorShape(const VectorShape& given) {
         return;
     }
     const std::string name = "Shape " + std::to_string(engine_.MutableDocument().Layers.size());
-    engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), label);
-    Layer* added = engine_.MutableDocument().ActiveLayerRef();
-    vector::VectorOps::RasterizeVectorLayer(*added);
-    engine_.MutableDocument().MarkLayerPixelsChanged(*added);
+    engine_.RecordingDocument().AddVectorLayerWithShape(name, std::move(shape), label, DrawNewLayer);
+    engine_.MutableDocument().MarkLayerPixelsChanged(*engine_.MutableDocument().ActiveLayerRef());
     engine_.MarkDocumentChanged();
     engine_.Rendering().ResetTileLayersFromDocument();
 }
@@ -237,10 +237,8 @@ bool EngineVectors::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
         for (VectorShape& shape : shapes)
             for (PointF& p : std::get<FreePathShape>(shape).Pts) p = {p.X + dx, p.Y + dy};
     engine_.RecordingDocument().AddVectorLayerWithShapes("Vector (" + source->Name + ")", std::move(shapes),
-                                                         "Vectorize Bitmap");
-    Layer* added = engine_.MutableDocument().ActiveLayerRef();
-    vector::VectorOps::RasterizeVectorLayer(*added);
-    engine_.MutableDocument().MarkLayerPixelsChanged(*added);
+                                                         "Vectorize Bitmap", DrawNewLayer);
+    engine_.MutableDocument().MarkLayerPixelsChanged(*engine_.MutableDocument().ActiveLayerRef());
     engine_.MarkDocumentChanged();
     engine_.Rendering().ResetTileLayersFromDocument();
     return true;

@@ -102,6 +102,47 @@ TEST(EngineVectorShapesTest, PaintedShapesUndoToExactBytesAndKeepTheirRegionOnly
     }
 }
 
+// Each way of adding a layer of shapes, over a raster layer: undone and
+// redone, the layer comes back drawn, as the composite shows it.
+TEST(EngineVectorShapesTest, ANewShapeLayerComesBackDrawnOnRedo) {
+    struct Case {
+        const char* Name;
+        std::function<void(Engine&)> Add;
+    };
+    const Case cases[] = {
+        {"a shape drawn on a raster layer",
+         [](Engine& e) { e.Vectors().AddVectorShape(Boxed<RectShape>(10, 10, 40, 30)); }},
+        {"pasted shapes",
+         [](Engine& e) {
+             e.Vectors().PasteVectorLayer("Pasted",
+                                          {Boxed<RectShape>(10, 10, 40, 30), Boxed<CircleShape>(5, 5, 20, 20)});
+         }},
+        {"a traced layer",
+         [](Engine& e) {
+             Layer& background = *EngineTestAccess::Doc(e).Layers[0];
+             for (int32_t y = 10; y < 20; ++y)
+                 for (int32_t x = 20; x < 30; ++x) background.SetPixel(x, y, {10, 10, 10, 255});
+             ASSERT_TRUE(e.Vectors().VectorizeActiveLayer(128, 1.0f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine("Untitled", 60, 40, true);
+        Document& doc = EngineTestAccess::Doc(engine);
+        c.Add(engine);
+        ASSERT_EQ(doc.Layers.size(), 2u);
+        const Bytes drawn = doc.Layers.back()->Pixels;
+        const Bytes composite = engine.Rendering().GetCompositePixels();
+        ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](uint8_t b) { return b != 0; }));
+        engine.History().Undo();
+        ASSERT_EQ(doc.Layers.size(), 1u);
+        engine.History().Redo();
+        ASSERT_EQ(doc.Layers.size(), 2u);
+        EXPECT_EQ(doc.Layers.back()->Pixels, drawn);
+        EXPECT_EQ(engine.Rendering().GetCompositePixels(), composite);
+    }
+}
+
 // Region entries find their layer by id: after a reorder the history does
 // not know of and a deletion, undone and redone, leave every layer byte-exact, and the saved
 // file holds whole layers.
