@@ -47,15 +47,18 @@ void EngineGeometry::ResizeImage(int32_t width, int32_t height) {
     const bool changed = selection.CarrySelectionThrough(selection.ResampledCanvasMasks(width, height), [&] {
         return DocumentTransforms::ResizeImage(document, width, height, true);
     });
-    if (changed && engine_.vectorRasterizer_) {
-        for (const auto& layer : Doc().Layers) {
-            if (layer->Type == LayerType::Group || !std::holds_alternative<VectorData>(layer->Data)) continue;
-            std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
-            engine_.vectorRasterizer_->RasterizeVectorLayer(*layer);
-            layer->Dirty = true;
-        }
-    }
+    if (changed) RedrawVectorLayers();
     AfterDocumentGeometry(changed);
+}
+
+void EngineGeometry::RedrawVectorLayers() {
+    if (!engine_.vectorRasterizer_) return;
+    for (const auto& layer : Doc().Layers) {
+        if (layer->Type == LayerType::Group || !std::holds_alternative<VectorData>(layer->Data)) continue;
+        std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+        engine_.vectorRasterizer_->RasterizeVectorLayer(*layer);
+        layer->Dirty = true;
+    }
 }
 
 bool EngineGeometry::RevealAll() {
@@ -71,8 +74,12 @@ bool EngineGeometry::RevealAll() {
 void EngineGeometry::TransformDocument(DocumentTransform kind) {
     EngineSelection& selection = engine_.Selection();
     Document& document = engine_.RecordingDocument();
-    AfterDocumentGeometry(selection.CarrySelectionThrough(
-        selection.OrientedCanvasMasks(kind), [&] { return DocumentTransforms::TransformDocument(document, kind); }));
+    const bool changed = selection.CarrySelectionThrough(
+        selection.OrientedCanvasMasks(kind), [&] { return DocumentTransforms::TransformDocument(document, kind); });
+    // The pixels turned with the canvas put a shape's edges that lie on
+    // pixel centres on the other side of them.
+    if (changed) RedrawVectorLayers();
+    AfterDocumentGeometry(changed);
 }
 
 void EngineGeometry::RotateDocument90Cw() { TransformDocument(DocumentTransform::Rotate90Clockwise); }

@@ -70,6 +70,9 @@ private:
     void AfterDocumentGeometry(bool changed);
     // A rotation or flip of the whole document.
     void TransformDocument(DocumentTransform kind);
+    // Every vector layer drawn again from its shapes, once they were moved
+    // with the canvas: what a later redraw (an undo or redo) gives too.
+    void RedrawVectorLayers();
 
     Engine& engine_;
 };

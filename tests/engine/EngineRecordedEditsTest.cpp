@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
+#include "fx/FxTestSupport.h"
+#include "text/TextTestFonts.h"
 
 namespace zamo {
 namespace {
@@ -78,6 +82,166 @@ TEST(EngineRecordedEditsTest, VisibilityGuidesAndVectorCutRecordOnlyRealChanges)
     const uint64_t shapes = f.E.LayerList().AddVectorLayer("V");
     EXPECT_TRUE(f.E.Vectors().CutVectorLayerContents(shapes));
     EXPECT_EQ(f.Top(), "Cut");
+}
+
+// What a step must give back: the canvas, the composite and every layer's
+// pixels, place and look.
+struct Seen {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Composite;
+    struct Row {
+        uint64_t Id;
+        std::string Name;
+        std::vector<uint8_t> Pixels;
+        uint32_t W, H;
+        float X, Y, Opacity;
+        BlendMode Blend;
+        bool Masked;
+        // What the layer is: its type, what its data holds, a placed source.
+        LayerType Type;
+        size_t Data;
+        bool Placed;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+    std::vector<Row> Layers;
+    friend bool operator==(const Seen&, const Seen&) = default;
+
+    static Seen Of(Engine& e) {
+        Seen seen{e.GetDocument().Width, e.GetDocument().Height, e.Rendering().GetCompositePixels(), {}};
+        for (const auto& l : e.GetDocument().Layers)
+            seen.Layers.push_back({l->Id, l->Name, l->Pixels, l->Width, l->Height, l->OffsetX, l->OffsetY, l->Opacity,
+                                   l->BlendMode, l->Mask.has_value(), l->Type, l->Data.index(),
+                                   l->PlacedGraphicPlacement.has_value()});
+        return seen;
+    }
+};
+
+// A document of a painted background, a layer of shapes, a text and a
+// painted layer, as a session makes them.
+struct Session {
+    Engine E{"Doc", 64, 48, true};
+    uint64_t Background = 0, Shapes = 0, Text = 0, Paint = 0;
+    Session() {
+        E.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+        Layer& background = *EngineTestAccess::Doc(E).Layers[0];
+        for (size_t i = 0; i < background.Pixels.size(); ++i)
+            background.Pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>((i * 2654435761u) >> 11);
+        background.MarkContentChanged();
+        Background = background.Id;
+        RectShape rect;
+        rect.X1 = 6, rect.Y1 = 5, rect.X2 = 30, rect.Y2 = 22;
+        rect.Stroke = 3;
+        rect.Color = {0, 0, 255, 255};
+        rect.FillColor = {255, 0, 0, 200};
+        E.Vectors().AddVectorShape(rect);
+        Shapes = E.LayerList().ActiveLayerId();
+        TextData words = test::BlocksText("AB");
+        words.ParagraphRuns.emplace_back();
+        words.X = 20, words.Y = 20;
+        Text = E.Text().CreateTextPreview(words);
+        E.Text().AcceptTextEdit(Text, false, {});
+        Paint = E.LayerList().AddLayer("Paint");
+        Layer& paint = *EngineTestAccess::Doc(E).GetLayerByIdMut(Paint);
+        for (int32_t y = 30; y < 44; ++y)
+            for (int32_t x = 36; x < 60; ++x) paint.SetPixel(x, y, {20, 200, 40, 255});
+        paint.MarkContentChanged();
+        E.LayerList().SetActiveLayer(Background);
+    }
+};
+
+// Every recorded edit of a layered document, undone, gives back what was
+// there before it and, redone, what it made.
+TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
+    struct Case {
+        const char* Name;
+        std::function<void(Session&)> Edit;
+    };
+    const Case cases[] = {
+        {"crop", [](Session& s) { s.E.Geometry().Crop(4, 3, 40, 30); }},
+        {"canvas size", [](Session& s) { s.E.Geometry().ResizeCanvasAnchored(80, 60, 1, 1, true); }},
+        {"image size", [](Session& s) { s.E.Geometry().ResizeImage(32, 24); }},
+        {"flip canvas", [](Session& s) { s.E.Geometry().FlipDocumentHorizontal(); }},
+        {"rotate canvas", [](Session& s) { s.E.Geometry().RotateDocument90Cw(); }},
+        {"flatten", [](Session& s) { s.E.Merging().FlattenLayers(); }},
+        {"merge visible", [](Session& s) { s.E.Merging().MergeVisible(); }},
+        {"merge paint down",
+         [](Session& s) {
+             const uint64_t order[] = {s.Text, s.Shapes, s.Paint, s.Background};
+             s.E.LayerList().ArrangeLayers(order, "Move Layer: Paint");
+             s.E.Merging().MergeDown(s.Paint);
+         }},
+        {"delete shapes", [](Session& s) { s.E.LayerList().DeleteLayer(s.Shapes); }},
+        {"duplicate shapes", [](Session& s) { s.E.LayerList().DuplicateLayerUndoable(s.Shapes); }},
+        {"duplicate text", [](Session& s) { s.E.LayerList().DuplicateLayerUndoable(s.Text); }},
+        {"move shapes down",
+         [](Session& s) {
+             const uint64_t order[] = {s.Paint, s.Text, s.Background, s.Shapes};
+             s.E.LayerList().ArrangeLayers(order, "Move Layer: Shape 1");
+         }},
+        {"flip paint", [](Session& s) { s.E.Transforms().FlipLayerHorizontal(s.Paint, "Flip Layer"); }},
+        {"move shapes", [](Session& s) { s.E.Transforms().TranslateLayer(s.Shapes, "Move", 5, 3); }},
+        {"move text", [](Session& s) { s.E.Transforms().TranslateLayer(s.Text, "Move", -4, 6); }},
+        {"mask", [](Session& s) { s.E.Masks().AddLayerMask(s.Shapes); }},
+        {"invert", [](Session& s) { s.E.Filters().ApplyFilter("invert", nullptr); }},
+        {"shape fill",
+         [](Session& s) {
+             s.E.Vectors().SetVectorShapeFillColor(s.Shapes, 0, {0, 255, 0, 255});
+         }},
+        {"shape bounds", [](Session& s) { s.E.Vectors().SetVectorShapeBounds(s.Shapes, 0, 12, 9, 50, 40); }},
+        {"delete shape", [](Session& s) { s.E.Vectors().DeleteVectorShape(s.Shapes, 0); }},
+        {"rasterize shapes", [](Session& s) { s.E.Vectors().RasterizeLayer(s.Shapes); }},
+        {"shadow on paint",
+         [](Session& s) {
+             s.E.Effects().CommitLayerEffects(s.Paint,
+                                              {fxtest::Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(4); })});
+         }},
+        {"stroke on text", [](Session& s) { s.E.Effects().CommitLayerEffects(s.Text, {fxtest::Effect("Stroke")}); }},
+        {"fill a selection",
+         [](Session& s) {
+             s.E.Selection().CreateSelectionRect(10, 10, 30, 30, SelectionMode::Replace);
+             s.E.Painting().FillActiveLayerOrSelection({250, 250, 0, 255});
+         }},
+        {"clear a selection",
+         [](Session& s) {
+             s.E.Selection().CreateSelectionEllipse(30, 20, 12, 9, SelectionMode::Replace);
+             s.E.Painting().ClearActiveLayerSelectionAware();
+         }},
+        {"flood fill",
+         [](Session& s) {
+             s.E.Painting().FloodFill(2, 2, {0, 0, 0, 255}, 40);
+         }},
+        {"line",
+         [](Session& s) {
+             s.E.Painting().DrawLine(3, 40, 60, 4, {255, 255, 255, 255}, 3);
+         }},
+        {"smart object", [](Session& s) { s.E.PlacedGraphics().ConvertLayerToSmartObject(s.Paint); }},
+        {"paste pixels",
+         [](Session& s) {
+             s.E.Clipboard().AddLayerFromPixels("Pasted", std::vector<uint8_t>(8 * 6 * 4, 90), 8, 6, 5, 7);
+         }},
+        {"group",
+         [](Session& s) {
+             const uint64_t group = s.E.LayerList().AddGroup("Group");
+             s.E.LayerList().ReparentLayer(s.Shapes, true, group);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Session s;
+        const Seen before = Seen::Of(s.E);
+        const int32_t entries = s.E.GetDocument().History.EntryCount();
+        c.Edit(s);
+        const Seen after = Seen::Of(s.E);
+        const int32_t steps = s.E.GetDocument().History.EntryCount() - entries;
+        if (after == before || steps < 1) {
+            ADD_FAILURE() << "the case changes the document in recorded steps";
+            continue;
+        }
+        for (int32_t k = 0; k < steps; ++k) s.E.History().Undo();
+        EXPECT_TRUE(Seen::Of(s.E) == before) << "undo";
+        for (int32_t k = 0; k < steps; ++k) s.E.History().Redo();
+        EXPECT_TRUE(Seen::Of(s.E) == after) << "redo";
+    }
 }
 
 }  // namespace
