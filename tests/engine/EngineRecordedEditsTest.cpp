@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
 #include "fx/FxTestSupport.h"
 #include "text/TextTestFonts.h"
@@ -149,14 +150,14 @@ struct Session {
     }
 };
 
-// Every recorded edit of a layered document, undone, gives back what was
-// there before it and, redone, what it made.
-TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
-    struct Case {
-        const char* Name;
-        std::function<void(Session&)> Edit;
-    };
-    const Case cases[] = {
+// The everyday recorded edits of such a document.
+struct Edit {
+    const char* Name;
+    std::function<void(Session&)> Make;
+};
+
+const std::vector<Edit>& EverydayEdits() {
+    static const std::vector<Edit> edits = {
         {"crop", [](Session& s) { s.E.Geometry().Crop(4, 3, 40, 30); }},
         {"canvas size", [](Session& s) { s.E.Geometry().ResizeCanvasAnchored(80, 60, 1, 1, true); }},
         {"image size", [](Session& s) { s.E.Geometry().ResizeImage(32, 24); }},
@@ -225,12 +226,18 @@ TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
              s.E.LayerList().ReparentLayer(s.Shapes, true, group);
          }},
     };
-    for (const Case& c : cases) {
+    return edits;
+}
+
+// Every recorded edit of a layered document, undone, gives back what was
+// there before it and, redone, what it made.
+TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
+    for (const Edit& c : EverydayEdits()) {
         SCOPED_TRACE(c.Name);
         Session s;
         const Seen before = Seen::Of(s.E);
         const int32_t entries = s.E.GetDocument().History.EntryCount();
-        c.Edit(s);
+        c.Make(s);
         const Seen after = Seen::Of(s.E);
         const int32_t steps = s.E.GetDocument().History.EntryCount() - entries;
         if (after == before || steps < 1) {
@@ -241,6 +248,32 @@ TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
         EXPECT_TRUE(Seen::Of(s.E) == before) << "undo";
         for (int32_t k = 0; k < steps; ++k) s.E.History().Redo();
         EXPECT_TRUE(Seen::Of(s.E) == after) << "redo";
+    }
+}
+
+// What each of those edits leaves comes back whole from the native file.
+TEST(EngineRecordedEditsTest, WhatEveryEditLeavesReopensFromTheNativeFile) {
+    ScratchFolder folder;
+    for (const Edit& c : EverydayEdits()) {
+        SCOPED_TRACE(c.Name);
+        Session s;
+        c.Make(s);
+        const Seen saved = Seen::Of(s.E);
+        s.E.Files().SaveNative(folder / "edit.zamo");
+        Engine reopened("Untitled", 1, 1, true);
+        reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
+        reopened.Files().LoadNative(folder / "edit.zamo");
+        const Seen back = Seen::Of(reopened);
+        EXPECT_EQ(back.Width, saved.Width);
+        EXPECT_EQ(back.Height, saved.Height);
+        EXPECT_TRUE(back.Composite == saved.Composite) << "composite";
+        ASSERT_EQ(back.Layers.size(), saved.Layers.size());
+        for (size_t k = 0; k < saved.Layers.size(); ++k) {
+            Seen::Row was = saved.Layers[k], is = back.Layers[k];
+            EXPECT_EQ(is.Name, was.Name);
+            is.Id = was.Id;
+            EXPECT_TRUE(is == was) << "layer " << was.Name;
+        }
     }
 }
 
