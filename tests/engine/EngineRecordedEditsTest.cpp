@@ -150,6 +150,16 @@ struct Session {
     }
 };
 
+// A free transform as the canvas makes it: previewed steps, then one commit.
+void FreeTransform(Session& s, uint64_t id) {
+    ASSERT_TRUE(s.E.Transforms().BeginTransformPreview(id));
+    for (float angle : {0.1f, 0.3f}) {
+        ASSERT_TRUE(s.E.Transforms().RestoreTransformPreviewBaseline());
+        s.E.Transforms().TransformLayer(id, "Transform Free", std::nullopt, 4, 2, 1.2f, 0.9f, angle, 30, 20);
+    }
+    s.E.Transforms().CommitTransformPreview("Transform Free");
+}
+
 // The everyday recorded edits of such a document.
 struct Edit {
     const char* Name;
@@ -219,6 +229,26 @@ const std::vector<Edit>& EverydayEdits() {
         {"paste pixels",
          [](Session& s) {
              s.E.Clipboard().AddLayerFromPixels("Pasted", std::vector<uint8_t>(8 * 6 * 4, 90), 8, 6, 5, 7);
+         }},
+        {"brush stroke",
+         [](Session& s) {
+             s.E.LayerList().SetActiveLayer(s.Paint);
+             s.E.BrushColor = {200, 30, 120, 255};
+             BrushTip tip;
+             tip.Size = 6;
+             s.E.Painting().SetBrushTip(tip);
+             s.E.Painting().BeginStroke(5, 40, 1);
+             for (float x = 8; x < 60; x += 3) s.E.Painting().StrokeTo(x, 40 - x / 2, 0.8f);
+             s.E.Painting().EndStroke();
+             // Its entry waits in the stroke queue until the next step.
+             s.E.History().CommitPendingStrokeHistory();
+         }},
+        {"free transform of paint", [](Session& s) { FreeTransform(s, s.Paint); }},
+        {"free transform of shapes", [](Session& s) { FreeTransform(s, s.Shapes); }},
+        {"free transform of text", [](Session& s) { FreeTransform(s, s.Text); }},
+        {"transform of shapes",
+         [](Session& s) {
+             s.E.Transforms().TransformLayer(s.Shapes, "Transform", std::nullopt, 3, -2, 0.7f, 1.4f, -0.4f, 20, 15);
          }},
         {"group",
          [](Session& s) {
