@@ -44,19 +44,38 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     if (!source) throw InvalidOperationError("The layer could not be copied");
     const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
     const std::string name = source->Name;
-    // Each copy is its own history entry, so undo takes the whole split away
-    // again.
+    // Every change is a step of its own, folded into one at the end: undo
+    // takes the whole split away, and redo makes both layers as they were
+    // left, names, pixels and blend mode included. A step that fails leaves
+    // the ones before it.
+    const int32_t first = document.History.Current() + 1;
     const uint64_t lowId = engine_.LayerList().DuplicateLayerUndoable(layerId);
     if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
-    document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
+    engine_.LayerList().RenameLayer(lowId, name + " — Low Frequency");
     ApplyFilter("gaussian_blur", blurParameters);
     const Layer& lowLayer = *document.GetLayerById(lowId);
-    const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
+    auto low = std::make_shared<const std::vector<uint8_t>>(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
+    const BlendMode lowMode = lowLayer.BlendMode;
     const uint64_t highId = engine_.LayerList().DuplicateLayerUndoable(lowId);
     if (highId == 0) throw InvalidOperationError("The layer could not be copied");
-    document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
-    engine_.Painting().SetLayerPixels(highId, LayerPixelOps::HighFrequency(original, low));
+    engine_.LayerList().RenameLayer(highId, name + " — High Frequency");
+    auto high = std::make_shared<const std::vector<uint8_t>>(LayerPixelOps::HighFrequency(original, *low));
+    if (!engine_.Painting().SetLayerPixels(highId, *high)) throw InvalidOperationError("The layer could not be copied");
     engine_.LayerProperties().SetLayerBlendMode(highId, BlendMode::LinearLight);
+    Document* const owner = &document;
+    const auto detail = [owner, highId](const std::shared_ptr<const std::vector<uint8_t>>& pixels, BlendMode mode) {
+        return [owner, highId, pixels, mode](LayerList& layers) {
+            Layer* layer = LayerOps::FindLayerIn(layers, highId);
+            if (!layer || layer->Pixels.size() != pixels->size()) return;
+            std::copy(pixels->begin(), pixels->end(), layer->Pixels.begin());
+            layer->BlendMode = mode;
+            owner->MarkLayerPixelsChanged(*layer);
+            owner->MarkStructuralChange();
+        };
+    };
+    document.PushAction(detail(low, lowMode), detail(high, BlendMode::LinearLight), "Frequency Separation",
+                        static_cast<int64_t>(low->size() + high->size()));
+    document.History.MergeFrom(first, "Frequency Separation");
     document.Modified = true;
 }
 

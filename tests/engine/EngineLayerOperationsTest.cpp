@@ -92,9 +92,21 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     EXPECT_EQ(high.BlendMode, BlendMode::LinearLight);
     EXPECT_NE(low.Pixels.Bytes(), original) << "blurred";
     EXPECT_EQ(high.Pixels.Bytes(), LayerPixelOps::HighFrequency(original, low.Pixels.Bytes()));
-    EXPECT_GE(document.History.EntryCount(), entries + 2);
-    while (document.History.EntryCount() > entries && document.History.CanUndo()) engine.History().Undo();
-    EXPECT_EQ(document.Layers.size(), 1u);
+    // One step: undo takes both layers away, and redo brings them back as
+    // they were made, not as the copies they started as.
+    ASSERT_EQ(document.History.EntryCount(), entries + 1);
+    EXPECT_EQ(document.History.EntryDescription(entries), "Frequency Separation");
+    const std::vector<uint8_t> lowPixels = low.Pixels.Bytes(), highPixels = high.Pixels.Bytes();
+    engine.History().Undo();
+    ASSERT_EQ(document.Layers.size(), 1u);
+    EXPECT_EQ(document.Layers[0]->Pixels.Bytes(), original);
+    engine.History().Redo();
+    ASSERT_EQ(document.Layers.size(), 3u);
+    EXPECT_EQ(document.Layers[1]->Name, "Background — Low Frequency");
+    EXPECT_EQ(document.Layers[1]->Pixels.Bytes(), lowPixels);
+    EXPECT_EQ(document.Layers[2]->Name, "Background — High Frequency");
+    EXPECT_EQ(document.Layers[2]->Pixels.Bytes(), highPixels);
+    EXPECT_EQ(document.Layers[2]->BlendMode, BlendMode::LinearLight);
 
     EXPECT_THROW(engine.Filters().SeparateFrequencies(999, &radius), InvalidOperationError);
 }

@@ -304,11 +304,20 @@ TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFre
     EXPECT_EQ(high.Pixels.Bytes(), LayerPixelOps::HighFrequency(original_, low.Pixels.Bytes()));
     EXPECT_EQ(high.BlendMode, BlendMode::LinearLight);
     EXPECT_EQ(document.ActiveLayerRef(), &high);
-    // Undo takes the whole split away: the two copies and the blur.
-    ASSERT_EQ(service_->HistoryLen(), entries_ + 3);
-    for (int i = 0; i < 3; ++i) MutableEngine(service_).History().Undo();
+    // One step: undo takes the whole split away (the two copies and the
+    // blur), and redo brings back both layers as they were left.
+    ASSERT_EQ(service_->HistoryLen(), entries_ + 1);
+    const std::vector<uint8_t> lowPixels = low.Pixels.Bytes(), highPixels = high.Pixels.Bytes();
+    vm_->FindCommand("UndoCommand")->Execute({});
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 1u);
     EXPECT_EQ(service_->Engine().GetDocument().Layers[0]->Pixels.Bytes(), original_);
+    vm_->FindCommand("RedoCommand")->Execute({});
+    ASSERT_EQ(document.Layers.size(), 3u);
+    EXPECT_EQ(document.Layers[1]->Name, "Photo \u2014 Low Frequency");
+    EXPECT_EQ(document.Layers[1]->Pixels.Bytes(), lowPixels);
+    EXPECT_EQ(document.Layers[2]->Name, "Photo \u2014 High Frequency");
+    EXPECT_EQ(document.Layers[2]->Pixels.Bytes(), highPixels);
+    EXPECT_EQ(document.Layers[2]->BlendMode, BlendMode::LinearLight);
 
     EXPECT_EQ(LayerPixelOps::HighFrequency(std::vector<uint8_t>{10, 200, 128, 77, 9},
                                            std::vector<uint8_t>{250, 0, 128, 1, 0}),
