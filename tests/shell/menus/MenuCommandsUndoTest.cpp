@@ -52,45 +52,60 @@ const std::set<std::string> Unrecorded{"ToggleSelectedLayerClippingMaskCommand"}
 class MenuCommandsUndoTest : public test::ToolsViewModelTest {};
 
 TEST_F(MenuCommandsUndoTest, EveryLayerEditAndImageCommandUndoesAndRedoesWhole) {
-    const char* commands[] = {"DuplicateWithOffsetCommand",
-                              "FillSelectionCommand",
-                              "StrokeSelectionCommand",
-                              "ClearLayerCommand",
-                              "CutCommand",
-                              "AddLayerCommand",
-                              "AddVectorLayerCommand",
-                              "AddTextLayerCommand",
-                              "NewLayerCommand",
-                              "NewGroupCommand",
-                              "DeleteLayerCommand",
-                              "DuplicateLayerCommand",
-                              "MoveLayerUpCommand",
-                              "MoveLayerDownCommand",
-                              "MoveLayerToTopCommand",
-                              "MoveLayerToBottomCommand",
-                              "MergeDownCommand",
-                              "MergeVisibleCommand",
-                              "FlattenLayersCommand",
-                              "FlattenImageCommand",
-                              "AddLayerMaskCommand",
-                              "ToggleSelectedLayerClippingMaskCommand",
-                              "ToggleSelectedLayerVisibleCommand",
-                              "RasterizeLayerCommand",
-                              "ConvertLayerToSmartObjectCommand",
-                              "CropToSelectionCommand",
-                              "RevealAllCommand",
-                              "RotateClockwiseCommand",
-                              "RotateCounterClockwiseCommand",
-                              "Rotate180Command",
-                              "FlipHorizontalCommand",
-                              "FlipVerticalCommand",
-                              "FrequencySeparationCommand"};
+    struct Run {
+        const char* Command;
+        const char* Parameter = nullptr;
+    };
+    const Run commands[] = {{"DuplicateWithOffsetCommand"},
+                            {"FillSelectionCommand"},
+                            {"StrokeSelectionCommand"},
+                            {"ClearLayerCommand"},
+                            {"CutCommand"},
+                            {"AddLayerCommand"},
+                            {"AddVectorLayerCommand"},
+                            {"AddTextLayerCommand"},
+                            {"NewLayerCommand"},
+                            {"NewGroupCommand"},
+                            {"DeleteLayerCommand"},
+                            {"DuplicateLayerCommand"},
+                            {"MoveLayerUpCommand"},
+                            {"MoveLayerDownCommand"},
+                            {"MoveLayerToTopCommand"},
+                            {"MoveLayerToBottomCommand"},
+                            {"MergeDownCommand"},
+                            {"MergeVisibleCommand"},
+                            {"FlattenLayersCommand"},
+                            {"FlattenImageCommand"},
+                            {"AddLayerMaskCommand"},
+                            {"ToggleSelectedLayerClippingMaskCommand"},
+                            {"ToggleSelectedLayerVisibleCommand"},
+                            {"RasterizeLayerCommand"},
+                            {"ConvertLayerToSmartObjectCommand"},
+                            {"CropToSelectionCommand"},
+                            {"RevealAllCommand"},
+                            {"RotateClockwiseCommand"},
+                            {"RotateCounterClockwiseCommand"},
+                            {"Rotate180Command"},
+                            {"FlipHorizontalCommand"},
+                            {"FlipVerticalCommand"},
+                            {"FrequencySeparationCommand"},
+                            {"ApplySimpleImageFilterCommand", "invert"},
+                            {"ApplySimpleImageFilterCommand", "auto_tone"},
+                            {"ApplySimpleImageFilterCommand", "auto_contrast"},
+                            {"ApplySimpleImageFilterCommand", "auto_color"},
+                            {"ApplyImageModeCommand", "grayscale"},
+                            {"ApplyImageModeCommand", "indexed"},
+                            {"ApplyImageModeCommand", "bitmap"},
+                            {"ApplyImageModeCommand", "cmyk"}};
     enum Pick { Paint, Shapes, Background };
     size_t ran = 0;
     for (const Pick pick : {Paint, Shapes, Background})
         for (const bool selected : {false, true})
-            for (const char* name : commands) {
-                const std::string where = std::string(name) +
+            for (const Run& run : commands) {
+                const std::string name = run.Command;
+                const CommandParameter parameter =
+                    run.Parameter ? CommandParameter(std::string(run.Parameter)) : CommandParameter();
+                const std::string where = name + (run.Parameter ? std::string(" ") + run.Parameter : "") +
                                           (pick == Paint    ? " on a painted layer"
                                            : pick == Shapes ? " on shapes"
                                                             : " on the background") +
@@ -126,10 +141,10 @@ TEST_F(MenuCommandsUndoTest, EveryLayerEditAndImageCommandUndoesAndRedoesWhole) 
 
                 ICommand* command = vm->FindCommand(name);
                 ASSERT_NE(command, nullptr);
-                if (!command->CanExecute({})) continue;
+                if (!command->CanExecute(parameter)) continue;
                 const Seen before = Seen::Of(e);
                 const int32_t at = e.GetDocument().History.Current();
-                command->Execute({});
+                command->Execute(parameter);
                 ui_.RunPending();
                 const Seen after = Seen::Of(e);
                 const int32_t steps = e.GetDocument().History.Current() - at;
