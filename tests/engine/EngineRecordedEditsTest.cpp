@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/LayeredDocument.h"
 #include "fx/FxTestSupport.h"
 #include "text/TextTestFonts.h"
 
@@ -85,67 +86,20 @@ TEST(EngineRecordedEditsTest, VisibilityGuidesAndVectorCutRecordOnlyRealChanges)
     EXPECT_EQ(f.Top(), "Cut");
 }
 
-// What a step must give back: the canvas, the composite and every layer's
-// pixels, place and look.
-struct Seen {
-    int32_t Width = 0, Height = 0;
-    std::vector<uint8_t> Composite;
-    struct Row {
-        uint64_t Id;
-        std::string Name;
-        std::vector<uint8_t> Pixels;
-        uint32_t W, H;
-        float X, Y, Opacity;
-        BlendMode Blend;
-        bool Masked;
-        // What the layer is: its type, what its data holds, a placed source.
-        LayerType Type;
-        size_t Data;
-        bool Placed;
-        friend bool operator==(const Row&, const Row&) = default;
-    };
-    std::vector<Row> Layers;
-    friend bool operator==(const Seen&, const Seen&) = default;
-
-    static Seen Of(Engine& e) {
-        Seen seen{e.GetDocument().Width, e.GetDocument().Height, e.Rendering().GetCompositePixels(), {}};
-        for (const auto& l : e.GetDocument().Layers)
-            seen.Layers.push_back({l->Id, l->Name, l->Pixels, l->Width, l->Height, l->OffsetX, l->OffsetY, l->Opacity,
-                                   l->BlendMode, l->Mask.has_value(), l->Type, l->Data.index(),
-                                   l->PlacedGraphicPlacement.has_value()});
-        return seen;
-    }
-};
-
-// A document of a painted background, a layer of shapes, a text and a
-// painted layer, as a session makes them.
+// A layered document with a text between the shapes and the painted layer.
 struct Session {
     Engine E{"Doc", 64, 48, true};
     uint64_t Background = 0, Shapes = 0, Text = 0, Paint = 0;
     Session() {
         E.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
-        Layer& background = *EngineTestAccess::Doc(E).Layers[0];
-        for (size_t i = 0; i < background.Pixels.size(); ++i)
-            background.Pixels[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>((i * 2654435761u) >> 11);
-        background.MarkContentChanged();
-        Background = background.Id;
-        RectShape rect;
-        rect.X1 = 6, rect.Y1 = 5, rect.X2 = 30, rect.Y2 = 22;
-        rect.Stroke = 3;
-        rect.Color = {0, 0, 255, 255};
-        rect.FillColor = {255, 0, 0, 200};
-        E.Vectors().AddVectorShape(rect);
-        Shapes = E.LayerList().ActiveLayerId();
+        const test::LayeredDocument made = test::LayeredDocument::Make(E);
+        Background = made.Background, Shapes = made.Shapes, Paint = made.Paint;
+        E.LayerList().SetActiveLayer(Shapes);
         TextData words = test::BlocksText("AB");
         words.ParagraphRuns.emplace_back();
         words.X = 20, words.Y = 20;
         Text = E.Text().CreateTextPreview(words);
         E.Text().AcceptTextEdit(Text, false, {});
-        Paint = E.LayerList().AddLayer("Paint");
-        Layer& paint = *EngineTestAccess::Doc(E).GetLayerByIdMut(Paint);
-        for (int32_t y = 30; y < 44; ++y)
-            for (int32_t x = 36; x < 60; ++x) paint.SetPixel(x, y, {20, 200, 40, 255});
-        paint.MarkContentChanged();
         E.LayerList().SetActiveLayer(Background);
     }
 };
@@ -265,19 +219,19 @@ TEST(EngineRecordedEditsTest, EveryEditUndoesAndRedoesToWhatItLeft) {
     for (const Edit& c : EverydayEdits()) {
         SCOPED_TRACE(c.Name);
         Session s;
-        const Seen before = Seen::Of(s.E);
+        const test::SeenDocument before = test::SeenDocument::Of(s.E);
         const int32_t entries = s.E.GetDocument().History.EntryCount();
         c.Make(s);
-        const Seen after = Seen::Of(s.E);
+        const test::SeenDocument after = test::SeenDocument::Of(s.E);
         const int32_t steps = s.E.GetDocument().History.EntryCount() - entries;
         if (after == before || steps < 1) {
             ADD_FAILURE() << "the case changes the document in recorded steps";
             continue;
         }
         for (int32_t k = 0; k < steps; ++k) s.E.History().Undo();
-        EXPECT_TRUE(Seen::Of(s.E) == before) << "undo";
+        EXPECT_TRUE(test::SeenDocument::Of(s.E) == before) << "undo";
         for (int32_t k = 0; k < steps; ++k) s.E.History().Redo();
-        EXPECT_TRUE(Seen::Of(s.E) == after) << "redo";
+        EXPECT_TRUE(test::SeenDocument::Of(s.E) == after) << "redo";
     }
 }
 
@@ -288,18 +242,18 @@ TEST(EngineRecordedEditsTest, WhatEveryEditLeavesReopensFromTheNativeFile) {
         SCOPED_TRACE(c.Name);
         Session s;
         c.Make(s);
-        const Seen saved = Seen::Of(s.E);
+        const test::SeenDocument saved = test::SeenDocument::Of(s.E);
         s.E.Files().SaveNative(folder / "edit.zamo");
         Engine reopened("Untitled", 1, 1, true);
         reopened.Text().SetTextRenderer(std::make_shared<const text::TextRenderer>(test::BlocksRenderer()));
         reopened.Files().LoadNative(folder / "edit.zamo");
-        const Seen back = Seen::Of(reopened);
+        const test::SeenDocument back = test::SeenDocument::Of(reopened);
         EXPECT_EQ(back.Width, saved.Width);
         EXPECT_EQ(back.Height, saved.Height);
         EXPECT_TRUE(back.Composite == saved.Composite) << "composite";
         ASSERT_EQ(back.Layers.size(), saved.Layers.size());
         for (size_t k = 0; k < saved.Layers.size(); ++k) {
-            Seen::Row was = saved.Layers[k], is = back.Layers[k];
+            test::SeenDocument::Row was = saved.Layers[k], is = back.Layers[k];
             EXPECT_EQ(is.Name, was.Name);
             is.Id = was.Id;
             EXPECT_TRUE(is == was) << "layer " << was.Name;
