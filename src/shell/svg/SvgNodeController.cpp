@@ -299,8 +299,10 @@ bool SvgNodeController::HandlePenPress(SvgEditSession& session, const SvgCanvasM
             const SvgSubPath closed = PathNodeOps::CloseSubPath(subPath, 0.001f);
             if (!(closed == subPath) &&
                 session.ReplaceDocument(PathNodeOps::ReplaceSubPath(document, penSubPathIndex_, closed),
-                                        "Close pen subpath"))
+                                        "Close pen subpath")) {
                 context_.Preview(session);
+                context_.NotifySessionEdited();
+            }
             penSubPathIndex_ = -1;
             penDraggingHandle_ = false;
             context_.Invalidate();

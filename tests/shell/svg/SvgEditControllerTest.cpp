@@ -482,11 +482,13 @@ TEST(SvgEditControllerTest, ThePenDrawsClosesResumesAndShapesHandles) {
     rig->Click(10, 10);
     rig->Click(50, 10);
     rig->Click(50, 50);
+    const int edits = rig->edits;
     rig->Click(10.5f, 10.5f);
     ASSERT_EQ(rig->session->Document()->SubPaths->size(), 1u);
     EXPECT_TRUE(rig->SubPath(0).Closed);
     EXPECT_EQ(rig->SubPath(0).NodeCount(), 3u);
     EXPECT_EQ(rig->session->HistoryLabel(), "Close pen subpath");
+    EXPECT_EQ(rig->edits, edits + 1) << "the objects panel and the status hear of the close";
 
     // Two anchors and a click on the first: still open, and the pen ends.
     rig->Click(100, 100);
