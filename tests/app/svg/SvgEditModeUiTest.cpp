@@ -255,11 +255,20 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
     ASSERT_TRUE(InMode());
     PickSquare();
     Key(Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::setActiveWindow(&window);
+    canvas_->setFocus();
     Click(accept);
     EXPECT_EQ(vm().StatusMessage(), "SVG path committed");
     EXPECT_FALSE(InMode());
     EXPECT_EQ(engine().HistoryLen(), steps + 1);
     EXPECT_NE(Pixels(), opened);
+    // The button went with its panel, and the keys with it came home to the
+    // canvas, not to the next box in the panels: Ctrl+Z undoes the edit.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), canvas_);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pixels(), opened) << "undone";
 
     // Enter on the canvas ends an edit too.
     Click(editor);
