@@ -53,6 +53,14 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
     for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+    // A vector layer's place is its shapes': they move, drawn again, and the
+    // layer keeps the offset it had.
+    if (linked.empty() && std::holds_alternative<VectorData>(layer->Data)) {
+        layer->OffsetX = beforeX;
+        layer->OffsetY = beforeY;
+        TranslateLayer(layerId, std::move(description), afterX - beforeX, afterY - beforeY);
+        return;
+    }
 
     if (!linked.empty()) {
         auto record = std::make_shared<std::vector<LinkedMoveEntry>>();

@@ -111,6 +111,10 @@ public:
     // raised.
     PuppetWarpStatus CommitPuppetWarp();
 
+    // The end of every transform, and a move shown while it is dragged: the
+    // layer's pixels and placement changed.
+    void MarkLayerGeometryChanged(Layer& layer);
+
 private:
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
@@ -124,8 +128,6 @@ private:
     };
 
     Document& Doc() const;
-    // The end of every transform: the layer's pixels and placement changed.
-    void MarkLayerGeometryChanged(Layer& layer);
     // Records a raster layer's geometry entry unless a preview is open: the
     // layer as it is now is the after state.
     void RecordTransform(int32_t index, LayerGeometryState before, std::string description);

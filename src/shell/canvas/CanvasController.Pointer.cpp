@@ -194,7 +194,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     if (vector_->SvgDragMove(e)) return true;
     if (text_->DragMove(e)) return true;
     if (crop_->PerspectiveDragMove(e.Position)) return true;
-    if (selection_->MoveDragMove(point)) return true;
+    if (selection_->MoveDragMove(point, context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y))) return true;
     if (crop_->DragMove(e, point)) return true;
     if (selection_->DragMove(point)) return true;
     if (transform_->DragMove(e)) return true;

@@ -194,7 +194,7 @@ bool SelectionController::Release(const PointerInput& e) {
 }
 
 bool SelectionController::Escape() {
-    if (movingSelection_) {
+    if (movingSelection_ || layerMove_) {
         CancelMoveGesture();
         return true;
     }
@@ -298,9 +298,12 @@ void SelectionController::BeginMovePress(PointF point) {
         context_.Repaint();
         return;
     }
-    // Without a selection under the point the whole layer would move, which
-    // waits for the engine's layer moves.
-    if (*error == MoveErrorKind::NoSelection || *error == MoveErrorKind::PointOutsideSelection) return;
+    // Without a selection under the point the whole layer moves.
+    if (*error == MoveErrorKind::NoSelection || *error == MoveErrorKind::PointOutsideSelection ||
+        (*error == MoveErrorKind::LayerNotEditable && MovesWhole(point))) {
+        BeginLayerMove(point);
+        return;
+    }
     if (*error == MoveErrorKind::LayerNotEditable)
         context_.ShowStatus("Code.Status.MoveToolActiveLayerIsNotEditable");
     else
@@ -308,7 +311,40 @@ void SelectionController::BeginMovePress(PointF point) {
                             {*error == MoveErrorKind::AlreadyInProgress ? "AlreadyInProgress" : "NotInProgress"});
 }
 
-bool SelectionController::MoveDragMove(std::optional<PointF> point) {
+bool SelectionController::MovesWhole(PointF point) const {
+    const EngineService* engine = context_.Engine();
+    const Layer* layer = engine ? engine->Document().ActiveLayerRef() : nullptr;
+    if (!layer || !(std::holds_alternative<TextData>(layer->Data) || std::holds_alternative<VectorData>(layer->Data)))
+        return false;
+    const std::vector<uint8_t>* selection = engine->GetSelectionMask();
+    if (!selection) return true;
+    const auto x = static_cast<int64_t>(std::floor(point.X)), y = static_cast<int64_t>(std::floor(point.Y));
+    const int64_t width = engine->Document().Width, height = engine->Document().Height;
+    if (x < 0 || y < 0 || x >= width || y >= height) return true;
+    const auto at = static_cast<size_t>(y * width + x);
+    return at >= selection->size() || (*selection)[at] == 0;
+}
+
+void SelectionController::BeginLayerMove(PointF point) {
+    EngineService* engine = context_.Engine();
+    const Layer* layer = engine->Document().ActiveLayerRef();
+    if (!layer || engine->IsLayerPositionLocked(layer->Id)) {
+        context_.ShowStatus("Code.Status.MoveToolActiveLayerIsNotEditable");
+        return;
+    }
+    layerMove_ = LayerMove{point, layer->OffsetX, layer->OffsetY, layer->OffsetX, layer->OffsetY};
+}
+
+bool SelectionController::MoveDragMove(std::optional<PointF> point, std::optional<PointF> unclamped) {
+    if (layerMove_) {
+        if (unclamped) {
+            layerMove_->LastX = layerMove_->X + (unclamped->X - layerMove_->Start.X);
+            layerMove_->LastY = layerMove_->Y + (unclamped->Y - layerMove_->Start.Y);
+            context_.Engine()->ShowActiveLayerAt(layerMove_->LastX, layerMove_->LastY);
+            context_.Repaint();
+        }
+        return true;
+    }
     if (!movingSelection_) return false;
     if (point) {
         context_.Engine()->MoveSelectionTo(point->X, point->Y);
@@ -318,6 +354,14 @@ bool SelectionController::MoveDragMove(std::optional<PointF> point) {
 }
 
 bool SelectionController::ReleaseMove() {
+    if (layerMove_) {
+        const LayerMove move = *layerMove_;
+        layerMove_.reset();
+        if (EngineService* engine = context_.Engine())
+            engine->CommitActiveLayerMove(move.X, move.Y, move.LastX, move.LastY);
+        context_.Repaint();
+        return true;
+    }
     if (!movingSelection_) return false;
     movingSelection_ = false;
     if (EngineService* engine = context_.Engine()) engine->EndMoveSelection();
@@ -326,6 +370,12 @@ bool SelectionController::ReleaseMove() {
 }
 
 void SelectionController::CancelMoveGesture() {
+    if (layerMove_) {
+        const LayerMove move = *layerMove_;
+        layerMove_.reset();
+        if (EngineService* engine = context_.Engine()) engine->ShowActiveLayerAt(move.X, move.Y);
+        context_.Repaint();
+    }
     if (!movingSelection_) return;
     movingSelection_ = false;
     if (EngineService* engine = context_.Engine()) engine->CancelMoveSelection();

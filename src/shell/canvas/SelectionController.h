@@ -101,12 +101,16 @@ public:
     // ---- Moving selected pixels ----
 
     bool IsMovingSelection() const { return movingSelection_; }
-    // The move tool's press: lifts the selected pixels under the point.
+    bool IsMovingLayer() const { return layerMove_.has_value(); }
+    // The move tool's press: lifts the selected pixels under the point, or,
+    // with no selection there, takes the whole active layer.
     void BeginMovePress(PointF point);
-    // The lifted pixels follow the pointer; false when nothing is lifted.
-    bool MoveDragMove(std::optional<PointF> point);
+    // The lifted pixels or the layer follow the pointer (`unclamped`, which
+    // may lie beyond the canvas, for the layer); false when nothing moves.
+    bool MoveDragMove(std::optional<PointF> point, std::optional<PointF> unclamped);
     bool ReleaseMove();
-    // Puts lifted pixels back (Escape, a lost grab, a document switch).
+    // Puts lifted pixels or the layer back (Escape, a lost grab, a document
+    // switch).
     void CancelMoveGesture();
     // The lifted pixels where the drag has taken them, in control units.
     struct FloatingMovePreview {
@@ -131,6 +135,18 @@ private:
     bool lastSelectionIsAi_ = false;
     bool quickMaskDragging_ = false;
     bool movingSelection_ = false;
+    // The whole layer the move tool drags: where the drag and the layer
+    // started.
+    struct LayerMove {
+        PointF Start;
+        float X = 0, Y = 0;
+        float LastX = 0, LastY = 0;
+    };
+    std::optional<LayerMove> layerMove_;
+    // A text or shape layer with no selection under the point moves whole;
+    // its pixels cannot be lifted.
+    bool MovesWhole(PointF point) const;
+    void BeginLayerMove(PointF point);
     uint32_t marchingAntsOffset_ = 0;
     std::unique_ptr<IUiTimer> antsTimer_;
     std::shared_ptr<ISegmentationProvider> segmentation_;

@@ -70,6 +70,17 @@ void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float a
     RefreshAndNotify();
 }
 
+void TransformEdits::ShowActiveLayerAt(float offsetX, float offsetY) {
+    Layer* layer = Core().MutableDocument().ActiveLayerRef();
+    if (!layer || (layer->OffsetX == offsetX && layer->OffsetY == offsetY)) return;
+    const uint64_t generation = layer->ContentGeneration();
+    layer->OffsetX = offsetX;
+    layer->OffsetY = offsetY;
+    Core().Transforms().MarkLayerGeometryChanged(*layer);
+    layer->CarryEffectShape(generation);
+    Refresh();
+}
+
 bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }
 
 bool TransformEdits::BeginTransformPreview() {

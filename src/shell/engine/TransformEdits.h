@@ -36,6 +36,9 @@ public:
     // "Move Layer": the move tool's drag and its arrow-key nudges.
     void TranslateActiveLayer(float dx, float dy);
     void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
+    // The move tool's drag of the whole active layer: the layer shows at the
+    // offset, nothing recorded, until CommitActiveLayerMove records the move.
+    void ShowActiveLayerAt(float offsetX, float offsetY);
     // A transform preview is open on the active layer.
     bool TransformPreviewActive() const;
     bool BeginTransformPreview();

@@ -1,0 +1,159 @@
+// The canvas tools in the running window on a layered document: a drag of
+// each, on a painted layer and on a layer of shapes, is undone and redone
+// whole; the move tool takes the whole layer when no selection lies under
+// the pointer, a text and a layer of shapes included.
+#include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
+#include "engine/LayeredDocument.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+class CanvasToolsUndoTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    // A fresh tab of the layered document, its canvas the one the test's
+    // drags go to, with the layer chosen in the layers panel.
+    test::LayeredDocument OpenLayered(std::shared_ptr<DocumentViewModel>& document) {
+        document = test::OpenEmptyTab(*runtime, 120, 80);
+        canvas = test::CanvasOf(*runtime, *document);
+        EXPECT_NE(canvas, nullptr);
+        return test::LayeredDocument::Make(MutableEngine(document->Engine()));
+    }
+    void Choose(const std::shared_ptr<DocumentViewModel>& document, uint64_t layer) {
+        MutableEngine(document->Engine()).LayerList().SetActiveLayer(layer);
+        document->Engine()->RefreshComposite();
+        LayersViewModel& layers = vm().Features().LayersFeature();
+        layers.RefreshLayers();
+        layers.SelectLayerRow(layers.BuildRowIndexMap().at(layer));
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    void Command(const char* name) {
+        vm().FindCommand(name)->Execute({});
+        Settle();
+    }
+};
+
+TEST_F(CanvasToolsUndoTest, EveryToolsDragIsUndoneAndRedoneWhole) {
+    const ToolKind tools[] = {ToolKind::Brush,
+                              ToolKind::Eraser,
+                              ToolKind::Spray,
+                              ToolKind::FloodFill,
+                              ToolKind::Gradient,
+                              ToolKind::Line,
+                              ToolKind::Rectangle,
+                              ToolKind::Ellipse,
+                              ToolKind::Polygon,
+                              ToolKind::Star,
+                              ToolKind::Recolor,
+                              ToolKind::VectorArrow,
+                              ToolKind::VectorStar,
+                              ToolKind::VectorPolygon,
+                              ToolKind::VectorRhombus,
+                              ToolKind::VectorCylinder,
+                              ToolKind::VectorHeart,
+                              ToolKind::VectorBubble,
+                              ToolKind::VectorGear,
+                              ToolKind::VectorCross,
+                              ToolKind::VectorCrescent,
+                              ToolKind::VectorBolt,
+                              ToolKind::VectorArrow4,
+                              ToolKind::Move,
+                              ToolKind::Transform,
+                              ToolKind::Crop,
+                              ToolKind::Pen,
+                              ToolKind::OrthogonalConnector,
+                              ToolKind::FlowchartProcess,
+                              ToolKind::CustomShape};
+    int changed = 0;
+    for (const bool onShapes : {false, true})
+        for (const ToolKind tool : tools) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(tool)) + (onShapes ? " on shapes" : " on paint"));
+            std::shared_ptr<DocumentViewModel> document;
+            const test::LayeredDocument made = OpenLayered(document);
+            Engine& e = MutableEngine(document->Engine());
+            Choose(document, onShapes ? made.Shapes : made.Paint);
+            vm().Features().ToolsFeature().SetCurrentTool(tool);
+            FocusCanvas();
+            const test::SeenDocument before = test::SeenDocument::Of(e);
+            const int32_t at = e.GetDocument().History.Current();
+            Drag(OnScreen(40, 30), OnScreen(70, 55));
+            QCoreApplication::processEvents();
+            // Enter accepts what a tool leaves open (a shape, a crop).
+            QTest::keyClick(canvas, Qt::Key_Return);
+            Settle();
+            e.History().CommitPendingStrokeHistory();
+            const test::SeenDocument after = test::SeenDocument::Of(e);
+            const int32_t steps = e.GetDocument().History.Current() - at;
+            if (after == before) continue;
+            ++changed;
+            ASSERT_GE(steps, 1) << "a change without a history step";
+            for (int32_t k = 0; k < steps; ++k) Command("UndoCommand");
+            EXPECT_TRUE(test::SeenDocument::Of(e) == before) << "undo";
+            for (int32_t k = 0; k < steps; ++k) Command("RedoCommand");
+            EXPECT_TRUE(test::SeenDocument::Of(e) == after) << "redo";
+        }
+    // The paint tools leave a layer of shapes alone, the shape tools draw on
+    // both, and the move, transform and crop tools act on both.
+    EXPECT_GE(changed, 40);
+}
+
+TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThePointer) {
+    std::shared_ptr<DocumentViewModel> document;
+    const test::LayeredDocument made = OpenLayered(document);
+    Engine& e = MutableEngine(document->Engine());
+    TextData typed;
+    typed.Text = "Move me";
+    typed.Size = 14;
+    typed.Color = {0, 0, 0, 255};
+    typed.X = 38, typed.Y = 30;
+    const uint64_t text = e.Text().CreateTextPreview(typed);
+    e.Text().AcceptTextEdit(text, false, {});
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    struct Case {
+        const char* Name;
+        uint64_t Layer;
+    } cases[] = {{"painted", made.Paint}, {"shapes", made.Shapes}, {"text", text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choose(document, c.Layer);
+        FocusCanvas();
+        const test::SeenDocument before = test::SeenDocument::Of(e);
+        const int32_t entries = e.GetDocument().History.EntryCount();
+        Drag(OnScreen(40, 35), OnScreen(50, 41));
+        Settle();
+        ASSERT_EQ(e.GetDocument().History.EntryCount(), entries + 1) << vm().StatusMessage();
+        EXPECT_EQ(e.GetDocument().History.EntryDescription(entries), "Move Layer");
+        const test::SeenDocument moved = test::SeenDocument::Of(e);
+        EXPECT_NE(moved.Composite, before.Composite);
+        const Layer& layer = *e.GetDocument().GetLayerById(c.Layer);
+        if (const auto* shapes = std::get_if<VectorData>(&layer.Data)) {
+            // The shapes moved, and the layer kept its place.
+            EXPECT_EQ(layer.OffsetX, 0);
+            EXPECT_NEAR(ShapeBase(shapes->Shapes.at(0)).X1, 6 + 10, 0.5f);
+        } else {
+            EXPECT_NEAR(layer.OffsetX - before.Layers.at(e.GetDocument().LayerIndexById(c.Layer)).X, 10, 0.5f);
+        }
+        Command("UndoCommand");
+        EXPECT_TRUE(test::SeenDocument::Of(e) == before) << "undo";
+        Command("RedoCommand");
+        EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "redo";
+    }
+
+    // A locked position keeps the layer where it is, and says why.
+    Choose(document, made.Paint);
+    e.Masks().SetLayerLockFlags(made.Paint, LayerLockFlags::Position);
+    const int32_t entries = e.GetDocument().History.EntryCount();
+    Drag(OnScreen(40, 35), OnScreen(50, 41));
+    Settle();
+    EXPECT_EQ(e.GetDocument().History.EntryCount(), entries);
+    EXPECT_EQ(vm().StatusMessage(), "Move Tool: Active layer is not editable.");
+}
+
+}  // namespace
+}  // namespace zamo
