@@ -10,9 +10,29 @@
 
 namespace zamo {
 
+bool EngineTransforms::MoveTextLayer(uint64_t layerId, float dx, float dy, std::string description) {
+    Layer* layer = Doc().GetLayerByIdMut(layerId);
+    const TextData* text = layer ? std::get_if<TextData>(&layer->Data) : nullptr;
+    if (!text) return false;
+    const std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
+    // A layout starts the layer at no offset, so one it has goes into the
+    // anchor with the move.
+    TextData moved = *text;
+    moved.X += layer->OffsetX + dx;
+    moved.Y += layer->OffsetY + dy;
+    if (!engine_.Text().UpdateTextLayerData(layerId, std::move(moved), false)) return false;
+    const Layer* after = Doc().GetLayerById(layerId);
+    engine_.RecordingDocument().PushTextSnapshot(layerId, *before, *after, std::move(description));
+    return true;
+}
+
 void EngineTransforms::TranslateLayer(uint64_t layerId, std::string description, float dx, float dy) {
     Layer* layer = MovableLayer(layerId);
     if (!layer) return;
+    // A text's place is its anchor, which every later layout starts from.
+    if (std::holds_alternative<TextData>(layer->Data) && !transformPreview_.Active &&
+        MoveTextLayer(layerId, dx, dy, description))
+        return;
     const int32_t index = Doc().LayerIndexById(layerId);
     if (auto* vector = std::get_if<VectorData>(&layer->Data)) {
         std::vector<VectorShape> before = vector->Shapes;
@@ -53,9 +73,10 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
     for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
-    // A vector layer's place is its shapes': they move, drawn again, and the
-    // layer keeps the offset it had.
-    if (linked.empty() && std::holds_alternative<VectorData>(layer->Data)) {
+    // A vector layer's place is its shapes', and a text's its anchor: they
+    // move, drawn again, and the layer keeps the offset it had.
+    if (linked.empty() &&
+        (std::holds_alternative<VectorData>(layer->Data) || std::holds_alternative<TextData>(layer->Data))) {
         layer->OffsetX = beforeX;
         layer->OffsetY = beforeY;
         TranslateLayer(layerId, std::move(description), afterX - beforeX, afterY - beforeY);

@@ -133,6 +133,9 @@ private:
     void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
     // Records a vector layer's shape entry unless a preview is open.
     void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
+    // Moves a text by its anchor, laid out again, as one recorded step;
+    // false when the layer is no text or its layout failed.
+    bool MoveTextLayer(uint64_t layerId, float dx, float dy, std::string description);
     // The layer an operation of this family may move, or null.
     Layer* MovableLayer(uint64_t layerId) const;
     TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,

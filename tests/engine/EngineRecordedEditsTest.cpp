@@ -261,5 +261,50 @@ TEST(EngineRecordedEditsTest, WhatEveryEditLeavesReopensFromTheNativeFile) {
     }
 }
 
+// A moved text stays where it was moved when it is laid out again (its
+// words edited), moved by a drag or by the arrow keys, and undo and redo
+// take its anchor along.
+TEST(EngineRecordedEditsTest, AMovedTextKeepsItsPlaceWhenItIsLaidOutAgain) {
+    for (const bool dragged : {true, false}) {
+        SCOPED_TRACE(dragged ? "dragged" : "nudged");
+        Session s;
+        // Where the text's pixels start on the canvas: the layer's offset and
+        // its layout's (found again each time: a layout may put a new layer
+        // in the old one's place).
+        const auto place = [&] {
+            const Layer& layer = *s.E.GetDocument().GetLayerById(s.Text);
+            const TextData& data = std::get<TextData>(layer.Data);
+            return std::pair<float, float>(layer.OffsetX + data.OffsetX, layer.OffsetY + data.OffsetY);
+        };
+        const auto [x, y] = place();
+        if (dragged) {
+            // As the move tool leaves it: shown at the new place, then recorded.
+            Layer& layer = *EngineTestAccess::Doc(s.E).GetLayerByIdMut(s.Text);
+            const float fromX = layer.OffsetX, fromY = layer.OffsetY;
+            layer.OffsetX += 7;
+            layer.OffsetY += 4;
+            s.E.Transforms().CommitLayerMove(s.Text, "Move Layer", fromX, fromY, fromX + 7, fromY + 4);
+        } else {
+            s.E.Transforms().TranslateLayer(s.Text, "Move Layer", 7, 4);
+        }
+        const auto relaidOut = [&](const char* words) {
+            TextData data = *s.E.Text().GetTextLayerData(s.Text);
+            data.Text = words;
+            ASSERT_TRUE(s.E.Text().UpdateTextLayerData(s.Text, data, false));
+        };
+        EXPECT_EQ(place(), std::make_pair(x + 7, y + 4));
+        relaidOut("AB");
+        EXPECT_EQ(place(), std::make_pair(x + 7, y + 4)) << "laid out again";
+        const std::vector<uint8_t> moved = s.E.Rendering().GetCompositePixels();
+        s.E.History().Undo();
+        relaidOut("AB");
+        EXPECT_EQ(place(), std::make_pair(x, y)) << "undone, the text is laid out where it was";
+        s.E.History().Redo();
+        relaidOut("AB");
+        EXPECT_EQ(place(), std::make_pair(x + 7, y + 4));
+        EXPECT_EQ(s.E.Rendering().GetCompositePixels(), moved);
+    }
+}
+
 }  // namespace
 }  // namespace zamo

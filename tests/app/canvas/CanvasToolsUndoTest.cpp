@@ -123,6 +123,13 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThe
         SCOPED_TRACE(c.Name);
         Choose(document, c.Layer);
         FocusCanvas();
+        // Where the layer's pixels start: a text's layout places them too.
+        const auto place = [&] {
+            const Layer& layer = *e.GetDocument().GetLayerById(c.Layer);
+            const auto* text = std::get_if<TextData>(&layer.Data);
+            return layer.OffsetX + (text ? text->OffsetX : 0);
+        };
+        const float from = place();
         const test::SeenDocument before = test::SeenDocument::Of(e);
         const int32_t entries = e.GetDocument().History.EntryCount();
         Drag(OnScreen(40, 35), OnScreen(50, 41));
@@ -137,7 +144,10 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThe
             EXPECT_EQ(layer.OffsetX, 0);
             EXPECT_NEAR(ShapeBase(shapes->Shapes.at(0)).X1, 6 + 10, 0.5f);
         } else {
-            EXPECT_NEAR(layer.OffsetX - before.Layers.at(e.GetDocument().LayerIndexById(c.Layer)).X, 10, 0.5f);
+            EXPECT_NEAR(place() - from, 10, 0.5f);
+        }
+        if (const auto* text = std::get_if<TextData>(&layer.Data)) {
+            EXPECT_NEAR(text->X, 38 + 10, 0.5f) << "the anchor moved, so a later layout keeps the place";
         }
         Command("UndoCommand");
         EXPECT_TRUE(test::SeenDocument::Of(e) == before) << "undo";
